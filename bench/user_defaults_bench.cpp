@@ -1,0 +1,66 @@
+// The settings store: load and save of a 1,000-key domain, and typed reads.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "platform/defaults/user_defaults.h"
+#include "platform/sim/reset.h"
+
+using namespace platform;
+
+namespace {
+
+std::filesystem::path benchHome() {
+  auto p = std::filesystem::temp_directory_path() / "orvane-bench-home";
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+void fill(UserDefaults& d) {
+  d.removePersistentDomain();
+  for (int i = 0; i < 1000; ++i) {
+    std::string key = "key" + std::to_string(i);
+    switch (i % 4) {
+      case 0: d.set(key, Value(i % 2 == 0)); break;
+      case 1: d.set(key, Value(i)); break;
+      case 2: d.set(key, Value(i / 7.0)); break;
+      default: d.set(key, Value("value " + std::to_string(i))); break;
+    }
+  }
+}
+
+void BM_SaveDomain1000Keys(benchmark::State& state) {
+  sim::freshMachine({benchHome()});
+  auto& d = UserDefaults::standard();
+  fill(d);
+  for (auto _ : state) benchmark::DoNotOptimize(d.synchronize());
+}
+BENCHMARK(BM_SaveDomain1000Keys);
+
+void BM_LoadDomain1000Keys(benchmark::State& state) {
+  sim::freshMachine({benchHome()});
+  auto& d = UserDefaults::standard();
+  fill(d);
+  for (auto _ : state) {
+    d.reload();
+    benchmark::DoNotOptimize(d.objectExists("key1"));
+  }
+}
+BENCHMARK(BM_LoadDomain1000Keys);
+
+void BM_100kTypedReads(benchmark::State& state) {
+  sim::freshMachine({benchHome()});
+  auto& d = UserDefaults::standard();
+  fill(d);
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (int i = 0; i < 100000; ++i) {
+      std::string key = "key" + std::to_string(i % 1000);
+      sum += d.integerForKey(key) + d.boolForKey(key);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_100kTypedReads)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "platform/core/dispatch.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/executor.h"
+#include "platform/core/fatal.h"
+
+namespace platform {
+
+struct Semaphore::Impl {
+  std::mutex mutex;
+  std::condition_variable cv;
+  long count = 0;
+};
+
+namespace detail {
+namespace {
+std::mutex gExecutorMutex;
+std::unique_ptr<Executor> gExecutor;
+std::atomic<std::uint64_t> gQueueIds{1};
+thread_local std::vector<const QueueState*> tQueueStack;
+}  // namespace
+
+Executor& executor() {
+  std::lock_guard lock(gExecutorMutex);
+  if (!gExecutor) gExecutor = makeRealExecutor();
+  return *gExecutor;
+}
+
+void installExecutor(std::unique_ptr<Executor> e) {
+  std::unique_ptr<Executor> old;
+  {
+    std::lock_guard lock(gExecutorMutex);
+    old = std::move(gExecutor);
+    gExecutor = std::move(e);
+  }
+  old.reset();  // joins the old executor's threads outside the lock
+}
+
+CurrentQueueScope::CurrentQueueScope(const QueueState* q) { tQueueStack.push_back(q); }
+CurrentQueueScope::~CurrentQueueScope() { tQueueStack.pop_back(); }
+const QueueState* innermostQueue() { return tQueueStack.empty() ? nullptr : tQueueStack.back(); }
+bool queueIsRunningOnThisThread(const QueueState* q) {
+  for (auto* s : tQueueStack)
+    if (s == q) return true;
+  return false;
+}
+
+}  // namespace detail
+
+Queue makeQueue(std::string label, Queue::Kind kind) {
+  auto state = std::make_shared<QueueState>();
+  state->label = std::move(label);
+  state->kind = kind;
+  state->id = detail::gQueueIds++;
+  return Queue(state);
+}
+
+void Queue::async(std::function<void()> work) const { detail::executor().submit(state_, std::move(work), 0, false); }
+void Queue::asyncAfter(double seconds, std::function<void()> work) const {
+  detail::executor().submit(state_, std::move(work), seconds < 0 ? 0 : seconds, false);
+}
+void Queue::asyncBarrier(std::function<void()> work) const { detail::executor().submit(state_, std::move(work), 0, true); }
+void Queue::sync(std::function<void()> work) const { detail::executor().sync(state_, std::move(work), false); }
+void Queue::syncBarrier(std::function<void()> work) const { detail::executor().sync(state_, std::move(work), true); }
+const std::string& Queue::label() const { return state_->label; }
+Queue::Kind Queue::kind() const { return state_->kind; }
+bool Queue::isCurrent() const {
+  if (state_->kind == Kind::main) return isMainThread();
+  return detail::queueIsRunningOnThisThread(state_.get());
+}
+
+Queue mainQueue() {
+  static Queue q = makeQueue("com.apple.main-thread", Queue::Kind::main);
+  return q;
+}
+
+Queue makeSerialQueue(std::string label) { return makeQueue(std::move(label), Queue::Kind::serial); }
+
+Queue globalQueue(QoS qos) {
+  static std::mutex m;
+  static std::map<QoS, Queue> queues;
+  std::lock_guard lock(m);
+  auto it = queues.find(qos);
+  if (it != queues.end()) return it->second;
+  static const char* names[] = {"com.apple.root.background-qos", "com.apple.root.utility-qos",
+                                "com.apple.root.default-qos", "com.apple.root.user-initiated-qos",
+                                "com.apple.root.user-interactive-qos"};
+  Queue q = makeQueue(names[static_cast<int>(qos)], Queue::Kind::concurrent);
+  queues.emplace(qos, q);
+  return q;
+}
+
+bool isMainThread() { return detail::executor().isMainThread(); }
+
+std::string currentQueueLabel() {
+  if (auto* q = detail::executor().currentQueue()) return q->label;
+  return isMainThread() ? mainQueue().label() : std::string("thread");
+}
+
+void sleepMicroseconds(std::uint64_t us) { detail::executor().sleep(static_cast<double>(us) / 1e6); }
+void sleepMilliseconds(std::uint64_t ms) { detail::executor().sleep(static_cast<double>(ms) / 1e3); }
+void sleepSeconds(double s) { detail::executor().sleep(s < 0 ? 0 : s); }
+
+Semaphore::Semaphore(long initial) : impl_(std::make_unique<Impl>()) { impl_->count = initial; }
+Semaphore::~Semaphore() = default;
+bool Semaphore::wait(std::optional<double> timeout) { return detail::executor().semaphoreWait(*impl_, timeout); }
+void Semaphore::signal() { detail::executor().semaphoreSignal(*impl_); }
+long Semaphore::count() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->count;
+}
+
+void runMainLoop() { detail::executor().runMainLoop(); }
+void stopMainLoop() { detail::executor().stopMainLoop(); }
+
+double secondsSinceReferenceDate() { return detail::executor().now(); }
+double secondsSince1970() { return detail::executor().now() + kReferenceDateOffset; }
+
+// Semaphore internals shared by both executors.
+namespace detail {
+bool semaphoreTryTake(Semaphore::Impl& s) {
+  std::lock_guard lock(s.mutex);
+  if (s.count > 0) {
+    --s.count;
+    return true;
+  }
+  return false;
+}
+bool semaphoreBlockingWait(Semaphore::Impl& s, std::optional<double> timeout) {
+  std::unique_lock lock(s.mutex);
+  auto ready = [&] { return s.count > 0; };
+  if (timeout) {
+    if (!s.cv.wait_for(lock, std::chrono::duration<double>(*timeout), ready)) return false;
+  } else {
+    s.cv.wait(lock, ready);
+  }
+  --s.count;
+  return true;
+}
+void semaphoreRelease(Semaphore::Impl& s) {
+  {
+    std::lock_guard lock(s.mutex);
+    ++s.count;
+  }
+  s.cv.notify_one();
+}
+}  // namespace detail
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// Internal to the platform: the scheduler behind dispatch. Two implementations:
+// RealExecutor (threads, wall clock) and VirtualExecutor (one thread, virtual clock).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/dispatch.h"
+
+namespace platform {
+
+struct QueueState {
+  std::string label;
+  Queue::Kind kind;
+  std::uint64_t id;
+};
+
+namespace detail {
+
+using Task = std::function<void()>;
+
+class Executor {
+ public:
+  virtual ~Executor() = default;
+  virtual bool isVirtual() const = 0;
+  virtual double now() = 0;  // seconds since the reference date
+  virtual void submit(const std::shared_ptr<QueueState>& q, Task task, double delay, bool barrier) = 0;
+  virtual void sync(const std::shared_ptr<QueueState>& q, Task task, bool barrier) = 0;
+  virtual void sleep(double seconds) = 0;
+  virtual bool semaphoreWait(Semaphore::Impl& s, std::optional<double> timeout) = 0;
+  virtual void semaphoreSignal(Semaphore::Impl& s) = 0;
+  virtual bool isMainThread() = 0;
+  virtual const QueueState* currentQueue() = 0;
+  virtual void runMainLoop() = 0;
+  virtual void stopMainLoop() = 0;
+};
+
+// The executor in use. Created on first use (real, unless a test chose the
+// virtual one through sim/executor.h).
+Executor& executor();
+void installExecutor(std::unique_ptr<Executor> e);
+std::unique_ptr<Executor> makeRealExecutor();
+std::unique_ptr<Executor> makeVirtualExecutor(double startSeconds);
+
+// The stack of queues running on the calling thread (innermost last).
+struct CurrentQueueScope {
+  explicit CurrentQueueScope(const QueueState* q);
+  ~CurrentQueueScope();
+};
+const QueueState* innermostQueue();
+bool queueIsRunningOnThisThread(const QueueState* q);
+
+}  // namespace detail
+}  // namespace platform

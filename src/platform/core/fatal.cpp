@@ -1,0 +1,14 @@
+#include "platform/core/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+void fatal(const std::string& message) {
+  std::fprintf(stderr, "platform fault: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace platform

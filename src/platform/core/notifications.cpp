@@ -1,0 +1,67 @@
+#include "platform/core/notifications.h"
+
+namespace platform {
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+  static NotificationCenter c;
+  return c;
+}
+NotificationCenter& NotificationCenter::workspaceCenter() {
+  static NotificationCenter c;
+  return c;
+}
+NotificationCenter& NotificationCenter::distributedCenter() {
+  static NotificationCenter c;
+  return c;
+}
+
+ObserverToken NotificationCenter::addObserver(std::string name, Callback callback, const void* object,
+                                              std::optional<Queue> queue) {
+  std::lock_guard lock(mutex_);
+  ObserverToken t = next_++;
+  observers_.push_back({t, std::move(name), object, std::move(queue), std::make_shared<Callback>(std::move(callback))});
+  return t;
+}
+
+void NotificationCenter::removeObserver(ObserverToken token) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(observers_, [&](const Observer& o) { return o.token == token; });
+}
+
+void NotificationCenter::removeAllObservers() {
+  std::lock_guard lock(mutex_);
+  observers_.clear();
+}
+
+std::size_t NotificationCenter::observerCount() const {
+  std::lock_guard lock(mutex_);
+  return observers_.size();
+}
+
+void NotificationCenter::post(const Notification& n) {
+  std::vector<Observer> matching;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& o : observers_)
+      if ((o.name.empty() || o.name == n.name) && (o.object == nullptr || o.object == n.object)) matching.push_back(o);
+  }
+  // Observers run outside the lock so that they may add or remove observers.
+  for (auto& o : matching) {
+    if (o.queue && !o.queue->isCurrent()) {
+      auto cb = o.callback;
+      o.queue->async([cb, n] { (*cb)(n); });
+    } else {
+      (*o.callback)(n);
+    }
+  }
+}
+
+void NotificationCenter::post(const std::string& name, const void* object, Dictionary userInfo) {
+  Notification n;
+  n.name = name;
+  n.object = object;
+  n.userInfo = std::move(userInfo);
+  post(n);
+}
+
+}  // namespace platform

@@ -1,0 +1,250 @@
+// The real executor: the main queue runs on the thread that runs the main run
+// loop, each serial queue has a thread of its own (started on first use), a
+// global concurrent queue starts a thread per task, and delays use the wall clock.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/core/clock.h"
+#include "platform/core/executor.h"
+#include "platform/core/fatal.h"
+
+namespace platform::detail {
+
+bool semaphoreTryTake(Semaphore::Impl& s);
+bool semaphoreBlockingWait(Semaphore::Impl& s, std::optional<double> timeout);
+void semaphoreRelease(Semaphore::Impl& s);
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct Item {
+  Task task;
+  bool barrier;
+};
+
+struct Lane {
+  std::shared_ptr<QueueState> queue;
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::map<std::pair<SteadyClock::time_point, std::uint64_t>, Item> items;
+  std::uint64_t seq = 0;
+  bool stopping = false;
+  std::thread dispatcher;
+  // Concurrent lanes: tasks in flight on their own threads.
+  int running = 0;
+  std::condition_variable idle;
+};
+
+class RealExecutor final : public Executor {
+ public:
+  RealExecutor() : mainThread_(std::this_thread::get_id()) {}
+
+  ~RealExecutor() override {
+    std::unordered_map<std::uint64_t, std::shared_ptr<Lane>> lanes;
+    {
+      std::lock_guard lock(mutex_);
+      lanes.swap(lanes_);
+    }
+    for (auto& [id, lane] : lanes) {
+      {
+        std::lock_guard lock(lane->mutex);
+        lane->stopping = true;
+      }
+      lane->cv.notify_all();
+    }
+    for (auto& [id, lane] : lanes) {
+      if (lane->dispatcher.joinable()) lane->dispatcher.join();
+      std::unique_lock lock(lane->mutex);
+      lane->idle.wait(lock, [&] { return lane->running == 0; });
+    }
+  }
+
+  bool isVirtual() const override { return false; }
+
+  double now() override {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count() - kReferenceDateOffset;
+  }
+
+  void submit(const std::shared_ptr<QueueState>& q, Task task, double delay, bool barrier) override {
+    auto lane = laneFor(q);
+    auto due = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(delay));
+    {
+      std::lock_guard lock(lane->mutex);
+      if (lane->stopping) return;
+      lane->items.emplace(std::make_pair(due, lane->seq++), Item{std::move(task), barrier});
+    }
+    lane->cv.notify_all();
+  }
+
+  void sync(const std::shared_ptr<QueueState>& q, Task task, bool barrier) override {
+    if (q->kind != Queue::Kind::concurrent) {
+      bool onIt = q->kind == Queue::Kind::main ? isMainThread() : queueIsRunningOnThisThread(q.get());
+      if (onIt) fatal("deadlock: sync onto the serial queue \"" + q->label + "\" from a task already running on it");
+    } else if (!barrier) {
+      CurrentQueueScope scope(q.get());
+      task();
+      return;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    submit(q, [&] {
+      task();
+      std::lock_guard lock(m);
+      done = true;
+      cv.notify_all();
+    }, 0, barrier);
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done; });
+  }
+
+  void sleep(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+  bool semaphoreWait(Semaphore::Impl& s, std::optional<double> timeout) override {
+    return semaphoreBlockingWait(s, timeout);
+  }
+  void semaphoreSignal(Semaphore::Impl& s) override { semaphoreRelease(s); }
+
+  bool isMainThread() override {
+    std::lock_guard lock(mutex_);
+    return std::this_thread::get_id() == mainThread_;
+  }
+
+  const QueueState* currentQueue() override {
+    if (auto* q = innermostQueue()) return q;
+    return nullptr;
+  }
+
+  void runMainLoop() override {
+    {
+      std::lock_guard lock(mutex_);
+      mainThread_ = std::this_thread::get_id();
+    }
+    auto lane = laneFor(mainQueue().state());
+    std::unique_lock lock(lane->mutex);
+    mainStop_ = false;
+    while (!mainStop_ && !lane->stopping) {
+      if (lane->items.empty()) {
+        lane->cv.wait(lock);
+        continue;
+      }
+      auto it = lane->items.begin();
+      if (it->first.first > SteadyClock::now()) {
+        lane->cv.wait_until(lock, it->first.first);
+        continue;
+      }
+      Task task = std::move(it->second.task);
+      lane->items.erase(it);
+      lock.unlock();
+      {
+        CurrentQueueScope scope(lane->queue.get());
+        task();
+      }
+      lock.lock();
+    }
+  }
+
+  void stopMainLoop() override {
+    auto lane = laneFor(mainQueue().state());
+    {
+      std::lock_guard lock(lane->mutex);
+      mainStop_ = true;
+    }
+    lane->cv.notify_all();
+  }
+
+ private:
+  std::shared_ptr<Lane> laneFor(const std::shared_ptr<QueueState>& q) {
+    std::lock_guard lock(mutex_);
+    auto it = lanes_.find(q->id);
+    if (it != lanes_.end()) return it->second;
+    auto lane = std::make_shared<Lane>();
+    lane->queue = q;
+    lanes_.emplace(q->id, lane);
+    if (q->kind == Queue::Kind::serial) {
+      lane->dispatcher = std::thread([lane] { runSerial(*lane); });
+    } else if (q->kind == Queue::Kind::concurrent) {
+      lane->dispatcher = std::thread([lane] { runConcurrent(*lane); });
+    }
+    return lane;
+  }
+
+  // Waits for the first due item; false when the lane stops.
+  static bool nextDue(Lane& lane, std::unique_lock<std::mutex>& lock, Item& out) {
+    while (!lane.stopping) {
+      if (lane.items.empty()) {
+        lane.cv.wait(lock);
+        continue;
+      }
+      auto it = lane.items.begin();
+      if (it->first.first > SteadyClock::now()) {
+        lane.cv.wait_until(lock, it->first.first);
+        continue;
+      }
+      out = std::move(it->second);
+      lane.items.erase(it);
+      return true;
+    }
+    return false;
+  }
+
+  static void runSerial(Lane& lane) {
+    std::unique_lock lock(lane.mutex);
+    Item item;
+    while (nextDue(lane, lock, item)) {
+      lock.unlock();
+      {
+        CurrentQueueScope scope(lane.queue.get());
+        item.task();
+      }
+      item.task = nullptr;
+      lock.lock();
+    }
+  }
+
+  static void runConcurrent(Lane& lane) {
+    std::unique_lock lock(lane.mutex);
+    Item item;
+    while (nextDue(lane, lock, item)) {
+      if (item.barrier) {
+        lane.idle.wait(lock, [&] { return lane.running == 0; });
+        lock.unlock();
+        {
+          CurrentQueueScope scope(lane.queue.get());
+          item.task();
+        }
+        item.task = nullptr;
+        lock.lock();
+        continue;
+      }
+      ++lane.running;
+      std::thread([&lane, task = std::move(item.task)] {
+        {
+          CurrentQueueScope scope(lane.queue.get());
+          task();
+        }
+        std::lock_guard l(lane.mutex);
+        --lane.running;
+        lane.idle.notify_all();
+      }).detach();
+    }
+  }
+
+  std::mutex mutex_;
+  std::thread::id mainThread_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<Lane>> lanes_;
+  bool mainStop_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Executor> makeRealExecutor() { return std::make_unique<RealExecutor>(); }
+
+}  // namespace platform::detail

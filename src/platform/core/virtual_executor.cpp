@@ -1,0 +1,164 @@
+// The virtual executor: one thread and a virtual clock. Every queue is a lane of
+// one scheduler ordered by due time and then by submission; nothing runs until
+// the test (or the scripted console) lets time pass.
+#include <limits>
+#include <map>
+#include <mutex>
+
+#include "platform/core/executor.h"
+#include "platform/core/fatal.h"
+#include "platform/sim/executor.h"
+
+namespace platform::detail {
+
+bool semaphoreTryTake(Semaphore::Impl& s);
+void semaphoreRelease(Semaphore::Impl& s);
+
+namespace {
+
+struct Item {
+  std::shared_ptr<QueueState> queue;
+  Task task;
+};
+
+class VirtualExecutor final : public Executor, public sim::VirtualClock {
+ public:
+  explicit VirtualExecutor(double start) : now_(start) {}
+
+  bool isVirtual() const override { return true; }
+  double now() override { return now_; }
+
+  void submit(const std::shared_ptr<QueueState>& q, Task task, double delay, bool) override {
+    items_.emplace(std::make_pair(now_ + delay, seq_++), Item{q, std::move(task)});
+  }
+
+  void sync(const std::shared_ptr<QueueState>& q, Task task, bool) override {
+    if (q->kind != Queue::Kind::concurrent && busy(q.get()))
+      fatal("deadlock: sync onto the serial queue \"" + q->label + "\" from a task already running on it");
+    if (q->kind != Queue::Kind::concurrent) {
+      // What was queued on this lane before and is due runs first, as the
+      // queue's own thread would have run it before reaching this block.
+      for (auto it = items_.begin(); it != items_.end() && it->first.first <= now_;) {
+        if (it->second.queue.get() != q.get()) {
+          ++it;
+          continue;
+        }
+        Item item = std::move(it->second);
+        items_.erase(it);
+        run(item);
+        it = items_.begin();
+      }
+    }
+    CurrentQueueScope scope(q.get());
+    task();
+  }
+
+  void sleep(double seconds) override { now_ += seconds; }
+
+  bool semaphoreWait(Semaphore::Impl& s, std::optional<double> timeout) override {
+    const double deadline = timeout ? now_ + *timeout : std::numeric_limits<double>::infinity();
+    while (!semaphoreTryTake(s)) {
+      if (!runOne(deadline)) {
+        if (timeout) {
+          now_ = deadline;
+          return false;
+        }
+        fatal("semaphore wait can never be satisfied: nothing queued can signal it");
+      }
+    }
+    return true;
+  }
+
+  void semaphoreSignal(Semaphore::Impl& s) override { semaphoreRelease(s); }
+
+  bool isMainThread() override {
+    const QueueState* q = innermostQueue();
+    return q == nullptr || q->kind == Queue::Kind::main;
+  }
+
+  const QueueState* currentQueue() override { return innermostQueue(); }
+
+  void runMainLoop() override { advance(0); }
+  void stopMainLoop() override {}
+
+  // sim::VirtualClock
+  void advance(double seconds) override {
+    const double deadline = now_ + (seconds < 0 ? 0 : seconds);
+    while (runOne(deadline)) {
+    }
+    if (now_ < deadline) now_ = deadline;
+  }
+  void runUntilIdle() override { advance(0); }
+  bool advanceUntilIdle(double limit) override {
+    const double deadline = now_ + limit;
+    while (runOne(deadline)) {
+    }
+    return pending() == 0;
+  }
+  double time() const override { return now_; }
+  std::size_t pending() const override { return items_.size(); }
+  std::optional<double> nextDue() const override {
+    if (items_.empty()) return std::nullopt;
+    return items_.begin()->first.first;
+  }
+
+ private:
+  bool busy(const QueueState* q) const {
+    if (q->kind == Queue::Kind::concurrent) return false;
+    return queueIsRunningOnThisThread(q);
+  }
+
+  // Runs the first runnable item due by `deadline`; false when there is none.
+  bool runOne(double deadline) {
+    for (auto it = items_.begin(); it != items_.end() && it->first.first <= deadline; ++it) {
+      if (busy(it->second.queue.get())) continue;
+      if (it->first.first > now_) now_ = it->first.first;
+      Item item = std::move(it->second);
+      items_.erase(it);
+      run(item);
+      return true;
+    }
+    return false;
+  }
+
+  void run(Item& item) {
+    CurrentQueueScope scope(item.queue.get());
+    item.task();
+  }
+
+  double now_;
+  std::uint64_t seq_ = 0;
+  std::map<std::pair<double, std::uint64_t>, Item> items_;
+};
+
+VirtualExecutor* gVirtual = nullptr;
+
+}  // namespace
+
+std::unique_ptr<Executor> makeVirtualExecutor(double start) {
+  auto e = std::make_unique<VirtualExecutor>(start);
+  gVirtual = e.get();
+  return e;
+}
+
+}  // namespace platform::detail
+
+namespace platform::sim {
+
+void useVirtualClock(double startSeconds) {
+  detail::installExecutor(detail::makeVirtualExecutor(startSeconds));
+}
+
+void useRealClock() {
+  detail::gVirtual = nullptr;
+  detail::installExecutor(detail::makeRealExecutor());
+}
+
+bool isVirtualClock() { return detail::executor().isVirtual(); }
+
+VirtualClock& virtualClock() {
+  if (!detail::executor().isVirtual() || !detail::gVirtual) fatal("the virtual clock is not in use");
+  return *detail::gVirtual;
+}
+
+}  // namespace platform::sim

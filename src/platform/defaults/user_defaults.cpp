@@ -1,0 +1,224 @@
+#include "platform/defaults/user_defaults.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/bundle.h"
+#include "platform/core/log_sink.h"
+#include "platform/core/paths.h"
+#include "platform/defaults/plist_io.h"
+
+namespace platform {
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  auto b = s.find_first_not_of(" \t\n\r");
+  if (b == std::string::npos) return "";
+  auto e = s.find_last_not_of(" \t\n\r");
+  return s.substr(b, e - b + 1);
+}
+
+// A whole numeric string ("12", "-3", "0.5", "1e3"); empty otherwise.
+std::optional<double> parseNumber(const std::string& s) {
+  std::string t = trim(s);
+  if (t.empty()) return std::nullopt;
+  char* end = nullptr;
+  double d = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size()) return std::nullopt;
+  return d;
+}
+
+}  // namespace
+
+bool valueAsBool(const Value& v) {
+  if (auto d = v.numberAsDouble()) return *d != 0;
+  if (auto s = v.asString()) {
+    std::string t = lower(trim(*s));
+    if (t == "yes" || t == "true") return true;
+    if (t == "no" || t == "false") return false;
+    if (auto n = parseNumber(t)) return *n != 0;
+  }
+  return false;
+}
+
+std::int64_t valueAsInteger(const Value& v) {
+  if (auto i = v.numberAsInteger()) return *i;
+  if (auto s = v.asString()) {
+    if (auto n = parseNumber(*s)) return Value(*n).numberAsInteger().value_or(0);
+  }
+  return 0;
+}
+
+double valueAsDouble(const Value& v) {
+  if (auto d = v.numberAsDouble()) return *d;
+  if (auto s = v.asString()) return parseNumber(*s).value_or(0.0);
+  return 0.0;
+}
+
+std::optional<std::string> valueAsString(const Value& v) {
+  if (auto s = v.asString()) return *s;
+  if (v.isNumber()) return v.description();
+  return std::nullopt;
+}
+
+UserDefaults& UserDefaults::standard() {
+  static UserDefaults d(bundleIdentifier());
+  return d;
+}
+
+UserDefaults& UserDefaults::global() {
+  static UserDefaults d(".GlobalPreferences");
+  return d;
+}
+
+UserDefaults::UserDefaults(std::string domain) : domain_(std::move(domain)) {}
+UserDefaults::~UserDefaults() = default;
+
+std::string UserDefaults::filePath() const {
+  return (homeDirectory() / "Library" / "Preferences" / (domain_ + ".plist")).string();
+}
+
+void UserDefaults::ensureLoaded() const {
+  if (!loaded_) loadLocked();
+}
+
+void UserDefaults::loadLocked() const {
+  loaded_ = true;
+  values_.clear();
+  const std::string path = filePath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  std::string error;
+  if (auto dict = plistio::readDictionary(path, error)) {
+    values_ = std::move(*dict);
+    return;
+  }
+  // Keep the unreadable file for whoever wants to recover it; start empty.
+  std::string aside = path + ".corrupt";
+  for (int n = 1; std::filesystem::exists(aside, ec); ++n) aside = path + ".corrupt-" + std::to_string(n);
+  std::filesystem::rename(path, aside, ec);
+  logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + aside +
+          " and the domain " + domain_ + " starts empty");
+}
+
+bool UserDefaults::writeLocked() const {
+  std::string error;
+  if (!plistio::writeDictionary(filePath(), values_, error)) {
+    logInfo("Settings of " + domain_ + " could not be written: " + error);
+    return false;
+  }
+  return true;
+}
+
+bool UserDefaults::objectExists(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  return values_.count(key) != 0;
+}
+
+std::optional<Value> UserDefaults::object(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void UserDefaults::set(const std::string& key, Value value) {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  auto it = values_.find(key);
+  if (it != values_.end() && it->second == value) return;
+  values_[key] = std::move(value);
+  writeLocked();
+}
+
+void UserDefaults::remove(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  if (values_.erase(key)) writeLocked();
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+  auto v = object(key);
+  return v ? valueAsBool(*v) : false;
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) const {
+  auto v = object(key);
+  return v ? valueAsInteger(*v) : 0;
+}
+
+float UserDefaults::floatForKey(const std::string& key) const { return static_cast<float>(doubleForKey(key)); }
+
+double UserDefaults::doubleForKey(const std::string& key) const {
+  auto v = object(key);
+  return v ? valueAsDouble(*v) : 0.0;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+  auto v = object(key);
+  return v ? valueAsString(*v) : std::nullopt;
+}
+
+std::optional<Data> UserDefaults::dataForKey(const std::string& key) const {
+  auto v = object(key);
+  if (v && v->asData()) return *v->asData();
+  return std::nullopt;
+}
+
+std::optional<Array> UserDefaults::arrayForKey(const std::string& key) const {
+  auto v = object(key);
+  if (v && v->asArray()) return *v->asArray();
+  return std::nullopt;
+}
+
+std::optional<Dictionary> UserDefaults::dictionaryForKey(const std::string& key) const {
+  auto v = object(key);
+  if (v && v->asDictionary()) return *v->asDictionary();
+  return std::nullopt;
+}
+
+std::vector<std::string> UserDefaults::keys() const {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  std::vector<std::string> out;
+  for (auto& [k, v] : values_) out.push_back(k);
+  return out;
+}
+
+Dictionary UserDefaults::dictionaryRepresentation() const {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  return values_;
+}
+
+void UserDefaults::removePersistentDomain() {
+  std::lock_guard lock(mutex_);
+  loaded_ = true;
+  values_.clear();
+  std::error_code ec;
+  std::filesystem::remove(filePath(), ec);
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard lock(mutex_);
+  if (!loaded_) return true;
+  return writeLocked();
+}
+
+void UserDefaults::reload() {
+  std::lock_guard lock(mutex_);
+  loaded_ = false;
+  values_.clear();
+}
+
+}  // namespace platform

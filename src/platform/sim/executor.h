@@ -1,0 +1,33 @@
+// Simulation side: choose the executor and drive the virtual clock.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+namespace platform::sim {
+
+// Seconds since the reference date at which a fresh virtual clock starts
+// (2026-12-14 00:00:00 UTC).
+inline constexpr double kVirtualEpoch = 819504000.0;
+
+class VirtualClock {
+ public:
+  virtual ~VirtualClock() = default;
+  // Lets `seconds` pass, running everything that falls due, in order.
+  virtual void advance(double seconds) = 0;
+  // Runs everything due now.
+  virtual void runUntilIdle() = 0;
+  // Lets time pass until nothing is queued, at most `limit` seconds; true when idle.
+  virtual bool advanceUntilIdle(double limit) = 0;
+  virtual double time() const = 0;
+  virtual std::size_t pending() const = 0;
+  virtual std::optional<double> nextDue() const = 0;
+};
+
+// Replaces the executor (anything queued on the old one is dropped).
+void useVirtualClock(double startSeconds = kVirtualEpoch);
+void useRealClock();
+bool isVirtualClock();
+VirtualClock& virtualClock();
+
+}  // namespace platform::sim

@@ -1,0 +1,19 @@
+// Simulation side: read back what was logged.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform::sim {
+
+// A mark to read the messages logged after it.
+std::size_t logMark();
+std::vector<std::string> logSince(std::size_t mark);
+// Whether messages also go to standard error (the app: yes; tests: no).
+void setLogToStderr(bool on);
+// Called with every message after it is stored (the console echoes them).
+void setLogEcho(std::function<void(const std::string&)> echo);
+
+}  // namespace platform::sim

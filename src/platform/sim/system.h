@@ -1,0 +1,27 @@
+// Simulation side: the small facts of the simulated Mac.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/input/events.h"
+#include "platform/system/system_info.h"
+
+namespace platform::sim {
+
+void setInfoString(const std::string& key, std::optional<std::string> value);
+void resetInfoDictionary();
+
+void setHomeDirectory(const std::filesystem::path& home);
+void setFileSystemRoot(const std::filesystem::path& root);
+
+void setOperatingSystemVersion(int major, int minor, int patch);
+void setMachineModel(std::optional<std::string> model);  // empty: unreadable
+void setBootTime(std::optional<BootTime> boot);          // empty: the query fails
+void setModifierFlags(std::uint64_t flags);
+void setMouseLocation(Point p);
+void resetSystemFacts();
+
+}  // namespace platform::sim

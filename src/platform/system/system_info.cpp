@@ -1,0 +1,91 @@
+#include "platform/system/system_info.h"
+
+#include <mutex>
+#include <tuple>
+
+#include "platform/input/events.h"
+#include "platform/sim/system.h"
+
+namespace platform {
+namespace {
+
+struct Facts {
+  std::mutex mutex;
+  OperatingSystemVersion os;
+  std::optional<std::string> model = std::string("MacBookPro16,1");
+  std::optional<BootTime> boot = BootTime{819417600, 250000};
+  std::uint64_t modifiers = 0;
+  Point mouse;
+};
+
+Facts& facts() {
+  static Facts f;
+  return f;
+}
+
+}  // namespace
+
+OperatingSystemVersion operatingSystemVersion() {
+  std::lock_guard lock(facts().mutex);
+  return facts().os;
+}
+
+bool isOperatingSystemAtLeast(int major, int minor, int patch) {
+  auto v = operatingSystemVersion();
+  return std::tie(v.majorVersion, v.minorVersion, v.patchVersion) >= std::tie(major, minor, patch);
+}
+
+std::optional<std::string> platformExpertModel() {
+  std::lock_guard lock(facts().mutex);
+  return facts().model;
+}
+
+std::optional<BootTime> kernelBootTime() {
+  std::lock_guard lock(facts().mutex);
+  return facts().boot;
+}
+
+std::uint64_t currentModifierFlags() {
+  std::lock_guard lock(facts().mutex);
+  return facts().modifiers & ModifierFlag::deviceIndependentMask;
+}
+
+Point mouseLocation() {
+  std::lock_guard lock(facts().mutex);
+  return facts().mouse;
+}
+
+namespace sim {
+
+void setOperatingSystemVersion(int major, int minor, int patch) {
+  std::lock_guard lock(facts().mutex);
+  facts().os = {major, minor, patch};
+}
+void setMachineModel(std::optional<std::string> model) {
+  std::lock_guard lock(facts().mutex);
+  facts().model = std::move(model);
+}
+void setBootTime(std::optional<BootTime> boot) {
+  std::lock_guard lock(facts().mutex);
+  facts().boot = boot;
+}
+void setModifierFlags(std::uint64_t flags) {
+  std::lock_guard lock(facts().mutex);
+  facts().modifiers = flags;
+}
+void setMouseLocation(Point p) {
+  std::lock_guard lock(facts().mutex);
+  facts().mouse = p;
+}
+void resetSystemFacts() {
+  std::lock_guard lock(facts().mutex);
+  Facts& f = facts();
+  f.os = {};
+  f.model = std::string("MacBookPro16,1");
+  f.boot = BootTime{819417600, 250000};
+  f.modifiers = 0;
+  f.mouse = {};
+}
+
+}  // namespace sim
+}  // namespace platform

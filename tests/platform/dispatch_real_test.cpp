@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/core/dispatch.h"
+#include "support/fresh_machine.h"
+
+using namespace platform;
+
+namespace {
+
+class RealDispatch : public orvane_test::FreshMachine {
+ protected:
+  void SetUp() override { startMachine(false); }
+};
+
+TEST_F(RealDispatch, SerialQueueNeverRunsTwoTasksAtOnce) {
+  Queue q = makeSerialQueue("serial");
+  std::atomic<int> inside{0};
+  std::atomic<int> maxInside{0};
+  std::atomic<int> done{0};
+  constexpr int kTasks = 200;
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 4; ++t)
+    posters.emplace_back([&] {
+      for (int i = 0; i < kTasks / 4; ++i)
+        q.async([&] {
+          int now = ++inside;
+          int prev = maxInside.load();
+          while (now > prev && !maxInside.compare_exchange_weak(prev, now)) {
+          }
+          std::this_thread::yield();
+          --inside;
+          ++done;
+        });
+    });
+  for (auto& p : posters) p.join();
+  q.sync([] {});
+  EXPECT_EQ(done.load(), kTasks);
+  EXPECT_EQ(maxInside.load(), 1);
+}
+
+TEST_F(RealDispatch, WorkFromAnotherThreadReachesTheMainRunLoop) {
+  std::atomic<bool> ranOnMain{false};
+  std::thread other([&] {
+    mainQueue().async([&] {
+      ranOnMain = isMainThread();
+      stopMainLoop();
+    });
+  });
+  runMainLoop();
+  other.join();
+  EXPECT_TRUE(ranOnMain.load());
+}
+
+TEST_F(RealDispatch, BarrierWaitsForEarlierConcurrentWork) {
+  Queue g = globalQueue(QoS::defaultQoS);
+  std::atomic<int> finished{0};
+  for (int i = 0; i < 8; ++i)
+    g.async([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ++finished;
+    });
+  int seen = -1;
+  g.syncBarrier([&] { seen = finished.load(); });
+  EXPECT_EQ(seen, 8);
+}
+
+TEST_F(RealDispatch, SemaphoreHandsOverBetweenThreads) {
+  Semaphore s(0);
+  makeSerialQueue("signaller").asyncAfter(0.002, [&] { s.signal(); });
+  EXPECT_TRUE(s.wait(5.0));
+  EXPECT_FALSE(s.wait(0.001));
+}
+
+}  // namespace

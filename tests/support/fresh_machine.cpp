@@ -1,0 +1,41 @@
+#include "support/fresh_machine.h"
+
+#include <atomic>
+#include <random>
+#include <unistd.h>
+
+namespace orvane_test {
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  path_ = std::filesystem::temp_directory_path() /
+          ("orvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void FreshMachine::startMachine(bool virtualClock) {
+  platform::sim::FreshMachineOptions options;
+  options.home = home_.path() / "home";
+  options.virtualClock = virtualClock;
+  platform::sim::freshMachine(options);
+  logMark_ = platform::sim::logMark();
+}
+
+void FreshMachine::TearDown() {
+  // Leave the next test a quiet executor: stop any real threads now.
+  platform::sim::useVirtualClock();
+}
+
+bool FreshMachine::loggedContains(const std::string& text) const {
+  for (auto& m : logged())
+    if (m.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace orvane_test

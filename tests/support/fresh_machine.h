@@ -1,0 +1,49 @@
+// Test fixture: every test starts on a fresh simulated Mac with its own home
+// folder, on the virtual clock, with the log captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sim/executor.h"
+#include "platform/sim/log.h"
+#include "platform/sim/reset.h"
+
+namespace orvane_test {
+
+// A temporary folder removed at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class FreshMachine : public ::testing::Test {
+ protected:
+  void SetUp() override { startMachine(); }
+  void TearDown() override;
+
+  // Starts (again) from a fresh machine; `virtualClock` false gives real threads.
+  void startMachine(bool virtualClock = true);
+
+  platform::sim::VirtualClock& clock() { return platform::sim::virtualClock(); }
+  void advance(double seconds) { clock().advance(seconds); }
+  // Messages logged since the test started (or since markLog()).
+  std::vector<std::string> logged() const { return platform::sim::logSince(logMark_); }
+  bool loggedContains(const std::string& text) const;
+  void markLog() { logMark_ = platform::sim::logMark(); }
+  const std::filesystem::path& home() const { return home_.path(); }
+
+ private:
+  TempDir home_;
+  std::size_t logMark_ = 0;
+};
+
+}  // namespace orvane_test
