@@ -1,0 +1,88 @@
+// A simulated Mac as its machine description (JSON) gives it. Loaded by
+// machine/machine_loader; each facility of the simulation builds its own state
+// from the parts it owns (the window server from the displays, the registry and
+// the monitors from each display's "ddc" section, the audio devices, ...).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::machine {
+
+enum class DisplayKind { builtIn, external, television, appleExternal, airPlay };
+
+// One display mode. Short JSON entries give width, height, refresh, hidpi,
+// native and default; the rest is derived.
+struct ModeDescription {
+  int width = 0;          // in points
+  int height = 0;
+  double refreshRate = 60.0;
+  bool hiDPI = false;     // pixels are twice the points
+  bool native = false;
+  bool isDefault = false;
+  int depth = 8;          // bits per channel
+  bool usable = true;
+};
+
+struct DisplayDescription {
+  std::string name;  // the description's own name for it ("builtin", "dell27", ...), used by plug and unplug
+  DisplayKind kind = DisplayKind::external;
+  std::uint32_t displayID = 0;
+  std::uint32_t vendor = 0xFFFFFFFF;
+  std::uint32_t model = 0xFFFFFFFF;
+  std::uint32_t serial = 0;
+  std::uint32_t unit = 0;
+  std::optional<std::string> uuid;                 // uppercase canonical text; none for some displays
+  std::map<std::string, std::string> productName;  // language ("en_US") -> name
+  std::vector<std::uint8_t> edid;                  // 0, 128 or 256 bytes
+  double originX = 0;                              // global coordinates, top-left of the main display
+  double originY = 0;
+  std::optional<std::uint32_t> mirrorOf;           // display ID this one mirrors
+  int rotation = 0;
+  bool canRotate = false;
+  std::vector<ModeDescription> modes;
+  int currentMode = 0;  // index into modes
+  int gammaCapacity = 256;
+  bool hasNativeBrightness = false;
+  double brightness = 1.0;
+  bool hasAmbientLightCompensation = false;
+  bool ambientLightCompensationEnabled = false;
+  bool hdrSupported = false;
+  bool hdrEnabled = false;
+  bool underscanSupported = false;
+  double underscan = 0.0;
+  bool promotion = false;              // variable refresh (ProMotion)
+  double minimumRefreshRate = 0.0;
+  double edrCurrent = 1.0;             // extended-dynamic-range values of its screen
+  double edrPotential = 1.0;
+  double edrReference = 1.0;
+  bool asleep = false;
+  // The DDC/CI monitor behind the display's I2C bus, parsed by the hardware
+  // facility (src/platform/hardware); empty when the display has none.
+  std::optional<nlohmann::json> ddc;
+};
+
+struct AudioDeviceDescription {
+  std::string name;
+  bool hasVirtualMainVolume = true;
+  bool isDefault = false;
+};
+
+struct MachineDescription {
+  std::string sourcePath;  // the file it came from, for messages
+  std::optional<std::string> model = std::string("MacBookPro16,1");
+  int osMajor = 14, osMinor = 0, osPatch = 0;
+  std::optional<int> initialKeyRepeat;   // global domain "InitialKeyRepeat"
+  std::optional<int> keyRepeat;          // global domain "KeyRepeat"
+  std::optional<bool> beepFeedback;      // global domain "com.apple.sound.beep.feedback"
+  bool clamshellClosed = false;
+  std::vector<DisplayDescription> displays;  // attached at boot
+  std::vector<DisplayDescription> spares;    // plugged in later by name
+  std::vector<AudioDeviceDescription> audioDevices;
+};
+
+}  // namespace platform::machine

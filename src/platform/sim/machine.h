@@ -1,0 +1,28 @@
+// Simulation side: load a machine description and boot the simulated Mac from it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/machine/machine_description.h"
+
+namespace platform::sim {
+
+// Reads and checks a machine description. On failure `error` names the file and
+// the field ("machines/x.json: displays[1].modes[0].width: expected a positive integer").
+std::optional<machine::MachineDescription> loadMachineDescription(const std::string& path, std::string& error);
+std::optional<machine::MachineDescription> parseMachineDescription(const std::string& jsonText,
+                                                                   const std::string& sourceName, std::string& error);
+
+// Builds every facility's state from the description (after freshMachine). False,
+// with `error` set, when a facility rejects its part (a malformed "ddc" section).
+bool bootMachine(const machine::MachineDescription& description, std::string& error);
+// The description the simulated Mac was booted from.
+const machine::MachineDescription& bootedMachine();
+
+// Hot plug, as a person would do it: every facility learns of it, and the window
+// server raises its reconfiguration callbacks.
+bool plugDisplay(const std::string& spareName, std::string& error);
+bool unplugDisplay(std::uint32_t displayID, std::string& error);
+
+}  // namespace platform::sim
