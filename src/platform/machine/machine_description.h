@@ -64,6 +64,10 @@ struct DisplayDescription {
   // The DDC/CI monitor behind the display's I2C bus, parsed by the hardware
   // facility (src/platform/hardware); empty when the display has none.
   std::optional<nlohmann::json> ddc;
+  // Registry details of the display's framebuffer service (location text,
+  // whether the "service for display number" call answers it, ...), parsed by
+  // the registry facility (src/platform/iokit); empty for the defaults.
+  std::optional<nlohmann::json> registry;
 };
 
 struct AudioDeviceDescription {
