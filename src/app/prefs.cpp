@@ -1,0 +1,112 @@
+#include "app/prefs.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "app/class_text.h"
+#include "app/log.h"
+#include "app/system_queries.h"
+
+namespace orvane {
+namespace {
+
+// The bundle's build number when it is plain decimal text ("12800"); an
+// optional sign is accepted, anything else ("12800b", "", " 12") is not.
+std::optional<std::int64_t> decimalInteger(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool contains(const std::vector<PrefKey>& keys, PrefKey key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+}  // namespace
+
+platform::UserDefaults& prefs() { return platform::UserDefaults::standard(); }
+
+std::string prefsKey(std::optional<PrefKey> key, std::optional<std::string_view> specific) {
+  if (!key) return specific ? std::string(*specific) : std::string("value");
+  std::string text(rawValue(*key));
+  if (specific) {
+    text += "@2:";
+    text += *specific;
+    text += "-";
+  }
+  return text;
+}
+
+bool prefsExists(std::optional<PrefKey> key, std::optional<std::string_view> specific) {
+  return prefs().objectExists(prefsKey(key, specific));
+}
+
+std::optional<platform::Value> prefsObject(std::optional<PrefKey> key, std::optional<std::string_view> specific) {
+  return prefs().object(prefsKey(key, specific));
+}
+
+std::string controllerPrefsKey(Control control, std::string_view controllerClassName, std::string_view devicePrefsId) {
+  return std::string(rawValue(control)) + "-" + classText(controllerClassName) + std::string(devicePrefsId);
+}
+
+std::string overridePrefsItem(std::uint32_t vendor, std::uint32_t model) {
+  return "v" + std::to_string(vendor) + "m" + std::to_string(model);
+}
+
+std::string dummyPrefsKey(PrefKey key, std::uint32_t serial) {
+  return std::string(rawValue(key)) + std::string(kDummyPrefsIdPrefix) + std::to_string(serial) + "-";
+}
+
+void applyFirstLaunchDefaults() {
+  auto& store = prefs();
+  if (!store.boolForKey(prefsKey(PrefKey::appAlreadyLaunched))) {
+    store.set(prefsKey(PrefKey::appAlreadyLaunched), true);
+    store.set(prefsKey(PrefKey::updaterAutomaticChecks), true);
+    store.set(prefsKey(PrefKey::collapseToolsMenuToIconRow), true);
+    store.set(prefsKey(PrefKey::hideHeaderWithOneDevice), true);
+    store.set(prefsKey(PrefKey::isDisplayConnectionManagement), true);
+    log("Setting default preferences");
+  } else if (store.integerForKey(prefsKey(PrefKey::buildNumber)) <= kConnectionManagementMigrationBuild) {
+    store.set(prefsKey(PrefKey::isDisplayConnectionManagement), true);
+    log("Enabling display connection management as default");
+  }
+  auto build = decimalInteger(infoPlistString("CFBundleVersion"));
+  store.set(prefsKey(PrefKey::buildNumber), build.value_or(1));
+  applyMenuLevelDefaults(false);
+}
+
+bool isMenuLevelKey(PrefKey key) { return rawValue(key).starts_with("menuLevel"); }
+
+void applyMenuLevelDefaults(bool reset) {
+  auto& store = prefs();
+  auto keys = allCases<PrefKey>();
+  if (reset)
+    for (PrefKey key : keys)
+      if (isMenuLevelKey(key)) store.remove(prefsKey(key));
+  for (PrefKey key : keys) {
+    if (!isMenuLevelKey(key)) continue;
+    std::int64_t level = store.integerForKey(prefsKey(key));
+    if (level == 0) level = contains(defaultShownMenuLevelKeys(), key) ? 1 : contains(defaultHiddenMenuLevelKeys(), key) ? 3 : 2;
+    store.set(prefsKey(key), level);
+  }
+}
+
+const std::vector<PrefKey>& defaultShownMenuLevelKeys() {
+  static const std::vector<PrefKey> keys = {
+      PrefKey::menuLevelBrightness,      PrefKey::menuLevelVolume,         PrefKey::menuLevelResolution,
+      PrefKey::menuLevelCreateNewDummy,  PrefKey::menuLevelManageDisplays, PrefKey::menuLevelManageDummies,
+      PrefKey::menuLevelBlueLight,       PrefKey::menuLevelCheckForUpdates, PrefKey::menuLevelDummyConnect,
+      PrefKey::menuLevelDisplayConnect,
+  };
+  return keys;
+}
+
+const std::vector<PrefKey>& defaultHiddenMenuLevelKeys() {
+  static const std::vector<PrefKey> keys = {PrefKey::menuLevelContrast};
+  return keys;
+}
+
+}  // namespace orvane

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/control.h"
+#include "app/pref_key.h"
+#include "app/prefs.h"
+#include "app_fixture.h"
+#include "platform/sim/system.h"
+#include "test_devices.h"
+
+using namespace orvane;
+using orvane_test::TestDisplay;
+using orvane_test::TestDummy;
+
+namespace {
+
+class Prefs : public orvane_test::AppTest {};
+
+TEST_F(Prefs, KeyBuildersGiveTheStoredKeyTexts) {
+  TestDisplay display("37D8832A-2D66-02CA-B9F7-8F30A301B230");
+  TestDummy dummy("4");
+  const std::string displayId = "@1:Quillet.Display:37D8832A-2D66-02CA-B9F7-8F30A301B230-";
+  struct Case {
+    std::string built;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      // app-wide
+      {prefsKey(), "value"},
+      {prefsKey(std::nullopt, "abc"), "abc"},
+      {prefsKey(PrefKey::hideMenuIcon), "hideMenuIcon"},
+      {prefsKey(PrefKey::isOverrideEnabled, overridePrefsItem(1552, 41234)), "isOverrideEnabled@2:v1552m41234-"},
+      {prefsKey(PrefKey::isOverrideEnabled, overridePrefsItem(0, 0)), "isOverrideEnabled@2:v0m0-"},
+      {prefsKey(PrefKey::ddcInputSourcePriorityShown, ""), "ddcInputSourcePriorityShown@2:-"},
+      // per device
+      {display.prefsId(), displayId},
+      {display.prefsKey(PrefKey::isConnected), "isConnected" + displayId},
+      {display.prefsKey(), "value" + displayId},
+      {display.prefsKey(std::nullopt, "abc"), "abc" + displayId},
+      {display.prefsKey(PrefKey::resolutionFavorites, "x"), "resolutionFavorites@2:x-" + displayId},
+      {dummy.prefsKey(PrefKey::customName), "customName@1:Quillet.Dummy:4-"},
+      // per controller: the value, and a setting scoped to the control
+      {controllerPrefsKey(Control::hardwareBrightness, "DDC", display.prefsId()),
+       "hardwareBrightness-Quillet.DDC" + displayId},
+      {prefsKey(PrefKey::ddcControlLowValue, controllerPrefsKey(Control::volume, "DDC", display.prefsId())),
+       "ddcControlLowValue@2:volume-Quillet.DDC" + displayId + "-"},
+      {controllerPrefsKey(Control::blueLight, "BlueLight", ""), "blueLight-Quillet.BlueLight"},
+      // removal of a discarded virtual display's settings
+      {dummyPrefsKey(PrefKey::customName, 4), dummy.prefsKey(PrefKey::customName)},
+      {dummyPrefsKey(PrefKey::isConnected, 4294967295u), "isConnected@1:Quillet.Dummy:4294967295-"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cases[i].built, cases[i].expected);
+  }
+  // The double hyphen at the end of a control-scoped key of a display.
+  EXPECT_TRUE(cases[13].built.ends_with("230--"));
+}
+
+TEST_F(Prefs, ExistenceAndObjectsFollowTheBuiltKey) {
+  prefs().set("isOverrideEnabled@2:v1552m41234-", true);
+  EXPECT_TRUE(prefsExists(PrefKey::isOverrideEnabled, "v1552m41234"));
+  EXPECT_FALSE(prefsExists(PrefKey::isOverrideEnabled));
+  EXPECT_FALSE(prefsExists(PrefKey::isOverrideEnabled, "v1552m41235"));
+  EXPECT_EQ(prefsObject(PrefKey::isOverrideEnabled, "v1552m41234"), platform::Value(true));
+  EXPECT_FALSE(prefsObject(PrefKey::hideMenuIcon).has_value());
+}
+
+TEST_F(Prefs, PrefKeyHasEveryCaseInOrderAndRoundTrips) {
+  auto keys = allCases<PrefKey>();
+  ASSERT_EQ(keys.size(), 316u);
+  EXPECT_EQ(keys.front(), PrefKey::isMenuCollapsed);
+  EXPECT_EQ(keys[22], PrefKey::value);
+  EXPECT_EQ(keys[keys.size() - 2], PrefKey::menuLevelCheckForUpdates);
+  EXPECT_EQ(keys.back(), PrefKey::none);
+  std::set<std::string_view> seen;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(keys[i]), i);
+    auto raw = rawValue(keys[i]);
+    EXPECT_TRUE(seen.insert(raw).second) << raw;
+    EXPECT_EQ(initRawValue<PrefKey>(raw), keys[i]) << raw;
+  }
+  // The stored names keep their historical spellings.
+  const std::vector<std::pair<std::string_view, std::string_view>> spellings = {
+      {"disableEditFvoritesViaSlider", "disableEditFavoritesViaSlider"},
+      {"disableEDIDDAlternateIdentityHandling", "disableEDIDAlternateIdentityHandling"},
+      {"EDIDOverrideData", "edidOverrideData"},
+      {"overrideUndo_EDIDOverrideData", "overrideUndo_edidOverrideData"},
+      {"menuLevelColortable", "menuLevelColorTable"},
+  };
+  for (auto& [stored, corrected] : spellings) {
+    EXPECT_TRUE(initRawValue<PrefKey>(stored).has_value()) << stored;
+    EXPECT_FALSE(initRawValue<PrefKey>(corrected).has_value()) << corrected;
+  }
+  EXPECT_FALSE(initRawValue<PrefKey>("").has_value());
+  EXPECT_FALSE(initRawValue<PrefKey>("hideMenuIcon ").has_value());
+  // The updater's switch is stored under the updater's own key.
+  EXPECT_EQ(initRawValue<PrefKey>(rawValue(PrefKey::updaterAutomaticChecks)), PrefKey::updaterAutomaticChecks);
+  EXPECT_NE(rawValue(PrefKey::updaterAutomaticChecks), "updaterAutomaticChecks");
+}
+
+TEST_F(Prefs, ControlHasItsCasesInOrderAndRoundTrips) {
+  const std::vector<std::string_view> expected = {
+      "combinedBrightness", "hardwareBrightness", "softwareBrightness", "volume", "mute", "hardwareContrast",
+      "redHardwareBlackLevel", "greenHardwareBlackLevel", "blueHardwareBlackLevel", "redHardwareGain",
+      "greenHardwareGain", "blueHardwareGain", "hardwareFactoryReset", "hardwareInputSource", "hardwarePower",
+      "hardwareBacklight", "gain", "gamma", "rGamma", "gGamma", "bGamma", "max", "min", "temperature", "contrast",
+      "blueLight", "underscan", "none"};
+  auto controls = allCases<Control>();
+  ASSERT_EQ(controls.size(), expected.size());
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    EXPECT_EQ(rawValue(controls[i]), expected[i]);
+    EXPECT_EQ(initRawValue<Control>(expected[i]), controls[i]);
+  }
+  EXPECT_EQ(initRawValue<Control>("combinedBrightness"), Control::combinedBrightness);
+  EXPECT_FALSE(initRawValue<Control>("brightness").has_value());
+  EXPECT_FALSE(initRawValue<Control>("CombinedBrightness").has_value());
+}
+
+TEST_F(Prefs, FirstLaunchWritesTheDefaults) {
+  markLog();
+  applyFirstLaunchDefaults();
+  for (auto key : {PrefKey::appAlreadyLaunched, PrefKey::updaterAutomaticChecks, PrefKey::collapseToolsMenuToIconRow,
+                   PrefKey::hideHeaderWithOneDevice, PrefKey::isDisplayConnectionManagement})
+    EXPECT_EQ(prefs().object(prefsKey(key)), platform::Value(true)) << rawValue(key);
+  EXPECT_EQ(prefs().object("buildNumber"), platform::Value(8100));
+  EXPECT_EQ(logged(), std::vector<std::string>{"Setting default preferences "});
+
+  int levels = 0;
+  for (auto key : allCases<PrefKey>()) {
+    if (!isMenuLevelKey(key)) continue;
+    ++levels;
+    std::int64_t expected = 2;
+    if (key == PrefKey::menuLevelContrast) expected = 3;
+    for (auto shown : defaultShownMenuLevelKeys())
+      if (key == shown) expected = 1;
+    EXPECT_EQ(prefs().object(prefsKey(key)), platform::Value(expected)) << rawValue(key);
+  }
+  EXPECT_EQ(levels, 28);
+  EXPECT_EQ(prefs().integerForKey("menuLevelBrightness"), 1);
+  EXPECT_EQ(prefs().integerForKey("menuLevelDDCInput"), 2);
+  EXPECT_EQ(prefs().integerForKey("menuLevelContrast"), 3);
+  // Nothing else is written on a first launch.
+  EXPECT_EQ(prefs().keys().size(), 6u + 28u);
+}
+
+TEST_F(Prefs, UpgradeTurnsOnConnectionManagementForBuildsUpTo12727) {
+  struct Case {
+    std::optional<std::int64_t> storedBuild;
+    bool turnedOn;
+  };
+  const std::vector<Case> cases = {{std::nullopt, true}, {0, true}, {12726, true},
+                                   {12727, true},        {12728, false}, {20000, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.storedBuild.value_or(-1));
+    prefs().removePersistentDomain();
+    prefs().set("appAlreadyLaunched", true);
+    prefs().set("isDisplayConnectionManagement", false);
+    if (c.storedBuild) prefs().set("buildNumber", *c.storedBuild);
+    markLog();
+    applyFirstLaunchDefaults();
+    EXPECT_EQ(prefs().boolForKey("isDisplayConnectionManagement"), c.turnedOn);
+    EXPECT_EQ(logged().size(), c.turnedOn ? 1u : 0u);
+    if (c.turnedOn) {
+      EXPECT_EQ(logged()[0], "Enabling display connection management as default ");
+    }
+    // An upgrade writes none of the first-launch defaults.
+    EXPECT_FALSE(prefs().objectExists("hideHeaderWithOneDevice"));
+    EXPECT_EQ(prefs().integerForKey("buildNumber"), 8100);
+  }
+}
+
+TEST_F(Prefs, RunningBuildNumberIsStoredWhenItIsDecimal) {
+  const std::vector<std::pair<std::optional<std::string>, std::int64_t>> cases = {
+      {"12800", 12800}, {"12800b", 1}, {"", 1}, {std::nullopt, 1}, {"1.2", 1}, {" 12", 1}, {"99999999999999999999", 1},
+  };
+  for (auto& [version, stored] : cases) {
+    SCOPED_TRACE(version.value_or("<absent>"));
+    platform::sim::setInfoString("CFBundleVersion", version);
+    applyFirstLaunchDefaults();
+    EXPECT_EQ(prefs().object("buildNumber"), platform::Value(stored));
+  }
+}
+
+TEST_F(Prefs, MenuLevelsKeepChosenValuesUntilReset) {
+  prefs().set("menuLevelBrightness", 2);
+  prefs().set("menuLevelVolume", "3");  // a level stored as text is kept, as a number
+  prefs().set("menuLevelTools", 1);
+  applyMenuLevelDefaults(false);
+  EXPECT_EQ(prefs().object("menuLevelBrightness"), platform::Value(2));
+  EXPECT_EQ(prefs().object("menuLevelVolume"), platform::Value(3));
+  EXPECT_EQ(prefs().object("menuLevelTools"), platform::Value(1));
+  EXPECT_EQ(prefs().object("menuLevelContrast"), platform::Value(3));
+
+  prefs().set("hideMenuIcon", true);
+  applyMenuLevelDefaults(true);
+  EXPECT_EQ(prefs().object("menuLevelBrightness"), platform::Value(1));
+  EXPECT_EQ(prefs().object("menuLevelVolume"), platform::Value(1));
+  EXPECT_EQ(prefs().object("menuLevelTools"), platform::Value(2));
+  EXPECT_TRUE(prefs().boolForKey("hideMenuIcon"));  // other settings are not touched
+}
+
+TEST_F(Prefs, MigrationHappensOnceAcrossRestarts) {
+  platform::sim::setInfoString("CFBundleVersion", "12800");
+  prefs().set("appAlreadyLaunched", true);
+  prefs().set("buildNumber", 12000);
+  applyFirstLaunchDefaults();
+  EXPECT_TRUE(prefs().boolForKey("isDisplayConnectionManagement"));
+
+  // The user turns it off; the next launch of the same build leaves it off.
+  prefs().set("isDisplayConnectionManagement", false);
+  ASSERT_TRUE(prefs().synchronize());
+  prefs().reload();
+  markLog();
+  applyFirstLaunchDefaults();
+  EXPECT_FALSE(prefs().boolForKey("isDisplayConnectionManagement"));
+  EXPECT_EQ(prefs().integerForKey("buildNumber"), 12800);
+  EXPECT_TRUE(logged().empty());
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "app/class_text.h"
+#include "app/login_items.h"
+#include "app/system_queries.h"
+#include "app_fixture.h"
+#include "platform/sim/system.h"
+
+using namespace orvane;
+
+namespace {
+
+class SystemQueries : public orvane_test::AppTest {};
+
+TEST_F(SystemQueries, MachineModelKeepsLettersDigitsAndPunctuation) {
+  struct Case {
+    std::optional<std::string> raw;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {std::string("MacBookPro18,3\0\0", 16), "MacBookPro18,3"},
+      {std::string("iMac20,1"), "iMac20,1"},
+      {std::string(" Mac mini\t\n"), "Macmini"},
+      {std::string("Mac$+<=>^`|~Pro"), "MacPro"},  // symbols are not punctuation
+      {std::string("Mac\xC3\xA9\xC2\xA0X"), "Mac\xC3\xA9X"},  // é kept, no-break space dropped
+      {std::nullopt, "Mac"},                              // unreadable property
+      {std::string("Mac\xC3"), "Mac"},                     // truncated UTF-8
+      {std::string("\xC0\xAFMac"), "Mac"},                 // overlong UTF-8
+      {std::string("\0\0", 2), "Mac"},                     // nothing readable
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    platform::sim::setMachineModel(c.raw);
+    EXPECT_EQ(machineModel(), c.expected);
+  }
+}
+
+TEST_F(SystemQueries, BootTimeIsTheKernelsValueAsADate) {
+  platform::sim::setBootTime(platform::BootTime{978307200 + 100, 500000});
+  ASSERT_TRUE(bootTime().has_value());
+  EXPECT_DOUBLE_EQ(bootTime()->seconds, 100.5);
+
+  platform::sim::setBootTime(std::nullopt);
+  EXPECT_FALSE(bootTime().has_value());
+
+  platform::sim::setBootTime(platform::BootTime{978307200, 1000000});
+  EXPECT_FALSE(bootTime().has_value());
+  EXPECT_TRUE(loggedContains("Boot time has an invalid microsecond field:"));
+}
+
+TEST_F(SystemQueries, TextAndByteHelpers) {
+  EXPECT_EQ(bareDeviceName("DELL U2720Q (2)"), "DELLUQ");
+  EXPECT_EQ(bareDeviceName(""), "");
+  EXPECT_EQ(bareDeviceName("LG HDR 4K"), "LGHDRK");
+
+  using Bytes = std::array<std::uint8_t, 4>;
+  EXPECT_EQ(bigEndianBytes(1552), (Bytes{0x00, 0x00, 0x06, 0x10}));
+  EXPECT_EQ(bigEndianBytes(0xF0F0A1B2LL), (Bytes{0xF0, 0xF0, 0xA1, 0xB2}));
+  EXPECT_EQ(bigEndianBytes(0), (Bytes{0, 0, 0, 0}));
+  EXPECT_FALSE(bigEndianBytes(-1).has_value());
+  EXPECT_FALSE(bigEndianBytes(0x100000000LL).has_value());
+  EXPECT_TRUE(loggedContains("Value does not fit in four bytes: 4294967296 "));
+}
+
+TEST_F(SystemQueries, BundleInformationAndItsFallbacks) {
+  EXPECT_EQ(infoPlistString("AppLegacyName"), "Quillet");
+  EXPECT_EQ(infoPlistString("NoSuchKey"), "");
+  EXPECT_FALSE(isClamshellClosed());  // the default machine reports no closed lid
+}
+
+TEST_F(SystemQueries, ClassTextReplacesTheBundleNameWithTheLegacyName) {
+  EXPECT_EQ(classText("Display"), "Quillet.Display");
+  EXPECT_EQ(classText("DDC"), "Quillet.DDC");
+
+  // No bundle name: nothing to replace (and no endless loop on empty text).
+  platform::sim::setInfoString("CFBundleName", std::nullopt);
+  EXPECT_EQ(classText("Dummy"), "Orvane.Dummy");
+  // No legacy name: the module name is removed.
+  platform::sim::setInfoString("CFBundleName", "Orvane");
+  platform::sim::setInfoString("AppLegacyName", std::nullopt);
+  EXPECT_EQ(classText("Dummy"), ".Dummy");
+  // A legacy name that contains the bundle name is not replaced again.
+  platform::sim::setInfoString("AppLegacyName", "OrvaneOrvane");
+  EXPECT_EQ(classText("Dummy"), "OrvaneOrvane.Dummy");
+  // Every occurrence is replaced, also inside the class name.
+  platform::sim::setInfoString("CFBundleName", "D");
+  platform::sim::setInfoString("AppLegacyName", "x");
+  EXPECT_EQ(classText("DDC"), "Orvane.xxC");
+}
+
+TEST_F(SystemQueries, LegacyLoginItemIsReadFromTheHelpersJob) {
+  using platform::Array, platform::Dictionary, platform::Value;
+  auto job = [](const char* label, Value onDemand) {
+    return Value(Dictionary{{"Label", Value(label)}, {"OnDemand", onDemand}});
+  };
+  const std::string helper = "app.orvane.OrvaneHelper";
+  struct Case {
+    const char* name;
+    Array jobs;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"no jobs", {}, false},
+      {"helper on", {job("other", Value(true)), job(helper.c_str(), Value(true))}, true},
+      {"helper off", {job(helper.c_str(), Value(false))}, false},
+      {"OnDemand not a Boolean", {job(helper.c_str(), Value(1))}, false},
+      {"first helper job counts", {job(helper.c_str(), Value(false)), job(helper.c_str(), Value(true))}, false},
+      {"app itself is not the helper", {job("app.orvane.Orvane", Value(true))}, false},
+      {"malformed entries skipped", {Value("junk"), Value(Dictionary{{"Label", Value(3)}}), job(helper.c_str(), Value(true))}, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isLegacyLoginItemEnabled(c.jobs), c.expected);
+  }
+}
+
+}  // namespace
