@@ -15,7 +15,7 @@ std::map<std::string, std::string> defaultInfo() {
       {"AppLegacyName", "Quillet"},
       {"CFBundleDisplayName", "Orvane"},
       {"CFBundleShortVersionString", "4.3.3"},
-      {"CFBundleVersion", "8100"},
+      {"CFBundleVersion", "12900"},
       {"NSHumanReadableCopyright", "Copyright © 2026 The Orvane developers. MIT License."},
       {"AppURL", "https://orvane.app"},
   };
