@@ -124,7 +124,7 @@ TEST_F(Prefs, FirstLaunchWritesTheDefaults) {
   for (auto key : {PrefKey::appAlreadyLaunched, PrefKey::updaterAutomaticChecks, PrefKey::collapseToolsMenuToIconRow,
                    PrefKey::hideHeaderWithOneDevice, PrefKey::isDisplayConnectionManagement})
     EXPECT_EQ(prefs().object(prefsKey(key)), platform::Value(true)) << rawValue(key);
-  EXPECT_EQ(prefs().object("buildNumber"), platform::Value(8100));
+  EXPECT_EQ(prefs().object("buildNumber"), platform::Value(12900));
   EXPECT_EQ(logged(), std::vector<std::string>{"Setting default preferences "});
 
   int levels = 0;
@@ -167,7 +167,7 @@ TEST_F(Prefs, UpgradeTurnsOnConnectionManagementForBuildsUpTo12727) {
     }
     // An upgrade writes none of the first-launch defaults.
     EXPECT_FALSE(prefs().objectExists("hideHeaderWithOneDevice"));
-    EXPECT_EQ(prefs().integerForKey("buildNumber"), 8100);
+    EXPECT_EQ(prefs().integerForKey("buildNumber"), 12900);
   }
 }
 
