@@ -1,8 +1,21 @@
 #include "app/app_globals.h"
 
+#include "app/app_delegate.h"
+#include "app/display_registry.h"
+#include "controls/pass_services.h"
+#include "menu/status_menu.h"
+#include "settings/panes.h"
+
 namespace orvane {
 
 void resetAppGlobals() {
+  app.reset();
+  closedWindows.clear();
+  mainStoryboard.reset();
+  resetStatusMenu();
+  resetSettingsPanes();
+  colorInterferenceCount = 0;
+  globalDisplayBounds = {};
   resetDeviceGlobals();
   resetAudioGlobals();
 }

@@ -1,0 +1,179 @@
+#include "app/app_delegate.h"
+
+#include "app/audio.h"
+#include "app/log.h"
+#include "app/prefs.h"
+#include "app/system_queries.h"
+#include "controls/blue_light.h"
+#include "controls/pass_services.h"
+#include "display/display.h"
+#include "keyboard/keyboard.h"
+#include "menu/status_menu.h"
+#include "platform/input/events.h"
+#include "platform/system/crash_reporter.h"
+#include "platform/widgets/alert.h"
+#include "settings/panes.h"
+#include "virtual/dummy_services.h"
+
+namespace orvane {
+
+std::shared_ptr<AppDelegate> app;
+std::vector<std::shared_ptr<platform::Window>> closedWindows;
+std::shared_ptr<platform::Storyboard> mainStoryboard;
+
+namespace {
+
+// Shipped crash-report settings; a deployment can change them in the settings store.
+constexpr const char* kCrashReportEndpointKey = "crashReportEndpoint";
+constexpr const char* kCrashReportClientKeyKey = "crashReportClientKey";
+constexpr const char* kDefaultCrashReportEndpoint = "https://crash-reports.orvane.app/api/envelope/";
+
+std::string crashReportEndpoint() {
+  return prefs().stringForKey(prefsKey(std::nullopt, kCrashReportEndpointKey)).value_or(kDefaultCrashReportEndpoint);
+}
+
+std::string crashReportClientKey() {
+  return prefs().stringForKey(prefsKey(std::nullopt, kCrashReportClientKeyKey)).value_or("");
+}
+
+// Gives a display back the ambient-light compensation the app turned off.
+void restoreAutoBrightnessForTermination(Display& display) { display.restoreAmbientLightCompensation(); }
+
+}  // namespace
+
+std::set<std::string> allowedUpdateChannels() {
+  if (prefs().boolForKey(prefsKey(PrefKey::isBetaChannel))) return {"beta"};
+  return {};
+}
+
+std::set<std::string> UpdaterDelegate::allowedChannels() const { return allowedUpdateChannels(); }
+
+void startCrashReporting() {
+  if (prefs().boolForKey(prefsKey(PrefKey::disableCrashLogs))) return;
+  platform::CrashReporterOptions options;
+  // The endpoint and client key are deployment settings: they come from the
+  // settings store (with the shipped defaults) and are never logged.
+  options.endpoint = crashReportEndpoint();
+  options.clientKey = crashReportClientKey();
+  options.debug = false;
+  options.enableAppHangTracking = false;
+  options.tracesSampleRate = 0.0;
+  platform::startCrashReporter(options);
+  log("Crash reporting started");
+}
+
+AppDelegate::AppDelegate() {
+  isSleep = false;
+  displayReconfigurationToken = std::make_shared<Token>();
+  keyboard = std::make_shared<Keyboard>();
+  isImac = false;
+  safeMode = false;
+  displayConfigurationSemaphore = std::make_shared<platform::Semaphore>(1);
+  controller.clear();
+  audioPlayer.reset();
+  terminateCompleted = false;
+  updaterHandler = std::make_shared<UpdaterDelegate>();
+  updaterController = std::make_shared<platform::UpdaterController>(false, updaterHandler);
+  controller[Control::blueLight] = std::make_shared<BlueLight>();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  log("Initializing");
+  app = shared_from_this();
+  startCrashReporting();
+  checkSafeMode();
+  isImac = machineModel().find("iMac") != std::string::npos;
+  applyFirstLaunchDefaults();
+  CarbonLocalEventMonitor monitor;
+  monitor.events = {CarbonLocalEventMonitor::EventType::keyDown, CarbonLocalEventMonitor::EventType::keyRepeat};
+  monitor.useGlobalEventDispatcher = false;
+  std::weak_ptr<Keyboard> weakKeyboard = keyboard;
+  monitor.callback = [weakKeyboard](const KeyEvent& event) {
+    if (auto k = weakKeyboard.lock()) k->handleLocalKeyEvent(event);
+  };
+  keyboard->carbonEventMonitor = std::move(monitor);
+  setUpStatusItem();
+  restoreDummies();
+  Audio::refreshOutputDevice();
+  configureWithToken(0, false, false);
+  updaterController->startUpdater();
+  registerObservers();
+  if (auto pane = generalPane()) pane->view()->layoutSubtreeIfNeeded();
+  log("Done initializing");
+}
+
+void AppDelegate::checkSafeMode() {
+  if ((platform::currentModifierFlags() & platform::ModifierFlag::shift) == 0) return;
+  safeMode = true;
+  prefs().set(prefsKey(PrefKey::hideMenuIcon), false);
+  platform::Alert alert;
+  alert.messageText = "Safe Mode Activated";
+  alert.informativeText =
+      "The SHIFT key was pressed during launch. The app started in safe mode. \n\nDummies are not connected "
+      "automatically, brightness and other adjustments are not restored and reverted to defaults, custom EDIDs are "
+      "not automatically applied.";
+  alert.runModal();
+  platform::mainQueue().asyncAfter(kSafeModeDuration, [] {
+    if (app) app->endSafeMode();
+  });
+}
+
+void AppDelegate::endSafeMode() {
+  log("Safe mode timer is now ticking (8 seconds)");
+  safeMode = false;
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool) {
+  platform::Alert alert;
+  alert.alertStyle = platform::AlertStyle::informational;
+  alert.messageText = "The app is already running\u2026";
+  if (!prefs().boolForKey(prefsKey(PrefKey::hideMenuIcon)) && statusItem && statusItem->isVisible) {
+    alert.informativeText =
+        "To use the app, use the menu bar icon in the macOS menu bar!\n\nIf the menu bar icon is not visible "
+        "(obstructed), you can rearrange the menu bar layout or increase resolution to allow for more space in the "
+        "menu bar.";
+  } else {
+    if (statusItem) statusItem->isVisible = true;
+    prefs().set(prefsKey(PrefKey::hideMenuIcon), false);
+    refreshSettingsPanes();
+    alert.informativeText =
+        "To use the app, use the menu bar icon in the macOS menu bar!\n\nThe menu bar icon was hidden but it is now "
+        "set to visible. You can hide it again in Settings.";
+  }
+  alert.runModal();
+  if (statusItem) statusItem->popUpMenu();
+  return false;
+}
+
+bool AppDelegate::applicationShouldTerminate() {
+  prepareForTermination();
+  return true;
+}
+
+void AppDelegate::applicationWillTerminate() { prepareForTermination(); }
+
+void AppDelegate::prepareForTermination() {
+  if (terminateCompleted) return;
+  log("Terminating");
+  std::vector<std::shared_ptr<Display>> displays;
+  for (auto& device : devices())
+    if (auto display = std::dynamic_pointer_cast<Display>(device); display && !display->isMemento)
+      displays.push_back(display);
+  for (auto& display : displays) {
+    display->destroyFullScreenStreamWindow();
+    switchDDCBacklightOnForTermination(*display);
+    if ((display->autoBrightnessDisabledForControllerSeek || display->autoBrightnessDisabledForUpscaling) &&
+        display->hasAutoBrightness)
+      restoreAutoBrightnessForTermination(*display);
+  }
+  // The backlight requests above only queue DDC writes; give them a bounded
+  // moment to reach the monitors before the process ends.
+  if (!waitForDDCQueueToDrain(kTerminationDDCDrainLimit))
+    log("DDC writes were still pending when termination stopped waiting");
+  terminateCompleted = true;
+  log("Done terminating");
+}
+
+void AppDelegate::registerObservers() {}
+
+}  // namespace orvane

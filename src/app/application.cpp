@@ -1,0 +1,35 @@
+#include "app/application.h"
+
+#include "app/prefs.h"
+#include "platform/core/dispatch.h"
+
+namespace orvane {
+namespace {
+
+std::shared_ptr<AppDelegate>& heldDelegate() {
+  static std::shared_ptr<AppDelegate> d;
+  return d;
+}
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> applicationDelegate() { return heldDelegate(); }
+
+void launchApplication() {
+  mainStoryboard = platform::Storyboard::named("Main");
+  (void)prefs();
+  app.reset();
+  closedWindows.clear();
+  auto delegate = std::make_shared<AppDelegate>();
+  heldDelegate() = delegate;
+  platform::mainQueue().async([delegate] { delegate->applicationDidFinishLaunching(); });
+}
+
+void terminateApplication() {
+  if (auto delegate = heldDelegate()) {
+    if (delegate->applicationShouldTerminate()) delegate->applicationWillTerminate();
+  }
+  platform::stopMainLoop();
+}
+
+}  // namespace orvane

@@ -1,0 +1,20 @@
+// The process side of the app: the globals of the entry point, the delegate
+// held by the application, launching and termination.
+#pragma once
+
+#include <memory>
+
+#include "app/app_delegate.h"
+
+namespace orvane {
+
+// Sets the entry point's globals, creates the delegate and queues the end of
+// launching on the main queue; the caller then runs the main run loop.
+void launchApplication();
+// Asks the delegate whether to terminate, tells it that it will, and stops the
+// main run loop. Safe to call more than once.
+void terminateApplication();
+// The delegate the application holds (set by launchApplication).
+std::shared_ptr<AppDelegate> applicationDelegate();
+
+}  // namespace orvane

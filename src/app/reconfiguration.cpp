@@ -1,0 +1,87 @@
+// The debounced display reconfiguration pass.
+#include "app/app_delegate.h"
+#include "app/display_registry.h"
+#include "app/log.h"
+#include "app/pass_steps.h"
+#include "controls/pass_services.h"
+#include "keyboard/keyboard.h"
+#include "menu/status_menu.h"
+#include "platform/input/shortcuts.h"
+#include "settings/panes.h"
+#include "virtual/dummy_services.h"
+
+namespace orvane {
+
+void AppDelegate::configureWithToken(std::int64_t token, bool force, bool full) {
+  Token& t = *displayReconfigurationToken;
+  if (!force && (token == 0 || isSleep)) {
+    // A request: raise the number and let only the newest delayed block act.
+    if (keyboard && keyboard->presslane) keyboard->presslane->stop();
+    t.lastAccess = platform::secondsSinceReferenceDate();
+    const std::int64_t n = t.value.value_or(0) + 1;
+    t.value = n;
+    updateOverlays();
+    if (isSleep) {
+      log("Configure request received but the app is sleeping");
+      return;
+    }
+    log("Configure request received, proceeding with token " + describe(n));
+    platform::mainQueue().asyncAfter(kReconfigurationDelay, [n] {
+      if (app) app->configureWithToken(n, false, false);
+    });
+    return;
+  }
+  t.lastAccess = platform::secondsSinceReferenceDate();
+  if (force || token == t.value.value_or(-1)) runPass(token, full);
+}
+
+void AppDelegate::runPass(std::int64_t token, bool full) {
+  if (passRunning_) {
+    // A pass started from inside a running pass (a step, or main-queue work run
+    // by a modal loop inside it) would wait on the pass's own semaphore forever:
+    // make it an ordinary request instead, so it runs after this one.
+    log("Configure with token " + describe(token) + " requested while a pass is running, deferred as a new request");
+    configureWithToken(0, false, false);
+    return;
+  }
+  const bool wasSafeMode = safeMode;
+  displayConfigurationSemaphore->wait();
+  passRunning_ = true;
+  log("Request for configure with token " + describe(token));
+  if (full) {
+    removeAllDisplays();
+    updateMenu();
+    restoreColorTables(false, true, false);
+    destroyAllOverlays();
+  }
+  colorInterferenceCount = 0;
+  Token& t = *displayReconfigurationToken;
+  t.lastAccess = platform::secondsSinceReferenceDate();
+  t.value.reset();
+  updateDisplays();
+  disambiguateDisplayNames();
+  applyCustomEDIDs();
+  updateGlobalDisplayBounds();
+  restoreColorTables(true, false, false);
+  updateServicePorts();
+  followAssociatedOrientation();
+  if (!wasSafeMode) enforceAssociatedConnect();
+  enforceAssociatedMirror();
+  restartPipStreams();
+  updateFullScreenStreamWindows();
+  activateAssociatedFullScreenStreams();
+  updateMenu();
+  if (displaysPane()) rebuildDisplaysPane();
+  if (keyboardPane()) rebuildKeyboardPane();
+  platform::GlobalShortcuts::removeAllHandlers();
+  keyboard->registerShortcuts();
+  keyboard->setupMediaKeys();
+  log("Configure with token " + describe(token) + " finished");
+  updateStatusItemIcon();
+  passRunning_ = false;
+  displayConfigurationSemaphore->signal();
+  enforceProtections();
+  refreshBacklightState();
+}
+
+}  // namespace orvane

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/app_delegate.h"
+#include "app/application.h"
+#include "app/prefs.h"
+#include "menu/status_menu.h"
+#include "platform/input/events.h"
+#include "platform/sim/log.h"
+#include "platform/sim/services.h"
+#include "platform/sim/system.h"
+#include "platform/sim/widgets.h"
+#include "app_fixture.h"
+#include "test_devices.h"
+
+using namespace orvane;
+using orvane_test::TestDisplay;
+using orvane_test::TestDummy;
+
+namespace {
+
+class Delegate : public orvane_test::AppTest {
+ protected:
+  // Launches the app and runs the end of launching; the first pass is then 1.0 s away.
+  void launch() {
+    launchApplication();
+    advance(0);
+    ASSERT_TRUE(app);
+  }
+  std::size_t count(const std::string& message) const {
+    auto l = logged();
+    return static_cast<std::size_t>(std::count(l.begin(), l.end(), message));
+  }
+  std::size_t index(const std::string& message) const {
+    auto l = logged();
+    return static_cast<std::size_t>(std::find(l.begin(), l.end(), message) - l.begin());
+  }
+};
+
+TEST_F(Delegate, StartUpLogsItsStepsAndRunsTheFirstPassOneSecondLater) {
+  launch();
+  EXPECT_EQ(logged().front(), "Initializing ");
+  EXPECT_EQ(logged().back(), "Done initializing ");
+  EXPECT_LT(index("Configure request received, proceeding with token 1 "), index("Done initializing "));
+  ASSERT_TRUE(statusItem);
+  EXPECT_TRUE(statusItem->isVisible);
+  EXPECT_TRUE(app->updaterController->isStarted());
+  EXPECT_TRUE(prefs().boolForKey("appAlreadyLaunched"));
+
+  advance(0.999);
+  EXPECT_EQ(count("Request for configure with token 1 "), 0u);
+  advance(0.001);
+  EXPECT_EQ(count("Request for configure with token 1 "), 1u);
+  EXPECT_EQ(count("Configure with token 1 finished "), 1u);
+  EXPECT_TRUE(app->displayReconfigurationToken->isIdle());
+}
+
+TEST_F(Delegate, RequestsWithinOneSecondRunOnePassWithTheNewestToken) {
+  launch();
+  advance(1.0);  // the launch request's pass
+  markLog();
+  const double start = platform::secondsSinceReferenceDate();
+  for (int i = 0; i < 5; ++i) {
+    app->configureWithToken(0, false, false);
+    if (i < 4) advance(0.2);
+  }
+  EXPECT_EQ(app->displayReconfigurationToken->value, 5);
+  advance(0.999);
+  EXPECT_EQ(count("Request for configure with token 5 "), 0u);
+  advance(0.001);
+  EXPECT_NEAR(platform::secondsSinceReferenceDate() - start, 1.8, 1e-6);
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(count("Request for configure with token " + std::to_string(n) + " "), 0u);
+  EXPECT_EQ(count("Request for configure with token 5 "), 1u);
+  EXPECT_EQ(count("Configure with token 5 finished "), 1u);
+  EXPECT_TRUE(app->displayReconfigurationToken->isIdle());
+  advance(5);
+  EXPECT_EQ(count("Configure with token 5 finished "), 1u) << "nothing else was scheduled";
+}
+
+TEST_F(Delegate, RequestWhileAsleepSchedulesNothing) {
+  launch();
+  advance(1.0);
+  app->isSleep = true;
+  markLog();
+  app->configureWithToken(0, false, false);
+  EXPECT_EQ(logged(), std::vector<std::string>{"Configure request received but the app is sleeping "});
+  EXPECT_EQ(app->displayReconfigurationToken->value, 1);
+  EXPECT_FALSE(clock().nextDue().has_value() && *clock().nextDue() <= platform::secondsSinceReferenceDate() + 1.0);
+  // A delayed block that fires while asleep takes the request branch: it raises the number once more.
+  app->configureWithToken(1, false, false);
+  EXPECT_EQ(app->displayReconfigurationToken->value, 2);
+  EXPECT_EQ(count("Request for configure with token 1 "), 0u);
+}
+
+TEST_F(Delegate, ForcedPassRunsAtOnceAndTheyPendingBlockDoesNothing) {
+  launch();
+  app->configureWithToken(0, true, false);
+  EXPECT_EQ(count("Request for configure with token 0 "), 1u);
+  EXPECT_TRUE(app->displayReconfigurationToken->isIdle());
+  markLog();
+  advance(2.0);
+  EXPECT_TRUE(logged().empty()) << "the launch request's block found the token idle";
+  // A positive token while nothing is pending compares against -1 and does nothing.
+  app->configureWithToken(7, false, false);
+  EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(Delegate, FullPassDropsEveryDisplayAndKeepsVirtualDisplaysInOrder) {
+  launch();
+  advance(1.0);
+  for (auto id : {"display-a", "dummy-x", "display-b", "dummy-y"}) {
+    std::shared_ptr<Device> d;
+    if (std::string(id).starts_with("display"))
+      d = std::make_shared<TestDisplay>(id);
+    else
+      d = std::make_shared<TestDummy>(id);
+    ASSERT_TRUE(addDevice(d));
+  }
+  app->configureWithToken(0, true, false);
+  EXPECT_EQ(devices().size(), 4u) << "an ordinary pass drops nothing";
+  app->configureWithToken(0, true, true);
+  ASSERT_EQ(devices().size(), 2u);
+  EXPECT_EQ(devices()[0]->prefsId(), "@1:Quillet.Dummy:dummy-x-");
+  EXPECT_EQ(devices()[1]->prefsId(), "@1:Quillet.Dummy:dummy-y-");
+}
+
+TEST_F(Delegate, NestedPassBecomesARequestInsteadOfWaitingForever) {
+  launch();
+  advance(1.0);
+  bool nested = false;
+  platform::sim::setLogEcho([&](const std::string& m) {
+    if (m == "Request for configure with token 0 " && !nested) {
+      nested = true;
+      app->configureWithToken(0, true, false);  // from inside the pass
+    }
+  });
+  markLog();
+  app->configureWithToken(0, true, false);
+  platform::sim::setLogEcho(nullptr);
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(count("Configure with token 0 finished "), 1u);
+  EXPECT_EQ(count("Configure with token 0 requested while a pass is running, deferred as a new request "), 1u);
+  advance(1.0);
+  EXPECT_EQ(count("Configure with token 1 finished "), 1u) << "the deferred request ran as an ordinary pass";
+}
+
+TEST_F(Delegate, SafeModeAlertComesFirstAndSafeModeEndsEightSecondsAfterItCloses) {
+  prefs().set("hideMenuIcon", true);
+  platform::sim::setModifierFlags(platform::ModifierFlag::shift);
+  int itemsWhenShown = -1;
+  platform::sim::setAlertResponder([&](const platform::sim::AlertRecord& a) {
+    itemsWhenShown = platform::sim::statusItemsCreated();
+    EXPECT_EQ(a.messageText, "Safe Mode Activated");
+    platform::sleepSeconds(3.0);  // the person reads it for three seconds
+    return platform::sim::AlertAnswer{};
+  });
+  const double start = platform::secondsSinceReferenceDate();
+  launch();
+  platform::sim::setAlertResponder(nullptr);
+  EXPECT_EQ(itemsWhenShown, 0) << "the alert comes before the status item";
+  EXPECT_FALSE(prefs().boolForKey("hideMenuIcon"));
+  ASSERT_TRUE(statusItem);
+  EXPECT_TRUE(statusItem->isVisible);
+  EXPECT_TRUE(app->safeMode);
+  advance(start + 3.0 + 7.9 - platform::secondsSinceReferenceDate());
+  EXPECT_TRUE(app->safeMode);
+  EXPECT_EQ(count("Safe mode timer is now ticking (8 seconds) "), 0u);
+  advance(0.1);
+  EXPECT_FALSE(app->safeMode);
+  EXPECT_EQ(count("Safe mode timer is now ticking (8 seconds) "), 1u);
+}
+
+TEST_F(Delegate, NoSafeModeWithoutShift) {
+  launch();
+  EXPECT_FALSE(app->safeMode);
+  EXPECT_TRUE(platform::sim::alertsShown().empty());
+}
+
+TEST_F(Delegate, ReopenExplainsWhereTheAppLives) {
+  launch();
+  struct Case {
+    bool hidden;
+    const char* informativeStart;
+  };
+  for (Case c : {Case{false, "To use the app, use the menu bar icon in the macOS menu bar!\n\nIf the menu bar icon is not"},
+                 Case{true, "To use the app, use the menu bar icon in the macOS menu bar!\n\nThe menu bar icon was hidden"}}) {
+    SCOPED_TRACE(c.hidden);
+    prefs().set("hideMenuIcon", c.hidden);
+    statusItem->isVisible = !c.hidden;
+    const int popUps = statusItem->popUpCount();
+    platform::sim::queueAlertAnswer({});
+    EXPECT_FALSE(app->applicationShouldHandleReopen(false));
+    auto shown = platform::sim::alertsShown().back();
+    EXPECT_EQ(shown.messageText, "The app is already running\u2026");
+    EXPECT_EQ(shown.style, platform::AlertStyle::informational);
+    EXPECT_TRUE(shown.informativeText.starts_with(c.informativeStart)) << shown.informativeText;
+    EXPECT_FALSE(prefs().boolForKey("hideMenuIcon"));
+    EXPECT_TRUE(statusItem->isVisible);
+    EXPECT_EQ(statusItem->popUpCount(), popUps + 1);
+  }
+}
+
+TEST_F(Delegate, TerminationRunsOnce) {
+  launch();
+  advance(1.0);
+  markLog();
+  EXPECT_TRUE(app->applicationShouldTerminate());
+  app->applicationWillTerminate();
+  EXPECT_EQ(logged(), (std::vector<std::string>{"Terminating ", "Done terminating "}));
+  EXPECT_TRUE(app->terminateCompleted);
+}
+
+TEST_F(Delegate, UpdateChannelsFollowTheBetaSetting) {
+  UpdaterDelegate d;
+  EXPECT_TRUE(d.allowedChannels().empty());
+  prefs().set("isBetaChannel", true);
+  EXPECT_EQ(d.allowedChannels(), std::set<std::string>{"beta"});
+}
+
+TEST_F(Delegate, CrashReportingFollowsItsSettingAndNeverLogsTheEndpoint) {
+  prefs().set("crashReportEndpoint", "https://reports.example.invalid/42");
+  startCrashReporting();
+  EXPECT_TRUE(platform::isCrashReporterRunning());
+  for (auto& m : logged()) EXPECT_EQ(m.find("example.invalid"), std::string::npos) << m;
+  platform::stopCrashReporter();
+  prefs().set("disableCrashLogs", true);
+  startCrashReporting();
+  EXPECT_FALSE(platform::isCrashReporterRunning());
+}
+
+}  // namespace
