@@ -1,6 +1,7 @@
 // AppKit text-field stand-in: a label or an editable field.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/widgets/color.h"
