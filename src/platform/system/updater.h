@@ -11,7 +11,7 @@
 namespace platform {
 
 // The app's defaults key that turns automatic update checks on.
-inline constexpr char kUpdaterAutomaticChecksKey[] = "enableAutomaticUpdateChecks";
+inline constexpr char kUpdaterAutomaticChecksKey[] = "UpdaterEnableAutomaticChecks";
 
 class UpdaterDelegate {
  public:
