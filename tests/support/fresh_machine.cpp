@@ -4,6 +4,9 @@
 #include <random>
 #include <unistd.h>
 
+#include "platform/sim/services.h"
+#include "platform/sim/widgets.h"
+
 namespace orvane_test {
 
 TempDir::TempDir() {
@@ -24,6 +27,17 @@ void FreshMachine::startMachine(bool virtualClock) {
   options.home = home_.path() / "home";
   options.virtualClock = virtualClock;
   platform::sim::freshMachine(options);
+  // Alerts and credential prompts that a test did not script fail the test
+  // with what the person would have seen, and are answered with the first
+  // button (or a cancel) so the test can go on.
+  platform::sim::setAlertResponder([](const platform::sim::AlertRecord& alert) {
+    ADD_FAILURE() << "unscripted " << platform::sim::describeAlert(alert);
+    return platform::sim::AlertAnswer{};
+  });
+  platform::sim::setCredentialResponder([](const std::string& source) {
+    ADD_FAILURE() << "unscripted administrator credentials prompt for: " << source;
+    return false;
+  });
   logMark_ = platform::sim::logMark();
 }
 

@@ -1,0 +1,116 @@
+// Simulation side of the small system services and the libraries: what the
+// person and the machine do (trust, audio devices, sleep, credentials,
+// shortcut keys) and what each service recorded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/machine/machine_description.h"
+#include "platform/system/launch_at_login.h"
+#include "platform/system/crash_reporter.h"
+
+namespace platform::sim {
+
+// Accessibility trust.
+void setAccessibilityTrusted(bool trusted);
+int accessibilityPromptCount();  // system prompts shown to the person
+
+// Audio devices: replaces the machine's devices (the one marked default, else
+// the first, becomes the default output); false with `error` naming the field
+// for an unnamed or repeated device or two defaults.
+bool setAudioDevices(const std::vector<machine::AudioDeviceDescription>& devices, std::string& error);
+// Makes the named device (none: no device) the default output and announces
+// the change on the main queue; false when there is no such device.
+bool setDefaultOutputDevice(const std::optional<std::string>& name);
+
+// System on-screen display.
+struct OSDShow {
+  std::string image;
+  std::uint32_t displayID = 0;
+  int priority = 0;
+  int msecUntilFade = 0;
+  int filledChiclets = 0;
+  int totalChiclets = 0;
+  bool locked = false;
+  double time = 0;  // seconds since the reference date
+};
+void setOSDAvailable(bool available);
+std::vector<OSDShow> osdShows();
+
+// Launch at login.
+void setLoginItemStatus(LoginItemStatus status);
+void setLoginItemNeedsApproval(bool needsApproval);  // registering leaves it awaiting approval
+void setLoginItemFailures(bool registerFails, bool unregisterFails);
+void setLoginJobs(std::optional<Array> jobs);  // none: the job list cannot be read
+std::optional<Array> loginJobs();
+
+// Software updater.
+struct UpdaterRecord {
+  int controllersCreated = 0;
+  bool started = false;
+  int userChecks = 0;        // checks the person asked for (with their window)
+  int backgroundChecks = 0;  // scheduled checks at start
+  std::vector<std::string> channelsAtLastCheck;
+};
+UpdaterRecord updaterRecord();
+
+// Crash-report client.
+struct CrashReporterCall {
+  bool start = false;  // false: a stop
+  CrashReporterOptions options;
+  bool accepted = false;
+};
+std::vector<CrashReporterCall> crashReporterCalls();
+
+// Workspace: what was opened, and the machine going to sleep and waking.
+struct OpenedItem {
+  std::string target;  // the URL or the path
+  bool isURL = false;
+  bool opened = false;
+};
+std::vector<OpenedItem> openedItems();
+void sleepScreens();   // "screens did sleep"
+void systemWillSleep();
+void wakeScreens();    // "screens did wake"
+void systemDidWake();
+
+// Administrator shell command: the person's answer to the credentials prompt.
+void queueCredentialAnswer(bool approve);
+// Answers a prompt that has no queued answer (the console asks the person, the
+// test fixture fails the test). Without one, such a prompt is a fatal fault.
+using CredentialResponder = std::function<bool(const std::string& scriptSource)>;
+void setCredentialResponder(CredentialResponder responder);
+struct AdminScriptRecord {
+  std::string source;
+  bool compiled = false;
+  bool prompted = false;
+  bool approved = false;
+  std::vector<std::string> commandsRun;  // in order, the failing one last
+  std::optional<Dictionary> error;
+};
+std::vector<AdminScriptRecord> adminScripts();
+
+// Sounds: the system's own sound files need no file under the root; one can be made missing.
+void setSystemSoundAvailable(const std::string& path, bool available);
+struct SoundPlay {
+  std::string path;
+  float volume = 1.0f;
+  double time = 0;
+};
+std::vector<SoundPlay> soundsPlayed();
+
+// UUIDs come from this seed from now on (tests get the same UUIDs every run).
+void seedUUIDs(std::uint64_t seed);
+
+// Global shortcuts: a key press reaching the shortcut library. Runs the
+// key-down (or key-up) handlers of every name whose recorded shortcut matches;
+// answers how many ran.
+int pressShortcutKey(int carbonKeyCode, int carbonModifiers);
+int releaseShortcutKey(int carbonKeyCode, int carbonModifiers);
+
+}  // namespace platform::sim

@@ -1,0 +1,50 @@
+#include "platform/system/accessibility.h"
+
+#include <mutex>
+
+#include "platform/sim/reset.h"
+#include "platform/sim/services.h"
+
+namespace platform {
+namespace {
+
+struct Trust {
+  std::mutex mutex;
+  bool trusted = false;
+  int prompts = 0;
+  Trust() {
+    sim::registerResetHook("system.accessibility", [this] {
+      std::lock_guard lock(mutex);
+      trusted = false;
+      prompts = 0;
+    });
+  }
+};
+
+Trust& trust() {
+  static Trust t;
+  return t;
+}
+
+}  // namespace
+
+bool isProcessTrustedForAccessibility(bool prompt) {
+  std::lock_guard lock(trust().mutex);
+  if (!trust().trusted && prompt) ++trust().prompts;
+  return trust().trusted;
+}
+
+namespace sim {
+
+void setAccessibilityTrusted(bool trusted) {
+  std::lock_guard lock(trust().mutex);
+  trust().trusted = trusted;
+}
+
+int accessibilityPromptCount() {
+  std::lock_guard lock(trust().mutex);
+  return trust().prompts;
+}
+
+}  // namespace sim
+}  // namespace platform

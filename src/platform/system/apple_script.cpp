@@ -1,0 +1,353 @@
+#include "platform/system/apple_script.h"
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/fatal.h"
+#include "platform/core/paths.h"
+#include "platform/defaults/plist_io.h"
+#include "platform/sim/reset.h"
+#include "platform/sim/services.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+constexpr char kPrefix[] = "do shell script \"";
+constexpr char kAdminSuffix[] = " with administrator privileges";
+
+struct ScriptState {
+  std::mutex mutex;
+  std::deque<bool> credentialAnswers;
+  sim::CredentialResponder responder;
+  std::vector<sim::AdminScriptRecord> records;
+  ScriptState() {
+    sim::registerResetHook("system.adminShell", [this] {
+      std::lock_guard lock(mutex);
+      credentialAnswers.clear();
+      responder = nullptr;
+      records.clear();
+    });
+  }
+};
+
+ScriptState& state() {
+  static ScriptState s;
+  return s;
+}
+
+void store(sim::AdminScriptRecord record) {
+  std::lock_guard lock(state().mutex);
+  state().records.push_back(std::move(record));
+}
+
+Dictionary errorInfo(int number, const std::string& message) {
+  return {{kScriptErrorNumber, number}, {kScriptErrorMessage, message}, {kScriptErrorBriefMessage, message}};
+}
+
+// One word of a command: a single-quoted argument or a plain word.
+struct Token {
+  std::string text;
+  bool quoted = false;
+};
+
+bool isPlainChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+         c == '-' || c == '/';
+}
+
+// Splits one command at single blanks; false with `why` for anything that is
+// neither a plain word nor a single-quoted argument.
+bool tokenize(const std::string& command, std::vector<Token>& tokens, std::string& why) {
+  std::size_t i = 0;
+  while (i < command.size()) {
+    if (command[i] == ' ') {
+      why = "unexpected blank";
+      return false;
+    }
+    Token t;
+    if (command[i] == '\'') {
+      const auto close = command.find('\'', i + 1);
+      if (close == std::string::npos) {
+        why = "unterminated quote";
+        return false;
+      }
+      t.text = command.substr(i + 1, close - i - 1);
+      t.quoted = true;
+      i = close + 1;
+      if (t.text.empty()) {
+        why = "empty argument";
+        return false;
+      }
+    } else {
+      while (i < command.size() && command[i] != ' ') {
+        if (!isPlainChar(command[i])) {
+          why = std::string("character '") + command[i] + "' outside quotes";
+          return false;
+        }
+        t.text += command[i++];
+      }
+    }
+    tokens.push_back(std::move(t));
+    if (i < command.size()) {
+      if (command[i] != ' ' || i + 1 == command.size()) {
+        why = "arguments must be separated by one blank";
+        return false;
+      }
+      ++i;
+    }
+  }
+  return true;
+}
+
+// An absolute path of the simulated Mac, checked to stay inside its root.
+bool checkMacPath(const std::string& path, std::string& why) {
+  if (path.empty() || path.front() != '/') {
+    why = "path " + path + " is not absolute";
+    return false;
+  }
+  for (std::size_t start = 1; start <= path.size();) {
+    const auto end = path.find('/', start);
+    const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == "..") {
+      why = "path " + path + " leaves its folder";
+      return false;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fileSystemRoot(), ec);
+  const fs::path host = fs::weakly_canonical(hostPath(path), ec);
+  if (ec) {
+    why = "path " + path + " cannot be resolved";
+    return false;
+  }
+  auto r = root.begin();
+  auto h = host.begin();
+  for (; r != root.end(); ++r, ++h)
+    if (h == host.end() || *r != *h) {
+      why = "path " + path + " leaves the file system";
+      return false;
+    }
+  return true;
+}
+
+// One command the Mac knows, ready to run.
+struct Step {
+  std::string text;
+  std::function<std::optional<std::string>()> run;  // an error message on failure
+};
+
+std::optional<std::string> removeFile(const std::string& path) {
+  std::error_code ec;
+  const fs::path host = hostPath(path);
+  if (fs::is_directory(fs::symlink_status(host, ec))) return "rm: " + path + ": is a directory";
+  fs::remove(host, ec);
+  if (ec) return "rm: " + path + ": " + ec.message();
+  return std::nullopt;
+}
+
+std::optional<std::string> makeDirectories(const std::string& path) {
+  std::error_code ec;
+  const fs::path host = hostPath(path);
+  fs::create_directories(host, ec);
+  if (ec || !fs::is_directory(host)) return "mkdir: " + path + ": " + (ec ? ec.message() : "File exists");
+  return std::nullopt;
+}
+
+std::optional<std::string> moveFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  const fs::path source = hostPath(from);
+  fs::path target = hostPath(to);
+  if (!fs::exists(fs::symlink_status(source, ec))) return "mv: " + from + ": No such file or directory";
+  if (fs::is_directory(target, ec)) target /= source.filename();
+  fs::rename(source, target, ec);
+  if (ec) return "mv: rename " + from + " to " + to + ": " + ec.message();
+  return std::nullopt;
+}
+
+std::optional<std::string> writeBool(const std::string& domain, const std::string& key, bool value) {
+  const std::string macPath =
+      domain.front() == '/' ? domain + ".plist" : "/var/root/Library/Preferences/" + domain + ".plist";
+  const fs::path host = hostPath(macPath);
+  std::error_code ec;
+  Dictionary dict;
+  if (fs::exists(host, ec)) {
+    std::string error;
+    auto existing = plistio::readDictionary(host.string(), error);
+    if (!existing) return "Could not read domain " + domain + "; it is not a valid property list";
+    dict = std::move(*existing);
+  }
+  fs::create_directories(host.parent_path(), ec);
+  dict[key] = value;
+  std::string error;
+  if (!plistio::writeDictionary(host.string(), dict, error)) return "Could not write domain " + domain;
+  return std::nullopt;
+}
+
+bool parseStep(const std::string& text, Step& step, std::string& why) {
+  std::vector<Token> t;
+  if (!tokenize(text, t, why)) return false;
+  step.text = text;
+  auto word = [&](std::size_t i, const char* w) { return i < t.size() && !t[i].quoted && t[i].text == w; };
+  auto quotedPath = [&](std::size_t i) {
+    if (!t[i].quoted) {
+      why = "path " + t[i].text + " must be single-quoted";
+      return false;
+    }
+    return checkMacPath(t[i].text, why);
+  };
+  if (t.size() == 3 && word(0, "rm") && word(1, "-f")) {
+    if (!quotedPath(2)) return false;
+    step.run = [p = t[2].text] { return removeFile(p); };
+    return true;
+  }
+  if (t.size() == 3 && word(0, "mkdir") && word(1, "-p")) {
+    if (!quotedPath(2)) return false;
+    step.run = [p = t[2].text] { return makeDirectories(p); };
+    return true;
+  }
+  if (t.size() == 3 && word(0, "mv")) {
+    if (!quotedPath(1) || !quotedPath(2)) return false;
+    step.run = [a = t[1].text, b = t[2].text] { return moveFile(a, b); };
+    return true;
+  }
+  if (t.size() == 6 && word(0, "defaults") && word(1, "write") && word(4, "-bool") && (word(5, "YES") || word(5, "NO"))) {
+    const std::string& domain = t[2].text;
+    if (domain.front() == '/' ? !checkMacPath(domain, why) : domain.find('/') != std::string::npos) {
+      if (why.empty()) why = "domain " + domain + " is neither a path nor a name";
+      return false;
+    }
+    if (t[3].text.find('/') != std::string::npos) {
+      why = "key " + t[3].text + " is not a key";
+      return false;
+    }
+    step.run = [domain, key = t[3].text, on = word(5, "YES")] { return writeBool(domain, key, on); };
+    return true;
+  }
+  why = "not a command this Mac carries out";
+  return false;
+}
+
+bool askForCredentials(const std::string& source) {
+  sim::CredentialResponder responder;
+  {
+    std::lock_guard lock(state().mutex);
+    if (!state().credentialAnswers.empty()) {
+      const bool answer = state().credentialAnswers.front();
+      state().credentialAnswers.pop_front();
+      return answer;
+    }
+    responder = state().responder;
+  }
+  if (!responder) fatal("administrator credentials were asked for with no scripted answer, for:\n" + source);
+  return responder(source);
+}
+
+}  // namespace
+
+std::optional<AppleScript> AppleScript::compile(const std::string& source) {
+  sim::AdminScriptRecord record;
+  record.source = source;
+  const std::string prefix = kPrefix, suffix = kAdminSuffix;
+  bool ok = source.compare(0, prefix.size(), prefix) == 0;
+  std::string command, rest;
+  if (ok) {
+    const auto close = source.find('"', prefix.size());
+    ok = close != std::string::npos;
+    if (ok) {
+      command = source.substr(prefix.size(), close - prefix.size());
+      rest = source.substr(close + 1);
+    }
+  }
+  ok = ok && (rest.empty() || rest == suffix) && command.find('\\') == std::string::npos;
+  for (char c : source)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ok = false;
+  record.compiled = ok;
+  if (!ok) {
+    store(std::move(record));
+    return std::nullopt;
+  }
+  return AppleScript(source, command, !rest.empty());
+}
+
+std::optional<Dictionary> AppleScript::execute() const {
+  sim::AdminScriptRecord record;
+  record.source = source_;
+  record.compiled = true;
+  auto refuse = [&](const std::string& why) {
+    record.error = errorInfo(kScriptRefusedError, "sh: refused by the simulated Mac: " + why);
+    store(record);
+    return record.error;
+  };
+  if (!admin_) return refuse("only commands with administrator privileges are carried out");
+
+  // Trim blanks and tabs as the shell would see them; an empty command does nothing.
+  std::string command = command_;
+  while (!command.empty() && (command.front() == ' ' || command.front() == '\t')) command.erase(command.begin());
+  while (!command.empty() && (command.back() == ' ' || command.back() == '\t')) command.pop_back();
+
+  std::vector<Step> steps;
+  if (!command.empty()) {
+    const std::string joiner = " && ";
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+      const auto at = command.find(joiner, start);
+      parts.push_back(command.substr(start, at == std::string::npos ? std::string::npos : at - start));
+      if (at == std::string::npos) break;
+      start = at + joiner.size();
+    }
+    for (auto& part : parts) {
+      for (char c : part)
+        if (std::string(";|&<>$`\"\\\t*?~").find(c) != std::string::npos)
+          return refuse(part + ": character '" + std::string(1, c) + "' is not allowed");
+      Step step;
+      std::string why;
+      if (!parseStep(part, step, why)) return refuse(part + ": " + why);
+      steps.push_back(std::move(step));
+    }
+  }
+
+  record.prompted = true;
+  record.approved = askForCredentials(source_);
+  if (!record.approved) {
+    record.error = errorInfo(kScriptUserCanceledError, "User canceled.");
+    store(record);
+    return record.error;
+  }
+  for (auto& step : steps) {
+    record.commandsRun.push_back(step.text);
+    if (auto failure = step.run()) {
+      record.error = errorInfo(1, *failure);
+      store(record);
+      return record.error;
+    }
+  }
+  store(record);
+  return std::nullopt;
+}
+
+namespace sim {
+
+void queueCredentialAnswer(bool approve) {
+  std::lock_guard lock(state().mutex);
+  state().credentialAnswers.push_back(approve);
+}
+
+void setCredentialResponder(CredentialResponder responder) {
+  std::lock_guard lock(state().mutex);
+  state().responder = std::move(responder);
+}
+
+std::vector<AdminScriptRecord> adminScripts() {
+  std::lock_guard lock(state().mutex);
+  return state().records;
+}
+
+}  // namespace sim
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Builds the small system services of a simulated Mac from its description:
+// the audio devices and the settings of the global domain.
+#include "platform/defaults/user_defaults.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/services.h"
+
+namespace platform::sim {
+
+bool bootSystemServices(const machine::MachineDescription& description, std::string& error) {
+  std::string why;
+  if (!setAudioDevices(description.audioDevices, why)) {
+    error = (description.sourcePath.empty() ? std::string("machine") : description.sourcePath) + ": " + why;
+    return false;
+  }
+  auto& global = UserDefaults::global();
+  if (description.initialKeyRepeat) global.set("InitialKeyRepeat", *description.initialKeyRepeat);
+  if (description.keyRepeat) global.set("KeyRepeat", *description.keyRepeat);
+  if (description.beepFeedback) global.set("com.apple.sound.beep.feedback", *description.beepFeedback ? 1 : 0);
+  global.synchronize();
+  return true;
+}
+
+}  // namespace platform::sim

@@ -1,0 +1,89 @@
+#include "platform/system/sound_player.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/paths.h"
+#include "platform/sim/reset.h"
+#include "platform/sim/services.h"
+
+namespace platform {
+namespace {
+
+// Sounds every Mac has; they need no file under the simulated root.
+std::set<std::string> builtInSounds() {
+  return {"/System/Library/LoginPlugins/BezelServices.loginPlugin/Contents/Resources/volume.aiff"};
+}
+
+struct Sounds {
+  std::mutex mutex;
+  std::set<std::string> systemSounds = builtInSounds();
+  std::vector<sim::SoundPlay> played;
+  Sounds() {
+    sim::registerResetHook("system.sounds", [this] {
+      std::lock_guard lock(mutex);
+      systemSounds = builtInSounds();
+      played.clear();
+    });
+  }
+};
+
+Sounds& sounds() {
+  static Sounds s;
+  return s;
+}
+
+bool fileUnderRoot(const std::string& path) {
+  if (path.empty() || path.front() != '/' || path.find("/../") != std::string::npos ||
+      (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0))
+    return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(hostPath(path), ec) && std::filesystem::file_size(hostPath(path), ec) > 0;
+}
+
+}  // namespace
+
+std::shared_ptr<SoundPlayer> SoundPlayer::load(const std::string& path, std::string& error) {
+  bool known;
+  {
+    std::lock_guard lock(sounds().mutex);
+    known = sounds().systemSounds.count(path) > 0;
+  }
+  if (!known && !fileUnderRoot(path)) {
+    const auto slash = path.find_last_of('/');
+    error = "The file \"" + (slash == std::string::npos ? path : path.substr(slash + 1)) +
+            "\" couldn't be opened because there is no such file or it holds no sound.";
+    return nullptr;
+  }
+  return std::make_shared<SoundPlayer>(path);
+}
+
+void SoundPlayer::setVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
+
+bool SoundPlayer::play() {
+  std::lock_guard lock(sounds().mutex);
+  sounds().played.push_back({path_, volume_, secondsSinceReferenceDate()});
+  return true;
+}
+
+namespace sim {
+
+void setSystemSoundAvailable(const std::string& path, bool available) {
+  std::lock_guard lock(sounds().mutex);
+  if (available)
+    sounds().systemSounds.insert(path);
+  else
+    sounds().systemSounds.erase(path);
+}
+
+std::vector<SoundPlay> soundsPlayed() {
+  std::lock_guard lock(sounds().mutex);
+  return sounds().played;
+}
+
+}  // namespace sim
+}  // namespace platform

@@ -1,0 +1,100 @@
+#include "platform/system/workspace.h"
+
+#include <cctype>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/notifications.h"
+#include "platform/core/paths.h"
+#include "platform/sim/reset.h"
+#include "platform/sim/services.h"
+
+namespace platform {
+namespace {
+
+struct WorkspaceState {
+  std::mutex mutex;
+  std::vector<sim::OpenedItem> opened;
+  WorkspaceState() {
+    sim::registerResetHook("system.workspace", [this] {
+      std::lock_guard lock(mutex);
+      opened.clear();
+    });
+  }
+};
+
+WorkspaceState& ws() {
+  static WorkspaceState s;
+  return s;
+}
+
+void record(std::string target, bool isURL, bool opened) {
+  std::lock_guard lock(ws().mutex);
+  ws().opened.push_back({std::move(target), isURL, opened});
+}
+
+bool hasScheme(const std::string& url) {
+  const auto colon = url.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == url.size()) return false;
+  if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const char c = url[i];
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+  }
+  for (char c : url)
+    if (std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// The system's own preference panes exist on every Mac.
+bool isSystemPane(const std::string& path) {
+  const std::string folder = "/System/Library/PreferencePanes/";
+  const std::string ext = ".prefPane";
+  if (path.size() <= folder.size() + ext.size() || path.compare(0, folder.size(), folder) != 0) return false;
+  const std::string name = path.substr(folder.size());
+  return name.find('/') == std::string::npos && name.compare(name.size() - ext.size(), ext.size(), ext) == 0 &&
+         name != ext;
+}
+
+bool existsUnderRoot(const std::string& path) {
+  if (path.empty() || path.front() != '/') return false;
+  for (std::size_t start = 1; start <= path.size();) {
+    const auto end = path.find('/', start);
+    const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == "..") return false;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::error_code ec;
+  return std::filesystem::exists(hostPath(path), ec);
+}
+
+}  // namespace
+
+bool openURL(const std::string& url) {
+  const bool ok = hasScheme(url);
+  record(url, true, ok);
+  return ok;
+}
+
+bool openFile(const std::string& path) {
+  const bool ok = isSystemPane(path) || existsUnderRoot(path);
+  record(path, false, ok);
+  return ok;
+}
+
+namespace sim {
+
+std::vector<OpenedItem> openedItems() {
+  std::lock_guard lock(ws().mutex);
+  return ws().opened;
+}
+
+void sleepScreens() { NotificationCenter::workspaceCenter().post(kWorkspaceScreensDidSleepNotification); }
+void systemWillSleep() { NotificationCenter::workspaceCenter().post(kWorkspaceWillSleepNotification); }
+void wakeScreens() { NotificationCenter::workspaceCenter().post(kWorkspaceScreensDidWakeNotification); }
+void systemDidWake() { NotificationCenter::workspaceCenter().post(kWorkspaceDidWakeNotification); }
+
+}  // namespace sim
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Colour stand-in: an RGBA colour in device components (0...1), as windows,
+// layers and controls hold them.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct Color {
+  double red = 0;
+  double green = 0;
+  double blue = 0;
+  double alpha = 1;
+
+  static Color clear() { return {0, 0, 0, 0}; }
+  static Color black() { return {0, 0, 0, 1}; }
+  static Color white() { return {1, 1, 1, 1}; }
+  // "r g b a" with up to three decimals, for logs and the console.
+  std::string description() const;
+  bool operator==(const Color&) const = default;
+};
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// AppKit status-bar stand-in: the app's item in the menu bar with its button
+// (image by name) and its menu. Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "platform/widgets/button.h"
+#include "platform/widgets/menu.h"
+
+namespace platform {
+
+inline constexpr double kVariableStatusItemLength = -1.0;
+inline constexpr double kSquareStatusItemLength = -2.0;
+
+class StatusItem {
+ public:
+  // A new item in the system status bar (listed for inspection).
+  static std::shared_ptr<StatusItem> create(double length = kVariableStatusItemLength);
+  // Takes the item out of the status bar.
+  static void remove(const std::shared_ptr<StatusItem>& item);
+
+  double length = kVariableStatusItemLength;
+  bool isVisible = true;
+  const std::shared_ptr<Button>& button() const { return button_; }
+  std::shared_ptr<Menu> menu;
+
+  // Opens the item's menu under it, as a click would; false (nothing opens)
+  // without a menu or while the item is hidden.
+  bool popUpMenu();
+  int popUpCount() const { return popUps_; }
+
+ private:
+  std::shared_ptr<Button> button_ = std::make_shared<Button>();
+  int popUps_ = 0;
+};
+
+}  // namespace platform

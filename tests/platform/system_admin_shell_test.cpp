@@ -1,0 +1,165 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/paths.h"
+#include "platform/defaults/plist_io.h"
+#include "platform/sim/services.h"
+#include "platform/system/apple_script.h"
+#include "support/fresh_machine.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class AdminShell : public orvane_test::FreshMachine {
+ protected:
+  void SetUp() override {
+    FreshMachine::SetUp();
+    writeFile("/Library/keep.txt", "precious");
+  }
+  static void writeFile(const std::string& macPath, const std::string& text) {
+    fs::create_directories(hostPath(macPath).parent_path());
+    std::ofstream(hostPath(macPath)) << text;
+  }
+  static bool exists(const std::string& macPath) { return fs::exists(hostPath(macPath)); }
+  // Runs the command as the override installer does: wrapped, with administrator privileges.
+  static std::optional<Dictionary> run(const std::string& command) {
+    auto script = AppleScript::compile("do shell script \"" + command + "\" with administrator privileges");
+    if (!script) return Dictionary{};
+    return script->execute();
+  }
+  static std::int64_t errorNumber(const std::optional<Dictionary>& e) {
+    return e ? *e->at(kScriptErrorNumber).asInteger() : 0;
+  }
+};
+
+TEST_F(AdminShell, InstallsAnOverrideFileInsideTheSimulatedRoot) {
+  const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-10ac";
+  writeFile(folder + "/DisplayProductID-a0c4", "old");
+  writeFile("/private/var/folders/zz/T/DisplayProductID-a0c4.1234", "new");
+  sim::queueCredentialAnswer(true);
+
+  const std::string command = "rm -f '" + folder + "/DisplayProductID-a0c4' && mkdir -p '" + folder +
+                              "' && mv '/private/var/folders/zz/T/DisplayProductID-a0c4.1234' '" + folder +
+                              "/DisplayProductID-a0c4' && defaults write "
+                              "/Library/Preferences/com.apple.windowserver DisplayResolutionEnabled -bool YES";
+  EXPECT_EQ(run(command), std::nullopt);
+
+  std::ifstream installed(hostPath(folder + "/DisplayProductID-a0c4"));
+  std::string text;
+  installed >> text;
+  EXPECT_EQ(text, "new");
+  EXPECT_FALSE(exists("/private/var/folders/zz/T/DisplayProductID-a0c4.1234"));
+  std::string error;
+  auto prefs = plistio::readDictionary(hostPath("/Library/Preferences/com.apple.windowserver.plist").string(), error);
+  ASSERT_TRUE(prefs) << error;
+  EXPECT_EQ(prefs->at("DisplayResolutionEnabled"), Value(true));
+
+  auto record = sim::adminScripts().back();
+  EXPECT_TRUE(record.approved);
+  EXPECT_EQ(record.commandsRun.size(), 4u);
+  EXPECT_NE(record.source.find("with administrator privileges"), std::string::npos);
+}
+
+TEST_F(AdminShell, RefusesEverythingElseBeforeAskingOrRunning) {
+  const char* refused[] = {
+      "rm -f '/Library/keep.txt'; rm -f '/Library/keep.txt'",
+      "rm -f '/Library/keep.txt' ; true",
+      "rm -f '/Library/`whoami`'",
+      "rm -f '/Library/$(whoami)'",
+      "rm -f /Library/keep.txt",
+      "rm -f '/Library/keep.txt' | cat",
+      "rm -f '/Library/keep.txt' > '/tmp/x'",
+      "rm -f '/Library/keep.txt' & rm -f '/x'",
+      "rm -f '/Library/../../outside'",
+      "rm -f 'Library/keep.txt'",
+      "rm -rf '/Library'",
+      "rm -f '/Library/keep.txt' && curl 'http://x'",
+      "mv '/Library/keep.txt' /Library/moved",
+      "defaults write com.x key -string hello",
+      "mkdir -p '/a'  && mkdir -p '/b'",
+      "mkdir -p '/a\\'' && true",
+  };
+  for (const char* command : refused) {
+    SCOPED_TRACE(command);
+    auto error = run(command);
+    ASSERT_TRUE(error.has_value());
+    // A source the script compiler rejects gives the empty dictionary, as the caller builds it.
+    if (!error->empty()) {
+      EXPECT_EQ(errorNumber(error), kScriptRefusedError);
+    }
+    EXPECT_TRUE(exists("/Library/keep.txt"));
+    EXPECT_FALSE(sim::adminScripts().back().prompted);
+  }
+  EXPECT_FALSE(exists("/a"));
+}
+
+TEST_F(AdminShell, SourceMustBeOneShellCommandString) {
+  const char* sources[] = {
+      "tell application \"Finder\" to delete every file",
+      "do shell script \"rm -f '/x'\" with administrator privileges and more",
+      "do shell script \"rm -f '/x'\"\nwith administrator privileges",
+      "do shell script \"echo \\\"x\\\"\" with administrator privileges",
+      "do shell script \"rm -f '/x'",
+  };
+  for (const char* source : sources) EXPECT_FALSE(AppleScript::compile(source)) << source;
+
+  // Without administrator privileges nothing is carried out.
+  auto plain = AppleScript::compile("do shell script \"rm -f '/Library/keep.txt'\"");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(errorNumber(plain->execute()), kScriptRefusedError);
+  EXPECT_TRUE(exists("/Library/keep.txt"));
+}
+
+TEST_F(AdminShell, CancelGivesTheUserCanceledErrorAndRunsNothing) {
+  sim::queueCredentialAnswer(false);
+  auto error = run("rm -f '/Library/keep.txt'");
+  EXPECT_EQ(errorNumber(error), kScriptUserCanceledError);
+  EXPECT_EQ(*error->at(kScriptErrorMessage).asString(), "User canceled.");
+  EXPECT_TRUE(exists("/Library/keep.txt"));
+  EXPECT_TRUE(sim::adminScripts().back().commandsRun.empty());
+}
+
+TEST_F(AdminShell, FailingMiddleCommandStopsTheRest) {
+  sim::queueCredentialAnswer(true);
+  auto error = run("mkdir -p '/Library/A' && mv '/Library/missing' '/Library/A/x' && rm -f '/Library/keep.txt'");
+  EXPECT_EQ(errorNumber(error), 1);
+  EXPECT_EQ(*error->at(kScriptErrorMessage).asString(), "mv: /Library/missing: No such file or directory");
+  EXPECT_TRUE(exists("/Library/A"));
+  EXPECT_TRUE(exists("/Library/keep.txt"));
+  EXPECT_EQ(sim::adminScripts().back().commandsRun.size(), 2u);
+
+  // rm -f of a folder fails too; of a missing file it does not.
+  sim::queueCredentialAnswer(true);
+  EXPECT_EQ(errorNumber(run("rm -f '/Library/nothing' && rm -f '/Library/A' && rm -f '/Library/keep.txt'")), 1);
+  EXPECT_TRUE(exists("/Library/keep.txt"));
+}
+
+TEST_F(AdminShell, EmptyCommandStillAsksAndSucceeds) {
+  sim::queueCredentialAnswer(true);
+  EXPECT_EQ(run(""), std::nullopt);
+  EXPECT_TRUE(sim::adminScripts().back().prompted);
+}
+
+TEST_F(AdminShell, CorruptDomainFileIsNotOverwritten) {
+  writeFile("/Library/Preferences/com.apple.windowserver.plist", "not a property list");
+  sim::queueCredentialAnswer(true);
+  auto error =
+      run("defaults write '/Library/Preferences/com.apple.windowserver' 'DisplayResolutionEnabled' -bool YES");
+  EXPECT_EQ(errorNumber(error), 1);
+  std::ifstream f(hostPath("/Library/Preferences/com.apple.windowserver.plist"));
+  std::string first;
+  f >> first;
+  EXPECT_EQ(first, "not");
+}
+
+TEST_F(AdminShell, UnansweredCredentialsPromptFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(run("rm -f '/Library/keep.txt'"), "rm -f '/Library/keep.txt'");
+  EXPECT_TRUE(exists("/Library/keep.txt"));
+}
+
+}  // namespace

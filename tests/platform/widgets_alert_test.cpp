@@ -1,0 +1,116 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "platform/core/dispatch.h"
+#include "platform/sim/widgets.h"
+#include "platform/widgets/alert.h"
+#include "platform/widgets/text_field.h"
+#include "support/fresh_machine.h"
+
+using namespace platform;
+
+namespace {
+
+class Alerts : public orvane_test::FreshMachine {};
+
+Alert threeButtonAlert() {
+  Alert a;
+  a.alertStyle = AlertStyle::warning;
+  a.messageText = "Fix Accessibility Permissions";
+  a.addButton("Let's Fix This Now!");
+  a.addButton("I'll Fix This Later...");
+  a.addButton("Disable These Features!");
+  return a;
+}
+
+TEST_F(Alerts, ScriptedAnswersPressButtonsInOrder) {
+  for (int button : {0, 1, 2}) {
+    sim::queueAlertAnswer({button});
+    Alert a = threeButtonAlert();
+    EXPECT_EQ(a.runModal(), 1000 + button);
+  }
+  auto shown = sim::alertsShown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2].messageText, "Fix Accessibility Permissions");
+  EXPECT_EQ(shown[2].style, AlertStyle::warning);
+  EXPECT_EQ(shown[2].buttons,
+            (std::vector<std::string>{"Let's Fix This Now!", "I'll Fix This Later...", "Disable These Features!"}));
+  EXPECT_EQ(shown[2].response, kAlertThirdButtonReturn);
+  EXPECT_TRUE(shown[2].scripted);
+}
+
+TEST_F(Alerts, AlertWithoutButtonsGetsOneOK) {
+  sim::queueAlertAnswer({});
+  Alert a;
+  a.alertStyle = AlertStyle::informational;
+  a.messageText = "Safe Mode Activated";
+  EXPECT_EQ(a.runModal(), kAlertFirstButtonReturn);
+  EXPECT_EQ(sim::alertsShown().at(0).buttons, std::vector<std::string>{"OK"});
+}
+
+TEST_F(Alerts, AccessoryCheckboxAndSuppressionTakeTheScriptedState) {
+  Alert a;
+  a.messageText = "Are you sure?";
+  a.addButton("OK");
+  a.addButton("Cancel");
+  auto accessory = std::make_shared<View>(Rect::make(0, 0, 400, 165));
+  auto text = std::make_shared<TextField>(Rect::make(30, 0, 340, 145));
+  text->stringValue = "Explanation";
+  text->isEditable = false;
+  auto box = Button::checkbox("Also for the other displays");
+  accessory->addSubview(text);
+  accessory->addSubview(box);
+  a.accessoryView = accessory;
+  a.showsSuppressionButton = true;
+
+  sim::AlertAnswer answer;
+  answer.button = 1;
+  answer.accessoryCheckbox = true;
+  answer.suppression = true;
+  sim::queueAlertAnswer(answer);
+  EXPECT_EQ(a.runModal(), kAlertSecondButtonReturn);
+  EXPECT_EQ(box->state, ControlState::on);
+  EXPECT_EQ(a.suppressionButton()->state, ControlState::on);
+
+  auto record = sim::alertsShown().at(0);
+  ASSERT_EQ(record.accessory.size(), 2u);
+  EXPECT_EQ(record.accessory[0].kind, "textField");
+  EXPECT_EQ(record.accessory[0].text, "Explanation");
+  EXPECT_EQ(record.accessory[1].kind, "checkbox");
+  EXPECT_FALSE(record.accessory[1].on);  // as shown, before the person ticked it
+  EXPECT_TRUE(record.suppressionOn);
+}
+
+TEST_F(Alerts, UnscriptedAlertFailsTheTestWithItsTexts) {
+  Alert a;
+  a.alertStyle = AlertStyle::critical;
+  a.messageText = "Safe Mode Activated";
+  a.informativeText = "The SHIFT key was pressed during launch.";
+  EXPECT_NONFATAL_FAILURE(a.runModal(), "Safe Mode Activated");
+  EXPECT_NONFATAL_FAILURE(a.runModal(), "The SHIFT key was pressed during launch.");
+  // A scripted answer naming a button the alert lacks is not taken either.
+  sim::queueAlertAnswer({3});
+  Alert b = threeButtonAlert();
+  EXPECT_NONFATAL_FAILURE(b.runModal(), "button 3: Disable These Features!");
+  EXPECT_EQ(sim::pendingAlertAnswers(), 0u);
+}
+
+TEST_F(Alerts, MainQueueWorkWaitsWhileTheAlertIsOpen) {
+  std::vector<std::string> ran;
+  mainQueue().async([&] { ran.push_back("main"); });
+  makeSerialQueue("worker").asyncAfter(1.0, [&] { ran.push_back("worker"); });
+  // The person takes five seconds to answer.
+  sim::setAlertResponder([&](const sim::AlertRecord&) {
+    advance(5.0);
+    ran.push_back("answered");
+    return sim::AlertAnswer{};
+  });
+  Alert a;
+  a.messageText = "The app is already running…";
+  a.runModal();
+  EXPECT_EQ(ran, (std::vector<std::string>{"worker", "answered"}));
+  advance(0);
+  EXPECT_EQ(ran.back(), "main");
+}
+
+}  // namespace
