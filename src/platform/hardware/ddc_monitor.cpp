@@ -162,7 +162,8 @@ BusAnswer DdcMonitor::read(const Transaction& t, std::uint32_t address, std::uin
   }
   double delay = ddc_->replyDelaySeconds;
   if (t.faults.count(MonitorFault::slow)) delay = std::max(delay, kSlowReplyDelaySeconds);
-  if (now - pending_->requestedAt < delay - 1e-9) return ack("reply not ready: zeros");
+  // Clock readings far from the epoch carry about a microsecond of rounding.
+  if (now - pending_->requestedAt < delay - 1e-6) return ack("reply not ready: zeros");
   std::vector<std::uint8_t> reply = replyFor(pending_->code);
   pending_.reset();
   std::string note = "reply";
@@ -201,7 +202,7 @@ std::vector<std::uint8_t> DdcMonitor::replyFor(std::uint8_t code) const {
 void DdcMonitor::applyReverts(double now) {
   if (!ddc_) return;
   for (auto it = reverts_.begin(); it != reverts_.end();) {
-    if (it->second.dueAt <= now + 1e-9) {
+    if (it->second.dueAt <= now + 1e-6) {
       ddc_->vcp[it->first].current = it->second.value;
       it = reverts_.erase(it);
     } else {
