@@ -189,6 +189,13 @@ TEST_F(Registry, HotPlugAddsAndTerminatesServices) {
   EXPECT_FALSE(sim::registryServicesOf(kDesk).has_value());
   EXPECT_EQ(matchingNames(serviceMatching("IOFramebuffer")).size(), 6u);
   EXPECT_EQ(ioObjectRelease(held), IOReturn::success);
+
+  // The window server renumbers a display: its services and monitor follow.
+  sim::registryDisplayIDChanged(kStudio, 42);
+  EXPECT_FALSE(sim::hasMonitor(kStudio));
+  EXPECT_EQ(sim::monitorValue(42, 0x10), 50);
+  EXPECT_EQ(transact(42, 1, writeRequest(setVcp(0x10, 12))).result, IOReturn::success);
+  EXPECT_EQ(sim::i2cTrace().back().displayID, 42u);
   EXPECT_EQ(sim::registryHeldReferences(), 0u);
 }
 

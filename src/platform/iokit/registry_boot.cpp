@@ -24,33 +24,34 @@ struct RegistryDetails {
   std::optional<bool> hdmiSink;
 };
 
+bool fail(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
+}
+
 bool parseRegistryDetails(const nlohmann::json& j, const std::string& where, RegistryDetails& d, std::string& error) {
-  if (!j.is_object()) {
-    error = where + ": expected an object";
-    return false;
-  }
+  if (!j.is_object()) return fail(error, where + ": expected an object");
   for (auto& [key, v] : j.items()) {
     const std::string field = where + "." + key;
     if (key == "location") {
-      if (!v.is_string()) return error = field + ": expected text", false;
+      if (!v.is_string()) return fail(error, field + ": expected text");
       d.location = v.get<std::string>();
     } else if (key == "serviceForDisplayNumber") {
-      if (!v.is_boolean()) return error = field + ": expected true or false", false;
+      if (!v.is_boolean()) return fail(error, field + ": expected true or false");
       d.serviceForDisplayNumber = v.get<bool>();
     } else if (key == "hdmiSink") {
-      if (!v.is_boolean()) return error = field + ": expected true or false", false;
+      if (!v.is_boolean()) return fail(error, field + ": expected true or false");
       d.hdmiSink = v.get<bool>();
     } else if (key == "transactionTypes") {
-      if (!v.is_array()) return error = field + ": expected a list of transaction types", false;
+      if (!v.is_array()) return fail(error, field + ": expected a list of transaction types");
       d.transactionTypes = 0;
       for (std::size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_number_integer() || v[i].get<std::int64_t>() < 0 || v[i].get<std::int64_t>() > 63)
-          return error = field + "[" + std::to_string(i) + "]: expected a transaction type from 0 to 63", false;
+          return fail(error, field + "[" + std::to_string(i) + "]: expected a transaction type from 0 to 63");
         d.transactionTypes |= std::uint64_t{1} << v[i].get<std::int64_t>();
       }
     } else {
-      error = field + ": unknown key";
-      return false;
+      return fail(error, field + ": unknown key");
     }
   }
   return true;
