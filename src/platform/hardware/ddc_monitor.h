@@ -1,0 +1,107 @@
+// Simulated monitor hardware: the device behind a framebuffer's I2C bus. It
+// speaks DDC/CI byte by byte (host 0x51 to display 0x6E, length byte, opcode,
+// XOR checksum; replies read back from 0x6F) and serves its EDID at 0xA0/0xA1.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/hardware/monitor_description.h"
+
+namespace platform::hardware {
+
+// I2C addresses in their 8-bit form.
+inline constexpr std::uint32_t kDdcAddress = 0x6E;
+inline constexpr std::uint32_t kDdcAliasAddress = 0x16E;  // the same display behind one Mac's DP-to-HDMI converter
+inline constexpr std::uint32_t kDdcReplyAddress = 0x6F;
+inline constexpr std::uint8_t kHostAddress = 0x51;
+inline constexpr std::uint32_t kEdidWriteAddress = 0xA0;
+inline constexpr std::uint32_t kEdidReadAddress = 0xA1;
+
+// The reply delay a monitor needs while the "slow" fault is on (unless its own is longer).
+inline constexpr double kSlowReplyDelaySeconds = 0.1;
+
+// How the monitor took one phase of a bus transaction.
+struct BusAnswer {
+  bool acknowledged = true;  // false: nobody answered the address (NAK)
+  std::string note;          // what the monitor made of it, for the trace
+};
+
+class DdcMonitor {
+ public:
+  // `ddc` empty: a display that only holds an EDID on its bus and no DDC/CI.
+  DdcMonitor(std::optional<MonitorDescription> ddc, std::vector<std::uint8_t> edid);
+
+  bool hasDdc() const { return ddc_.has_value(); }
+  std::uint32_t bus() const { return ddc_ ? ddc_->bus : 0; }
+
+  // The faults in force for one transaction.
+  struct Transaction {
+    std::set<MonitorFault> faults;
+    bool present = true;
+  };
+  // Starts a transaction at `now`: applies the reverts that fell due and takes
+  // one turn of every fault switched on for a number of transactions.
+  Transaction begin(double now);
+  // The write phase to `address`. `aliasAddressing`: this framebuffer reaches
+  // DDC/CI at 0x16E only.
+  BusAnswer write(const Transaction& t, std::uint32_t address, std::span<const std::uint8_t> bytes, double now,
+                  bool aliasAddressing);
+  // The read phase from `address` (`subAddress` is the host address 0x51 for
+  // DDC/CI replies); fills all of `out`.
+  BusAnswer read(const Transaction& t, std::uint32_t address, std::uint32_t subAddress, std::span<std::uint8_t> out,
+                 double now);
+
+  // The simulation's hands: what a person (or a test) can do to the monitor.
+  void setFault(MonitorFault fault, bool on, std::optional<int> transactions);
+  bool faultOn(MonitorFault fault) const { return faults_.count(fault) != 0; }
+  void setUnsupported(std::uint8_t code, bool unsupported);
+  void setReplyDelay(double seconds);
+  void setRevertAfter(std::optional<double> seconds);
+  // Leaves the bus after `afterTransactions` more transactions (0: now); empty: back on the bus.
+  void vanish(std::optional<int> afterTransactions);
+  bool present() const { return present_; }
+  // Front-panel buttons: sets a code's value directly (kept within its maximum).
+  bool setValue(std::uint8_t code, std::uint16_t value, double now);
+
+  // Inspection.
+  std::optional<VcpEntry> entry(std::uint8_t code, double now);
+  std::map<std::uint8_t, VcpEntry> entries(double now);
+  bool poweredOn() const;
+  bool answering() const;  // false while switched to another input that silences it
+  const std::vector<std::uint8_t>& edid() const { return edid_; }
+  const std::optional<MonitorDescription>& description() const { return ddc_; }
+
+ private:
+  struct PendingReply {
+    std::uint8_t code = 0;
+    double requestedAt = 0;
+  };
+  struct Revert {
+    std::uint16_t value = 0;
+    double dueAt = 0;
+  };
+
+  BusAnswer handleMessage(const Transaction& t, std::span<const std::uint8_t> m, double now);
+  BusAnswer setVcp(const Transaction& t, std::uint8_t code, std::uint16_t value, double now);
+  std::vector<std::uint8_t> replyFor(std::uint8_t code) const;
+  void applyReverts(double now);
+  std::uint8_t nextNoise();
+
+  std::optional<MonitorDescription> ddc_;
+  std::vector<std::uint8_t> edid_;
+  std::map<MonitorFault, std::optional<int>> faults_;  // remaining transactions, empty for good
+  std::optional<PendingReply> pending_;
+  std::map<std::uint8_t, Revert> reverts_;
+  std::uint8_t edidPointer_ = 0;
+  bool present_ = true;
+  std::optional<int> vanishCountdown_;
+  std::uint32_t noise_ = 0x2545F491u;
+};
+
+}  // namespace platform::hardware

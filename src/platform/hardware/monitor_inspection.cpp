@@ -1,0 +1,151 @@
+// The inspection side of the monitors: their values, the bus trace, and the
+// fault switches a test or the console turns.
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "platform/core/clock.h"
+#include "platform/iokit/registry_state.h"
+#include "platform/sim/monitor.h"
+
+namespace platform::sim {
+
+using iokit_detail::state;
+
+namespace {
+
+// The DDC/CI monitor of a live display; the caller holds the mutex.
+hardware::DdcMonitor* monitorOf(std::uint32_t displayID) {
+  auto* fb = state().framebufferOf(displayID);
+  return fb && fb->monitor && fb->monitor->hasDdc() ? fb->monitor.get() : nullptr;
+}
+
+template <class F>
+bool withMonitor(std::uint32_t displayID, F&& f) {
+  std::lock_guard lock(state().mutex);
+  auto* m = monitorOf(displayID);
+  if (!m) return false;
+  f(*m);
+  return true;
+}
+
+}  // namespace
+
+std::vector<I2CTraceEntry> i2cTrace() {
+  std::lock_guard lock(state().mutex);
+  return state().trace;
+}
+
+std::vector<I2CTraceEntry> i2cTraceOf(std::uint32_t displayID) {
+  std::vector<I2CTraceEntry> out;
+  for (auto& e : i2cTrace())
+    if (e.displayID == displayID) out.push_back(e);
+  return out;
+}
+
+void clearI2CTrace() {
+  std::lock_guard lock(state().mutex);
+  state().trace.clear();
+}
+
+std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
+  std::string out;
+  char buf[4];
+  for (auto b : bytes) {
+    std::snprintf(buf, sizeof buf, "%02X", b);
+    if (!out.empty()) out += ' ';
+    out += buf;
+  }
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> parseHexBytes(const std::string& text) {
+  std::vector<std::uint8_t> out;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) {
+    if (word.size() != 2 || !std::isxdigit(static_cast<unsigned char>(word[0])) ||
+        !std::isxdigit(static_cast<unsigned char>(word[1])))
+      return std::nullopt;
+    out.push_back(static_cast<std::uint8_t>(std::stoul(word, nullptr, 16)));
+  }
+  return out;
+}
+
+std::string describeTraceEntry(const I2CTraceEntry& e) {
+  char head[128];
+  std::snprintf(head, sizeof head, "%.3f [%s] display %u bus %u", e.time, e.queue.c_str(), e.displayID, e.bus);
+  std::string line = head;
+  char addr[16];
+  if (e.sendTransactionType != 0) {
+    std::snprintf(addr, sizeof addr, " 0x%02X>", e.sendAddress);
+    line += addr + std::string(" ") + hexBytes(e.sent);
+  }
+  if (e.replyTransactionType != 0) {
+    std::snprintf(addr, sizeof addr, " 0x%02X<", e.replyAddress);
+    line += addr + std::string(" ") + hexBytes(e.received);
+  }
+  line += " | " + ioReturnName(e.callResult) + " " + ioReturnName(e.requestResult);
+  if (!e.note.empty()) line += " | " + e.note;
+  return line;
+}
+
+bool hasMonitor(std::uint32_t displayID) {
+  std::lock_guard lock(state().mutex);
+  return monitorOf(displayID) != nullptr;
+}
+
+std::optional<VcpEntry> monitorEntry(std::uint32_t displayID, std::uint8_t code) {
+  std::optional<VcpEntry> e;
+  withMonitor(displayID, [&](hardware::DdcMonitor& m) { e = m.entry(code, secondsSinceReferenceDate()); });
+  return e;
+}
+
+std::optional<std::uint16_t> monitorValue(std::uint32_t displayID, std::uint8_t code) {
+  auto e = monitorEntry(displayID, code);
+  return e ? std::optional<std::uint16_t>(e->current) : std::nullopt;
+}
+
+std::map<std::uint8_t, VcpEntry> monitorEntries(std::uint32_t displayID) {
+  std::map<std::uint8_t, VcpEntry> all;
+  withMonitor(displayID, [&](hardware::DdcMonitor& m) { all = m.entries(secondsSinceReferenceDate()); });
+  return all;
+}
+
+bool monitorPoweredOn(std::uint32_t displayID) {
+  bool on = false;
+  withMonitor(displayID, [&](hardware::DdcMonitor& m) { on = m.poweredOn(); });
+  return on;
+}
+
+bool setMonitorValue(std::uint32_t displayID, std::uint8_t code, std::uint16_t value) {
+  bool done = false;
+  withMonitor(displayID, [&](hardware::DdcMonitor& m) { done = m.setValue(code, value, secondsSinceReferenceDate()); });
+  return done;
+}
+
+bool setMonitorFault(std::uint32_t displayID, MonitorFault fault, bool on, std::optional<int> transactions) {
+  return withMonitor(displayID, [&](hardware::DdcMonitor& m) { m.setFault(fault, on, transactions); });
+}
+
+bool setMonitorUnsupported(std::uint32_t displayID, std::uint8_t code, bool unsupported) {
+  return withMonitor(displayID, [&](hardware::DdcMonitor& m) { m.setUnsupported(code, unsupported); });
+}
+
+bool setMonitorReplyDelay(std::uint32_t displayID, double seconds) {
+  return withMonitor(displayID, [&](hardware::DdcMonitor& m) { m.setReplyDelay(seconds); });
+}
+
+bool setMonitorRevertAfter(std::uint32_t displayID, std::optional<double> seconds) {
+  return withMonitor(displayID, [&](hardware::DdcMonitor& m) { m.setRevertAfter(seconds); });
+}
+
+bool vanishMonitor(std::uint32_t displayID, int afterTransactions) {
+  return withMonitor(displayID, [&](hardware::DdcMonitor& m) { m.vanish(afterTransactions); });
+}
+
+bool returnMonitor(std::uint32_t displayID) {
+  return withMonitor(displayID, [&](hardware::DdcMonitor& m) { m.vanish(std::nullopt); });
+}
+
+}  // namespace platform::sim

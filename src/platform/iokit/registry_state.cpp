@@ -1,0 +1,91 @@
+#include "platform/iokit/registry_state.h"
+
+#include "platform/sim/reset.h"
+#include "platform/system/system_info.h"
+
+namespace platform::iokit_detail {
+
+RegistryState::RegistryState() {
+  clear();
+  sim::registerResetHook("iokit registry", [this] {
+    std::lock_guard lock(mutex);
+    clear();
+  });
+}
+
+void RegistryState::clear() {
+  // Handles keep growing across machines, so a handle kept from an earlier
+  // machine never names an object of this one.
+  nodes.clear();
+  framebuffers.clear();
+  iterators.clear();
+  connections.clear();
+  overReleases = 0;
+  badCloses = 0;
+  clamshell.reset();
+  matchingFails = false;
+  trace.clear();
+  root = addNode(kIONullObject, "Mac", "", {"IOPlatformExpertDevice", "IOService", "IORegistryEntry"},
+                 Role::platformExpert);
+  rootDomain = addNode(root, "IOPMrootDomain", "", {"IOPMrootDomain", "IOService", "IORegistryEntry"},
+                       Role::rootDomain);
+  const IOObject acpi = addNode(root, "AppleACPIPlatformExpert", "",
+                                {"AppleACPIPlatformExpert", "IOPlatformExpert", "IOService", "IORegistryEntry"}, Role::other);
+  const IOObject pci = addNode(acpi, "PCI0", "0", {"AppleACPIPCI", "IOPCIBridge", "IOService", "IORegistryEntry"}, Role::other);
+  gpu = addNode(pci, "IGPU", "2", {"IOPCIDevice", "IOService", "IORegistryEntry"}, Role::other);
+}
+
+IOObject RegistryState::addNode(IOObject parent, std::string name, std::string location,
+                                std::vector<std::string> classes, Role role) {
+  const IOObject h = nextHandle++;
+  Node n;
+  n.name = std::move(name);
+  n.location = std::move(location);
+  n.classes = std::move(classes);
+  n.parent = parent;
+  n.role = role;
+  nodes.emplace(h, std::move(n));
+  return h;
+}
+
+Node* RegistryState::node(IOObject handle) {
+  auto it = nodes.find(handle);
+  return it == nodes.end() ? nullptr : &it->second;
+}
+
+Framebuffer* RegistryState::framebufferOf(std::uint32_t displayID) {
+  for (auto& [h, fb] : framebuffers)
+    if (fb.displayID == displayID && !nodes.at(h).terminated) return &fb;
+  return nullptr;
+}
+
+Dictionary RegistryState::propertiesOf(const Node& n) const {
+  Dictionary p = n.properties;
+  if (n.role == Role::platformExpert) {
+    if (auto model = platformExpertModel()) {
+      Data bytes(model->begin(), model->end());
+      bytes.push_back(0);
+      p["model"] = Value(std::move(bytes));
+    }
+  } else if (n.role == Role::rootDomain && clamshell) {
+    p["AppleClamshellState"] = Value(*clamshell);
+  }
+  return p;
+}
+
+std::string RegistryState::pathOf(IOObject handle) const {
+  std::string path;
+  for (auto it = nodes.find(handle); it != nodes.end() && it->second.parent != kIONullObject;
+       it = nodes.find(it->second.parent)) {
+    const Node& n = it->second;
+    path = "/" + n.name + (n.location.empty() ? "" : "@" + n.location) + path;
+  }
+  return "IOService:" + (path.empty() ? "/" : path);
+}
+
+RegistryState& state() {
+  static RegistryState s;
+  return s;
+}
+
+}  // namespace platform::iokit_detail

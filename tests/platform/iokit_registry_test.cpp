@@ -1,0 +1,262 @@
+// The I/O registry: matching, properties, the display-info dictionary, object
+// references, the private display-number call, hot plug and failing calls.
+#include <gtest/gtest.h>
+
+#include "hardware_fixture.h"
+#include "platform/iokit/service_for_display.h"
+#include "platform/sim/system.h"
+
+using namespace platform;
+using namespace orvane_test;
+
+namespace {
+
+class Registry : public RegistryMachine {
+ protected:
+  // Every service a matching call finds, each released again.
+  std::vector<std::string> matchingNames(const ServiceMatching& m) {
+    std::vector<std::string> names;
+    IOIterator it = kIONullObject;
+    EXPECT_EQ(ioServiceGetMatchingServices(m, it), IOReturn::success);
+    while (IOObject s = ioIteratorNext(it)) {
+      names.push_back(ioObjectClassName(s));
+      ioObjectRelease(s);
+    }
+    ioObjectRelease(it);
+    return names;
+  }
+};
+
+TEST_F(Registry, FramebuffersMatchInOrderWithTheirDisplaysInfo) {
+  IOIterator it = kIONullObject;
+  ASSERT_EQ(ioServiceGetMatchingServices(serviceMatching("IOFramebuffer"), it), IOReturn::success);
+  std::vector<std::int64_t> vendors;
+  std::optional<Dictionary> studio;
+  while (IOService fb = ioIteratorNext(it)) {
+    auto info = ioDisplayCreateInfoDictionary(fb, kDisplayOnlyPreferredName);
+    EXPECT_TRUE(info.has_value());
+    vendors.push_back(info->at("DisplayVendorID").numberAsInteger().value_or(0));
+    if (fb == framebuffer(kStudio)) studio = info;
+    ioObjectRelease(fb);
+  }
+  ioObjectRelease(it);
+  EXPECT_EQ(sim::registryHeldReferences(), 0u);
+  // Every display of the machine but none for AirPlay, in the description's order.
+  EXPECT_EQ(vendors, (std::vector<std::int64_t>{0x610, 0x4D10, 0x4D10, 0x2D4C, 0x1111, 0x3333}));
+
+  ASSERT_TRUE(studio.has_value());
+  EXPECT_EQ(studio->at("DisplayProductID").numberAsInteger(), 0xA0C1);
+  EXPECT_EQ(studio->at("DisplaySerialNumber").numberAsInteger(), 0x30303031);
+  EXPECT_EQ(studio->at("DisplayProductName"), Value(Dictionary{{"en_US", Value("Orbis Studio 27")}}));
+  EXPECT_EQ(*studio->at("IODisplayEDIDOriginal").asData(), sim::bootedMachine().displays[1].edid);
+  EXPECT_EQ(*studio->at("IODisplayLocation").asString(),
+            "IOService:/AppleACPIPlatformExpert/PCI0@0/IGPU@2/AppleIntelFramebuffer@1/display0/AppleDisplay-4d10-a0c1");
+  EXPECT_EQ(studio->at("IODisplayIsHDMISink").numberAsInteger(), 0);
+
+  // Without the option every language is there; the television is an HDMI sink; no serial, no key.
+  auto all = ioDisplayCreateInfoDictionary(framebuffer(kStudio), 0);
+  EXPECT_EQ(all->at("DisplayProductName").asDictionary()->size(), 2u);
+  auto tv = ioDisplayCreateInfoDictionary(framebuffer(kTV), kDisplayOnlyPreferredName);
+  EXPECT_EQ(tv->at("IODisplayIsHDMISink").numberAsInteger(), 1);
+  EXPECT_EQ(tv->count("DisplaySerialNumber"), 0u);
+}
+
+TEST_F(Registry, DisplayConnectionsInterfacesAndParents) {
+  // The display connections carry the same dictionary (the name lookup walks them).
+  IOService connect = ioServiceGetMatchingService(serviceMatching("IODisplayConnect"));
+  ASSERT_NE(connect, kIONullObject);
+  EXPECT_EQ(ioDisplayCreateInfoDictionary(connect, kDisplayOnlyPreferredName)->at("DisplayProductName"),
+            Value(Dictionary{{"en_US", Value("Color LCD")}}));
+  IOObject parent = kIONullObject;
+  ASSERT_EQ(ioRegistryEntryGetParent(connect, parent), IOReturn::success);
+  EXPECT_TRUE(ioObjectConformsTo(parent, "IOFramebuffer"));
+  EXPECT_EQ(parent, framebuffer(kBuiltIn));
+  ioObjectRelease(parent);
+  ioObjectRelease(connect);
+  // Nothing but framebuffers and displays has an info dictionary.
+  IOService interface = ioServiceGetMatchingService(serviceNameMatching("IOFramebufferI2CInterface"));
+  EXPECT_FALSE(ioDisplayCreateInfoDictionary(interface, 0).has_value());
+  EXPECT_EQ(ioRegistryEntryProperty(interface, "IOI2CTransactionTypes"), Value(6));
+  ioObjectRelease(interface);
+
+  // One interface per bus: the 27-inch monitor has two.
+  auto names = matchingNames(serviceNameMatching("IOFramebufferI2CInterface"));
+  EXPECT_EQ(names.size(), 7u);
+  std::uint32_t count = 0;
+  EXPECT_EQ(ioFramebufferGetI2CInterfaceCount(framebuffer(kStudio), count), IOReturn::success);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(ioFramebufferGetI2CInterfaceCount(connect, count), IOReturn::badArgument);
+  EXPECT_EQ(sim::registryHeldReferences(), 0u);
+}
+
+TEST_F(Registry, ReferencesThatAreKeptOrReleasedTwiceAreCaught) {
+  IOIterator it = kIONullObject;
+  ioServiceGetMatchingServices(serviceMatching("IOFramebuffer"), it);
+  IOService first = ioIteratorNext(it);
+  IOService second = ioIteratorNext(it);
+  ioObjectRelease(it);
+  ioObjectRelease(first);
+  // The second service was never released: the simulation says which.
+  EXPECT_EQ(sim::registryHeldReferences(), 1u);
+  ASSERT_EQ(sim::registryHeldObjects().size(), 1u);
+  EXPECT_NE(sim::registryHeldObjects()[0].find("AppleIntelFramebuffer@1: 1 reference"), std::string::npos)
+      << sim::registryHeldObjects()[0];
+  ioObjectRelease(second);
+  EXPECT_EQ(sim::registryOverReleases(), 0u);
+
+  // A second release of either kind of object is caught, not absorbed.
+  EXPECT_EQ(ioObjectRelease(first), IOReturn::badArgument);
+  EXPECT_EQ(ioObjectRelease(it), IOReturn::badArgument);
+  EXPECT_EQ(sim::registryOverReleases(), 2u);
+  EXPECT_EQ(sim::registryHeldReferences(), 0u);
+
+  // Connections: closing twice is caught too.
+  IOService interface = kIONullObject;
+  ioFramebufferCopyI2CInterfaceForBus(framebuffer(kStudio), 1, interface);
+  I2CConnection c = 0;
+  ASSERT_EQ(ioI2CInterfaceOpen(interface, 0, c), IOReturn::success);
+  EXPECT_EQ(sim::openI2CConnections(), 1u);
+  EXPECT_EQ(ioI2CInterfaceClose(c, 0), IOReturn::success);
+  EXPECT_EQ(ioI2CInterfaceClose(c, 0), IOReturn::notOpen);
+  EXPECT_EQ(sim::i2cBadCloses(), 1u);
+  ioObjectRelease(interface);
+  EXPECT_EQ(sim::openI2CConnections(), 0u);
+  EXPECT_EQ(sim::registryHeldReferences(), 0u);
+
+  // A fresh machine forgets it all.
+  startMachine();
+  EXPECT_EQ(sim::registryOverReleases(), 0u);
+}
+
+TEST_F(Registry, ServiceForDisplayNumberAnswersOnlyWhereSwitchedOn) {
+  IOService desk = serviceForDisplayNumber(kDesk);
+  EXPECT_EQ(desk, framebuffer(kDesk));
+  EXPECT_EQ(sim::registryHeldReferences(), 1u) << "the answer carries a reference for the caller";
+  ioObjectRelease(desk);
+  EXPECT_EQ(serviceForDisplayNumber(kStudio), kIONullObject);
+  sim::setServiceForDisplayNumber(kStudio, true);
+  IOService studio = serviceForDisplayNumber(kStudio);
+  EXPECT_EQ(studio, framebuffer(kStudio));
+  ioObjectRelease(studio);
+  sim::setServiceForDisplayNumber(kDesk, false);
+  EXPECT_EQ(serviceForDisplayNumber(kDesk), kIONullObject);
+  EXPECT_EQ(sim::registryHeldReferences(), 0u);
+}
+
+TEST_F(Registry, PlatformExpertModelAndLid) {
+  IOObject expert = ioRegistryEntryFromPath("IOService:/");
+  ASSERT_TRUE(ioObjectConformsTo(expert, "IOPlatformExpertDevice"));
+  EXPECT_EQ(ioRegistryEntryProperty(expert, "model"), Value(Data{'M', 'a', 'c', 'B', 'o', 'o', 'k', 'P', 'r', 'o',
+                                                                 '1', '6', ',', '1', 0}));
+  sim::setMachineModel(std::nullopt);
+  EXPECT_FALSE(ioRegistryEntryProperty(expert, "model").has_value());
+  ioObjectRelease(expert);
+
+  IOObject root = ioRegistryEntryFromPath("IOPower:/IOPowerConnection/IOPMrootDomain");
+  EXPECT_EQ(ioRegistryEntryProperty(root, "AppleClamshellState"), Value(true));
+  sim::setClamshellState(false);
+  EXPECT_EQ(ioRegistryEntryProperty(root, "AppleClamshellState"), Value(false));
+  ioObjectRelease(root);
+
+  // A machine without a built-in panel has no lid.
+  auto desktop = machineFromFile("ddc_machine.json");
+  desktop.displays.erase(desktop.displays.begin());
+  boot(desktop);
+  root = ioRegistryEntryFromPath("IOPower:/IOPowerConnection/IOPMrootDomain");
+  EXPECT_FALSE(ioRegistryEntryProperty(root, "AppleClamshellState").has_value());
+  ioObjectRelease(root);
+  EXPECT_EQ(sim::registryHeldReferences(), 0u);
+}
+
+TEST_F(Registry, HotPlugAddsAndTerminatesServices) {
+  std::string error;
+  ASSERT_TRUE(sim::plugRegistry(sim::bootedMachine().spares[0], error)) << error;
+  EXPECT_FALSE(sim::plugRegistry(sim::bootedMachine().spares[0], error)) << "the same display twice";
+  // The twin has its own framebuffer (told apart by its unit in the location) and its own monitor.
+  auto twin = ioDisplayCreateInfoDictionary(framebuffer(kStudioTwin), kDisplayOnlyPreferredName);
+  EXPECT_NE(twin->at("IODisplayLocation").asString()->find("AppleIntelFramebuffer@6/"), std::string::npos);
+  transact(kStudioTwin, 1, writeRequest(setVcp(0x10, 11)));
+  EXPECT_EQ(sim::monitorValue(kStudioTwin, 0x10), 11);
+  EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 50);
+
+  // A service held across an unplug stays valid as a handle, but is gone for every call.
+  EXPECT_EQ(ioObjectRetain(framebuffer(kStudio)), IOReturn::badArgument) << "no reference is held on it yet";
+  IOService held = serviceForDisplayNumber(kDesk);
+  sim::unplugRegistry(kDesk);
+  std::uint32_t count = 0;
+  EXPECT_EQ(ioFramebufferGetI2CInterfaceCount(held, count), IOReturn::noDevice);
+  EXPECT_FALSE(ioDisplayCreateInfoDictionary(held, 0).has_value());
+  EXPECT_FALSE(sim::registryServicesOf(kDesk).has_value());
+  EXPECT_EQ(matchingNames(serviceMatching("IOFramebuffer")).size(), 6u);
+  EXPECT_EQ(ioObjectRelease(held), IOReturn::success);
+
+  // The window server renumbers a display: its services and monitor follow.
+  sim::registryDisplayIDChanged(kStudio, 42);
+  EXPECT_FALSE(sim::hasMonitor(kStudio));
+  EXPECT_EQ(sim::monitorValue(42, 0x10), 50);
+  EXPECT_EQ(transact(42, 1, writeRequest(setVcp(0x10, 12))).result, IOReturn::success);
+  EXPECT_EQ(sim::i2cTrace().back().displayID, 42u);
+  EXPECT_EQ(sim::registryHeldReferences(), 0u);
+}
+
+TEST_F(Registry, EveryI2CCallCanFail) {
+  std::uint32_t count = 0;
+  IOService interface = kIONullObject;
+  sim::setI2CInterfaceCountFails(kStudio, true);
+  EXPECT_EQ(ioFramebufferGetI2CInterfaceCount(framebuffer(kStudio), count), IOReturn::error);
+  EXPECT_EQ(ioFramebufferCopyI2CInterfaceForBus(framebuffer(kStudio), 2, interface), IOReturn::badArgument);
+
+  sim::setI2CBusFaults(kStudio, 0, {.copyFails = true});
+  sim::setI2CBusFaults(kStudio, 1, {.openFails = true});
+  EXPECT_EQ(transact(kStudio, 0, writeRequest(setVcp(0x10, 1))).call, IOReturn::error);
+  EXPECT_EQ(transact(kStudio, 1, writeRequest(setVcp(0x10, 1))).call, IOReturn::error);
+  sim::setI2CBusFaults(kStudio, 1, {.sendFails = true});
+  auto send = transact(kStudio, 1, writeRequest(setVcp(0x10, 1)));
+  EXPECT_EQ(send.call, IOReturn::error);
+  EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 50);
+  EXPECT_EQ(sim::i2cTrace().back().callResult, IOReturn::error);
+
+  // A short buffer is refused rather than overrun.
+  sim::setI2CBusFaults(kStudio, 1, {});
+  I2CRequest shortReply = readRequest(getVcp(0x10));
+  shortReply.replyBuffer.resize(4);
+  EXPECT_EQ(transact(kStudio, 1, shortReply).call, IOReturn::badArgument);
+
+  sim::setRegistryMatchingFails(true);
+  IOIterator it = kIONullObject;
+  EXPECT_EQ(ioServiceGetMatchingServices(serviceMatching("IOFramebuffer"), it), IOReturn::error);
+  EXPECT_EQ(it, kIONullObject);
+  EXPECT_EQ(sim::registryHeldReferences(), 0u);
+  EXPECT_EQ(sim::openI2CConnections(), 0u);
+}
+
+TEST_F(Registry, MalformedSectionsFailTheBootNamingTheField) {
+  const struct {
+    const char* ddc;
+    const char* registry;
+    const char* message;
+  } cases[] = {
+      {R"({"bus": 0})", nullptr, "machines/ddc_machine.json: displays[1].ddc.vcp: missing"},
+      {R"({"vcp": {"0x10": {"current": 120, "max": 100}}})", nullptr, "displays[1].ddc.vcp.0x10.current: is above max"},
+      {R"({"vcp": {"16": {}}})", nullptr, "displays[1].ddc.vcp.16: expected a VCP code"},
+      {R"({"vcp": {}, "bus": 2, "busCount": 2})", nullptr, "displays[1].ddc.bus: must be below busCount"},
+      {R"({"vcp": {}, "faults": {"noAnswer": "yes"}})", nullptr, "displays[1].ddc.faults.noAnswer: expected true or false"},
+      {R"({"vcp": {}, "faults": {"unsupported": ["0x1G"]}})", nullptr, "displays[1].ddc.faults.unsupported[0]"},
+      {R"({"vcp": {}, "colour": 1})", nullptr, "displays[1].ddc.colour: unknown key"},
+      {R"({"vcp": {}, "revertAfterMs": -5})", nullptr, "displays[1].ddc.revertAfterMs"},
+      {nullptr, R"({"location": 7})", "displays[1].registry.location: expected text"},
+      {nullptr, R"({"transactionTypes": [1, 99]})", "displays[1].registry.transactionTypes[1]"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto m = machineFromFile("ddc_machine.json");
+    m.displays[1].ddc = c.ddc ? std::optional(nlohmann::json::parse(c.ddc)) : std::nullopt;
+    m.displays[1].registry = c.registry ? std::optional(nlohmann::json::parse(c.registry)) : std::nullopt;
+    std::string error;
+    EXPECT_FALSE(sim::bootMachine(m, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(matchingNames(serviceMatching("IOFramebuffer")).size(), 0u) << "nothing half-built";
+  }
+}
+
+}  // namespace
