@@ -39,9 +39,12 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   if (passRunning_) {
     // A pass started from inside a running pass (a step, or main-queue work run
     // by a modal loop inside it) would wait on the pass's own semaphore forever:
-    // make it an ordinary request instead, so it runs after this one.
+    // make it an ordinary request instead, made once the running pass is over
+    // (a request made now would be cleared by the running pass itself).
     log("Configure with token " + describe(token) + " requested while a pass is running, deferred as a new request");
-    configureWithToken(0, false, false);
+    platform::mainQueue().async([] {
+      if (app) app->configureWithToken(0, false, false);
+    });
     return;
   }
   const bool wasSafeMode = safeMode;

@@ -5,6 +5,7 @@
 #include "app/app_delegate.h"
 #include "app/application.h"
 #include "app/prefs.h"
+#include "display/display.h"
 #include "menu/status_menu.h"
 #include "platform/input/events.h"
 #include "platform/sim/log.h"
@@ -15,7 +16,6 @@
 #include "test_devices.h"
 
 using namespace orvane;
-using orvane_test::TestDisplay;
 using orvane_test::TestDummy;
 
 namespace {
@@ -93,7 +93,7 @@ TEST_F(Delegate, RequestWhileAsleepSchedulesNothing) {
   EXPECT_EQ(count("Request for configure with token 1 "), 0u);
 }
 
-TEST_F(Delegate, ForcedPassRunsAtOnceAndTheyPendingBlockDoesNothing) {
+TEST_F(Delegate, ForcedPassRunsAtOnceAndThePendingBlockDoesNothing) {
   launch();
   app->configureWithToken(0, true, false);
   EXPECT_EQ(count("Request for configure with token 0 "), 1u);
@@ -112,7 +112,7 @@ TEST_F(Delegate, FullPassDropsEveryDisplayAndKeepsVirtualDisplaysInOrder) {
   for (auto id : {"display-a", "dummy-x", "display-b", "dummy-y"}) {
     std::shared_ptr<Device> d;
     if (std::string(id).starts_with("display"))
-      d = std::make_shared<TestDisplay>(id);
+      d = std::make_shared<Display>(1, id);
     else
       d = std::make_shared<TestDummy>(id);
     ASSERT_TRUE(addDevice(d));
@@ -142,6 +142,7 @@ TEST_F(Delegate, NestedPassBecomesARequestInsteadOfWaitingForever) {
   EXPECT_EQ(count("Configure with token 0 finished "), 1u);
   EXPECT_EQ(count("Configure with token 0 requested while a pass is running, deferred as a new request "), 1u);
   advance(1.0);
+  EXPECT_EQ(count("Configure request received, proceeding with token 1 "), 1u);
   EXPECT_EQ(count("Configure with token 1 finished "), 1u) << "the deferred request ran as an ordinary pass";
 }
 

@@ -54,6 +54,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Marks the view for redrawing; counted so a test can see a redisplay.
   void setNeedsDisplay() { ++displayRequests_; }
   int displayRequests() const { return displayRequests_; }
+  // Lays out the view and its subviews when they need it; counted.
+  void layoutSubtreeIfNeeded() { ++layoutPasses_; }
+  int layoutPasses() const { return layoutPasses_; }
 
   Responder* nextResponder() const override;
 
@@ -68,6 +71,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   std::weak_ptr<View> superview_;
   Window* window_ = nullptr;  // set on the content view by its window
   int displayRequests_ = 0;
+  int layoutPasses_ = 0;
 };
 
 }  // namespace platform
