@@ -1,0 +1,389 @@
+#include "controls/intel_i2c.h"
+
+#include <cstdio>
+#include <limits>
+#include <regex>
+#include <string>
+#include <utility>
+
+#include "app/log.h"
+#include "app/system_queries.h"
+#include "platform/core/dispatch.h"
+#include "platform/graphics/displays.h"
+#include "platform/iokit/registry.h"
+#include "platform/iokit/service_for_display.h"
+
+namespace orvane {
+
+using platform::IOReturn;
+using platform::IOService;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// DDC/CI addresses in the 8-bit form the I2C requests take.
+constexpr std::uint32_t kDDCAddress = 0x6E;
+constexpr std::uint32_t kDDCAliasAddress = 0x16E;
+constexpr std::uint32_t kDDCReplyAddress = 0x6F;
+constexpr std::uint32_t kHostAddress = 0x51;
+constexpr std::uint32_t kEDIDAddress = 0xA0;
+constexpr std::uint32_t kEDIDReplyAddress = 0xA1;
+constexpr std::uint32_t kReplyLength = 11;
+constexpr std::uint32_t kEDIDBlockLength = 128;
+constexpr std::uint32_t kMaxEDIDLength = 4096;
+
+// The model and framebuffer location of the one port whose DDC/CI sits at the alias address.
+constexpr const char* kAliasMachineModel = "Macmini8,1";
+constexpr const char* kAliasFramebufferLocation = "IGPU@2/AppleIntelFramebuffer@2";
+
+// Releases a registry object when the scope ends, unless it was handed on.
+class Held {
+ public:
+  explicit Held(platform::IOObject object) : object_(object) {}
+  ~Held() {
+    if (object_ != platform::kIONullObject) platform::ioObjectRelease(object_);
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  platform::IOObject get() const { return object_; }
+  platform::IOObject handOn() { return std::exchange(object_, platform::kIONullObject); }
+
+ private:
+  platform::IOObject object_;
+};
+
+std::optional<platform::Dictionary> infoDictionary(IOService service) {
+  return platform::ioDisplayCreateInfoDictionary(service, platform::kDisplayOnlyPreferredName);
+}
+
+// An integer of the info dictionary; 0 when missing, not a number or outside the signed 32-bit range.
+std::int64_t dictionaryInt32(const platform::Dictionary& dictionary, const std::string& key) {
+  auto it = dictionary.find(key);
+  if (it == dictionary.end() || !(it->second.isInteger() || it->second.isReal())) return 0;
+  const auto number = it->second.numberAsInteger();
+  if (!number || *number < std::numeric_limits<std::int32_t>::min() || *number > std::numeric_limits<std::int32_t>::max())
+    return 0;
+  return *number;
+}
+
+const std::string* dictionaryText(const platform::Dictionary& dictionary, const std::string& key) {
+  auto it = dictionary.find(key);
+  return it == dictionary.end() ? nullptr : it->second.asString();
+}
+
+// The unit number a framebuffer location names after its last "@", when it names one.
+enum class LocationUnit { none, unreadable, number };
+LocationUnit locationUnit(const std::string& location, std::uint32_t& unit) {
+  static const std::regex pattern("@([0-9]+)[^@]+$");
+  std::smatch match;
+  if (!std::regex_search(location, match, pattern)) return LocationUnit::none;
+  const std::string digits = match[1].str();
+  unsigned long long number = 0;
+  for (char c : digits) {
+    number = number * 10 + static_cast<unsigned>(c - '0');
+    if (number > std::numeric_limits<std::uint32_t>::max()) return LocationUnit::unreadable;
+  }
+  unit = static_cast<std::uint32_t>(number);
+  return LocationUnit::number;
+}
+
+std::string hexText(const Bytes& bytes) {
+  std::string out;
+  char buffer[4];
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(buffer, sizeof buffer, "%02X", bytes[i]);
+    if (i) out += ' ';
+    out += buffer;
+  }
+  return out;
+}
+
+void logResponse(const Bytes& reply) { log("Response was:", hexText(reply)); }
+
+}  // namespace
+
+Bytes IntelI2C::setVCPMessage(std::uint8_t command, std::uint16_t value) {
+  Bytes message{0x51, 0x84, 0x03, command, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
+  std::uint8_t checksum = kDDCAddress;
+  for (auto b : message) checksum ^= b;
+  message.push_back(checksum);
+  return message;
+}
+
+Bytes IntelI2C::getVCPMessage(std::uint8_t command) {
+  Bytes message{0x51, 0x82, 0x01, command};
+  std::uint8_t checksum = kDDCAddress;
+  for (auto b : message) checksum ^= b;
+  message.push_back(checksum);
+  return message;
+}
+
+std::optional<IntelI2C::IntelService> IntelI2C::intelService(std::uint32_t displayID) {
+  std::optional<IOService> port;
+  if (!platform::displayIsBuiltin(displayID)) {
+    if (IOService direct = platform::serviceForDisplayNumber(displayID); direct != platform::kIONullObject) {
+      log("Using CGSServiceForDisplayNumber to acquire service port for", displayID);
+      port = direct;
+    } else if (auto matched = matchServicePort(displayID)) {
+      Held candidate(*matched);
+      std::uint32_t count = 0;
+      if (platform::ioFramebufferGetI2CInterfaceCount(candidate.get(), count) != IOReturn::success || count == 0)
+        log("No service port found for display with ID", displayID);
+      else
+        port = candidate.handOn();
+    }
+  }
+  if (!port) {
+    log("Could not get service port for ", displayID);
+    return std::nullopt;
+  }
+  Held service(*port);
+  const auto type = replyTransactionType();
+  if (!type) {
+    log("Could not get service port, no supported reply transaction type found for display with ID", displayID);
+    return std::nullopt;
+  }
+  log("Service port", service.get(), "found for display with ID", displayID);
+  IntelService record;
+  record.displayID = displayID;
+  record.replyTransactionType = *type;
+  record.isDP2HDMIMCDP = isDP2HDMIMCDP(service.get());
+  record.isHDMISink = isHDMISink(service.get());
+  record.service = service.handOn();
+  return record;
+}
+
+std::optional<IOService> IntelI2C::matchServicePort(std::uint32_t displayID) {
+  platform::IOIterator iterator = platform::kIONullObject;
+  if (platform::ioServiceGetMatchingServices(platform::serviceMatching("IOFramebuffer"), iterator) != IOReturn::success) {
+    log("No matching services found for display with ID", displayID);
+    return std::nullopt;
+  }
+  Held heldIterator(iterator);
+  const std::uint32_t vendor = platform::displayVendorNumber(displayID);
+  const std::uint32_t model = platform::displayModelNumber(displayID);
+  const std::uint32_t serial = platform::displaySerialNumber(displayID);
+  while (IOService next = platform::ioIteratorNext(iterator)) {
+    Held service(next);
+    const auto info = infoDictionary(next);
+    if (!info) continue;
+    const std::int64_t serviceVendor = dictionaryInt32(*info, "DisplayVendorID");
+    if (serviceVendor != static_cast<std::int64_t>(vendor)) {
+      log("Service port vendor ID", serviceVendor, "differs from display vendor ID", vendor);
+      continue;
+    }
+    const std::int64_t serviceModel = dictionaryInt32(*info, "DisplayProductID");
+    if (serviceModel != static_cast<std::int64_t>(model)) {
+      log("Service port product ID", serviceModel, "differs from display product ID", model);
+      continue;
+    }
+    const std::int64_t serviceSerial = dictionaryInt32(*info, "DisplaySerialNumber");
+    if (serviceSerial != static_cast<std::int64_t>(serial)) {
+      log("Service port serial number", serviceSerial, "differs from display serial number", serial);
+      continue;
+    }
+    if (const std::string* location = dictionaryText(*info, "IODisplayLocation")) {
+      std::uint32_t unit = 0;
+      const LocationUnit found = locationUnit(*location, unit);
+      if (found == LocationUnit::unreadable) continue;
+      if (found == LocationUnit::number && unit != platform::displayUnitNumber(displayID)) continue;
+    }
+    log("Vendor ID: ", vendor, ", Product ID: ", model, ", Serial Number: ", serial);
+    return service.handOn();
+  }
+  log("No service port found for display with ID", displayID);
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> IntelI2C::replyTransactionType() {
+  platform::IOIterator iterator = platform::kIONullObject;
+  if (platform::ioServiceGetMatchingServices(platform::serviceNameMatching("IOFramebufferI2CInterface"), iterator) !=
+      IOReturn::success)
+    return std::nullopt;
+  Held heldIterator(iterator);
+  while (platform::IOObject next = platform::ioIteratorNext(iterator)) {
+    Held interface(next);
+    const auto properties = platform::ioRegistryEntryProperties(next);
+    if (!properties) continue;
+    auto it = properties->find("IOI2CTransactionTypes");
+    if (it == properties->end()) continue;
+    const auto number = it->second.numberAsInteger();
+    if (!number) continue;
+    const auto mask = static_cast<std::uint64_t>(*number);
+    if (mask & (std::uint64_t{1} << platform::kI2CDDCciReplyTransactionType)) {
+      log("kIOI2CDDCciReplyTransactionType is supported");
+      return platform::kI2CDDCciReplyTransactionType;
+    }
+    if (mask & (std::uint64_t{1} << platform::kI2CSimpleTransactionType)) {
+      log("kIOI2CSimpleTransactionType is supported");
+      return platform::kI2CSimpleTransactionType;
+    }
+  }
+  return std::nullopt;
+}
+
+bool IntelI2C::isDP2HDMIMCDP(IOService service) {
+  if (machineModel().find(kAliasMachineModel) == std::string::npos) return false;
+  const auto info = infoDictionary(service);
+  if (!info) return false;
+  const std::string* location = dictionaryText(*info, "IODisplayLocation");
+  return location && location->find(kAliasFramebufferLocation) != std::string::npos;
+}
+
+bool IntelI2C::isHDMISink(IOService service) {
+  const auto info = infoDictionary(service);
+  if (!info) return false;
+  auto it = info->find("IODisplayIsHDMISink");
+  return it != info->end() && it->second.isInteger() && it->second.asInteger() == 1;
+}
+
+bool IntelI2C::send(IOService service, platform::I2CRequest& request, std::optional<std::uint32_t> delayMicroseconds) {
+  if (delayMicroseconds) platform::sleepMicroseconds(*delayMicroseconds);
+  std::uint32_t count = 0;
+  if (platform::ioFramebufferGetI2CInterfaceCount(service, count) != IOReturn::success) {
+    log("Failed to get interface count for framebuffer with ID", service);
+    return false;
+  }
+  for (std::uint32_t bus = 0; bus < count; ++bus) {
+    IOService interfaceObject = platform::kIONullObject;
+    if (platform::ioFramebufferCopyI2CInterfaceForBus(service, bus, interfaceObject) != IOReturn::success) {
+      log("Failed to get interface", bus, "for framebuffer with ID", service);
+      continue;
+    }
+    Held interface(interfaceObject);
+    platform::I2CConnection connection = 0;
+    if (platform::ioI2CInterfaceOpen(interface.get(), 0, connection) != IOReturn::success) {
+      log("Failed to connect to interface", bus, "for framebuffer with ID", service);
+      continue;
+    }
+    const IOReturn call = platform::ioI2CSendRequest(connection, 0, request);
+    platform::ioI2CInterfaceClose(connection, 0);
+    if (call != IOReturn::success) {
+      log("Failed to send request to interface", bus, "for framebuffer with ID", service);
+      continue;
+    }
+    if (request.result != IOReturn::success) {
+      log("Request to interface", bus, "for framebuffer with ID", service, "did not return success");
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool IntelI2C::writeVCP(IOService service, std::uint8_t command, std::uint16_t value, std::uint32_t sendDelayMicroseconds,
+                        std::uint32_t writeDelayMicroseconds, std::uint8_t cycles, bool isDP2HDMIMCDP) {
+  const Bytes message = setVCPMessage(command, value);
+  bool anySucceeded = false;
+  // At least one cycle, whatever the caller asked for.
+  const int total = std::max<int>(cycles, 1);
+  for (int cycle = 1; cycle <= total; ++cycle) {
+    platform::sleepMicroseconds(writeDelayMicroseconds);
+    platform::I2CRequest request;
+    request.sendTransactionType = platform::kI2CSimpleTransactionType;
+    request.sendAddress = isDP2HDMIMCDP ? kDDCAliasAddress : kDDCAddress;
+    request.sendBuffer = message;
+    request.sendBytes = static_cast<std::uint32_t>(message.size());
+    request.replyTransactionType = platform::kI2CNoTransactionType;
+    if (send(service, request, sendDelayMicroseconds)) anySucceeded = true;
+  }
+  return anySucceeded;
+}
+
+std::optional<IntelI2C::VCPReading> IntelI2C::readVCP(IOService service, std::uint32_t replyTransactionType,
+                                                      std::uint8_t command, std::uint8_t tries,
+                                                      std::uint32_t readDelayMicroseconds,
+                                                      std::uint32_t sendDelayMicroseconds,
+                                                      std::uint32_t writeDelayMicroseconds, bool isDP2HDMIMCDP) {
+  const Bytes message = getVCPMessage(command);
+  const int total = std::max<int>(tries, 1);
+  for (int attempt = 1; attempt <= total; ++attempt) {
+    platform::sleepMicroseconds(writeDelayMicroseconds);
+    platform::sleepMicroseconds(sendDelayMicroseconds);
+    platform::I2CRequest request;
+    request.sendTransactionType = platform::kI2CSimpleTransactionType;
+    request.sendAddress = isDP2HDMIMCDP ? kDDCAliasAddress : kDDCAddress;
+    request.sendBuffer = message;
+    request.sendBytes = static_cast<std::uint32_t>(message.size());
+    request.replyTransactionType = replyTransactionType;
+    request.replyAddress = kDDCReplyAddress;
+    request.replySubAddress = kHostAddress;
+    request.minReplyDelay = readDelayMicroseconds / 1000;
+    request.replyBuffer.assign(kReplyLength, 0);
+    request.replyBytes = kReplyLength;
+    if (!send(service, request, sendDelayMicroseconds)) continue;
+    const Bytes& reply = request.replyBuffer;
+    std::uint8_t checksum = 0x50;
+    for (std::size_t i = 0; i < 10; ++i) checksum ^= reply[i];
+    if (checksum != reply[10]) {
+      log("Checksum of reply does not match. Expected", reply[10], ", got", checksum);
+      logResponse(reply);
+      continue;
+    }
+    if (reply[2] != 0x02) {
+      log("Got wrong response type for", command, ". Expected", 2, ", got", reply[2]);
+      logResponse(reply);
+      continue;
+    }
+    if (reply[3] != 0) {
+      log("Reading", command, "is not supported");
+      return std::nullopt;
+    }
+    if (attempt > 1) log("Reading", command, "took", attempt, "tries");
+    return VCPReading{reply[9], reply[7]};
+  }
+  return std::nullopt;
+}
+
+std::optional<Bytes> IntelI2C::readEDIDBlock(std::uint32_t length, std::uint8_t offset, IOService service) {
+  if (length == 0) return std::nullopt;
+  platform::I2CRequest request;
+  request.sendTransactionType = platform::kI2CSimpleTransactionType;
+  request.sendAddress = kEDIDAddress;
+  request.sendBuffer = {offset};
+  request.sendBytes = 1;
+  request.replyTransactionType = platform::kI2CSimpleTransactionType;
+  request.replyAddress = kEDIDReplyAddress;
+  request.replyBuffer.assign(length, 0);
+  request.replyBytes = length;
+  if (!send(service, request)) return std::nullopt;
+  request.replyBuffer.resize(length);
+  return std::move(request.replyBuffer);
+}
+
+std::optional<Bytes> IntelI2C::readEDID(IOService service, std::uint32_t length, bool wholeEDID) {
+  const std::uint32_t first = wholeEDID ? kEDIDBlockLength : length;
+  // A length outside what EDID memory can hold is a caller's mistake: nothing is read.
+  std::optional<Bytes> base =
+      first >= 1 && first <= kMaxEDIDLength ? readEDIDBlock(first, 0, service) : std::nullopt;
+  if (!base) {
+    log("Failed reading EDID for display via I2C");
+    return std::nullopt;
+  }
+  if (wholeEDID && (*base)[126] > 0) {
+    const std::uint32_t extensions = (*base)[126];
+    auto rest = readEDIDBlock(kEDIDBlockLength * extensions, kEDIDBlockLength, service);
+    if (!rest) {
+      log("Failed reading EDID extensions for display via I2C");
+      return std::nullopt;
+    }
+    log("Succeeded reading EDID data with extensions via I2C");
+    base->insert(base->end(), rest->begin(), rest->end());
+    return base;
+  }
+  log("Succeeded reading EDID data");
+  return base;
+}
+
+std::optional<Bytes> IntelI2C::registryEDID(IOService service) {
+  const auto info = infoDictionary(service);
+  if (info) {
+    log(platform::Value(*info));
+    auto it = info->find("IODisplayEDIDOriginal");
+    if (it != info->end() && it->second.isData()) return *it->second.asData();
+  }
+  log("No EDID found by getting IODisplayEDIDOriginal");
+  return std::nullopt;
+}
+
+}  // namespace orvane
