@@ -339,7 +339,8 @@ std::vector<ReconfigurationEvent> WindowServer::compare(const std::vector<Displa
     } else {
       if (a.enabled != b->enabled) flags |= a.enabled ? F::enabled : F::disabled;
       if (a.asleep != b->asleep) flags |= a.asleep ? F::disabled : F::enabled;
-      if (a.bounds.origin != b->bounds.origin) flags |= F::moved;
+      // A display switched on or off has no place to move from or to.
+      if (a.enabled && b->enabled && a.bounds.origin != b->bounds.origin) flags |= F::moved;
       if (a.main && !b->main) flags |= F::setMain;
       if (a.modeIndex != b->modeIndex || a.rotation != b->rotation || a.hdr != b->hdr) flags |= F::setMode;
       if (a.mirrorOf != b->mirrorOf) flags |= a.mirrorOf ? F::mirror : F::unMirror;
