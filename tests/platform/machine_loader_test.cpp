@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/graphics/displays.h"
 #include "platform/sim/machine.h"
@@ -184,6 +185,34 @@ TEST_F(MachineLoader, AbsentAndNullValuesMeanNotReported) {
   EXPECT_FALSE(d.hasNativeBrightness);
   EXPECT_FALSE(d.hdrSupported);
   EXPECT_EQ(d.underscan, 1.0);
+}
+
+TEST_F(MachineLoader, BootRefusesADescriptionBuiltInCodeThatDoesNotFit) {
+  machine::DisplayDescription a;
+  a.name = "a";
+  a.displayID = 4;
+  a.modes.resize(1);
+  a.modes[0].width = 800;
+  a.modes[0].height = 600;
+  struct Case {
+    const char* name;
+    std::function<void(machine::MachineDescription&)> spoil;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"two displays under one ID", [&](auto& m) { m.displays.push_back(a); }, "code: displays[1] (a): display ID 4 is already attached"},
+      {"a current mode past the list", [](auto& m) { m.displays[0].currentMode = 2; }, "currentMode 2 is not an index into its modes"},
+      {"mirroring nobody", [](auto& m) { m.displays[0].mirrorOf = 77; }, "mirrorOf 77 names no attached display"},
+  };
+  for (const auto& c : cases) {
+    machine::MachineDescription m;
+    m.sourcePath = "code";
+    m.displays.push_back(a);
+    c.spoil(m);
+    std::string error;
+    EXPECT_FALSE(sim::bootMachine(m, error)) << c.name;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+  }
 }
 
 }  // namespace
