@@ -26,6 +26,15 @@ struct ModeDescription {
   bool isDefault = false;
   int depth = 8;          // bits per channel
   bool usable = true;
+  // Optional record fields a fixture can pin; each is derived when absent.
+  std::optional<std::uint32_t> number;            // the window server's mode number (index + 1)
+  std::optional<std::uint32_t> ioFlags;           // IOKit mode flags (valid, safe, native, default bits)
+  std::optional<std::int32_t> ioDisplayModeNumber;
+  std::optional<double> scale;                    // backing scale (2 for HiDPI, else 1)
+  std::optional<std::uint32_t> refreshInteger;    // whole-Hz rate in the record (nearest whole number)
+  std::optional<std::uint32_t> fixedPointRefresh; // 16.16 rate in the record (from refreshRate)
+  std::optional<bool> proMotion;                  // the display's "promotion" when absent
+  std::optional<double> minimumRefreshRate;       // variable refresh; the display's value when absent
 };
 
 struct DisplayDescription {
@@ -38,10 +47,13 @@ struct DisplayDescription {
   std::uint32_t unit = 0;
   std::optional<std::string> uuid;                 // uppercase canonical text; none for some displays
   std::map<std::string, std::string> productName;  // language ("en_US") -> name
+  std::optional<std::string> screenName;           // the screen's localised name; the English product name when absent
   std::vector<std::uint8_t> edid;                  // 0, 128 or 256 bytes
   double originX = 0;                              // global coordinates, top-left of the main display
   double originY = 0;
+  bool placeAutomatically = false;                 // no origin given: right of the desktop, top at 0
   std::optional<std::uint32_t> mirrorOf;           // display ID this one mirrors
+  bool hardwareMirror = false;                     // when it mirrors, the set is a hardware mirror set
   int rotation = 0;
   bool canRotate = false;
   std::vector<ModeDescription> modes;
@@ -54,13 +66,16 @@ struct DisplayDescription {
   bool hdrSupported = false;
   bool hdrEnabled = false;
   bool underscanSupported = false;
-  double underscan = 0.0;
+  double underscan = 1.0;              // the picture's scale as a fraction (1 = no underscan)
   bool promotion = false;              // variable refresh (ProMotion)
   double minimumRefreshRate = 0.0;
   double edrCurrent = 1.0;             // extended-dynamic-range values of its screen
   double edrPotential = 1.0;
   double edrReference = 1.0;
   bool asleep = false;
+  // Extra entries of the display's info dictionaries (JSON scalars, or objects
+  // of strings), over the ones derived from the fields above.
+  std::optional<nlohmann::json> info;
   // The DDC/CI monitor behind the display's I2C bus, parsed by the hardware
   // facility (src/platform/hardware); empty when the display has none.
   std::optional<nlohmann::json> ddc;
@@ -76,6 +91,18 @@ struct AudioDeviceDescription {
   bool isDefault = false;
 };
 
+// Night shift and true tone of the Mac (CoreBrightness).
+struct NightShiftDescription {
+  bool supported = true;
+  bool enabled = false;
+  double strength = 0.5;  // 0 ... 1
+};
+struct TrueToneDescription {
+  bool supported = true;
+  bool available = true;
+  bool enabled = false;
+};
+
 struct MachineDescription {
   std::string sourcePath;  // the file it came from, for messages
   std::optional<std::string> model = std::string("MacBookPro16,1");
@@ -87,6 +114,8 @@ struct MachineDescription {
   std::vector<DisplayDescription> displays;  // attached at boot
   std::vector<DisplayDescription> spares;    // plugged in later by name
   std::vector<AudioDeviceDescription> audioDevices;
+  NightShiftDescription nightShift;
+  TrueToneDescription trueTone;
 };
 
 }  // namespace platform::machine

@@ -1,0 +1,404 @@
+#include "platform/graphics/detail/window_server.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "platform/core/dispatch.h"
+#include "platform/core/notifications.h"
+#include "platform/graphics/display_modes.h"
+#include "platform/graphics/screens.h"
+#include "platform/sim/reset.h"
+
+namespace platform::graphics_detail {
+
+ModeRecord deriveMode(const machine::ModeDescription& m, std::size_t index, const machine::DisplayDescription& d) {
+  ModeRecord r;
+  r.number = m.number.value_or(static_cast<std::uint32_t>(index + 1));
+  r.width = static_cast<std::uint32_t>(m.width);
+  r.height = static_cast<std::uint32_t>(m.height);
+  r.scale = static_cast<float>(m.scale.value_or(m.hiDPI ? 2.0 : 1.0));
+  r.pixelsWide = static_cast<std::uint32_t>(std::lround(m.width * static_cast<double>(r.scale)));
+  r.pixelsHigh = static_cast<std::uint32_t>(std::lround(m.height * static_cast<double>(r.scale)));
+  r.bitsPerSample = static_cast<std::uint32_t>(m.depth);
+  r.bitsPerPixel = m.depth <= 10 ? 32 : 64;
+  r.depth = r.bitsPerPixel / 8;
+  r.samplesPerPixel = 3;
+  r.rowBytes = r.pixelsWide * r.depth;
+  r.refresh = m.refreshRate;
+  r.refreshRate = m.refreshInteger.value_or(static_cast<std::uint32_t>(std::lround(m.refreshRate)));
+  r.fixedPointRefresh = m.fixedPointRefresh.value_or(static_cast<std::uint32_t>(std::lround(m.refreshRate * 65536.0)));
+  r.horizontalResolution = r.verticalResolution = static_cast<std::uint32_t>(std::lround(72.0 * r.scale));
+  r.ioFlags = m.ioFlags.value_or(ModeFlag::valid | (m.usable ? ModeFlag::safe : 0u) |
+                                 (m.native ? ModeFlag::native : 0u) | (m.isDefault ? ModeFlag::isDefault : 0u));
+  r.ioDisplayModeNumber = m.ioDisplayModeNumber.value_or(static_cast<std::int32_t>(0x1000 + index));
+  r.proMotion = m.proMotion.value_or(d.promotion);
+  r.minimumRefreshRate = m.minimumRefreshRate.value_or(d.minimumRefreshRate);
+  return r;
+}
+
+namespace {
+
+void put32(std::span<std::uint8_t> out, std::size_t offset, std::uint32_t v) {
+  for (std::size_t i = 0; i < 4; ++i)
+    if (offset + i < out.size()) out[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+void encodeModeRecord(const ModeRecord& m, bool turned, std::span<std::uint8_t> out) {
+  namespace L = ModeDescriptionLayout;
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  const std::uint32_t width = turned ? m.height : m.width, height = turned ? m.width : m.height;
+  const std::uint32_t pixelsWide = turned ? m.pixelsHigh : m.pixelsWide;
+  const std::uint32_t pixelsHigh = turned ? m.pixelsWide : m.pixelsHigh;
+  put32(out, L::modeNumber, m.number);
+  put32(out, L::width, width);
+  put32(out, L::height, height);
+  put32(out, L::depth, m.depth);
+  put32(out, L::rowBytes, pixelsWide * m.depth);
+  put32(out, L::bitsPerPixel, m.bitsPerPixel);
+  put32(out, L::bitsPerSample, m.bitsPerSample);
+  put32(out, L::samplesPerPixel, m.samplesPerPixel);
+  put32(out, L::refreshRate, m.refreshRate);
+  put32(out, L::horizontalResolution, m.horizontalResolution);
+  put32(out, L::verticalResolution, m.verticalResolution);
+  put32(out, L::recordLength, static_cast<std::uint32_t>(L::length));
+  put32(out, L::fixedPointRefresh, m.fixedPointRefresh);
+  put32(out, L::ioFlags, m.ioFlags);
+  put32(out, L::ioDisplayModeNumber, static_cast<std::uint32_t>(m.ioDisplayModeNumber));
+  put32(out, L::pixelsWide, pixelsWide);
+  put32(out, L::pixelsHigh, pixelsHigh);
+  std::uint32_t scaleBits = 0;
+  std::memcpy(&scaleBits, &m.scale, sizeof scaleBits);
+  put32(out, L::scale, scaleBits);
+}
+
+std::vector<float> identityRamp(std::size_t count) {
+  std::vector<float> t(count);
+  for (std::size_t i = 0; i < count; ++i) t[i] = count < 2 ? 0.0f : static_cast<float>(i) / static_cast<float>(count - 1);
+  return t;
+}
+
+std::vector<float> resample(std::span<const float> table, std::size_t count) {
+  if (table.size() == count) return {table.begin(), table.end()};
+  std::vector<float> out(count);
+  if (table.empty()) return out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double pos = count < 2 ? 0.0 : static_cast<double>(i) * static_cast<double>(table.size() - 1) / static_cast<double>(count - 1);
+    const auto lo = static_cast<std::size_t>(pos);
+    const std::size_t hi = std::min(lo + 1, table.size() - 1);
+    const double f = pos - static_cast<double>(lo);
+    out[i] = static_cast<float>(table[lo] * (1.0 - f) + table[hi] * f);
+  }
+  return out;
+}
+
+WindowServer& WindowServer::shared() {
+  static WindowServer server;
+  return server;
+}
+
+WindowServer::WindowServer() {
+  linkBootEntryPoints();
+  // Registered here, on first use, so the hook is not lost to the linker.
+  sim::registerResetHook("graphics", [] {
+    auto& s = WindowServer::shared();
+    std::lock_guard lock(s.mutex);
+    s.reset();
+  });
+}
+
+void WindowServer::reset() {
+  displays.clear();
+  mainID = kNoDisplay;
+  ++generation;
+  openConfigurations.clear();
+  log.clear();
+  failNextConfiguration = false;
+  failDisplayList = false;
+  reconfigurationCallbacks.clear();
+  brightnessObservers.clear();
+  ambientLightResets = 0;
+  colorSyncRestores = 0;
+  nightShift = {};
+  committedStrength = nightShift.strength;
+  trueTone = {};
+  nightShiftFaults = {};
+  statusNotifications = 0;
+  zoom.reset();
+  zoomFails = false;
+}
+
+SimDisplay* WindowServer::find(DisplayID id) {
+  for (auto& d : displays)
+    if (d.id == id) return &d;
+  return nullptr;
+}
+
+const SimDisplay* WindowServer::find(DisplayID id) const {
+  for (auto& d : displays)
+    if (d.id == id) return &d;
+  return nullptr;
+}
+
+const SimDisplay& WindowServer::shownBy(const SimDisplay& d) const {
+  if (d.mirrorOf)
+    if (const SimDisplay* s = find(*d.mirrorOf)) return *s;
+  return d;
+}
+
+Rect WindowServer::bounds(const SimDisplay& d) const {
+  if (!d.enabled || d.modes.empty()) return Rect{};
+  const ModeRecord& m = d.modes[d.currentMode];
+  const bool turned = d.rotation == 90 || d.rotation == 270;
+  const SimDisplay& front = shownBy(d);
+  return makeRect(front.originX, front.originY, turned ? m.height : m.width, turned ? m.width : m.height);
+}
+
+bool WindowServer::isActive(const SimDisplay& d) const {
+  return d.enabled && !d.asleep && !(d.mirrorOf && d.hardwareMirror);
+}
+
+std::vector<DisplayID> WindowServer::orderedIDs() const {
+  std::vector<DisplayID> ids;
+  if (find(mainID)) ids.push_back(mainID);
+  for (auto& d : displays)
+    if (d.id != mainID) ids.push_back(d.id);
+  return ids;
+}
+
+bool WindowServer::attach(const machine::DisplayDescription& desc, const std::string& where, std::string& error) {
+  auto fail = [&](const std::string& what) {
+    error = where + ": " + what;
+    return false;
+  };
+  if (desc.displayID == kNoDisplay) return fail("display ID 0 is not a display");
+  if (find(desc.displayID)) return fail("display ID " + std::to_string(desc.displayID) + " is already attached");
+  if (desc.modes.empty()) return fail("a display needs at least one mode");
+  if (desc.currentMode < 0 || desc.currentMode >= static_cast<int>(desc.modes.size()))
+    return fail("currentMode " + std::to_string(desc.currentMode) + " is not an index into its modes");
+  if (desc.rotation % 90 != 0 || desc.rotation < 0 || desc.rotation > 270)
+    return fail("rotation " + std::to_string(desc.rotation) + " is not 0, 90, 180 or 270");
+  if (desc.gammaCapacity < 0 || desc.gammaCapacity > 4096) return fail("gammaCapacity is not from 0 to 4096");
+  std::set<std::uint32_t> numbers;
+  SimDisplay d;
+  d.description = desc;
+  d.id = desc.displayID;
+  for (std::size_t i = 0; i < desc.modes.size(); ++i) {
+    d.modes.push_back(deriveMode(desc.modes[i], i, desc));
+    if (!numbers.insert(d.modes.back().number).second)
+      return fail("mode number " + std::to_string(d.modes.back().number) + " is used twice");
+  }
+  d.currentMode = static_cast<std::size_t>(desc.currentMode);
+  d.asleep = desc.asleep;
+  d.rotation = desc.rotation;
+  d.red = d.green = d.blue = identityRamp(static_cast<std::size_t>(desc.gammaCapacity));
+  d.brightness = static_cast<float>(std::clamp(desc.brightness, 0.0, 1.0));
+  d.ambientLightCompensationEnabled = desc.hasAmbientLightCompensation && desc.ambientLightCompensationEnabled;
+  d.hdrEnabled = desc.hdrSupported && desc.hdrEnabled;
+  d.underscan = static_cast<float>(desc.underscan);
+  d.edrCurrent = desc.edrCurrent;
+  d.edrPotential = desc.edrPotential;
+  d.edrReference = desc.edrReference;
+  d.originX = static_cast<std::int32_t>(desc.originX);
+  d.originY = static_cast<std::int32_t>(desc.originY);
+  displays.push_back(std::move(d));
+  if (desc.placeAutomatically) placeRightOfDesktop(displays.back());
+  return true;
+}
+
+bool WindowServer::attachMirror(DisplayID id, const std::string& where, std::string& error) {
+  SimDisplay* d = find(id);
+  if (!d || !d->description.mirrorOf) return true;
+  const SimDisplay* source = find(*d->description.mirrorOf);
+  if (!source || source->id == id || source->mirrorOf || source->description.mirrorOf) {
+    error = where + ": mirrorOf " + std::to_string(*d->description.mirrorOf) +
+            " names no attached display that shows its own picture";
+    return false;
+  }
+  std::vector<DisplayID> released;
+  applyMirror(*d, source->id, released);
+  return true;
+}
+
+void WindowServer::placeRightOfDesktop(SimDisplay& d) {
+  std::optional<double> right;
+  for (auto& other : displays) {
+    if (&other == &d || !other.enabled || other.mirrorOf) continue;
+    const double x = bounds(other).maxX();
+    right = right ? std::max(*right, x) : x;
+  }
+  d.originX = static_cast<std::int32_t>(right.value_or(0));
+  d.originY = 0;
+}
+
+void WindowServer::normaliseMain() {
+  std::vector<SimDisplay*> candidates;
+  for (auto& d : displays)
+    if (d.enabled && !d.mirrorOf) candidates.push_back(&d);
+  if (candidates.empty()) {
+    mainID = kNoDisplay;
+    return;
+  }
+  auto atZero = [](const SimDisplay* d) { return d->originX == 0 && d->originY == 0; };
+  SimDisplay* current = nullptr;
+  for (auto* d : candidates)
+    if (d->id == mainID) current = d;
+  SimDisplay* chosen = current && atZero(current) ? current : nullptr;
+  if (!chosen)
+    for (auto* d : candidates)
+      if (atZero(d)) {
+        chosen = d;
+        break;
+      }
+  if (!chosen) {
+    // Nobody sits at (0, 0): the arrangement keeps its shape and moves so that
+    // the main display (or, when it is gone, the first display) is there.
+    chosen = current ? current : candidates.front();
+    const std::int32_t dx = chosen->originX, dy = chosen->originY;
+    for (auto& d : displays) {
+      d.originX -= dx;
+      d.originY -= dy;
+    }
+  }
+  mainID = chosen->id;
+}
+
+void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vector<DisplayID>& released) {
+  if (sourceID == kNoDisplay) {
+    if (display.mirrorOf) {
+      display.mirrorOf.reset();
+      released.push_back(display.id);
+    }
+    // A source leaving mirroring ends its whole set.
+    for (auto& t : displays)
+      if (t.mirrorOf == display.id) {
+        t.mirrorOf.reset();
+        released.push_back(t.id);
+      }
+    return;
+  }
+  SimDisplay* source = find(sourceID);
+  if (!source) return;
+  if (source->mirrorOf == display.id) {
+    // The source asked for is one of this display's own targets: the roles turn.
+    source->mirrorOf.reset();
+    source->originX = display.originX;
+    source->originY = display.originY;
+  } else if (source->mirrorOf) {
+    // Mirroring a target means mirroring what it shows: sets have one source.
+    source = find(*source->mirrorOf);
+    if (!source || source->id == display.id) return;
+  }
+  if (!display.mirrorOf && display.id == mainID) {
+    // The main display joins another's set: the set takes its place.
+    source->originX = display.originX;
+    source->originY = display.originY;
+  }
+  for (auto& t : displays)
+    if (t.mirrorOf == display.id) t.mirrorOf = source->id;
+  display.mirrorOf = source->id;
+  display.hardwareMirror = display.description.hardwareMirror;
+  std::erase(released, display.id);
+}
+
+std::vector<DisplaySnapshot> WindowServer::snapshot() const {
+  std::vector<DisplaySnapshot> out;
+  for (auto& d : displays) {
+    DisplaySnapshot s;
+    s.id = d.id;
+    s.enabled = d.enabled;
+    s.asleep = d.asleep;
+    s.main = d.id == mainID;
+    s.hdr = d.hdrEnabled;
+    s.bounds = bounds(d);
+    s.modeIndex = d.currentMode;
+    s.rotation = d.rotation;
+    s.mirrorOf = d.mirrorOf;
+    out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<ReconfigurationEvent> WindowServer::compare(const std::vector<DisplaySnapshot>& before,
+                                                        const std::vector<DisplaySnapshot>& after) {
+  namespace F = ReconfigurationFlag;
+  std::vector<ReconfigurationEvent> events;
+  auto lookup = [](const std::vector<DisplaySnapshot>& list, DisplayID id) -> const DisplaySnapshot* {
+    for (auto& s : list)
+      if (s.id == id) return &s;
+    return nullptr;
+  };
+  for (auto& a : after) {
+    const DisplaySnapshot* b = lookup(before, a.id);
+    std::uint32_t flags = 0;
+    if (!b) {
+      flags = F::added | F::desktopShapeChanged | (a.main ? F::setMain : 0u) | (a.mirrorOf ? F::mirror : 0u);
+    } else {
+      if (a.enabled != b->enabled) flags |= a.enabled ? F::enabled : F::disabled;
+      if (a.asleep != b->asleep) flags |= a.asleep ? F::disabled : F::enabled;
+      // A display switched on or off has no place to move from or to.
+      if (a.enabled && b->enabled && a.bounds.origin != b->bounds.origin) flags |= F::moved;
+      if (a.main && !b->main) flags |= F::setMain;
+      if (a.modeIndex != b->modeIndex || a.rotation != b->rotation || a.hdr != b->hdr) flags |= F::setMode;
+      if (a.mirrorOf != b->mirrorOf) flags |= a.mirrorOf ? F::mirror : F::unMirror;
+      if (a.bounds != b->bounds || a.enabled != b->enabled || a.mirrorOf != b->mirrorOf) flags |= F::desktopShapeChanged;
+    }
+    if (flags) events.push_back({a.id, flags});
+  }
+  for (auto& b : before)
+    if (!lookup(after, b.id)) events.push_back({b.id, F::removed | F::desktopShapeChanged});
+  return events;
+}
+
+void WindowServer::announce(std::vector<ReconfigurationEvent> events, bool screensChanged) {
+  if (events.empty() && !screensChanged) return;
+  const std::uint64_t gen = generation;
+  mainQueue().async([events = std::move(events), screensChanged, gen] {
+    WindowServer::shared().deliver(events, screensChanged, gen);
+  });
+}
+
+void WindowServer::deliver(const std::vector<ReconfigurationEvent>& events, bool screensChanged, std::uint64_t gen) {
+  std::vector<std::pair<ReconfigurationCallbackToken, std::shared_ptr<ReconfigurationCallback>>> callbacks;
+  {
+    std::lock_guard lock(mutex);
+    if (gen != generation) return;
+    callbacks.assign(reconfigurationCallbacks.begin(), reconfigurationCallbacks.end());
+  }
+  auto stillRegistered = [this](ReconfigurationCallbackToken token) {
+    std::lock_guard lock(mutex);
+    return reconfigurationCallbacks.count(token) > 0;
+  };
+  // As the real window server does: every touched display is announced with
+  // the begin flag first, then each with what changed.
+  for (auto& e : events)
+    for (auto& [token, cb] : callbacks)
+      if (stillRegistered(token)) (*cb)(e.display, ReconfigurationFlag::beginConfiguration);
+  for (auto& e : events)
+    for (auto& [token, cb] : callbacks)
+      if (stillRegistered(token)) (*cb)(e.display, e.flags);
+  if (screensChanged || !events.empty()) NotificationCenter::defaultCenter().post(kScreenParametersChangedNotification);
+}
+
+void WindowServer::announceBrightness(DisplayID display) {
+  std::vector<std::pair<std::uintptr_t, std::shared_ptr<BrightnessChangeCallback>>> observers;
+  for (auto& [key, cb] : brightnessObservers)
+    if (key.first == display) observers.emplace_back(key.second, cb);
+  if (observers.empty()) return;
+  const std::uint64_t gen = generation;
+  mainQueue().async([observers = std::move(observers), display, gen] {
+    auto& s = WindowServer::shared();
+    for (auto& [observer, cb] : observers) {
+      {
+        std::lock_guard lock(s.mutex);
+        if (gen != s.generation || !s.brightnessObservers.count({display, observer})) continue;
+      }
+      (*cb)(observer, display);
+    }
+  });
+}
+
+}  // namespace platform::graphics_detail

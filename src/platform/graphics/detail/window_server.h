@@ -1,0 +1,177 @@
+// Internal to the platform: the state of the simulated window server behind the
+// graphics calls, the simulation side and the machine boot. The system never
+// includes it; it reaches this state only through the public graphics headers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/display_configuration.h"
+#include "platform/graphics/native_brightness.h"
+#include "platform/graphics/night_shift.h"
+#include "platform/graphics/zoom.h"
+#include "platform/sim/graphics.h"
+
+namespace platform::graphics_detail {
+
+// One display mode as the window server describes it (unturned).
+struct ModeRecord {
+  std::uint32_t number = 0;
+  std::uint32_t width = 0, height = 0;  // points
+  std::uint32_t depth = 4;              // bytes per pixel
+  std::uint32_t rowBytes = 0;
+  std::uint32_t bitsPerPixel = 32;
+  std::uint32_t bitsPerSample = 8;
+  std::uint32_t samplesPerPixel = 3;
+  std::uint32_t refreshRate = 60;
+  std::uint32_t horizontalResolution = 72, verticalResolution = 72;
+  std::uint32_t fixedPointRefresh = 0;
+  std::uint32_t ioFlags = 0;
+  std::int32_t ioDisplayModeNumber = 0;
+  std::uint32_t pixelsWide = 0, pixelsHigh = 0;
+  float scale = 1.0f;
+  double refresh = 60.0;  // the rate as described, for inspection
+  bool proMotion = false;
+  double minimumRefreshRate = 0;  // above 0: a variable-refresh mode
+};
+
+// The record of mode `index` of a display, its missing fields derived.
+ModeRecord deriveMode(const machine::ModeDescription& mode, std::size_t index, const machine::DisplayDescription& display);
+// Writes the 216-byte description (cut to `out`), turned when `turned` (90 or 270 degrees).
+void encodeModeRecord(const ModeRecord& mode, bool turned, std::span<std::uint8_t> out);
+
+struct SimDisplay {
+  machine::DisplayDescription description;
+  DisplayID id = kNoDisplay;
+  bool enabled = true;
+  bool asleep = false;
+  std::int32_t originX = 0, originY = 0;  // a mirror target shows at its source's origin instead
+  std::optional<DisplayID> mirrorOf;
+  bool hardwareMirror = false;
+  int rotation = 0;
+  std::vector<ModeRecord> modes;
+  std::size_t currentMode = 0;
+  std::vector<float> red, green, blue;  // the display's gamma tables, `gammaCapacity` samples each
+  sim::GammaWriter gammaWriter = sim::GammaWriter::colorSync;
+  int systemGammaWrites = 0;
+  float brightness = 1.0f;
+  int brightnessChangedHints = 0;
+  bool ambientLightCompensationEnabled = false;
+  bool hdrEnabled = false;
+  float underscan = 1.0f;
+  double edrCurrent = 1.0, edrPotential = 1.0, edrReference = 1.0;
+  // Edits of the two info dictionaries (index 0: CoreDisplay, 1: SkyLight);
+  // an empty value removes the key.
+  std::array<std::map<std::string, std::optional<Value>>, 2> infoEdits;
+  std::array<bool, 2> infoAvailable{true, true};
+  sim::DisplayFaults faults;
+
+  bool isMirrorTarget() const { return mirrorOf.has_value(); }
+};
+
+// A change the callbacks hear of.
+struct ReconfigurationEvent {
+  DisplayID display = kNoDisplay;
+  std::uint32_t flags = 0;
+};
+
+// What the callbacks compare before and after a change.
+struct DisplaySnapshot {
+  DisplayID id = kNoDisplay;
+  bool enabled = true, asleep = false, main = false, hdr = false;
+  Rect bounds;
+  std::size_t modeIndex = 0;
+  int rotation = 0;
+  std::optional<DisplayID> mirrorOf;
+};
+
+class WindowServer {
+ public:
+  static WindowServer& shared();
+
+  // Guards everything below; callbacks into the system run without it.
+  std::mutex mutex;
+
+  std::vector<SimDisplay> displays;  // attach order
+  DisplayID mainID = kNoDisplay;
+  std::uint64_t generation = 0;  // bumped by every reset, so stale queued work is dropped
+
+  std::uint64_t nextConfiguration = 1;
+  std::map<std::uint64_t, std::vector<sim::ConfigurationChange>> openConfigurations;
+  std::vector<sim::TransactionRecord> log;
+  bool failNextConfiguration = false;
+  bool failDisplayList = false;
+
+  std::uint64_t nextCallbackToken = 1;
+  std::map<ReconfigurationCallbackToken, std::shared_ptr<ReconfigurationCallback>> reconfigurationCallbacks;
+  std::map<std::pair<DisplayID, std::uintptr_t>, std::shared_ptr<BrightnessChangeCallback>> brightnessObservers;
+  int ambientLightResets = 0;
+  int colorSyncRestores = 0;
+
+  machine::NightShiftDescription nightShift;
+  double committedStrength = 0.5;
+  machine::TrueToneDescription trueTone;
+  sim::NightShiftFaults nightShiftFaults;
+  int statusNotifications = 0;
+  std::vector<std::weak_ptr<BlueLightClient::Impl>> blueLightClients;
+
+  std::optional<ZoomParameters> zoom;  // empty: the query fails; else overrides the default
+  bool zoomFails = false;
+
+  // All of the following expect the mutex held.
+  void reset();
+  SimDisplay* find(DisplayID id);
+  const SimDisplay* find(DisplayID id) const;
+  // The display in front of a mirror target (its source), or the display itself.
+  const SimDisplay& shownBy(const SimDisplay& d) const;
+  Rect bounds(const SimDisplay& d) const;
+  bool isActive(const SimDisplay& d) const;
+  // Online display IDs in the system's order (the main display first).
+  std::vector<DisplayID> orderedIDs() const;
+  // Adds a display from its description, not yet mirroring; false with
+  // `error` (prefixed by `where`) when it does not fit.
+  bool attach(const machine::DisplayDescription& description, const std::string& where, std::string& error);
+  // Makes an attached display mirror what its description's "mirrorOf" names.
+  bool attachMirror(DisplayID id, const std::string& where, std::string& error);
+  // Puts the display right of everything else, top at 0.
+  void placeRightOfDesktop(SimDisplay& d);
+  // Chooses the main display (the one at (0, 0), else the old one moved there).
+  void normaliseMain();
+  // Makes `display` mirror `source` (kNoDisplay: stop); notes displays that
+  // left a mirror set in `released`.
+  void applyMirror(SimDisplay& display, DisplayID source, std::vector<DisplayID>& released);
+  std::vector<DisplaySnapshot> snapshot() const;
+  static std::vector<ReconfigurationEvent> compare(const std::vector<DisplaySnapshot>& before,
+                                                   const std::vector<DisplaySnapshot>& after);
+  // Queues the callbacks for `events` and, when `screensChanged`, the
+  // screen-parameters notification, on the main queue.
+  void announce(std::vector<ReconfigurationEvent> events, bool screensChanged);
+  // Queues the brightness observers of the display on the main queue.
+  void announceBrightness(DisplayID display);
+  // Queues every night-shift status block on a background queue.
+  void announceNightShift();
+  BlueLightStatus nightShiftStatus() const;
+
+ private:
+  WindowServer();
+  void deliver(const std::vector<ReconfigurationEvent>& events, bool screensChanged, std::uint64_t generation);
+};
+
+// Defined beside the window server's boot and hot-plug entry points; calling it
+// links them in (see graphics_boot.cpp).
+void linkBootEntryPoints();
+
+// Identity gamma ramp of `count` samples.
+std::vector<float> identityRamp(std::size_t count);
+// `table` resampled (linearly) to `count` samples.
+std::vector<float> resample(std::span<const float> table, std::size_t count);
+
+}  // namespace platform::graphics_detail

@@ -1,0 +1,183 @@
+#include "platform/graphics/display_configuration.h"
+
+#include <algorithm>
+
+#include "platform/core/clock.h"
+#include "platform/graphics/detail/window_server.h"
+
+namespace platform {
+
+using graphics_detail::SimDisplay;
+using graphics_detail::WindowServer;
+using Change = sim::ConfigurationChange;
+
+namespace {
+
+// Adds a change to an open transaction after checking it against the displays
+// as they are now.
+GraphicsStatus add(ConfigurationRef config, const Change& change) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  auto it = s.openConfigurations.find(config.id);
+  if (it == s.openConfigurations.end()) return GraphicsStatus::illegalArgument;
+  const SimDisplay* d = s.find(change.display);
+  if (!d) return GraphicsStatus::illegalArgument;
+  if (change.kind == Change::Kind::mode &&
+      std::none_of(d->modes.begin(), d->modes.end(), [&](auto& m) { return m.number == change.modeNumber; }))
+    return GraphicsStatus::illegalArgument;
+  if (change.kind == Change::Kind::mirror && change.source != kNoDisplay &&
+      (change.source == change.display || !s.find(change.source)))
+    return GraphicsStatus::illegalArgument;
+  it->second.push_back(change);
+  return GraphicsStatus::success;
+}
+
+void record(WindowServer& s, std::uint64_t id, std::vector<Change> changes, sim::TransactionRecord::Outcome outcome,
+            std::optional<ConfigureOption> option, GraphicsStatus status) {
+  sim::TransactionRecord r;
+  r.id = id;
+  r.changes = std::move(changes);
+  r.outcome = outcome;
+  r.option = option;
+  r.status = status;
+  r.time = secondsSinceReferenceDate();
+  s.log.push_back(std::move(r));
+}
+
+// Checks that every change still fits the displays (one may have been
+// unplugged since it was configured).
+bool stillValid(const WindowServer& s, const std::vector<Change>& changes) {
+  for (auto& c : changes) {
+    const SimDisplay* d = s.find(c.display);
+    if (!d) return false;
+    if (c.kind == Change::Kind::mode &&
+        std::none_of(d->modes.begin(), d->modes.end(), [&](auto& m) { return m.number == c.modeNumber; }))
+      return false;
+    if (c.kind == Change::Kind::mirror && c.source != kNoDisplay && !s.find(c.source)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+GraphicsStatus beginConfiguration(ConfigurationRef& config) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  config.id = s.nextConfiguration++;
+  s.openConfigurations[config.id] = {};
+  return GraphicsStatus::success;
+}
+
+GraphicsStatus configureDisplayOrigin(ConfigurationRef config, DisplayID display, std::int32_t x, std::int32_t y) {
+  Change c;
+  c.kind = Change::Kind::origin;
+  c.display = display;
+  c.x = x;
+  c.y = y;
+  return add(config, c);
+}
+
+GraphicsStatus configureDisplayMirrorOfDisplay(ConfigurationRef config, DisplayID display, DisplayID source) {
+  Change c;
+  c.kind = Change::Kind::mirror;
+  c.display = display;
+  c.source = source;
+  return add(config, c);
+}
+
+GraphicsStatus configureDisplayMode(ConfigurationRef config, DisplayID display, std::uint32_t modeNumber) {
+  Change c;
+  c.kind = Change::Kind::mode;
+  c.display = display;
+  c.modeNumber = modeNumber;
+  return add(config, c);
+}
+
+GraphicsStatus configureDisplayEnabled(ConfigurationRef config, DisplayID display, bool enabled) {
+  Change c;
+  c.kind = Change::Kind::enabled;
+  c.display = display;
+  c.enabled = enabled;
+  return add(config, c);
+}
+
+GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption option) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  auto it = s.openConfigurations.find(config.id);
+  if (it == s.openConfigurations.end()) return GraphicsStatus::illegalArgument;
+  std::vector<Change> changes = std::move(it->second);
+  s.openConfigurations.erase(it);
+  using Outcome = sim::TransactionRecord::Outcome;
+  if (s.failNextConfiguration) {
+    s.failNextConfiguration = false;
+    record(s, config.id, std::move(changes), Outcome::failed, option, GraphicsStatus::failure);
+    return GraphicsStatus::failure;
+  }
+  if (!stillValid(s, changes)) {
+    record(s, config.id, std::move(changes), Outcome::failed, option, GraphicsStatus::cannotComplete);
+    return GraphicsStatus::cannotComplete;
+  }
+  const auto before = s.snapshot();
+  std::vector<DisplayID> released;  // left a mirror set: they need a place of their own
+  std::vector<DisplayID> placed;    // got an origin in this transaction
+  for (auto& c : changes) {
+    SimDisplay& d = *s.find(c.display);
+    switch (c.kind) {
+      case Change::Kind::origin:
+        d.originX = c.x;
+        d.originY = c.y;
+        placed.push_back(d.id);
+        break;
+      case Change::Kind::mirror:
+        s.applyMirror(d, c.source, released);
+        break;
+      case Change::Kind::mode:
+        for (std::size_t i = 0; i < d.modes.size(); ++i)
+          if (d.modes[i].number == c.modeNumber) d.currentMode = i;
+        break;
+      case Change::Kind::enabled:
+        d.enabled = c.enabled;
+        if (!c.enabled) {
+          // A disabled display leaves its mirror set.
+          s.applyMirror(d, kNoDisplay, released);
+        }
+        break;
+    }
+  }
+  for (DisplayID id : released)
+    if (std::find(placed.begin(), placed.end(), id) == placed.end())
+      if (SimDisplay* d = s.find(id); d && !d->mirrorOf) s.placeRightOfDesktop(*d);
+  s.normaliseMain();
+  auto events = WindowServer::compare(before, s.snapshot());
+  record(s, config.id, std::move(changes), Outcome::completed, option, GraphicsStatus::success);
+  s.announce(std::move(events), false);
+  return GraphicsStatus::success;
+}
+
+GraphicsStatus cancelConfiguration(ConfigurationRef config) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  auto it = s.openConfigurations.find(config.id);
+  if (it == s.openConfigurations.end()) return GraphicsStatus::illegalArgument;
+  record(s, config.id, std::move(it->second), sim::TransactionRecord::Outcome::cancelled, std::nullopt,
+         GraphicsStatus::success);
+  s.openConfigurations.erase(it);
+  return GraphicsStatus::success;
+}
+
+ReconfigurationCallbackToken registerReconfigurationCallback(ReconfigurationCallback callback) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  const ReconfigurationCallbackToken token = s.nextCallbackToken++;
+  s.reconfigurationCallbacks[token] = std::make_shared<ReconfigurationCallback>(std::move(callback));
+  return token;
+}
+
+GraphicsStatus removeReconfigurationCallback(ReconfigurationCallbackToken token) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  return s.reconfigurationCallbacks.erase(token) ? GraphicsStatus::success : GraphicsStatus::illegalArgument;
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// Geometry records of the window server and AppKit (points, sizes and rectangles
+// as CoreGraphics and NSScreen give them).
+#pragma once
+
+#include <algorithm>
+
+#include "platform/input/events.h"
+
+namespace platform {
+
+struct Size {
+  double width = 0;
+  double height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct Rect {
+  Point origin;
+  Size size;
+
+  double minX() const { return origin.x; }
+  double minY() const { return origin.y; }
+  double maxX() const { return origin.x + size.width; }
+  double maxY() const { return origin.y + size.height; }
+  // Half-open on both axes: the left and lower edges are inside, the others not.
+  bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+  bool operator==(const Rect&) const = default;
+};
+
+inline Rect makeRect(double x, double y, double width, double height) { return Rect{{x, y}, {width, height}}; }
+
+// The smallest rectangle holding both; a zero rectangle counts as its origin point.
+inline Rect rectUnion(const Rect& a, const Rect& b) {
+  const double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+  const double x1 = std::max(a.maxX(), b.maxX()), y1 = std::max(a.maxY(), b.maxY());
+  return makeRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// The common part of two rectangles; empty (all zero) when they do not overlap.
+inline Rect rectIntersection(const Rect& a, const Rect& b) {
+  const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+  const double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+  if (x1 <= x0 || y1 <= y0) return Rect{};
+  return makeRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+// The window server's part of booting the simulated Mac and of hot plug.
+#include "platform/graphics/detail/window_server.h"
+#include "platform/sim/machine.h"
+
+namespace platform::graphics_detail {
+
+// The machine boot holds weak stand-ins for these entry points; a member of a
+// static library is linked only when something refers to it, so the window
+// server refers to this function to bring the real entry points along.
+void linkBootEntryPoints() {}
+
+}  // namespace platform::graphics_detail
+
+namespace platform::sim {
+
+using graphics_detail::WindowServer;
+
+bool bootGraphics(const machine::MachineDescription& description, std::string& error) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.reset();
+  s.nightShift = description.nightShift;
+  s.committedStrength = description.nightShift.strength;
+  s.trueTone = description.trueTone;
+  for (std::size_t i = 0; i < description.displays.size(); ++i) {
+    const std::string where = description.sourcePath + ": displays[" + std::to_string(i) + "] (" +
+                              description.displays[i].name + ")";
+    if (!s.attach(description.displays[i], where, error)) return false;
+  }
+  for (std::size_t i = 0; i < description.displays.size(); ++i) {
+    const std::string where = description.sourcePath + ": displays[" + std::to_string(i) + "] (" +
+                              description.displays[i].name + ")";
+    if (!s.attachMirror(description.displays[i].displayID, where, error)) return false;
+  }
+  s.normaliseMain();
+  return true;
+}
+
+bool plugGraphics(const machine::DisplayDescription& display, std::string& error) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  const auto before = s.snapshot();
+  const std::string where = "spare " + display.name;
+  if (!s.attach(display, where, error)) return false;
+  if (!s.attachMirror(display.displayID, where, error)) {
+    std::erase_if(s.displays, [&](auto& d) { return d.id == display.displayID; });
+    return false;
+  }
+  s.normaliseMain();
+  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  return true;
+}
+
+bool unplugGraphics(std::uint32_t displayID, std::string& error) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  auto* d = s.find(displayID);
+  if (!d) {
+    error = "no display with the ID " + std::to_string(displayID) + " is attached";
+    return false;
+  }
+  const auto before = s.snapshot();
+  std::vector<DisplayID> released;
+  s.applyMirror(*d, kNoDisplay, released);
+  std::erase_if(s.displays, [&](auto& x) { return x.id == displayID; });
+  for (DisplayID id : released)
+    if (auto* r = s.find(id)) s.placeRightOfDesktop(*r);
+  std::erase_if(s.brightnessObservers, [&](auto& entry) { return entry.first.first == displayID; });
+  s.normaliseMain();
+  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  return true;
+}
+
+}  // namespace platform::sim

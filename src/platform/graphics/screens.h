@@ -1,0 +1,43 @@
+// NSScreen stand-in: one screen per display that shows its own picture, in
+// AppKit coordinates (origin at the bottom-left of the main screen, y up).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/graphics/display_types.h"
+#include "platform/graphics/geometry.h"
+
+namespace platform {
+
+// Posted on the default notification centre (on the main queue) when a
+// screen's frame, mode, scale or extended-dynamic-range headroom changes.
+inline constexpr const char* kScreenParametersChangedNotification = "NSApplicationDidChangeScreenParametersNotification";
+
+struct Screen {
+  // Holds "NSScreenNumber": the display ID, as an integer.
+  Dictionary deviceDescription;
+  DisplayID displayID = kNoDisplay;  // the same number, for convenience
+  Rect frame;
+  Rect visibleFrame;  // the frame without the menu bar
+  double backingScaleFactor = 1.0;
+  std::string localizedName;
+  // Extended-dynamic-range component values: current, potential and reference
+  // maxima (1.0 for a display without headroom; the system may report less).
+  double maximumEDR = 1.0;
+  double maximumPotentialEDR = 1.0;
+  double maximumReferenceEDR = 1.0;
+};
+
+// Height of the menu bar that every screen shows at its top, in points.
+inline constexpr double kMenuBarHeight = 24.0;
+
+// Every screen, the main screen first. Mirror targets and disabled displays
+// have none.
+std::vector<Screen> screens();
+// The main screen (the first); empty when there is none.
+std::optional<Screen> mainScreen();
+
+}  // namespace platform

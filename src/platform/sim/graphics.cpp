@@ -1,0 +1,289 @@
+#include "platform/sim/graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "platform/graphics/detail/window_server.h"
+#include "platform/sim/machine.h"
+
+namespace platform::sim {
+
+using graphics_detail::SimDisplay;
+using graphics_detail::WindowServer;
+
+std::vector<DisplayID> graphicsDisplayIDs() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  std::vector<DisplayID> ids;
+  for (auto& d : s.displays) ids.push_back(d.id);
+  return ids;
+}
+
+std::optional<DisplayState> displayState(DisplayID id) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  const SimDisplay* d = s.find(id);
+  if (!d) return std::nullopt;
+  DisplayState st;
+  st.id = d->id;
+  st.name = d->description.name;
+  st.kind = d->description.kind;
+  st.online = d->enabled;
+  st.active = s.isActive(*d);
+  st.asleep = d->asleep;
+  st.main = s.mainID == d->id;
+  st.bounds = s.bounds(*d);
+  st.rotation = d->rotation;
+  const auto& mode = d->modes[d->currentMode];
+  st.modeIndex = static_cast<int>(d->currentMode);
+  st.modeNumber = mode.number;
+  st.width = static_cast<int>(mode.width);
+  st.height = static_cast<int>(mode.height);
+  st.hiDPI = mode.scale >= 2.0f;
+  st.refreshRate = mode.refresh;
+  st.mirrorOf = d->mirrorOf;
+  st.hardwareMirror = d->mirrorOf && d->hardwareMirror;
+  for (auto& t : s.displays)
+    if (t.mirrorOf == d->id) st.mirroredBy.push_back(t.id);
+  st.gamma = GammaTables{d->red, d->green, d->blue};
+  st.gammaWriter = d->gammaWriter;
+  st.systemGammaWrites = d->systemGammaWrites;
+  st.hasNativeBrightness = d->description.hasNativeBrightness;
+  st.brightness = d->brightness;
+  for (auto& [key, cb] : s.brightnessObservers)
+    if (key.first == d->id) ++st.brightnessObservers;
+  st.brightnessChangedHints = d->brightnessChangedHints;
+  st.hasAmbientLightCompensation = d->description.hasAmbientLightCompensation;
+  st.ambientLightCompensationEnabled = d->ambientLightCompensationEnabled;
+  st.hdrSupported = d->description.hdrSupported;
+  st.hdrEnabled = d->hdrEnabled;
+  st.underscanSupported = d->description.underscanSupported;
+  st.underscan = d->underscan;
+  st.edrCurrent = d->edrCurrent;
+  st.edrPotential = d->edrPotential;
+  st.edrReference = d->edrReference;
+  st.faults = d->faults;
+  return st;
+}
+
+NightShiftState nightShiftState() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  NightShiftState st;
+  st.supported = s.nightShift.supported;
+  st.enabled = s.nightShift.enabled;
+  st.strength = s.nightShift.strength;
+  st.committedStrength = s.committedStrength;
+  st.statusNotifications = s.statusNotifications;
+  st.trueToneSupported = s.trueTone.supported;
+  st.trueToneAvailable = s.trueTone.available;
+  st.trueToneEnabled = s.trueTone.enabled;
+  st.faults = s.nightShiftFaults;
+  return st;
+}
+
+std::vector<TransactionRecord> transactionLog() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  return s.log;
+}
+
+std::string describeTransaction(const TransactionRecord& r) {
+  std::ostringstream out;
+  for (auto& c : r.changes) {
+    switch (c.kind) {
+      case ConfigurationChange::Kind::origin:
+        out << "origin " << c.display << " (" << c.x << ", " << c.y << "); ";
+        break;
+      case ConfigurationChange::Kind::mirror:
+        out << "mirror " << c.display << " of " << c.source << "; ";
+        break;
+      case ConfigurationChange::Kind::mode:
+        out << "mode " << c.display << " #" << c.modeNumber << "; ";
+        break;
+      case ConfigurationChange::Kind::enabled:
+        out << (c.enabled ? "enable " : "disable ") << c.display << "; ";
+        break;
+    }
+  }
+  switch (r.outcome) {
+    case TransactionRecord::Outcome::cancelled:
+      out << "cancel";
+      break;
+    case TransactionRecord::Outcome::failed:
+    case TransactionRecord::Outcome::completed: {
+      out << "complete ";
+      switch (r.option.value_or(ConfigureOption::forAppOnly)) {
+        case ConfigureOption::forAppOnly: out << "for app only"; break;
+        case ConfigureOption::forSession: out << "for session"; break;
+        case ConfigureOption::permanently: out << "permanently"; break;
+      }
+      if (r.outcome == TransactionRecord::Outcome::failed) out << " (" << graphicsStatusName(r.status) << ")";
+      break;
+    }
+  }
+  return out.str();
+}
+
+int ambientLightResetCount() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  return s.ambientLightResets;
+}
+
+int colorSyncRestoreCount() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  return s.colorSyncRestores;
+}
+
+bool setDisplayFaults(DisplayID id, const DisplayFaults& faults) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  SimDisplay* d = s.find(id);
+  if (!d) return false;
+  d->faults = faults;
+  return true;
+}
+
+void failNextConfiguration(bool on) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.failNextConfiguration = on;
+}
+
+void failDisplayList(bool on) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.failDisplayList = on;
+}
+
+void setNightShiftFaults(const NightShiftFaults& faults) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.nightShiftFaults = faults;
+}
+
+bool setBrightnessFromOutside(DisplayID id, double brightness) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  SimDisplay* d = s.find(id);
+  if (!d || !d->description.hasNativeBrightness || !std::isfinite(brightness)) return false;
+  d->brightness = static_cast<float>(std::clamp(brightness, 0.0, 1.0));
+  s.announceBrightness(id);
+  return true;
+}
+
+bool writeForeignGammaTables(DisplayID id, const GammaTables& tables) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  SimDisplay* d = s.find(id);
+  if (!d || d->red.empty() || tables.red.empty() || tables.green.empty() || tables.blue.empty()) return false;
+  d->red = graphics_detail::resample(tables.red, d->red.size());
+  d->green = graphics_detail::resample(tables.green, d->green.size());
+  d->blue = graphics_detail::resample(tables.blue, d->blue.size());
+  d->gammaWriter = GammaWriter::foreign;
+  return true;
+}
+
+bool setExtendedDynamicRange(DisplayID id, double current, double potential, double reference) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  SimDisplay* d = s.find(id);
+  if (!d || !std::isfinite(current) || !std::isfinite(potential) || !std::isfinite(reference)) return false;
+  d->edrCurrent = current;
+  d->edrPotential = potential;
+  d->edrReference = reference;
+  s.announce({}, true);
+  return true;
+}
+
+void setZoom(std::optional<ZoomParameters> zoom) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.zoomFails = !zoom.has_value();
+  s.zoom = zoom;
+}
+
+void setNightShiftFromOutside(bool enabled, std::optional<double> strength) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  if (strength && std::isfinite(*strength)) s.nightShift.strength = s.committedStrength = std::clamp(*strength, 0.0, 1.0);
+  if (s.nightShift.enabled != enabled) {
+    s.nightShift.enabled = enabled;
+    s.announceNightShift();
+  }
+}
+
+void setTrueToneFromOutside(bool enabled, std::optional<bool> available) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  if (available) s.trueTone.available = *available;
+  s.trueTone.enabled = enabled;
+}
+
+bool setInfoDictionaryEntry(DisplayID id, InfoDictionary which, const std::string& key, std::optional<Value> value) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  SimDisplay* d = s.find(id);
+  if (!d) return false;
+  if (which != InfoDictionary::skyLight) d->infoEdits[0][key] = value;
+  if (which != InfoDictionary::coreDisplay) d->infoEdits[1][key] = value;
+  return true;
+}
+
+bool setInfoDictionaryAvailable(DisplayID id, InfoDictionary which, bool available) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  SimDisplay* d = s.find(id);
+  if (!d) return false;
+  if (which != InfoDictionary::skyLight) d->infoAvailable[0] = available;
+  if (which != InfoDictionary::coreDisplay) d->infoAvailable[1] = available;
+  return true;
+}
+
+bool changeDisplayID(DisplayID oldID, DisplayID newID, std::string& error) {
+  {
+    auto& s = WindowServer::shared();
+    std::lock_guard lock(s.mutex);
+    SimDisplay* d = s.find(oldID);
+    if (!d) {
+      error = "no display with the ID " + std::to_string(oldID) + " is attached";
+      return false;
+    }
+    if (newID == kNoDisplay || s.find(newID)) {
+      error = "the display ID " + std::to_string(newID) + " cannot be given to display " + std::to_string(oldID);
+      return false;
+    }
+    const auto before = s.snapshot();
+    d->id = newID;
+    d->description.displayID = newID;
+    for (auto& t : s.displays)
+      if (t.mirrorOf == oldID) t.mirrorOf = newID;
+    if (s.mainID == oldID) s.mainID = newID;
+    // Registrations were made for the old ID, which no longer exists.
+    std::erase_if(s.brightnessObservers, [&](auto& entry) { return entry.first.first == oldID; });
+    s.announce(WindowServer::compare(before, s.snapshot()), true);
+  }
+  // Outside the window server's lock: the registry runs its own.
+  registryDisplayIDChanged(oldID, newID);
+  return true;
+}
+
+bool setDisplayAsleep(DisplayID id, bool asleep, std::string& error) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  SimDisplay* d = s.find(id);
+  if (!d) {
+    error = "no display with the ID " + std::to_string(id) + " is attached";
+    return false;
+  }
+  if (d->asleep == asleep) return true;
+  const auto before = s.snapshot();
+  d->asleep = asleep;
+  s.announce(WindowServer::compare(before, s.snapshot()), false);
+  return true;
+}
+
+}  // namespace platform::sim

@@ -1,0 +1,165 @@
+// Simulation side of the window server: read the whole state of every display
+// and the transaction log, set fault switches, and make the changes that come
+// from outside the system (another program's gamma tables, the brightness keys,
+// a monitor going to sleep, a display changing its ID). Only tests, the console
+// and the machine loader include it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/graphics/display_configuration.h"
+#include "platform/graphics/display_types.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/zoom.h"
+#include "platform/machine/machine_description.h"
+
+namespace platform::sim {
+
+// Switches that make one display's calls fail as the real calls can.
+struct DisplayFaults {
+  bool refuseRotation = false;        // setDisplayRotation fails, nothing turns
+  bool refuseHDR = false;             // setDisplayHDREnabled fails, the mode stays
+  bool refuseUnderscan = false;       // both underscan calls fail
+  bool refuseRefreshQueries = false;  // ProMotion and variable-refresh queries answer no / fail
+  bool failBrightnessRead = false;    // displayBrightness fails
+  bool refuseBrightnessWrite = false; // setDisplayBrightness fails, the brightness stays
+  bool failGammaRead = false;         // displayTransferTables fails with a count of 0
+  bool refuseGammaWrite = false;      // setDisplayTransferTables fails, the tables stay
+};
+
+struct NightShiftFaults {
+  bool failStatus = false;        // getBlueLightStatus answers false
+  bool failStrengthRead = false;  // getStrength answers false
+  bool refuseStrength = false;    // setStrength answers false, the strength stays
+  bool refuseEnable = false;      // setEnabled answers false, the state stays
+};
+
+// Who wrote a display's gamma tables last.
+enum class GammaWriter { colorSync, system, foreign };
+
+struct GammaTables {
+  std::vector<float> red, green, blue;
+};
+
+// Everything the window server knows of one display.
+struct DisplayState {
+  DisplayID id = kNoDisplay;
+  std::string name;  // the description's own name ("builtin", "dell27", ...)
+  machine::DisplayKind kind = machine::DisplayKind::external;
+  bool online = true;  // false when disabled by a configuration
+  bool active = true;
+  bool asleep = false;
+  bool main = false;
+  Rect bounds;
+  int rotation = 0;
+  int modeIndex = 0;
+  std::uint32_t modeNumber = 0;
+  int width = 0, height = 0;  // points, unturned
+  bool hiDPI = false;
+  double refreshRate = 0;
+  std::optional<DisplayID> mirrorOf;
+  bool hardwareMirror = false;
+  std::vector<DisplayID> mirroredBy;
+  GammaTables gamma;
+  GammaWriter gammaWriter = GammaWriter::colorSync;
+  int systemGammaWrites = 0;  // tables written by this process
+  bool hasNativeBrightness = false;
+  double brightness = 1.0;
+  int brightnessObservers = 0;
+  int brightnessChangedHints = 0;
+  bool hasAmbientLightCompensation = false;
+  bool ambientLightCompensationEnabled = false;
+  bool hdrSupported = false, hdrEnabled = false;
+  bool underscanSupported = false;
+  double underscan = 1.0;
+  double edrCurrent = 1.0, edrPotential = 1.0, edrReference = 1.0;
+  DisplayFaults faults;
+};
+
+// The IDs of every display the window server knows (disabled ones too), in the
+// order they were attached.
+std::vector<DisplayID> graphicsDisplayIDs();
+std::optional<DisplayState> displayState(DisplayID display);
+
+struct NightShiftState {
+  bool supported = true;
+  bool enabled = false;
+  double strength = 0.5;
+  double committedStrength = 0.5;
+  int statusNotifications = 0;  // status blocks called so far
+  bool trueToneSupported = true, trueToneAvailable = true, trueToneEnabled = false;
+  NightShiftFaults faults;
+};
+NightShiftState nightShiftState();
+
+// One change of a configuration transaction.
+struct ConfigurationChange {
+  enum class Kind { origin, mirror, mode, enabled };
+  Kind kind = Kind::origin;
+  DisplayID display = kNoDisplay;
+  std::int32_t x = 0, y = 0;         // origin
+  DisplayID source = kNoDisplay;     // mirror (kNoDisplay: stop mirroring)
+  std::uint32_t modeNumber = 0;      // mode
+  bool enabled = true;               // enabled
+};
+
+struct TransactionRecord {
+  enum class Outcome { completed, failed, cancelled };
+  std::uint64_t id = 0;
+  std::vector<ConfigurationChange> changes;
+  Outcome outcome = Outcome::completed;
+  std::optional<ConfigureOption> option;  // empty when cancelled
+  GraphicsStatus status = GraphicsStatus::success;
+  double time = 0;  // seconds since the reference date, when it ended
+};
+// Every transaction that ended (completed, failed or cancelled), oldest first.
+std::vector<TransactionRecord> transactionLog();
+// One line per transaction: "origin 2 (1536, 0); mode 3 #4; complete permanently".
+std::string describeTransaction(const TransactionRecord& record);
+
+// Times resetAmbientLightAll was called, and ColorSync settings were restored.
+int ambientLightResetCount();
+int colorSyncRestoreCount();
+
+// Fault switches.
+bool setDisplayFaults(DisplayID display, const DisplayFaults& faults);
+// The next completeConfiguration fails (nothing changes); the switch then clears.
+void failNextConfiguration(bool on = true);
+// The online and active display lists fail while on.
+void failDisplayList(bool on);
+void setNightShiftFaults(const NightShiftFaults& faults);
+
+// Changes from outside the system.
+// The brightness keys, the system settings or ambient light moved the brightness.
+bool setBrightnessFromOutside(DisplayID display, double brightness);
+// Another program wrote the display's gamma tables (resampled to the display's size).
+bool writeForeignGammaTables(DisplayID display, const GammaTables& tables);
+// The screen's extended-dynamic-range values changed (they may be below 1).
+bool setExtendedDynamicRange(DisplayID display, double current, double potential, double reference);
+// The accessibility zoom; empty makes the query fail.
+void setZoom(std::optional<ZoomParameters> zoom);
+// The user switched night shift or true tone, or changed the strength, in the system settings.
+void setNightShiftFromOutside(bool enabled, std::optional<double> strength = std::nullopt);
+void setTrueToneFromOutside(bool enabled, std::optional<bool> available = std::nullopt);
+
+// Which info dictionary an edit goes to.
+enum class InfoDictionary { coreDisplay, skyLight, both };
+// Stores `value` under `key` (of any type, so the wrong one can be tested); an
+// empty value removes the key.
+bool setInfoDictionaryEntry(DisplayID display, InfoDictionary which, const std::string& key,
+                            std::optional<Value> value);
+// Makes the dictionary call give nothing (or something again) for the display.
+bool setInfoDictionaryAvailable(DisplayID display, InfoDictionary which, bool available);
+
+// Hot plug, beyond plugDisplay and unplugDisplay of sim/machine.h. Each raises
+// the reconfiguration callbacks as the real system does.
+// The display comes back under another ID (the registry is told as well).
+bool changeDisplayID(DisplayID oldID, DisplayID newID, std::string& error);
+// The monitor goes to sleep (no longer active) or wakes up.
+bool setDisplayAsleep(DisplayID display, bool asleep, std::string& error);
+
+}  // namespace platform::sim
