@@ -5,7 +5,7 @@
 
 #include "controls/intel_i2c.h"
 #include "platform/core/clock.h"
-#include "platform/hardware_fixture.h"
+#include "support/ddc_machine.h"
 
 using namespace orvane_test;
 using orvane::IntelI2C;
@@ -16,27 +16,22 @@ namespace {
 
 constexpr double kMs = 0.001;
 
-class IntelI2CTest : public RegistryMachine {
+class IntelI2CTest : public DdcMachine {
  protected:
   void SetUp() override {
-    RegistryMachine::SetUp();
+    DdcMachine::SetUp();
     sim::clearI2CTrace();
     markLog();
   }
-  // Nothing the transport obtained is still held, and nothing was released twice.
+  // Only `references` registry references are still held (those a record
+  // keeps), nothing was released twice and no bus connection is left open.
   void expectHeld(std::size_t references) {
-    EXPECT_EQ(sim::registryHeldReferences(), references);
-    for (const auto& line : sim::registryHeldObjects()) ADD_FAILURE() << "still held: " << line;
+    EXPECT_EQ(sim::registryHeldReferences(), references) << ::testing::PrintToString(sim::registryHeldObjects());
     EXPECT_EQ(sim::registryOverReleases(), 0u);
     EXPECT_EQ(sim::openI2CConnections(), 0u);
     EXPECT_EQ(sim::i2cBadCloses(), 0u);
   }
-  void expectHeldNothing() {
-    EXPECT_EQ(sim::registryHeldReferences(), 0u);
-    EXPECT_EQ(sim::registryOverReleases(), 0u);
-    EXPECT_EQ(sim::openI2CConnections(), 0u);
-    EXPECT_EQ(sim::i2cBadCloses(), 0u);
-  }
+  void expectHeldNothing() { expectHeld(0); }
   static std::string fb(std::uint32_t displayID) { return std::to_string(framebuffer(displayID)); }
 };
 
@@ -121,7 +116,7 @@ TEST_F(IntelI2CTest, BadRepliesCostATryAndUnsupportedCodesEndTheRead) {
 }
 
 TEST_F(IntelI2CTest, ReadTakesOnlyTheLowBytesOfMaximumAndValue) {
-  auto m = machineFromFile("ddc_machine.json");
+  auto m = ddcMachine();
   m.displays[2].ddc->at("vcp")["0x10"] = {{"current", 50}, {"max", 500}};
   boot(m);
   auto reading = IntelI2C::readVCP(framebuffer(kDesk), 2, 0x10, 1, 10000, 0, 0, false);
@@ -130,7 +125,7 @@ TEST_F(IntelI2CTest, ReadTakesOnlyTheLowBytesOfMaximumAndValue) {
 }
 
 TEST_F(IntelI2CTest, TheConverterPortOfOneMacUsesTheAliasAddress) {
-  auto m = machineFromFile("ddc_machine.json");
+  auto m = ddcMachine();
   m.model = "Macmini8,1";  // the desk monitor sits on IGPU@2/AppleIntelFramebuffer@2
   boot(m);
   auto desk = IntelI2C::intelService(kDesk);
@@ -157,7 +152,7 @@ TEST_F(IntelI2CTest, TheConverterPortOfOneMacUsesTheAliasAddress) {
 
 // Each way a bus can fail, on bus 0 of a three-bus framebuffer whose monitor sits on bus 1.
 TEST_F(IntelI2CTest, TheBusWalkPassesFailingBusesAndStopsAtTheFirstSuccess) {
-  auto m = machineFromFile("ddc_machine.json");
+  auto m = ddcMachine();
   m.displays[1].ddc->at("busCount") = 3;
   struct Case {
     const char* name;
@@ -312,9 +307,11 @@ TEST_F(IntelI2CTest, DiscoveryGivesBackEveryReferenceWhenItFails) {
     std::vector<std::string> expectedLines;
   };
   auto setAllTypes = [](std::int64_t mask) {
-    for (std::uint32_t id : {kBuiltIn, kStudio, kDesk, kTV, kMute, kDead})
-      for (auto i : sim::registryServicesOf(id)->i2cInterfaces)
+    for (std::uint32_t id : {kBuiltIn, kStudio, kDesk, kTV, kMute, kDead}) {
+      const auto services = sim::registryServicesOf(id).value();
+      for (auto i : services.i2cInterfaces)
         sim::setRegistryProperty(i, "IOI2CTransactionTypes", platform::Value(static_cast<long long>(mask)));
+    }
   };
   const std::vector<Case> cases = {
       {"matching fails",
@@ -329,7 +326,7 @@ TEST_F(IntelI2CTest, DiscoveryGivesBackEveryReferenceWhenItFails) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    boot(machineFromFile("ddc_machine.json"));
+    boot(ddcMachine());
     c.arrange();
     markLog();
     EXPECT_FALSE(IntelI2C::intelService(kStudio));
@@ -344,7 +341,7 @@ TEST_F(IntelI2CTest, DiscoveryGivesBackEveryReferenceWhenItFails) {
   }
 
   // Interfaces that offer only simple transactions give simple replies.
-  boot(machineFromFile("ddc_machine.json"));
+  boot(ddcMachine());
   setAllTypes(1 << platform::kI2CSimpleTransactionType);
   auto simple = IntelI2C::intelService(kStudio);
   ASSERT_TRUE(simple);
