@@ -18,6 +18,9 @@ class DdcMonitorBus : public RegistryMachine {};
 machine::MachineDescription wideRangeMachine() {
   machine::MachineDescription m;
   machine::DisplayDescription d;
+  d.modes.push_back({});
+  d.modes.back().width = 1920;
+  d.modes.back().height = 1080;
   d.name = "wide";
   d.displayID = 9;
   d.unit = 1;

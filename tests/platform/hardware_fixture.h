@@ -28,39 +28,11 @@ inline Bytes hex(const std::string& text) {
   return b.value_or(Bytes{});
 }
 
-// The display fields the registry and the monitors read.
-inline platform::machine::DisplayDescription displayFromJson(const nlohmann::json& j) {
-  using platform::machine::DisplayKind;
-  platform::machine::DisplayDescription d;
-  d.name = j.at("name").get<std::string>();
-  const std::string kind = j.value("kind", "external");
-  d.kind = kind == "builtIn" ? DisplayKind::builtIn
-           : kind == "television" ? DisplayKind::television
-           : kind == "airPlay" ? DisplayKind::airPlay
-           : kind == "appleExternal" ? DisplayKind::appleExternal
-                                    : DisplayKind::external;
-  d.displayID = j.at("displayID").get<std::uint32_t>();
-  d.vendor = j.value("vendor", 0xFFFFFFFFu);
-  d.model = j.value("model", 0xFFFFFFFFu);
-  d.serial = j.value("serial", 0u);
-  d.unit = j.value("unit", 0u);
-  if (j.contains("productName")) d.productName = j["productName"].get<std::map<std::string, std::string>>();
-  if (j.contains("edid")) d.edid = hex(j["edid"].get<std::string>());
-  if (j.contains("ddc")) d.ddc = j["ddc"];
-  if (j.contains("registry")) d.registry = j["registry"];
-  return d;
-}
-
 inline platform::machine::MachineDescription machineFromFile(const std::string& file) {
-  std::ifstream in(std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + file);
-  const auto j = nlohmann::json::parse(in);
-  platform::machine::MachineDescription m;
-  m.sourcePath = "machines/" + file;
-  m.model = j.at("model").get<std::string>();
-  m.clamshellClosed = j.value("clamshellClosed", false);
-  for (auto& d : j.at("displays")) m.displays.push_back(displayFromJson(d));
-  for (auto& d : j.value("spares", nlohmann::json::array())) m.spares.push_back(displayFromJson(d));
-  return m;
+  std::string error;
+  auto m = platform::sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + file, error);
+  EXPECT_TRUE(m.has_value()) << error;
+  return m.value_or(platform::machine::MachineDescription{});
 }
 
 // Display IDs of tests/data/machines/ddc_machine.json.

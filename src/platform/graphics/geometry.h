@@ -18,12 +18,21 @@ struct Rect {
   Point origin;
   Size size;
 
+  static Rect make(double x, double y, double width, double height) { return {{x, y}, {width, height}}; }
   double minX() const { return origin.x; }
   double minY() const { return origin.y; }
   double maxX() const { return origin.x + size.width; }
   double maxY() const { return origin.y + size.height; }
   // Half-open on both axes: the left and lower edges are inside, the others not.
   bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+  bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
+  // True when the two rectangles share an area.
+  bool intersects(const Rect& o) const {
+    return !isEmpty() && !o.isEmpty() && minX() < o.maxX() && o.minX() < maxX() && minY() < o.maxY() &&
+           o.minY() < maxY();
+  }
+  // The shared area; an empty rectangle when there is none.
+  Rect intersection(const Rect& o) const;
   bool operator==(const Rect&) const = default;
 };
 
@@ -43,5 +52,7 @@ inline Rect rectIntersection(const Rect& a, const Rect& b) {
   if (x1 <= x0 || y1 <= y0) return Rect{};
   return makeRect(x0, y0, x1 - x0, y1 - y0);
 }
+
+inline Rect Rect::intersection(const Rect& o) const { return rectIntersection(*this, o); }
 
 }  // namespace platform
