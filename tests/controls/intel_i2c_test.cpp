@@ -5,7 +5,7 @@
 
 #include "controls/intel_i2c.h"
 #include "platform/core/clock.h"
-#include "support/ddc_machine.h"
+#include "platform/hardware_fixture.h"
 
 using namespace orvane_test;
 using orvane::IntelI2C;
@@ -16,10 +16,10 @@ namespace {
 
 constexpr double kMs = 0.001;
 
-class IntelI2CTest : public DdcMachine {
+class IntelI2CTest : public RegistryMachine {
  protected:
   void SetUp() override {
-    DdcMachine::SetUp();
+    RegistryMachine::SetUp();
     sim::clearI2CTrace();
     markLog();
   }
@@ -116,7 +116,7 @@ TEST_F(IntelI2CTest, BadRepliesCostATryAndUnsupportedCodesEndTheRead) {
 }
 
 TEST_F(IntelI2CTest, ReadTakesOnlyTheLowBytesOfMaximumAndValue) {
-  auto m = ddcMachine();
+  auto m = machineFromFile("ddc_machine.json");
   m.displays[2].ddc->at("vcp")["0x10"] = {{"current", 50}, {"max", 500}};
   boot(m);
   auto reading = IntelI2C::readVCP(framebuffer(kDesk), 2, 0x10, 1, 10000, 0, 0, false);
@@ -125,7 +125,7 @@ TEST_F(IntelI2CTest, ReadTakesOnlyTheLowBytesOfMaximumAndValue) {
 }
 
 TEST_F(IntelI2CTest, TheConverterPortOfOneMacUsesTheAliasAddress) {
-  auto m = ddcMachine();
+  auto m = machineFromFile("ddc_machine.json");
   m.model = "Macmini8,1";  // the desk monitor sits on IGPU@2/AppleIntelFramebuffer@2
   boot(m);
   auto desk = IntelI2C::intelService(kDesk);
@@ -152,7 +152,7 @@ TEST_F(IntelI2CTest, TheConverterPortOfOneMacUsesTheAliasAddress) {
 
 // Each way a bus can fail, on bus 0 of a three-bus framebuffer whose monitor sits on bus 1.
 TEST_F(IntelI2CTest, TheBusWalkPassesFailingBusesAndStopsAtTheFirstSuccess) {
-  auto m = ddcMachine();
+  auto m = machineFromFile("ddc_machine.json");
   m.displays[1].ddc->at("busCount") = 3;
   struct Case {
     const char* name;
@@ -326,7 +326,7 @@ TEST_F(IntelI2CTest, DiscoveryGivesBackEveryReferenceWhenItFails) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    boot(ddcMachine());
+    boot(machineFromFile("ddc_machine.json"));
     c.arrange();
     markLog();
     EXPECT_FALSE(IntelI2C::intelService(kStudio));
@@ -341,7 +341,7 @@ TEST_F(IntelI2CTest, DiscoveryGivesBackEveryReferenceWhenItFails) {
   }
 
   // Interfaces that offer only simple transactions give simple replies.
-  boot(ddcMachine());
+  boot(machineFromFile("ddc_machine.json"));
   setAllTypes(1 << platform::kI2CSimpleTransactionType);
   auto simple = IntelI2C::intelService(kStudio);
   ASSERT_TRUE(simple);
