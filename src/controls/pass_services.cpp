@@ -10,6 +10,7 @@ void updateOverlays() {}
 void destroyAllOverlays() {}
 void refreshBacklightState() {}
 bool waitForDDCQueueToDrain(double) { return true; }
+void startDDCController(Display&) {}
 void switchDDCBacklightOnForTermination(Display&) {}
 
 }  // namespace orvane

@@ -21,6 +21,10 @@ void refreshBacklightState();
 // Waits until queued DDC writes have reached their monitors, at most `seconds`;
 // false when the bound was hit.
 bool waitForDDCQueueToDrain(double seconds);
+// Once a display has its I2C service: when it has a DDC controller, logs that
+// the display seems suitable for DDC, marks the controller as reached over I2C
+// and restores its values.
+void startDDCController(Display& display);
 // Switches the display's DDC backlight on (synchronous form) when it has a DDC controller.
 void switchDDCBacklightOnForTermination(Display& display);
 
