@@ -21,12 +21,7 @@ namespace {
 
 class Registry : public orvane_test::AppTest {
  protected:
-  void boot(const std::string& machine = "registry.json") {
-    std::string error;
-    auto m = sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + machine, error);
-    ASSERT_TRUE(m) << error;
-    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
-  }
+  void boot(const std::string& machine = "registry.json") { bootMachineFile(machine); }
   // Boots the machine and launches the app through its first pass.
   void launch(const std::string& machine = "registry.json") {
     boot(machine);

@@ -24,14 +24,8 @@ namespace {
 
 class DisplayModel : public orvane_test::AppTest {
  protected:
-  void boot(const std::string& path) {
-    std::string error;
-    auto m = sim::loadMachineDescription(path, error);
-    ASSERT_TRUE(m) << error;
-    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
-  }
-  void bootFixture(const std::string& name) { boot(std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + name); }
-  void bootDefault() { boot(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json"); }
+  void bootFixture(const std::string& name) { bootMachineFile(name); }
+  void bootDefault() { bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json"); }
 
   // A display for `id` identified as the registry identifies it.
   static std::shared_ptr<Display> make(std::uint32_t id, bool isVirtual = false, bool isDummy = false) {
