@@ -3,7 +3,10 @@
 #include "app/app_delegate.h"
 #include "app/device.h"
 #include "app/log.h"
+#include "controls/intel_i2c.h"
+#include "controls/pass_services.h"
 #include "display/display.h"
+#include "platform/iokit/io_object.h"
 
 namespace orvane {
 
@@ -14,8 +17,26 @@ void removeAllDisplays() {
   removeDevices([](const Device& device) { return dynamic_cast<const Display*>(&device) != nullptr; });
 }
 
-// Service ports come with the I2C transport.
-void updateServicePorts() {}
+void updateServicePorts() {
+  log("Intel service port update initiated");
+  // A DDC start may change the list; walk the displays as they were.
+  const auto snapshot = devices();
+  for (const auto& device : snapshot) {
+    auto display = std::dynamic_pointer_cast<Display>(device);
+    if (!display || display->isMemento) continue;
+    if (!display->isDummy && !display->isVirtual && !display->isAppleCapable) {
+      if (auto found = IntelI2C::intelService(display->identifier)) {
+        log("Service found for display " + describe(display->identifier));
+        // Each found record carries its own reference: the one it replaces goes back.
+        if (display->intelServicePort) platform::ioObjectRelease(display->intelServicePort->service);
+        display->intelServicePort = *found;
+      }
+      // Not found: the display keeps the service it had.
+    }
+    if (display->intelServicePort) startDDCController(*display);
+  }
+  log("Service port update completed");
+}
 
 void applyCustomEDIDs() {
   if (app && app->safeMode) return;

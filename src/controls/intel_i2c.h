@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "display/i2c_services.h"
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/io_object.h"
 
@@ -17,17 +18,9 @@ class IntelI2C {
  public:
   IntelI2C() = delete;
 
-  // How to reach one display over I2C. The display that keeps a record owns
-  // one reference on `service` and releases it when it lets the record go.
-  struct IntelService {
-    std::uint32_t displayID = 0;
-    platform::IOService service = platform::kIONullObject;
-    // The transaction type of DDC/CI replies: 2 (DDC/CI reply) or 1 (simple).
-    std::uint32_t replyTransactionType = platform::kI2CDDCciReplyTransactionType;
-    // DDC/CI writes and read requests go to 0x16E instead of 0x6E.
-    bool isDP2HDMIMCDP = false;
-    bool isHDMISink = false;
-  };
+  // How to reach one display over I2C; the display keeps one such record and
+  // owns one reference on its service, released when it lets the record go.
+  using IntelService = orvane::IntelService;
 
   // The present value and maximum of one VCP code.
   struct VCPReading {

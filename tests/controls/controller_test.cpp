@@ -10,6 +10,7 @@
 #include "app/test_devices.h"
 #include "app/app_fixture.h"
 #include "controls/controller.h"
+#include "display/display.h"
 #include "platform/core/clock.h"
 #include "platform/sim/services.h"
 #include "ui/controller_slider.h"
@@ -237,6 +238,15 @@ TEST_F(ControllerTest, KeyboardStepsSnapToTheGridAndShowTheOSD) {
   controller->minValue[Control::hardwareContrast] = controller->maxValue[Control::hardwareContrast] = 0.5f;
   EXPECT_FALSE(controller->stepValue(Control::hardwareContrast, true, false, false));
   EXPECT_EQ(sim::osdShows().size(), shown);
+
+  // On a display the OSD appears on that display.
+  auto screen = std::make_shared<Display>(7, std::nullopt, "Seven", std::nullopt, std::nullopt, std::nullopt, false,
+                                          false, std::nullopt);
+  controller->device = screen;
+  controller->minValue.clear();
+  controller->maxValue.clear();
+  EXPECT_TRUE(controller->stepValue(Control::hardwareContrast, false, false, false));
+  EXPECT_EQ(sim::osdShows().back().displayID, 7u);
 }
 
 TEST_F(ControllerTest, RestoreFollowsTheModeAndKeepsSomeLight) {

@@ -84,8 +84,11 @@ std::string RegistryState::pathOf(IOObject handle) const {
 }
 
 RegistryState& state() {
-  static RegistryState s;
-  return s;
+  // Never destroyed: objects of the app that hold registry references (a
+  // display's framebuffer service) may give them back while the process ends,
+  // after every ordinary static has gone.
+  static RegistryState* s = new RegistryState;
+  return *s;
 }
 
 }  // namespace platform::iokit_detail
