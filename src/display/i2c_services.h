@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/arm64_i2c.h"
 #include "platform/iokit/io_object.h"
 
 namespace orvane {
@@ -21,19 +22,8 @@ struct IntelService {
   bool isHDMISink = false;
 };
 
-struct IOregService {
-  std::string edidUUID;
-  std::string manufacturerID;
-  std::string productName;
-};
-
-struct Arm64Service {
-  std::uint32_t displayID = 0;
-  std::shared_ptr<void> service;
-  std::int64_t serviceLocation = 0;
-  bool isDiscouraged = false;
-  bool isDummy = false;
-  IOregService serviceDetails;
-};
+// The Apple-silicon records live with the transport's other types.
+using IOregService = Arm64I2C::IOregService;
+using Arm64Service = Arm64I2C::Arm64Service;
 
 }  // namespace orvane
