@@ -87,10 +87,27 @@ bool Console::screensaver(const Args& args) {
   return error("screensaver needs start or stop");
 }
 
+// A spare display of the machine, or one of its own displays that was
+// unplugged: the same monitor comes back on the same connector.
 bool Console::plug(const Args& args) {
-  if (args.size() != 1) return error("plug needs the name of a spare display");
+  if (args.size() != 1) return error("plug needs the name of a display of the machine");
+  const auto& machine = platform::sim::bootedMachine();
+  const platform::machine::DisplayDescription* found = nullptr;
+  bool spare = false;
+  for (auto& d : machine.displays)
+    if (d.name == args[0]) found = &d;
+  for (auto& d : machine.spares)
+    if (!found && d.name == args[0]) {
+      found = &d;
+      spare = true;
+    }
+  if (!found) return error("the machine has no display named " + quotedText(args[0]));
+  if (platform::sim::displayState(found->displayID))
+    return error(quotedText(args[0]) + " is plugged in already (display " + std::to_string(found->displayID) + ")");
   std::string why;
-  if (!platform::sim::plugDisplay(args[0], why)) return error(why);
+  const bool plugged = spare ? platform::sim::plugDisplay(found->name, why)
+                             : platform::sim::plugRegistry(*found, why) && platform::sim::plugGraphics(*found, why);
+  if (!plugged) return error(why);
   return true;
 }
 
