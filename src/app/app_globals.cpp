@@ -15,7 +15,7 @@ void resetAppGlobals() {
   resetStatusMenu();
   resetSettingsPanes();
   colorInterferenceCount = 0;
-  globalDisplayBounds = {};
+  resetDisplayRegistry();
   resetDeviceGlobals();
   resetAudioGlobals();
 }

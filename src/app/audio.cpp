@@ -4,6 +4,7 @@
 
 #include "app/app_globals.h"
 #include "app/log.h"
+#include "platform/system/audio_devices.h"
 
 namespace orvane {
 namespace {
@@ -14,9 +15,12 @@ struct OutputDevice {
 };
 
 // The system's default audio output device.
-// TEMPORARY: the audio-device stand-in is not available yet; until it is
-// wired here, the machine reads as one without an output device.
-std::optional<OutputDevice> defaultOutputDevice() { return std::nullopt; }
+std::optional<OutputDevice> defaultOutputDevice() {
+  auto device = platform::defaultOutputDevice();
+  if (!device) return std::nullopt;
+  return OutputDevice{device->name,
+                      platform::audioDeviceHasVirtualMainVolume(device->id, platform::AudioScope::output)};
+}
 
 }  // namespace
 

@@ -13,10 +13,12 @@
 
 #include "app/control.h"
 #include "app/pref_key.h"
+#include "platform/widgets/color.h"
 
 namespace orvane {
 
 class Controller;
+struct Image;
 
 class Device {
  public:
@@ -49,6 +51,11 @@ class Device {
   virtual std::string prefsKey(std::optional<PrefKey> key = std::nullopt,
                                std::optional<std::string_view> specific = std::nullopt) const;
 
+  // The device's symbol image at the given rendering; each kind of device supplies its own.
+  virtual std::shared_ptr<Image> iconImage(std::uint8_t renderingMode, const std::vector<platform::Color>& paletteColors,
+                                           double pointSize, double padding) const {
+    return nullptr;
+  }
   // The name the menu and the panes show; each kind of device supplies its own.
   virtual std::string displayedName() const { return {}; }
 

@@ -1,22 +1,526 @@
 #include "app/display_registry.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+
+#include "app/device.h"
 #include "app/log.h"
+#include "app/prefs.h"
+#include "app/system_queries.h"
+#include "display/display.h"
+#include "platform/graphics/display_info.h"
+#include "platform/graphics/displays.h"
+#include "platform/input/events.h"
+#include "platform/iokit/registry.h"
+#include "platform/system/system_info.h"
 
 namespace orvane {
 
 platform::Rect globalDisplayBounds;
 
-// Reconciliation and the registry lookups come with the display model.
-void updateDisplays() {}
-void disambiguateDisplayNames() {}
-std::vector<std::uint32_t> onlineDisplayIDs() { return {}; }
+namespace {
+
+struct RegistryState {
+  std::int64_t displayConfigurationPass = 0;
+  bool isDummyDisplayPresent = false;
+  bool isVirtualDisplayPresent = false;
+  std::optional<bool> isClamshellMode;
+  int appDisconnectedDisplayCount = 0;
+  std::vector<DisplayGroup> identicalDisplays;
+};
+
+RegistryState& state() {
+  static RegistryState s;
+  return s;
+}
+
+// The window server reports an unknown vendor or model as 0xFFFFFFFF and a
+// missing serial as 0; the display model keeps those as absent.
+std::optional<std::uint32_t> knownNumber(std::uint32_t value) {
+  return value == 0xFFFFFFFF ? std::nullopt : std::optional<std::uint32_t>(value);
+}
+std::optional<std::uint32_t> knownSerial(std::uint32_t value) {
+  return value == 0 ? std::nullopt : std::optional<std::uint32_t>(value);
+}
+
+template <class Match>
+std::shared_ptr<Display> firstDisplay(bool includeMementos, Match match) {
+  for (const auto& device : devices()) {
+    auto display = std::dynamic_pointer_cast<Display>(device);
+    if (!display || (display->isMemento && !includeMementos)) continue;
+    if (match(*display)) return display;
+  }
+  return nullptr;
+}
+
+bool isBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// Closes the display's windows and gives back its service, then removes every
+// device equal to it; the rest of the list keeps its order.
+void removeWithFinality(const std::shared_ptr<Display>& display) {
+  const std::string prefsId = display->prefsId();
+  for (const auto& device : devices())
+    if (auto d = std::dynamic_pointer_cast<Display>(device); d && deviceEquals(*d, *display)) d->tearDown();
+  display->tearDown();
+  removeDevices([&](const Device& device) { return deviceEquals(device, *display); });
+}
+
+// Takes a display out of service: no windows, no mode to go back to, no controllers.
+void takeOffline(Display& display) {
+  display.destroyPipWindow();
+  display.destroyFullScreenStreamWindow();
+  display.isOnline = false;
+  display.previousResolutionModeNumber.reset();
+  display.controller.clear();
+}
+
+std::string kindSuffix(bool isVirtual, bool isDummy) {
+  return std::string(isVirtual ? ", virtual" : "") + (isDummy ? ", dummy" : "");
+}
+
+void logEDR(const Display& display) {
+  log("EDR m/p/r -", display.currentEDR(), display.potentialEDR(), display.referenceEDR());
+}
+
+// What the system says of one display ID.
+struct Identification {
+  std::uint32_t id = 0;
+  std::string name;
+  std::optional<std::string> uuid;
+  std::uint32_t vendor = 0, model = 0, serial = 0;  // as reported
+  bool isDummy = false;
+  bool isVirtual = false;
+  std::optional<platform::Dictionary> infoDictionary;
+};
+
+Identification identify(std::uint32_t id) {
+  Identification d;
+  d.id = id;
+  d.name = displayName(id);
+  if (isBlank(d.name)) d.name = "Generic Display";
+  d.uuid = platform::displayUUID(id);
+  if (d.uuid && d.uuid->empty()) d.uuid.reset();
+  d.vendor = platform::displayVendorNumber(id);
+  d.model = platform::displayModelNumber(id);
+  d.serial = platform::displaySerialNumber(id);
+  d.isDummy = d.vendor == kDummyVendorNumber;
+  d.infoDictionary = displayInfoDictionary(id);
+  d.isVirtual = isVirtualDisplay(id, d.name, d.infoDictionary);
+  return d;
+}
+
+void handleOnline(const Identification& d) {
+  auto& s = state();
+  log("Display is online");
+  std::shared_ptr<Display> known =
+      d.uuid ? displayWithUUID(*d.uuid, true)
+             : displayWithParameters(d.id, d.name, knownNumber(d.vendor), knownNumber(d.model), d.isVirtual, d.isDummy,
+                                     true);
+  if (known) {
+    log("Display is already in the display list, updating configuration data");
+    updateDisplayConfiguration(*known, d.id, d.name, d.infoDictionary);
+    return;
+  }
+  if (auto earlier = displayWithID(d.id, true)) {
+    log("Found a display -", earlier->isMemento ? "memento" : "non-memento", earlier->isOnline ? "online" : "offline",
+        "- with different identifiers but the same display ID as an earlier display");
+    log("Removing with finality to make room for new display");
+    removeWithFinality(earlier);
+  }
+  auto tag = newDeviceTagNumber();
+  if (!tag) {
+    log("Display " + describe(d.id) + " cannot be added: no tag number is left");
+    return;
+  }
+  log("Adding as new display with tag number " + describe(*tag));
+  auto display = std::make_shared<Display>(d.id, d.uuid, d.name, knownNumber(d.vendor), knownNumber(d.model),
+                                           knownSerial(d.serial), d.isVirtual, d.isDummy, d.infoDictionary);
+  display->tagNumber = *tag;
+  display->displayConfigurationId = s.displayConfigurationPass;
+  display->isOnline = true;
+  display->isAppDisconnected = false;
+  devices().push_back(display);
+  display->setupControllers();
+  if (display->prefsBool(PrefKey::isPipAutoStart)) {
+    log("PIP autostart set, starting PIP window");
+    display->showPipWindow();
+  }
+  logEDR(*display);
+}
+
+void handleOffline(const Identification& d) {
+  auto& s = state();
+  log("Display is offline");
+  auto display = displayWithID(d.id, true);
+  if (!display) {
+    log("Display is unidentified - skipping");
+    return;
+  }
+  log("Display is already in the display list");
+  if (display->isMemento) {
+    if (display->vendorNumber && display->modelNumber && *display->vendorNumber == d.vendor &&
+        *display->modelNumber == d.model && display->serial == d.serial) {
+      log("Display is in memento status but parameters seem to check out, unsetting memento and continuing");
+      display->isMemento = false;
+    } else {
+      log("Display with same parameters found as memento but parameters don't check out");
+    }
+  }
+  if (display->isAppDisconnected && !display->isMemento) {
+    log("Display was disconnected by the app. Keeping in the display list, updating configuration data");
+    display->displayConfigurationId = s.displayConfigurationPass;
+    takeOffline(*display);
+    ++s.appDisconnectedDisplayCount;
+  } else if (display->isMemento) {
+    log("Display is memento and should remain that way");
+  } else {
+    log("Display was disconnected externally, scheduled for removal or memento");
+  }
+}
+
+void handleLeftOvers() {
+  auto& s = state();
+  for (const auto& display : allDisplays(false)) {
+    if (display->displayConfigurationId == s.displayConfigurationPass) continue;
+    log("Display left over - ID: " + describe(display->identifier) + ", UUID: " + display->uuid.value_or("Unknown") +
+        ", name: " + display->name + ", vendor: " + describe(display->vendorNumber.value_or(0)) +
+        ", model: " + describe(display->modelNumber.value_or(0)) + ", s/n: " + describe(display->serial) +
+        kindSuffix(display->isVirtual, display->isDummy));
+    takeOffline(*display);
+    if (display->isDummy || display->isVirtual) {
+      log("Display is a dummy or a virtual display, removing it with finality");
+      removeWithFinality(display);
+    } else {
+      log("Keeping display as memento");
+      display->displayConfigurationId = s.displayConfigurationPass;
+      display->isMemento = true;
+    }
+  }
+}
+
+void rebuildIdenticalDisplays() {
+  auto& groups = state().identicalDisplays;
+  groups.clear();
+  log("Looking for displays with identical identifiers");
+  for (const auto& display : allDisplays(false)) {
+    if (!display->isOnline) continue;
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const DisplayGroup& g) {
+      const Display& first = *g.front();
+      return first.serial == display->serial && first.vendorNumber == display->vendorNumber &&
+             first.modelNumber == display->modelNumber;
+    });
+    if (group != groups.end()) {
+      log("Found an identical displays with serial", display->serial, "model", display->modelNumber, "vendor",
+          display->vendorNumber);
+      group->push_back(display);
+    } else {
+      groups.push_back({display});
+    }
+  }
+}
+
+std::optional<std::string> englishProductName(const platform::Dictionary& info) {
+  auto it = info.find(platform::DisplayInfoKey::productName);
+  if (it == info.end()) return std::nullopt;
+  const auto* names = it->second.asDictionary();
+  if (!names) return std::nullopt;
+  for (const char* language : {"en_US", "en", "en_GB", "en_AU"}) {
+    auto n = names->find(language);
+    if (n != names->end())
+      if (const auto* text = n->second.asString()) return *text;
+  }
+  for (const auto& [language, value] : *names)
+    if (const auto* text = value.asString()) return *text;
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> dictionaryNumber(const platform::Dictionary& info, const char* key) {
+  auto it = info.find(key);
+  if (it == info.end()) return std::nullopt;
+  auto n = it->second.numberAsInteger();
+  if (!n || *n < 0 || *n > 0xFFFFFFFFll) return std::nullopt;
+  return static_cast<std::uint32_t>(*n);
+}
+
+std::optional<bool> dictionaryFlag(const platform::Dictionary& info, const char* key) {
+  auto it = info.find(key);
+  if (it == info.end()) return std::nullopt;
+  if (auto b = it->second.asBool()) return *b;
+  if (auto i = it->second.asInteger(); i && (*i == 0 || *i == 1)) return *i == 1;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Reconciliation.
+
+void updateDisplays() {
+  auto& s = state();
+  log("Updating displays");
+  ++s.displayConfigurationPass;
+  s.isDummyDisplayPresent = false;
+  s.isVirtualDisplayPresent = false;
+  s.isClamshellMode = isClamshellClosed();
+  log(*s.isClamshellMode ? "System in clamshell mode" : "System not in clamshell mode");
+  s.appDisconnectedDisplayCount = 0;
+  for (const std::uint32_t id : onlineDisplayIDs()) {
+    const Identification d = identify(id);
+    if (d.isDummy) s.isDummyDisplayPresent = true;
+    if (d.isVirtual) s.isVirtualDisplayPresent = true;
+    log("Display found - ID: " + describe(d.id) + ", UUID: " + d.uuid.value_or("Unknown") + ", name: " + d.name +
+        ", vendor: " + describe(d.vendor) + ", model: " + describe(d.model) + ", s/n: " + describe(d.serial) +
+        kindSuffix(d.isVirtual, d.isDummy));
+    if (platform::displayIsOnline(id))
+      handleOnline(d);
+    else
+      handleOffline(d);
+  }
+  handleLeftOvers();
+  // The colour enforcer window is re-created for the new display set by the
+  // colour controller once it exists.
+  rebuildIdenticalDisplays();
+  log("Display list update completed");
+}
+
+void updateDisplayConfiguration(Display& display, std::uint32_t displayID, const std::string& name,
+                                std::optional<platform::Dictionary> infoDictionary) {
+  if (display.isMemento) {
+    log("Display was memento but is now back, removing mememnto status");
+    display.isMemento = false;
+  }
+  if (display.identifier != displayID) {
+    log("Display ID was changed from " + describe(display.identifier) + " to " + describe(displayID));
+    display.identifier = displayID;
+  }
+  display.isOnline = true;
+  display.name = name;
+  display.rawName = name;
+  display.displayConfigurationId = state().displayConfigurationPass;
+  display.isAppDisconnected = false;
+  display.updateAttributes(std::move(infoDictionary));
+  display.setupControllers();
+  // Each controller refreshes its sliders here once the controls are built.
+  if (display.pipWindow) {
+    log("Display has PIP window, updating");
+    display.showPipWindow();
+  }
+  logEDR(display);
+}
+
+void disambiguateDisplayNames() {
+  std::vector<std::pair<std::string, DisplayGroup>> groups;  // by name, in list order
+  for (const auto& display : allDisplays(false)) {
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& entry) { return entry.first == display->name; });
+    if (g == groups.end())
+      groups.push_back({display->name, {display}});
+    else
+      g->second.push_back(display);
+  }
+  for (auto& [name, members] : groups) {
+    if (members.size() < 2) continue;
+    for (std::size_t i = 0; i < members.size(); ++i) members[i]->name += " (" + std::to_string(i + 1) + ")";
+  }
+}
+
+std::int64_t displayConfigurationPass() { return state().displayConfigurationPass; }
+bool isDummyDisplayPresent() { return state().isDummyDisplayPresent; }
+bool isVirtualDisplayPresent() { return state().isVirtualDisplayPresent; }
+std::optional<bool> isClamshellMode() { return state().isClamshellMode; }
+int appDisconnectedDisplayCount() { return state().appDisconnectedDisplayCount; }
+const std::vector<DisplayGroup>& identicalDisplays() { return state().identicalDisplays; }
+
+void resetDisplayRegistry() {
+  state() = RegistryState{};
+  globalDisplayBounds = {};
+}
+
+// Lookups.
+
+std::vector<std::shared_ptr<Display>> allDisplays(bool includeMementos) {
+  std::vector<std::shared_ptr<Display>> result;
+  for (const auto& device : devices())
+    if (auto display = std::dynamic_pointer_cast<Display>(device); display && (includeMementos || !display->isMemento))
+      result.push_back(display);
+  return result;
+}
+
+std::shared_ptr<Display> displayWithID(std::uint32_t displayID, bool includeMementos) {
+  return firstDisplay(includeMementos, [&](const Display& d) { return d.identifier == displayID; });
+}
+
+std::shared_ptr<Display> displayWithTag(std::int64_t tagNumber, bool includeMementos) {
+  return firstDisplay(includeMementos, [&](const Display& d) { return d.tagNumber == tagNumber; });
+}
+
+std::shared_ptr<Display> displayWithPrefsId(std::string_view prefsId, bool includeMementos) {
+  return firstDisplay(includeMementos, [&](const Display& d) { return d.prefsId() == prefsId; });
+}
+
+std::shared_ptr<Display> displayWithUUID(std::string_view uuid, bool includeMementos) {
+  return firstDisplay(includeMementos, [&](const Display& d) { return d.uuid && *d.uuid == uuid; });
+}
+
+std::shared_ptr<Display> displayWithParameters(std::uint32_t displayID, std::string_view name,
+                                               std::optional<std::uint32_t> vendorNumber,
+                                               std::optional<std::uint32_t> modelNumber, bool isVirtual,
+                                               bool isDummy, bool includeMementos) {
+  return firstDisplay(includeMementos, [&](const Display& d) {
+    return d.identifier == displayID && d.rawName == name && d.vendorNumber == vendorNumber &&
+           d.modelNumber == modelNumber && d.isVirtual == isVirtual && d.isDummy == isDummy;
+  });
+}
+
+std::shared_ptr<Display> builtInDisplay() {
+  return firstDisplay(false, [](const Display& d) { return platform::displayIsBuiltin(d.identifier); });
+}
+
+std::shared_ptr<Display> activeDisplay(bool useMainScreen) {
+  if (useMainScreen) {
+    auto main = platform::mainScreen();
+    return main ? displayForScreen(allDisplays(false), *main) : nullptr;
+  }
+  const platform::Point mouse = platform::mouseLocation();
+  for (const auto& screen : platform::screens()) {
+    const platform::Rect& f = screen.frame;
+    // An unflipped mouse rectangle: the left and top edges are inside.
+    if (mouse.x >= f.minX() && mouse.x < f.maxX() && mouse.y > f.minY() && mouse.y <= f.maxY())
+      return displayForScreen(allDisplays(false), screen);
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Display> displayForScreen(const std::vector<std::shared_ptr<Display>>& displays,
+                                          const platform::Screen& screen) {
+  const std::uint32_t id = screenDisplayID(screen);
+  for (const auto& display : displays)
+    if (display && display->identifier == id) return display;
+  return nullptr;
+}
+
+std::uint32_t screenDisplayID(const platform::Screen& screen) {
+  auto it = screen.deviceDescription.find("NSScreenNumber");
+  if (it != screen.deviceDescription.end())
+    if (auto n = it->second.numberAsInteger()) return static_cast<std::uint32_t>(*n);
+  return screen.displayID;
+}
+
+namespace {
+std::optional<platform::Screen> screenWithNumber(const std::vector<platform::Screen>& screens, std::uint32_t id) {
+  for (const auto& screen : screens)
+    if (screenDisplayID(screen) == id) return screen;
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<platform::Screen> screenForDisplayID(std::uint32_t displayID) {
+  return screenWithNumber(platform::screens(), displayID);
+}
+
+std::optional<platform::Screen> findScreenForDisplay(const std::vector<platform::Screen>& screens,
+                                                     const Display& display) {
+  return screenWithNumber(screens, display.identifier);
+}
+
+std::optional<platform::Screen> fullScreenTargetScreen(const std::vector<platform::Screen>& screens,
+                                                       const Display& display) {
+  return screenWithNumber(screens, display.fullScreenWindowTargetDisplayID);
+}
+
+bool isMainDisplay(std::uint32_t displayID) {
+  auto screen = screenForDisplayID(displayID);
+  return screen && screen->frame.origin.x == 0 && screen->frame.origin.y == 0;
+}
+
+std::optional<std::string> ioDisplayName(const platform::Screen& screen) {
+  const std::uint32_t id = screenDisplayID(screen);
+  const auto vendor = knownNumber(platform::displayVendorNumber(id));
+  const auto model = knownNumber(platform::displayModelNumber(id));
+  const auto serial = knownSerial(platform::displaySerialNumber(id));
+  platform::IOIterator iterator = platform::kIONullObject;
+  if (platform::ioServiceGetMatchingServices(platform::serviceMatching("IODisplayConnect"), iterator) !=
+      platform::IOReturn::success)
+    return std::nullopt;
+  std::optional<std::string> result;
+  while (!result) {
+    const platform::IOObject service = platform::ioIteratorNext(iterator);
+    if (service == platform::kIONullObject) break;
+    if (auto info = platform::ioDisplayCreateInfoDictionary(service, platform::kDisplayOnlyPreferredName)) {
+      if (dictionaryNumber(*info, platform::DisplayInfoKey::vendorID) == vendor &&
+          dictionaryNumber(*info, platform::DisplayInfoKey::productID) == model &&
+          dictionaryNumber(*info, platform::DisplayInfoKey::serialNumber) == serial) {
+        auto names = info->find(platform::DisplayInfoKey::productName);
+        if (names != info->end())
+          if (const auto* map = names->second.asDictionary(); map && !map->empty())
+            if (const auto* text = map->begin()->second.asString()) result = *text;
+      }
+    }
+    platform::ioObjectRelease(service);
+  }
+  platform::ioObjectRelease(iterator);
+  return result;
+}
+
+// Identification.
+
+std::vector<std::uint32_t> onlineDisplayIDs() {
+  constexpr std::uint32_t kMaxDisplays = 32;
+  const platform::DisplayList list = platform::onlineDisplayList(kMaxDisplays);
+  if (list.status != platform::GraphicsStatus::success) {
+    log("Unable to get display list");
+    return {};
+  }
+  std::vector<std::uint32_t> ids;
+  for (std::size_t i = 0; i < list.displays.size() && i < kMaxDisplays; ++i)
+    if (list.displays[i] != 0) ids.push_back(list.displays[i]);
+  return ids;
+}
+
+std::optional<platform::Dictionary> displayInfoDictionary(std::uint32_t displayID) {
+  if (platform::isOperatingSystemAtLeast(11))
+    if (auto info = platform::coreDisplayInfoDictionary(displayID)) return info;
+  return platform::skyLightInfoDictionary(displayID);
+}
+
+std::string displayName(std::uint32_t displayID) {
+  if (auto info = displayInfoDictionary(displayID))
+    if (auto name = englishProductName(*info)) return *name;
+  if (auto screen = screenForDisplayID(displayID)) {
+    if (platform::isOperatingSystemAtLeast(10, 15)) return screen->localizedName;
+    return ioDisplayName(*screen).value_or("Unknown");
+  }
+  return "Unknown";
+}
+
+bool isVirtualDisplay(std::uint32_t displayID, std::string_view name,
+                      const std::optional<platform::Dictionary>& infoDictionary) {
+  const auto info = infoDictionary ? infoDictionary : displayInfoDictionary(displayID);
+  if (info) {
+    const auto isVirtualDevice = dictionaryFlag(*info, platform::DisplayInfoKey::isVirtualDevice);
+    const auto flag = isVirtualDevice ? isVirtualDevice : dictionaryFlag(*info, platform::DisplayInfoKey::isAirPlay);
+    if (flag.value_or(false)) return true;
+  }
+  if (platform::displayVendorNumber(displayID) == kDummyVendorNumber) return true;
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* word : {"sidecar", "ipad", "airplay", "dummy", "luna display", "displaylink", "virtual"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
+
+std::vector<std::uint32_t> displaysMirroring(std::uint32_t displayID) {
+  std::vector<std::uint32_t> result;
+  for (const std::uint32_t id : onlineDisplayIDs())
+    if (platform::displayMirrorsDisplay(id) == displayID) result.push_back(id);
+  return result;
+}
 
 void updateGlobalDisplayBounds() {
   platform::Rect bounds;
-  for (auto id : onlineDisplayIDs()) {
-    if (id == 0) continue;
-    (void)id;
-  }
+  for (const std::uint32_t id : onlineDisplayIDs()) bounds = platform::rectUnion(bounds, platform::displayBounds(id));
   globalDisplayBounds = bounds;
   log("Global display coordinate space size is " + describe(bounds.size.width) + "x" + describe(bounds.size.height));
 }

@@ -5,21 +5,21 @@
 
 #include "app/log.h"
 #include "platform/core/bundle.h"
+#include "platform/system/launch_at_login.h"
 #include "platform/system/system_info.h"
 
 namespace orvane {
 namespace {
 
-// Status of the app's own login item, as the login-item service reports it.
-enum class LoginItemStatus { notRegistered, enabled, requiresApproval, notFound };
+using platform::LoginItemStatus;
 
-// TEMPORARY: the launch-at-login stand-in is not available yet. Until these
-// four calls are wired to it, there is no job list, the app's login item reads
-// as not registered, and every change fails (and is logged as failing).
-std::optional<platform::Array> userJobList() { return std::nullopt; }
-bool setLegacyLoginItem(const std::string& identifier, bool on) { return false; }
-LoginItemStatus mainAppLoginItemStatus() { return LoginItemStatus::notRegistered; }
-bool changeMainAppLoginItem(bool registerIt) { return false; }
+std::optional<platform::Array> userJobList() { return platform::loginJobDictionaries(); }
+bool setLegacyLoginItem(const std::string& identifier, bool on) { return platform::setLoginHelperEnabled(identifier, on); }
+LoginItemStatus mainAppLoginItemStatus() { return platform::mainAppLoginItemStatus(); }
+bool changeMainAppLoginItem(bool registerIt) {
+  std::string error;
+  return registerIt ? platform::registerMainAppLoginItem(error) : platform::unregisterMainAppLoginItem(error);
+}
 
 std::string legacyHelperIdentifier() { return platform::bundleIdentifier() + "Helper"; }
 

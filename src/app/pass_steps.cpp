@@ -8,6 +8,9 @@
 namespace orvane {
 
 void removeAllDisplays() {
+  // Windows are closed before the displays leave the list, never by a destructor mid-removal.
+  for (const auto& device : devices())
+    if (auto display = std::dynamic_pointer_cast<Display>(device)) display->tearDown();
   removeDevices([](const Device& device) { return dynamic_cast<const Display*>(&device) != nullptr; });
 }
 

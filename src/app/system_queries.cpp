@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "platform/core/bundle.h"
 #include "platform/core/clock.h"
+#include "platform/iokit/registry.h"
 #include "platform/system/system_info.h"
 
 namespace orvane {
@@ -78,9 +79,13 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 // The registry's "AppleClamshellState" of the power-management root domain.
-// TEMPORARY: the registry does not publish it yet; until it is wired, every
-// machine reads as one without a lid.
-std::optional<platform::Value> clamshellStateProperty() { return std::nullopt; }
+std::optional<platform::Value> clamshellStateProperty() {
+  platform::IOObject root = platform::ioRegistryEntryFromPath("IOPower:/IOPowerConnection/IOPMrootDomain");
+  if (!root) return std::nullopt;
+  auto state = platform::ioRegistryEntryProperty(root, "AppleClamshellState");
+  platform::ioObjectRelease(root);
+  return state;
+}
 
 }  // namespace
 

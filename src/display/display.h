@@ -1,33 +1,213 @@
-// One screen known to the system. The reconciliation of the device list
-// creates and updates displays; this file grows with the display model.
+// One screen known to the system: built-in panel, external monitor,
+// television, AirPlay receiver, a virtual display, or one that went away and is
+// remembered (a memento). Only the display-list reconciliation creates displays;
+// the device list owns them. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/device.h"
+#include "display/display_resolution.h"
+#include "display/i2c_services.h"
+#include "platform/core/value.h"
+#include "platform/graphics/screens.h"
+#include "platform/widgets/color.h"
+#include "platform/widgets/window.h"
 
 namespace orvane {
+
+class ResolutionSlider;
+class GenericSlider;
+struct Image;
+
+// The vendor number of the app's own virtual displays.
+inline constexpr std::uint32_t kDummyVendorNumber = 0xF0F0;
+// Apple's vendor number.
+inline constexpr std::uint32_t kAppleVendorNumber = 0x610;
 
 class Display : public Device {
  public:
   // The class name every per-display settings key carries.
   static constexpr std::string_view kClassName = "Display";
 
-  Display(std::uint32_t identifier, std::string_view prefsIdentifier)
-      : Device(kClassName, prefsIdentifier), identifier(identifier) {}
+  // The last EDID read of the display.
+  struct EDID {
+    std::optional<platform::Data> data;
+    std::optional<bool> i2c;  // whether the read was asked to use I2C
+    std::optional<bool> success;
+  };
 
+  // Chooses the settings identity (the UUID, or the serial identity when there
+  // is no UUID or "alwaysUseSerialForDisplayPrefsId" is set), logs it and
+  // reads the display's attributes.
+  Display(std::uint32_t identifier, std::optional<std::string> uuid, std::string name,
+          std::optional<std::uint32_t> vendorNumber, std::optional<std::uint32_t> modelNumber,
+          std::optional<std::uint32_t> serial, bool isVirtual, bool isDummy,
+          std::optional<platform::Dictionary> infoDictionary);
+  ~Display() override;
+
+  // The name with every whitespace character removed, then vendor, model and
+  // serial in decimal (0 for an absent vendor or model, the display ID for an
+  // absent serial), with no separators.
+  static std::string serialIdentity(std::string_view name, std::optional<std::uint32_t> vendorNumber,
+                                    std::optional<std::uint32_t> modelNumber, std::optional<std::uint32_t> serial,
+                                    std::uint32_t identifier);
+
+  // Identity.
   std::uint32_t identifier = 0;
+  std::string name;     // may carry a " (n)" suffix that tells equal names apart
+  std::string rawName;  // the name as the system reported it
+  bool isDummy = false;
+  bool isVirtual = false;
+  std::optional<platform::Screen> screen;  // the screen showing this display, as last matched
+  std::optional<platform::Dictionary> infoDictionary;
+  std::optional<std::string> uuid;
+  std::optional<std::uint32_t> vendorNumber;
+  std::optional<std::uint32_t> modelNumber;
+  bool isAlternateIdentity = false;
+  std::optional<std::string> uuidAlternate;
+  std::optional<std::uint32_t> vendorNumberAlternate;
+  std::optional<std::uint32_t> modelNumberAlternate;
+  std::optional<std::uint32_t> serialAlternate;
+  std::int64_t displayConfigurationId = 0;
+  bool isOnline = true;
   // The display has gone from the system and is remembered with its settings.
   bool isMemento = false;
+  bool isAppDisconnected = false;
+
+  // Kind and capabilities.
+  bool isAppleCapable = false;
+  bool isAppleMade = false;
+  bool isNonAppleRealDisplay = false;
+  bool isOverrideCapable = false;
+  std::string overridePrefsId;
+  bool isColorTableCapable = false;
+  bool isBuiltIn = false;
+  bool canChangeOrientation = false;
+  bool hasHDR = false;
   bool hasAutoBrightness = false;
+  bool hasUnderscanSupport = false;
+  bool isTV = false;
+  bool isAirPlay = false;
+  float configuredPotentialEDR = 1.0f;
+  float configuredReferenceEDR = 1.0f;
+
+  // Mirroring.
+  bool isInMirrorSet = false;
+  bool isMirrorSource = false;
+  bool isMirrorTarget = false;
+  std::uint32_t mirrorSourceDisplayId = 0;
+  std::vector<std::uint32_t> mirrorTargetDisplayIdList;
+  std::uint32_t effectiveDisplayId = 0;
+
+  // Modes.
+  std::map<std::int64_t, DisplayResolution> resolutions;
+  std::int64_t resolutionModeNumber = 0;
+  std::optional<std::int64_t> previousResolutionModeNumber;
+  std::map<std::int64_t, DisplayResolution> resolutionAlternatives;
+  std::uint32_t width = 0, height = 0, bitsPerSample = 0, refreshRate = 0;
+  std::string refreshString;
+  std::uint32_t pixelWidth = 0, pixelHeight = 0;
+  bool isHiDPI = false;
+  std::int64_t nativeResolutionModeNumber = 0;
+  std::int32_t nativeWidth = 0, nativeHeight = 0;
+  std::int64_t defaultResolutionModeNumber = 0;
+  std::int32_t defaultWidth = 0, defaultHeight = 0;
+  bool hasHiDPI = false, hasVRR = false;
+  std::map<std::int64_t, DisplayResolutionFavorite> resolutionFavorites;
+
+  // Transport and EDID.
+  std::optional<Arm64Service> arm64ServicePort;  // never set in this build
+  std::optional<IntelService> intelServicePort;  // its service is held by the display
+  EDID edid;
+  bool isCustomEdidApplied = false;
+  std::int64_t customEdidAppliedConfigurationId = 0;
+
+  // State other parts of the app keep per display.
+  bool blueLightWasTurnedOffByHDRSwitch = false;
+  bool trueToneWasTurnedOffByHDRSwitch = false;
+  std::shared_ptr<ResolutionSlider> resolutionSlider;
+  std::shared_ptr<platform::Window> fullScreenWindow;
+  std::uint32_t fullScreenWindowTargetDisplayID = 0;
+  bool fullScreenWindowIsMain = false;
+  float tempFullScreenWindowRotateBy = 0;
+  std::int64_t fullScreenTargetResolutionBefore = 0;
+  std::shared_ptr<GenericSlider> fullScreenStreamUnderscanSlider;
+  std::shared_ptr<platform::Window> pipWindow;
+  float tempPipLastRotateBy = 0;
+  std::shared_ptr<GenericSlider> pipWindowAlphaSlider;
+  bool backlightState = true;
+  bool backlightScreenSaverOff = false;
+  std::optional<float> dimBrightnessOnScreensaverRestoreValue;
   bool autoBrightnessDisabledForControllerSeek = false;
   bool autoBrightnessDisabledForUpscaling = false;
+  std::int64_t minUnderscan = 8800;  // ten-thousandths
+  std::int64_t maxUnderscan = 10000;
 
+  // Releases the held framebuffer I2C service, if any.
+  virtual void releaseIntelServicePort();
+  // Builds or refreshes the controller map.
+  virtual void setupControllers();
+  // Stores a given info dictionary, then recomputes the kind, capability, EDR,
+  // mirroring and HDR fields and rebuilds the mode table.
+  virtual void updateAttributes(std::optional<platform::Dictionary> newInfoDictionary = std::nullopt);
+  // Whether the display's screen has its origin at (0, 0).
+  virtual bool isMainDisplay() const;
+
+  // The display's symbol: the custom one when set and known, else by kind.
+  std::shared_ptr<Image> iconImage(std::uint8_t renderingMode, const std::vector<platform::Color>& paletteColors,
+                                   double pointSize, double padding) const override;
+  // The custom displayed name when not empty, else `name`.
+  std::string displayedName() const override;
+  // The first screen whose display number is `identifier`.
+  std::optional<platform::Screen> matchingScreen(const std::vector<platform::Screen>& screens) const;
+  // Removes every underscan controller from the map.
+  void removeUnderscanControllers();
+  // Mirroring fields from the window server.
+  void updateMirrorState();
+  // A non-Apple physical display in HDR mode whose brightness stays in software.
+  bool isNonAppleHDR() const;
+  // Extended-dynamic-range values of the display's screen, each at least 1.0.
+  float currentEDR() const;
+  float potentialEDR() const;
+  float referenceEDR() const;
+
+  // Stream windows.
+  void showPipWindow();
+  void destroyPipWindow();
   // Ends a full-screen stream of this display, restoring what the stream changed.
-  void destroyFullScreenStreamWindow() {}
+  void destroyFullScreenStreamWindow();
+  // Closes the display's windows and gives back its service before it leaves
+  // the device list (windows and controllers only point back at the display).
+  void tearDown();
+
+  // Mode table and favourites.
+  void updateResolutions();
+  void loadResolutionFavorites();
+  void disableUpscaleAfterHDRChange();
+
   // Turns the system's ambient-light compensation of this display back on.
-  void restoreAmbientLightCompensation() {}
+  void restoreAmbientLightCompensation();
+
+ private:
+  // Controller set-ups, in the order setupControllers runs them.
+  void setupAppleController();
+  void setupDDCController();
+  bool hasIntelDDCController() const;
+  void removeDDCControllers();
+  void setupColorController();
+  void setupOverlayController();
+  void setupUnderscanController();
+  void setupCombinedController();
+  void scheduleCombinedSync();
+
+  bool tornDown_ = false;
 };
 
 }  // namespace orvane

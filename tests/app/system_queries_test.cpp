@@ -4,6 +4,9 @@
 #include "app/login_items.h"
 #include "app/system_queries.h"
 #include "app_fixture.h"
+#include "app/audio.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/registry.h"
 #include "platform/sim/system.h"
 
 using namespace orvane;
@@ -112,6 +115,45 @@ TEST_F(SystemQueries, LegacyLoginItemIsReadFromTheHelpersJob) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(isLegacyLoginItemEnabled(c.jobs), c.expected);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class PlatformBackedQueries : public orvane_test::AppTest {
+ protected:
+  void boot(platform::machine::MachineDescription m) {
+    platform::machine::DisplayDescription panel;
+    panel.name = "panel";
+    panel.kind = platform::machine::DisplayKind::builtIn;
+    panel.displayID = 1;
+    panel.modes.push_back({});
+    panel.modes.back().width = 1440;
+    panel.modes.back().height = 900;
+    m.displays.push_back(panel);
+    std::string error;
+    ASSERT_TRUE(platform::sim::bootMachine(m, error)) << error;
+  }
+};
+
+TEST_F(PlatformBackedQueries, LidStateComesFromThePowerRootDomain) {
+  platform::machine::MachineDescription m;
+  m.clamshellClosed = true;
+  boot(m);
+  EXPECT_TRUE(isClamshellClosed());
+  platform::sim::setClamshellState(false);
+  EXPECT_FALSE(isClamshellClosed());
+  EXPECT_EQ(platform::sim::registryHeldReferences(), 0u) << "the root domain is released after the read";
+}
+
+TEST_F(PlatformBackedQueries, AudioFollowsTheDefaultOutputDevice) {
+  platform::machine::MachineDescription m;
+  m.audioDevices = {{"Built-in Speakers", true, false}, {"Monitor Audio", false, true}};
+  boot(m);
+  Audio::refreshOutputDevice();
+  EXPECT_EQ(Audio::deviceName, "Monitor Audio");
+  EXPECT_FALSE(Audio::hasVirtualMainVolume);
 }
 
 }  // namespace

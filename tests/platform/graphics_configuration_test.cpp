@@ -28,10 +28,7 @@ class GraphicsConfiguration : public orvane_test::FreshMachine {
  protected:
   void SetUp() override {
     FreshMachine::SetUp();
-    std::string error;
-    auto m = sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/three_displays.json", error);
-    ASSERT_TRUE(m) << error;
-    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
+    bootMachineFile("three_displays.json");
     token_ = registerReconfigurationCallback([this](DisplayID d, std::uint32_t f) { calls_.push_back({d, f}); });
     NotificationCenter::defaultCenter().addObserver(kScreenParametersChangedNotification,
                                                     [this](const Notification&) { ++screenNotifications_; });

@@ -19,10 +19,7 @@ class GraphicsGamma : public orvane_test::FreshMachine {
  protected:
   void SetUp() override {
     FreshMachine::SetUp();
-    std::string error;
-    auto m = sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/quirks.json", error);
-    ASSERT_TRUE(m) << error;
-    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
+    bootMachineFile("quirks.json");
   }
   struct Read {
     GraphicsStatus status;

@@ -19,12 +19,7 @@ class GraphicsGeometry : public orvane_test::FreshMachine {
     FreshMachine::SetUp();
     boot("three_displays.json");
   }
-  void boot(const std::string& fixture) {
-    std::string error;
-    auto m = sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + fixture, error);
-    ASSERT_TRUE(m) << error;
-    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
-  }
+  void boot(const std::string& fixture) { bootMachineFile(fixture); }
   // Applies one permanent transaction of origins.
   void place(const std::vector<std::tuple<DisplayID, int, int>>& origins) {
     ConfigurationRef c;

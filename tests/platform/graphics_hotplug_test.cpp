@@ -21,10 +21,7 @@ class GraphicsHotPlug : public orvane_test::FreshMachine {
  protected:
   void SetUp() override {
     FreshMachine::SetUp();
-    std::string error;
-    auto m = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-    ASSERT_TRUE(m) << error;
-    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
+    bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
     registerReconfigurationCallback([this](DisplayID d, std::uint32_t f) {
       if (f != F::beginConfiguration) changes_.emplace_back(d, f);
     });

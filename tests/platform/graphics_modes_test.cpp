@@ -16,12 +16,7 @@ namespace {
 
 class GraphicsModes : public orvane_test::FreshMachine {
  protected:
-  void boot(const std::string& fixture) {
-    std::string error;
-    auto m = sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + fixture, error);
-    ASSERT_TRUE(m) << error;
-    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
-  }
+  void boot(const std::string& fixture) { bootMachineFile(fixture); }
 };
 
 // The fields as a reader of the description decodes them, written out by hand

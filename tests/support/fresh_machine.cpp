@@ -4,6 +4,8 @@
 #include <random>
 #include <unistd.h>
 
+#include "platform/sim/machine.h"
+
 #include "platform/sim/services.h"
 #include "platform/sim/widgets.h"
 
@@ -44,6 +46,15 @@ void FreshMachine::startMachine(bool virtualClock) {
 void FreshMachine::TearDown() {
   // Leave the next test a quiet executor: stop any real threads now.
   platform::sim::useVirtualClock();
+}
+
+void FreshMachine::bootMachineFile(const std::string& fixture) {
+  const std::string path =
+      fixture.find('/') == std::string::npos ? std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + fixture : fixture;
+  std::string error;
+  auto m = platform::sim::loadMachineDescription(path, error);
+  ASSERT_TRUE(m.has_value()) << error;
+  ASSERT_TRUE(platform::sim::bootMachine(*m, error)) << error;
 }
 
 bool FreshMachine::loggedContains(const std::string& text) const {

@@ -40,6 +40,9 @@ class FreshMachine : public ::testing::Test {
   bool loggedContains(const std::string& text) const;
   void markLog() { logMark_ = platform::sim::logMark(); }
   const std::filesystem::path& home() const { return home_.path(); }
+  // Boots the fixture machine tests/data/machines/<fixture> (or a path) on this
+  // fresh machine; fails the test with the loader's message when it cannot.
+  void bootMachineFile(const std::string& fixture);
 
  private:
   TempDir home_;

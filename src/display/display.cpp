@@ -1,0 +1,290 @@
+#include "display/display.h"
+
+#include <algorithm>
+
+#include "app/app_delegate.h"
+#include "app/display_registry.h"
+#include "app/log.h"
+#include "app/pass_steps.h"
+#include "app/prefs.h"
+#include "platform/graphics/displays.h"
+#include "platform/graphics/display_settings.h"
+#include "platform/graphics/native_brightness.h"
+#include "platform/iokit/io_object.h"
+#include "platform/system/system_info.h"
+#include "ui/gui.h"
+
+namespace orvane {
+namespace {
+
+// Length of the UTF-8 whitespace character at `text[i]`, 0 when there is none.
+std::size_t whitespaceLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  const std::size_t left = text.size() - i;
+  if (c == 0xC2 && left >= 2 && (byte(i + 1) == 0x85 || byte(i + 1) == 0xA0)) return 2;  // NEL, no-break space
+  if (c == 0xE1 && left >= 3 && byte(i + 1) == 0x9A && byte(i + 2) == 0x80) return 3;   // ogham space
+  if (c == 0xE2 && left >= 3) {
+    const unsigned char b1 = byte(i + 1), b2 = byte(i + 2);
+    if (b1 == 0x80 && ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
+    if (b1 == 0x81 && b2 == 0x9F) return 3;  // medium mathematical space
+  }
+  if (c == 0xE3 && left >= 3 && byte(i + 1) == 0x80 && byte(i + 2) == 0x80) return 3;  // ideographic space
+  return 0;
+}
+
+std::string withoutWhitespace(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t n = whitespaceLength(text, i)) {
+      i += n;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+std::string chooseIdentifier(std::uint32_t identifier, const std::optional<std::string>& uuid, std::string_view name,
+                             std::optional<std::uint32_t> vendor, std::optional<std::uint32_t> model,
+                             std::optional<std::uint32_t> serial) {
+  const bool alwaysSerial = prefs().boolForKey(std::string(rawValue(PrefKey::alwaysUseSerialForDisplayPrefsId)));
+  if (alwaysSerial || !uuid || uuid->empty())
+    return Display::serialIdentity(name, vendor, model, serial, identifier);
+  return *uuid;
+}
+
+// A flag of an info dictionary: a Boolean, or a number 0 or 1 as Foundation
+// bridges it; anything else counts as missing.
+std::optional<bool> dictionaryFlag(const platform::Dictionary& dictionary, const char* key) {
+  auto it = dictionary.find(key);
+  if (it == dictionary.end()) return std::nullopt;
+  if (auto b = it->second.asBool()) return *b;
+  if (auto i = it->second.asInteger(); i && (*i == 0 || *i == 1)) return *i == 1;
+  return std::nullopt;
+}
+
+float atLeastOne(double value) { return std::max(1.0f, static_cast<float>(value)); }
+
+bool hasExtendedDynamicRangeQueries() { return platform::isOperatingSystemAtLeast(10, 15, 4); }
+
+}  // namespace
+
+std::string Display::serialIdentity(std::string_view name, std::optional<std::uint32_t> vendorNumber,
+                                    std::optional<std::uint32_t> modelNumber, std::optional<std::uint32_t> serial,
+                                    std::uint32_t identifier) {
+  return withoutWhitespace(name) + std::to_string(vendorNumber.value_or(0)) + std::to_string(modelNumber.value_or(0)) +
+         std::to_string(serial.value_or(identifier));
+}
+
+Display::Display(std::uint32_t identifier, std::optional<std::string> uuid, std::string name,
+                 std::optional<std::uint32_t> vendorNumber, std::optional<std::uint32_t> modelNumber,
+                 std::optional<std::uint32_t> serial, bool isVirtual, bool isDummy,
+                 std::optional<platform::Dictionary> infoDictionary)
+    : Device(kClassName, chooseIdentifier(identifier, uuid, name, vendorNumber, modelNumber, serial)),
+      identifier(identifier),
+      name(name),
+      rawName(name),
+      isDummy(isDummy),
+      isVirtual(isVirtual),
+      infoDictionary(std::move(infoDictionary)),
+      uuid(std::move(uuid)) {
+  screen = matchingScreen(platform::screens());
+  log("Display init with prefsIdentifier " + prefsId());
+  this->vendorNumber = vendorNumber;
+  this->modelNumber = modelNumber;
+  if (serial) this->serial = *serial;
+  updateAttributes();
+}
+
+Display::~Display() {
+  // Windows are closed by tearDown() before the display leaves the list; only
+  // the service reference is given back here, in case nobody tore it down.
+  if (intelServicePort) platform::ioObjectRelease(intelServicePort->service);
+}
+
+void Display::tearDown() {
+  if (tornDown_) return;
+  tornDown_ = true;
+  destroyPipWindow();
+  destroyFullScreenStreamWindow();
+  Display::releaseIntelServicePort();
+}
+
+std::optional<platform::Screen> Display::matchingScreen(const std::vector<platform::Screen>& screens) const {
+  for (const auto& s : screens)
+    if (screenDisplayID(s) == identifier) return s;
+  return std::nullopt;
+}
+
+void Display::updateAttributes(std::optional<platform::Dictionary> newInfoDictionary) {
+  // The ID may have changed since the screen was last matched, and screens
+  // come and go: match it again so the values below are this display's.
+  screen = matchingScreen(platform::screens());
+  if (newInfoDictionary) infoDictionary = std::move(newInfoDictionary);
+  isBuiltIn = platform::displayIsBuiltin(identifier);
+  if (infoDictionary) {
+    const auto& d = *infoDictionary;
+    isAirPlay = dictionaryFlag(d, "kCGDisplayIsAirPlay").value_or(isAirPlay);
+    canChangeOrientation = dictionaryFlag(d, "kCGDisplaySupportsRotation").value_or(!isVirtual && !isDummy);
+    hasUnderscanSupport = dictionaryFlag(d, "DisplaySupportsUnderscan")
+                              .value_or(!isBuiltIn && !isVirtual && !isDummy && platform::isOperatingSystemAtLeast(11));
+    isTV = dictionaryFlag(d, "DisplayIsTV").value_or(isTV);
+  }
+  const bool forceAsThirdParty = prefsBool(PrefKey::forceAsThirdParty);
+  float brightness = -1;
+  const bool brightnessReadable =
+      platform::displayBrightness(identifier, brightness) == platform::GraphicsStatus::success && brightness >= 0;
+  isAppleCapable = (platform::displayCanChangeBrightness(identifier) || brightnessReadable) && !forceAsThirdParty;
+  isAppleMade = vendorNumber == kAppleVendorNumber && !forceAsThirdParty;
+  isNonAppleRealDisplay = !isVirtual && !isDummy && !isAppleCapable && !isAppleMade;
+  isOverrideCapable = !isVirtual && !isDummy;
+  overridePrefsId = overridePrefsItem(vendorNumber.value_or(0), modelNumber.value_or(0));
+  isColorTableCapable = (isVirtual || isDummy) ? prefsBool(PrefKey::forceColorManipulation) : true;
+  hasAutoBrightness = platform::displayHasAmbientLightCompensation(identifier);
+  if (hasExtendedDynamicRangeQueries() && screen) {
+    configuredPotentialEDR = atLeastOne(screen->maximumPotentialEDR);
+    configuredReferenceEDR = atLeastOne(screen->maximumReferenceEDR);
+  } else {
+    configuredPotentialEDR = 1.0f;
+    configuredReferenceEDR = 1.0f;
+  }
+  updateMirrorState();
+  if (!platform::isOperatingSystemAtLeast(11)) {
+    hasHDR = false;
+  } else if (isInMirrorSet && isMirrorTarget && !platform::displaySupportsHDR(mirrorSourceDisplayId)) {
+    hasHDR = false;
+  } else if (isAppleCapable || isAppleMade) {
+    hasHDR = false;
+  } else if (isDummy) {
+    hasHDR = platform::displaySupportsHDR(identifier);
+  } else if (hasHDR && platform::displayIsHDREnabled(identifier)) {
+    hasHDR = true;  // stays capable while HDR is on, whatever the support query says now
+  } else {
+    hasHDR = platform::displaySupportsHDR(identifier);
+  }
+  updateResolutions();
+  loadResolutionFavorites();
+}
+
+void Display::updateMirrorState() {
+  const bool hardware = platform::displayIsInHardwareMirrorSet(identifier);
+  const bool software = platform::displayIsInMirrorSet(identifier);
+  const std::uint32_t mirrored = platform::displayMirrorsDisplay(identifier);
+  effectiveDisplayId = ((hardware || software) && mirrored != 0) ? mirrored : identifier;
+  if (hardware) {
+    isInMirrorSet = true;
+    isMirrorSource = effectiveDisplayId == identifier;
+  } else {
+    isInMirrorSet = software;
+    isMirrorSource = isInMirrorSet && effectiveDisplayId == identifier;
+  }
+  isMirrorTarget = isInMirrorSet && effectiveDisplayId != identifier;
+  mirrorSourceDisplayId = isMirrorTarget ? effectiveDisplayId : 0;
+  mirrorTargetDisplayIdList = displaysMirroring(identifier);
+}
+
+bool Display::isNonAppleHDR() const {
+  return hasHDR && !isAppleCapable && !isAppleMade && !isDummy && platform::displayIsHDREnabled(identifier) &&
+         isNonAppleRealDisplay && !prefsBool(PrefKey::forceDDCBrightnessWithHDR);
+}
+
+void Display::setupControllers() {
+  log("Setting up controllers");
+  setupAppleController();
+  setupDDCController();
+  updateServicePorts();
+  if (!hasIntelDDCController()) removeDDCControllers();
+  setupColorController();
+  setupOverlayController();
+  if (hasUnderscanSupport)
+    setupUnderscanController();
+  else
+    removeUnderscanControllers();
+  // In HDR a non-Apple display's brightness stays in software: the combined
+  // controller is left as it was.
+  if (!isNonAppleHDR()) setupCombinedController();
+  disableUpscaleAfterHDRChange();
+  scheduleCombinedSync();
+}
+
+std::shared_ptr<Image> Display::iconImage(std::uint8_t renderingMode, const std::vector<platform::Color>& paletteColors,
+                                          double pointSize, double padding) const {
+  if (platform::isOperatingSystemAtLeast(11)) {
+    if (auto custom = prefsString(PrefKey::customDisplayedImage); custom && !custom->empty())
+      if (auto image = GUI::symbolImage(*custom, "", renderingMode, paletteColors, GUI::kSystemFontSize, 2.0))
+        return image;
+  }
+  const bool isImac = app && app->isImac;
+  std::string symbol = "display";
+  if (isDummy)
+    symbol = "rectangle.and.paperclip";
+  else if (isBuiltIn && !isImac)
+    symbol = "laptopcomputer";
+  else if (isTV)
+    symbol = "tv";
+  else if (isAirPlay)
+    symbol = "tv.and.mediabox";
+  else if (isVirtual)
+    symbol = "ipad.landscape";
+  else if (isBuiltIn)
+    symbol = "desktopcomputer";
+  return GUI::symbolImage(symbol, "", renderingMode, paletteColors, pointSize, padding);
+}
+
+std::string Display::displayedName() const {
+  if (auto custom = prefsString(PrefKey::customDisplayedName); custom && !custom->empty()) return *custom;
+  return name;
+}
+
+bool Display::isMainDisplay() const { return orvane::isMainDisplay(identifier); }
+
+void Display::releaseIntelServicePort() {
+  if (!intelServicePort) return;
+  log("Releasing Intel service port");
+  platform::ioObjectRelease(intelServicePort->service);
+  intelServicePort.reset();
+}
+
+float Display::currentEDR() const {
+  auto s = screenForDisplayID(identifier);
+  return s ? atLeastOne(s->maximumEDR) : 1.0f;
+}
+
+float Display::potentialEDR() const {
+  if (!hasExtendedDynamicRangeQueries()) return 1.0f;
+  auto s = screenForDisplayID(identifier);
+  return s ? atLeastOne(s->maximumPotentialEDR) : 1.0f;
+}
+
+float Display::referenceEDR() const {
+  if (!hasExtendedDynamicRangeQueries()) return 1.0f;
+  auto s = screenForDisplayID(identifier);
+  return s ? atLeastOne(s->maximumReferenceEDR) : 1.0f;
+}
+
+void Display::destroyPipWindow() {
+  if (!pipWindow) return;
+  log("Destroying PIP window for " + name);
+  pipWindow->close();
+  closedWindows.push_back(pipWindow);
+  pipWindow.reset();
+  tempPipLastRotateBy = 0;
+}
+
+void Display::destroyFullScreenStreamWindow() {
+  // Restoring the main-display places and the target's mode comes with the
+  // streaming subsystem, which is what sets them.
+  fullScreenWindowTargetDisplayID = 0;
+  if (!fullScreenWindow) return;
+  log("Destroying full screen stream window for " + name);
+  fullScreenWindow->close();
+  closedWindows.push_back(fullScreenWindow);
+  fullScreenWindow.reset();
+  tempFullScreenWindowRotateBy = 0;
+}
+
+void Display::restoreAmbientLightCompensation() { platform::enableAmbientLightCompensation(identifier, true); }
+
+}  // namespace orvane

@@ -1,0 +1,25 @@
+// Display operations whose back ends are not built yet. Each keeps its place
+// in the order its caller runs it and does nothing until its subsystem lands:
+// the controllers, the mode table and favourites, and the picture-in-picture window.
+#include "display/display.h"
+
+namespace orvane {
+
+void Display::setupAppleController() {}
+void Display::setupDDCController() {}
+bool Display::hasIntelDDCController() const { return false; }
+void Display::removeDDCControllers() {}
+void Display::setupColorController() {}
+void Display::setupOverlayController() {}
+void Display::setupUnderscanController() {}
+void Display::removeUnderscanControllers() {}
+void Display::setupCombinedController() {}
+void Display::scheduleCombinedSync() {}
+void Display::disableUpscaleAfterHDRChange() {}
+
+void Display::updateResolutions() {}
+void Display::loadResolutionFavorites() {}
+
+void Display::showPipWindow() {}
+
+}  // namespace orvane

@@ -1,0 +1,361 @@
+// A display's identity, kind, capability, mirroring and HDR fields and its
+// icon, read from fixture machines; the registry's lookups and identification.
+#include <gtest/gtest.h>
+
+#include "app/app_delegate.h"
+#include "app/app_fixture.h"
+#include "app/device.h"
+#include "app/display_registry.h"
+#include "app/prefs.h"
+#include "app/test_devices.h"
+#include "display/display.h"
+#include "platform/graphics/display_configuration.h"
+#include "platform/graphics/displays.h"
+#include "platform/iokit/registry.h"
+#include "platform/sim/graphics.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/system.h"
+#include "ui/image.h"
+
+using namespace orvane;
+namespace sim = platform::sim;
+
+namespace {
+
+class DisplayModel : public orvane_test::AppTest {
+ protected:
+  void boot(const std::string& path) {
+    std::string error;
+    auto m = sim::loadMachineDescription(path, error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
+  }
+  void bootFixture(const std::string& name) { boot(std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + name); }
+  void bootDefault() { boot(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json"); }
+
+  // A display for `id` identified as the registry identifies it.
+  static std::shared_ptr<Display> make(std::uint32_t id, bool isVirtual = false, bool isDummy = false) {
+    auto known = [](std::uint32_t v) { return v == 0xFFFFFFFF ? std::nullopt : std::optional<std::uint32_t>(v); };
+    const std::uint32_t serial = platform::displaySerialNumber(id);
+    return std::make_shared<Display>(id, platform::displayUUID(id), displayName(id),
+                                     known(platform::displayVendorNumber(id)), known(platform::displayModelNumber(id)),
+                                     serial ? std::optional<std::uint32_t>(serial) : std::nullopt, isVirtual, isDummy,
+                                     displayInfoDictionary(id));
+  }
+  static void mirror(std::uint32_t display, std::uint32_t source) {
+    platform::ConfigurationRef config{};
+    ASSERT_EQ(platform::beginConfiguration(config), platform::GraphicsStatus::success);
+    ASSERT_EQ(platform::configureDisplayMirrorOfDisplay(config, display, source), platform::GraphicsStatus::success);
+    ASSERT_EQ(platform::completeConfiguration(config, platform::ConfigureOption::permanently),
+              platform::GraphicsStatus::success);
+  }
+  // The capability flags that are set, in a fixed order.
+  static std::string flags(const Display& d) {
+    std::string out;
+    auto add = [&](bool on, const char* name) {
+      if (on) out += (out.empty() ? "" : " ") + std::string(name);
+    };
+    add(d.isAppleCapable, "appleCapable");
+    add(d.isAppleMade, "appleMade");
+    add(d.isNonAppleRealDisplay, "nonAppleReal");
+    add(d.isOverrideCapable, "override");
+    add(d.isColorTableCapable, "colorTable");
+    add(d.isBuiltIn, "builtIn");
+    add(d.canChangeOrientation, "rotation");
+    add(d.hasUnderscanSupport, "underscan");
+    add(d.isTV, "tv");
+    add(d.isAirPlay, "airPlay");
+    add(d.hasHDR, "hdr");
+    add(d.hasAutoBrightness, "autoBrightness");
+    return out;
+  }
+};
+
+TEST_F(DisplayModel, SerialIdentityDropsEveryWhitespaceAndStandsInForMissingNumbers) {
+  EXPECT_EQ(Display::serialIdentity("My Monitor", 7789, 30471, std::nullopt, 2), "MyMonitor7789304712");
+  EXPECT_EQ(Display::serialIdentity("A\tB  C\xC2\xA0" "D\xE3\x80\x80" "E", std::nullopt, std::nullopt, 5, 9),
+            "ABCDE005");
+}
+
+struct CapabilityCase {
+  const char* what;
+  std::uint32_t id;
+  bool isVirtual, isDummy;
+  std::vector<PrefKey> settings;           // per-display settings switched on
+  std::vector<const char*> removedKeys;    // info dictionary keys the display does not give
+  int osMajor;
+  const char* expected;
+};
+
+TEST_F(DisplayModel, CapabilityFlagsFollowTheSystemTheDictionaryAndTheSettings) {
+  const std::vector<CapabilityCase> cases = {
+      {"laptop panel", 1, false, false, {}, {}, 14, "appleCapable appleMade override colorTable builtIn autoBrightness"},
+      {"DDC monitor", 2, false, false, {}, {}, 14, "nonAppleReal override colorTable rotation hdr"},
+      {"television", 4, false, false, {}, {}, 14, "nonAppleReal override colorTable underscan tv hdr"},
+      {"Apple display", 6, false, false, {}, {}, 14, "appleCapable appleMade override colorTable"},
+      {"Apple display as third party", 6, false, false, {PrefKey::forceAsThirdParty}, {}, 14,
+       "nonAppleReal override colorTable"},
+      {"monitor as dummy, silent dictionary", 2, false, true, {}, {"kCGDisplaySupportsRotation",
+       "DisplaySupportsUnderscan"}, 14, "hdr"},
+      {"virtual with forced colour tables", 2, true, false, {PrefKey::forceColorManipulation},
+       {"kCGDisplaySupportsRotation"}, 14, "colorTable hdr"},
+      {"external without underscan entry", 3, false, false, {}, {"DisplaySupportsUnderscan"}, 14,
+       "nonAppleReal override colorTable rotation underscan"},
+      {"same before macOS 11", 3, false, false, {}, {"DisplaySupportsUnderscan"}, 10,
+       "nonAppleReal override colorTable rotation"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startMachine();
+    resetAppGlobals();
+    bootDefault();
+    std::string error;
+    ASSERT_TRUE(sim::plugDisplay("appledisplay", error)) << error;
+    sim::setOperatingSystemVersion(c.osMajor, 15, 0);
+    for (const char* key : c.removedKeys)
+      ASSERT_TRUE(sim::setInfoDictionaryEntry(c.id, sim::InfoDictionary::both, key, std::nullopt));
+    auto d = make(c.id, c.isVirtual, c.isDummy);
+    for (PrefKey key : c.settings) prefs().set(d->prefsKey(key), true);
+    d->updateAttributes();
+    EXPECT_EQ(flags(*d), c.expected);
+  }
+}
+
+TEST_F(DisplayModel, AttributesWithoutDictionaryKeepTheDictionaryFlags) {
+  bootDefault();
+  auto tv = make(4);
+  ASSERT_TRUE(tv->isTV);
+  ASSERT_TRUE(sim::setInfoDictionaryAvailable(4, sim::InfoDictionary::both, false));
+  tv->infoDictionary.reset();
+  tv->updateAttributes();
+  EXPECT_TRUE(tv->isTV);
+  EXPECT_TRUE(tv->hasUnderscanSupport);
+  EXPECT_EQ(tv->overridePrefsId, "v21202m257");
+}
+
+struct MirrorCase {
+  const char* machine;
+  std::uint32_t display, source;  // a software mirror made first (0: none)
+  std::uint32_t id;
+  bool inSet, isSource, isTarget;
+  std::uint32_t mirrorSource, effective;
+  std::vector<std::uint32_t> targets;
+};
+
+TEST_F(DisplayModel, MirroringFieldsForSourcesTargetsAndLoneDisplays) {
+  const std::vector<MirrorCase> cases = {
+      {"three_displays.json", 0, 0, 2, false, false, false, 0, 2, {}},
+      {"hardware_mirror.json", 0, 0, 10, true, true, false, 0, 10, {11}},
+      {"hardware_mirror.json", 0, 0, 11, true, false, true, 10, 10, {}},
+      {"three_displays.json", 2, 1, 1, true, true, false, 0, 1, {2}},
+      {"three_displays.json", 2, 1, 2, true, false, true, 1, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + " #" + std::to_string(c.id));
+    startMachine();
+    resetAppGlobals();
+    bootFixture(c.machine);
+    if (c.display) mirror(c.display, c.source);
+    auto d = make(c.id);
+    EXPECT_EQ(d->isInMirrorSet, c.inSet);
+    EXPECT_EQ(d->isMirrorSource, c.isSource);
+    EXPECT_EQ(d->isMirrorTarget, c.isTarget);
+    EXPECT_EQ(d->mirrorSourceDisplayId, c.mirrorSource);
+    EXPECT_EQ(d->effectiveDisplayId, c.effective);
+    EXPECT_EQ(d->mirrorTargetDisplayIdList, c.targets);
+  }
+}
+
+struct HDRCase {
+  const char* what;
+  const char* machine;
+  std::uint32_t id;
+  bool isDummy;
+  bool forceAsThirdParty;
+  std::uint32_t mirrorOnto;  // the display is made a software mirror of this one (0: none)
+  int osMajor;
+  bool expected;
+};
+
+TEST_F(DisplayModel, HDRCapabilityRules) {
+  const std::vector<HDRCase> cases = {
+      {"HDR monitor", "three_displays.json", 2, false, false, 0, 14, true},
+      {"HDR monitor before macOS 11", "three_displays.json", 2, false, false, 0, 10, false},
+      {"mirror target of a source without HDR", "three_displays.json", 2, false, false, 1, 14, false},
+      {"monitor without HDR", "three_displays.json", 3, false, false, 0, 14, false},
+      {"Apple-made with HDR", "registry.json", 8, false, false, 0, 14, false},
+      {"Apple-made with HDR as third party", "registry.json", 8, false, true, 0, 14, true},
+      {"dummy with HDR", "three_displays.json", 2, true, false, 0, 14, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startMachine();
+    resetAppGlobals();
+    bootFixture(c.machine);
+    if (c.id == 8) {
+      std::string error;
+      ASSERT_TRUE(sim::plugDisplay("tablet", error)) << error;
+    }
+    if (c.mirrorOnto) mirror(c.id, c.mirrorOnto);
+    sim::setOperatingSystemVersion(c.osMajor, 15, 0);
+    auto d = make(c.id, false, c.isDummy);
+    if (c.forceAsThirdParty) {
+      prefs().set(d->prefsKey(PrefKey::forceAsThirdParty), true);
+      d->updateAttributes();
+    }
+    EXPECT_EQ(d->hasHDR, c.expected);
+  }
+}
+
+struct IconCase {
+  bool isDummy, isBuiltIn, isTV, isAirPlay, isVirtual, isImac;
+  const char* expected;
+};
+
+TEST_F(DisplayModel, IconFollowsTheKindAndTheCustomSymbol) {
+  bootDefault();
+  app = std::make_shared<AppDelegate>();
+  auto d = make(2);
+  const std::vector<IconCase> cases = {
+      {true, true, true, false, true, false, "rectangle.and.paperclip"},
+      {false, true, true, false, false, false, "laptopcomputer"},  // a laptop's panel flagged as TV
+      {false, true, false, false, false, true, "desktopcomputer"},
+      {false, false, true, true, false, false, "tv"},
+      {false, false, false, true, true, false, "tv.and.mediabox"},
+      {false, false, false, false, true, false, "ipad.landscape"},
+      {false, false, false, false, false, false, "display"},
+  };
+  for (const auto& c : cases) {
+    d->isDummy = c.isDummy;
+    d->isBuiltIn = c.isBuiltIn;
+    d->isTV = c.isTV;
+    d->isAirPlay = c.isAirPlay;
+    d->isVirtual = c.isVirtual;
+    app->isImac = c.isImac;
+    auto image = d->iconImage(1, {}, 16.0, 3.0);
+    ASSERT_TRUE(image) << c.expected;
+    EXPECT_EQ(image->name, c.expected);
+    EXPECT_EQ(image->pointSize, 16.0);
+  }
+  // A custom symbol the system has replaces the choice and is drawn at the system font size.
+  prefs().set(d->prefsKey(PrefKey::customDisplayedImage), std::string("tv"));
+  auto custom = d->iconImage(1, {}, 16.0, 3.0);
+  ASSERT_TRUE(custom);
+  EXPECT_EQ(custom->name, "tv");
+  EXPECT_EQ(custom->padding, 2.0);
+  // One it lacks falls back to the standard choice.
+  prefs().set(d->prefsKey(PrefKey::customDisplayedImage), std::string("no.such.symbol"));
+  EXPECT_EQ(d->iconImage(1, {}, 16.0, 3.0)->name, "display");
+  // Before macOS 11 the custom symbol is not asked for and assets carry "_" for ".".
+  sim::setOperatingSystemVersion(10, 15, 7);
+  d->isAirPlay = true;
+  auto asset = d->iconImage(1, {}, 16.0, 3.0);
+  EXPECT_EQ(asset->name, "tv_and_mediabox");
+  EXPECT_FALSE(asset->isSymbol);
+}
+
+TEST_F(DisplayModel, DisplayedNameIgnoresAnEmptyCustomName) {
+  bootDefault();
+  auto d = make(2);
+  EXPECT_EQ(d->displayedName(), "Norvik 27Q");
+  prefs().set(d->prefsKey(PrefKey::customDisplayedName), std::string(""));
+  EXPECT_EQ(d->displayedName(), "Norvik 27Q");
+  prefs().set(d->prefsKey(PrefKey::customDisplayedName), std::string("Left"));
+  EXPECT_EQ(d->displayedName(), "Left");
+}
+
+TEST_F(DisplayModel, LookupsReturnDisplaysOnlyInListOrderWithMementosOnRequest) {
+  bootFixture("three_displays.json");
+  auto panel = make(1), wide = make(2), square = make(3), oldWide = make(2);
+  oldWide->isMemento = true;  // remembered first, under the same ID
+  square->vendorNumber.reset();
+  square->modelNumber.reset();
+  ASSERT_TRUE(addDevice(oldWide));                                       // tag 1
+  ASSERT_TRUE(addDevice(std::make_shared<orvane_test::TestDummy>("1")));  // tag 2
+  ASSERT_TRUE(addDevice(panel));                                         // tag 3
+  ASSERT_TRUE(addDevice(wide));                                          // tag 4
+  ASSERT_TRUE(addDevice(square));                                        // tag 5
+
+  struct Case {
+    const char* what;
+    std::shared_ptr<Display> found, expected;
+  };
+  const std::vector<Case> cases = {
+      {"by ID, mementos left out", displayWithID(2), wide},
+      {"by ID, first in list order with mementos", displayWithID(2, true), oldWide},
+      {"by tag of a memento", displayWithTag(1), nullptr},
+      {"by tag of a memento, included", displayWithTag(1, true), oldWide},
+      {"by the tag of a virtual display", displayWithTag(2, true), nullptr},
+      {"by prefsId", displayWithPrefsId(panel->prefsId()), panel},
+      {"by UUID", displayWithUUID("00000000-0000-0000-0000-000000000002"), wide},
+      {"by unknown UUID", displayWithUUID("00000000-0000-0000-0000-00000000000F", true), nullptr},
+      {"by parameters, both numbers absent", displayWithParameters(3, "Quadrat", std::nullopt, std::nullopt, false, false), square},
+      {"by parameters, one number absent", displayWithParameters(3, "Quadrat", 4268, std::nullopt, false, false), nullptr},
+      {"by parameters, other flags", displayWithParameters(2, "Wide Monitor", 4268, 1001, true, false), nullptr},
+      {"built-in", builtInDisplay(), panel},
+      {"main screen", activeDisplay(true), panel},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.what;
+  EXPECT_EQ(allDisplays().size(), 3u);
+  EXPECT_EQ(allDisplays(true).front(), oldWide);
+
+  // The display under the mouse (AppKit coordinates); none off every screen.
+  sim::setMouseLocation({1500, 500});
+  EXPECT_EQ(activeDisplay(false), wide);
+  sim::setMouseLocation({-50, 500});
+  EXPECT_EQ(activeDisplay(false), nullptr);
+  EXPECT_TRUE(isMainDisplay(1));
+  EXPECT_FALSE(isMainDisplay(2));
+  EXPECT_FALSE(isMainDisplay(99));
+}
+
+TEST_F(DisplayModel, IdentificationOfDisplayIDs) {
+  bootFixture("three_displays.json");
+  EXPECT_EQ(onlineDisplayIDs(), (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(displayName(3), "Quadrat") << "no English name: the first of the map";
+  EXPECT_EQ(displayName(2), "Wide Monitor");
+  EXPECT_EQ(displayName(99), "Unknown");
+
+  struct Case {
+    const char* what;
+    std::optional<platform::Dictionary> info;
+    const char* name;
+    bool expected;
+  };
+  using platform::Dictionary;
+  const std::vector<Case> cases = {
+      {"plain", Dictionary{}, "Wide Monitor", false},
+      {"virtual device", Dictionary{{"kCGDisplayIsVirtualDevice", true}}, "Wide Monitor", true},
+      {"AirPlay", Dictionary{{"kCGDisplayIsAirPlay", true}}, "Wide Monitor", true},
+      {"virtual-device entry decides over AirPlay",
+       Dictionary{{"kCGDisplayIsVirtualDevice", false}, {"kCGDisplayIsAirPlay", true}}, "Wide Monitor", false},
+      {"name in any case", Dictionary{}, "My SIDECAR screen", true},
+      {"luna display", Dictionary{}, "Luna Display", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isVirtualDisplay(2, c.name, c.info), c.expected) << c.what;
+
+  sim::failDisplayList(true);
+  markLog();
+  EXPECT_TRUE(onlineDisplayIDs().empty());
+  EXPECT_TRUE(loggedContains("Unable to get display list "));
+}
+
+TEST_F(DisplayModel, ReleasingTheServicePortGivesBackItsReference) {
+  bootDefault();
+  auto d = make(2);
+  platform::IOIterator it{};
+  ASSERT_EQ(platform::ioServiceGetMatchingServices(platform::serviceMatching("IOFramebuffer"), it),
+            platform::IOReturn::success);
+  const platform::IOObject service = platform::ioIteratorNext(it);
+  platform::ioObjectRelease(it);
+  ASSERT_NE(service, platform::kIONullObject);
+  d->intelServicePort = IntelService{2, service};
+  markLog();
+  d->releaseIntelServicePort();
+  EXPECT_FALSE(d->intelServicePort);
+  EXPECT_TRUE(loggedContains("Releasing Intel service port "));
+  EXPECT_EQ(platform::ioObjectRelease(service), platform::IOReturn::badArgument) << "no reference is left";
+  d->releaseIntelServicePort();  // nothing held: nothing happens
+}
+
+}  // namespace
