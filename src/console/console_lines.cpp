@@ -4,17 +4,8 @@
 
 #include "console/console_text.h"
 #include "display/display.h"
-#include "platform/sim/graphics.h"
 
 namespace orvane::console {
-namespace {
-
-bool isOnline(std::uint32_t displayID) {
-  auto state = platform::sim::displayState(displayID);
-  return state && state->online;
-}
-
-}  // namespace
 
 std::vector<std::string> deviceLines(const Device& device) {
   std::vector<std::string> lines;
@@ -23,7 +14,7 @@ std::vector<std::string> deviceLines(const Device& device) {
     line += " Display " + quotedText(display->displayedName()) + " id=" + std::to_string(display->identifier) +
             " prefsId=" + device.prefsId();
     if (display->isMemento) line += " memento";
-    if (!isOnline(display->identifier)) line += " offline";
+    if (!display->isOnline) line += " offline";
   } else {
     // The only other kind of device is a virtual display the app made.
     line += " Dummy " + quotedText(device.displayedName()) + " id=" + std::to_string(device.serial) +
