@@ -59,7 +59,10 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
   resetAppGlobals();
   virtual_ = options.virtualClock;
   echoLog_ = options.echoLog;
-  launched_ = terminated_ = quit_ = failed_ = false;
+  launched_ = false;
+  terminated_ = false;
+  quit_ = false;
+  failed_ = false;
 
   auto description = platform::sim::loadMachineDescription(options.machine.string(), error);
   if (!description) return false;

@@ -3,6 +3,7 @@
 // writing what the person would see to an output stream.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -115,10 +116,11 @@ class Console {
   bool virtual_ = false;
   bool echoLog_ = true;
   bool booted_ = false;
-  bool launched_ = false;
+  // Read by the reader thread of a real-time run as well.
+  std::atomic<bool> launched_{false};
   bool terminated_ = false;
-  bool quit_ = false;
-  bool failed_ = false;
+  std::atomic<bool> quit_{false};
+  std::atomic<bool> failed_{false};
   bool stopOnError_ = false;
   double bootTime_ = 0;
   std::string lastError_;
