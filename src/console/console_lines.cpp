@@ -1,0 +1,46 @@
+#include "console/console_lines.h"
+
+#include <cstdio>
+
+#include "console/console_text.h"
+#include "display/display.h"
+
+namespace orvane::console {
+
+std::vector<std::string> deviceLines(const Device& device) {
+  std::vector<std::string> lines;
+  std::string line = "device " + std::to_string(device.tagNumber);
+  if (auto* display = dynamic_cast<const Display*>(&device)) {
+    line += " Display " + quotedText(display->displayedName()) + " id=" + std::to_string(display->identifier) +
+            " prefsId=" + device.prefsId();
+    if (display->isMemento) line += " memento";
+    if (!display->isOnline) line += " offline";
+  } else {
+    // The only other kind of device is a virtual display the app made.
+    line += " Dummy " + quotedText(device.displayedName()) + " id=" + std::to_string(device.serial) +
+            " prefsId=" + device.prefsId();
+  }
+  lines.push_back(line);
+  // Control lines (`  control CONTROL BACKEND value=V`) are printed here from
+  // device.controller once controllers can tell their back end and value.
+  return lines;
+}
+
+std::string busLine(const platform::sim::I2CTraceEntry& e, double since) {
+  const bool read = e.replyTransactionType != 0;
+  const bool sends = e.sendTransactionType != 0;
+  char address[8];
+  std::snprintf(address, sizeof address, "0x%02X", sends ? e.sendAddress : e.replyAddress);
+  std::string line = "t=" + fixed3(e.time - since) + " queue=" + e.queue + (read ? " read " : " write ") + address;
+  line += " " + (e.sent.empty() ? std::string("-") : platform::sim::hexBytes(e.sent)) + " -> ";
+  const bool ok = e.callResult == platform::IOReturn::success && e.requestResult == platform::IOReturn::success;
+  if (!ok)
+    line += "fail";
+  else if (!read)
+    line += "ok";
+  else
+    line += e.received.empty() ? std::string("-") : platform::sim::hexBytes(e.received);
+  return line;
+}
+
+}  // namespace orvane::console

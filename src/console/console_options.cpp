@@ -1,0 +1,98 @@
+#include "console/console_options.h"
+
+namespace orvane::console {
+
+std::string usage() {
+  return "usage: orvane [--machine FILE] [--home DIR] [--virtual] [--script FILE] [--log on|off]\n"
+         "  --machine FILE  the machine description (default machines/default.json)\n"
+         "  --home DIR      the simulated home folder (default ~/.local/share/orvane/home)\n"
+         "  --virtual       run on the virtual clock: time moves only with wait\n"
+         "  --script FILE   read commands from FILE, then end\n"
+         "  --log on|off    print the app's log lines (default on)\n";
+}
+
+std::filesystem::path defaultMachinePath(const ProgramPlaces& places) {
+  const std::filesystem::path relative = std::filesystem::path("machines") / "default.json";
+  std::vector<std::filesystem::path> candidates;
+  if (!places.executable.empty()) {
+    auto dir = places.executable.parent_path();
+    candidates.push_back(dir / ".." / ".." / relative);
+    candidates.push_back(dir / ".." / relative);
+  }
+  if (!places.sourceDir.empty()) candidates.push_back(places.sourceDir / relative);
+  for (auto& c : candidates) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(c, ec)) return c.lexically_normal();
+  }
+  return places.sourceDir.empty() ? relative : (places.sourceDir / relative);
+}
+
+std::optional<std::filesystem::path> defaultHomePath(const ProgramPlaces& places) {
+  std::filesystem::path data;
+  if (places.xdgDataHome && !places.xdgDataHome->empty() && std::filesystem::path(*places.xdgDataHome).is_absolute())
+    data = *places.xdgDataHome;
+  else if (places.home && !places.home->empty())
+    data = std::filesystem::path(*places.home) / ".local" / "share";
+  else
+    return std::nullopt;
+  return data / "orvane" / "home";
+}
+
+std::optional<ConsoleOptions> parseArguments(int argc, const char* const* argv, const ProgramPlaces& places,
+                                             bool& help, std::string& error) {
+  ConsoleOptions options;
+  help = false;
+  std::optional<std::filesystem::path> machine, home;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      if (out.empty()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--virtual") {
+      options.virtualClock = true;
+    } else if (arg == "--machine") {
+      if (!value(v)) return std::nullopt;
+      machine = v;
+    } else if (arg == "--home") {
+      if (!value(v)) return std::nullopt;
+      home = v;
+    } else if (arg == "--script") {
+      if (!value(v)) return std::nullopt;
+      options.script = v;
+    } else if (arg == "--log") {
+      if (!value(v)) return std::nullopt;
+      if (v != "on" && v != "off") {
+        error = "--log takes on or off, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      options.echoLog = v == "on";
+    } else {
+      error = "unknown argument \"" + arg + "\"";
+      return std::nullopt;
+    }
+  }
+  options.machine = machine ? *machine : defaultMachinePath(places);
+  if (home) {
+    options.home = *home;
+  } else if (auto fallback = defaultHomePath(places)) {
+    options.home = *fallback;
+  } else if (!help) {
+    error = "no home folder: set HOME or XDG_DATA_HOME, or pass --home DIR";
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace orvane::console

@@ -1,0 +1,30 @@
+// How the console writes values: one fact a line, stable enough for scripts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::console {
+
+// `text` in double quotes, with backslash, quote, newline, carriage return and
+// tab escaped ("a \"b\"\nc" for a "b" on two lines), so a value never breaks
+// the line it is on.
+std::string quotedText(std::string_view text);
+// `text` with newlines written as \n (log lines stay one line each).
+std::string oneLine(std::string_view text);
+// A number with three decimals ("0.750").
+std::string fixed3(double value);
+// A number in its shortest plain form up to three decimals ("60", "59.94", "-1920").
+std::string plainNumber(double value);
+
+// The words of a command line; everything from '#' on is a comment.
+std::vector<std::string> splitCommand(std::string_view line);
+
+// Strict readers of command arguments; empty for anything malformed.
+std::optional<double> parseSeconds(std::string_view text);              // finite, not negative
+std::optional<unsigned long long> parseUnsigned(std::string_view text, unsigned long long max);  // decimal
+std::optional<unsigned> parseHexCode(std::string_view text);            // "0x10" .. "0xFF", one byte
+
+}  // namespace orvane::console

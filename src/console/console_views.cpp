@@ -1,0 +1,150 @@
+// The console's commands that look: the displays as the window server has
+// them, the app's devices, the monitors and their buses, and the settings.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/device.h"
+#include "console/console.h"
+#include "console/console_text.h"
+#include "console/console_lines.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/sim/graphics.h"
+#include "platform/sim/monitor.h"
+
+namespace orvane::console {
+namespace {
+
+const char* kindName(platform::machine::DisplayKind kind) {
+  using platform::machine::DisplayKind;
+  switch (kind) {
+    case DisplayKind::builtIn: return "builtIn";
+    case DisplayKind::external: return "external";
+    case DisplayKind::television: return "television";
+    case DisplayKind::appleExternal: return "appleExternal";
+    case DisplayKind::airPlay: return "airPlay";
+  }
+  return "unknown";
+}
+
+// "identity" for the tables the system starts with, else the range their
+// entries span over all three channels.
+std::string gammaText(const platform::sim::GammaTables& tables) {
+  bool identity = true;
+  float low = 1, high = 0;
+  for (auto* channel : {&tables.red, &tables.green, &tables.blue}) {
+    const std::size_t n = channel->size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const float v = (*channel)[i];
+      const float ramp = n < 2 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
+      if (std::fabs(v - ramp) > 1e-4f) identity = false;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+  if (identity) return "identity";
+  return fixed3(low) + ".." + fixed3(high);
+}
+
+std::string displayLine(const platform::sim::DisplayState& d) {
+  std::string line = "display " + std::to_string(d.id) + " " + quotedText(d.name) + " " + kindName(d.kind) + " " +
+                     (d.online ? "online" : "offline");
+  line += " bounds=" + plainNumber(d.bounds.origin.x) + "," + plainNumber(d.bounds.origin.y) + "," +
+          plainNumber(d.bounds.size.width) + "," + plainNumber(d.bounds.size.height);
+  line += " mode=" + std::to_string(d.width) + "x" + std::to_string(d.height) + "@" + plainNumber(d.refreshRate);
+  if (d.hiDPI) line += " hidpi";
+  line += " rotation=" + std::to_string(d.rotation);
+  line += std::string(" main=") + (d.main ? "yes" : "no");
+  line += " mirrors=" + (d.mirrorOf ? std::to_string(*d.mirrorOf) : std::string("-"));
+  line += " brightness=" + (d.hasNativeBrightness ? fixed3(d.brightness) : std::string("-"));
+  line += " gamma=" + gammaText(d.gamma);
+  line += std::string(" hdr=") + (d.hdrSupported ? (d.hdrEnabled ? "on" : "off") : "-");
+  line += " underscan=" + (d.underscanSupported ? fixed3(d.underscan) : std::string("-"));
+  return line;
+}
+
+std::string hexCode(unsigned code) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", code);
+  return buf;
+}
+
+}  // namespace
+
+bool Console::displays(const Args& args) {
+  if (!args.empty()) return error("displays takes no arguments");
+  for (auto id : platform::sim::graphicsDisplayIDs())
+    if (auto state = platform::sim::displayState(id)) print(displayLine(*state));
+  return true;
+}
+
+bool Console::devicesCommand(const Args& args) {
+  if (!args.empty()) return error("devices takes no arguments");
+  for (auto& device : devices()) {
+    if (!device) continue;
+    for (auto& line : deviceLines(*device)) print(line);
+  }
+  return true;
+}
+
+bool Console::monitor(const Args& args) {
+  if (args.size() != 1 && args.size() != 4) return error("monitor needs a display ID, or ID set 0xCODE N");
+  if (args.size() == 4 && args[1] != "set") return error("monitor ID takes set 0xCODE N, not \"" + args[1] + "\"");
+  auto display = displayArgument(args[0]);
+  if (!display) return false;
+  if (!platform::sim::hasMonitor(*display)) return error("display " + args[0] + " has no DDC/CI monitor");
+  if (args.size() == 4) {
+    auto code = parseHexCode(args[2]);
+    if (!code) return error("\"" + args[2] + "\" is not a VCP code (0x00 to 0xFF)");
+    auto value = parseUnsigned(args[3], 0xFFFF);
+    if (!value) return error("\"" + args[3] + "\" is not a value (0 to 65535)");
+    if (!platform::sim::setMonitorValue(*display, static_cast<std::uint8_t>(*code),
+                                        static_cast<std::uint16_t>(*value)))
+      return error("the monitor of display " + args[0] + " has no setting " + hexCode(*code));
+    return true;
+  }
+  for (auto& [code, entry] : platform::sim::monitorEntries(*display))
+    print("vcp " + hexCode(code) + " current=" + std::to_string(entry.current) +
+          " max=" + std::to_string(entry.maximum));
+  auto input = platform::sim::monitorValue(*display, 0x60);
+  print(std::string("power=") + (platform::sim::monitorPoweredOn(*display) ? "on" : "off") +
+        " input=" + (input ? std::to_string(*input) : std::string("-")));
+  return true;
+}
+
+bool Console::bus(const Args& args) {
+  if (args.empty() || args.size() > 2) return error("bus needs a display ID and optionally a count");
+  std::uint32_t display = 0;
+  if (auto id = parseUnsigned(args[0], 0xFFFFFFFFull))
+    display = static_cast<std::uint32_t>(*id);
+  else
+    return error("\"" + args[0] + "\" is not a display ID");
+  std::size_t count = 20;
+  if (args.size() == 2) {
+    auto n = parseUnsigned(args[1], 1000000);
+    if (!n) return error("\"" + args[1] + "\" is not a number of transactions");
+    count = static_cast<std::size_t>(*n);
+  }
+  // An unplugged display keeps the traffic its buses carried, so only an ID
+  // the machine never had is an error.
+  auto trace = platform::sim::i2cTraceOf(display);
+  if (trace.empty() && !platform::sim::displayState(display)) return error("no display " + args[0]);
+  const std::size_t first = trace.size() > count ? trace.size() - count : 0;
+  for (std::size_t i = first; i < trace.size(); ++i) print(busLine(trace[i], bootTime_));
+  return true;
+}
+
+bool Console::defaults(const Args& args) {
+  if (args.size() > 1) return error("defaults takes at most one prefix");
+  const std::string prefix = args.empty() ? std::string() : args[0];
+  auto& store = platform::UserDefaults::standard();
+  auto keys = store.keys();
+  std::sort(keys.begin(), keys.end());
+  for (auto& key : keys) {
+    if (!key.starts_with(prefix)) continue;
+    if (auto value = store.object(key)) print(oneLine(key) + " = " + oneLine(value->description()));
+  }
+  return true;
+}
+
+}  // namespace orvane::console

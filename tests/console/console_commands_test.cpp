@@ -1,0 +1,207 @@
+// One command at a time on the default machine, the app launched and its first
+// reconfiguration pass done; log lines are not echoed.
+#include <map>
+
+#include "console_fixture.h"
+#include "platform/core/notifications.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/iokit/framebuffer_i2c.h"
+#include "platform/iokit/registry.h"
+#include "platform/sim/graphics.h"
+#include "platform/sim/monitor.h"
+#include "platform/sim/registry.h"
+
+namespace orvane_test {
+namespace {
+
+class Commands : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    boot(defaultMachine(), /*echoLog=*/false);
+    ASSERT_TRUE(step("wait 1.1").empty());
+  }
+};
+
+TEST_F(Commands, DisplaysShowWhatTheWindowServerHas) {
+  auto lines = step("displays");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0],
+            "display 1 \"builtin\" builtIn online bounds=0,0,1536,960 mode=1536x960@60 hidpi rotation=0 main=yes "
+            "mirrors=- brightness=0.750 gamma=identity hdr=- underscan=-");
+  EXPECT_EQ(lines[3],
+            "display 4 \"tevra\" television online bounds=0,-1080,1920,1080 mode=1920x1080@60 rotation=0 main=no "
+            "mirrors=- brightness=- gamma=identity hdr=off underscan=1.000");
+
+  // Another program dims display 2 to half through its gamma tables; display 3 goes away.
+  platform::sim::GammaTables half;
+  for (int i = 0; i < 256; ++i) half.red.push_back(0.5f * static_cast<float>(i) / 255.0f);
+  half.green = half.blue = half.red;
+  ASSERT_TRUE(platform::sim::writeForeignGammaTables(2, half));
+  ASSERT_TRUE(step("unplug 3").empty());
+  lines = step("displays");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[1].find(" gamma=0.000..0.500 "), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2].rfind("display 4 ", 0), 0u);
+}
+
+TEST_F(Commands, MonitorShowsItsValuesAndItsButtonsChangeThem) {
+  EXPECT_TRUE(step("monitor 3 set 0x10 35").empty());
+  EXPECT_TRUE(step("monitor 3 set 0x60 18").empty());
+  EXPECT_EQ(platform::sim::monitorValue(3, 0x10), 35);
+  auto lines = step("monitor 3");
+  EXPECT_TRUE(contains(lines, "vcp 0x10 current=35 max=100"));
+  EXPECT_TRUE(contains(lines, "vcp 0x8D current=2 max=2"));
+  EXPECT_EQ(lines.size(), 14u);  // thirteen codes, then power and input
+  EXPECT_EQ(lines.back(), "power=on input=18");
+
+  EXPECT_TRUE(step("monitor 3 set 0xD6 4").empty());  // the power button: standby
+  EXPECT_EQ(step("monitor 3").back(), "power=off input=18");
+}
+
+// One DDC/CI request over display 2's bus through the public I2C calls.
+platform::I2CRequest sendToDisplay2(std::vector<std::uint8_t> message, bool read) {
+  using namespace platform;
+  I2CRequest r;
+  r.sendTransactionType = kI2CSimpleTransactionType;
+  r.sendAddress = 0x6E;
+  r.sendBuffer = message;
+  r.sendBytes = static_cast<std::uint32_t>(message.size());
+  if (read) {
+    r.replyTransactionType = kI2CDDCciReplyTransactionType;
+    r.replyAddress = 0x6F;
+    r.replySubAddress = 0x51;
+    r.minReplyDelay = 40;
+    r.replyBuffer.assign(11, 0);
+    r.replyBytes = 11;
+  }
+  IOService interface = kIONullObject;
+  EXPECT_EQ(ioFramebufferCopyI2CInterfaceForBus(platform::sim::registryServicesOf(2)->framebuffer, 0, interface),
+            IOReturn::success);
+  I2CConnection c = 0;
+  EXPECT_EQ(ioI2CInterfaceOpen(interface, 0, c), IOReturn::success);
+  ioI2CSendRequest(c, 0, r);
+  ioI2CInterfaceClose(c, 0);
+  ioObjectRelease(interface);
+  return r;
+}
+
+TEST_F(Commands, BusShowsTheLastTransactionsOfADisplay) {
+  platform::sim::clearI2CTrace();
+  step("wait 0.5");
+  sendToDisplay2({0x51, 0x84, 0x03, 0x10, 0x00, 0x28, 0x6E ^ 0x51 ^ 0x84 ^ 0x03 ^ 0x10 ^ 0x00 ^ 0x28}, false);
+  auto read = sendToDisplay2({0x51, 0x82, 0x01, 0x10, 0x10 ^ 0xBC}, true);
+  platform::sim::setMonitorFault(2, platform::sim::MonitorFault::noAnswer, true);
+  sendToDisplay2({0x51, 0x82, 0x01, 0x10, 0x10 ^ 0xBC}, true);
+
+  auto lines = step("bus 2");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "t=1.600 queue=com.apple.main-thread write 0x6E 51 84 03 10 00 28 80 -> ok");
+  EXPECT_EQ(lines[1], "t=1.600 queue=com.apple.main-thread read 0x6E 51 82 01 10 AC -> " +
+                          platform::sim::hexBytes(read.replyBuffer));
+  EXPECT_NE(lines[1].find(" 00 28 "), std::string::npos) << "the reply carries the value just written";
+  EXPECT_TRUE(lines[2].ends_with(" -> fail")) << lines[2];
+  EXPECT_EQ(step("bus 2 1"), std::vector<std::string>{lines[2]});
+  EXPECT_TRUE(step("bus 3").empty());
+}
+
+TEST_F(Commands, SystemEventsArePostedAsTheSystemPostsThem) {
+  std::vector<std::string> posted;
+  auto record = [&](const char* centre) {
+    return [&posted, centre](const platform::Notification& n) { posted.push_back(std::string(centre) + " " + n.name); };
+  };
+  platform::NotificationCenter::workspaceCenter().addObserver("", record("workspace"));
+  platform::NotificationCenter::distributedCenter().addObserver("", record("distributed"));
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"sleep",
+       {"workspace NSWorkspaceScreensDidSleepNotification", "workspace NSWorkspaceWillSleepNotification"}},
+      {"wake", {"workspace NSWorkspaceDidWakeNotification", "workspace NSWorkspaceScreensDidWakeNotification"}},
+      {"lock", {"distributed com.apple.screenIsLocked"}},
+      {"unlock", {"distributed com.apple.screenIsUnlocked"}},
+      {"screensaver start", {"distributed com.apple.screensaver.didstart"}},
+      {"screensaver stop", {"distributed com.apple.screensaver.didstop"}},
+  };
+  for (auto& [command, expected] : cases) {
+    posted.clear();
+    EXPECT_TRUE(step(command).empty()) << command;
+    EXPECT_EQ(posted, expected) << command;
+  }
+}
+
+TEST_F(Commands, DefaultsListsTheAppsSettingsUnderAPrefixSorted) {
+  auto& store = platform::UserDefaults::standard();
+  store.set("zz.b", platform::Value(0.25));
+  store.set("zz.a", platform::Value("two\nlines"));
+  store.set("zz.c", platform::Value(platform::Array{1, 2}));
+  EXPECT_EQ(step("defaults zz."),
+            (std::vector<std::string>{"zz.a = two\\nlines", "zz.b = 0.25", "zz.c = (1, 2)"}));
+  EXPECT_TRUE(contains(step("defaults"), "appAlreadyLaunched = 1"));
+}
+
+TEST_F(Commands, ShiftIsHeldAndReleased) {
+  EXPECT_TRUE(step("shift on").empty());
+  EXPECT_NE(platform::currentModifierFlags() & platform::ModifierFlag::shift, 0u);
+  EXPECT_TRUE(step("shift off").empty());
+  EXPECT_EQ(platform::currentModifierFlags() & platform::ModifierFlag::shift, 0u);
+}
+
+TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
+  const auto displaysBefore = step("displays");
+  const auto monitorBefore = step("monitor 2");
+  const auto defaultsBefore = step("defaults");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"frobnicate", "unknown command \"frobnicate\" (try help)"},
+      {"@launchx shift on", "unknown command \"@launchx\" (try help)"},
+      {"@launch shift on", "the app has already launched; @launch applies only to commands before it"},
+      {"wait", "wait needs a number of seconds"},
+      {"wait -1", "\"-1\" is not a number of seconds"},
+      {"wait 1e999", "\"1e999\" is not a number of seconds"},
+      {"wait 2s", "\"2s\" is not a number of seconds"},
+      {"displays all", "displays takes no arguments"},
+      {"monitor", "monitor needs a display ID, or ID set 0xCODE N"},
+      {"monitor 9", "no display 9"},
+      {"monitor two", "\"two\" is not a display ID"},
+      {"monitor 1", "display 1 has no DDC/CI monitor"},
+      {"monitor 2 get 0x10 5", "monitor ID takes set 0xCODE N, not \"get\""},
+      {"monitor 2 set 10 5", "\"10\" is not a VCP code (0x00 to 0xFF)"},
+      {"monitor 2 set 0x100 5", "\"0x100\" is not a VCP code (0x00 to 0xFF)"},
+      {"monitor 2 set 0x10 70000", "\"70000\" is not a value (0 to 65535)"},
+      {"monitor 2 set 0x10 -5", "\"-5\" is not a value (0 to 65535)"},
+      {"monitor 2 set 0x62 5", "the monitor of display 2 has no setting 0x62"},
+      {"bus", "bus needs a display ID and optionally a count"},
+      {"bus 2 many", "\"many\" is not a number of transactions"},
+      {"bus 99", "no display 99"},
+      {"defaults a b", "defaults takes at most one prefix"},
+      {"screensaver", "screensaver needs start or stop"},
+      {"screensaver pause", "screensaver needs start or stop"},
+      {"plug", "plug needs the name of a display of the machine"},
+      {"plug nothing", "the machine has no display named \"nothing\""},
+      {"plug norvik27", "\"norvik27\" is plugged in already (display 2)"},
+      {"unplug 4294967296", "\"4294967296\" is not a display ID"},
+      {"unplug 7", "no display 7"},
+      {"answer 1", "no alert is open"},
+      {"shift", "shift needs on or off"},
+      {"shift maybe", "shift needs on or off"},
+      {"quit now", "quit takes no arguments"},
+  };
+  for (auto& [command, why] : cases) EXPECT_EQ(step(command), std::vector<std::string>{"error: " + why}) << command;
+  EXPECT_EQ(step("displays"), displaysBefore);
+  EXPECT_EQ(step("monitor 2"), monitorBefore);
+  EXPECT_EQ(step("defaults"), defaultsBefore);
+  EXPECT_FALSE(console().quitRequested());
+  EXPECT_TRUE(step("# only a comment").empty());
+}
+
+TEST_F(Commands, HelpListsEveryCommand) {
+  auto lines = step("help");
+  for (const char* command : {"help", "wait", "displays", "devices", "monitor", "bus", "defaults", "sleep", "wake",
+                              "lock", "unlock", "screensaver", "plug", "unplug", "alert", "answer", "shift", "quit",
+                              "@launch"}) {
+    bool found = false;
+    for (auto& l : lines) found = found || l.rfind(std::string(command) + " ", 0) == 0 ||
+                                  l.rfind(std::string(command) + ":", 0) == 0;
+    EXPECT_TRUE(found) << command;
+  }
+}
+
+}  // namespace
+}  // namespace orvane_test

@@ -1,0 +1,85 @@
+// The console on a fresh simulated Mac booted from a machine description, on
+// the virtual clock, with everything it prints captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/sim/executor.h"
+#include "support/fresh_machine.h"
+
+namespace orvane_test {
+
+inline std::string defaultMachine() { return std::string(ORVANE_SOURCE_DIR) + "/machines/default.json"; }
+
+// Lines of `text` (without their newlines).
+inline std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+inline std::vector<std::string> startingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (auto& l : lines)
+    if (l.starts_with(prefix)) out.push_back(l);
+  return out;
+}
+
+inline bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { boot(defaultMachine()); }
+  void TearDown() override {
+    console_.reset();
+    platform::sim::useVirtualClock();
+  }
+
+  void boot(const std::string& machine, bool echoLog = true) {
+    console_ = std::make_unique<orvane::console::Console>(out_);
+    orvane::console::ConsoleOptions options;
+    options.machine = machine;
+    options.home = home_.path() / "home";
+    options.virtualClock = true;
+    options.echoLog = echoLog;
+    std::string error;
+    ASSERT_TRUE(console_->boot(options, error)) << error;
+  }
+
+  orvane::console::Console& console() { return *console_; }
+
+  // Runs a whole script as `orvane --virtual --script` would; answers the exit status.
+  int runScript(const std::string& script, bool stopOnError = false) {
+    std::istringstream in(script);
+    console_->setStopOnError(stopOnError);
+    return console_->runVirtual([&in]() -> std::optional<std::string> {
+      std::string line;
+      if (!std::getline(in, line)) return std::nullopt;
+      return line;
+    });
+  }
+
+  // Carries out one command; answers what it printed.
+  std::vector<std::string> step(const std::string& line) {
+    const auto before = out_.str().size();
+    console_->execute(line);
+    return splitLines(out_.str().substr(before));
+  }
+
+  std::vector<std::string> output() const { return splitLines(out_.str()); }
+
+  TempDir home_;
+  std::ostringstream out_;
+  std::unique_ptr<orvane::console::Console> console_;
+};
+
+}  // namespace orvane_test

@@ -1,0 +1,162 @@
+// The built `orvane` program, run as a person or a script runs it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "console_fixture.h"
+
+extern char** environ;
+
+namespace orvane_test {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+class Program : public ::testing::Test {
+ protected:
+  struct Run {
+    int status = -1;
+    std::string out, err;
+  };
+
+  // Starts orvane with `args` (no shell), standard input from `input` or a
+  // pipe left open, output into files of the temporary folder.
+  pid_t start(const std::vector<std::string>& args, const std::optional<std::string>& input,
+              const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> argStore = {ORVANE_BINARY};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const auto inPath = dir_.path() / "stdin";
+    if (input) writeFile(inPath, *input);
+    int pipeFds[2] = {-1, -1};
+    if (!input) {
+      EXPECT_EQ(::pipe(pipeFds), 0);
+    }
+    const auto outPath = (dir_.path() / "stdout").string();
+    const auto errPath = (dir_.path() / "stderr").string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      const int in = input ? ::open(inPath.c_str(), O_RDONLY) : pipeFds[0];
+      ::dup2(in, 0);
+      ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      if (!input) ::close(pipeFds[1]);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    if (!input) {
+      ::close(pipeFds[0]);
+      openInput_ = pipeFds[1];
+    }
+    return pid;
+  }
+  Run finish(pid_t pid) {
+    Run run;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (openInput_ >= 0) ::close(openInput_);
+    openInput_ = -1;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = readFile(dir_.path() / "stdout");
+    run.err = readFile(dir_.path() / "stderr");
+    return run;
+  }
+  Run runProgram(const std::vector<std::string>& args, const std::string& input = "",
+                 const std::vector<std::string>& extraEnv = {}) {
+    return finish(start(args, input, extraEnv));
+  }
+  std::string path(const std::string& name) { return (dir_.path() / name).string(); }
+  std::string home() { return path("home"); }
+
+  TempDir dir_;
+  int openInput_ = -1;
+};
+
+TEST_F(Program, AScriptRunsTheDefaultMachineOnTheVirtualClockInADefaultHome) {
+  writeFile(path("run.txt"), "wait 1.1\ndisplays\nmonitor 2 set 0x10 40\nmonitor 2\n");
+  auto run = runProgram({"--virtual", "--script", path("run.txt")}, "", {"XDG_DATA_HOME=" + path("data")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  auto lines = splitLines(run.out);
+  EXPECT_EQ(startingWith(lines, "display ").size(), 4u) << run.out;
+  EXPECT_TRUE(contains(lines, "vcp 0x10 current=40 max=100"));
+  EXPECT_TRUE(contains(lines, "log: Configure with token 1 finished "));
+  EXPECT_EQ(lines.back(), "log: Done terminating ");
+  EXPECT_TRUE(std::filesystem::is_directory(path("data") + "/orvane/home/Library/Preferences"));
+}
+
+TEST_F(Program, AFailingScriptCommandEndsWithStatusOneNamingTheLine) {
+  writeFile(path("bad.txt"), "# a comment\nwait 0.5\nunplug 12\ndisplays\n");
+  auto run = runProgram({"--virtual", "--log", "off", "--home", home(), "--script", path("bad.txt")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "orvane: " + path("bad.txt") + ":3: no display 12\n");
+  EXPECT_EQ(run.out, "error: no display 12\n") << "no display lines after the failing one, no log lines";
+}
+
+TEST_F(Program, BrokenMachineFilesAndArgumentsAreRefusedWithAMessage) {
+  writeFile(path("broken.json"), "{\"displays\": [");
+  writeFile(path("wrong.json"), "{\"displays\": [{\"name\": \"x\", \"displayID\": 1, \"modes\": [{\"width\": -5, \"height\": 600}]}]}");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--machine", path("missing.json")}, "missing.json"},
+      {{"--machine", path("broken.json")}, "broken.json"},
+      {{"--machine", path("wrong.json")}, "width"},
+      {{"--script", path("missing.txt")}, "missing.txt: cannot read the script"},
+      {{"--log", "maybe"}, "--log takes on or off, not \"maybe\""},
+      {{"--machine"}, "--machine needs a value"},
+      {{"--frobnicate"}, "unknown argument \"--frobnicate\""},
+  };
+  for (auto& [args, message] : cases) {
+    auto all = args;
+    all.insert(all.begin(), {"--virtual", "--home", home()});
+    auto run = runProgram(all, "displays\n");
+    EXPECT_EQ(run.status, 1) << message;
+    EXPECT_EQ(run.err.rfind("orvane: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << message;
+  }
+}
+
+TEST_F(Program, InRealTimeItAnswersCommandsFromStandardInput) {
+  auto run = runProgram({"--home", home()}, "displays\ndevices\nbogus\nquit\ndisplays\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  auto lines = splitLines(run.out);
+  EXPECT_EQ(startingWith(lines, "display ").size(), 4u) << run.out << "displays after quit are not read";
+  EXPECT_TRUE(contains(lines, "error: unknown command \"bogus\" (try help)"));
+  EXPECT_EQ(lines.back(), "log: Done terminating ");
+}
+
+TEST_F(Program, InRealTimeSigtermEndsTheAppThroughItsTerminationPass) {
+  pid_t pid = start({"--home", home()}, std::nullopt);
+  // Standard input stays open, so only the signal ends the run; the first
+  // command launches the app.
+  ASSERT_EQ(::write(openInput_, "alert\n", 6), 6);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (readFile(dir_.path() / "stdout").find("log: Done initializing") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  auto run = finish(pid);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(splitLines(run.out).back(), "log: Done terminating ");
+}
+
+}  // namespace
+}  // namespace orvane_test
