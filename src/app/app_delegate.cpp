@@ -9,7 +9,10 @@
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "menu/status_menu.h"
+#include "platform/core/notifications.h"
+#include "platform/graphics/display_configuration.h"
 #include "platform/input/events.h"
+#include "platform/system/audio_devices.h"
 #include "platform/system/crash_reporter.h"
 #include "platform/widgets/alert.h"
 #include "settings/panes.h"
@@ -174,6 +177,24 @@ void AppDelegate::prepareForTermination() {
   log("Done terminating");
 }
 
-void AppDelegate::registerObservers() {}
+void AppDelegate::registerObservers() {
+  // A new default audio output: the app's picture of it and the media keys follow.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      platform::kAudioDefaultOutputDeviceChangedNotification, [](const platform::Notification&) {
+        Audio::refreshOutputDevice();
+        if (app && app->keyboard) app->keyboard->setupMediaKeys();
+      });
+  // The window server reports a change of its displays: request a pass. The
+  // arguments do not matter; the pass reads the whole picture again.
+  platform::registerReconfigurationCallback([](platform::DisplayID, std::uint32_t) {
+    auto request = [] {
+      if (app) app->configureWithToken(0, false, false);
+    };
+    if (platform::isMainThread())
+      request();
+    else
+      platform::mainQueue().async(request);
+  });
+}
 
 }  // namespace orvane

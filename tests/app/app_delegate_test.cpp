@@ -7,7 +7,10 @@
 #include "app/prefs.h"
 #include "display/display.h"
 #include "menu/status_menu.h"
+#include "platform/core/notifications.h"
 #include "platform/input/events.h"
+#include "platform/sim/machine.h"
+#include "platform/system/audio_devices.h"
 #include "platform/sim/log.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
@@ -228,6 +231,32 @@ TEST_F(Delegate, CrashReportingFollowsItsSettingAndNeverLogsTheEndpoint) {
   prefs().set("disableCrashLogs", true);
   startCrashReporting();
   EXPECT_FALSE(platform::isCrashReporterRunning());
+}
+
+}  // namespace
+
+namespace {
+
+class DelegateOnAMachine : public Delegate {};
+
+TEST_F(DelegateOnAMachine, WindowServerChangesAndANewAudioOutputAreFollowed) {
+  bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  launch();
+  advance(1.0);
+  markLog();
+  std::string error;
+  ASSERT_TRUE(platform::sim::unplugDisplay(3, error)) << error;
+  EXPECT_TRUE(logged().empty()) << "the window server's callback arrives through the main queue";
+  advance(0);
+  ASSERT_TRUE(app->displayReconfigurationToken->value.has_value()) << "a pass was requested";
+  const auto newest = *app->displayReconfigurationToken->value;
+  advance(1.0);
+  EXPECT_EQ(count("Configure with token " + std::to_string(newest) + " finished "), 1u);
+  EXPECT_TRUE(app->displayReconfigurationToken->isIdle());
+
+  markLog();
+  platform::NotificationCenter::defaultCenter().post(platform::kAudioDefaultOutputDeviceChangedNotification);
+  EXPECT_TRUE(loggedContains("Audio device is now "));
 }
 
 }  // namespace

@@ -50,10 +50,8 @@ TEST_F(Script, DisplaysKeepTheirTagWhenUnpluggedAndPluggedBack) {
 
   auto firstMark = std::find(lines.begin(), lines.end(), "no alert");
   std::vector<std::string> rest(firstMark + 1, lines.end());
-  // The reconciliation runs after an unplug only once the app follows the
-  // window server's reconfiguration callback.
-  if (startingWith(rest, "log: Configure request received").empty())
-    GTEST_SKIP() << "the app does not yet request a reconfiguration when a display is unplugged";
+  ASSERT_FALSE(startingWith(rest, "log: Configure request received").empty())
+      << "unplugging a display requests a reconfiguration";
   auto afterUnplug = devicesBetween(rest, rest.front(), "no alert");
   ASSERT_EQ(afterUnplug.size(), 4u);
   EXPECT_NE(afterUnplug[3].find(" memento"), std::string::npos) << afterUnplug[3];
