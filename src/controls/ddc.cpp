@@ -25,11 +25,12 @@ constexpr std::int64_t kMaxAttempts = 254;
 // The display's timing setting in milliseconds when stored, else the default; at least 1.
 std::uint32_t delayMicroseconds(const Display& display, PrefKey key, std::int64_t fallback) {
   std::int64_t ms = display.prefsExists(key) ? display.prefsInteger(key) : fallback;
+  if (ms > kMaxDelayMilliseconds)
+    log("The stored " + describe(key) + " of " + describe(ms) + " is too long, using " + describe(kMaxDelayMilliseconds));
   ms = std::clamp<std::int64_t>(ms, 1, kMaxDelayMilliseconds);
   return static_cast<std::uint32_t>(ms * 1000);
 }
 
-std::uint16_t clampRaw(std::int64_t raw) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(raw, 0, 65535)); }
 
 // One piece of "ddcControlCodeList": hexadecimal digits, optionally after a plus sign, 1...255.
 std::optional<std::uint8_t> parseCodePiece(std::string_view piece) {
@@ -139,6 +140,17 @@ std::optional<std::int64_t> DDC::storedInteger(PrefKey key, Control control) con
   return prefs().integerForKey(orvane::prefsKey(key, prefsKey(control)));
 }
 
+std::uint16_t DDC::storedRaw(PrefKey key, Control control, std::uint16_t fallback) const {
+  const auto stored = storedInteger(key, control);
+  if (!stored) return fallback;
+  if (*stored > 65535) {
+    log("The stored " + describe(key) + " of " + describe(control) + " is " + describe(*stored) +
+        ", beyond the largest DDC value; using 65535");
+    return 65535;
+  }
+  return static_cast<std::uint16_t>(std::max<std::int64_t>(*stored, 0));
+}
+
 DDC::Timing DDC::timing(const Display& display) const {
   Timing t;
   t.writeSleep = delayMicroseconds(display, PrefKey::ddcWriteSleepMilliseconds, 10);
@@ -146,9 +158,12 @@ DDC::Timing DDC::timing(const Display& display) const {
   t.retrySleep = delayMicroseconds(display, PrefKey::ddcRetrySleepMilliseconds, 5);
   const std::int64_t cycles =
       display.prefsExists(PrefKey::ddcWriteNumOfCycles) ? display.prefsInteger(PrefKey::ddcWriteNumOfCycles) : 2;
+  if (cycles > 255) log("The stored ddcWriteNumOfCycles of " + describe(cycles) + " is too many, using 255");
   t.cycles = static_cast<std::uint8_t>(std::clamp<std::int64_t>(cycles, 1, 255));
   const std::int64_t attempts =
       display.prefsExists(PrefKey::ddcRetryNumOfAttempts) ? display.prefsInteger(PrefKey::ddcRetryNumOfAttempts) : 4;
+  if (attempts > kMaxAttempts)
+    log("The stored ddcRetryNumOfAttempts of " + describe(attempts) + " is too many, using " + describe(kMaxAttempts));
   t.tries = static_cast<std::uint8_t>(std::clamp<std::int64_t>(attempts, 0, kMaxAttempts) + 1);
   return t;
 }
@@ -176,13 +191,11 @@ std::vector<std::uint8_t> DDC::commandCodes(Control control) const {
 }
 
 std::pair<std::uint16_t, std::uint16_t> DDC::valueRange(Control control) const {
-  return {clampRaw(storedInteger(PrefKey::ddcControlLowValue, control).value_or(0)),
-          clampRaw(storedInteger(PrefKey::ddcControlHighValue, control).value_or(100))};
+  return {storedRaw(PrefKey::ddcControlLowValue, control, 0), storedRaw(PrefKey::ddcControlHighValue, control, 100)};
 }
 
 std::pair<std::uint16_t, std::uint16_t> DDC::switchValues(Control control) const {
-  return {clampRaw(storedInteger(PrefKey::ddcControlLowValue, control).value_or(1)),
-          clampRaw(storedInteger(PrefKey::ddcControlHighValue, control).value_or(2))};
+  return {storedRaw(PrefKey::ddcControlLowValue, control, 1), storedRaw(PrefKey::ddcControlHighValue, control, 2)};
 }
 
 namespace {
@@ -202,7 +215,7 @@ std::uint16_t DDC::toRawValue(Control control, float value) const {
   if (v > 1.0f) v = 1.0f;
   const float span = static_cast<float>(high) - static_cast<float>(low);
   const float raw = std::round(static_cast<float>(low) + span * std::pow(v, e));
-  return clampRaw(std::clamp<std::int64_t>(static_cast<std::int64_t>(raw), std::min(low, high), std::max(low, high)));
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(raw), std::min(low, high), std::max(low, high)));
 }
 
 std::optional<float> DDC::toNormalizedValue(Control control, std::uint16_t raw) const {

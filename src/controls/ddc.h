@@ -133,6 +133,8 @@ class DDC : public Controller {
   std::shared_ptr<Display> display() const;
   bool isUnavailable(Control control) const;
   std::optional<std::int64_t> storedInteger(PrefKey key, Control control) const;
+  // A stored raw value of the control (below 0 reads as 0, above 65535 as 65535, logged), else the default.
+  std::uint16_t storedRaw(PrefKey key, Control control, std::uint16_t fallback) const;
   void writeVCP(const Display& display, std::uint8_t code, std::uint16_t raw) const;
   void mute();
   void unmute();

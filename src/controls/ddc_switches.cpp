@@ -16,7 +16,6 @@ namespace {
 constexpr double kBacklightWaitSlice = 0.25;
 constexpr std::int64_t kMaxCoolOffMilliseconds = std::numeric_limits<std::uint32_t>::max() / 1000;
 
-std::uint16_t clampRaw(std::int64_t raw) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(raw, 0, 65535)); }
 
 // A whole decimal number within [lowest, highest], optionally signed; nothing else.
 template <class T>
@@ -84,8 +83,8 @@ const std::vector<DDC::InputSource>& DDC::ddcInputSources() {
 }
 
 std::pair<std::uint16_t, std::uint16_t> DDC::backlightValues() const {
-  return {clampRaw(storedInteger(PrefKey::ddcControlLowValue, Control::hardwareBacklight).value_or(kBacklightOnValue)),
-          clampRaw(storedInteger(PrefKey::ddcControlHighValue, Control::hardwareBacklight).value_or(kBacklightOffValue))};
+  return {storedRaw(PrefKey::ddcControlLowValue, Control::hardwareBacklight, kBacklightOnValue),
+          storedRaw(PrefKey::ddcControlHighValue, Control::hardwareBacklight, kBacklightOffValue)};
 }
 
 bool DDC::setBacklight(std::optional<bool> on, bool force, bool synchronous) {
@@ -132,17 +131,20 @@ void DDC::switchBacklight(bool on) {
   // The lock stays held through the cool-off. It is released by a delayed
   // block rather than by sleeping here, so no thread is held up meanwhile.
   std::int64_t coolOff = kDefaultBacklightCoolOffMilliseconds;
-  if (auto owner = device.lock(); owner && owner->prefsExists(PrefKey::ddcBacklightCoolOffMilliseconds))
-    coolOff = std::clamp<std::int64_t>(owner->prefsInteger(PrefKey::ddcBacklightCoolOffMilliseconds), 0,
-                                       kMaxCoolOffMilliseconds);
+  if (auto owner = device.lock(); owner && owner->prefsExists(PrefKey::ddcBacklightCoolOffMilliseconds)) {
+    coolOff = owner->prefsInteger(PrefKey::ddcBacklightCoolOffMilliseconds);
+    if (coolOff > kMaxCoolOffMilliseconds)
+      log("The stored ddcBacklightCoolOffMilliseconds of " + describe(coolOff) + " is too long, using " +
+          describe(kMaxCoolOffMilliseconds));
+    coolOff = std::clamp<std::int64_t>(coolOff, 0, kMaxCoolOffMilliseconds);
+  }
   platform::globalQueue(platform::QoS::background)
       .asyncAfter(static_cast<double>(coolOff) / 1000.0, [semaphore = backlightSemaphore] { semaphore->signal(); });
 }
 
 void DDC::powerOff() {
   if (isUnavailable(Control::hardwarePower)) return;
-  queueWrite(Control::hardwarePower,
-             clampRaw(storedInteger(PrefKey::ddcControlHighValue, Control::hardwarePower).value_or(kPowerOffValue)));
+  queueWrite(Control::hardwarePower, storedRaw(PrefKey::ddcControlHighValue, Control::hardwarePower, kPowerOffValue));
 }
 
 std::vector<DDC::InputSource> DDC::inputSources() const {

@@ -147,6 +147,7 @@ TEST_F(DDCTest, NormalisedValuesMapToTheRawRangeWithSkewAndInversion) {
       EXPECT_EQ(ddc->toRawValue(control, *back), c.raw);
     }
   }
+  EXPECT_TRUE(loggedContains("The stored ddcControlHighValue of hardwareContrast is 70000, beyond the largest DDC value"));
   // A monitor value below the low end is the bottom of the scale, not a negative power.
   setControlPref(PrefKey::ddcControlLowValue, Control::hardwareBrightness, Value(30));
   setControlPref(PrefKey::ddcControlSkew, Control::hardwareBrightness, Value(4));
@@ -433,6 +434,35 @@ TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
   EXPECT_TRUE(renewed->intelDDC);
   EXPECT_EQ(renewed->neutralValue.at(Control::hardwareContrast), 1.0f);
   EXPECT_TRUE(renewed->slider.at(Control::hardwareContrast)->snapTo.empty());
+}
+
+TEST_F(DDCTest, ReadsTryAsOftenAsTheDisplaySettingsSay) {
+  pick(kDead);
+  struct Case {
+    std::optional<int> attempts;
+    std::size_t tries;
+  };
+  for (const Case& c : {Case{{}, 5}, Case{-3, 1}, Case{0, 1}, Case{2, 3}, Case{300, 255}}) {
+    SCOPED_TRACE(c.attempts.value_or(-99));
+    removeDisplayPref(PrefKey::ddcRetryNumOfAttempts);
+    if (c.attempts) setDisplayPref(PrefKey::ddcRetryNumOfAttempts, Value(*c.attempts));
+    sim::clearI2CTrace();
+    const double start = now();
+    EXPECT_EQ(ddc->read(Control::hardwareBrightness), std::nullopt);
+    const auto trace = sim::i2cTraceOf(kDead);
+    ASSERT_EQ(trace.size(), c.tries);
+    EXPECT_EQ(trace[0].sent, orvane_test::hex("51 82 01 10 AC"));
+    EXPECT_EQ(trace[0].minReplyDelay, 10u);
+    // Write delay, then the send delay twice (before the try and inside the send).
+    EXPECT_NEAR(trace[0].time - start, 20 * kMs, 1e-6);
+  }
+  EXPECT_TRUE(loggedContains("The stored ddcRetryNumOfAttempts of 300 is too many, using 254"));
+  // Nothing is read for an unavailable control, or for none.
+  sim::clearI2CTrace();
+  setControlPref(PrefKey::ddcControlIsUnavailable, Control::hardwareContrast, Value(true));
+  EXPECT_EQ(ddc->read(Control::hardwareContrast), std::nullopt);
+  EXPECT_EQ(ddc->read(Control::none), std::nullopt);
+  EXPECT_TRUE(sim::i2cTraceOf(kDead).empty());
 }
 
 TEST_F(DDCTest, RestoreReadsTheMonitorOnceWithoutWritingOrStoring) {
