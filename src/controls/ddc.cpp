@@ -199,7 +199,7 @@ std::pair<std::uint16_t, std::uint16_t> DDC::switchValues(Control control) const
 }
 
 namespace {
-float skewExponent(const DDC& ddc, std::optional<std::int64_t> skew) {
+float skewExponent(std::optional<std::int64_t> skew) {
   if (!skew || *skew < -10 || *skew > 10) return 1.0f;
   return DDC::ddcSkewExponents().at(static_cast<int>(*skew));
 }
@@ -208,7 +208,7 @@ float skewExponent(const DDC& ddc, std::optional<std::int64_t> skew) {
 std::uint16_t DDC::toRawValue(Control control, float value) const {
   float v = value;
   if (prefsBool(PrefKey::ddcControlIsInvertedScale, control)) v = 1.0f - v;
-  const float e = skewExponent(*this, storedInteger(PrefKey::ddcControlSkew, control));
+  const float e = skewExponent(storedInteger(PrefKey::ddcControlSkew, control));
   const auto [low, high] = valueRange(control);
   // NaN counts as 0 here: it must not reach the monitor.
   if (!(v > 0.0f)) v = 0.0f;
@@ -225,7 +225,7 @@ std::optional<float> DDC::toNormalizedValue(Control control, std::uint16_t raw) 
         "), so the monitor's value " + describe(raw) + " cannot be placed on it");
     return std::nullopt;
   }
-  const float e = skewExponent(*this, storedInteger(PrefKey::ddcControlSkew, control));
+  const float e = skewExponent(storedInteger(PrefKey::ddcControlSkew, control));
   // Clamped before the power: a value outside the range would give a negative base.
   float ratio = (static_cast<float>(raw) - static_cast<float>(low)) / (static_cast<float>(high) - static_cast<float>(low));
   ratio = std::clamp(ratio, 0.0f, 1.0f);
