@@ -1,5 +1,14 @@
-// Until the controllers that own them exist, these steps have nothing to act on.
+// The DDC steps of the reconfiguration and termination passes are real; the
+// colour, overlay and backlight-refresh steps have nothing to act on until the
+// controllers that own them exist.
 #include "controls/pass_services.h"
+
+#include <memory>
+
+#include "app/log.h"
+#include "controls/ddc.h"
+#include "display/display.h"
+#include "platform/core/dispatch.h"
 
 namespace orvane {
 
@@ -9,8 +18,27 @@ void restoreColorTables(bool, bool, bool) {}
 void updateOverlays() {}
 void destroyAllOverlays() {}
 void refreshBacklightState() {}
-bool waitForDDCQueueToDrain(double) { return true; }
-void startDDCController(Display&) {}
-void switchDDCBacklightOnForTermination(Display&) {}
+
+bool waitForDDCQueueToDrain(double seconds) {
+  // Everything queued before this marker has been sent once it runs.
+  auto drained = std::make_shared<platform::Semaphore>(0);
+  DDC::globalDDCQueue().asyncBarrier([drained] { drained->signal(); });
+  return drained->wait(seconds);
+}
+
+void startDDCController(Display& display) {
+  auto ddc = ddcController(display);
+  if (!ddc) return;
+  log("Display seems to be suitable for DDC");
+  ddc->intelDDC = true;
+  ddc->restore();
+}
+
+void switchDDCBacklightOnForTermination(Display& display) {
+  auto ddc = ddcController(display);
+  if (!ddc) return;
+  ddc->endBackgroundSwitching();
+  ddc->setBacklight(true, false, true);
+}
 
 }  // namespace orvane

@@ -6,9 +6,6 @@
 namespace orvane {
 
 void Display::setupAppleController() {}
-void Display::setupDDCController() {}
-bool Display::hasIntelDDCController() const { return false; }
-void Display::removeDDCControllers() {}
 void Display::setupColorController() {}
 void Display::setupOverlayController() {}
 void Display::setupUnderscanController() {}

@@ -60,7 +60,8 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
     while (!semaphoreTryTake(s)) {
       if (!runOne(deadline)) {
         if (timeout) {
-          now_ = deadline;
+          // Work run while waiting may have slept past the deadline; time never goes back.
+          if (now_ < deadline) now_ = deadline;
           return false;
         }
         fatal("semaphore wait can never be satisfied: nothing queued can signal it");

@@ -1,0 +1,140 @@
+// The DDC back end's life up to the moment its values are trusted: creation
+// with its controls and sliders, reads on the global DDC queue, and the one
+// restore per controller.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/app_delegate.h"
+#include "app/log.h"
+#include "controls/ddc.h"
+#include "display/display.h"
+#include "ui/controller_slider.h"
+
+namespace orvane {
+namespace {
+
+struct ControlRow {
+  Control control;
+  const char* icon;
+  const char* iconPressed;  // empty: none
+  float neutral;
+  const char* label;        // empty: no slider
+  std::optional<Control> iconToggles;
+};
+
+const std::vector<ControlRow>& controlRows() {
+  static const std::vector<ControlRow> rows = {
+      {Control::hardwareBrightness, "sun.max.fill", "", 1.0f, "Brightness (DDC):", std::nullopt},
+      {Control::hardwareContrast, "circle.righthalf.fill", "", 0.75f, "Contrast (DDC):", std::nullopt},
+      {Control::redHardwareGain, "r.circle", "", 0.5f, "Red Gain (DDC):", std::nullopt},
+      {Control::greenHardwareGain, "g.circle", "", 0.5f, "Green Gain (DDC):", std::nullopt},
+      {Control::blueHardwareGain, "b.circle", "", 0.5f, "Blue Gain (DDC):", std::nullopt},
+      {Control::redHardwareBlackLevel, "r.circle.fill", "", 0.5f, "Red Black Level (DDC):", std::nullopt},
+      {Control::greenHardwareBlackLevel, "g.circle.fill", "", 0.5f, "Green Black Level (DDC):", std::nullopt},
+      {Control::blueHardwareBlackLevel, "b.circle.fill", "", 0.5f, "Blue Black Level (DDC):", std::nullopt},
+      {Control::volume, "speaker", "speaker.fill", 1.0f, "Volume (DDC):", Control::mute},
+      {Control::mute, "speaker.slash", "speaker.slash.fill", 0.0f, "", std::nullopt},
+  };
+  return rows;
+}
+
+std::string percentText(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.0f%%", static_cast<double>(value) * 100.0);
+  return buffer;
+}
+
+}  // namespace
+
+std::shared_ptr<DDC> DDC::make(const std::shared_ptr<Display>& display) {
+  std::shared_ptr<DDC> ddc(new DDC());
+  ddc->device = display;
+  for (const ControlRow& row : controlRows()) {
+    const Control c = row.control;
+    ddc->icon[c] = row.icon;
+    if (*row.iconPressed) ddc->iconPressed[c] = row.iconPressed;
+    float neutral = row.neutral;
+    if (c != Control::mute && ddc->prefExists(PrefKey::scaleNeutralValue, c)) {
+      const float stored = ddc->prefsFloat(PrefKey::scaleNeutralValue, c);
+      if (std::isfinite(stored))
+        neutral = stored;
+      else
+        log("Ignoring the stored neutral value of " + describe(c) + " because it is not a number");
+    }
+    neutral = std::clamp(neutral, 0.0f, 1.0f);
+    ddc->neutralValue[c] = neutral;
+    ddc->value[c] = ddc->storedValue(c).value_or(neutral);
+    if (c == Control::mute) continue;
+    ddc->seekerValue[c] = ddc->value[c];
+    ddc->minValue[c] = 0.0f;
+    ddc->maxValue[c] = 1.0f;
+    auto slider = ControllerSlider::create(ddc, c, row.iconToggles, percentText, row.label);
+    slider->snapTolerance = (ddc->maxValue[c] - ddc->minValue[c]) / 80.0f;
+    if (neutral != ddc->minValue[c] && neutral != ddc->maxValue[c]) slider->snapTo[""] = neutral;
+    slider->setRange(std::nullopt, std::nullopt);
+  }
+  return ddc;
+}
+
+std::optional<IntelI2C::VCPReading> DDC::read(Control control) {
+  if (app && (app->safeMode || app->isSleep)) return std::nullopt;
+  if (app && app->displayReconfigurationToken && app->displayReconfigurationToken->value) return std::nullopt;
+  auto target = display();
+  if (!target || control == Control::none || isUnavailable(control)) return std::nullopt;
+  const Timing t = timing(*target);
+  const std::vector<std::uint8_t> codes = commandCodes(control);
+  if (codes.empty() || !intelDDC || !target->intelServicePort) return std::nullopt;
+  const IntelService service = *target->intelServicePort;
+  std::optional<IntelI2C::VCPReading> reading;
+  // Writes queued earlier, for any display, go out first.
+  globalDDCQueue().sync([&] {
+    reading = IntelI2C::readVCP(service.service, service.replyTransactionType, codes.front(), t.tries, t.readSleep,
+                                t.retrySleep, t.writeSleep, service.isDP2HDMIMCDP);
+  });
+  return reading;
+}
+
+void DDC::restore() {
+  if (restoreCompleted) return;
+  smoothingEnabled = false;
+  auto owner = device.lock();
+  const std::int64_t mode = owner ? owner->prefsInteger(PrefKey::ddcRestoreMode) : 0;
+  if (mode == 2) {
+    for (Control c : controlList())
+      if (!isUnavailable(c)) restoreValue(c);
+  } else if (mode == 1 && !(app && app->safeMode)) {
+    for (Control c : controlList()) {
+      if (isUnavailable(c)) continue;
+      const auto reading = read(c);
+      if (c == Control::mute) {
+        const auto [on, off] = switchValues(Control::mute);
+        bool muted = false;
+        if (reading && reading->current == on)
+          muted = true;
+        else if (reading && reading->current == off)
+          muted = false;
+        else if (auto current = getValue(Control::mute); current && std::holds_alternative<bool>(*current))
+          muted = std::get<bool>(*current);
+        value[Control::mute] = muted ? 1.0f : 0.0f;
+      } else if (reading) {
+        if (auto normalized = toNormalizedValue(c, reading->current)) value[c] = *normalized;
+      }
+    }
+    syncSeekerToValue(std::nullopt, true);
+  }
+  smoothingEnabled = true;
+  for (Control c : controlList()) {
+    if (c == Control::mute || isUnavailable(c)) continue;
+    if (auto it = slider.find(c); it != slider.end() && it->second) it->second->refresh();
+  }
+  if (auto muted = getValue(Control::mute); muted && std::holds_alternative<bool>(*muted) && std::get<bool>(*muted)) {
+    if (auto it = slider.find(Control::volume); it != slider.end() && it->second) {
+      it->second->minValued = true;
+      it->second->refresh();
+    }
+  }
+  restoreCompleted = true;
+}
+
+}  // namespace orvane

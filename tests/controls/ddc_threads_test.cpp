@@ -1,0 +1,59 @@
+// The DDC write path on real threads: requests from the main thread return at
+// once, and every write goes out on the global DDC queue's own thread.
+#include <gtest/gtest.h>
+
+#include "app/app_fixture.h"
+#include "app/app_globals.h"
+#include "app/display_registry.h"
+#include "controls/ddc.h"
+#include "controls/pass_services.h"
+#include "display/display.h"
+#include "platform/core/dispatch.h"
+#include "platform/hardware_fixture.h"
+
+using namespace orvane;
+namespace sim = platform::sim;
+
+namespace {
+
+class DDCThreads : public orvane_test::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    startMachine(false);
+    resetAppGlobals();
+    bootMachineFile("ddc_machine.json");
+    // No app delegate: the displays and their controllers come straight from the registry pass.
+    updateDisplays();
+  }
+};
+
+TEST_F(DDCThreads, ABurstFromTheMainThreadReturnsAtOnceAndIsSentOnTheGlobalQueue) {
+  ASSERT_TRUE(platform::isMainThread());
+  auto display = displayWithID(orvane_test::kDesk);
+  ASSERT_TRUE(display);
+  auto ddc = ddcController(*display);
+  ASSERT_TRUE(ddc && ddc->intelDDC);
+  ASSERT_TRUE(waitForDDCQueueToDrain(10.0));
+  sim::clearI2CTrace();
+
+  // Keep the global queue busy until the burst is over: if a request waited for
+  // the queue (or for the bus behind it), the burst would never return.
+  platform::Semaphore gate(0);
+  DDC::globalDDCQueue().async([&gate] { gate.wait(30.0); });
+  for (std::uint16_t raw = 1; raw <= 40; ++raw) ddc->queueWrite(Control::hardwareBrightness, raw);
+  EXPECT_TRUE(sim::i2cTrace().empty()) << "nothing is sent while the burst is made";
+  EXPECT_FALSE(waitForDDCQueueToDrain(0.01)) << "the drain reports the bound it hit";
+  gate.signal();
+
+  ASSERT_TRUE(waitForDDCQueueToDrain(10.0));
+  const auto trace = sim::i2cTraceOf(orvane_test::kDesk);
+  ASSERT_EQ(trace.size(), 2u);
+  for (const auto& e : trace) {
+    EXPECT_EQ(e.queue, "Global DDC queue");
+    EXPECT_EQ(e.sent, orvane_test::hex("51 84 03 10 00 28 80"));
+  }
+  EXPECT_EQ(sim::monitorValue(orvane_test::kDesk, 0x10), 40);
+}
+
+}  // namespace
