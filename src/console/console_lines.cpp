@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/console_text.h"
+#include "controls/controller.h"
 #include "display/display.h"
 
 namespace orvane::console {
@@ -21,8 +22,19 @@ std::vector<std::string> deviceLines(const Device& device) {
             " prefsId=" + device.prefsId();
   }
   lines.push_back(line);
-  // Control lines (`  control CONTROL BACKEND value=V`) are printed here from
-  // device.controller once controllers can tell their back end and value.
+  // One line per control, in the order of the controls.
+  for (const auto& [control, controller] : device.controller) {
+    if (!controller) continue;
+    std::string value = "-";
+    if (auto v = controller->getValue(control)) {
+      if (auto* b = std::get_if<bool>(&*v))
+        value = *b ? "on" : "off";
+      else
+        value = fixed3(std::get<float>(*v));
+    }
+    lines.push_back("  control " + std::string(rawValue(control)) + " " + std::string(controller->className()) +
+                    " value=" + value);
+  }
   return lines;
 }
 

@@ -1,5 +1,6 @@
 // One command at a time on the default machine, the app launched and its first
 // reconfiguration pass done; log lines are not echoed.
+#include <algorithm>
 #include <map>
 
 #include "console_fixture.h"
@@ -201,6 +202,36 @@ TEST_F(Commands, HelpListsEveryCommand) {
                                   l.rfind(std::string(command) + ":", 0) == 0;
     EXPECT_TRUE(found) << command;
   }
+}
+
+}  // namespace
+}  // namespace orvane_test
+
+namespace orvane_test {
+namespace {
+
+class DeviceCommands : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    boot(defaultMachine(), /*echoLog=*/false);
+    ASSERT_TRUE(step("wait 1.1").empty());
+  }
+};
+
+TEST_F(DeviceCommands, DevicesListEachControlWithItsBackEndAndValue) {
+  auto lines = step("devices");
+  auto at = std::find(lines.begin(), lines.end(),
+                      "device 2 Display \"Norvik 27Q\" id=2 prefsId=@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-");
+  ASSERT_NE(at, lines.end());
+  ASSERT_NE(at + 1, lines.end());
+  EXPECT_EQ(*(at + 1), "  control hardwareBrightness DDC value=1.000");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  control hardwareContrast DDC value=0.750"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  control mute DDC value=off"), lines.end());
+  // The built-in panel has no DDC controller.
+  auto builtIn = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("device 1 "); });
+  ASSERT_NE(builtIn, lines.end());
+  ASSERT_NE(builtIn + 1, lines.end());
+  EXPECT_FALSE((builtIn + 1)->find("control") != std::string::npos && (builtIn + 1)->find(" DDC ") != std::string::npos);
 }
 
 }  // namespace
