@@ -260,11 +260,21 @@ void DDC::flushWrite(Control control) {
   for (std::uint8_t code : codes) writeVCP(*target, code, next);
 }
 
+void DDC::setServicePort(const std::optional<IntelService>& service) {
+  std::lock_guard lock(serviceMutex_);
+  servicePort_ = service;
+}
+
+std::optional<IntelService> DDC::servicePort() const {
+  std::lock_guard lock(serviceMutex_);
+  return servicePort_;
+}
+
 void DDC::writeVCP(const Display& target, std::uint8_t code, std::uint16_t raw) const {
-  if (!intelDDC || !target.intelServicePort) return;
+  const auto service = servicePort();
+  if (!intelDDC || !service) return;
   const Timing t = timing(target);
-  const IntelService service = *target.intelServicePort;
-  IntelI2C::writeVCP(service.service, code, raw, t.retrySleep, t.writeSleep, t.cycles, service.isDP2HDMIMCDP);
+  IntelI2C::writeVCP(service->service, code, raw, t.retrySleep, t.writeSleep, t.cycles, service->isDP2HDMIMCDP);
 }
 
 void DDC::writeNow(std::uint8_t code, std::uint16_t raw) {

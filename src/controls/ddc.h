@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,11 @@ class DDC : public Controller {
   std::map<Control, std::uint16_t> writeDDCLastSavedValue;  // raw value last taken for sending per control
   bool arm64DDC = false;                                    // never set in this build
   std::atomic<bool> intelDDC{false};                        // the display's I2C service was found
+  // The display's I2C service as the last pass found it. Writes run on the
+  // "Global DDC queue" while a pass may replace the display's own record on the
+  // main thread, so the controller keeps a guarded copy of its own.
+  void setServicePort(const std::optional<IntelService>& service);
+  std::optional<IntelService> servicePort() const;
   bool restoreCompleted = false;
   // Serialises the background backlight switching of this controller.
   const std::shared_ptr<platform::Semaphore> backlightSemaphore;
@@ -121,6 +127,8 @@ class DDC : public Controller {
   DDC();
 
  private:
+  mutable std::mutex serviceMutex_;
+  std::optional<IntelService> servicePort_;
   // The timing a write or read takes from the display's settings, in microseconds.
   struct Timing {
     std::uint32_t writeSleep = 0;

@@ -84,8 +84,9 @@ std::optional<IntelI2C::VCPReading> DDC::read(Control control) {
   if (!target || control == Control::none || isUnavailable(control)) return std::nullopt;
   const Timing t = timing(*target);
   const std::vector<std::uint8_t> codes = commandCodes(control);
-  if (codes.empty() || !intelDDC || !target->intelServicePort) return std::nullopt;
-  const IntelService service = *target->intelServicePort;
+  const auto port = servicePort();
+  if (codes.empty() || !intelDDC || !port) return std::nullopt;
+  const IntelService service = *port;
   std::optional<IntelI2C::VCPReading> reading;
   // Writes queued earlier, for any display, go out first.
   globalDDCQueue().sync([&] {

@@ -30,6 +30,7 @@ void startDDCController(Display& display) {
   auto ddc = ddcController(display);
   if (!ddc) return;
   log("Display seems to be suitable for DDC");
+  ddc->setServicePort(display.intelServicePort);
   ddc->intelDDC = true;
   ddc->restore();
 }
