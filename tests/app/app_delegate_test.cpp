@@ -26,11 +26,7 @@ namespace {
 class Delegate : public orvane_test::AppTest {
  protected:
   // Launches the app and runs the end of launching; the first pass is then 1.0 s away.
-  void launch() {
-    launchApplication();
-    advance(0);
-    ASSERT_TRUE(app);
-  }
+  void launch() { launchApp(0); }
   std::size_t count(const std::string& message) const {
     auto l = logged();
     return static_cast<std::size_t>(std::count(l.begin(), l.end(), message));

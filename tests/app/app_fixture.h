@@ -1,7 +1,9 @@
 // Test fixture of the application core: a fresh simulated Mac and fresh app globals.
 #pragma once
 
+#include "app/app_delegate.h"
 #include "app/app_globals.h"
+#include "app/application.h"
 #include "support/fresh_machine.h"
 
 namespace orvane_test {
@@ -11,6 +13,17 @@ class AppTest : public FreshMachine {
   void SetUp() override {
     FreshMachine::SetUp();
     orvane::resetAppGlobals();
+  }
+  // Launches the app and lets `seconds` pass (1.0: through its first pass).
+  void launchApp(double seconds = 1.0) {
+    orvane::launchApplication();
+    advance(seconds);
+    ASSERT_TRUE(orvane::app);
+  }
+  // Runs a forced pass now (a full one when asked), marking the log first.
+  void forcedPass(bool full = false) {
+    markLog();
+    orvane::app->configureWithToken(0, true, full);
   }
 };
 

@@ -25,14 +25,9 @@ class Registry : public orvane_test::AppTest {
   // Boots the machine and launches the app through its first pass.
   void launch(const std::string& machine = "registry.json") {
     boot(machine);
-    launchApplication();
-    advance(1.0);
-    ASSERT_TRUE(app);
+    launchApp();
   }
-  void pass(bool full = false) {
-    markLog();
-    app->configureWithToken(0, true, full);
-  }
+  void pass(bool full = false) { forcedPass(full); }
   void plug(const std::string& spare) {
     std::string error;
     ASSERT_TRUE(sim::plugDisplay(spare, error)) << error;

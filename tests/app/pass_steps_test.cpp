@@ -22,14 +22,9 @@ class PassSteps : public orvane_test::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
-    launchApplication();
-    advance(1.0);
-    ASSERT_TRUE(app);
+    launchApp();
   }
-  void pass(bool full = false) {
-    markLog();
-    app->configureWithToken(0, true, full);
-  }
+  void pass(bool full = false) { forcedPass(full); }
   static std::optional<platform::IOService> port(std::uint32_t id) {
     auto d = displayWithID(id);
     if (!d || !d->intelServicePort) return std::nullopt;

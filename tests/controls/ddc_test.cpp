@@ -64,9 +64,7 @@ class DDCTest : public orvane_test::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     bootMachineFile("ddc_machine.json");
-    launchApplication();
-    advance(2.0);
-    ASSERT_TRUE(app);
+    launchApp(2.0);
     pick(kDesk);
     sim::clearI2CTrace();
     markLog();
