@@ -61,8 +61,11 @@ void startCrashReporting() {
   options.debug = false;
   options.enableAppHangTracking = false;
   options.tracesSampleRate = 0.0;
-  platform::startCrashReporter(options);
-  log("Crash reporting started");
+  // A failing start leaves the app running without crash reports.
+  if (platform::startCrashReporter(options))
+    log("Crash reporting started");
+  else
+    log("Crash reporting could not be started");
 }
 
 AppDelegate::AppDelegate() {

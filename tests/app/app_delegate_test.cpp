@@ -224,6 +224,12 @@ TEST_F(Delegate, CrashReportingFollowsItsSettingAndNeverLogsTheEndpoint) {
   EXPECT_TRUE(platform::isCrashReporterRunning());
   for (auto& m : logged()) EXPECT_EQ(m.find("example.invalid"), std::string::npos) << m;
   platform::stopCrashReporter();
+  // An endpoint the client refuses is reported, not announced as started.
+  prefs().set("crashReportEndpoint", "file:///etc/passwd");
+  markLog();
+  startCrashReporting();
+  EXPECT_FALSE(platform::isCrashReporterRunning());
+  EXPECT_EQ(logged(), std::vector<std::string>{"Crash reporting could not be started "});
   prefs().set("disableCrashLogs", true);
   startCrashReporting();
   EXPECT_FALSE(platform::isCrashReporterRunning());
