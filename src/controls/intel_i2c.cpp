@@ -32,6 +32,16 @@ constexpr std::uint32_t kReplyLength = 11;
 constexpr std::uint32_t kEDIDBlockLength = 128;
 constexpr std::uint32_t kMaxEDIDLength = 4096;
 
+// A DDC/CI message sent to the monitor (at the alias address on the one port that needs it).
+platform::I2CRequest ddcRequest(const Bytes& message, bool isDP2HDMIMCDP) {
+  platform::I2CRequest request;
+  request.sendTransactionType = platform::kI2CSimpleTransactionType;
+  request.sendAddress = isDP2HDMIMCDP ? kDDCAliasAddress : kDDCAddress;
+  request.sendBuffer = message;
+  request.sendBytes = static_cast<std::uint32_t>(message.size());
+  return request;
+}
+
 // The model and framebuffer location of the one port whose DDC/CI sits at the alias address.
 constexpr const char* kAliasMachineModel = "Macmini8,1";
 constexpr const char* kAliasFramebufferLocation = "IGPU@2/AppleIntelFramebuffer@2";
@@ -279,11 +289,7 @@ bool IntelI2C::writeVCP(IOService service, std::uint8_t command, std::uint16_t v
   const int total = std::max<int>(cycles, 1);
   for (int cycle = 1; cycle <= total; ++cycle) {
     platform::sleepMicroseconds(writeDelayMicroseconds);
-    platform::I2CRequest request;
-    request.sendTransactionType = platform::kI2CSimpleTransactionType;
-    request.sendAddress = isDP2HDMIMCDP ? kDDCAliasAddress : kDDCAddress;
-    request.sendBuffer = message;
-    request.sendBytes = static_cast<std::uint32_t>(message.size());
+    platform::I2CRequest request = ddcRequest(message, isDP2HDMIMCDP);
     request.replyTransactionType = platform::kI2CNoTransactionType;
     if (send(service, request, sendDelayMicroseconds)) anySucceeded = true;
   }
@@ -300,11 +306,7 @@ std::optional<IntelI2C::VCPReading> IntelI2C::readVCP(IOService service, std::ui
   for (int attempt = 1; attempt <= total; ++attempt) {
     platform::sleepMicroseconds(writeDelayMicroseconds);
     platform::sleepMicroseconds(sendDelayMicroseconds);
-    platform::I2CRequest request;
-    request.sendTransactionType = platform::kI2CSimpleTransactionType;
-    request.sendAddress = isDP2HDMIMCDP ? kDDCAliasAddress : kDDCAddress;
-    request.sendBuffer = message;
-    request.sendBytes = static_cast<std::uint32_t>(message.size());
+    platform::I2CRequest request = ddcRequest(message, isDP2HDMIMCDP);
     request.replyTransactionType = replyTransactionType;
     request.replyAddress = kDDCReplyAddress;
     request.replySubAddress = kHostAddress;
