@@ -2,6 +2,8 @@
 
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
+#include "controls/color.h"
+#include "controls/overlay.h"
 #include "controls/pass_services.h"
 #include "menu/status_menu.h"
 #include "settings/panes.h"
@@ -15,6 +17,8 @@ void resetAppGlobals() {
   resetStatusMenu();
   resetSettingsPanes();
   colorInterferenceCount = 0;
+  closeColorEnforcerWindow();
+  resetOverlayWindows();
   resetDisplayRegistry();
   resetDeviceGlobals();
   resetAudioGlobals();

@@ -54,7 +54,7 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   if (full) {
     removeAllDisplays();
     updateMenu();
-    restoreColorTables(false, true, false);
+    restoreColorTables(OriginalTables::keep, Reapply::skip, TableRewrite::none);
     destroyAllOverlays();
   }
   colorInterferenceCount = 0;
@@ -65,7 +65,7 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   disambiguateDisplayNames();
   applyCustomEDIDs();
   updateGlobalDisplayBounds();
-  restoreColorTables(true, false, false);
+  restoreColorTables(OriginalTables::read, Reapply::yes, TableRewrite::none);
   updateServicePorts();
   followAssociatedOrientation();
   if (!wasSafeMode) enforceAssociatedConnect();

@@ -1,6 +1,6 @@
-// The DDC steps of the reconfiguration and termination passes are real; the
-// colour, overlay and backlight-refresh steps have nothing to act on until the
-// controllers that own them exist.
+// The DDC steps of the reconfiguration and termination passes. The colour
+// steps live with the colour controller, the overlay steps with the overlay;
+// the backlight refresh has nothing to act on until screensaver dimming exists.
 #include "controls/pass_services.h"
 
 #include <memory>
@@ -12,11 +12,6 @@
 
 namespace orvane {
 
-int colorInterferenceCount = 0;
-
-void restoreColorTables(bool, bool, bool) {}
-void updateOverlays() {}
-void destroyAllOverlays() {}
 void refreshBacklightState() {}
 
 bool waitForDDCQueueToDrain(double seconds) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace platform::sim {
 
@@ -29,5 +30,10 @@ void useVirtualClock(double startSeconds = kVirtualEpoch);
 void useRealClock();
 bool isVirtualClock();
 VirtualClock& virtualClock();
+
+// Asynchronous work on every queue with this label starts `seconds` later than
+// asked (0 removes the latency), as a busy system service would take it.
+void setQueueLatency(const std::string& label, double seconds);
+void clearQueueLatencies();
 
 }  // namespace platform::sim

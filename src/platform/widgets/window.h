@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/window_levels.h"
 #include "platform/widgets/color.h"
 #include "platform/widgets/geometry.h"
 #include "platform/widgets/responder.h"
@@ -35,15 +36,6 @@ inline constexpr std::uint64_t ignoresCycle = 1ull << 6;
 inline constexpr std::uint64_t fullScreenPrimary = 1ull << 7;
 inline constexpr std::uint64_t fullScreenAuxiliary = 1ull << 8;
 }  // namespace WindowCollectionBehavior
-
-// Window levels the app uses (the shielding level comes from the window server).
-namespace WindowLevel {
-inline constexpr int normal = 0;
-inline constexpr int floating = 3;
-inline constexpr int statusBar = 25;
-inline constexpr int popUpMenu = 101;
-inline constexpr int screenSaver = 1000;
-}  // namespace WindowLevel
 
 enum class BackingStore { retained = 0, nonretained = 1, buffered = 2 };
 
