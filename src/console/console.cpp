@@ -186,6 +186,8 @@ const std::map<std::string, Console::Command>& Console::commands() {
       {"help", {&Console::help, "help: the commands", false}},
       {"wait", {&Console::wait, "wait SECONDS: let time pass", false}},
       {"displays", {&Console::displays, "displays: the simulated displays", true}},
+      {"gamma", {&Console::gamma, "gamma ID: a display's gamma tables (16 samples a channel and the peak)", true}},
+      {"windows", {&Console::windows, "windows: the open windows (title, level, frame, alpha, visible)", true}},
       {"devices", {&Console::devicesCommand, "devices: the app's devices and their controls", true}},
       {"monitor",
        {&Console::monitor,
@@ -209,7 +211,7 @@ const std::map<std::string, Console::Command>& Console::commands() {
 
 bool Console::help(const Args& args) {
   if (!args.empty()) return error("help takes no arguments");
-  static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "bus",
+  static const char* const kOrder[] = {"help",   "wait",  "displays", "gamma", "windows", "devices", "monitor",     "bus",
                                        "defaults", "sleep", "wake",   "lock",    "unlock",      "screensaver",
                                        "plug",   "unplug", "alert",   "answer",  "shift",       "quit"};
   for (const char* name : kOrder) print(commands().at(name).usage);

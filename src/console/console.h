@@ -92,6 +92,8 @@ class Console {
   bool help(const Args& args);
   bool wait(const Args& args);
   bool displays(const Args& args);
+  bool gamma(const Args& args);
+  bool windows(const Args& args);
   bool devicesCommand(const Args& args);
   bool monitor(const Args& args);
   bool bus(const Args& args);

@@ -179,6 +179,9 @@ void Apple::seek(bool instant, std::int64_t token) {
       return;
     }
   }
+  // A change made outside replaces the target: the sequence is over, and the
+  // compensation restore must not wait for a value the display left.
+  if (outside) value[c] = seekerValue[c];
   t.value.reset();
   t.lastAccess = platform::secondsSinceReferenceDate();
   if (display) display->scheduleAutoBrightnessRestoreAfterSeek(c);

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "app/display_registry.h"
+#include "app/prefs.h"
 #include "console_fixture.h"
+#include "controls/color.h"
+#include "controls/overlay.h"
+#include "display/display.h"
 #include "platform/core/notifications.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/iokit/framebuffer_i2c.h"
@@ -194,7 +199,7 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
 
 TEST_F(Commands, HelpListsEveryCommand) {
   auto lines = step("help");
-  for (const char* command : {"help", "wait", "displays", "devices", "monitor", "bus", "defaults", "sleep", "wake",
+  for (const char* command : {"help", "wait", "displays", "gamma", "windows", "devices", "monitor", "bus", "defaults", "sleep", "wake",
                               "lock", "unlock", "screensaver", "plug", "unplug", "alert", "answer", "shift", "quit",
                               "@launch"}) {
     bool found = false;
@@ -232,6 +237,33 @@ TEST_F(DeviceCommands, DevicesListEachControlWithItsBackEndAndValue) {
   ASSERT_NE(builtIn, lines.end());
   ASSERT_NE(builtIn + 1, lines.end());
   EXPECT_FALSE((builtIn + 1)->find("control") != std::string::npos && (builtIn + 1)->find(" DDC ") != std::string::npos);
+}
+
+TEST_F(DeviceCommands, GammaWindowsAndTheOverlayAlphaShowWhatTheColourControllersDid) {
+  const std::string ramp =
+      "samples=0.000,0.067,0.133,0.200,0.267,0.333,0.400,0.467,0.533,0.600,0.667,0.733,0.800,0.867,0.933,1.000";
+  EXPECT_EQ(step("gamma 2"),
+            (std::vector<std::string>{"red peak=1.000 " + ramp, "green peak=1.000 " + ramp, "blue peak=1.000 " + ramp}));
+  auto windows = step("windows");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_NE(windows[0].find(" \"Color Enforcer Window\" level=1000 frame=0,0,1,1 alpha=0.003 "), std::string::npos)
+      << windows[0];
+  EXPECT_NE(windows[0].find(" visible=yes"), std::string::npos);
+
+  // The colour controller dims display 2 to half; display 3 is dimmed by an overlay instead.
+  auto norvik = orvane::displayWithID(2);
+  orvane::colorController(*norvik)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.5f), true);
+  EXPECT_EQ(step("gamma 2").at(0).substr(0, 15), "red peak=0.500 ");
+  auto helmar = orvane::displayWithID(3);
+  orvane::prefs().set(helmar->prefsKey(orvane::PrefKey::disableColorManipulation), true);
+  helmar->setupControllers();
+  orvane::overlayController(*helmar)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.25f), true);
+  auto displays = step("displays");
+  ASSERT_GE(displays.size(), 3u);
+  EXPECT_NE(displays[2].find(" overlay=0.750"), std::string::npos) << displays[2];
+  EXPECT_EQ(displays[1].find(" overlay="), std::string::npos);
+  EXPECT_EQ(step("windows").size(), 2u);
+  EXPECT_FALSE(step("gamma 9").empty());
 }
 
 }  // namespace
