@@ -307,7 +307,14 @@ void updateDisplayConfiguration(Display& display, std::uint32_t displayID, const
   display.isAppDisconnected = false;
   display.updateAttributes(std::move(infoDictionary));
   display.setupControllers();
-  // Each controller refreshes its sliders here once the controls are built.
+  // Every controller of the map once, in the map's order.
+  std::vector<std::shared_ptr<Controller>> refreshed;
+  const auto map = display.controller;
+  for (const auto& [control, controller] : map) {
+    if (!controller || std::find(refreshed.begin(), refreshed.end(), controller) != refreshed.end()) continue;
+    refreshed.push_back(controller);
+    controller->refresh();
+  }
   if (display.pipWindow) {
     log("Display has PIP window, updating");
     display.showPipWindow();

@@ -6,7 +6,7 @@
 #include "app/display_registry.h"
 #include "app/log.h"
 #include "app/prefs.h"
-#include "app/standins/accessibility_zoom_rect.h"
+#include "app/stand_in/accessibility_zoom_rect.h"
 #include "controls/color.h"
 #include "display/display.h"
 #include "platform/graphics/color_space.h"

@@ -1,6 +1,6 @@
 // Display operations whose back ends are not built yet. Each keeps its place
 // in the order its caller runs it and does nothing until its subsystem lands:
-// the remaining controllers, the mode table and favourites, and the picture-in-picture window.
+// the remaining controllers and the picture-in-picture window.
 #include "display/display.h"
 
 namespace orvane {
@@ -9,10 +9,6 @@ void Display::setupUnderscanController() {}
 void Display::removeUnderscanControllers() {}
 void Display::setupCombinedController() {}
 void Display::scheduleCombinedSync() {}
-void Display::disableUpscaleAfterHDRChange() {}
-
-void Display::updateResolutions() {}
-void Display::loadResolutionFavorites() {}
 
 void Display::showPipWindow() {}
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/sim/color_spaces.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 
 namespace platform {
 namespace {
@@ -13,7 +13,7 @@ struct ColorSpaceState {
   std::mutex mutex;
   sim::ColorSpaceFaults faults;
   ColorSpaceState() {
-    sim::registerResetHook("graphics.colorSpaces", [this] {
+    detail::registerResetHook("graphics.colorSpaces", [this] {
       std::lock_guard lock(mutex);
       faults = {};
     });

@@ -1,4 +1,4 @@
-#include "app/standins/accessibility_zoom_rect.h"
+#include "app/stand_in/accessibility_zoom_rect.h"
 
 #include "app/display_registry.h"
 

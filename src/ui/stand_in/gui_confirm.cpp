@@ -1,4 +1,4 @@
-#include "ui/standins/gui_confirm.h"
+#include "ui/stand_in/gui_confirm.h"
 
 #include "app/prefs.h"
 #include "platform/widgets/button.h"
