@@ -52,6 +52,7 @@ const Command* findCommand(std::string_view name);
 // The parts of the table, one per area of the console.
 const std::vector<Command>& sessionCommands();  // console_session.cpp
 const std::vector<Command>& viewCommands();     // console_views.cpp
+const std::vector<Command>& modeCommands();     // console_modes.cpp
 const std::vector<Command>& actionCommands();   // console_commands.cpp
 
 }  // namespace orvane::console
