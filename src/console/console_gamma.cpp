@@ -1,6 +1,7 @@
 // The console's look at a display's gamma transfer tables.
 #include <algorithm>
 
+#include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/sim/graphics.h"
@@ -25,18 +26,25 @@ std::string channelLine(const char* name, const std::vector<float>& table) {
   return line;
 }
 
-}  // namespace
-
-bool Console::gamma(const Args& args) {
-  if (args.size() != 1) return error("gamma needs a display ID");
-  auto display = displayArgument(args[0]);
+bool gamma(Console& console, const Args& args) {
+  auto display = console.displayArgument(args[0]);
   if (!display) return false;
   auto state = platform::sim::displayState(*display);
-  if (!state) return error("no display " + args[0]);
-  print(channelLine("red", state->gamma.red));
-  print(channelLine("green", state->gamma.green));
-  print(channelLine("blue", state->gamma.blue));
+  if (!state) return console.error("no display " + args[0]);
+  console.print(channelLine("red", state->gamma.red));
+  console.print(channelLine("green", state->gamma.green));
+  console.print(channelLine("blue", state->gamma.blue));
   return true;
+}
+
+}  // namespace
+
+const std::vector<Command>& gammaCommands() {
+  static const std::vector<Command> part = {
+      {"gamma", "ID", "a display's gamma tables (16 samples a channel and the peak)", gamma, NeedsApp::yes,
+       WhileAlertOpen::allowed, 1, 1},
+  };
+  return part;
 }
 
 }  // namespace orvane::console

@@ -1,12 +1,13 @@
 // The console's look at the windows on the simulated screens.
+#include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/sim/widgets.h"
 
 namespace orvane::console {
+namespace {
 
-bool Console::windows(const Args& args) {
-  if (!args.empty()) return error("windows takes no arguments");
+bool windows(Console& console, const Args&) {
   for (auto& window : platform::sim::openWindows()) {
     const auto f = window->frame();
     std::string line = "window " + std::to_string(window->windowNumber()) + " " + quotedText(window->title);
@@ -16,9 +17,19 @@ bool Console::windows(const Args& args) {
     line += " alpha=" + fixed3(window->alphaValue());
     if (auto& view = window->contentView()) line += " content-alpha=" + fixed3(view->alphaValue());
     line += std::string(" visible=") + (window->isVisible() ? "yes" : "no");
-    print(line);
+    console.print(line);
   }
   return true;
+}
+
+}  // namespace
+
+const std::vector<Command>& windowCommands() {
+  static const std::vector<Command> part = {
+      {"windows", "", "the open windows (title, level, frame, alpha, visible)", windows, NeedsApp::yes,
+       WhileAlertOpen::allowed, 0, 0},
+  };
+  return part;
 }
 
 }  // namespace orvane::console
