@@ -11,7 +11,8 @@ std::string Command::usage() const {
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = [] {
     std::vector<Command> all;
-    for (const auto* part : {&sessionCommands(), &viewCommands(), &gammaCommands(), &windowCommands(), &modeCommands(),
+    for (const auto* part : {&sessionCommands(), &viewCommands(), &gammaCommands(), &windowCommands(), &nightShiftCommands(),
+                              &modeCommands(),
                               &actionCommands()})
       all.insert(all.end(), part->begin(), part->end());
     return all;

@@ -6,6 +6,7 @@
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
 #include "app/log.h"
+#include "controls/combined.h"
 #include "display/display.h"
 #include "platform/core/clock.h"
 #include "platform/graphics/native_brightness.h"
@@ -204,6 +205,12 @@ void Apple::scheduleRefresh() {
     auto self = std::dynamic_pointer_cast<Apple>(weak.lock());
     if (!self) return;
     self->refresh();
+    // The display's combined brightness derives its value from the new reading.
+    auto display = std::dynamic_pointer_cast<Display>(self->device.lock());
+    if (!display) return;
+    auto it = display->controller.find(Control::combinedBrightness);
+    if (it == display->controller.end()) return;
+    if (auto combined = std::dynamic_pointer_cast<Combined>(it->second)) combined->scheduleSync();
   });
 }
 

@@ -1,6 +1,6 @@
 // The DDC steps of the reconfiguration and termination passes. The colour
-// steps live with the colour controller, the overlay steps with the overlay;
-// the backlight refresh has nothing to act on until screensaver dimming exists.
+// steps live with the colour controller, the overlay steps with the overlay,
+// the backlight refresh with the screensaver dimming.
 #include "controls/pass_services.h"
 
 #include <memory>
@@ -12,7 +12,6 @@
 
 namespace orvane {
 
-void refreshBacklightState() {}
 
 bool waitForDDCQueueToDrain(double seconds) {
   // Everything queued before this marker has been sent once it runs.

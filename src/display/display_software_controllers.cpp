@@ -1,9 +1,11 @@
-// Set-up of a display's native-brightness, colour-table and overlay
-// controllers, run on every set-up of the display's controllers.
+// Set-up of a display's native-brightness, colour-table, overlay, underscan
+// and combined-brightness controllers, run on every set-up of the display's controllers.
 #include "app/log.h"
 #include "controls/apple.h"
 #include "controls/color.h"
+#include "controls/combined.h"
 #include "controls/overlay.h"
+#include "controls/underscan.h"
 #include "display/display.h"
 
 namespace orvane {
@@ -86,6 +88,42 @@ void Display::setupOverlayController() {
   }
   const auto snapshot = controller;
   removeOverlayControllers(snapshot, *this);
+}
+
+void Display::setupUnderscanController() {
+  auto underscan = underscanController(*this);
+  if (!underscan) {
+    auto self = sharedFromList();
+    if (!self) return;
+    underscan = Underscan::make(self);
+  }
+  controller[Control::underscan] = underscan;
+}
+
+void Display::removeUnderscanControllers() {
+  const auto snapshot = controller;
+  removeControllersOfType<Underscan>(snapshot, *this);
+}
+
+void Display::setupCombinedController() {
+  if (!prefsBool(PrefKey::disableCombinedBrightness) && controller.count(Control::softwareBrightness) &&
+      controller.count(Control::hardwareBrightness)) {
+    if (auto combined = combinedController(*this)) {
+      combined->updateSubControllers();
+      combined->refresh();
+      return;
+    }
+    auto self = sharedFromList();
+    if (!self) return;
+    controller[Control::combinedBrightness] = Combined::make(self);
+    return;
+  }
+  const auto snapshot = controller;
+  removeCombinedControllers(snapshot, *this);
+}
+
+void Display::scheduleCombinedSync() {
+  if (auto combined = combinedController(*this)) combined->scheduleSync();
 }
 
 }  // namespace orvane
