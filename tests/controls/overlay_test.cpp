@@ -44,7 +44,9 @@ TEST_F(OverlayTest, TheColourTablesAreGivenBackBeforeTheOverlayTakesOver) {
   EXPECT_EQ(display(kPlain)->controller.count(Control::gamma), 0u);
   EXPECT_NEAR(tablesPeak(tables(kPlain)), 1.0f, 1e-6f);
   EXPECT_EQ(sim::displayState(kPlain)->gammaWriter, sim::GammaWriter::colorSync);
-  EXPECT_FALSE(window(kPlain)) << "no window before the first dimming";
+  // The combined controller's refresh brings the window: fully transparent until dimmed.
+  ASSERT_TRUE(window(kPlain));
+  EXPECT_EQ(window(kPlain)->contentView()->alphaValue(), 0.0);
 }
 
 TEST_F(OverlayTest, TheWindowDimsTheWholeScreenAndLetsClicksThrough) {
