@@ -242,8 +242,8 @@ TEST_F(DeviceCommands, DevicesListEachControlWithItsBackEndAndValue) {
   auto at = std::find(lines.begin(), lines.end(),
                       "device 2 Display \"Norvik 27Q\" id=2 prefsId=@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-");
   ASSERT_NE(at, lines.end());
-  ASSERT_NE(at + 1, lines.end());
-  EXPECT_EQ(*(at + 1), "  control hardwareBrightness DDC value=1.000");
+  ASSERT_NE(at + 2, lines.end());
+  EXPECT_EQ(*(at + 2), "  control hardwareBrightness DDC value=1.000");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  control hardwareContrast DDC value=0.750"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  control mute DDC value=off"), lines.end());
   // The built-in panel has no DDC controller.
@@ -278,6 +278,14 @@ TEST_F(DeviceCommands, GammaWindowsAndTheOverlayAlphaShowWhatTheColourController
   EXPECT_EQ(displays[1].find(" overlay="), std::string::npos);
   EXPECT_EQ(step("windows").size(), 2u);
   EXPECT_FALSE(step("gamma 9").empty());
+}
+
+TEST_F(DeviceCommands, CombinedBrightnessShowsBothHalvesAndNightShiftItsState) {
+  auto lines = step("devices");
+  EXPECT_TRUE(contains(lines, "  control combinedBrightness Combined value=0.798 software=1.000 hardware=0.750"));
+  EXPECT_TRUE(contains(lines, "  control underscan Underscan value=10000.000"));
+  EXPECT_EQ(step("nightshift"),
+            (std::vector<std::string>{"nightshift strength=0.500 enabled=no", "truetone enabled=yes available=yes"}));
 }
 
 }  // namespace
