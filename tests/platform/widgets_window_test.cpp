@@ -20,7 +20,7 @@ TEST_F(Windows, OverlayWindowIsListedUntilClosed) {
   w->collectionBehavior = WindowCollectionBehavior::canJoinAllSpaces | WindowCollectionBehavior::stationary |
                           WindowCollectionBehavior::ignoresCycle;
   w->orderFrontRegardless();
-  w->setFrame(Rect::make(1920, 0, 2560, 1440), true);
+  w->setFrame(Rect::make(1920, 0, 2560, 1440), Redraw::yes);
   w->contentView()->setWantsLayer(true);
   w->contentView()->setAlphaValue(0.75);
   w->contentView()->layer()->backgroundColor = Color::black();
