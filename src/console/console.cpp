@@ -10,6 +10,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
 #include "platform/sim/services.h"
+#include "platform/widgets/application.h"
 
 namespace orvane::console {
 namespace {
@@ -25,6 +26,8 @@ Console::~Console() {
   platform::sim::setLogEcho(nullptr);
   platform::sim::setAlertResponder(nullptr);
   platform::sim::setCredentialResponder(nullptr);
+  platform::sim::setPanelResponder(nullptr);
+  platform::Application::shared()->onTerminate = nullptr;
 }
 
 void Console::print(const std::string& line) {
@@ -74,6 +77,15 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
     if (echoLog_) print("log: " + oneLine(message));
   });
   platform::sim::setAlertResponder([this](const platform::sim::AlertRecord& alert) { return runAlert(alert); });
+  // An open or save panel is answered like an alert: OK (with no path chosen) or Cancel.
+  platform::sim::setPanelResponder([this](const platform::sim::PanelRecord& panel) {
+    platform::sim::AlertRecord prompt;
+    prompt.messageText = platform::sim::describePanel(panel);
+    prompt.buttons = {"OK", "Cancel"};
+    return platform::sim::PanelAnswer{runAlert(prompt).button == 0, std::nullopt};
+  });
+  // Quit in the app's own menu ends the run as the quit command does.
+  platform::Application::shared()->onTerminate = [this] { quit({}); };
   // The administrator's credentials prompt is answered like an alert: the
   // first button approves, the second cancels.
   platform::sim::setCredentialResponder([this](const std::string& source) {
@@ -202,6 +214,12 @@ const std::map<std::string, Console::Command>& Console::commands() {
       {"alert", {&Console::alert, "alert: the alert that is open", true}},
       {"answer", {&Console::answer, "answer N: press button N (1 is the first) of the open alert", true}},
       {"shift", {&Console::shift, "shift on|off: hold or release Shift", false}},
+      {"windows", {&Console::windowsCommand, "windows: the open windows (title, kind, level, frame, alpha, visible)", true}},
+      {"menu", {&Console::menuCommand, "menu [close]: open the status item's menu and show it, or close it", false}},
+      {"click", {&Console::click, "click PATH: select a menu item by its titles, submenus separated by \" > \"", false}},
+      {"press", {&Console::press, "press ID: click a button (identifier or title) in the open menu or the key window", false}},
+      {"type", {&Console::type, "type ID TEXT: type TEXT into a text field and commit it", false}},
+      {"choose", {&Console::choose, "choose ID TITLE: pick an item of a pop-up button", false}},
       {"quit", {&Console::quit, "quit: end the app and the console", true}},
   };
   return table;
@@ -211,7 +229,8 @@ bool Console::help(const Args& args) {
   if (!args.empty()) return error("help takes no arguments");
   static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "bus",
                                        "defaults", "sleep", "wake",   "lock",    "unlock",      "screensaver",
-                                       "plug",   "unplug", "alert",   "answer",  "shift",       "quit"};
+                                       "plug",   "unplug", "alert",   "answer",  "shift",       "windows",
+                                       "menu",   "click", "press",   "type",    "choose",      "quit"};
   for (const char* name : kOrder) print(commands().at(name).usage);
   print("@launch COMMAND: (before the app launches) carry out COMMAND first; # starts a comment");
   return true;

@@ -107,6 +107,15 @@ class Console {
   bool answer(const Args& args);
   bool shift(const Args& args);
   bool quit(const Args& args);
+  // The interface (console_widgets.cpp).
+  bool windowsCommand(const Args& args);
+  bool menuCommand(const Args& args);
+  bool click(const Args& args);
+  bool press(const Args& args);
+  bool type(const Args& args);
+  bool choose(const Args& args);
+  // Runs what the person's action queued for now (virtual clock only).
+  void settle();
 
   // Reads a display ID argument of a display the window server knows.
   std::optional<std::uint32_t> displayArgument(const std::string& text);
