@@ -195,7 +195,8 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
 TEST_F(Commands, HelpListsEveryCommand) {
   auto lines = step("help");
   for (const char* command : {"help", "wait", "displays", "devices", "monitor", "bus", "defaults", "sleep", "wake",
-                              "lock", "unlock", "screensaver", "plug", "unplug", "alert", "answer", "shift", "quit",
+                              "lock", "unlock", "screensaver", "plug", "unplug", "alert", "answer", "shift", "windows", "menu",
+                              "click", "press", "type", "choose", "quit",
                               "@launch"}) {
     bool found = false;
     for (auto& l : lines) found = found || l.rfind(std::string(command) + " ", 0) == 0 ||
