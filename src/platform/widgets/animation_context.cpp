@@ -5,7 +5,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/widgets.h"
 
 namespace platform {
@@ -17,7 +17,7 @@ struct Animations {
   std::vector<AnimationContext*> stack;  // main thread only
   AnimationContext outside;
   Animations() {
-    sim::registerResetHook("widgets.animations", [this] {
+    detail::registerResetHook("widgets.animations", [this] {
       std::lock_guard lock(mutex);
       groups.clear();
       outside = AnimationContext();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/log_sink.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/detail/pressed_buttons.h"
 #include "platform/widgets/view.h"
@@ -21,7 +21,7 @@ struct ApplicationState {
   std::vector<sim::UnhandledAction> unhandled;
   std::uint64_t pressedButtons = 0;
   ApplicationState() {
-    sim::registerResetHook("widgets.application", [this] {
+    detail::registerResetHook("widgets.application", [this] {
       auto fresh = std::make_shared<Application>();
       std::lock_guard lock(mutex);
       app.swap(fresh);

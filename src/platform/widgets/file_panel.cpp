@@ -3,9 +3,9 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/core/fatal.h"
+#include "platform/core/detail/fatal.h"
 #include "platform/core/log_sink.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/widgets.h"
 
 namespace platform {
@@ -17,7 +17,7 @@ struct PanelScript {
   sim::PanelResponder responder;
   std::vector<sim::PanelRecord> shown;
   PanelScript() {
-    sim::registerResetHook("widgets.panels", [this] {
+    detail::registerResetHook("widgets.panels", [this] {
       std::lock_guard lock(mutex);
       answers.clear();
       responder = nullptr;

@@ -1,13 +1,13 @@
 #include "platform/widgets/pasteboard.h"
 
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 
 namespace platform {
 
 Pasteboard& Pasteboard::general() {
   static Pasteboard* board = [] {
     auto* b = new Pasteboard();
-    sim::registerResetHook("widgets.pasteboard", [b] { *b = Pasteboard(); });
+    detail::registerResetHook("widgets.pasteboard", [b] { *b = Pasteboard(); });
     return b;
   }();
   return *board;

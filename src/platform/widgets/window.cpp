@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/defaults/user_defaults.h"
-#include "platform/sim/reset.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/panel.h"
@@ -27,7 +27,7 @@ struct WindowRegistry {
   std::uint64_t nextOrder = 1;
 
   WindowRegistry() {
-    sim::registerResetHook("widgets.windows", [this] {
+    detail::registerResetHook("widgets.windows", [this] {
       std::vector<std::shared_ptr<Window>> dropped;
       {
         std::lock_guard lock(mutex);
