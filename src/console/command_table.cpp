@@ -11,7 +11,7 @@ std::string Command::usage() const {
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = [] {
     std::vector<Command> all;
-    for (const auto* part : {&sessionCommands(), &viewCommands(), &modeCommands(), &actionCommands()})
+    for (const auto* part : {&sessionCommands(), &viewCommands(), &modeCommands(), &actionCommands(), &widgetCommands()})
       all.insert(all.end(), part->begin(), part->end());
     return all;
   }();
