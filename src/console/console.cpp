@@ -192,6 +192,7 @@ const std::map<std::string, Console::Command>& Console::commands() {
         "monitor ID [set 0xCODE N]: the monitor behind a display; set changes a value with its own buttons", false}},
       {"modes", {&Console::modes, "modes ID: the app's modes of a display, in slider order", true}},
       {"protections", {&Console::protections, "protections ID: a display's protection records", true}},
+      {"overrides", {&Console::overrides, "overrides: the display override files installed, with their keys", true}},
       {"bus", {&Console::bus, "bus ID [N]: the last N (20) I2C transactions of a display", false}},
       {"defaults", {&Console::defaults, "defaults [PREFIX]: the app's settings", true}},
       {"sleep", {&Console::systemSleep, "sleep: the Mac goes to sleep", false}},
@@ -211,7 +212,7 @@ const std::map<std::string, Console::Command>& Console::commands() {
 
 bool Console::help(const Args& args) {
   if (!args.empty()) return error("help takes no arguments");
-  static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "modes", "protections", "bus",
+  static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "modes", "protections", "overrides", "bus",
                                        "defaults", "sleep", "wake",   "lock",    "unlock",      "screensaver",
                                        "plug",   "unplug", "alert",   "answer",  "shift",       "quit"};
   for (const char* name : kOrder) print(commands().at(name).usage);

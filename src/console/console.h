@@ -97,6 +97,7 @@ class Console {
   bool monitor(const Args& args);
   bool modes(const Args& args);
   bool protections(const Args& args);
+  bool overrides(const Args& args);
   bool bus(const Args& args);
   bool defaults(const Args& args);
   bool systemSleep(const Args& args);
