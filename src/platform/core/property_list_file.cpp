@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "platform/core/paths.h"
-#include "platform/defaults/plist_io.h"
+#include "platform/defaults/detail/plist_io.h"
 
 namespace platform {
 
