@@ -201,4 +201,25 @@ TEST_F(Overrides, ACancelledPromptAFailingCommandOrAQuotedFolderLeaveEverythingP
   EXPECT_EQ(sim::adminScripts().size(), scriptsBefore);
 }
 
+TEST_F(Overrides, ARotatedDisplayWritesItsPanelsOwnSize) {
+  launchDefault();
+  auto d = display(2);
+  d->setRotation(90);
+  advance(3.0);  // the pass that follows reads the mode list again, turned
+  d = display(2);
+  ASSERT_EQ(d->nativeWidth, 2160);
+  set(*d, PrefKey::isOverrideEnabled, true);
+  set(*d, PrefKey::isOverrideNativeResolution, true);
+  set(*d, PrefKey::isOverrideAllowSmoothScale, true);
+  set(*d, PrefKey::isCircumventNativeProhibition, true);
+  bool scaled = false;
+  const auto dict = DisplayOverrides::overrideDictionary(*d, scaled);
+  EXPECT_TRUE(scaled);
+  EXPECT_EQ(dict.at("DisplayPixelDimensions"), Value(be({3840, 2160})));
+  // 81 ladder sizes and the size one line short of native, three entries
+  // each, less the 21 plain sizes that equal the doubled form of a smaller one.
+  EXPECT_EQ(dict.at("scale-resolutions").asArray()->size(), 3u * 82u - 21u);
+  EXPECT_FALSE(dict.count("DisplayProductName"));
+}
+
 }  // namespace
