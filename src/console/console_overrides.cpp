@@ -30,10 +30,7 @@ std::string valueText(const platform::Value& v) {
   return oneLine(v.description());
 }
 
-}  // namespace
-
-bool Console::overrides(const Args& args) {
-  if (!args.empty()) return error("overrides takes no arguments");
+bool overrides(Console& console, const Args&) {
   namespace fs = std::filesystem;
   std::vector<std::string> files;
   for (const std::string root : {"/Library/Displays/Contents/Resources/Overrides",
@@ -44,21 +41,31 @@ bool Console::overrides(const Args& args) {
       if (it->is_regular_file()) files.push_back(root + "/" + fs::relative(it->path(), host).generic_string());
   }
   std::sort(files.begin(), files.end());
-  if (files.empty()) print("no override files");
+  if (files.empty()) console.print("no override files");
   for (const auto& file : files) {
     struct stat info {};
     const bool known = ::stat(platform::hostPath(file).c_str(), &info) == 0;
     char mode[8];
     std::snprintf(mode, sizeof mode, "%03o", known ? info.st_mode & 0777 : 0);
-    print("file " + file + " owner=" + platform::sim::adminFileOwner(file).value_or("user") + " mode=" + mode);
+    console.print("file " + file + " owner=" + platform::sim::adminFileOwner(file).value_or("user") + " mode=" + mode);
     auto dict = platform::dictionaryFromFile(file);
     if (!dict) {
-      print("  not a property list");
+      console.print("  not a property list");
       continue;
     }
-    for (const auto& [key, value] : *dict) print("  " + key + " " + typeName(value) + " " + valueText(value));
+    for (const auto& [key, value] : *dict) console.print("  " + key + " " + typeName(value) + " " + valueText(value));
   }
   return true;
+}
+
+}  // namespace
+
+const std::vector<Command>& overrideCommands() {
+  static const std::vector<Command> part = {
+      {"overrides", "", "the display override files installed, with their keys", overrides, NeedsApp::no,
+       WhileAlertOpen::allowed, 0, 0},
+  };
+  return part;
 }
 
 }  // namespace orvane::console

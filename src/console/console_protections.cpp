@@ -6,13 +6,13 @@
 #include "display/display.h"
 
 namespace orvane::console {
+namespace {
 
-bool Console::protections(const Args& args) {
-  if (args.size() != 1) return error("protections needs a display ID");
-  auto id = displayArgument(args[0]);
+bool protections(Console& console, const Args& args) {
+  auto id = console.displayArgument(args[0]);
   if (!id) return false;
   auto display = displayWithID(*id, true);
-  if (!display) return error("the app has no display " + args[0]);
+  if (!display) return console.error("the app has no display " + args[0]);
   const std::int64_t token = prefs().integerForKey(prefsKey(PrefKey::protectAsMainToken));
   bool any = false;
   for (PrefKey key : {PrefKey::protectResolution, PrefKey::protectResolutionMode, PrefKey::protectRefreshRate,
@@ -25,10 +25,20 @@ bool Console::protections(const Args& args) {
     if (key == PrefKey::protectAsMain)
       line += (prefs().integerForKey(display->prefsKey(key)) == token ? " (holds the newest token " : " (older than ") +
               std::to_string(token) + ")";
-    print(line);
+    console.print(line);
   }
-  if (!any) print("no protections");
+  if (!any) console.print("no protections");
   return true;
+}
+
+}  // namespace
+
+const std::vector<Command>& protectionCommands() {
+  static const std::vector<Command> part = {
+      {"protections", "ID", "a display's protection records", protections, NeedsApp::yes, WhileAlertOpen::allowed, 1,
+       1},
+  };
+  return part;
 }
 
 }  // namespace orvane::console
