@@ -56,6 +56,8 @@ const Command* findCommand(std::string_view name);
 const std::vector<Command>& sessionCommands();  // console_session.cpp
 const std::vector<Command>& viewCommands();     // console_views.cpp
 const std::vector<Command>& modeCommands();     // console_modes.cpp
+const std::vector<Command>& protectionCommands();  // console_protections.cpp
+const std::vector<Command>& overrideCommands();    // console_overrides.cpp
 const std::vector<Command>& actionCommands();   // console_commands.cpp
 const std::vector<Command>& widgetCommands();   // console_widgets.cpp
 
