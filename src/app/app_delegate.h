@@ -14,6 +14,7 @@
 #include "platform/core/dispatch.h"
 #include "platform/system/sound_player.h"
 #include "platform/system/updater.h"
+#include "platform/widgets/responder.h"
 #include "platform/widgets/storyboard.h"
 #include "platform/widgets/window.h"
 
@@ -31,9 +32,11 @@ class UpdaterDelegate : public platform::UpdaterDelegate {
 // {"beta"} when "isBetaChannel" is set, else nothing.
 std::set<std::string> allowedUpdateChannels();
 
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+// The application's delegate: the last responder of every action's chain.
+class AppDelegate : public platform::Responder, public std::enable_shared_from_this<AppDelegate> {
  public:
   AppDelegate();
+  std::string kind() const override { return "appDelegate"; }
 
   bool isSleep = false;
   std::shared_ptr<Token> displayReconfigurationToken;

@@ -11,9 +11,18 @@ std::string Command::usage() const {
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = [] {
     std::vector<Command> all;
-    for (const auto* part : {&sessionCommands(), &viewCommands(), &gammaCommands(), &windowCommands(), &nightShiftCommands(),
-                              &modeCommands(),
-                              &actionCommands()})
+    // One part a line, in the order help lists them.
+    for (const auto* part : {
+             &sessionCommands(),
+             &viewCommands(),
+             &gammaCommands(),
+             &nightShiftCommands(),
+             &modeCommands(),
+             &protectionCommands(),
+             &overrideCommands(),
+             &actionCommands(),
+             &widgetCommands(),
+         })
       all.insert(all.end(), part->begin(), part->end());
     return all;
   }();

@@ -28,6 +28,9 @@ enum class NeedsApp { no, yes };
 // Whether the command may run while a modal alert is open.
 enum class WhileAlertOpen { refused, allowed };
 
+// The most words a command that joins its arguments into one text takes.
+constexpr std::size_t kManyArguments = 64;
+
 struct Command {
   std::string_view name;
   // The arguments as help shows them ("ID [N]"); empty for none. Optional
@@ -56,6 +59,9 @@ const std::vector<Command>& gammaCommands();    // console_gamma.cpp
 const std::vector<Command>& windowCommands();   // console_windows.cpp
 const std::vector<Command>& nightShiftCommands();  // console_night_shift.cpp
 const std::vector<Command>& modeCommands();     // console_modes.cpp
+const std::vector<Command>& protectionCommands();  // console_protections.cpp
+const std::vector<Command>& overrideCommands();    // console_overrides.cpp
 const std::vector<Command>& actionCommands();   // console_commands.cpp
+const std::vector<Command>& widgetCommands();   // console_widgets.cpp
 
 }  // namespace orvane::console

@@ -94,6 +94,11 @@ struct AdminScriptRecord {
   std::optional<Dictionary> error;
 };
 std::vector<AdminScriptRecord> adminScripts();
+// The owner ("root:wheel") an administrator command gave a file; empty when none did.
+std::optional<std::string> adminFileOwner(const std::string& macPath);
+
+// The user's temporary folder (a Mac path ending in "/"); the default when empty.
+void setTemporaryDirectory(std::optional<std::string> macPath);
 
 // Sounds: the system's own sound files need no file under the root; one can be made missing.
 void setSystemSoundAvailable(const std::string& path, bool available);
