@@ -56,7 +56,6 @@ const Command* findCommand(std::string_view name);
 const std::vector<Command>& sessionCommands();  // console_session.cpp
 const std::vector<Command>& viewCommands();     // console_views.cpp
 const std::vector<Command>& gammaCommands();    // console_gamma.cpp
-const std::vector<Command>& windowCommands();   // console_windows.cpp
 const std::vector<Command>& nightShiftCommands();  // console_night_shift.cpp
 const std::vector<Command>& modeCommands();     // console_modes.cpp
 const std::vector<Command>& protectionCommands();  // console_protections.cpp
