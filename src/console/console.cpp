@@ -202,6 +202,16 @@ const std::map<std::string, Console::Command>& Console::commands() {
       {"alert", {&Console::alert, "alert: the alert that is open", true}},
       {"answer", {&Console::answer, "answer N: press button N (1 is the first) of the open alert", true}},
       {"shift", {&Console::shift, "shift on|off: hold or release Shift", false}},
+      {"mirror",
+       {&Console::mirror, "mirror ID MASTER|off: display ID shows MASTER, or stops mirroring (the system's own arrangement)",
+        false}},
+      {"main", {&Console::mainDisplay, "main ID: make display ID the main display (the system's own arrangement)", false}},
+      {"move",
+       {&Console::move,
+        "move ID SIDE ALIGN: put display ID left|right|above|below the main display, aligned "
+        "top|centre|bottom (left, right) or left|centre|right (above, below)",
+        false}},
+      {"transactions", {&Console::transactions, "transactions [N]: the window server's last N (10) configurations", true}},
       {"quit", {&Console::quit, "quit: end the app and the console", true}},
   };
   return table;
@@ -211,7 +221,8 @@ bool Console::help(const Args& args) {
   if (!args.empty()) return error("help takes no arguments");
   static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "bus",
                                        "defaults", "sleep", "wake",   "lock",    "unlock",      "screensaver",
-                                       "plug",   "unplug", "alert",   "answer",  "shift",       "quit"};
+                                       "plug",   "unplug", "mirror",  "main",    "move",        "transactions",
+                                       "alert",  "answer", "shift",   "quit"};
   for (const char* name : kOrder) print(commands().at(name).usage);
   print("@launch COMMAND: (before the app launches) carry out COMMAND first; # starts a comment");
   return true;

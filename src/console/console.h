@@ -107,6 +107,11 @@ class Console {
   bool answer(const Args& args);
   bool shift(const Args& args);
   bool quit(const Args& args);
+  // The system's own arrangement (console_arrangement.cpp).
+  bool mirror(const Args& args);
+  bool mainDisplay(const Args& args);
+  bool move(const Args& args);
+  bool transactions(const Args& args);
 
   // Reads a display ID argument of a display the window server knows.
   std::optional<std::uint32_t> displayArgument(const std::string& text);

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/core/dispatch.h"
+#include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/input/events.h"
 #include "platform/sim/executor.h"
@@ -12,15 +13,6 @@
 #include "platform/sim/system.h"
 
 namespace orvane::console {
-namespace {
-
-// The distributed notifications other parts of the system post.
-constexpr char kScreenIsLocked[] = "com.apple.screenIsLocked";
-constexpr char kScreenIsUnlocked[] = "com.apple.screenIsUnlocked";
-constexpr char kScreensaverDidStart[] = "com.apple.screensaver.didstart";
-constexpr char kScreensaverDidStop[] = "com.apple.screensaver.didstop";
-
-}  // namespace
 
 std::optional<std::uint32_t> Console::displayArgument(const std::string& text) {
   auto id = parseUnsigned(text, 0xFFFFFFFFull);
@@ -65,23 +57,23 @@ bool Console::systemWake(const Args& args) {
 
 bool Console::lock(const Args& args) {
   if (!args.empty()) return error("lock takes no arguments");
-  platform::NotificationCenter::distributedCenter().post(kScreenIsLocked);
+  platform::NotificationCenter::distributedCenter().post(platform::kScreenIsLockedNotification);
   return true;
 }
 
 bool Console::unlock(const Args& args) {
   if (!args.empty()) return error("unlock takes no arguments");
-  platform::NotificationCenter::distributedCenter().post(kScreenIsUnlocked);
+  platform::NotificationCenter::distributedCenter().post(platform::kScreenIsUnlockedNotification);
   return true;
 }
 
 bool Console::screensaver(const Args& args) {
   if (args.size() == 1 && args[0] == "start") {
-    platform::NotificationCenter::distributedCenter().post(kScreensaverDidStart);
+    platform::NotificationCenter::distributedCenter().post(platform::kScreensaverDidStartNotification);
     return true;
   }
   if (args.size() == 1 && args[0] == "stop") {
-    platform::NotificationCenter::distributedCenter().post(kScreensaverDidStop);
+    platform::NotificationCenter::distributedCenter().post(platform::kScreensaverDidStopNotification);
     return true;
   }
   return error("screensaver needs start or stop");

@@ -96,8 +96,10 @@ std::vector<float> resample(std::span<const float> table, std::size_t count) {
 }
 
 WindowServer& WindowServer::shared() {
-  static WindowServer server;
-  return server;
+  // Never destroyed: objects of the system (a virtual display held in a global)
+  // may still reach the window server while the process exits.
+  static WindowServer* server = new WindowServer;
+  return *server;
 }
 
 WindowServer::WindowServer() {
