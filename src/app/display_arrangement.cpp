@@ -1,12 +1,10 @@
 #include "app/display_arrangement.h"
 
-#include <cstring>
 #include <optional>
 
 #include "app/log.h"
 #include "display/display.h"
 #include "platform/graphics/display_configuration.h"
-#include "platform/graphics/display_modes.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 
@@ -35,66 +33,7 @@ class Transaction {
   platform::ConfigurationRef config_;
 };
 
-// A display's mode as the window server describes it, unturned.
-struct ModeFacts {
-  std::uint32_t number = 0;
-  std::uint32_t width = 0, height = 0;
-  bool hiDPI = false;
-  std::uint32_t fixedPointRefresh = 0;
-  std::uint32_t bitsPerSample = 0;
-};
-
 bool isPortrait(int rotation) { return rotation == 90 || rotation == 270; }
-
-std::uint32_t read32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-// The window server's mode list of the display (read directly until the
-// display keeps its own), with the index of the current mode.
-std::vector<ModeFacts> windowServerModes(std::uint32_t display, std::optional<std::size_t>& current) {
-  namespace L = platform::ModeDescriptionLayout;
-  std::vector<ModeFacts> modes;
-  std::int32_t count = 0, index = -1;
-  if (platform::displayModeCount(display, count) != platform::GraphicsStatus::success) return modes;
-  if (platform::currentDisplayModeIndex(display, index) != platform::GraphicsStatus::success) index = -1;
-  const bool turned = isPortrait(static_cast<int>(platform::displayRotation(display)));
-  std::uint8_t record[L::length];
-  for (std::int32_t i = 0; i < count; ++i) {
-    if (platform::displayModeDescription(display, i, record) != platform::GraphicsStatus::success) continue;
-    ModeFacts m;
-    m.number = read32(record + L::modeNumber);
-    m.width = read32(record + L::width);
-    m.height = read32(record + L::height);
-    if (turned) std::swap(m.width, m.height);
-    float scale = 1;
-    const std::uint32_t bits = read32(record + L::scale);
-    std::memcpy(&scale, &bits, sizeof scale);
-    m.hiDPI = scale >= 2.0f;
-    m.fixedPointRefresh = read32(record + L::fixedPointRefresh);
-    m.bitsPerSample = read32(record + L::bitsPerSample);
-    if (i == index) current = modes.size();
-    modes.push_back(m);
-  }
-  return modes;
-}
-
-std::optional<ModeFacts> currentMode(std::uint32_t display) {
-  std::optional<std::size_t> index;
-  auto modes = windowServerModes(display, index);
-  if (!index) return std::nullopt;
-  return modes[*index];
-}
-
-// The mode of `display` with the size, HiDPI state, rate and depth of `wanted`.
-std::optional<std::uint32_t> matchingMode(std::uint32_t display, const ModeFacts& wanted) {
-  std::optional<std::size_t> ignored;
-  for (auto& m : windowServerModes(display, ignored))
-    if (m.width == wanted.width && m.height == wanted.height && m.hiDPI == wanted.hiDPI &&
-        m.fixedPointRefresh == wanted.fixedPointRefresh && m.bitsPerSample == wanted.bitsPerSample)
-      return m.number;
-  return std::nullopt;
-}
 
 bool hdrState(const Display& d) {
   if (d.isAppleCapable || d.isAppleMade || d.isDummy || !d.hasHDR) return false;
@@ -105,17 +44,27 @@ bool hdrState(const Display& d) {
 struct Recorded {
   platform::Point origin;
   int rotation = 0;
+  bool portrait = false;
   bool hdr = false;
-  std::optional<ModeFacts> mode;
+  std::optional<DisplayResolution> mode;
 };
 
 Recorded record(const Display& d) {
   Recorded r;
   r.origin = platform::displayBounds(d.identifier).origin;
   r.rotation = static_cast<int>(platform::displayRotation(d.identifier));
+  r.portrait = isPortrait(r.rotation);
   r.hdr = hdrState(d);
-  r.mode = currentMode(d.identifier);
+  if (auto it = d.resolutions.find(d.resolutionModeNumber); it != d.resolutions.end()) r.mode = it->second;
   return r;
+}
+
+// The mode of `target` that matches `mode` of the other display (its size
+// exchanged when exactly one of the two was portrait).
+std::optional<std::int64_t> counterpart(const Display& target, const DisplayResolution& mode, bool exchange) {
+  const std::uint32_t width = exchange ? mode.height : mode.width;
+  const std::uint32_t height = exchange ? mode.width : mode.height;
+  return target.steppedResolutionModeNumber(width, height, mode.hiDPI, mode.refreshString, mode.bitsPerSample, 0);
 }
 
 }  // namespace
@@ -174,20 +123,24 @@ void swapIdenticalDisplays(const DisplayGroup& group) {
   Display& b = *group[1];
   const Recorded ra = record(a), rb = record(b);
   if (static_cast<int>(platform::displayRotation(a.identifier)) != rb.rotation)
-    platform::setDisplayRotation(a.identifier, static_cast<std::uint32_t>(rb.rotation));
+    a.setRotation(static_cast<std::uint32_t>(rb.rotation));
   if (static_cast<int>(platform::displayRotation(b.identifier)) != ra.rotation)
-    platform::setDisplayRotation(b.identifier, static_cast<std::uint32_t>(ra.rotation));
+    b.setRotation(static_cast<std::uint32_t>(ra.rotation));
+  const bool exchange = ra.portrait != rb.portrait;
   {
     Transaction t;
     if (ra.mode)
-      if (auto number = matchingMode(b.identifier, *ra.mode)) t.mode(b.identifier, *number);
+      if (auto number = counterpart(b, *ra.mode, exchange))
+        t.mode(b.identifier, static_cast<std::uint32_t>(*number));
     if (rb.mode)
-      if (auto number = matchingMode(a.identifier, *rb.mode)) t.mode(a.identifier, *number);
+      if (auto number = counterpart(a, *rb.mode, exchange))
+        t.mode(a.identifier, static_cast<std::uint32_t>(*number));
     t.origin(a.identifier, rb.origin.x, rb.origin.y);
     t.origin(b.identifier, ra.origin.x, ra.origin.y);
   }
-  if (a.hasHDR && hdrState(a) != rb.hdr) platform::setDisplayHDREnabled(a.identifier, rb.hdr);
-  if (b.hasHDR && hdrState(b) != ra.hdr) platform::setDisplayHDREnabled(b.identifier, ra.hdr);
+  // A stored HDR protection follows the new state.
+  if (a.hasHDR && hdrState(a) != rb.hdr) a.setHDR(rb.hdr, KeepProtections::no);
+  if (b.hasHDR && hdrState(b) != ra.hdr) b.setHDR(ra.hdr, KeepProtections::no);
 }
 
 void moveDisplay(std::uint32_t displayID, std::uint32_t referenceID, Direction side, Direction alignment) {

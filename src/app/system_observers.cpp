@@ -10,7 +10,7 @@
 #include "app/log.h"
 #include "app/prefs.h"
 #include "app/screen_parameters.h"
-#include "controls/blue_light.h"
+#include "controls/stand_in/night_shift_clients.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "controls/screensaver_dimming.h"

@@ -145,6 +145,7 @@ TEST_F(Arrangement, SwapIdenticalDisplaysExchangesModesAndOriginsInOneTransactio
 
 TEST_F(Arrangement, SwapIdenticalDisplaysTurnsEachToTheOthersRotation) {
   ASSERT_EQ(platform::setDisplayRotation(kTwinB, 90), platform::GraphicsStatus::success);
+  advance(1.0);  // the pass that follows reads twinB's turned modes
   const auto groups = identicalDisplayGroups();
   ASSERT_EQ(groups.size(), 1u);
   swapIdenticalDisplays(groups[0]);

@@ -8,6 +8,7 @@
 #include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/graphics/detail/window_server.h"
+#include "platform/machine/facility_boot.h"
 #include "platform/sim/machine.h"
 
 namespace platform::sim {

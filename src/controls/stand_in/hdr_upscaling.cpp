@@ -1,6 +1,6 @@
 // Stand-in: the colour and combined-brightness controllers are not built yet,
 // so no display has a colour controller that upscales HDR content.
-#include "controls/hdr_upscaling.h"
+#include "controls/stand_in/hdr_upscaling.h"
 
 namespace orvane {
 
