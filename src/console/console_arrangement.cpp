@@ -3,6 +3,7 @@
 // can be watched, and the window server's record of configurations.
 #include <algorithm>
 
+#include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/graphics/display_configuration.h"
@@ -44,29 +45,25 @@ std::optional<std::string> configure(const std::vector<Change>& changes) {
   return std::nullopt;
 }
 
-}  // namespace
-
-bool Console::mirror(const Args& args) {
-  if (args.size() != 2) return error("mirror needs a display ID and the display it shows (or off)");
-  auto display = displayArgument(args[0]);
+bool mirror(Console& console, const Args& args) {
+  auto display = console.displayArgument(args[0]);
   if (!display) return false;
   std::uint32_t source = platform::kNoDisplay;
   if (args[1] != "off") {
-    auto master = displayArgument(args[1]);
+    auto master = console.displayArgument(args[1]);
     if (!master) return false;
-    if (*master == *display) return error("a display cannot mirror itself");
+    if (*master == *display) return console.error("a display cannot mirror itself");
     source = *master;
   }
-  if (auto why = configure({{Change::Kind::mirror, *display, 0, 0, source}})) return error(*why);
+  if (auto why = configure({{Change::Kind::mirror, *display, 0, 0, source}})) return console.error(*why);
   return true;
 }
 
-bool Console::mainDisplay(const Args& args) {
-  if (args.size() != 1) return error("main needs a display ID");
-  auto display = displayArgument(args[0]);
+bool mainDisplay(Console& console, const Args& args) {
+  auto display = console.displayArgument(args[0]);
   if (!display) return false;
   const auto state = platform::sim::displayState(*display);
-  if (!state->online || state->mirrorOf) return error("display " + args[0] + " shows no picture of its own");
+  if (!state->online || state->mirrorOf) return console.error("display " + args[0] + " shows no picture of its own");
   const auto origin = state->bounds.origin;
   std::vector<Change> changes;
   for (auto id : platform::onlineDisplayList(64).displays) {
@@ -74,26 +71,25 @@ bool Console::mainDisplay(const Args& args) {
     changes.push_back({Change::Kind::origin, id, static_cast<std::int32_t>(b.x - origin.x),
                        static_cast<std::int32_t>(b.y - origin.y)});
   }
-  if (auto why = configure(changes)) return error(*why);
+  if (auto why = configure(changes)) return console.error(*why);
   return true;
 }
 
-bool Console::move(const Args& args) {
-  if (args.size() != 3) return error("move needs a display ID, a side and an alignment");
-  auto display = displayArgument(args[0]);
+bool move(Console& console, const Args& args) {
+  auto display = console.displayArgument(args[0]);
   if (!display) return false;
   const std::string& side = args[1];
   const std::string& align = args[2];
   const bool horizontal = side == "left" || side == "right";
   const bool vertical = side == "above" || side == "below";
-  if (!horizontal && !vertical) return error("the side must be left, right, above or below");
+  if (!horizontal && !vertical) return console.error("the side must be left, right, above or below");
   const bool alignOk = align == "centre" || (horizontal && (align == "top" || align == "bottom")) ||
                        (vertical && (align == "left" || align == "right"));
   if (!alignOk)
-    return error(horizontal ? "beside a display the alignment must be top, centre or bottom"
+    return console.error(horizontal ? "beside a display the alignment must be top, centre or bottom"
                             : "above or below a display the alignment must be left, centre or right");
   const auto main = platform::mainDisplayID();
-  if (main == *display) return error("display " + args[0] + " is the main display; move another one beside it");
+  if (main == *display) return console.error("display " + args[0] + " is the main display; move another one beside it");
   const auto a = platform::displayBounds(*display);
   const auto b = platform::displayBounds(main);
   double x = 0, y = 0;
@@ -108,27 +104,44 @@ bool Console::move(const Args& args) {
                                                        : b.minX() + (b.size.width - a.size.width) / 2;
   }
   if (auto why = configure({{Change::Kind::origin, *display, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}}))
-    return error(*why);
+    return console.error(*why);
   return true;
 }
 
-bool Console::transactions(const Args& args) {
-  if (args.size() > 1) return error("transactions takes at most a number");
+bool transactions(Console& console, const Args& args) {
   unsigned long long count = kDefaultTransactionCount;
   if (args.size() == 1) {
     auto n = parseUnsigned(args[0], 1000000);
-    if (!n || *n == 0) return error("\"" + args[0] + "\" is not a number of transactions");
+    if (!n || *n == 0) return console.error("\"" + args[0] + "\" is not a number of transactions");
     count = *n;
   }
   const auto log = platform::sim::transactionLog();
   if (log.empty()) {
-    print("no transactions");
+    console.print("no transactions");
     return true;
   }
   const std::size_t from = log.size() > count ? log.size() - static_cast<std::size_t>(count) : 0;
   for (std::size_t i = from; i < log.size(); ++i)
-    print("transaction " + std::to_string(log[i].id) + ": " + platform::sim::describeTransaction(log[i]));
+    console.print("transaction " + std::to_string(log[i].id) + ": " + platform::sim::describeTransaction(log[i]));
   return true;
+}
+
+}  // namespace
+
+const std::vector<Command>& arrangementCommands() {
+  static const std::vector<Command> part = {
+      {"mirror", "ID MASTER|off", "display ID shows MASTER, or stops mirroring (the system's own arrangement)", mirror,
+       NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
+      {"main", "ID", "make display ID the main display (the system's own arrangement)", mainDisplay, NeedsApp::yes,
+       WhileAlertOpen::refused, 1, 1},
+      {"move", "ID SIDE ALIGN",
+       "put display ID left|right|above|below the main display, aligned top|centre|bottom (beside) or "
+       "left|centre|right (above, below)",
+       move, NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
+      {"transactions", "[N]", "the window server's last N (10) configuration transactions", transactions,
+       NeedsApp::no, WhileAlertOpen::allowed, 0, 1},
+  };
+  return part;
 }
 
 }  // namespace orvane::console
