@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
+#include "app/screen_parameters.h"
 #include "controls/color.h"
 #include "controls/overlay.h"
 #include "controls/pass_services.h"
@@ -12,6 +13,8 @@ namespace orvane {
 
 void resetAppGlobals() {
   app.reset();
+  temporarySleepDisplay.reset();
+  resetScreenParameterGlobals();
   closedWindows.clear();
   mainStoryboard.reset();
   resetStatusMenu();

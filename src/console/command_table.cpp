@@ -22,6 +22,7 @@ const std::vector<Command>& commandTable() {
              &overrideCommands(),
              &actionCommands(),
              &widgetCommands(),
+             &arrangementCommands(),
          })
       all.insert(all.end(), part->begin(), part->end());
     return all;

@@ -13,7 +13,7 @@
 
 #include "controls/controller.h"
 #include "controls/pass_services.h"
-#include "platform/widgets/metal_layer.h"
+#include "platform/widgets/layer.h"
 #include "platform/widgets/window.h"
 
 namespace orvane {

@@ -6,7 +6,7 @@
 #include "app/display_registry.h"
 #include "app/log.h"
 #include "app/prefs.h"
-#include "app/stand_in/accessibility_zoom_rect.h"
+#include "app/screen_parameters.h"
 #include "controls/color.h"
 #include "display/display.h"
 #include "platform/graphics/color_space.h"
@@ -35,12 +35,12 @@ std::shared_ptr<platform::Window> updateColorEnforcerWindow() {
                                          platform::BackingStore::buffered, false);
   auto layer = std::make_shared<platform::MetalLayer>();
   layer->wantsExtendedDynamicRangeContent = true;
-  layer->pixelFormat = platform::PixelFormat::rgba16Float;
-  layer->colorSpace = platform::ColorSpaceName::extendedLinearSRGB;
+  layer->pixelFormat = "rgba16Float";  // 115
+  layer->colorspace = platform::ColorSpace(platform::ColorSpaceName::extendedLinearSRGB).description();
   layer->backgroundColor = platform::Color::black();
-  layer->backgroundColorSpace = platform::colorSpaceCreateWithName(platform::ColorSpaceName::extendedSRGB)
-                                    ? platform::ColorSpaceName::extendedSRGB
-                                    : platform::ColorSpaceName::deviceRGB;
+  const auto background = platform::colorSpaceCreateWithName(platform::ColorSpaceName::extendedSRGB);
+  layer->backgroundColorspace = (background ? *background : platform::ColorSpace(platform::ColorSpaceName::deviceRGB))
+                                    .description();
   gLayer = layer;
   window->title = "Color Enforcer Window";
   window->isMovableByWindowBackground = false;

@@ -95,7 +95,7 @@ void Overlay::refresh() {
   if (!display || isMirroringAnotherDisplay(display->identifier)) return;
   auto screen = screenForDisplayID(display->identifier);
   if (!screen) return;
-  if (auto window = overlayWindow(display->identifier)) window->setFrame(screen->frame, true);
+  if (auto window = overlayWindow(display->identifier)) window->setFrame(screen->frame, platform::Redraw::yes);
 }
 
 bool isMirroringAnotherDisplay(std::uint32_t displayID) {
@@ -126,7 +126,7 @@ std::shared_ptr<platform::Window> createOverlayWindow(std::uint32_t displayID) {
   window->level = platform::shieldingWindowLevel();
   window->orderFrontRegardless();
   window->collectionBehavior = kOverlayCollectionBehavior;
-  window->setFrame(screen->frame, true);
+  window->setFrame(screen->frame, platform::Redraw::yes);
   if (auto& view = window->contentView()) {
     view->setWantsLayer(true);
     view->setAlphaValue(0);
@@ -141,7 +141,7 @@ void updateOverlays() {
   const auto copy = overlayWindows();
   for (const auto& [displayID, window] : copy) {
     if (auto screen = screenForDisplayID(displayID))
-      window->setFrame(screen->frame, true);
+      window->setFrame(screen->frame, platform::Redraw::yes);
     else
       closeOverlayWindow(displayID);
   }

@@ -1,17 +1,17 @@
-// Brightness and DDC backlights around the screensaver, wake and the end of
-// every reconfiguration pass. Main thread; the delayed backlight switches run
-// on a background queue.
+// The app-wide brightness and DDC backlight work around the screensaver and
+// wake: dimming while the screensaver runs, giving back what it took, and
+// lifting a brightness left nearly black after wake. Main thread only.
 #pragma once
 
 namespace orvane {
 
-// The screensaver started: dims the displays that ask for it (or switches off
-// the DDC backlight of secondary displays that ask for that).
+// Lowers the brightness of the displays that ask for it (or switches off the
+// DDC backlight of secondary displays) when the screensaver starts.
 void dimForScreensaver();
-// Gives back the brightness and the backlights that dimForScreensaver took
-// (refreshBacklightState is declared with the pass's steps, pass_services.h).
+// Gives back the dimmed brightness and the switched-off DDC backlights; does
+// nothing while the app sleeps or a reconfiguration request is pending.
 void refreshBacklightState();
-// After wake: lifts brightness left nearly black to 0.15.
+// Raises a combined or software brightness left below 0.15 after wake.
 void raiseDimmedBrightnessAfterWake();
 
 // The delay of the second backlight switch-on after the screensaver.

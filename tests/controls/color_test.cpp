@@ -7,7 +7,7 @@
 #include "platform/graphics/color_space.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/sim/color_spaces.h"
-#include "platform/widgets/metal_layer.h"
+#include "platform/widgets/layer.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -271,10 +271,10 @@ TEST_F(ColorTest, EnforcerWindowIsPlacedAndNudgedAndCarriesTheLayerInHDR) {
   auto layer = std::dynamic_pointer_cast<platform::MetalLayer>(fresh->contentView()->layer());
   ASSERT_TRUE(layer);
   EXPECT_TRUE(layer->wantsExtendedDynamicRangeContent);
-  EXPECT_EQ(layer->pixelFormat, 115u);
-  EXPECT_EQ(layer->colorSpace, platform::ColorSpaceName::extendedLinearSRGB);
+  EXPECT_EQ(layer->pixelFormat, "rgba16Float");
+  EXPECT_EQ(layer->colorspace, "kCGColorSpaceExtendedLinearSRGB");
   EXPECT_EQ(layer->backgroundColor, platform::Color::black());
-  EXPECT_EQ(layer->backgroundColorSpace, platform::ColorSpaceName::extendedSRGB);
+  EXPECT_EQ(layer->backgroundColorspace, "kCGColorSpaceExtendedSRGB");
 }
 
 }  // namespace

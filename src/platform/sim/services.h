@@ -19,6 +19,8 @@ namespace platform::sim {
 // Accessibility trust.
 void setAccessibilityTrusted(bool trusted);
 int accessibilityPromptCount();  // system prompts shown to the person
+// When each of those prompts was shown (seconds since the reference date), oldest first.
+std::vector<double> accessibilityPrompts();
 
 // Audio devices: replaces the machine's devices (the one marked default, else
 // the first, becomes the default output); false with `error` naming the field
