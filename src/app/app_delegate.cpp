@@ -101,7 +101,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   setUpStatusItem();
   restoreDummies();
   Audio::refreshOutputDevice();
-  configureWithToken(0, false, false);
+  configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   updaterController->startUpdater();
   registerObservers();
   if (auto pane = generalPane()) pane->view()->layoutSubtreeIfNeeded();
@@ -191,7 +191,7 @@ void AppDelegate::registerObservers() {
   // arguments do not matter; the pass reads the whole picture again.
   platform::registerReconfigurationCallback([](platform::DisplayID, std::uint32_t) {
     auto request = [] {
-      if (app) app->configureWithToken(0, false, false);
+      if (app) app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
     };
     if (platform::isMainThread())
       request();
