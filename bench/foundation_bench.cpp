@@ -2,7 +2,8 @@
 // - start-up of the app on the default machine, to "Done initializing" and to
 //   the end of the first reconfiguration pass, with the process's peak memory;
 // - one forced reconfiguration pass on a generated Mac with the built-in panel
-//   and 4, 16 or 32 external DDC monitors, with its cost per display.
+//   with 4, 16 or 32 external DDC monitors (and no built-in panel), with its
+//   cost per display.
 // Times are wall-clock; the virtual clock only stands in for the delays the
 // system asks for, so none of them is waited out.
 #include <benchmark/benchmark.h>
@@ -57,8 +58,8 @@ bool bootFresh(const platform::machine::MachineDescription& description) {
   return sim::bootMachine(description, error);
 }
 
-// The default machine's built-in panel and `count` copies of its first external
-// DDC monitor, each with its own ID, serial, UUID and place to the right.
+// `count` copies of the default machine's first external DDC monitor, each
+// with its own ID, serial, UUID and place to the right.
 std::optional<platform::machine::MachineDescription> generatedMachine(int count, std::string& error) {
   std::ifstream in(sourceDir() / "machines/default.json");
   nlohmann::json machine = nlohmann::json::parse(in, nullptr, false);
@@ -66,16 +67,16 @@ std::optional<platform::machine::MachineDescription> generatedMachine(int count,
     error = "machines/default.json does not parse";
     return std::nullopt;
   }
-  nlohmann::json builtIn, monitor;
-  for (const auto& d : machine["displays"]) {
-    if (d.value("kind", "") == "builtIn" && builtIn.is_null()) builtIn = d;
+  nlohmann::json monitor;
+  for (const auto& d : machine["displays"])
     if (d.value("kind", "") == "external" && d.contains("ddc") && monitor.is_null()) monitor = d;
-  }
-  if (builtIn.is_null() || monitor.is_null()) {
-    error = "machines/default.json has no built-in panel or no DDC monitor";
+  if (monitor.is_null()) {
+    error = "machines/default.json has no DDC monitor";
     return std::nullopt;
   }
-  nlohmann::json displays = nlohmann::json::array({builtIn});
+  // The system lists at most 32 online displays, so the generated Mac is a
+  // desktop: monitors only.
+  nlohmann::json displays = nlohmann::json::array();
   const int width = 1920;
   for (int i = 0; i < count; ++i) {
     nlohmann::json d = monitor;
@@ -85,7 +86,7 @@ std::optional<platform::machine::MachineDescription> generatedMachine(int count,
     d["displayID"] = 100 + i;
     d["serial"] = 5000 + i;
     d["uuid"] = uuid;
-    d["origin"] = nlohmann::json::array({1536 + i * width, 0});
+    d["origin"] = nlohmann::json::array({i * width, 0});
     displays.push_back(d);
   }
   machine["displays"] = displays;
@@ -155,11 +156,11 @@ void BM_ReconfigurationPass(benchmark::State& state) {
   launchApplication();
   // The first pass reads every monitor over its bus; its reply delays pass on
   // the virtual clock, so give it what it needs.
-  for (int i = 0; i < 120 && allDisplays().size() != static_cast<std::size_t>(monitors) + 1; ++i)
+  for (int i = 0; i < 120 && allDisplays().size() != static_cast<std::size_t>(monitors); ++i)
     sim::virtualClock().advance(1.0);
   sim::virtualClock().advance(5.0);
   const std::size_t displays = allDisplays().size();
-  if (!app || displays != static_cast<std::size_t>(monitors) + 1) {
+  if (!app || displays != static_cast<std::size_t>(monitors)) {
     state.SkipWithError("the first pass did not find every display");
     return;
   }
