@@ -105,7 +105,7 @@ void BM_HeldBrightnessKeyOverDDC(benchmark::State& state) {
     auto lastStep = std::make_shared<double>(0);
     for (int step = 0; step < kSteps; ++step)
       platform::mainQueue().asyncAfter(step * kBurstSeconds / kSteps, [ddc, lastStep] {
-        ddc->stepValue(Control::hardwareBrightness, false, true, true);
+        ddc->stepValue(Control::hardwareBrightness, Controller::StepDirection::down, Controller::StepSize::fine, Controller::StepFeedback::silent);
         *lastStep = platform::secondsSinceReferenceDate();
       });
     platform::mainQueue().asyncAfter(kBurstSeconds + kSmoothingTailSeconds, [] { platform::stopMainLoop(); });

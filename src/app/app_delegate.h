@@ -64,8 +64,11 @@ class AppDelegate : public platform::Responder, public std::enable_shared_from_t
   void prepareForTermination();
 
   // token 0: a new (debounced) request; a positive token: the delayed pass of
-  // that request; force: run the pass now; full: drop every display first.
-  void configureWithToken(std::int64_t token, bool force, bool full);
+  // that request; ForcePass::yes: run the pass now; FullPass::yes: drop every
+  // display first.
+  enum class ForcePass { no, yes };
+  enum class FullPass { no, yes };
+  void configureWithToken(std::int64_t token, ForcePass forcePass, FullPass fullPass);
 
   // The system notifications the app follows (registered once, never removed).
   void registerObservers();

@@ -285,7 +285,10 @@ bool Controller::isSeeking(std::optional<Control> control) const {
   return false;
 }
 
-bool Controller::stepValue(Control control, bool up, bool fine, bool silent) {
+bool Controller::stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) {
+  const bool up = direction == StepDirection::up;
+  const bool fine = size == StepSize::fine;
+  const bool silent = feedback == StepFeedback::silent;
   if (!isAvailable()) return false;
   const float lo = entry(minValue, control).value_or(0.0f);
   const float hi = entry(maxValue, control).value_or(1.0f);

@@ -107,8 +107,12 @@ class DDC : public Controller {
   virtual std::vector<InputSource> inputSources() const;
   virtual void saveCustomInputSources(const std::vector<InputSource>& sources);
   virtual void removeCustomInputSources();
-  // Switches the backlight (or with `on` empty only reports); the state after the call.
-  virtual bool setBacklight(std::optional<bool> on, bool force, bool synchronous);
+  // Switches the backlight (or with `on` empty only reports); the state after
+  // the call. BacklightForce::yes sends even when the state looks unchanged;
+  // BacklightWait::yes sends on the caller's thread and waits for it.
+  enum class BacklightForce { no, yes };
+  enum class BacklightWait { no, yes };
+  virtual bool setBacklight(std::optional<bool> on, BacklightForce forced, BacklightWait wait);
   // Powers the monitor off.
   virtual void powerOff();
   // Background switches still waiting for the lock are dropped from now on, so

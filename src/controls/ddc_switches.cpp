@@ -87,7 +87,9 @@ std::pair<std::uint16_t, std::uint16_t> DDC::backlightValues() const {
           storedRaw(PrefKey::ddcControlHighValue, Control::hardwareBacklight, kBacklightOffValue)};
 }
 
-bool DDC::setBacklight(std::optional<bool> on, bool force, bool synchronous) {
+bool DDC::setBacklight(std::optional<bool> on, BacklightForce forced, BacklightWait wait) {
+  const bool force = forced == BacklightForce::yes;
+  const bool synchronous = wait == BacklightWait::yes;
   auto owner = device.lock();
   auto* target = dynamic_cast<Display*>(owner.get());
   const bool state = target ? target->backlightState : true;

@@ -57,7 +57,7 @@ TEST_F(Delegate, RequestsWithinOneSecondRunOnePassWithTheNewestToken) {
   markLog();
   const double start = platform::secondsSinceReferenceDate();
   for (int i = 0; i < 5; ++i) {
-    app->configureWithToken(0, false, false);
+    app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
     if (i < 4) advance(0.2);
   }
   EXPECT_EQ(app->displayReconfigurationToken->value, 5);
@@ -78,26 +78,26 @@ TEST_F(Delegate, RequestWhileAsleepSchedulesNothing) {
   advance(1.0);
   app->isSleep = true;
   markLog();
-  app->configureWithToken(0, false, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   EXPECT_EQ(logged(), std::vector<std::string>{"Configure request received but the app is sleeping "});
   EXPECT_EQ(app->displayReconfigurationToken->value, 1);
   EXPECT_FALSE(clock().nextDue().has_value() && *clock().nextDue() <= platform::secondsSinceReferenceDate() + 1.0);
   // A delayed block that fires while asleep takes the request branch: it raises the number once more.
-  app->configureWithToken(1, false, false);
+  app->configureWithToken(1, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   EXPECT_EQ(app->displayReconfigurationToken->value, 2);
   EXPECT_EQ(count("Request for configure with token 1 "), 0u);
 }
 
 TEST_F(Delegate, ForcedPassRunsAtOnceAndThePendingBlockDoesNothing) {
   launch();
-  app->configureWithToken(0, true, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
   EXPECT_EQ(count("Request for configure with token 0 "), 1u);
   EXPECT_TRUE(app->displayReconfigurationToken->isIdle());
   markLog();
   advance(2.0);
   EXPECT_TRUE(logged().empty()) << "the launch request's block found the token idle";
   // A positive token while nothing is pending compares against -1 and does nothing.
-  app->configureWithToken(7, false, false);
+  app->configureWithToken(7, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   EXPECT_TRUE(logged().empty());
 }
 
@@ -112,9 +112,9 @@ TEST_F(Delegate, FullPassDropsEveryDisplayAndKeepsVirtualDisplaysInOrder) {
       d = std::make_shared<TestDummy>(id);
     ASSERT_TRUE(addDevice(d));
   }
-  app->configureWithToken(0, true, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
   EXPECT_EQ(devices().size(), 4u) << "an ordinary pass drops nothing";
-  app->configureWithToken(0, true, true);
+  app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::yes);
   ASSERT_EQ(devices().size(), 2u);
   EXPECT_EQ(devices()[0]->prefsId(), "@1:Quillet.Dummy:dummy-x-");
   EXPECT_EQ(devices()[1]->prefsId(), "@1:Quillet.Dummy:dummy-y-");
@@ -127,11 +127,11 @@ TEST_F(Delegate, NestedPassBecomesARequestInsteadOfWaitingForever) {
   platform::sim::setLogEcho([&](const std::string& m) {
     if (m == "Request for configure with token 0 " && !nested) {
       nested = true;
-      app->configureWithToken(0, true, false);  // from inside the pass
+      app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);  // from inside the pass
     }
   });
   markLog();
-  app->configureWithToken(0, true, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
   platform::sim::setLogEcho(nullptr);
   EXPECT_TRUE(nested);
   EXPECT_EQ(count("Configure with token 0 finished "), 1u);

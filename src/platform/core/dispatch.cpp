@@ -144,10 +144,11 @@ bool semaphoreBlockingWait(Semaphore::Impl& s, std::optional<double> timeout) {
   return true;
 }
 void semaphoreRelease(Semaphore::Impl& s) {
-  {
-    std::lock_guard lock(s.mutex);
-    ++s.count;
-  }
+  // Notified under the lock: the waiter may destroy the semaphore as soon as it
+  // sees the count, which must not happen while this thread is still inside
+  // the notification.
+  std::lock_guard lock(s.mutex);
+  ++s.count;
   s.cv.notify_one();
 }
 }  // namespace detail
