@@ -184,7 +184,7 @@ bool Console::dispatch(const Args& words) {
 const std::map<std::string, Console::Command>& Console::commands() {
   static const std::map<std::string, Command> table = {
       {"help", {&Console::help, "help: the commands", false}},
-      {"wait", {&Console::wait, "wait SECONDS: let time pass", false}},
+      {"wait", {&Console::wait, "wait SECONDS: let time pass", true}},
       {"displays", {&Console::displays, "displays: the simulated displays", true}},
       {"devices", {&Console::devicesCommand, "devices: the app's devices and their controls", true}},
       {"monitor",
@@ -202,6 +202,7 @@ const std::map<std::string, Console::Command>& Console::commands() {
       {"alert", {&Console::alert, "alert: the alert that is open", true}},
       {"answer", {&Console::answer, "answer N: press button N (1 is the first) of the open alert", true}},
       {"shift", {&Console::shift, "shift on|off: hold or release Shift", false}},
+      {"reopen", {&Console::reopen, "reopen: open the running app again (from the Finder or the Dock)", false}},
       {"quit", {&Console::quit, "quit: end the app and the console", true}},
   };
   return table;
@@ -211,7 +212,8 @@ bool Console::help(const Args& args) {
   if (!args.empty()) return error("help takes no arguments");
   static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "bus",
                                        "defaults", "sleep", "wake",   "lock",    "unlock",      "screensaver",
-                                       "plug",   "unplug", "alert",   "answer",  "shift",       "quit"};
+                                       "plug",   "unplug", "alert",   "answer",  "shift",       "reopen",
+                                       "quit"};
   for (const char* name : kOrder) print(commands().at(name).usage);
   print("@launch COMMAND: (before the app launches) carry out COMMAND first; # starts a comment");
   return true;

@@ -106,6 +106,7 @@ class Console {
   bool alert(const Args& args);
   bool answer(const Args& args);
   bool shift(const Args& args);
+  bool reopen(const Args& args);
   bool quit(const Args& args);
 
   // Reads a display ID argument of a display the window server knows.

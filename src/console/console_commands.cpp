@@ -10,6 +10,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
+#include "platform/sim/widgets.h"
 
 namespace orvane::console {
 namespace {
@@ -40,10 +41,11 @@ bool Console::wait(const Args& args) {
   if (args.size() != 1) return error("wait needs a number of seconds");
   auto seconds = parseSeconds(args[0]);
   if (!seconds) return error("\"" + args[0] + "\" is not a number of seconds");
+  // The app runs on meanwhile, an open alert's modal loop included.
   if (virtual_)
     platform::sim::virtualClock().advance(*seconds);
   else
-    platform::sleepSeconds(*seconds);
+    platform::sim::runNestedMainLoop(nullptr, *seconds);
   return true;
 }
 
@@ -157,6 +159,12 @@ bool Console::shift(const Args& args) {
   else
     flags &= ~static_cast<std::uint64_t>(platform::ModifierFlag::shift);
   platform::sim::setModifierFlags(flags);
+  return true;
+}
+
+bool Console::reopen(const Args& args) {
+  if (!args.empty()) return error("reopen takes no arguments");
+  if (!platform::sim::reopenApplication()) return error("the app does not take reopen events");
   return true;
 }
 

@@ -47,7 +47,7 @@ std::string busLine(const platform::sim::I2CTraceEntry& e, double since) {
   line += " " + (e.sent.empty() ? std::string("-") : platform::sim::hexBytes(e.sent)) + " -> ";
   const bool ok = e.callResult == platform::IOReturn::success && e.requestResult == platform::IOReturn::success;
   if (!ok)
-    line += "fail";
+    line += e.note.empty() ? std::string("fail") : "fail (" + e.note + ")";
   else if (!read)
     line += "ok";
   else

@@ -100,7 +100,7 @@ TEST_F(Commands, BusShowsTheLastTransactionsOfADisplay) {
   EXPECT_EQ(lines[1], "t=1.600 queue=com.apple.main-thread read 0x6E 51 82 01 10 AC -> " +
                           platform::sim::hexBytes(read.replyBuffer));
   EXPECT_NE(lines[1].find(" 00 28 "), std::string::npos) << "the reply carries the value just written";
-  EXPECT_TRUE(lines[2].ends_with(" -> fail")) << lines[2];
+  EXPECT_TRUE(lines[2].ends_with(" -> fail (nak: the monitor does not answer)")) << lines[2];
   EXPECT_EQ(step("bus 2 1"), std::vector<std::string>{lines[2]});
   EXPECT_TRUE(step("bus 3").empty());
 }

@@ -95,7 +95,7 @@ TEST_F(Script, SafeModeLaunchShowsTheAlertAndEndsEightSecondsAfterTheAnswer) {
   EXPECT_EQ(at("log: Done terminating "), static_cast<long>(lines.size()) - 1);
 }
 
-TEST_F(Script, WhileAnAlertIsOpenTimeStandsStillAndOnlyLookingAndAnsweringWork) {
+TEST_F(Script, WhileAnAlertIsOpenOnlyLookingWaitingAndAnsweringWork) {
   EXPECT_EQ(runScript("@launch shift on\n"
                       "displays\n"
                       "wait 5\n"
@@ -109,11 +109,32 @@ TEST_F(Script, WhileAnAlertIsOpenTimeStandsStillAndOnlyLookingAndAnsweringWork) 
             0);
   const auto lines = output();
   EXPECT_EQ(startingWith(lines, "display ").size(), 4u) << "the line that launched the app went to the alert";
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "error: an alert is open"), 4);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "error: an alert is open"), 3);
   EXPECT_TRUE(contains(lines, "hideMenuIcon = 0"));
   EXPECT_TRUE(contains(lines, "error: \"2\" is not a button of the alert (1 to 1)"));
   EXPECT_TRUE(contains(lines, "no alert"));
-  EXPECT_FALSE(contains(lines, "log: Request for configure with token 1 ")) << "no time passed";
+}
+
+TEST_F(Script, APassThatFallsDueWhileAnAlertIsOpenRunsBeforeTheAnswer) {
+  EXPECT_EQ(runScript("wait 1.1\n"
+                      "unplug 4\n"
+                      "wait 0.5 # the window server's change is requested; its pass is due in 1 s\n"
+                      "reopen\n"
+                      "wait 2\n"
+                      "alert\n"
+                      "answer 1\n"
+                      "alert\n"),
+            0);
+  const auto lines = output();
+  const auto opened = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.starts_with("alert \"The app is already running"); });
+  ASSERT_NE(opened, lines.end());
+  const auto stillOpen = std::find(opened + 1, lines.end(), *opened);
+  const auto pass = std::find(lines.begin(), lines.end(), "log: Configure with token 2 finished ");
+  const auto closed = std::find(lines.begin(), lines.end(), "no alert");
+  EXPECT_LT(opened, pass);
+  EXPECT_LT(pass, stillOpen) << "the pass ran inside the alert's modal loop";
+  EXPECT_LT(stillOpen, closed);
 }
 
 TEST_F(Script, EndOfInputWithAnAlertOpenAnswersItAndStillTerminates) {
