@@ -191,7 +191,11 @@ const std::map<std::string, Console::Command>& Console::commands() {
        {&Console::monitor,
         "monitor ID [set 0xCODE N]: the monitor behind a display; set changes a value with its own buttons", false}},
       {"bus", {&Console::bus, "bus ID [N]: the last N (20) I2C transactions of a display", false}},
-      {"defaults", {&Console::defaults, "defaults [PREFIX]: the app's settings", true}},
+      {"defaults",
+       {&Console::defaults,
+        "defaults [PREFIX] | defaults write KEY -int|-float|-bool|-string VALUE: the app's settings; write stores one "
+        "as the defaults tool in Terminal does",
+        true}},
       {"sleep", {&Console::systemSleep, "sleep: the Mac goes to sleep", false}},
       {"wake", {&Console::systemWake, "wake: the Mac wakes up", false}},
       {"lock", {&Console::lock, "lock: the screen locks", false}},

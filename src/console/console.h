@@ -96,6 +96,7 @@ class Console {
   bool monitor(const Args& args);
   bool bus(const Args& args);
   bool defaults(const Args& args);
+  bool defaultsWrite(const Args& args);
   bool systemSleep(const Args& args);
   bool systemWake(const Args& args);
   bool lock(const Args& args);

@@ -1,9 +1,16 @@
 // The console's commands that act: time, the system's events, hot plug,
-// alerts, the Shift key and quitting.
+// alerts, the Shift key, reopening the app, writing a setting as Terminal's
+// defaults tool does, and quitting.
 #include "console/console.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
 #include "console/console_text.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/notifications.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/input/events.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/graphics.h"
@@ -159,6 +166,34 @@ bool Console::shift(const Args& args) {
   else
     flags &= ~static_cast<std::uint64_t>(platform::ModifierFlag::shift);
   platform::sim::setModifierFlags(flags);
+  return true;
+}
+
+// The defaults tool of Terminal: stores one typed value in the app's domain.
+bool Console::defaultsWrite(const Args& args) {
+  if (args.size() != 4) return error("defaults write needs KEY -int|-float|-bool|-string VALUE");
+  const std::string& key = args[1];
+  const std::string& type = args[2];
+  const std::string& text = args[3];
+  std::optional<platform::Value> value;
+  if (type == "-int") {
+    std::int64_t n = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (fault == std::errc() && end == text.data() + text.size()) value = platform::Value(n);
+  } else if (type == "-float") {
+    char* end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(d)) value = platform::Value(d);
+  } else if (type == "-bool") {
+    if (text == "true" || text == "YES" || text == "1") value = platform::Value(true);
+    if (text == "false" || text == "NO" || text == "0") value = platform::Value(false);
+  } else if (type == "-string") {
+    value = platform::Value(text);
+  } else {
+    return error("\"" + type + "\" is not a type (-int, -float, -bool or -string)");
+  }
+  if (!value) return error("\"" + text + "\" is not a value for " + type);
+  platform::UserDefaults::standard().set(key, *value);
   return true;
 }
 

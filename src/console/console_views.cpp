@@ -135,6 +135,7 @@ bool Console::bus(const Args& args) {
 }
 
 bool Console::defaults(const Args& args) {
+  if (!args.empty() && args[0] == "write") return defaultsWrite(args);
   if (args.size() > 1) return error("defaults takes at most one prefix");
   const std::string prefix = args.empty() ? std::string() : args[0];
   auto& store = platform::UserDefaults::standard();

@@ -137,6 +137,62 @@ TEST_F(Script, APassThatFallsDueWhileAnAlertIsOpenRunsBeforeTheAnswer) {
   EXPECT_LT(stillOpen, closed);
 }
 
+TEST_F(Script, WithReadingAtStartTheMonitorsOwnValuesShowAndASlowMonitorRefusesTheReads) {
+  const std::string k27 = "ddcRestoreMode@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-";
+  const std::string k24 = "ddcRestoreMode@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403-";
+  EXPECT_EQ(runScript("@launch defaults write " + k27 + " -int 1\n" +
+                      "@launch defaults write " + k24 + " -int 1\n" +
+                      "wait 1.1\n"
+                      "alert # a mark\n"
+                      "bus 2 50\n"
+                      "alert # a mark\n"
+                      "bus 3 50\n"
+                      "alert # a mark\n"
+                      "devices\n"),
+            0);
+  const auto lines = output();
+  auto mark = std::find(lines.begin(), lines.end(), "no alert");
+  auto at = [&](std::vector<std::string>::const_iterator from) {
+    const auto end = std::find(from + 1, lines.end(), "no alert");
+    return std::vector<std::string>(from + 1, end);
+  };
+  const auto bus2 = at(mark);
+  const auto bus3 = at(std::find(mark + 1, lines.end(), "no alert"));
+  // The 27-inch monitor answers within the default read delay: a valid reply
+  // (checksum over 0x50) for brightness, carrying its own 70 of 100.
+  const std::string brightness = "queue=Global DDC queue read 0x6E 51 82 01 10 AC -> 6E 88 02 00 10 00 00 64 00 46 86";
+  ASSERT_FALSE(bus2.empty());
+  EXPECT_TRUE(std::any_of(bus2.begin(), bus2.end(), [&](auto& l) { return l.ends_with(brightness); }));
+  for (auto& l : bus2) EXPECT_EQ(l.find("fail"), std::string::npos) << l;
+  // The 24-inch one needs 40 ms: every try is refused.
+  ASSERT_FALSE(bus3.empty());
+  for (auto& l : bus3) EXPECT_TRUE(l.ends_with("; nak: reply not ready)")) << l;
+  EXPECT_TRUE(contains(lines, "  control hardwareBrightness DDC value=0.700"));
+  const auto helmar = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.starts_with("device 3 "); });
+  ASSERT_NE(helmar, lines.end());
+  EXPECT_EQ(*(helmar + 1), "  control hardwareBrightness DDC value=1.000") << "the 24-inch keeps its default";
+}
+
+TEST_F(Script, DefaultsWriteStoresTypedValuesAndRefusesBadOnes) {
+  EXPECT_EQ(runScript("defaults write zz.int -int -3\n"
+                      "defaults write zz.float -float 0.25\n"
+                      "defaults write zz.bool -bool YES\n"
+                      "defaults write zz.text -string hello\n"
+                      "defaults write zz.bad -int 1.5\n"
+                      "defaults write zz.bad -float nan\n"
+                      "defaults write zz.bad -date 1\n"
+                      "defaults write zz.bad 1\n"
+                      "defaults zz.\n"),
+            0);
+  const auto lines = output();
+  EXPECT_EQ(startingWith(lines, "zz."),
+            (std::vector<std::string>{"zz.bool = 1", "zz.float = 0.25", "zz.int = -3", "zz.text = hello"}));
+  EXPECT_TRUE(contains(lines, "error: \"1.5\" is not a value for -int"));
+  EXPECT_TRUE(contains(lines, "error: \"nan\" is not a value for -float"));
+  EXPECT_TRUE(contains(lines, "error: \"-date\" is not a type (-int, -float, -bool or -string)"));
+  EXPECT_TRUE(contains(lines, "error: defaults write needs KEY -int|-float|-bool|-string VALUE"));
+}
+
 TEST_F(Script, EndOfInputWithAnAlertOpenAnswersItAndStillTerminates) {
   EXPECT_EQ(runScript("@launch shift on\nalert\n"), 0);
   const auto lines = output();
