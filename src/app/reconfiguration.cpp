@@ -20,6 +20,7 @@ void AppDelegate::configureWithToken(std::int64_t token, bool force, bool full) 
     t.lastAccess = platform::secondsSinceReferenceDate();
     const std::int64_t n = t.value.value_or(0) + 1;
     t.value = n;
+    reconfigurationPending_ = true;
     updateOverlays();
     if (isSleep) {
       log("Configure request received but the app is sleeping");
@@ -61,6 +62,7 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   Token& t = *displayReconfigurationToken;
   t.lastAccess = platform::secondsSinceReferenceDate();
   t.value.reset();
+  reconfigurationPending_ = false;
   updateDisplays();
   disambiguateDisplayNames();
   applyCustomEDIDs();
