@@ -160,13 +160,16 @@ TEST_F(Script, WithReadingAtStartTheMonitorsOwnValuesShowAndASlowMonitorRefusesT
   const auto bus3 = at(std::find(mark + 1, lines.end(), "no alert"));
   // The 27-inch monitor answers within the default read delay: a valid reply
   // (checksum over 0x50) for brightness, carrying its own 70 of 100.
-  const std::string brightness = "queue=Global DDC queue read 0x6E 51 82 01 10 AC -> 6E 88 02 00 10 00 00 64 00 46 86";
+  const std::string brightness = "read 0x6E 51 82 01 10 AC -> 6E 88 02 00 10 00 00 64 00 46 86 | ";
   ASSERT_FALSE(bus2.empty());
-  EXPECT_TRUE(std::any_of(bus2.begin(), bus2.end(), [&](auto& l) { return l.ends_with(brightness); }));
+  EXPECT_TRUE(std::any_of(bus2.begin(), bus2.end(), [&](auto& l) { return l.find(brightness) != std::string::npos; }));
   for (auto& l : bus2) EXPECT_EQ(l.find("fail"), std::string::npos) << l;
   // The 24-inch one needs 40 ms: every try is refused.
   ASSERT_FALSE(bus3.empty());
-  for (auto& l : bus3) EXPECT_TRUE(l.ends_with("; nak: reply not ready)")) << l;
+  for (auto& l : bus3) {
+    EXPECT_NE(l.find(" -> fail notResponding | "), std::string::npos) << l;
+    EXPECT_TRUE(l.ends_with("nak: reply not ready")) << l;
+  }
   EXPECT_TRUE(contains(lines, "  control hardwareBrightness DDC value=0.700"));
   const auto helmar = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.starts_with("device 3 "); });
   ASSERT_NE(helmar, lines.end());

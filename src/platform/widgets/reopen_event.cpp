@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/core/dispatch.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/widgets.h"
 
 namespace platform {
@@ -15,7 +15,7 @@ struct ReopenState {
   ReopenHandler handler;
   int delivered = 0;
   ReopenState() {
-    sim::registerResetHook("widgets.reopen", [this] {
+    detail::registerResetHook("widgets.reopen", [this] {
       std::lock_guard lock(mutex);
       handler = nullptr;
       delivered = 0;
