@@ -23,6 +23,7 @@ void AppDelegate::configureWithToken(std::int64_t token, ForcePass forcePass, Fu
     t.lastAccess = platform::secondsSinceReferenceDate();
     const std::int64_t n = t.value.value_or(0) + 1;
     t.value = n;
+    reconfigurationPending_ = true;
     updateOverlays();
     if (isSleep) {
       log("Configure request received but the app is sleeping");
@@ -64,6 +65,7 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   Token& t = *displayReconfigurationToken;
   t.lastAccess = platform::secondsSinceReferenceDate();
   t.value.reset();
+  reconfigurationPending_ = false;
   updateDisplays();
   disambiguateDisplayNames();
   applyCustomEDIDs();

@@ -138,6 +138,11 @@ void Controller::restoreValues() {
 bool Controller::setValue(std::optional<Control> control, std::optional<ControlInput> input, bool instant) {
   if (!control || !isSupported(*control)) return false;
   const Control c = *control;
+  // NaN or infinity has no place on any scale: nothing is stored and nothing sent.
+  if (const float* f = input ? std::get_if<float>(&*input) : nullptr; f && !std::isfinite(*f)) {
+    log("Refusing the value " + describe(*f) + " for " + describe(c) + ": it is not a finite number");
+    return false;
+  }
   if (isToggle(c)) {
     std::optional<bool> on;
     if (input) {

@@ -7,6 +7,7 @@
 #include "app/prefs.h"
 #include "display/display.h"
 #include "menu/status_menu.h"
+#include "platform/core/log_sink.h"
 #include "platform/core/notifications.h"
 #include "platform/input/events.h"
 #include "platform/sim/machine.h"
@@ -186,7 +187,7 @@ TEST_F(Delegate, ReopenExplainsWhereTheAppLives) {
     statusItem->isVisible = !c.hidden;
     const int popUps = statusItem->popUpCount();
     platform::sim::queueAlertAnswer({});
-    EXPECT_FALSE(app->applicationShouldHandleReopen(false));
+    ASSERT_TRUE(platform::sim::reopenApplication()) << "the person opens the app again";
     auto shown = platform::sim::alertsShown().back();
     EXPECT_EQ(shown.messageText, "The app is already running\u2026");
     EXPECT_EQ(shown.style, platform::AlertStyle::informational);
@@ -195,6 +196,23 @@ TEST_F(Delegate, ReopenExplainsWhereTheAppLives) {
     EXPECT_TRUE(statusItem->isVisible);
     EXPECT_EQ(statusItem->popUpCount(), popUps + 1);
   }
+}
+
+TEST_F(Delegate, APassThatFallsDueWhileAnAlertIsOpenRunsInsideIt) {
+  launch();
+  advance(1.0);
+  app->configureWithToken(0, false, false);
+  markLog();
+  // The person reads the alert for two seconds; the pass falls due after one.
+  platform::sim::setAlertResponder([this](const platform::sim::AlertRecord&) {
+    advance(2.0);
+    platform::logInfo("answered");
+    return platform::sim::AlertAnswer{};
+  });
+  ASSERT_TRUE(platform::sim::reopenApplication());
+  EXPECT_EQ(count("Configure with token 1 finished "), 1u);
+  EXPECT_TRUE(loggedInOrder({"Configure with token 1 finished", "answered"}));
+  EXPECT_TRUE(app->displayReconfigurationToken->isIdle());
 }
 
 TEST_F(Delegate, TerminationRunsOnce) {

@@ -294,6 +294,29 @@ TEST_F(DDCTest, DroppedRequestsSendNothingNowOrLater) {
   EXPECT_EQ(written(kDesk), (std::vector<Sent>{{0x10, raw}}));
 }
 
+TEST_F(DDCTest, NonFiniteValuesAreRefusedWithNothingStoredOrSent) {
+  ddc->setValue(Control::hardwareContrast, ControlInput(0.4f));
+  ddc->setValue(Control::mute, ControlInput(false));
+  settle();
+  sim::clearI2CTrace();
+  const auto storedContrast = prefs().object(ddc->prefsKey(Control::hardwareContrast));
+  const auto storedMute = prefs().object(ddc->prefsKey(Control::mute));
+  for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+    for (Control c : {Control::hardwareContrast, Control::hardwareBrightness, Control::mute}) {
+      SCOPED_TRACE(std::string(rawValue(c)) + " " + std::to_string(bad));
+      markLog();
+      EXPECT_FALSE(ddc->setValue(c, ControlInput(bad)));
+      EXPECT_TRUE(loggedContains("it is not a finite number"));
+    }
+  }
+  settle();
+  EXPECT_TRUE(sim::i2cTraceOf(kDesk).empty());
+  EXPECT_EQ(prefs().object(ddc->prefsKey(Control::hardwareContrast)), storedContrast);
+  EXPECT_EQ(prefs().object(ddc->prefsKey(Control::mute)), storedMute);
+  EXPECT_EQ(ddc->value.at(Control::hardwareContrast), 0.4f);
+  EXPECT_EQ(sim::monitorValue(kDesk, 0x12), 40);
+}
+
 TEST_F(DDCTest, FactoryResetAndInputSelectionAreWrittenOnTheCallingThread) {
   // Hold the global queue busy: direct writes must not wait for it.
   ddc->queueWrite(Control::hardwareBrightness, 20);
