@@ -190,6 +190,7 @@ const std::map<std::string, Console::Command>& Console::commands() {
       {"monitor",
        {&Console::monitor,
         "monitor ID [set 0xCODE N]: the monitor behind a display; set changes a value with its own buttons", false}},
+      {"modes", {&Console::modes, "modes ID: the app's modes of a display, in slider order", true}},
       {"bus", {&Console::bus, "bus ID [N]: the last N (20) I2C transactions of a display", false}},
       {"defaults", {&Console::defaults, "defaults [PREFIX]: the app's settings", true}},
       {"sleep", {&Console::systemSleep, "sleep: the Mac goes to sleep", false}},
@@ -209,7 +210,7 @@ const std::map<std::string, Console::Command>& Console::commands() {
 
 bool Console::help(const Args& args) {
   if (!args.empty()) return error("help takes no arguments");
-  static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "bus",
+  static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "modes", "bus",
                                        "defaults", "sleep", "wake",   "lock",    "unlock",      "screensaver",
                                        "plug",   "unplug", "alert",   "answer",  "shift",       "quit"};
   for (const char* name : kOrder) print(commands().at(name).usage);

@@ -88,12 +88,13 @@ class Console {
   platform::sim::AlertAnswer runAlert(const platform::sim::AlertRecord& alert);
   static const std::map<std::string, Command>& commands();
 
-  // One function per command (console_commands.cpp, console_views.cpp).
+  // One function per command (console_commands.cpp, console_views.cpp, console_modes.cpp).
   bool help(const Args& args);
   bool wait(const Args& args);
   bool displays(const Args& args);
   bool devicesCommand(const Args& args);
   bool monitor(const Args& args);
+  bool modes(const Args& args);
   bool bus(const Args& args);
   bool defaults(const Args& args);
   bool systemSleep(const Args& args);

@@ -106,7 +106,7 @@ bool Console::plug(const Args& args) {
     return error(quotedText(args[0]) + " is plugged in already (display " + std::to_string(found->displayID) + ")");
   std::string why;
   const bool plugged = spare ? platform::sim::plugDisplay(found->name, why)
-                             : platform::sim::plugRegistry(*found, why) && platform::sim::plugGraphics(*found, why);
+                             : platform::sim::plugDisplayAgain(*found, why);
   if (!plugged) return error(why);
   return true;
 }

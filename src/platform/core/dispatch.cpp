@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/clock.h"
-#include "platform/core/executor.h"
-#include "platform/core/fatal.h"
+#include "platform/core/detail/executor.h"
+#include "platform/core/detail/fatal.h"
 
 namespace platform {
 

@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "platform/core/clock.h"
-#include "platform/iokit/registry_state.h"
+#include "platform/hardware/detail/ddc_monitor.h"
+#include "platform/iokit/detail/registry_state.h"
 #include "platform/sim/monitor.h"
 
 namespace platform::sim {
@@ -17,7 +18,9 @@ namespace {
 // The DDC/CI monitor of a live display; the caller holds the mutex.
 hardware::DdcMonitor* monitorOf(std::uint32_t displayID) {
   auto* fb = state().framebufferOf(displayID);
-  return fb && fb->monitor && fb->monitor->hasDdc() ? fb->monitor.get() : nullptr;
+  // Every device the machine boot puts on a bus is a monitor.
+  auto* m = fb ? dynamic_cast<hardware::DdcMonitor*>(fb->monitor.get()) : nullptr;
+  return m && m->hasDdc() ? m : nullptr;
 }
 
 template <class F>

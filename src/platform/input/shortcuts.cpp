@@ -7,7 +7,7 @@
 
 #include "platform/core/log_sink.h"
 #include "platform/defaults/user_defaults.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -20,7 +20,7 @@ struct Handlers {
   std::map<std::string, std::vector<Handler>> keyDown;
   std::map<std::string, std::vector<Handler>> keyUp;
   Handlers() {
-    sim::registerResetHook("input.shortcuts", [this] {
+    detail::registerResetHook("input.shortcuts", [this] {
       std::lock_guard lock(mutex);
       keyDown.clear();
       keyUp.clear();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hardware/monitor_description.h"
+#include "platform/hardware/detail/monitor_description.h"
 #include "platform/iokit/io_object.h"
 
 namespace platform::sim {

@@ -7,7 +7,7 @@
 
 #include "platform/core/notifications.h"
 #include "platform/core/paths.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -17,7 +17,7 @@ struct WorkspaceState {
   std::mutex mutex;
   std::vector<sim::OpenedItem> opened;
   WorkspaceState() {
-    sim::registerResetHook("system.workspace", [this] {
+    detail::registerResetHook("system.workspace", [this] {
       std::lock_guard lock(mutex);
       opened.clear();
     });
