@@ -144,10 +144,10 @@ bool semaphoreBlockingWait(Semaphore::Impl& s, std::optional<double> timeout) {
   return true;
 }
 void semaphoreRelease(Semaphore::Impl& s) {
-  {
-    std::lock_guard lock(s.mutex);
-    ++s.count;
-  }
+  // Notified while the lock is held: a waiter that then takes the count and
+  // destroys the semaphore cannot do so before the signaller is done with it.
+  std::lock_guard lock(s.mutex);
+  ++s.count;
   s.cv.notify_one();
 }
 }  // namespace detail
