@@ -35,6 +35,7 @@ bool plugGraphics(const machine::DisplayDescription& display, std::string& error
   if (!s.attach(display, where, error)) return false;
   if (!s.attachMirror(display.displayID, where, error)) {
     std::erase_if(s.displays, [&](auto& d) { return d.id == display.displayID; });
+    s.reindex();
     return false;
   }
   s.normaliseMain();
@@ -54,6 +55,7 @@ bool unplugGraphics(std::uint32_t displayID, std::string& error) {
   std::vector<DisplayID> released;
   s.applyMirror(*d, kNoDisplay, released);
   std::erase_if(s.displays, [&](auto& x) { return x.id == displayID; });
+  s.reindex();
   for (DisplayID id : released)
     if (auto* r = s.find(id)) s.placeRightOfDesktop(*r);
   std::erase_if(s.brightnessObservers, [&](auto& entry) { return entry.first.first == displayID; });
