@@ -279,6 +279,44 @@ TEST_F(Defaults, ACorruptFileThatCannotBeMovedAsideIsReportedAsLeft) {
   EXPECT_EQ(bytesOf(path), "bplist00 garbage");
 }
 
+// A binary settings file of one entry: key and value as ASCII text objects.
+std::string oneEntryPlist(const std::string& key, const std::string& value) {
+  std::string out = "bplist00";
+  std::vector<char> offsets;
+  offsets.push_back(static_cast<char>(out.size()));
+  out += "\xD1\x01\x02";
+  offsets.push_back(static_cast<char>(out.size()));
+  out += static_cast<char>(0x50 | key.size()) + key;
+  offsets.push_back(static_cast<char>(out.size()));
+  out += static_cast<char>(0x50 | value.size()) + value;
+  const char table = static_cast<char>(out.size());
+  out.append(offsets.begin(), offsets.end());
+  out += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + "\x03" + std::string(8, '\0') +
+         std::string(7, '\0') + table;
+  return out;
+}
+
+// Found by fuzzing: text that is not UTF-8 is read as valid text (so the file
+// written next reads again), and a key holding a NUL makes the file corrupt
+// rather than stopping the app.
+TEST_F(Defaults, MalformedTextInASettingsFileLosesNothingElse) {
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  writeBytes(path, oneEntryPlist("a", "\xFF"));
+  d.reload();
+  EXPECT_EQ(d.stringForKey("a"), "\xEF\xBF\xBD");
+  d.set("b", Value(1));
+  d.reload();
+  EXPECT_EQ(d.integerForKey("b"), 1);
+  EXPECT_TRUE(d.objectExists("a"));
+
+  writeBytes(path, oneEntryPlist(std::string("a\0", 2), "x"));
+  d.reload();
+  EXPECT_TRUE(d.keys().empty());
+  EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
+}
+
 TEST_F(Defaults, RemovePersistentDomainRemovesEverything) {
   auto& d = UserDefaults::standard();
   d.set("a", Value(1));

@@ -93,6 +93,28 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::string& erro
     return false;
   auto offsetOf = [&](std::uint64_t object) { return number(table + object * offsetSize, offsetSize); };
 
+  // A dictionary key is text without NUL characters (the parser cannot hand
+  // such a key out); false for a key that has one or does not fit the file.
+  auto keyWithoutNul = [&](std::uint64_t object) {
+    const std::uint64_t at = offsetOf(object);
+    if (at < kHeader || at >= table) return false;
+    const unsigned type = byte(at) >> 4;
+    if (type != 0x5 && type != 0x6) return true;
+    std::uint64_t length = byte(at) & 0xF, text = at + 1;
+    if (length == 0xF) {
+      if (text >= table || (byte(text) >> 4) != 0x1 || (byte(text) & 0xF) > 3) return false;
+      const unsigned size = 1u << (byte(text) & 0xF);
+      if (text + 1 + size > table) return false;
+      length = number(text + 1, size);
+      text += 1 + size;
+    }
+    const std::uint64_t unit = type == 0x6 ? 2 : 1;
+    if (length > (table - text) / unit) return false;
+    for (std::uint64_t i = 0; i < length; ++i)
+      if (number(text + i * unit, static_cast<unsigned>(unit)) == 0) return false;
+    return true;
+  };
+
   // The objects a container refers to (none for other objects); false when it
   // does not fit the file.
   std::vector<std::uint64_t> children;
@@ -117,6 +139,7 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::string& erro
     for (std::uint64_t k = 0; k < total; ++k) {
       const std::uint64_t child = number(refs + k * refSize, refSize);
       if (child >= count) return false;
+      if (type == 0xD && k < entries && !keyWithoutNul(child)) return false;
       children.push_back(child);
     }
     return true;
@@ -179,6 +202,35 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::string& erro
   return true;
 }
 
+// Text as valid UTF-8: each byte that does not start a well-formed sequence
+// becomes U+FFFD. The writer turns text into UTF-16 and cannot write malformed
+// text back in a form it reads again.
+std::string validUtf8(const char* p, std::size_t n) {
+  std::string out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n;) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    std::uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto d = static_cast<unsigned char>(p[i + k]);
+      ok = (d & 0xC0) == 0x80;
+      cp = cp << 6 | (d & 0x3F);
+    }
+    static const std::uint32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= lowest[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (ok) {
+      out.append(p + i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::optional<Value> fromNode(plist_t node, std::size_t depth) {
   if (depth > kMaxNestingDepth) return std::nullopt;
   switch (plist_get_node_type(node)) {
@@ -200,7 +252,7 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth) {
     case PLIST_STRING: {
       uint64_t len = 0;
       const char* p = plist_get_string_ptr(node, &len);
-      return Value(std::string(p ? p : "", len));
+      return Value(validUtf8(p ? p : "", p ? len : 0));
     }
     case PLIST_DATA: {
       uint64_t len = 0;
@@ -231,7 +283,7 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth) {
           free(key);
           break;
         }
-        if (auto v = fromNode(item, depth + 1)) dict.emplace(key ? key : "", std::move(*v));
+        if (auto v = fromNode(item, depth + 1)) dict.emplace(validUtf8(key ? key : "", key ? std::strlen(key) : 0), std::move(*v));
         free(key);
       }
       free(it);
