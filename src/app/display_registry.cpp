@@ -424,7 +424,7 @@ std::optional<platform::Screen> screenWithNumber(const std::vector<platform::Scr
 }  // namespace
 
 std::optional<platform::Screen> screenForDisplayID(std::uint32_t displayID) {
-  return screenWithNumber(platform::screens(), displayID);
+  return platform::screenForDisplay(displayID);
 }
 
 std::optional<platform::Screen> findScreenForDisplay(const std::vector<platform::Screen>& screens,

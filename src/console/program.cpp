@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <iostream>
 #include <pthread.h>
 #include <thread>
@@ -115,6 +117,57 @@ class Inbox {
   bool closed_ = false;
 };
 
+// Waits on a thread of its own for the ending signals (blocked in every
+// thread) and calls `onSignal` for the first. Its thread is stopped and joined
+// by `stop` or the destructor, so it never outlives what `onSignal` reaches; a
+// signal that lands later is ignored.
+class SignalWatcher {
+ public:
+  SignalWatcher(const sigset_t& signals, std::function<void()> onSignal)
+      : signals_(signals), onSignal_(std::move(onSignal)), thread_([this] { watch(); }) {}
+  ~SignalWatcher() { stop(); }
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      stopping_ = true;
+    }
+    // A signal aimed at the watcher's thread alone wakes its wait.
+    int wake = SIGTERM;
+    for (int s : {SIGTERM, SIGINT})
+      if (sigismember(&signals_, s) == 1) wake = s;
+    pthread_kill(thread_.native_handle(), wake);
+    thread_.join();
+    // The end is under way: a later ending signal must not cut it short (a
+    // thread the runtime starts at exit may not block it), so it is ignored,
+    // and one already pending is dropped.
+    for (int s : {SIGTERM, SIGINT})
+      if (sigismember(&signals_, s) == 1) std::signal(s, SIG_IGN);
+  }
+
+ private:
+  void watch() {
+    bool handled = false;
+    while (true) {
+      int received = 0;
+      if (sigwait(&signals_, &received) != 0) return;
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      if (!handled) onSignal_();
+      handled = true;
+    }
+  }
+
+  sigset_t signals_;
+  std::function<void()> onSignal_;
+  std::mutex mutex_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: started once everything above is set
+};
+
 ProgramPlaces programPlaces(char** argv, const char* sourceDir) {
   ProgramPlaces places;
   std::error_code ec;
@@ -189,13 +242,12 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
     platform::mainQueue().async([&console] { console.terminate(); });
   });
 
-  // SIGINT and SIGTERM end the app through its termination pass.
-  std::thread([signals, &inbox, &console] {
-    int received = 0;
-    if (sigwait(&signals, &received) != 0) return;
+  // SIGINT and SIGTERM end the app through its termination pass. The watcher
+  // is stopped before the inbox goes, so no signal reaches a finished run.
+  SignalWatcher watcher(signals, [&inbox, &console] {
     inbox.close();
     platform::mainQueue().async([&console] { console.terminate(); });
-  }).detach();
+  });
 
   if (interactive) console.launch();
   platform::runMainLoop();
@@ -209,6 +261,7 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
   }
   // Ended by a signal while the reader still waits for input it will never
   // get: leave without waiting for it.
+  watcher.stop();
   std::cerr.flush();
   std::_Exit(status);
 }

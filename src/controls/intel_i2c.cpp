@@ -326,27 +326,43 @@ std::optional<IntelI2C::VCPReading> IntelI2C::readVCP(IOService service, std::ui
     request.replyBuffer.assign(kReplyLength, 0);
     request.replyBytes = kReplyLength;
     if (!send(service, request, sendDelayMicroseconds)) continue;
-    const Bytes& reply = request.replyBuffer;
-    std::uint8_t checksum = 0x50;
-    for (std::size_t i = 0; i < 10; ++i) checksum ^= reply[i];
-    if (checksum != reply[10]) {
-      log("Checksum of reply does not match. Expected", reply[10], ", got", checksum);
-      logResponse(reply);
-      continue;
-    }
-    if (reply[2] != 0x02) {
-      log("Got wrong response type for", command, ". Expected", 2, ", got", reply[2]);
-      logResponse(reply);
-      continue;
-    }
-    if (reply[3] != 0) {
-      log("Reading", command, "is not supported");
-      return std::nullopt;
-    }
+    bool unsupported = false;
+    const auto reading = parseVCPReply(request.replyBuffer, command, unsupported);
+    if (unsupported) return std::nullopt;
+    if (!reading) continue;
     if (attempt > 1) log("Reading", command, "took", attempt, "tries");
-    return VCPReading{reply[9], reply[7]};
+    return reading;
   }
   return std::nullopt;
+}
+
+std::optional<IntelI2C::VCPReading> IntelI2C::parseVCPReply(std::span<const std::uint8_t> reply, std::uint8_t command,
+                                                           bool& unsupported) {
+  unsupported = false;
+  const Bytes bytes(reply.begin(), reply.end());
+  if (reply.size() < kReplyLength) {
+    log("Reply for", command, "is too short:", reply.size(), "bytes");
+    logResponse(bytes);
+    return std::nullopt;
+  }
+  std::uint8_t checksum = 0x50;
+  for (std::size_t i = 0; i < 10; ++i) checksum ^= reply[i];
+  if (checksum != reply[10]) {
+    log("Checksum of reply does not match. Expected", reply[10], ", got", checksum);
+    logResponse(bytes);
+    return std::nullopt;
+  }
+  if (reply[2] != 0x02) {
+    log("Got wrong response type for", command, ". Expected", 2, ", got", reply[2]);
+    logResponse(bytes);
+    return std::nullopt;
+  }
+  if (reply[3] != 0) {
+    log("Reading", command, "is not supported");
+    unsupported = true;
+    return std::nullopt;
+  }
+  return VCPReading{reply[9], reply[7]};
 }
 
 std::optional<Bytes> IntelI2C::readEDIDBlock(std::uint32_t length, std::uint8_t offset, IOService service) {

@@ -229,6 +229,21 @@ TEST_F(DdcMonitorBus, EveryFaultShowsOnTheBus) {
   EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 60);
 }
 
+TEST_F(DdcMonitorBus, AMachineDescriptionCanMakeAMonitorVanishAfterSomeTransactions) {
+  auto m = machineFromFile("ddc_machine.json");
+  (*m.displays[1].ddc)["faults"]["vanishAfter"] = 2;
+  boot(m);
+  EXPECT_TRUE(transact(kStudio, 1, writeRequest(setVcp(0x10, 60))).ok());
+  EXPECT_TRUE(readValue(kStudio, 1, 0x10));
+  EXPECT_EQ(transact(kStudio, 1, writeRequest(setVcp(0x10, 61))).result, IOReturn::notResponding);
+  EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 60);
+
+  (*m.displays[1].ddc)["faults"]["vanishAfter"] = -1;
+  std::string error;
+  EXPECT_FALSE(sim::bootMachine(m, error));
+  EXPECT_NE(error.find("displays[1].ddc.faults.vanishAfter: expected an integer from 0"), std::string::npos) << error;
+}
+
 TEST_F(DdcMonitorBus, EdidReadsAtAnOffsetAndWhole) {
   const auto& edid = sim::bootedMachine().displays[1].edid;
   ASSERT_EQ(edid.size(), 256u);

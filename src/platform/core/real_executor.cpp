@@ -59,10 +59,11 @@ class RealExecutor final : public Executor {
       }
       lane->cv.notify_all();
     }
-    for (auto& [id, lane] : lanes) {
-      if (lane->dispatcher.joinable()) lane->dispatcher.join();
-      std::unique_lock lock(lane->mutex);
-      lane->idle.wait(lock, [&] { return lane->running == 0; });
+    for (auto& entry : lanes) {
+      Lane& lane = *entry.second;
+      if (lane.dispatcher.joinable()) lane.dispatcher.join();
+      std::unique_lock lock(lane.mutex);
+      lane.idle.wait(lock, [&lane] { return lane.running == 0; });
     }
   }
 

@@ -31,8 +31,10 @@ constexpr std::uint8_t kNullMessage[] = {0x6E, 0x80, 0xBE};
 
 DdcMonitor::DdcMonitor(std::optional<MonitorDescription> ddc, std::vector<std::uint8_t> edid)
     : ddc_(std::move(ddc)), edid_(std::move(edid)) {
-  if (ddc_)
+  if (ddc_) {
     for (auto f : ddc_->faults) faults_[f] = std::nullopt;
+    if (ddc_->vanishAfter) vanish(*ddc_->vanishAfter);
+  }
 }
 
 DdcMonitor::Transaction DdcMonitor::begin(double now) {

@@ -85,7 +85,7 @@ bool readVcpEntry(Reader& r, const json& v, const std::string& field, VcpEntry& 
 }
 
 bool readFaults(Reader& r, const json& v, const std::string& field, MonitorDescription& d) {
-  if (!r.onlyKeys(v, field, {"noAnswer", "unsupported", "garbage", "badChecksum", "ignoreWrites", "slow"}))
+  if (!r.onlyKeys(v, field, {"noAnswer", "unsupported", "garbage", "badChecksum", "ignoreWrites", "slow", "vanishAfter"}))
     return false;
   const std::pair<const char*, MonitorFault> switches[] = {{"noAnswer", MonitorFault::noAnswer},
                                                            {"garbage", MonitorFault::garbage},
@@ -97,6 +97,11 @@ bool readFaults(Reader& r, const json& v, const std::string& field, MonitorDescr
     bool on = false;
     if (!r.boolean(v[key], field + "." + key, on)) return false;
     if (on) d.faults.insert(fault);
+  }
+  if (v.contains("vanishAfter") && !v["vanishAfter"].is_null()) {
+    std::int64_t n = 0;
+    if (!r.integer(v["vanishAfter"], field + ".vanishAfter", 0, 1000000000, n)) return false;
+    d.vanishAfter = static_cast<int>(n);
   }
   if (v.contains("unsupported")) {
     const auto& list = v["unsupported"];

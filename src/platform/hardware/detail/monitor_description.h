@@ -39,6 +39,7 @@ struct MonitorDescription {
   std::optional<double> revertAfterSeconds;
   std::set<MonitorFault> faults;            // switched on for good
   std::set<std::uint8_t> unsupported;       // codes answered "not supported"
+  std::optional<int> vanishAfter;           // leaves the bus after this many transactions
 };
 
 // Checks and reads a display's "ddc" section. On failure `error` names the
