@@ -221,6 +221,9 @@ const std::map<std::string, Console::Command>& Console::commands() {
       {"press", {&Console::press, "press ID: click a button (identifier or title) in the open menu or the key window", false}},
       {"type", {&Console::type, "type ID TEXT: type TEXT into a text field and commit it", false}},
       {"choose", {&Console::choose, "choose ID TITLE: pick an item of a pop-up button", false}},
+      {"snapshot",
+       {&Console::snapshot, "snapshot FILE.png [desktop|menu|WINDOW]: a picture of the desktop, the open menu or a window",
+        true}},
       {"quit", {&Console::quit, "quit: end the app and the console", true}},
   };
   return table;
@@ -231,7 +234,7 @@ bool Console::help(const Args& args) {
   static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "modes", "bus",
                                        "defaults", "sleep", "wake",   "lock",    "unlock",      "screensaver",
                                        "plug",   "unplug", "alert",   "answer",  "shift",       "windows",
-                                       "menu",   "click", "press",   "type",    "choose",      "quit"};
+                                       "menu",   "click", "press",   "type",    "choose",      "snapshot", "quit"};
   for (const char* name : kOrder) print(commands().at(name).usage);
   print("@launch COMMAND: (before the app launches) carry out COMMAND first; # starts a comment");
   return true;

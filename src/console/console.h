@@ -115,6 +115,7 @@ class Console {
   bool press(const Args& args);
   bool type(const Args& args);
   bool choose(const Args& args);
+  bool snapshot(const Args& args);  // console_pictures.cpp
   // Runs what the person's action queued for now (virtual clock only).
   void settle();
 
