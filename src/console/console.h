@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/command_table.h"
 #include "platform/sim/widgets.h"
 
 namespace orvane::console {
@@ -74,53 +75,28 @@ class Console {
   // Writes one line (safe from any thread: log lines arrive from every queue).
   void print(const std::string& line);
 
- private:
-  using Args = std::vector<std::string>;
-  using Handler = bool (Console::*)(const Args&);
-  struct Command {
-    Handler handler;
-    const char* usage;
-    bool whileAlertOpen;  // allowed while an alert is open
-  };
-
+  // For the command handlers (the areas of the command table).
+  // Prints "error: WHY"; answers false.
   bool error(const std::string& why);
+  // Prints the usage of `command` as an error; answers false.
+  bool usageError(std::string_view command);
+  // Reads a display ID argument of a display the window server knows; prints
+  // the error and answers nothing otherwise.
+  std::optional<std::uint32_t> displayArgument(const std::string& text);
+  // Time moves only with `wait`.
+  bool onVirtualClock() const { return virtual_; }
+  // When the simulated Mac booted (seconds since the reference date).
+  double bootTime() const { return bootTime_; }
+  // The alert on screen, if any, and pressing one of its buttons (0 is the first).
+  std::optional<platform::sim::AlertRecord> openAlert() const;
+  void pressAlertButton(int index);
+  // Ends the app through its termination pass and then the console (with an
+  // alert open, once the alert has closed).
+  void requestQuit();
+
+ private:
   bool dispatch(const Args& words);
   platform::sim::AlertAnswer runAlert(const platform::sim::AlertRecord& alert);
-  static const std::map<std::string, Command>& commands();
-
-  // One function per command (console_commands.cpp, console_views.cpp, console_modes.cpp).
-  bool help(const Args& args);
-  bool wait(const Args& args);
-  bool displays(const Args& args);
-  bool devicesCommand(const Args& args);
-  bool monitor(const Args& args);
-  bool modes(const Args& args);
-  bool bus(const Args& args);
-  bool defaults(const Args& args);
-  bool systemSleep(const Args& args);
-  bool systemWake(const Args& args);
-  bool lock(const Args& args);
-  bool unlock(const Args& args);
-  bool screensaver(const Args& args);
-  bool plug(const Args& args);
-  bool unplug(const Args& args);
-  bool alert(const Args& args);
-  bool answer(const Args& args);
-  bool shift(const Args& args);
-  bool quit(const Args& args);
-  // The interface (console_widgets.cpp).
-  bool windowsCommand(const Args& args);
-  bool menuCommand(const Args& args);
-  bool click(const Args& args);
-  bool press(const Args& args);
-  bool type(const Args& args);
-  bool choose(const Args& args);
-  bool snapshot(const Args& args);  // console_pictures.cpp
-  // Runs what the person's action queued for now (virtual clock only).
-  void settle();
-
-  // Reads a display ID argument of a display the window server knows.
-  std::optional<std::uint32_t> displayArgument(const std::string& text);
 
   std::ostream& out_;
   std::recursive_mutex outMutex_;

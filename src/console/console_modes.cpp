@@ -7,13 +7,13 @@
 #include "display/resolution_order.h"
 
 namespace orvane::console {
+namespace {
 
-bool Console::modes(const Args& args) {
-  if (args.size() != 1) return error("modes needs a display ID");
-  auto id = displayArgument(args[0]);
+bool modes(Console& console, const Args& args) {
+  auto id = console.displayArgument(args[0]);
   if (!id) return false;
   auto display = displayWithID(*id);
-  if (!display) return error("the app has no display " + args[0]);
+  if (!display) return console.error("the app has no display " + args[0]);
   const ResolutionTitleStyle title{.includeRefreshAndDepth = true, .includeDPI = true};
   for (const auto& [number, mode] : sliderOrder(resolutionList(display->resolutions))) {
     std::string line = "mode " + std::to_string(number) + " " + std::to_string(mode.width) + "x" +
@@ -23,9 +23,19 @@ bool Console::modes(const Args& args) {
     if (number == display->resolutionModeNumber) line += " current";
     if (number == display->nativeResolutionModeNumber) line += " native";
     if (number == display->defaultResolutionModeNumber) line += " default";
-    print(line);
+    console.print(line);
   }
   return true;
+}
+
+}  // namespace
+
+const std::vector<Command>& modeCommands() {
+  static const std::vector<Command> part = {
+      {"modes", "ID", "the app's modes of a display, in slider order", modes, NeedsApp::yes,
+       WhileAlertOpen::allowed, 1, 1},
+  };
+  return part;
 }
 
 }  // namespace orvane::console

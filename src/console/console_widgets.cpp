@@ -1,6 +1,7 @@
 // The console's commands on the interface: the windows on screen, the status
 // item's menu, and the person's clicks, typing and choices in the open menu
 // or the key window.
+#include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/sim/executor.h"
@@ -44,18 +45,17 @@ std::shared_ptr<platform::Control> findOnScreen(const std::string& idOrTitle) {
   return nullptr;
 }
 
-}  // namespace
-
-void Console::settle() {
-  if (virtual_) platform::sim::virtualClock().advance(0);
+// Runs what the person's action queued for now (virtual clock only).
+void settle(Console& console) {
+  if (console.onVirtualClock()) platform::sim::virtualClock().advance(0);
 }
 
-bool Console::windowsCommand(const Args& args) {
-  if (!args.empty()) return error("windows takes no arguments");
+bool windowsCommand(Console& console, const Args& args) {
+  if (!args.empty()) return console.error("windows takes no arguments");
   auto key = platform::Application::shared()->keyWindow();
   for (auto& w : platform::sim::openWindows()) {
     const auto f = w->frame();
-    print("window " + std::to_string(w->windowNumber()) + " " + quotedText(w->title) + " kind=" + w->kind() +
+    console.print("window " + std::to_string(w->windowNumber()) + " " + quotedText(w->title) + " kind=" + w->kind() +
           " level=" + std::to_string(w->level) + " frame=" + plainNumber(f.origin.x) + "," + plainNumber(f.origin.y) +
           "," + plainNumber(f.size.width) + "," + plainNumber(f.size.height) + " alpha=" + plainNumber(w->alphaValue()) +
           (w->isVisible() ? " visible" : " hidden") + (key == w ? " key" : ""));
@@ -63,69 +63,89 @@ bool Console::windowsCommand(const Args& args) {
   return true;
 }
 
-bool Console::menuCommand(const Args& args) {
-  if (args.size() > 1 || (args.size() == 1 && args[0] != "close")) return error("menu takes nothing or close");
+bool menuCommand(Console& console, const Args& args) {
+  if (args.size() > 1 || (args.size() == 1 && args[0] != "close")) return console.error("menu takes nothing or close");
   auto item = statusItemWithMenu();
-  if (!item) return error("no status item with a menu is in the menu bar");
+  if (!item) return console.error("no status item with a menu is in the menu bar");
   if (!args.empty()) {
-    if (!item->menu->isOpen()) return error("the menu is not open");
+    if (!item->menu->isOpen()) return console.error("the menu is not open");
     platform::sim::closeMenu(item->menu);
-    settle();
+    settle(console);
     return true;
   }
   if (!item->menu->isOpen()) item->popUpMenu();
-  settle();
-  print("menu " + std::to_string(item->menu->numberOfItems()) + " items");
-  for (auto& line : platform::sim::menuDump(*item->menu)) print(line);
+  settle(console);
+  console.print("menu " + std::to_string(item->menu->numberOfItems()) + " items");
+  for (auto& line : platform::sim::menuDump(*item->menu)) console.print(line);
   return true;
 }
 
-bool Console::click(const Args& args) {
-  if (args.empty()) return error("click needs the titles of an item, submenus separated by \" > \"");
+bool clickCommand(Console& console, const Args& args) {
+  if (args.empty()) return console.error("click needs the titles of an item, submenus separated by \" > \"");
   auto status = statusItemWithMenu();
-  if (!status) return error("no status item with a menu is in the menu bar");
+  if (!status) return console.error("no status item with a menu is in the menu bar");
   const std::string path = joined(args, 0);
   auto item = platform::sim::itemAtPath(status->menu, path);
-  if (!item) return error("the menu has no item " + quotedText(path));
+  if (!item) return console.error("the menu has no item " + quotedText(path));
   if (!status->menu->isOpen()) status->popUpMenu();
   std::string why;
   const bool selected = platform::sim::selectItem(item, &why);
-  settle();
-  if (!selected) return error("cannot click " + quotedText(path) + ": " + why);
+  settle(console);
+  if (!selected) return console.error("cannot click " + quotedText(path) + ": " + why);
   return true;
 }
 
-bool Console::press(const Args& args) {
-  if (args.empty()) return error("press needs the identifier or title of a button");
+bool pressCommand(Console& console, const Args& args) {
+  if (args.empty()) return console.error("press needs the identifier or title of a button");
   const std::string name = joined(args, 0);
   auto button = std::dynamic_pointer_cast<platform::Button>(findOnScreen(name));
-  if (!button) return error("no button " + quotedText(name) + " in the open menu or the key window");
+  if (!button) return console.error("no button " + quotedText(name) + " in the open menu or the key window");
   if (!button->isEnabled || button->isHiddenOrHasHiddenAncestor())
-    return error("the button " + quotedText(name) + " is disabled or hidden");
+    return console.error("the button " + quotedText(name) + " is disabled or hidden");
   button->performClick();
-  settle();
+  settle(console);
   return true;
 }
 
-bool Console::type(const Args& args) {
-  if (args.size() < 2) return error("type needs the identifier of a text field and the text");
+bool typeCommand(Console& console, const Args& args) {
+  if (args.size() < 2) return console.error("type needs the identifier of a text field and the text");
   auto field = std::dynamic_pointer_cast<platform::TextField>(findOnScreen(args[0]));
-  if (!field) return error("no text field " + quotedText(args[0]) + " in the open menu or the key window");
+  if (!field) return console.error("no text field " + quotedText(args[0]) + " in the open menu or the key window");
   if (!platform::sim::typeInto(*field, joined(args, 1)))
-    return error("the text field " + quotedText(args[0]) + " cannot be edited");
-  settle();
+    return console.error("the text field " + quotedText(args[0]) + " cannot be edited");
+  settle(console);
   return true;
 }
 
-bool Console::choose(const Args& args) {
-  if (args.size() < 2) return error("choose needs the identifier of a pop-up button and an item title");
+bool chooseCommand(Console& console, const Args& args) {
+  if (args.size() < 2) return console.error("choose needs the identifier of a pop-up button and an item title");
   auto popUp = std::dynamic_pointer_cast<platform::PopUpButton>(findOnScreen(args[0]));
-  if (!popUp) return error("no pop-up button " + quotedText(args[0]) + " in the open menu or the key window");
+  if (!popUp) return console.error("no pop-up button " + quotedText(args[0]) + " in the open menu or the key window");
   const std::string title = joined(args, 1);
   if (!platform::sim::choose(*popUp, title))
-    return error("cannot choose " + quotedText(title) + " in " + quotedText(args[0]));
-  settle();
+    return console.error("cannot choose " + quotedText(title) + " in " + quotedText(args[0]));
+  settle(console);
   return true;
+}
+
+}  // namespace
+
+const std::vector<Command>& widgetCommands() {
+  static const std::vector<Command> part = {
+      {"windows", "", "the open windows (title, kind, level, frame, alpha, visible)", windowsCommand, NeedsApp::yes,
+       WhileAlertOpen::allowed, 0, 0},
+      {"menu", "[close]", "open the status item's menu and show it, or close it", menuCommand, NeedsApp::yes,
+       WhileAlertOpen::refused, 0, 1},
+      {"click", "PATH", "select a menu item by its titles, submenus separated by \" > \"", clickCommand,
+       NeedsApp::yes, WhileAlertOpen::refused, 1, 64},
+      {"press", "ID", "click a button (identifier or title) in the open menu or the key window", pressCommand,
+       NeedsApp::yes, WhileAlertOpen::refused, 1, 64},
+      {"type", "ID TEXT", "type TEXT into a text field and commit it", typeCommand, NeedsApp::yes,
+       WhileAlertOpen::refused, 2, 64},
+      {"choose", "ID TITLE", "pick an item of a pop-up button", chooseCommand, NeedsApp::yes,
+       WhileAlertOpen::refused, 2, 64},
+  };
+  return part;
 }
 
 }  // namespace orvane::console

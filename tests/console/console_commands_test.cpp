@@ -96,11 +96,11 @@ TEST_F(Commands, BusShowsTheLastTransactionsOfADisplay) {
 
   auto lines = step("bus 2");
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "t=1.600 queue=com.apple.main-thread write 0x6E 51 84 03 10 00 28 80 -> ok");
-  EXPECT_EQ(lines[1], "t=1.600 queue=com.apple.main-thread read 0x6E 51 82 01 10 AC -> " +
-                          platform::sim::hexBytes(read.replyBuffer));
+  EXPECT_EQ(lines[0], "t=1.600 queue=com.apple.main-thread display=2 bus=0 write 0x6E 51 84 03 10 00 28 80 -> ok | set 0x10 = 40");
+  EXPECT_TRUE(lines[1].starts_with("t=1.600 queue=com.apple.main-thread display=2 bus=0 read 0x6E 51 82 01 10 AC -> " +
+                                   platform::sim::hexBytes(read.replyBuffer))) << lines[1];
   EXPECT_NE(lines[1].find(" 00 28 "), std::string::npos) << "the reply carries the value just written";
-  EXPECT_TRUE(lines[2].ends_with(" -> fail")) << lines[2];
+  EXPECT_NE(lines[2].find(" -> fail notResponding"), std::string::npos) << lines[2];
   EXPECT_EQ(step("bus 2 1"), std::vector<std::string>{lines[2]});
   EXPECT_TRUE(step("bus 3").empty());
 }
@@ -153,12 +153,13 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"frobnicate", "unknown command \"frobnicate\" (try help)"},
       {"@launchx shift on", "unknown command \"@launchx\" (try help)"},
       {"@launch shift on", "the app has already launched; @launch applies only to commands before it"},
-      {"wait", "wait needs a number of seconds"},
+      {"wait", "usage: wait SECONDS"},
       {"wait -1", "\"-1\" is not a number of seconds"},
       {"wait 1e999", "\"1e999\" is not a number of seconds"},
       {"wait 2s", "\"2s\" is not a number of seconds"},
       {"displays all", "displays takes no arguments"},
-      {"monitor", "monitor needs a display ID, or ID set 0xCODE N"},
+      {"monitor", "usage: monitor ID [set 0xCODE N]"},
+      {"monitor 2 set 0x10", "usage: monitor ID [set 0xCODE N]"},
       {"monitor 9", "no display 9"},
       {"monitor two", "\"two\" is not a display ID"},
       {"monitor 1", "display 1 has no DDC/CI monitor"},
@@ -168,19 +169,20 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"monitor 2 set 0x10 70000", "\"70000\" is not a value (0 to 65535)"},
       {"monitor 2 set 0x10 -5", "\"-5\" is not a value (0 to 65535)"},
       {"monitor 2 set 0x62 5", "the monitor of display 2 has no setting 0x62"},
-      {"bus", "bus needs a display ID and optionally a count"},
+      {"bus", "usage: bus ID [N]"},
+      {"bus 2 1 1", "usage: bus ID [N]"},
       {"bus 2 many", "\"many\" is not a number of transactions"},
       {"bus 99", "no display 99"},
-      {"defaults a b", "defaults takes at most one prefix"},
-      {"screensaver", "screensaver needs start or stop"},
+      {"defaults a b", "usage: defaults [PREFIX]"},
+      {"screensaver", "usage: screensaver start|stop"},
       {"screensaver pause", "screensaver needs start or stop"},
-      {"plug", "plug needs the name of a display of the machine"},
+      {"plug", "usage: plug NAME"},
       {"plug nothing", "the machine has no display named \"nothing\""},
       {"plug norvik27", "\"norvik27\" is plugged in already (display 2)"},
       {"unplug 4294967296", "\"4294967296\" is not a display ID"},
       {"unplug 7", "no display 7"},
       {"answer 1", "no alert is open"},
-      {"shift", "shift needs on or off"},
+      {"shift", "usage: shift on|off"},
       {"shift maybe", "shift needs on or off"},
       {"quit now", "quit takes no arguments"},
   };
@@ -192,16 +194,27 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
   EXPECT_TRUE(step("# only a comment").empty());
 }
 
-TEST_F(Commands, HelpListsEveryCommand) {
+TEST_F(Commands, HelpListsEveryCommandOfTheTableInOrder) {
   auto lines = step("help");
-  for (const char* command : {"help", "wait", "displays", "devices", "monitor", "bus", "defaults", "sleep", "wake",
-                              "lock", "unlock", "screensaver", "plug", "unplug", "alert", "answer", "shift", "windows", "menu",
-                              "click", "press", "type", "choose", "quit",
-                              "@launch"}) {
-    bool found = false;
-    for (auto& l : lines) found = found || l.rfind(std::string(command) + " ", 0) == 0 ||
-                                  l.rfind(std::string(command) + ":", 0) == 0;
-    EXPECT_TRUE(found) << command;
+  const auto& table = orvane::console::commandTable();
+  ASSERT_EQ(lines.size(), table.size() + 1) << "one line per command, then @launch";
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::string name(table[i].name);
+    EXPECT_TRUE(lines[i].starts_with(name + " ") || lines[i].starts_with(name + ":")) << lines[i];
+    EXPECT_TRUE(lines[i].ends_with(std::string(table[i].help))) << lines[i];
+    // Every command the help lists is one the console carries out.
+    EXPECT_NE(orvane::console::findCommand(name), nullptr) << name;
+  }
+  EXPECT_TRUE(lines.back().starts_with("@launch COMMAND:"));
+}
+
+TEST_F(Commands, TheArgumentCountComesFromTheTable) {
+  for (const auto& command : orvane::console::commandTable()) {
+    if (command.maxArguments == 0) continue;
+    std::string line(command.name);
+    for (std::size_t i = 0; i <= command.maxArguments; ++i) line += " 1";
+    const std::string expected = "error: usage: " + std::string(command.name) + " " + std::string(command.arguments);
+    EXPECT_EQ(step(line), std::vector<std::string>{expected}) << line;
   }
 }
 
