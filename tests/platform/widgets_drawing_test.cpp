@@ -5,6 +5,8 @@
 #include "platform/graphics/gamma.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/pictures.h"
+#include "platform/sim/system.h"
+#include "platform/widgets/image_catalog.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/named_colors.h"
 #include "platform/widgets/recording_context.h"
@@ -86,6 +88,33 @@ TEST_F(Drawing, TheKitsOwnViewsHaveADefaultLook) {
   EXPECT_EQ(cx.ops()[0].rect, slider->cell()->barRect(Flipped::no));
   EXPECT_EQ(cx.ops()[1].rect, slider->cell()->knobRect(Flipped::no));
   EXPECT_EQ(cx.ops()[5].text, "Sync");
+}
+
+TEST_F(Drawing, SymbolsExistFromMacOS11AndAssetsComeFromTheAppsCatalogue) {
+  struct Case {
+    int major, minor, patch;
+    bool symbols;
+  };
+  for (auto c : std::vector<Case>{{10, 14, 6, false}, {10, 15, 4, false}, {11, 0, 0, true}, {14, 0, 0, true}}) {
+    sim::setOperatingSystemVersion(c.major, c.minor, c.patch);
+    EXPECT_EQ(systemSymbolImage("power.circle").has_value(), c.symbols) << c.major << "." << c.minor;
+  }
+  EXPECT_EQ(systemSymbolImage("no.such.symbol"), std::nullopt);
+  auto symbol = systemSymbolImage("sun.max", "Brightness");
+  ASSERT_TRUE(symbol);
+  EXPECT_TRUE(symbol->isSymbol);
+  EXPECT_EQ(symbol->accessibilityDescription, "Brightness");
+
+  EXPECT_FALSE(loadAssetCatalog("power_circle 64 64\ncircle_dashed 32 32 # fallback\nbroken 12\n"));
+  EXPECT_TRUE(loggedContains("Asset catalogue: malformed line \"broken 12\""));
+  EXPECT_EQ(imageNamed("power_circle")->size, (Size{64, 64}));
+  EXPECT_EQ(imageNamed("circle_dashed")->size, (Size{32, 32}));
+  EXPECT_EQ(imageNamed("broken"), std::nullopt);
+  SymbolConfiguration menu{.pointSize = 13, .mode = SymbolRenderingMode::hierarchical};
+  auto styled = symbol->withSymbolConfiguration(menu.applying({.weight = FontWeight::semibold}));
+  EXPECT_EQ(styled.symbolConfiguration->pointSize, 13);
+  EXPECT_EQ(styled.symbolConfiguration->weight, FontWeight::semibold);
+  EXPECT_EQ(styled.symbolConfiguration->mode, SymbolRenderingMode::hierarchical);
 }
 
 // The pixel of a PNG file at (x, y) from the top left, as grey 0...255.
