@@ -45,7 +45,7 @@ std::shared_ptr<platform::Control> findOnScreen(const std::string& idOrTitle) {
   return nullptr;
 }
 
-// Runs what the person's action queued for now (virtual clock only).
+// Lets the work the person's action queued run before the next command.
 void settle(Console& console) {
   if (console.onVirtualClock()) platform::sim::virtualClock().advance(0);
 }
@@ -80,7 +80,7 @@ bool menuCommand(Console& console, const Args& args) {
   return true;
 }
 
-bool clickCommand(Console& console, const Args& args) {
+bool click(Console& console, const Args& args) {
   if (args.empty()) return console.error("click needs the titles of an item, submenus separated by \" > \"");
   auto status = statusItemWithMenu();
   if (!status) return console.error("no status item with a menu is in the menu bar");
@@ -95,7 +95,7 @@ bool clickCommand(Console& console, const Args& args) {
   return true;
 }
 
-bool pressCommand(Console& console, const Args& args) {
+bool press(Console& console, const Args& args) {
   if (args.empty()) return console.error("press needs the identifier or title of a button");
   const std::string name = joined(args, 0);
   auto button = std::dynamic_pointer_cast<platform::Button>(findOnScreen(name));
@@ -107,7 +107,7 @@ bool pressCommand(Console& console, const Args& args) {
   return true;
 }
 
-bool typeCommand(Console& console, const Args& args) {
+bool type(Console& console, const Args& args) {
   if (args.size() < 2) return console.error("type needs the identifier of a text field and the text");
   auto field = std::dynamic_pointer_cast<platform::TextField>(findOnScreen(args[0]));
   if (!field) return console.error("no text field " + quotedText(args[0]) + " in the open menu or the key window");
@@ -117,7 +117,7 @@ bool typeCommand(Console& console, const Args& args) {
   return true;
 }
 
-bool chooseCommand(Console& console, const Args& args) {
+bool choose(Console& console, const Args& args) {
   if (args.size() < 2) return console.error("choose needs the identifier of a pop-up button and an item title");
   auto popUp = std::dynamic_pointer_cast<platform::PopUpButton>(findOnScreen(args[0]));
   if (!popUp) return console.error("no pop-up button " + quotedText(args[0]) + " in the open menu or the key window");
@@ -136,14 +136,14 @@ const std::vector<Command>& widgetCommands() {
        WhileAlertOpen::allowed, 0, 0},
       {"menu", "[close]", "open the status item's menu and show it, or close it", menuCommand, NeedsApp::yes,
        WhileAlertOpen::refused, 0, 1},
-      {"click", "PATH", "select a menu item by its titles, submenus separated by \" > \"", clickCommand,
-       NeedsApp::yes, WhileAlertOpen::refused, 1, 64},
-      {"press", "ID", "click a button (identifier or title) in the open menu or the key window", pressCommand,
-       NeedsApp::yes, WhileAlertOpen::refused, 1, 64},
-      {"type", "ID TEXT", "type TEXT into a text field and commit it", typeCommand, NeedsApp::yes,
-       WhileAlertOpen::refused, 2, 64},
-      {"choose", "ID TITLE", "pick an item of a pop-up button", chooseCommand, NeedsApp::yes,
-       WhileAlertOpen::refused, 2, 64},
+      {"click", "PATH", "select a menu item by its titles, submenus separated by \" > \"", click, NeedsApp::yes,
+       WhileAlertOpen::refused, 1, kManyArguments},
+      {"press", "ID", "click a button (identifier or title) in the open menu or the key window", press, NeedsApp::yes,
+       WhileAlertOpen::refused, 1, kManyArguments},
+      {"type", "ID TEXT", "type TEXT into a text field and commit it", type, NeedsApp::yes, WhileAlertOpen::refused, 2,
+       kManyArguments},
+      {"choose", "ID TITLE", "pick an item of a pop-up button", choose, NeedsApp::yes, WhileAlertOpen::refused, 2,
+       kManyArguments},
   };
   return part;
 }
