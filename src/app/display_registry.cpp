@@ -10,6 +10,7 @@
 #include "app/prefs.h"
 #include "app/system_queries.h"
 #include "controls/color.h"
+#include "controls/controller.h"
 #include "display/display.h"
 #include "platform/graphics/display_info.h"
 #include "platform/graphics/displays.h"
@@ -307,14 +308,13 @@ void updateDisplayConfiguration(Display& display, std::uint32_t displayID, const
   display.isAppDisconnected = false;
   display.updateAttributes(std::move(infoDictionary));
   display.setupControllers();
-  // Every controller of the map once, in the map's order.
-  std::vector<std::shared_ptr<Controller>> refreshed;
-  const auto map = display.controller;
-  for (const auto& [control, controller] : map) {
-    if (!controller || std::find(refreshed.begin(), refreshed.end(), controller) != refreshed.end()) continue;
-    refreshed.push_back(controller);
-    controller->refresh();
-  }
+  // Every controller of the display, once each (one may serve several
+  // controls), brings itself up to date with the display's new state.
+  std::vector<std::shared_ptr<Controller>> controllers;
+  for (const auto& [control, controller] : display.controller)
+    if (controller && std::find(controllers.begin(), controllers.end(), controller) == controllers.end())
+      controllers.push_back(controller);
+  for (const auto& controller : controllers) controller->refresh();
   if (display.pipWindow) {
     log("Display has PIP window, updating");
     display.showPipWindow();
@@ -428,7 +428,7 @@ std::optional<platform::Screen> screenWithNumber(const std::vector<platform::Scr
 }  // namespace
 
 std::optional<platform::Screen> screenForDisplayID(std::uint32_t displayID) {
-  return screenWithNumber(platform::screens(), displayID);
+  return platform::screenForDisplay(displayID);
 }
 
 std::optional<platform::Screen> findScreenForDisplay(const std::vector<platform::Screen>& screens,

@@ -23,6 +23,7 @@ const std::vector<Command>& commandTable() {
              &actionCommands(),
              &widgetCommands(),
              &arrangementCommands(),
+             &pictureCommands(),
          })
       all.insert(all.end(), part->begin(), part->end());
     return all;

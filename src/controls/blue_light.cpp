@@ -86,7 +86,10 @@ std::optional<ControlValue> BlueLight::getTypedValue(Control control, ControlVal
   return getValue(control);
 }
 
-bool BlueLight::stepValue(Control control, bool up, bool fine, bool silent) {
+bool BlueLight::stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) {
+  const bool up = direction == StepDirection::up;
+  const bool fine = size == StepSize::fine;
+  const bool silent = feedback == StepFeedback::silent;
   auto bound = [&](const std::map<Control, float>& map, float fallback) {
     auto it = map.find(control);
     return it == map.end() ? fallback : it->second;

@@ -25,7 +25,7 @@ class BlueLight : public Controller {
   std::optional<ControlValue> getValue(Control control) const override;
   std::optional<ControlValue> getTypedValue(Control control, ControlValueType type) const override;
   // Steps of a sixteenth (a quarter of that when fine); always true.
-  bool stepValue(Control control, bool up, bool fine, bool silent) override;
+  bool stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) override;
 
   // The system's strength, else the cached one.
   std::optional<float> strength() const;

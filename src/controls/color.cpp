@@ -317,10 +317,13 @@ void Color::refresh() {
   }
 }
 
-bool Color::stepValue(Control control, bool up, bool fine, bool silent) {
+bool Color::stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) {
+  const bool up = direction == StepDirection::up;
+  const bool fine = size == StepSize::fine;
+  const bool silent = feedback == StepFeedback::silent;
   const bool stopsAtNeutral = !appBool(PrefKey::disableOSDStopOnHDRNeutral) && control == Control::softwareBrightness &&
                               isHDRUpscale && entry(maxValue, control).value_or(0.0f) > 1.0f;
-  if (!stopsAtNeutral) return Controller::stepValue(control, up, fine, silent);
+  if (!stopsAtNeutral) return Controller::stepValue(control, direction, size, feedback);
   const float lo = entry(minValue, control).value_or(0.0f);
   const float hi = entry(maxValue, control).value_or(1.0f);
   const float nudge = (up ? 1.0f : -1.0f) * (hi - lo) / 64.0f;

@@ -55,7 +55,7 @@ class Color : public Controller {
   void applySeekerValues() override;
   // Every control to its neutral value, then the system's tables back.
   bool resetToNeutral() override;
-  bool stepValue(Control control, bool up, bool fine, bool silent) override;
+  bool stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) override;
   // The software-brightness range and marks, and the value against the tables.
   void refresh() override;
 

@@ -137,7 +137,7 @@ void Combined::applySeekerValues() {
   pushToSub(softwareSubController, Control::softwareBrightness, software, true);
   auto ddc = std::dynamic_pointer_cast<DDC>(hardwareSubController);
   if (display && ddc && display->prefsBool(PrefKey::ddcBacklightOffWhenCombinedDimmedToZero))
-    ddc->setBacklight(!(seeker && *seeker == 0.0f), false, false);
+    ddc->setBacklight(!(seeker && *seeker == 0.0f), DDC::BacklightForce::no, DDC::BacklightWait::no);
 }
 
 void Combined::applyCurrentValue() {
@@ -248,11 +248,14 @@ void Combined::updateForEDR() {
   refresh();
 }
 
-bool Combined::stepValue(Control control, bool up, bool fine, bool silent) {
+bool Combined::stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) {
+  const bool up = direction == StepDirection::up;
+  const bool fine = size == StepSize::fine;
+  const bool silent = feedback == StepFeedback::silent;
   const bool indicator = prefs().boolForKey(orvane::prefsKey(PrefKey::showOSDColorTableManipulatedBrightnessIndicator));
   if (control != kCombined || !std::dynamic_pointer_cast<Color>(softwareSubController) || !indicator || silent)
-    return Controller::stepValue(control, up, fine, silent);
-  const bool changed = Controller::stepValue(control, up, fine, true);
+    return Controller::stepValue(control, direction, size, feedback);
+  const bool changed = Controller::stepValue(control, direction, size, StepFeedback::silent);
   const float lo = entry(minValue, control).value_or(0.0f);
   const float hi = entry(maxValue, control).value_or(1.0f);
   const float cur = floatValue(control).value_or(hi);

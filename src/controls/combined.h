@@ -45,7 +45,7 @@ class Combined : public Controller {
   // Splits the seeker value over both sub-controllers.
   void applySeekerValues() override;
   void applyValue(Control control) override;
-  bool stepValue(Control control, bool up, bool fine, bool silent) override;
+  bool stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) override;
   // Refreshes both sub-controllers and rebuilds the bands and the slider marks.
   void refresh() override;
 

@@ -33,7 +33,7 @@ void switchDDCBacklightOnForTermination(Display& display) {
   auto ddc = ddcController(display);
   if (!ddc) return;
   ddc->endBackgroundSwitching();
-  ddc->setBacklight(true, false, true);
+  ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::yes);
 }
 
 }  // namespace orvane

@@ -31,7 +31,7 @@ float dimLevel(const Display& display) {
 void backlightOnLater(const std::shared_ptr<DDC>& ddc) {
   std::weak_ptr<Controller> weak = ddc;
   platform::globalQueue(platform::QoS::background).asyncAfter(kBacklightRestoreDelay, [weak] {
-    if (auto controller = std::dynamic_pointer_cast<DDC>(weak.lock())) controller->setBacklight(true, true, false);
+    if (auto controller = std::dynamic_pointer_cast<DDC>(weak.lock())) controller->setBacklight(true, DDC::BacklightForce::yes, DDC::BacklightWait::no);
   });
 }
 
@@ -58,7 +58,7 @@ void dimForScreensaver() {
     if (display->prefsBool(PrefKey::ddcBacklightOffWhenScreenSaverNonMain) && !display->isMainDisplay() &&
         display->backlightState)
       if (auto ddc = switchableBacklight(*display))
-        if (!ddc->setBacklight(false, false, false)) display->backlightScreenSaverOff = true;
+        if (!ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::no)) display->backlightScreenSaverOff = true;
   }
 }
 
@@ -78,7 +78,7 @@ void refreshBacklightState() {
   for (auto& display : allDisplays()) {
     if (!display->backlightScreenSaverOff) continue;
     if (auto ddc = ddcController(*display)) {
-      ddc->setBacklight(true, true, false);
+      ddc->setBacklight(true, DDC::BacklightForce::yes, DDC::BacklightWait::no);
       backlightOnLater(ddc);
       display->backlightScreenSaverOff = false;
     }

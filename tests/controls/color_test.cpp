@@ -226,15 +226,15 @@ TEST_F(ColorTest, KeyboardStepInUpscaleModeStopsAtOne) {
   ASSERT_FLOAT_EQ(c->maxValue.at(Control::softwareBrightness), 1.6f);
   EXPECT_EQ(c->slider.at(Control::softwareBrightness)->snapTo, (std::map<std::string, float>{{"Neutral", 1.0f}}));
   c->setValue(Control::softwareBrightness, ControlInput(1.02f), true);
-  EXPECT_TRUE(c->stepValue(Control::softwareBrightness, false, false, true));
+  EXPECT_TRUE(c->stepValue(Control::softwareBrightness, Controller::StepDirection::down, Controller::StepSize::normal, Controller::StepFeedback::silent));
   EXPECT_FLOAT_EQ(*c->floatValue(Control::softwareBrightness), 1.0f);
-  EXPECT_TRUE(c->stepValue(Control::softwareBrightness, false, false, true));
+  EXPECT_TRUE(c->stepValue(Control::softwareBrightness, Controller::StepDirection::down, Controller::StepSize::normal, Controller::StepFeedback::silent));
   EXPECT_NEAR(*c->floatValue(Control::softwareBrightness), 0.9f, 1e-6f);
   // Without upscaling the ordinary step runs.
   c->isHDRUpscale = false;
   c->refresh();
   c->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
-  c->stepValue(Control::softwareBrightness, true, false, true);
+  c->stepValue(Control::softwareBrightness, Controller::StepDirection::up, Controller::StepSize::normal, Controller::StepFeedback::silent);
   EXPECT_FLOAT_EQ(*c->floatValue(Control::softwareBrightness), 0.5625f);
 }
 

@@ -46,7 +46,7 @@ TEST_F(ScreensaverTest, DisplaysDimToTheirLevelWithTheMainDisplaysFloorAndComeBa
   EXPECT_FALSE(display(kStudio)->dimBrightnessOnScreensaverRestoreValue);
 
   // Not while a reconfiguration is pending: the pass gives it back at its end.
-  app->configureWithToken(0, false, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   refreshBacklightState();
   advance(0.5);
   EXPECT_FLOAT_EQ(software(kPanel), 0.3f);

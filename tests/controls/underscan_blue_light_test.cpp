@@ -60,7 +60,7 @@ TEST_F(DefaultMachineTest, NightShiftStepsOnItsGridAndSwitches) {
   };
   for (const Case& k : {Case{0.5f, false, 0.5625f}, Case{0.5f, true, 0.515625f}, Case{0.98f, false, 1.0f}}) {
     ASSERT_TRUE(blueLight->setValue(Control::blueLight, ControlInput(k.from)));
-    EXPECT_TRUE(blueLight->stepValue(Control::blueLight, true, k.fine, false));
+    EXPECT_TRUE(blueLight->stepValue(Control::blueLight, Controller::StepDirection::up, k.fine ? Controller::StepSize::fine : Controller::StepSize::normal, Controller::StepFeedback::shown));
     EXPECT_NEAR(sim::nightShiftState().strength, k.to, 1e-6) << k.from;
   }
   const auto shown = sim::osdShows();
@@ -74,7 +74,7 @@ TEST_F(DefaultMachineTest, NightShiftStepsOnItsGridAndSwitches) {
   sim::setNightShiftFaults(faults);
   EXPECT_FALSE(blueLight->setValue(Control::blueLight, ControlInput(0.25f)));
   EXPECT_FLOAT_EQ(*blueLight->floatValue(Control::blueLight), 0.25f);
-  EXPECT_TRUE(blueLight->stepValue(Control::blueLight, true, false, false));
+  EXPECT_TRUE(blueLight->stepValue(Control::blueLight, Controller::StepDirection::up, Controller::StepSize::normal, Controller::StepFeedback::shown));
   EXPECT_EQ(sim::osdShows().size(), 3u);
   EXPECT_FLOAT_EQ(*blueLight->floatValue(Control::blueLight), 0.3125f);
   sim::setNightShiftFaults({});

@@ -36,5 +36,8 @@ inline constexpr double kMenuBarHeight = 24.0;
 std::vector<Screen> screens();
 // The main screen (the first); empty when there is none.
 std::optional<Screen> mainScreen();
+// The screen whose "NSScreenNumber" is `displayID` (as a search of `screens()`
+// finds it), looked up directly; empty when the display shows no screen.
+std::optional<Screen> screenForDisplay(std::uint32_t displayID);
 
 }  // namespace platform

@@ -36,6 +36,7 @@ bool plugGraphics(const machine::DisplayDescription& display, std::string& error
   if (!s.attach(display, where, error)) return false;
   if (!s.attachMirror(display.displayID, where, error)) {
     std::erase_if(s.displays, [&](auto& d) { return d.id == display.displayID; });
+    s.reindex();
     return false;
   }
   s.normaliseMain();

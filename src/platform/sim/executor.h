@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,5 +36,11 @@ VirtualClock& virtualClock();
 // asked (0 removes the latency), as a busy system service would take it.
 void setQueueLatency(const std::string& label, double seconds);
 void clearQueueLatencies();
+
+// The person's side of a modal loop: runs main-queue work on the calling main
+// thread, nested in whatever main-queue work is running there, until `done`
+// answers true (when given) or `seconds` have passed (when given; on the
+// virtual clock they pass as `advance` lets them). True when `done` ended it.
+bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds);
 
 }  // namespace platform::sim

@@ -299,6 +299,7 @@ bool changeDisplayID(DisplayID oldID, DisplayID newID, std::string& error) {
     const auto before = s.snapshot();
     d->id = newID;
     d->description.displayID = newID;
+    s.reindex();
     for (auto& t : s.displays)
       if (t.mirrorOf == oldID) t.mirrorOf = newID;
     if (s.mainID == oldID) s.mainID = newID;

@@ -141,6 +141,36 @@ bool checkMacPath(const std::string& path, std::string& why) {
   return true;
 }
 
+// Whether a path's last part is resolved when it is a symbolic link (the
+// folders before it always are).
+enum class LastPart { follow, keep };
+
+// Checks a path again just before its step acts on it (the folders on the way
+// may have changed while the credentials prompt was open) and pins it: the
+// host path returned has every link on the way resolved, so the step acts on
+// what was checked.
+std::optional<fs::path> pinMacPath(const std::string& path, LastPart last, std::string& why) {
+  if (!checkMacPath(path, why)) return std::nullopt;
+  std::error_code ec;
+  const fs::path host = hostPath(path);
+  fs::path pinned = last == LastPart::follow || !host.has_filename()
+                        ? fs::weakly_canonical(host, ec)
+                        : fs::weakly_canonical(host.parent_path(), ec) / host.filename();
+  const fs::path root = fs::weakly_canonical(fileSystemRoot(), ec);
+  if (ec) {
+    why = "path " + path + " cannot be resolved";
+    return std::nullopt;
+  }
+  auto r = root.begin();
+  auto p = pinned.begin();
+  for (; r != root.end(); ++r, ++p)
+    if (p == pinned.end() || *r != *p) {
+      why = "path " + path + " leaves the file system";
+      return std::nullopt;
+    }
+  return pinned;
+}
+
 // One command the Mac knows, ready to run.
 struct Step {
   std::string text;
@@ -149,7 +179,10 @@ struct Step {
 
 std::optional<std::string> removeFile(const std::string& path) {
   std::error_code ec;
-  const fs::path host = hostPath(path);
+  std::string why;
+  const auto pinned = pinMacPath(path, LastPart::keep, why);
+  if (!pinned) return "rm: " + why;
+  const fs::path& host = *pinned;
   if (fs::is_directory(fs::symlink_status(host, ec))) return "rm: " + path + ": is a directory";
   fs::remove(host, ec);
   if (ec) return "rm: " + path + ": " + ec.message();
@@ -158,7 +191,10 @@ std::optional<std::string> removeFile(const std::string& path) {
 
 std::optional<std::string> makeDirectories(const std::string& path) {
   std::error_code ec;
-  const fs::path host = hostPath(path);
+  std::string why;
+  const auto pinned = pinMacPath(path, LastPart::follow, why);
+  if (!pinned) return "mkdir: " + why;
+  const fs::path& host = *pinned;
   fs::create_directories(host, ec);
   if (ec || !fs::is_directory(host)) return "mkdir: " + path + ": " + (ec ? ec.message() : "File exists");
   return std::nullopt;
@@ -166,8 +202,12 @@ std::optional<std::string> makeDirectories(const std::string& path) {
 
 std::optional<std::string> moveFile(const std::string& from, const std::string& to) {
   std::error_code ec;
-  const fs::path source = hostPath(from);
-  fs::path target = hostPath(to);
+  std::string why;
+  const auto pinnedSource = pinMacPath(from, LastPart::keep, why);
+  const auto pinnedTarget = pinnedSource ? pinMacPath(to, LastPart::follow, why) : std::nullopt;
+  if (!pinnedSource || !pinnedTarget) return "mv: " + why;
+  const fs::path source = *pinnedSource;
+  fs::path target = *pinnedTarget;
   if (!fs::exists(fs::symlink_status(source, ec))) return "mv: " + from + ": No such file or directory";
   if (fs::is_directory(target, ec)) target /= source.filename();
   fs::rename(source, target, ec);
@@ -178,7 +218,10 @@ std::optional<std::string> moveFile(const std::string& from, const std::string& 
 std::optional<std::string> writeBool(const std::string& domain, const std::string& key, bool value) {
   const std::string macPath =
       domain.front() == '/' ? domain + ".plist" : "/var/root/Library/Preferences/" + domain + ".plist";
-  const fs::path host = hostPath(macPath);
+  std::string why;
+  const auto pinned = pinMacPath(macPath, LastPart::follow, why);
+  if (!pinned) return "defaults: " + why;
+  const fs::path host = *pinned;
   std::error_code ec;
   Dictionary dict;
   if (fs::exists(host, ec)) {
@@ -254,7 +297,8 @@ bool parseStep(const std::string& text, Step& step, std::string& why) {
   }
   if (t.size() == 6 && word(0, "defaults") && word(1, "write") && word(4, "-bool") && (word(5, "YES") || word(5, "NO"))) {
     const std::string& domain = t[2].text;
-    if (domain.front() == '/' ? !checkMacPath(domain, why) : domain.find('/') != std::string::npos) {
+    // A domain given as a path names the file with ".plist" added: that is the path checked.
+    if (domain.front() == '/' ? !checkMacPath(domain + ".plist", why) : domain.find('/') != std::string::npos) {
       if (why.empty()) why = "domain " + domain + " is neither a path nor a name";
       return false;
     }

@@ -113,6 +113,7 @@ WindowServer::WindowServer() {
 
 void WindowServer::reset() {
   displays.clear();
+  indexOfID.clear();
   mainID = kNoDisplay;
   ++generation;
   openConfigurations.clear();
@@ -138,16 +139,19 @@ void WindowServer::reset() {
   refuseVirtualSettings = false;
 }
 
+void WindowServer::reindex() {
+  indexOfID.clear();
+  for (std::size_t i = 0; i < displays.size(); ++i) indexOfID[displays[i].id] = i;
+}
+
 SimDisplay* WindowServer::find(DisplayID id) {
-  for (auto& d : displays)
-    if (d.id == id) return &d;
-  return nullptr;
+  auto it = indexOfID.find(id);
+  return it == indexOfID.end() ? nullptr : &displays[it->second];
 }
 
 const SimDisplay* WindowServer::find(DisplayID id) const {
-  for (auto& d : displays)
-    if (d.id == id) return &d;
-  return nullptr;
+  auto it = indexOfID.find(id);
+  return it == indexOfID.end() ? nullptr : &displays[it->second];
 }
 
 const SimDisplay& WindowServer::shownBy(const SimDisplay& d) const {
@@ -212,6 +216,7 @@ bool WindowServer::attach(const machine::DisplayDescription& desc, const std::st
   d.originX = static_cast<std::int32_t>(desc.originX);
   d.originY = static_cast<std::int32_t>(desc.originY);
   displays.push_back(std::move(d));
+  indexOfID[displays.back().id] = displays.size() - 1;
   if (desc.placeAutomatically) placeRightOfDesktop(displays.back());
   return true;
 }
@@ -236,6 +241,7 @@ void WindowServer::detach(DisplayID id) {
   std::vector<DisplayID> released;
   applyMirror(*d, kNoDisplay, released);
   std::erase_if(displays, [&](auto& x) { return x.id == id; });
+  reindex();
   for (DisplayID r : released)
     if (auto* other = find(r)) placeRightOfDesktop(*other);
   std::erase_if(brightnessObservers, [&](auto& entry) { return entry.first.first == id; });

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/display_configuration.h"
@@ -114,6 +115,8 @@ class WindowServer {
   std::mutex mutex;
 
   std::vector<SimDisplay> displays;  // attach order
+  // Where each display ID sits in `displays`; `reindex` after changing the list or an ID.
+  std::unordered_map<DisplayID, std::size_t> indexOfID;
   DisplayID mainID = kNoDisplay;
   std::uint64_t generation = 0;  // bumped by every reset, so stale queued work is dropped
 
@@ -149,6 +152,7 @@ class WindowServer {
 
   // All of the following expect the mutex held.
   void reset();
+  void reindex();
   SimDisplay* find(DisplayID id);
   const SimDisplay* find(DisplayID id) const;
   // The display in front of a mirror target (its source), or the display itself.
