@@ -202,6 +202,12 @@ const std::map<std::string, Console::Command>& Console::commands() {
       {"alert", {&Console::alert, "alert: the alert that is open", true}},
       {"answer", {&Console::answer, "answer N: press button N (1 is the first) of the open alert", true}},
       {"shift", {&Console::shift, "shift on|off: hold or release Shift", false}},
+      {"key", {&Console::key, "key NAME [MODS]: press and release a key (F1, a, Up, ...; MODS like control+option)", false}},
+      {"hold", {&Console::hold, "hold NAME SECONDS [MODS]: hold a key down, with key repeat", false}},
+      {"media", {&Console::media, "media KEY [MODS]: press a media key (brightnessUp, volumeDown, mute, ...)", false}},
+      {"mouse", {&Console::mouse, "mouse X Y: move the mouse to a point of the screens (or outside them)", false}},
+      {"shortcut", {&Console::shortcut, "shortcut NAME KEYS: record a shortcut (control+F1, or none)", false}},
+      {"app", {&Console::application, "app launch|activate|quit BUNDLEID: another application launches, comes to the front or quits", false}},
       {"quit", {&Console::quit, "quit: end the app and the console", true}},
   };
   return table;
@@ -211,7 +217,8 @@ bool Console::help(const Args& args) {
   if (!args.empty()) return error("help takes no arguments");
   static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "bus",
                                        "defaults", "sleep", "wake",   "lock",    "unlock",      "screensaver",
-                                       "plug",   "unplug", "alert",   "answer",  "shift",       "quit"};
+                                       "plug",   "unplug", "alert",   "answer",  "shift",       "key",
+                                       "hold",   "media", "mouse",   "shortcut", "app",        "quit"};
   for (const char* name : kOrder) print(commands().at(name).usage);
   print("@launch COMMAND: (before the app launches) carry out COMMAND first; # starts a comment");
   return true;

@@ -107,6 +107,15 @@ class Console {
   bool answer(const Args& args);
   bool shift(const Args& args);
   bool quit(const Args& args);
+  // The keyboard and mouse (console_input.cpp).
+  bool key(const Args& args);
+  bool hold(const Args& args);
+  bool media(const Args& args);
+  bool mouse(const Args& args);
+  bool shortcut(const Args& args);
+  bool application(const Args& args);
+  void letInputRun(double seconds, std::size_t firstDelivery);
+  void printDeliveries(std::size_t firstDelivery);
 
   // Reads a display ID argument of a display the window server knows.
   std::optional<std::uint32_t> displayArgument(const std::string& text);

@@ -65,23 +65,23 @@ bool Console::systemWake(const Args& args) {
 
 bool Console::lock(const Args& args) {
   if (!args.empty()) return error("lock takes no arguments");
-  platform::NotificationCenter::distributedCenter().post(kScreenIsLocked);
+  platform::sim::postDistributedAsOtherApplication(kScreenIsLocked);
   return true;
 }
 
 bool Console::unlock(const Args& args) {
   if (!args.empty()) return error("unlock takes no arguments");
-  platform::NotificationCenter::distributedCenter().post(kScreenIsUnlocked);
+  platform::sim::postDistributedAsOtherApplication(kScreenIsUnlocked);
   return true;
 }
 
 bool Console::screensaver(const Args& args) {
   if (args.size() == 1 && args[0] == "start") {
-    platform::NotificationCenter::distributedCenter().post(kScreensaverDidStart);
+    platform::sim::postDistributedAsOtherApplication(kScreensaverDidStart);
     return true;
   }
   if (args.size() == 1 && args[0] == "stop") {
-    platform::NotificationCenter::distributedCenter().post(kScreensaverDidStop);
+    platform::sim::postDistributedAsOtherApplication(kScreensaverDidStop);
     return true;
   }
   return error("screensaver needs start or stop");

@@ -1,0 +1,228 @@
+// The console's keyboard and mouse: keys, held keys, media keys, the mouse
+// location, recording a shortcut as the settings' recorder does, and other
+// applications launching, coming to the front and quitting.
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "console/console.h"
+#include "console/console_text.h"
+#include "platform/core/dispatch.h"
+#include "platform/graphics/screens.h"
+#include "platform/input/shortcuts.h"
+#include "platform/sim/executor.h"
+#include "platform/sim/input.h"
+#include "platform/sim/services.h"
+#include "platform/sim/system.h"
+
+namespace orvane::console {
+namespace {
+
+namespace sim = platform::sim;
+
+std::string modifierWords(std::uint64_t flags) {
+  std::string out;
+  auto add = [&](std::uint64_t bit, const char* word) {
+    if (!(flags & bit)) return;
+    if (!out.empty()) out += "+";
+    out += word;
+  };
+  add(platform::ModifierFlag::shift, "shift");
+  add(platform::ModifierFlag::control, "control");
+  add(platform::ModifierFlag::option, "option");
+  add(platform::ModifierFlag::command, "command");
+  add(platform::ModifierFlag::function, "fn");
+  return out;
+}
+
+std::string eventName(const platform::Event& e) {
+  switch (e.type) {
+    case platform::EventType::keyDown:
+      return std::string(e.isARepeat ? "key repeat " : "key down ") + std::to_string(e.keyCode);
+    case platform::EventType::keyUp:
+      return "key up " + std::to_string(e.keyCode);
+    case platform::EventType::systemDefined: {
+      using namespace platform::MediaKeyEvent;
+      std::string state = keyState(e.data1) == stateDown ? (isRepeat(e.data1) ? "repeat" : "down") : "up";
+      std::string name = std::to_string(keyType(e.data1));
+      for (auto& n : sim::mediaKeyNames())
+        if (sim::mediaKeyTypeForName(n) == keyType(e.data1)) name = n;
+      return "media " + state + " " + name;
+    }
+    case platform::EventType::scrollWheel:
+      return "scroll";
+    default:
+      return "event " + std::to_string(static_cast<std::uint32_t>(e.type));
+  }
+}
+
+// Where the event ended.
+std::string outcome(const sim::EventDelivery& d) {
+  if (d.swallowedByTap) return "swallowed by tap " + std::to_string(*d.swallowedByTap);
+  if (d.hotKey) return "hot key (" + std::to_string(d.hotKeyHandlersRun) + " handlers)";
+  if (d.consumedByHandler) return "taken by the app's event handler";
+  if (d.handledBySystem) return "handled by the system";
+  if (d.reachedApplication) return "reached the app";
+  return "pending";
+}
+
+// Key names and modifiers: "F2", "control+F2".
+std::optional<std::pair<std::uint16_t, std::uint64_t>> parseCombination(const std::string& text) {
+  const auto plus = text.rfind('+');
+  const std::string key = plus == std::string::npos ? text : text.substr(plus + 1);
+  auto code = sim::keyCodeForName(key);
+  if (!code) return std::nullopt;
+  std::uint64_t mods = 0;
+  if (plus != std::string::npos) {
+    auto m = sim::modifierFlagsForNames(text.substr(0, plus));
+    if (!m) return std::nullopt;
+    mods = *m;
+  }
+  return std::make_pair(*code, mods);
+}
+
+}  // namespace
+
+// Lets the events the person made run their course: on the virtual clock
+// `seconds` pass; on the real one the console waits as long, then until the
+// stream and the app are done with every event (at most two seconds more).
+void Console::letInputRun(double seconds, std::size_t firstDelivery) {
+  if (virtual_) {
+    sim::virtualClock().advance(seconds);
+    return;
+  }
+  if (seconds > 0) platform::sleepSeconds(seconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto all = sim::eventDeliveries();
+    bool done = true;
+    for (std::size_t i = firstDelivery; i < all.size(); ++i) done = done && all[i].done;
+    if (done) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void Console::printDeliveries(std::size_t first) {
+  auto all = sim::eventDeliveries();
+  for (std::size_t i = first; i < all.size(); ++i) {
+    auto& d = all[i];
+    std::string line = fixed3(d.time - bootTime_) + " " + eventName(d.event);
+    if (auto mods = modifierWords(d.event.modifierFlags); !mods.empty()) line += " " + mods;
+    print(line + ": " + outcome(d));
+  }
+}
+
+bool Console::key(const Args& args) {
+  if (args.empty() || args.size() > 2) return error("key needs a key name and may take modifiers (shift+command)");
+  auto code = sim::keyCodeForName(args[0]);
+  if (!code) return error("no key named " + quotedText(args[0]));
+  std::uint64_t mods = 0;
+  if (args.size() == 2) {
+    auto m = sim::modifierFlagsForNames(args[1]);
+    if (!m) return error(quotedText(args[1]) + " is not a list of modifiers (shift, control, option, command, fn)");
+    mods = *m;
+  }
+  const auto first = sim::eventDeliveries().size();
+  sim::pressKey(*code, mods);
+  letInputRun(0, first);
+  printDeliveries(first);
+  return true;
+}
+
+bool Console::hold(const Args& args) {
+  if (args.size() < 2 || args.size() > 3) return error("hold needs a key name, seconds and may take modifiers");
+  auto code = sim::keyCodeForName(args[0]);
+  if (!code) return error("no key named " + quotedText(args[0]));
+  auto seconds = parseSeconds(args[1]);
+  if (!seconds) return error("\"" + args[1] + "\" is not a number of seconds");
+  std::uint64_t mods = 0;
+  if (args.size() == 3) {
+    auto m = sim::modifierFlagsForNames(args[2]);
+    if (!m) return error(quotedText(args[2]) + " is not a list of modifiers (shift, control, option, command, fn)");
+    mods = *m;
+  }
+  const auto first = sim::eventDeliveries().size();
+  sim::holdKey(*code, *seconds, mods);
+  letInputRun(*seconds, first);
+  printDeliveries(first);
+  return true;
+}
+
+bool Console::media(const Args& args) {
+  if (args.empty() || args.size() > 2) return error("media needs a media key and may take modifiers");
+  auto type = sim::mediaKeyTypeForName(args[0]);
+  if (!type) {
+    std::string names;
+    for (auto& n : sim::mediaKeyNames()) names += (names.empty() ? "" : ", ") + n;
+    return error("no media key named " + quotedText(args[0]) + " (" + names + ")");
+  }
+  std::uint64_t mods = 0;
+  if (args.size() == 2) {
+    auto m = sim::modifierFlagsForNames(args[1]);
+    if (!m) return error(quotedText(args[1]) + " is not a list of modifiers (shift, control, option, command, fn)");
+    mods = *m;
+  }
+  const auto first = sim::eventDeliveries().size();
+  sim::pressMediaKey(*type, mods);
+  letInputRun(0, first);
+  printDeliveries(first);
+  return true;
+}
+
+bool Console::mouse(const Args& args) {
+  if (args.size() != 2) return error("mouse needs X and Y in screen points");
+  auto number = [](const std::string& s) -> std::optional<double> {
+    try {
+      std::size_t used = 0;
+      double v = std::stod(s, &used);
+      if (used != s.size() || !std::isfinite(v)) return std::nullopt;
+      return v;
+    } catch (...) {
+      return std::nullopt;
+    }
+  };
+  auto x = number(args[0]), y = number(args[1]);
+  if (!x || !y) return error("mouse needs X and Y as numbers");
+  sim::setMouseLocation({*x, *y});
+  std::string where = "outside the screens";
+  for (auto& s : platform::screens())
+    if (*x >= s.frame.origin.x && *x < s.frame.origin.x + s.frame.size.width && *y >= s.frame.origin.y &&
+        *y < s.frame.origin.y + s.frame.size.height) {
+      where = "on display " + std::to_string(s.displayID);
+      break;
+    }
+  print("mouse " + plainNumber(*x) + " " + plainNumber(*y) + " " + where);
+  return true;
+}
+
+bool Console::shortcut(const Args& args) {
+  if (args.size() != 2) return error("shortcut needs a shortcut name and keys (control+F1), or none");
+  const std::string& name = args[0];
+  if (args[1] == "none") {
+    platform::GlobalShortcuts::setShortcut(name, std::nullopt);
+    print("shortcut " + name + ": none");
+    return true;
+  }
+  auto combination = parseCombination(args[1]);
+  if (!combination) return error(quotedText(args[1]) + " is not a key with modifiers (control+F1)");
+  platform::GlobalShortcuts::setShortcut(
+      name, platform::Shortcut{combination->first, sim::carbonModifiersForFlags(combination->second)});
+  print("shortcut " + name + ": " + args[1]);
+  return true;
+}
+
+bool Console::application(const Args& args) {
+  if (args.size() != 2 || (args[0] != "launch" && args[0] != "activate" && args[0] != "quit"))
+    return error("app needs launch, activate or quit and a bundle identifier");
+  const std::string& bundle = args[1];
+  bool ok = false;
+  if (args[0] == "launch") ok = sim::launchApplication(bundle);
+  if (args[0] == "activate") ok = sim::activateApplication(bundle);
+  if (args[0] == "quit") ok = sim::terminateApplication(bundle);
+  if (!ok)
+    return error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
+  if (virtual_) sim::virtualClock().advance(0);
+  return true;
+}
+
+}  // namespace orvane::console
