@@ -71,6 +71,12 @@ class Console {
   // The last error printed, for the drivers' messages.
   const std::string& lastError() const { return lastError_; }
 
+  // Commands that press keys: in real time they run on the thread that reads
+  // the commands, since they wait for the app's main thread to take the keys.
+  static bool pressesKeys(const std::string& command) {
+    return command == "key" || command == "hold" || command == "media";
+  }
+
   // Writes one line (safe from any thread: log lines arrive from every queue).
   void print(const std::string& line);
 
@@ -114,7 +120,7 @@ class Console {
   bool mouse(const Args& args);
   bool shortcut(const Args& args);
   bool application(const Args& args);
-  void letInputRun(double seconds, std::size_t firstDelivery);
+  void letInputRun(double seconds);
   void printDeliveries(std::size_t firstDelivery);
 
   // Reads a display ID argument of a display the window server knows.

@@ -1,9 +1,7 @@
 // The console's keyboard and mouse: keys, held keys, media keys, the mouse
 // location, recording a shortcut as the settings' recorder does, and other
 // applications launching, coming to the front and quitting.
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "console/console.h"
 #include "console/console_text.h"
@@ -84,22 +82,15 @@ std::optional<std::pair<std::uint16_t, std::uint64_t>> parseCombination(const st
 }  // namespace
 
 // Lets the events the person made run their course: on the virtual clock
-// `seconds` pass; on the real one the console waits as long, then until the
-// stream and the app are done with every event (at most two seconds more).
-void Console::letInputRun(double seconds, std::size_t firstDelivery) {
+// `seconds` pass; on the real one the console waits as long, then for the
+// stream and the app to finish what is due.
+void Console::letInputRun(double seconds) {
   if (virtual_) {
     sim::virtualClock().advance(seconds);
     return;
   }
   if (seconds > 0) platform::sleepSeconds(seconds);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < deadline) {
-    auto all = sim::eventDeliveries();
-    bool done = true;
-    for (std::size_t i = firstDelivery; i < all.size(); ++i) done = done && all[i].done;
-    if (done) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  sim::finishDueEvents();
 }
 
 void Console::printDeliveries(std::size_t first) {
@@ -124,7 +115,7 @@ bool Console::key(const Args& args) {
   }
   const auto first = sim::eventDeliveries().size();
   sim::pressKey(*code, mods);
-  letInputRun(0, first);
+  letInputRun(0);
   printDeliveries(first);
   return true;
 }
@@ -143,7 +134,7 @@ bool Console::hold(const Args& args) {
   }
   const auto first = sim::eventDeliveries().size();
   sim::holdKey(*code, *seconds, mods);
-  letInputRun(*seconds, first);
+  letInputRun(*seconds);
   printDeliveries(first);
   return true;
 }
@@ -164,7 +155,7 @@ bool Console::media(const Args& args) {
   }
   const auto first = sim::eventDeliveries().size();
   sim::pressMediaKey(*type, mods);
-  letInputRun(0, first);
+  letInputRun(0);
   printDeliveries(first);
   return true;
 }

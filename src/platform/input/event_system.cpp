@@ -11,6 +11,7 @@
 #include "platform/core/dispatch.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/input/detail/event_system.h"
+#include "platform/sim/executor.h"
 #include "platform/sim/input.h"
 #include "platform/sim/reset.h"
 #include "platform/sim/system.h"
@@ -308,6 +309,15 @@ std::vector<EventDelivery> eventDeliveries() {
   std::vector<EventDelivery> out;
   for (auto& d : stream().deliveries) out.push_back(*d);
   return out;
+}
+
+void finishDueEvents() {
+  if (isVirtualClock()) {
+    virtualClock().advance(0);
+    return;
+  }
+  stream().queue.sync([] {});
+  mainQueue().sync([] {});
 }
 
 void clearEventDeliveries() {

@@ -62,6 +62,10 @@ struct EventDelivery {
   bool done = false;                       // the stream has finished with it
 };
 std::vector<EventDelivery> eventDeliveries();
+// Lets the stream and the app finish every event that is due: on the virtual
+// clock runs what is due now; on the real executor waits for the stream's
+// queue and then the main queue (call it from a thread other than the main one).
+void finishDueEvents();
 void clearEventDeliveries();
 
 // Event taps, in creation order.
