@@ -16,6 +16,12 @@ namespace {
 
 constexpr std::string_view kLaunchMark = "@launch";
 
+// Unknown commands count as needing the app: the launch comes first, then the error.
+bool needsApp(const std::string& name) {
+  const Command* command = findCommand(name);
+  return !command || command->needsApp == NeedsApp::yes;
+}
+
 }  // namespace
 
 Console::Console(std::ostream& out) : out_(out) {}
@@ -92,7 +98,7 @@ platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& r
     openAlert_ = record;
     pressed_.reset();
   }
-  (void)alert({});
+  (void)findCommand("alert")->handler(*this, {});  // the person sees it open
   // The alert is modal: commands come from the modal source until a button is
   // pressed. Quitting (or the input ending) presses the first button, the one
   // Return would press, so the app can go on to its termination pass.
@@ -153,7 +159,7 @@ bool Console::execute(const std::string& line) {
       words.erase(words.begin());
       ok = words.empty() ? error("@launch needs a command") : dispatch(words);
     }
-  } else if (!launched_) {
+  } else if (!launched_ && needsApp(words.front())) {
     // The first ordinary command launches the app. An alert the launch opens
     // is the first thing the person sees, so this very line goes to it.
     pendingLine_ = line;
@@ -173,55 +179,39 @@ bool Console::execute(const std::string& line) {
 }
 
 bool Console::dispatch(const Args& words) {
-  auto& table = commands();
-  auto it = table.find(words.front());
-  if (it == table.end()) return error("unknown command \"" + words.front() + "\" (try help)");
-  if (!it->second.whileAlertOpen && alertOpen()) return error("an alert is open");
+  const Command* command = findCommand(words.front());
+  if (!command) return error("unknown command \"" + words.front() + "\" (try help)");
+  if (command->whileAlertOpen == WhileAlertOpen::refused && alertOpen()) return error("an alert is open");
   Args args(words.begin() + 1, words.end());
-  return (this->*(it->second.handler))(args);
+  if (args.size() < command->minArguments || args.size() > command->maxArguments) return usageError(command->name);
+  return command->handler(*this, args);
 }
 
-const std::map<std::string, Console::Command>& Console::commands() {
-  static const std::map<std::string, Command> table = {
-      {"help", {&Console::help, "help: the commands", false}},
-      {"wait", {&Console::wait, "wait SECONDS: let time pass", false}},
-      {"displays", {&Console::displays, "displays: the simulated displays", true}},
-      {"devices", {&Console::devicesCommand, "devices: the app's devices and their controls", true}},
-      {"monitor",
-       {&Console::monitor,
-        "monitor ID [set 0xCODE N]: the monitor behind a display; set changes a value with its own buttons", false}},
-      {"bus", {&Console::bus, "bus ID [N]: the last N (20) I2C transactions of a display", false}},
-      {"defaults", {&Console::defaults, "defaults [PREFIX]: the app's settings", true}},
-      {"sleep", {&Console::systemSleep, "sleep: the Mac goes to sleep", false}},
-      {"wake", {&Console::systemWake, "wake: the Mac wakes up", false}},
-      {"lock", {&Console::lock, "lock: the screen locks", false}},
-      {"unlock", {&Console::unlock, "unlock: the screen unlocks", false}},
-      {"screensaver", {&Console::screensaver, "screensaver start|stop: the screensaver starts or stops", false}},
-      {"plug", {&Console::plug, "plug NAME: plug in a spare display of the machine", false}},
-      {"unplug", {&Console::unplug, "unplug ID: unplug a display", false}},
-      {"alert", {&Console::alert, "alert: the alert that is open", true}},
-      {"answer", {&Console::answer, "answer N: press button N (1 is the first) of the open alert", true}},
-      {"shift", {&Console::shift, "shift on|off: hold or release Shift", false}},
-      {"key", {&Console::key, "key NAME [MODS]: press and release a key (F1, a, Up, ...; MODS like control+option)", false}},
-      {"hold", {&Console::hold, "hold NAME SECONDS [MODS]: hold a key down, with key repeat", false}},
-      {"media", {&Console::media, "media KEY [MODS]: press a media key (brightnessUp, volumeDown, mute, ...)", false}},
-      {"mouse", {&Console::mouse, "mouse X Y: move the mouse to a point of the screens (or outside them)", false}},
-      {"shortcut", {&Console::shortcut, "shortcut NAME KEYS: record a shortcut (control+F1, or none)", false}},
-      {"app", {&Console::application, "app launch|activate|quit BUNDLEID: another application launches, comes to the front or quits", false}},
-      {"quit", {&Console::quit, "quit: end the app and the console", true}},
-  };
-  return table;
+bool Console::usageError(std::string_view name) {
+  const Command* command = findCommand(name);
+  if (!command) return error("unknown command \"" + std::string(name) + "\" (try help)");
+  if (command->maxArguments == 0) return error(std::string(name) + " takes no arguments");
+  return error("usage: " + std::string(name) + " " + std::string(command->arguments));
 }
 
-bool Console::help(const Args& args) {
-  if (!args.empty()) return error("help takes no arguments");
-  static const char* const kOrder[] = {"help",   "wait",  "displays", "devices", "monitor",     "bus",
-                                       "defaults", "sleep", "wake",   "lock",    "unlock",      "screensaver",
-                                       "plug",   "unplug", "alert",   "answer",  "shift",       "key",
-                                       "hold",   "media", "mouse",   "shortcut", "app",        "quit"};
-  for (const char* name : kOrder) print(commands().at(name).usage);
-  print("@launch COMMAND: (before the app launches) carry out COMMAND first; # starts a comment");
-  return true;
+std::optional<platform::sim::AlertRecord> Console::openAlert() const {
+  std::lock_guard lock(alertMutex_);
+  return openAlert_;
+}
+
+void Console::pressAlertButton(int index) {
+  std::lock_guard lock(alertMutex_);
+  if (openAlert_) pressed_ = index;
+}
+
+void Console::requestQuit() {
+  quit_ = true;
+  // With an alert open, the alert closes first (see runAlert) and the
+  // termination pass follows once the app's modal loop has returned.
+  if (!alertOpen())
+    terminate();
+  else if (!virtual_)
+    platform::mainQueue().async([this] { terminate(); });
 }
 
 int Console::runVirtual(const LineSource& source) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/command_table.h"
 #include "platform/sim/widgets.h"
 
 namespace orvane::console {
@@ -71,60 +72,31 @@ class Console {
   // The last error printed, for the drivers' messages.
   const std::string& lastError() const { return lastError_; }
 
-  // Commands that press keys: in real time they run on the thread that reads
-  // the commands, since they wait for the app's main thread to take the keys.
-  static bool pressesKeys(const std::string& command) {
-    return command == "key" || command == "hold" || command == "media";
-  }
-
   // Writes one line (safe from any thread: log lines arrive from every queue).
   void print(const std::string& line);
 
- private:
-  using Args = std::vector<std::string>;
-  using Handler = bool (Console::*)(const Args&);
-  struct Command {
-    Handler handler;
-    const char* usage;
-    bool whileAlertOpen;  // allowed while an alert is open
-  };
-
+  // For the command handlers (the areas of the command table).
+  // Prints "error: WHY"; answers false.
   bool error(const std::string& why);
+  // Prints the usage of `command` as an error; answers false.
+  bool usageError(std::string_view command);
+  // Reads a display ID argument of a display the window server knows; prints
+  // the error and answers nothing otherwise.
+  std::optional<std::uint32_t> displayArgument(const std::string& text);
+  // Time moves only with `wait`.
+  bool onVirtualClock() const { return virtual_; }
+  // When the simulated Mac booted (seconds since the reference date).
+  double bootTime() const { return bootTime_; }
+  // The alert on screen, if any, and pressing one of its buttons (0 is the first).
+  std::optional<platform::sim::AlertRecord> openAlert() const;
+  void pressAlertButton(int index);
+  // Ends the app through its termination pass and then the console (with an
+  // alert open, once the alert has closed).
+  void requestQuit();
+
+ private:
   bool dispatch(const Args& words);
   platform::sim::AlertAnswer runAlert(const platform::sim::AlertRecord& alert);
-  static const std::map<std::string, Command>& commands();
-
-  // One function per command (console_commands.cpp, console_views.cpp).
-  bool help(const Args& args);
-  bool wait(const Args& args);
-  bool displays(const Args& args);
-  bool devicesCommand(const Args& args);
-  bool monitor(const Args& args);
-  bool bus(const Args& args);
-  bool defaults(const Args& args);
-  bool systemSleep(const Args& args);
-  bool systemWake(const Args& args);
-  bool lock(const Args& args);
-  bool unlock(const Args& args);
-  bool screensaver(const Args& args);
-  bool plug(const Args& args);
-  bool unplug(const Args& args);
-  bool alert(const Args& args);
-  bool answer(const Args& args);
-  bool shift(const Args& args);
-  bool quit(const Args& args);
-  // The keyboard and mouse (console_input.cpp).
-  bool key(const Args& args);
-  bool hold(const Args& args);
-  bool media(const Args& args);
-  bool mouse(const Args& args);
-  bool shortcut(const Args& args);
-  bool application(const Args& args);
-  void letInputRun(double seconds);
-  void printDeliveries(std::size_t firstDelivery);
-
-  // Reads a display ID argument of a display the window server knows.
-  std::optional<std::uint32_t> displayArgument(const std::string& text);
 
   std::ostream& out_;
   std::recursive_mutex outMutex_;

@@ -3,6 +3,7 @@
 // applications launching, coming to the front and quitting.
 #include <cmath>
 
+#include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/core/dispatch.h"
@@ -79,13 +80,11 @@ std::optional<std::pair<std::uint16_t, std::uint64_t>> parseCombination(const st
   return std::make_pair(*code, mods);
 }
 
-}  // namespace
-
 // Lets the events the person made run their course: on the virtual clock
 // `seconds` pass; on the real one the console waits as long, then for the
 // stream and the app to finish what is due.
-void Console::letInputRun(double seconds) {
-  if (virtual_) {
+void letInputRun(Console& console, double seconds) {
+  if (console.onVirtualClock()) {
     sim::virtualClock().advance(seconds);
     return;
   }
@@ -93,75 +92,70 @@ void Console::letInputRun(double seconds) {
   sim::finishDueEvents();
 }
 
-void Console::printDeliveries(std::size_t first) {
+// One line per event since `first`: when, what, and where it ended.
+void printDeliveries(Console& console, std::size_t first) {
   auto all = sim::eventDeliveries();
   for (std::size_t i = first; i < all.size(); ++i) {
     auto& d = all[i];
-    std::string line = fixed3(d.time - bootTime_) + " " + eventName(d.event);
+    std::string line = fixed3(d.time - console.bootTime()) + " " + eventName(d.event);
     if (auto mods = modifierWords(d.event.modifierFlags); !mods.empty()) line += " " + mods;
-    print(line + ": " + outcome(d));
+    console.print(line + ": " + outcome(d));
   }
 }
 
-bool Console::key(const Args& args) {
-  if (args.empty() || args.size() > 2) return error("key needs a key name and may take modifiers (shift+command)");
-  auto code = sim::keyCodeForName(args[0]);
-  if (!code) return error("no key named " + quotedText(args[0]));
-  std::uint64_t mods = 0;
-  if (args.size() == 2) {
-    auto m = sim::modifierFlagsForNames(args[1]);
-    if (!m) return error(quotedText(args[1]) + " is not a list of modifiers (shift, control, option, command, fn)");
-    mods = *m;
+std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& args, std::size_t index) {
+  if (args.size() <= index) return 0;
+  auto m = sim::modifierFlagsForNames(args[index]);
+  if (!m) {
+    console.error(quotedText(args[index]) + " is not a list of modifiers (shift, control, option, command, fn)");
+    return std::nullopt;
   }
+  return m;
+}
+
+bool key(Console& console, const Args& args) {
+  auto code = sim::keyCodeForName(args[0]);
+  if (!code) return console.error("no key named " + quotedText(args[0]));
+  auto mods = modifiersArgument(console, args, 1);
+  if (!mods) return false;
   const auto first = sim::eventDeliveries().size();
-  sim::pressKey(*code, mods);
-  letInputRun(0);
-  printDeliveries(first);
+  sim::pressKey(*code, *mods);
+  letInputRun(console, 0);
+  printDeliveries(console, first);
   return true;
 }
 
-bool Console::hold(const Args& args) {
-  if (args.size() < 2 || args.size() > 3) return error("hold needs a key name, seconds and may take modifiers");
+bool hold(Console& console, const Args& args) {
   auto code = sim::keyCodeForName(args[0]);
-  if (!code) return error("no key named " + quotedText(args[0]));
+  if (!code) return console.error("no key named " + quotedText(args[0]));
   auto seconds = parseSeconds(args[1]);
-  if (!seconds) return error("\"" + args[1] + "\" is not a number of seconds");
-  std::uint64_t mods = 0;
-  if (args.size() == 3) {
-    auto m = sim::modifierFlagsForNames(args[2]);
-    if (!m) return error(quotedText(args[2]) + " is not a list of modifiers (shift, control, option, command, fn)");
-    mods = *m;
-  }
+  if (!seconds) return console.error("\"" + args[1] + "\" is not a number of seconds");
+  auto mods = modifiersArgument(console, args, 2);
+  if (!mods) return false;
   const auto first = sim::eventDeliveries().size();
-  sim::holdKey(*code, *seconds, mods);
-  letInputRun(*seconds);
-  printDeliveries(first);
+  sim::holdKey(*code, *seconds, *mods);
+  letInputRun(console, *seconds);
+  printDeliveries(console, first);
   return true;
 }
 
-bool Console::media(const Args& args) {
-  if (args.empty() || args.size() > 2) return error("media needs a media key and may take modifiers");
+bool media(Console& console, const Args& args) {
   auto type = sim::mediaKeyTypeForName(args[0]);
   if (!type) {
     std::string names;
     for (auto& n : sim::mediaKeyNames()) names += (names.empty() ? "" : ", ") + n;
-    return error("no media key named " + quotedText(args[0]) + " (" + names + ")");
+    return console.error("no media key named " + quotedText(args[0]) + " (" + names + ")");
   }
-  std::uint64_t mods = 0;
-  if (args.size() == 2) {
-    auto m = sim::modifierFlagsForNames(args[1]);
-    if (!m) return error(quotedText(args[1]) + " is not a list of modifiers (shift, control, option, command, fn)");
-    mods = *m;
-  }
+  auto mods = modifiersArgument(console, args, 1);
+  if (!mods) return false;
   const auto first = sim::eventDeliveries().size();
-  sim::pressMediaKey(*type, mods);
-  letInputRun(0);
-  printDeliveries(first);
+  sim::pressMediaKey(*type, *mods);
+  letInputRun(console, 0);
+  printDeliveries(console, first);
   return true;
 }
 
-bool Console::mouse(const Args& args) {
-  if (args.size() != 2) return error("mouse needs X and Y in screen points");
+bool mouse(Console& console, const Args& args) {
   auto number = [](const std::string& s) -> std::optional<double> {
     try {
       std::size_t used = 0;
@@ -173,7 +167,7 @@ bool Console::mouse(const Args& args) {
     }
   };
   auto x = number(args[0]), y = number(args[1]);
-  if (!x || !y) return error("mouse needs X and Y as numbers");
+  if (!x || !y) return console.error("mouse needs X and Y as numbers");
   sim::setMouseLocation({*x, *y});
   std::string where = "outside the screens";
   for (auto& s : platform::screens())
@@ -182,38 +176,62 @@ bool Console::mouse(const Args& args) {
       where = "on display " + std::to_string(s.displayID);
       break;
     }
-  print("mouse " + plainNumber(*x) + " " + plainNumber(*y) + " " + where);
+  console.print("mouse " + plainNumber(*x) + " " + plainNumber(*y) + " " + where);
   return true;
 }
 
-bool Console::shortcut(const Args& args) {
-  if (args.size() != 2) return error("shortcut needs a shortcut name and keys (control+F1), or none");
+// Records a shortcut as the settings' recorder control does.
+bool shortcut(Console& console, const Args& args) {
   const std::string& name = args[0];
   if (args[1] == "none") {
     platform::GlobalShortcuts::setShortcut(name, std::nullopt);
-    print("shortcut " + name + ": none");
+    console.print("shortcut " + name + ": none");
     return true;
   }
   auto combination = parseCombination(args[1]);
-  if (!combination) return error(quotedText(args[1]) + " is not a key with modifiers (control+F1)");
+  if (!combination) return console.error(quotedText(args[1]) + " is not a key with modifiers (control+F1)");
   platform::GlobalShortcuts::setShortcut(
       name, platform::Shortcut{combination->first, sim::carbonModifiersForFlags(combination->second)});
-  print("shortcut " + name + ": " + args[1]);
+  console.print("shortcut " + name + ": " + args[1]);
   return true;
 }
 
-bool Console::application(const Args& args) {
-  if (args.size() != 2 || (args[0] != "launch" && args[0] != "activate" && args[0] != "quit"))
-    return error("app needs launch, activate or quit and a bundle identifier");
+bool application(Console& console, const Args& args) {
   const std::string& bundle = args[1];
   bool ok = false;
-  if (args[0] == "launch") ok = sim::launchApplication(bundle);
-  if (args[0] == "activate") ok = sim::activateApplication(bundle);
-  if (args[0] == "quit") ok = sim::terminateApplication(bundle);
-  if (!ok)
-    return error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
-  if (virtual_) sim::virtualClock().advance(0);
+  if (args[0] == "launch")
+    ok = sim::launchApplication(bundle);
+  else if (args[0] == "activate")
+    ok = sim::activateApplication(bundle);
+  else if (args[0] == "quit")
+    ok = sim::terminateApplication(bundle);
+  else
+    return console.usageError("app");
+  if (!ok) return console.error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
+  if (console.onVirtualClock()) sim::virtualClock().advance(0);
   return true;
+}
+
+}  // namespace
+
+bool pressesKeys(std::string_view name) { return name == "key" || name == "hold" || name == "media"; }
+
+const std::vector<Command>& inputCommands() {
+  static const std::vector<Command> part = {
+      {"key", "NAME [MODS]", "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option)", key,
+       NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
+      {"hold", "NAME SECONDS [MODS]", "hold a key down for that long, with the system's key repeat", hold,
+       NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
+      {"media", "KEY [MODS]", "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...)",
+       media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
+      {"mouse", "X Y", "move the mouse to a point in screen coordinates (on the screens or outside them)", mouse,
+       NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
+      {"shortcut", "NAME KEYS", "record a shortcut as the settings' recorder does (control+F1, or none)", shortcut,
+       NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
+      {"app", "launch|activate|quit BUNDLEID", "another application launches, comes to the front or quits",
+       application, NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
+  };
+  return part;
 }
 
 }  // namespace orvane::console

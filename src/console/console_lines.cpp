@@ -1,7 +1,5 @@
 #include "console/console_lines.h"
 
-#include <cstdio>
-
 #include "console/console_text.h"
 #include "controls/controller.h"
 #include "display/display.h"
@@ -36,23 +34,6 @@ std::vector<std::string> deviceLines(const Device& device) {
                     " value=" + value);
   }
   return lines;
-}
-
-std::string busLine(const platform::sim::I2CTraceEntry& e, double since) {
-  const bool read = e.replyTransactionType != 0;
-  const bool sends = e.sendTransactionType != 0;
-  char address[8];
-  std::snprintf(address, sizeof address, "0x%02X", sends ? e.sendAddress : e.replyAddress);
-  std::string line = "t=" + fixed3(e.time - since) + " queue=" + e.queue + (read ? " read " : " write ") + address;
-  line += " " + (e.sent.empty() ? std::string("-") : platform::sim::hexBytes(e.sent)) + " -> ";
-  const bool ok = e.callResult == platform::IOReturn::success && e.requestResult == platform::IOReturn::success;
-  if (!ok)
-    line += "fail";
-  else if (!read)
-    line += "ok";
-  else
-    line += e.received.empty() ? std::string("-") : platform::sim::hexBytes(e.received);
-  return line;
 }
 
 }  // namespace orvane::console

@@ -69,82 +69,92 @@ std::string hexCode(unsigned code) {
   return buf;
 }
 
-}  // namespace
-
-bool Console::displays(const Args& args) {
-  if (!args.empty()) return error("displays takes no arguments");
+bool displays(Console& console, const Args& args) {
   for (auto id : platform::sim::graphicsDisplayIDs())
-    if (auto state = platform::sim::displayState(id)) print(displayLine(*state));
+    if (auto state = platform::sim::displayState(id)) console.print(displayLine(*state));
   return true;
 }
 
-bool Console::devicesCommand(const Args& args) {
-  if (!args.empty()) return error("devices takes no arguments");
+bool devicesCommand(Console& console, const Args& args) {
   for (auto& device : devices()) {
     if (!device) continue;
-    for (auto& line : deviceLines(*device)) print(line);
+    for (auto& line : deviceLines(*device)) console.print(line);
   }
   return true;
 }
 
-bool Console::monitor(const Args& args) {
-  if (args.size() != 1 && args.size() != 4) return error("monitor needs a display ID, or ID set 0xCODE N");
-  if (args.size() == 4 && args[1] != "set") return error("monitor ID takes set 0xCODE N, not \"" + args[1] + "\"");
-  auto display = displayArgument(args[0]);
+bool monitor(Console& console, const Args& args) {
+  if (args.size() != 1 && args.size() != 4) return console.usageError("monitor");
+  if (args.size() == 4 && args[1] != "set") return console.error("monitor ID takes set 0xCODE N, not \"" + args[1] + "\"");
+  auto display = console.displayArgument(args[0]);
   if (!display) return false;
-  if (!platform::sim::hasMonitor(*display)) return error("display " + args[0] + " has no DDC/CI monitor");
+  if (!platform::sim::hasMonitor(*display)) return console.error("display " + args[0] + " has no DDC/CI monitor");
   if (args.size() == 4) {
     auto code = parseHexCode(args[2]);
-    if (!code) return error("\"" + args[2] + "\" is not a VCP code (0x00 to 0xFF)");
+    if (!code) return console.error("\"" + args[2] + "\" is not a VCP code (0x00 to 0xFF)");
     auto value = parseUnsigned(args[3], 0xFFFF);
-    if (!value) return error("\"" + args[3] + "\" is not a value (0 to 65535)");
+    if (!value) return console.error("\"" + args[3] + "\" is not a value (0 to 65535)");
     if (!platform::sim::setMonitorValue(*display, static_cast<std::uint8_t>(*code),
                                         static_cast<std::uint16_t>(*value)))
-      return error("the monitor of display " + args[0] + " has no setting " + hexCode(*code));
+      return console.error("the monitor of display " + args[0] + " has no setting " + hexCode(*code));
     return true;
   }
   for (auto& [code, entry] : platform::sim::monitorEntries(*display))
-    print("vcp " + hexCode(code) + " current=" + std::to_string(entry.current) +
+    console.print("vcp " + hexCode(code) + " current=" + std::to_string(entry.current) +
           " max=" + std::to_string(entry.maximum));
   auto input = platform::sim::monitorValue(*display, 0x60);
-  print(std::string("power=") + (platform::sim::monitorPoweredOn(*display) ? "on" : "off") +
+  console.print(std::string("power=") + (platform::sim::monitorPoweredOn(*display) ? "on" : "off") +
         " input=" + (input ? std::to_string(*input) : std::string("-")));
   return true;
 }
 
-bool Console::bus(const Args& args) {
-  if (args.empty() || args.size() > 2) return error("bus needs a display ID and optionally a count");
+bool bus(Console& console, const Args& args) {
   std::uint32_t display = 0;
   if (auto id = parseUnsigned(args[0], 0xFFFFFFFFull))
     display = static_cast<std::uint32_t>(*id);
   else
-    return error("\"" + args[0] + "\" is not a display ID");
+    return console.error("\"" + args[0] + "\" is not a display ID");
   std::size_t count = 20;
   if (args.size() == 2) {
     auto n = parseUnsigned(args[1], 1000000);
-    if (!n) return error("\"" + args[1] + "\" is not a number of transactions");
+    if (!n) return console.error("\"" + args[1] + "\" is not a number of transactions");
     count = static_cast<std::size_t>(*n);
   }
   // An unplugged display keeps the traffic its buses carried, so only an ID
   // the machine never had is an error.
   auto trace = platform::sim::i2cTraceOf(display);
-  if (trace.empty() && !platform::sim::displayState(display)) return error("no display " + args[0]);
+  if (trace.empty() && !platform::sim::displayState(display)) return console.error("no display " + args[0]);
   const std::size_t first = trace.size() > count ? trace.size() - count : 0;
-  for (std::size_t i = first; i < trace.size(); ++i) print(busLine(trace[i], bootTime_));
+  for (std::size_t i = first; i < trace.size(); ++i) console.print(platform::sim::describeTraceEntry(trace[i], console.bootTime()));
   return true;
 }
 
-bool Console::defaults(const Args& args) {
-  if (args.size() > 1) return error("defaults takes at most one prefix");
+bool defaults(Console& console, const Args& args) {
   const std::string prefix = args.empty() ? std::string() : args[0];
   auto& store = platform::UserDefaults::standard();
   auto keys = store.keys();
   std::sort(keys.begin(), keys.end());
   for (auto& key : keys) {
     if (!key.starts_with(prefix)) continue;
-    if (auto value = store.object(key)) print(oneLine(key) + " = " + oneLine(value->description()));
+    if (auto value = store.object(key)) console.print(oneLine(key) + " = " + oneLine(value->description()));
   }
   return true;
+}
+
+}  // namespace
+
+const std::vector<Command>& viewCommands() {
+  static const std::vector<Command> part = {
+      {"displays", "", "the simulated displays", displays, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
+      {"devices", "", "the app's devices and their controls", devicesCommand, NeedsApp::yes, WhileAlertOpen::allowed,
+       0, 0},
+      {"monitor", "ID [set 0xCODE N]", "the monitor behind a display; set changes a value with its own buttons",
+       monitor, NeedsApp::yes, WhileAlertOpen::refused, 1, 4},
+      {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
+       1, 2},
+      {"defaults", "[PREFIX]", "the app's settings", defaults, NeedsApp::yes, WhileAlertOpen::allowed, 0, 1},
+  };
+  return part;
 }
 
 }  // namespace orvane::console

@@ -26,6 +26,22 @@ class ResolutionSlider;
 class GenericSlider;
 struct Image;
 
+// Whether a mode, HDR or rotation switch leaves the protection records as they
+// are (the protections' own restore) or brings them up to date.
+enum class KeepProtections : bool { no, yes };
+
+// The pieces of a mode's menu title.
+struct ResolutionTitleStyle {
+  bool includeRefreshAndDepth = false;
+  bool includeModeNumber = false;
+  bool includeDPI = false;
+  bool refreshFirst = false;
+  bool depthFirst = false;
+};
+
+// What saveProtections does with each protection record.
+enum class ProtectionState { remove, record };
+
 // The vendor number of the app's own virtual displays.
 inline constexpr std::uint32_t kDummyVendorNumber = 0xF0F0;
 // Apple's vendor number.
@@ -187,10 +203,53 @@ class Display : public Device {
   // the device list (windows and controllers only point back at the display).
   void tearDown();
 
-  // Mode table and favourites.
+  // Mode table (display_modes.cpp). Rebuilds every mode field from the window server.
   void updateResolutions();
-  void loadResolutionFavorites();
+  // Whether `mode` has the current mode's size, density and safety (false when
+  // the table does not hold the current mode).
+  bool isAlternativeOfCurrentResolution(const DisplayResolution& mode) const;
+  // The menu title of a mode; "Unknown" when the table does not hold it.
+  std::string resolutionTitle(std::int64_t modeNumber, const ResolutionTitleStyle& style) const;
+
+  // Mode switching, rotation and HDR (display_mode_switching.cpp).
+  // Switches to the mode permanently in one configuration transaction.
+  void setResolution(std::int64_t modeNumber, KeepProtections keep = KeepProtections::no);
+  // Switches between HiDPI and low resolution at the nearest size.
+  void toggleHighResolution();
+  std::optional<std::int64_t> defaultResolutionModeNumberForCurrentRefresh() const;
+  // Modes of the default size, with the current refresh text and depth.
+  std::map<std::int64_t, DisplayResolution> filterDefaultSizeResolutions(
+      const std::map<std::int64_t, DisplayResolution>& table) const;
+  // Low-resolution modes of the native size, with the current refresh text and depth.
+  std::map<std::int64_t, DisplayResolution> nativeResolutionModes(
+      const std::map<std::int64_t, DisplayResolution>& table) const;
+  // HiDPI modes of half the native size, with the current refresh text and depth.
+  std::map<std::int64_t, DisplayResolution> nativeHiDPIResolutionModes(
+      const std::map<std::int64_t, DisplayResolution>& table) const;
+  // The mode of the given size and density (or the nearest narrower one),
+  // `step` places further along the size order.
+  std::optional<std::int64_t> steppedResolutionModeNumber(std::uint32_t width, std::uint32_t height, bool hiDPI,
+                                                          std::optional<std::string> refreshString,
+                                                          std::optional<std::uint32_t> bitsPerSample,
+                                                          std::int64_t step) const;
+  void setRotation(std::uint32_t angle);
+  void setHDR(bool enable, KeepProtections keep = KeepProtections::no);
   void disableUpscaleAfterHDRChange();
+  // Brightness upscaling is never available on the processors this build runs on; logs it.
+  bool logUpscaleUnavailable() const;
+
+  // Favourites and the resolution slider (display_resolution_favorites.cpp).
+  void loadResolutionFavorites();
+  void saveResolutionFavorites() const;
+  bool isSliderResolution(const DisplayResolution& mode) const;
+  ResolutionList filterSliderResolutions(const ResolutionList& list) const;
+  // The slider's stops and the index of the current mode's stop (0 when none).
+  std::pair<std::vector<DisplayResolutionSlider>, std::size_t> resolutionSliderEntries() const;
+
+  // Protections (display_protections.cpp). Records (`record`), removes
+  // (`remove`) or, without a state, brings up to date the records that exist;
+  // all five protections without a key. A rotation of -1 reads the current one.
+  void saveProtections(std::optional<PrefKey> key, std::optional<ProtectionState> state, std::int64_t rotation = -1);
 
   // Turns the system's ambient-light compensation of this display back on.
   void restoreAmbientLightCompensation();

@@ -1,6 +1,6 @@
 // Display operations whose back ends are not built yet. Each keeps its place
 // in the order its caller runs it and does nothing until its subsystem lands:
-// the controllers, the mode table and favourites, and the picture-in-picture window.
+// the controllers and the picture-in-picture window.
 #include "display/display.h"
 
 namespace orvane {
@@ -12,10 +12,6 @@ void Display::setupUnderscanController() {}
 void Display::removeUnderscanControllers() {}
 void Display::setupCombinedController() {}
 void Display::scheduleCombinedSync() {}
-void Display::disableUpscaleAfterHDRChange() {}
-
-void Display::updateResolutions() {}
-void Display::loadResolutionFavorites() {}
 
 void Display::showPipWindow() {}
 

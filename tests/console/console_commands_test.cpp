@@ -99,11 +99,11 @@ TEST_F(Commands, BusShowsTheLastTransactionsOfADisplay) {
 
   auto lines = step("bus 2");
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "t=1.600 queue=com.apple.main-thread write 0x6E 51 84 03 10 00 28 80 -> ok");
-  EXPECT_EQ(lines[1], "t=1.600 queue=com.apple.main-thread read 0x6E 51 82 01 10 AC -> " +
-                          platform::sim::hexBytes(read.replyBuffer));
+  EXPECT_EQ(lines[0], "t=1.600 queue=com.apple.main-thread display=2 bus=0 write 0x6E 51 84 03 10 00 28 80 -> ok | set 0x10 = 40");
+  EXPECT_TRUE(lines[1].starts_with("t=1.600 queue=com.apple.main-thread display=2 bus=0 read 0x6E 51 82 01 10 AC -> " +
+                                   platform::sim::hexBytes(read.replyBuffer))) << lines[1];
   EXPECT_NE(lines[1].find(" 00 28 "), std::string::npos) << "the reply carries the value just written";
-  EXPECT_TRUE(lines[2].ends_with(" -> fail")) << lines[2];
+  EXPECT_NE(lines[2].find(" -> fail notResponding"), std::string::npos) << lines[2];
   EXPECT_EQ(step("bus 2 1"), std::vector<std::string>{lines[2]});
   EXPECT_TRUE(step("bus 3").empty());
 }
@@ -156,12 +156,13 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"frobnicate", "unknown command \"frobnicate\" (try help)"},
       {"@launchx shift on", "unknown command \"@launchx\" (try help)"},
       {"@launch shift on", "the app has already launched; @launch applies only to commands before it"},
-      {"wait", "wait needs a number of seconds"},
+      {"wait", "usage: wait SECONDS"},
       {"wait -1", "\"-1\" is not a number of seconds"},
       {"wait 1e999", "\"1e999\" is not a number of seconds"},
       {"wait 2s", "\"2s\" is not a number of seconds"},
       {"displays all", "displays takes no arguments"},
-      {"monitor", "monitor needs a display ID, or ID set 0xCODE N"},
+      {"monitor", "usage: monitor ID [set 0xCODE N]"},
+      {"monitor 2 set 0x10", "usage: monitor ID [set 0xCODE N]"},
       {"monitor 9", "no display 9"},
       {"monitor two", "\"two\" is not a display ID"},
       {"monitor 1", "display 1 has no DDC/CI monitor"},
@@ -171,19 +172,20 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"monitor 2 set 0x10 70000", "\"70000\" is not a value (0 to 65535)"},
       {"monitor 2 set 0x10 -5", "\"-5\" is not a value (0 to 65535)"},
       {"monitor 2 set 0x62 5", "the monitor of display 2 has no setting 0x62"},
-      {"bus", "bus needs a display ID and optionally a count"},
+      {"bus", "usage: bus ID [N]"},
+      {"bus 2 1 1", "usage: bus ID [N]"},
       {"bus 2 many", "\"many\" is not a number of transactions"},
       {"bus 99", "no display 99"},
-      {"defaults a b", "defaults takes at most one prefix"},
-      {"screensaver", "screensaver needs start or stop"},
+      {"defaults a b", "usage: defaults [PREFIX]"},
+      {"screensaver", "usage: screensaver start|stop"},
       {"screensaver pause", "screensaver needs start or stop"},
-      {"plug", "plug needs the name of a display of the machine"},
+      {"plug", "usage: plug NAME"},
       {"plug nothing", "the machine has no display named \"nothing\""},
       {"plug norvik27", "\"norvik27\" is plugged in already (display 2)"},
       {"unplug 4294967296", "\"4294967296\" is not a display ID"},
       {"unplug 7", "no display 7"},
       {"answer 1", "no alert is open"},
-      {"shift", "shift needs on or off"},
+      {"shift", "usage: shift on|off"},
       {"shift maybe", "shift needs on or off"},
       {"quit now", "quit takes no arguments"},
   };
@@ -228,20 +230,18 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
   EXPECT_EQ(apps, (std::vector<std::string>{"NSWorkspaceDidLaunchApplicationNotification com.spotify.client",
                                             "NSWorkspaceDidActivateApplicationNotification com.spotify.client",
                                             "NSWorkspaceDidTerminateApplicationNotification com.spotify.client"}));
-  EXPECT_TRUE(step("shortcut brightnessUp none").size() == 1);
+  EXPECT_EQ(step("shortcut brightnessUp none").size(), 1u);
   EXPECT_FALSE(platform::GlobalShortcuts::shortcut("brightnessUp"));
 
   const std::vector<std::pair<std::string, std::string>> bad = {
-      {"key", "key needs a key name and may take modifiers (shift+command)"},
+      {"key", "usage: key NAME [MODS]"},
       {"key F99", "no key named \"F99\""},
       {"key F1 hyper", "\"hyper\" is not a list of modifiers (shift, control, option, command, fn)"},
-      {"hold F1", "hold needs a key name, seconds and may take modifiers"},
+      {"hold F1", "usage: hold NAME SECONDS [MODS]"},
       {"hold F1 -2", "\"-2\" is not a number of seconds"},
-      {"mouse 1", "mouse needs X and Y in screen points"},
       {"mouse 1 y", "mouse needs X and Y as numbers"},
-      {"shortcut mute", "shortcut needs a shortcut name and keys (control+F1), or none"},
       {"shortcut mute control+", "\"control+\" is not a key with modifiers (control+F1)"},
-      {"app open x", "app needs launch, activate or quit and a bundle identifier"},
+      {"app open x", "usage: app launch|activate|quit BUNDLEID"},
       {"app quit org.videolan.vlc", "org.videolan.vlc is not running"},
   };
   for (auto& [command, why] : bad) EXPECT_EQ(step(command), std::vector<std::string>{"error: " + why}) << command;
@@ -250,16 +250,27 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
   EXPECT_TRUE(media[0].starts_with("error: no media key named \"louder\" (volumeUp, volumeDown, brightnessUp"));
 }
 
-TEST_F(Commands, HelpListsEveryCommand) {
+TEST_F(Commands, HelpListsEveryCommandOfTheTableInOrder) {
   auto lines = step("help");
-  for (const char* command : {"help", "wait", "displays", "devices", "monitor", "bus", "defaults", "sleep", "wake",
-                              "lock", "unlock", "screensaver", "plug", "unplug", "alert", "answer", "shift", "key",
-                              "hold", "media", "mouse", "shortcut", "app", "quit",
-                              "@launch"}) {
-    bool found = false;
-    for (auto& l : lines) found = found || l.rfind(std::string(command) + " ", 0) == 0 ||
-                                  l.rfind(std::string(command) + ":", 0) == 0;
-    EXPECT_TRUE(found) << command;
+  const auto& table = orvane::console::commandTable();
+  ASSERT_EQ(lines.size(), table.size() + 1) << "one line per command, then @launch";
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::string name(table[i].name);
+    EXPECT_TRUE(lines[i].starts_with(name + " ") || lines[i].starts_with(name + ":")) << lines[i];
+    EXPECT_TRUE(lines[i].ends_with(std::string(table[i].help))) << lines[i];
+    // Every command the help lists is one the console carries out.
+    EXPECT_NE(orvane::console::findCommand(name), nullptr) << name;
+  }
+  EXPECT_TRUE(lines.back().starts_with("@launch COMMAND:"));
+}
+
+TEST_F(Commands, TheArgumentCountComesFromTheTable) {
+  for (const auto& command : orvane::console::commandTable()) {
+    if (command.maxArguments == 0) continue;
+    std::string line(command.name);
+    for (std::size_t i = 0; i <= command.maxArguments; ++i) line += " 1";
+    const std::string expected = "error: usage: " + std::string(command.name) + " " + std::string(command.arguments);
+    EXPECT_EQ(step(line), std::vector<std::string>{expected}) << line;
   }
 }
 

@@ -261,7 +261,7 @@ TEST_F(DdcMonitorBus, TraceRecordsTimeQueueBusAndBytes) {
   EXPECT_EQ(trace[1].sent, hex("51 82 01 10 AC"));
   EXPECT_EQ(trace[1].received, hex("6E 88 02 00 10 00 00 64 00 32 F2"));
   EXPECT_EQ(trace[1].replyAddress, 0x6Fu);
-  EXPECT_NE(sim::describeTraceEntry(trace[1]).find("0x6E> 51 82 01 10 AC 0x6F< 6E 88 02 00 10 00 00 64 00 32 F2"),
+  EXPECT_NE(sim::describeTraceEntry(trace[1]).find("read 0x6E 51 82 01 10 AC -> 6E 88 02 00 10 00 00 64 00 32 F2"),
             std::string::npos)
       << sim::describeTraceEntry(trace[1]);
 }

@@ -4,6 +4,7 @@
 
 #include "hardware_fixture.h"
 #include "platform/iokit/service_for_display.h"
+#include "platform/machine/facility_boot.h"
 #include "platform/sim/system.h"
 
 using namespace platform;

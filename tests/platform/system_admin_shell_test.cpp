@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/core/paths.h"
-#include "platform/defaults/plist_io.h"
+#include "platform/defaults/detail/plist_io.h"
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
 #include "support/fresh_machine.h"

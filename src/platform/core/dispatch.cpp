@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/core/clock.h"
-#include "platform/core/executor.h"
+#include "platform/core/detail/executor.h"
 #include "platform/core/detail/run_loop.h"
-#include "platform/core/fatal.h"
+#include "platform/core/detail/fatal.h"
 
 namespace platform {
 

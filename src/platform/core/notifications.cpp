@@ -1,7 +1,7 @@
 #include "platform/core/notifications.h"
 
 #include "platform/core/clock.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -11,7 +11,7 @@ struct DistributedLog {
   std::mutex mutex;
   std::vector<sim::DistributedPost> posts;
   DistributedLog() {
-    sim::registerResetHook("core.distributed_log", [this] {
+    detail::registerResetHook("core.distributed_log", [this] {
       std::lock_guard lock(mutex);
       posts.clear();
     });

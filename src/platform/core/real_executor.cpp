@@ -10,9 +10,9 @@
 #include <unordered_map>
 
 #include "platform/core/clock.h"
-#include "platform/core/executor.h"
+#include "platform/core/detail/executor.h"
 #include "platform/core/detail/run_loop.h"
-#include "platform/core/fatal.h"
+#include "platform/core/detail/fatal.h"
 
 namespace platform::detail {
 

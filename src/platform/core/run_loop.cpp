@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/core/dispatch.h"
-#include "platform/core/executor.h"
-#include "platform/core/fatal.h"
+#include "platform/core/detail/executor.h"
+#include "platform/core/detail/fatal.h"
 #include "platform/core/detail/run_loop.h"
 
 namespace platform {

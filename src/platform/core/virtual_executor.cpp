@@ -5,8 +5,8 @@
 #include <map>
 #include <mutex>
 
-#include "platform/core/executor.h"
-#include "platform/core/fatal.h"
+#include "platform/core/detail/executor.h"
+#include "platform/core/detail/fatal.h"
 #include "platform/sim/executor.h"
 
 namespace platform::detail {

@@ -9,7 +9,7 @@
 #include "platform/core/bundle.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
-#include "platform/defaults/plist_io.h"
+#include "platform/defaults/detail/plist_io.h"
 
 namespace platform {
 namespace {

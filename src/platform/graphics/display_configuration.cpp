@@ -114,6 +114,14 @@ GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption op
     record(s, config.id, std::move(changes), Outcome::failed, option, GraphicsStatus::failure);
     return GraphicsStatus::failure;
   }
+  const bool modeRefused = std::any_of(changes.begin(), changes.end(), [&](const Change& c) {
+    const SimDisplay* d = s.find(c.display);
+    return c.kind == Change::Kind::mode && d && d->faults.refuseModeChange;
+  });
+  if (modeRefused) {
+    record(s, config.id, std::move(changes), Outcome::failed, option, GraphicsStatus::failure);
+    return GraphicsStatus::failure;
+  }
   if (!stillValid(s, changes)) {
     record(s, config.id, std::move(changes), Outcome::failed, option, GraphicsStatus::cannotComplete);
     return GraphicsStatus::cannotComplete;

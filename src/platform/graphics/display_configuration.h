@@ -29,9 +29,11 @@ GraphicsStatus configureDisplayMirrorOfDisplay(ConfigurationRef config, DisplayI
 GraphicsStatus configureDisplayMode(ConfigurationRef config, DisplayID display, std::uint32_t modeNumber);
 // Enables or disables the display; a disabled display stays listed but offline.
 GraphicsStatus configureDisplayEnabled(ConfigurationRef config, DisplayID display, bool enabled);
-// Applies every change at once; the queries answer with the new state as soon
-// as it returns. The reconfiguration callbacks and the screen-parameters
-// notification follow on the main queue. The handle is spent either way.
+// Applies every change at once (synchronously): the queries, the mode list
+// included, answer with the new state as soon as it returns. The
+// reconfiguration callbacks and the screen-parameters notification follow
+// asynchronously on the main queue. The window server may refuse the whole
+// transaction (failure, nothing changes). The handle is spent either way.
 GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption option);
 // Drops the transaction without changing anything.
 GraphicsStatus cancelConfiguration(ConfigurationRef config);

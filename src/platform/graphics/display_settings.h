@@ -1,5 +1,8 @@
 // SkyLight display-setting stand-in: rotation, HDR mode and underscan of one
-// display. Each change takes effect before the call returns.
+// display. Each change takes effect before the call returns (a read-back sees
+// it at once); a rotation or HDR change is announced to the reconfiguration
+// callbacks asynchronously, on the main queue. The window server may refuse a
+// change (failure, nothing changes).
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "platform/core/clock.h"
-#include "platform/iokit/registry_state.h"
+#include "platform/hardware/detail/ddc_monitor.h"
+#include "platform/iokit/detail/registry_state.h"
 #include "platform/sim/monitor.h"
 
 namespace platform::sim {
@@ -17,7 +18,9 @@ namespace {
 // The DDC/CI monitor of a live display; the caller holds the mutex.
 hardware::DdcMonitor* monitorOf(std::uint32_t displayID) {
   auto* fb = state().framebufferOf(displayID);
-  return fb && fb->monitor && fb->monitor->hasDdc() ? fb->monitor.get() : nullptr;
+  // Every device the machine boot puts on a bus is a monitor.
+  auto* m = fb ? dynamic_cast<hardware::DdcMonitor*>(fb->monitor.get()) : nullptr;
+  return m && m->hasDdc() ? m : nullptr;
 }
 
 template <class F>
@@ -72,20 +75,22 @@ std::optional<std::vector<std::uint8_t>> parseHexBytes(const std::string& text) 
   return out;
 }
 
-std::string describeTraceEntry(const I2CTraceEntry& e) {
-  char head[128];
-  std::snprintf(head, sizeof head, "%.3f [%s] display %u bus %u", e.time, e.queue.c_str(), e.displayID, e.bus);
+std::string describeTraceEntry(const I2CTraceEntry& e, double since) {
+  const bool sends = e.sendTransactionType != 0;
+  const bool reads = e.replyTransactionType != 0;
+  char head[160];
+  std::snprintf(head, sizeof head, "t=%.3f queue=%s display=%u bus=%u %s 0x%02X", e.time - since, e.queue.c_str(),
+                e.displayID, e.bus, reads ? "read" : "write", sends ? e.sendAddress : e.replyAddress);
   std::string line = head;
-  char addr[16];
-  if (e.sendTransactionType != 0) {
-    std::snprintf(addr, sizeof addr, " 0x%02X>", e.sendAddress);
-    line += addr + std::string(" ") + hexBytes(e.sent);
-  }
-  if (e.replyTransactionType != 0) {
-    std::snprintf(addr, sizeof addr, " 0x%02X<", e.replyAddress);
-    line += addr + std::string(" ") + hexBytes(e.received);
-  }
-  line += " | " + ioReturnName(e.callResult) + " " + ioReturnName(e.requestResult);
+  line += " " + (sends && !e.sent.empty() ? hexBytes(e.sent) : std::string("-")) + " -> ";
+  if (e.callResult != IOReturn::success)
+    line += "fail " + ioReturnName(e.callResult);
+  else if (e.requestResult != IOReturn::success)
+    line += "fail " + ioReturnName(e.requestResult);
+  else if (!reads)
+    line += "ok";
+  else
+    line += e.received.empty() ? std::string("-") : hexBytes(e.received);
   if (!e.note.empty()) line += " | " + e.note;
   return line;
 }

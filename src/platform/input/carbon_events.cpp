@@ -5,7 +5,7 @@
 
 #include "platform/input/detail/event_system.h"
 #include "platform/sim/input.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 
 namespace platform {
 namespace {
@@ -24,7 +24,7 @@ struct Handlers {
   std::vector<Handler> all;  // install order
   EventHandlerRef next = 1;
   Handlers() {
-    sim::registerResetHook("input.carbon_events", [this] {
+    detail::registerResetHook("input.carbon_events", [this] {
       std::lock_guard lock(mutex);
       all.clear();
       next = 1;

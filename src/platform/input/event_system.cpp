@@ -13,7 +13,7 @@
 #include "platform/input/detail/event_system.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/system.h"
 
 namespace platform {
@@ -40,7 +40,7 @@ struct Stream {
   // The modifier flags that were held before a key with modifiers went down.
   std::map<int, std::uint64_t> flagsBefore;
   Stream() {
-    sim::registerResetHook("input.event_stream", [this] {
+    detail::registerResetHook("input.event_stream", [this] {
       std::lock_guard lock(mutex);
       deliveries.clear();
       current.reset();

@@ -9,7 +9,7 @@
 #include "platform/core/log_sink.h"
 #include "platform/input/detail/event_system.h"
 #include "platform/sim/input.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 
 namespace platform {
 
@@ -41,7 +41,7 @@ struct Taps {
   std::uint64_t nextId = 1;
   bool creationFails = false;
   Taps() {
-    sim::registerResetHook("input.event_taps", [this] {
+    detail::registerResetHook("input.event_taps", [this] {
       std::lock_guard lock(mutex);
       all.clear();
       records.clear();

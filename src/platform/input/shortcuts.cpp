@@ -7,7 +7,7 @@
 
 #include "platform/core/log_sink.h"
 #include "platform/defaults/user_defaults.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/input/detail/event_system.h"
 #include "platform/sim/input.h"
 #include "platform/sim/services.h"
@@ -29,7 +29,7 @@ struct Handlers {
   int registrations = 0;
   int removals = 0;
   Handlers() {
-    sim::registerResetHook("input.shortcuts", [this] {
+    detail::registerResetHook("input.shortcuts", [this] {
       std::lock_guard lock(mutex);
       all.clear();
       registrations = 0;

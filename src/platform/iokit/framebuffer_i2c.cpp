@@ -4,7 +4,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
-#include "platform/iokit/registry_state.h"
+#include "platform/iokit/detail/registry_state.h"
 #include "platform/system/system_info.h"
 
 namespace platform {
@@ -133,14 +133,14 @@ IOReturn ioI2CSendRequest(I2CConnection connection, std::uint32_t, I2CRequest& r
     return finish(IOReturn::success, IOReturn::unsupported, "transaction type not offered by the interface");
 
   // Only the bus the monitor sits on has a device on it.
-  std::shared_ptr<hardware::DdcMonitor> monitor = fb.monitor && fb.monitor->bus() == in.bus ? fb.monitor : nullptr;
+  std::shared_ptr<iokit_detail::BusDevice> monitor = fb.monitor && fb.monitor->bus() == in.bus ? fb.monitor : nullptr;
   const bool alias = aliasAddressing(fb);
-  hardware::DdcMonitor::Transaction t;
+  iokit_detail::BusTransaction t;
   if (monitor) t = monitor->begin(trace.time);
 
   if (request.sendTransactionType != kI2CNoTransactionType) {
     auto answer = monitor ? monitor->write(t, request.sendAddress, sent, trace.time, alias)
-                          : hardware::BusAnswer{false, "nak: nothing on this bus"};
+                          : iokit_detail::BusAnswer{false, "nak: nothing on this bus"};
     trace.note = answer.note;
     if (!answer.acknowledged) return finish(IOReturn::success, IOReturn::notResponding, "");
   }
@@ -157,10 +157,10 @@ IOReturn ioI2CSendRequest(I2CConnection connection, std::uint32_t, I2CRequest& r
   const Node* again = s.node(interface);
   if (!again || again->terminated) return finish(IOReturn::success, IOReturn::notResponding, "display unplugged");
   // A plain read sends no sub-address; the DDC/CI reply types send the host's.
-  const std::uint32_t sub = request.replyTransactionType == kI2CSimpleTransactionType ? hardware::kHostAddress
+  const std::uint32_t sub = request.replyTransactionType == kI2CSimpleTransactionType ? iokit_detail::kHostAddress
                                                                                         : request.replySubAddress;
   auto answer = monitor ? monitor->read(t, request.replyAddress, sub, reply, trace.replyTime)
-                        : hardware::BusAnswer{false, "nak: nothing on this bus"};
+                        : iokit_detail::BusAnswer{false, "nak: nothing on this bus"};
   if (!answer.acknowledged) std::fill(reply.begin(), reply.end(), 0);
   trace.received.assign(reply.begin(), reply.end());
   return finish(IOReturn::success, answer.acknowledged ? IOReturn::success : IOReturn::notResponding, answer.note);

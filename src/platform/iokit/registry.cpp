@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/iokit/registry_state.h"
+#include "platform/iokit/detail/registry_state.h"
 #include "platform/iokit/service_for_display.h"
 
 namespace platform {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/graphics/detail/window_server.h"
+#include "platform/machine/facility_boot.h"
 #include "platform/sim/machine.h"
 
 namespace platform::sim {

@@ -22,6 +22,7 @@ namespace platform::sim {
 // Switches that make one display's calls fail as the real calls can.
 struct DisplayFaults {
   bool refuseRotation = false;        // setDisplayRotation fails, nothing turns
+  bool refuseModeChange = false;      // a transaction that switches its mode fails, nothing changes
   bool refuseHDR = false;             // setDisplayHDREnabled fails, the mode stays
   bool refuseUnderscan = false;       // both underscan calls fail
   bool refuseRefreshQueries = false;  // ProMotion and variable-refresh queries answer no / fail

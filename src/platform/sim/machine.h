@@ -24,21 +24,8 @@ const machine::MachineDescription& bootedMachine();
 // server raises its reconfiguration callbacks.
 bool plugDisplay(const std::string& spareName, std::string& error);
 bool unplugDisplay(std::uint32_t displayID, std::string& error);
-
-}  // namespace platform::sim
-
-namespace platform::sim {
-
-// Facility entry points called by bootMachine, plugDisplay and unplugDisplay.
-// Each facility defines them in its own folder.
-bool bootGraphics(const machine::MachineDescription& description, std::string& error);
-bool plugGraphics(const machine::DisplayDescription& display, std::string& error);
-bool unplugGraphics(std::uint32_t displayID, std::string& error);
-bool bootRegistry(const machine::MachineDescription& description, std::string& error);
-bool plugRegistry(const machine::DisplayDescription& display, std::string& error);
-void unplugRegistry(std::uint32_t displayID);
-// The window server tells the registry when a display's ID changes.
-void registryDisplayIDChanged(std::uint32_t oldID, std::uint32_t newID);
-bool bootSystemServices(const machine::MachineDescription& description, std::string& error);
+// Plugs in `display` as described (a display of the booted machine that was
+// unplugged, plugged back in).
+bool plugDisplayAgain(const machine::DisplayDescription& display, std::string& error);
 
 }  // namespace platform::sim

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hardware/monitor_description.h"
+#include "platform/hardware/detail/monitor_description.h"
 #include "platform/iokit/io_object.h"
 
 namespace platform::sim {
@@ -40,8 +40,11 @@ struct I2CTraceEntry {
 std::vector<I2CTraceEntry> i2cTrace();
 std::vector<I2CTraceEntry> i2cTraceOf(std::uint32_t displayID);
 void clearI2CTrace();
-// One line for people and scripts: "12.345 [queue] display 2 bus 1 0x6E> 51 84 03 10 01 2C 85 | success success | set 0x10 = 300".
-std::string describeTraceEntry(const I2CTraceEntry& entry);
+// The one text form of a transaction, for people and scripts (the console's
+// `bus` prints it), the time counted from `since`:
+// "t=1.600 queue=NAME display=2 bus=1 write 0x6E 51 84 03 10 00 28 80 -> ok | set 0x10 = 40";
+// a read ends in the reply bytes, a failure in "fail RESULT".
+std::string describeTraceEntry(const I2CTraceEntry& entry, double since = 0);
 // "51 84 03" for bytes, and the reverse; empty optional for malformed text.
 std::string hexBytes(const std::vector<std::uint8_t>& bytes);
 std::optional<std::vector<std::uint8_t>> parseHexBytes(const std::string& text);

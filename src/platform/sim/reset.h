@@ -2,8 +2,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <string>
 
 namespace platform::sim {
 
@@ -13,12 +11,9 @@ struct FreshMachineOptions {
   bool logToStderr = false;
 };
 
-// Drops the state of every facility (each registers its reset below), installs
+// Drops the state of every facility (each registers its reset hook), installs
 // a fresh executor, points the settings stores at `home` and starts them empty
 // of memory (files under `home` are read on first use).
 void freshMachine(const FreshMachineOptions& options);
-
-// Facilities register what they must forget on a fresh machine.
-void registerResetHook(const std::string& name, std::function<void()> hook);
 
 }  // namespace platform::sim

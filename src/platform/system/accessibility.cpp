@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -13,7 +13,7 @@ struct Trust {
   bool trusted = false;
   int prompts = 0;
   Trust() {
-    sim::registerResetHook("system.accessibility", [this] {
+    detail::registerResetHook("system.accessibility", [this] {
       std::lock_guard lock(mutex);
       trusted = false;
       prompts = 0;

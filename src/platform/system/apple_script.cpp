@@ -6,10 +6,10 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/core/fatal.h"
+#include "platform/core/detail/fatal.h"
 #include "platform/core/paths.h"
-#include "platform/defaults/plist_io.h"
-#include "platform/sim/reset.h"
+#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +26,7 @@ struct ScriptState {
   sim::CredentialResponder responder;
   std::vector<sim::AdminScriptRecord> records;
   ScriptState() {
-    sim::registerResetHook("system.adminShell", [this] {
+    detail::registerResetHook("system.adminShell", [this] {
       std::lock_guard lock(mutex);
       credentialAnswers.clear();
       responder = nullptr;

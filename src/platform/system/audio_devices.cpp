@@ -5,7 +5,7 @@
 
 #include "platform/core/dispatch.h"
 #include "platform/core/notifications.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -21,7 +21,7 @@ struct Audio {
   std::vector<Device> devices;
   std::optional<AudioDeviceID> defaultOutput;
   Audio() {
-    sim::registerResetHook("system.audio", [this] {
+    detail::registerResetHook("system.audio", [this] {
       std::lock_guard lock(mutex);
       devices.clear();
       defaultOutput.reset();

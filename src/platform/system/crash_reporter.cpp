@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -14,7 +14,7 @@ struct CrashState {
   bool running = false;
   std::vector<sim::CrashReporterCall> calls;
   CrashState() {
-    sim::registerResetHook("system.crashReporter", [this] {
+    detail::registerResetHook("system.crashReporter", [this] {
       std::lock_guard lock(mutex);
       running = false;
       calls.clear();

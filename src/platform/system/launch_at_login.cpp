@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -16,7 +16,7 @@ struct LoginState {
   bool unregisterFails = false;
   std::optional<Array> jobs = Array{};
   LoginState() {
-    sim::registerResetHook("system.launchAtLogin", [this] {
+    detail::registerResetHook("system.launchAtLogin", [this] {
       std::lock_guard lock(mutex);
       status = LoginItemStatus::notRegistered;
       needsApproval = registerFails = unregisterFails = false;

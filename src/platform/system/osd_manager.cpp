@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/clock.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -16,7 +16,7 @@ struct OSDState {
   std::vector<sim::OSDShow> shows;
   OSDManager manager;
   OSDState() {
-    sim::registerResetHook("system.osd", [this] {
+    detail::registerResetHook("system.osd", [this] {
       std::lock_guard lock(mutex);
       available = true;
       shows.clear();

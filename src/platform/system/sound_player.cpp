@@ -8,7 +8,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/paths.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -24,7 +24,7 @@ struct Sounds {
   std::set<std::string> systemSounds = builtInSounds();
   std::vector<sim::SoundPlay> played;
   Sounds() {
-    sim::registerResetHook("system.sounds", [this] {
+    detail::registerResetHook("system.sounds", [this] {
       std::lock_guard lock(mutex);
       systemSounds = builtInSounds();
       played.clear();

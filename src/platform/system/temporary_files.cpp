@@ -6,7 +6,7 @@
 #include <random>
 
 #include "platform/core/paths.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -18,7 +18,7 @@ struct UUIDSource {
   std::mutex mutex;
   std::mt19937_64 engine{std::random_device{}()};
   UUIDSource() {
-    sim::registerResetHook("system.uuids", [this] {
+    detail::registerResetHook("system.uuids", [this] {
       std::lock_guard lock(mutex);
       engine.seed(std::random_device{}());
     });

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/defaults/user_defaults.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -13,7 +13,7 @@ struct UpdaterState {
   std::mutex mutex;
   sim::UpdaterRecord record;
   UpdaterState() {
-    sim::registerResetHook("system.updater", [this] {
+    detail::registerResetHook("system.updater", [this] {
       std::lock_guard lock(mutex);
       record = {};
     });

@@ -9,7 +9,7 @@
 #include "platform/core/dispatch.h"
 #include "platform/core/notifications.h"
 #include "platform/core/paths.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -22,7 +22,7 @@ struct WorkspaceState {
   std::vector<std::shared_ptr<const RunningApplication>> running;  // other applications
   int nextProcess = 501;
   WorkspaceState() {
-    sim::registerResetHook("system.workspace", [this] {
+    detail::registerResetHook("system.workspace", [this] {
       std::lock_guard lock(mutex);
       opened.clear();
       running.clear();

@@ -4,10 +4,10 @@
 #include <mutex>
 
 #include "platform/core/dispatch.h"
-#include "platform/core/executor.h"
-#include "platform/core/fatal.h"
+#include "platform/core/detail/executor.h"
+#include "platform/core/detail/fatal.h"
 #include "platform/core/log_sink.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/text_field.h"
 
@@ -20,7 +20,7 @@ struct AlertScript {
   sim::AlertResponder responder;
   std::vector<sim::AlertRecord> shown;
   AlertScript() {
-    sim::registerResetHook("widgets.alerts", [this] {
+    detail::registerResetHook("widgets.alerts", [this] {
       std::lock_guard lock(mutex);
       answers.clear();
       responder = nullptr;

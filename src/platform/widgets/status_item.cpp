@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/widgets.h"
 
 namespace platform {
@@ -15,7 +15,7 @@ struct StatusBar {
   std::vector<std::shared_ptr<StatusItem>> items;
   int created = 0;
   StatusBar() {
-    sim::registerResetHook("widgets.statusBar", [this] {
+    detail::registerResetHook("widgets.statusBar", [this] {
       std::vector<std::shared_ptr<StatusItem>> dropped;
       std::lock_guard lock(mutex);
       dropped.swap(items);

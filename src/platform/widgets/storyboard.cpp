@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 
 namespace platform {
 namespace {
@@ -14,7 +14,7 @@ struct Scenes {
   std::mutex mutex;
   std::map<std::string, std::map<std::string, Storyboard::SceneFactory>> byStoryboard;
   Scenes() {
-    sim::registerResetHook("widgets.storyboards", [this] {
+    detail::registerResetHook("widgets.storyboards", [this] {
       std::lock_guard lock(mutex);
       byStoryboard.clear();
     });

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/widgets.h"
 
 namespace platform {
@@ -20,7 +20,7 @@ struct WindowRegistry {
   std::uint64_t nextOrder = 1;
 
   WindowRegistry() {
-    sim::registerResetHook("widgets.windows", [this] {
+    detail::registerResetHook("widgets.windows", [this] {
       std::vector<std::shared_ptr<Window>> dropped;
       {
         std::lock_guard lock(mutex);

@@ -9,7 +9,7 @@
 #include "platform/core/notifications.h"
 #include "platform/graphics/display_modes.h"
 #include "platform/graphics/screens.h"
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 
 namespace platform::graphics_detail {
 
@@ -101,9 +101,8 @@ WindowServer& WindowServer::shared() {
 }
 
 WindowServer::WindowServer() {
-  linkBootEntryPoints();
   // Registered here, on first use, so the hook is not lost to the linker.
-  sim::registerResetHook("graphics", [] {
+  detail::registerResetHook("graphics", [] {
     auto& s = WindowServer::shared();
     std::lock_guard lock(s.mutex);
     s.reset();

@@ -165,10 +165,6 @@ class WindowServer {
   void deliver(const std::vector<ReconfigurationEvent>& events, bool screensChanged, std::uint64_t generation);
 };
 
-// Defined beside the window server's boot and hot-plug entry points; calling it
-// links them in (see graphics_boot.cpp).
-void linkBootEntryPoints();
-
 // Identity gamma ramp of `count` samples.
 std::vector<float> identityRamp(std::size_t count);
 // `table` resampled (linearly) to `count` samples.

@@ -1,4 +1,4 @@
-#include "platform/hardware/ddc_monitor.h"
+#include "platform/hardware/detail/ddc_monitor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +48,7 @@ DdcMonitor::Transaction DdcMonitor::begin(double now) {
   Transaction t;
   t.present = present_;
   for (auto it = faults_.begin(); it != faults_.end();) {
-    t.faults.insert(it->first);
+    t.conditions |= 1u << static_cast<unsigned>(it->first);
     if (it->second && --*it->second <= 0)
       it = faults_.erase(it);
     else
@@ -60,7 +60,7 @@ DdcMonitor::Transaction DdcMonitor::begin(double now) {
 BusAnswer DdcMonitor::write(const Transaction& t, std::uint32_t address, std::span<const std::uint8_t> bytes,
                             double now, bool aliasAddressing) {
   if (!t.present) return nak("nak: the monitor is gone from the bus");
-  if (t.faults.count(MonitorFault::noAnswer)) return nak("nak: the monitor does not answer");
+  if (hasFault(t, MonitorFault::noAnswer)) return nak("nak: the monitor does not answer");
   if (address == kEdidWriteAddress) {
     if (edid_.empty()) return nak("nak: no EDID memory");
     if (!bytes.empty()) edidPointer_ = bytes[0];
@@ -101,7 +101,7 @@ BusAnswer DdcMonitor::setVcp(const Transaction& t, std::uint8_t code, std::uint1
   const std::string what = "set " + hex(code) + " = " + std::to_string(value);
   auto it = ddc_->vcp.find(code);
   if (it == ddc_->vcp.end() || ddc_->unsupported.count(code)) return ack(what + " ignored: unsupported code");
-  if (t.faults.count(MonitorFault::ignoreWrites)) return ack(what + " ignored: writes ignored");
+  if (hasFault(t, MonitorFault::ignoreWrites)) return ack(what + " ignored: writes ignored");
   VcpEntry& e = it->second;
   if (!e.writable) return ack(what + " ignored: read-only code");
   switch (code) {
@@ -142,7 +142,7 @@ BusAnswer DdcMonitor::read(const Transaction& t, std::uint32_t address, std::uin
                            std::span<std::uint8_t> out, double now) {
   std::fill(out.begin(), out.end(), 0);
   if (!t.present) return nak("nak: the monitor is gone from the bus");
-  if (t.faults.count(MonitorFault::noAnswer)) return nak("nak: the monitor does not answer");
+  if (hasFault(t, MonitorFault::noAnswer)) return nak("nak: the monitor does not answer");
   if (address == kEdidReadAddress) {
     if (edid_.empty()) return nak("nak: no EDID memory");
     const std::uint8_t start = edidPointer_;
@@ -161,19 +161,19 @@ BusAnswer DdcMonitor::read(const Transaction& t, std::uint32_t address, std::uin
     return ack("no reply pending: null message");
   }
   double delay = ddc_->replyDelaySeconds;
-  if (t.faults.count(MonitorFault::slow)) delay = std::max(delay, kSlowReplyDelaySeconds);
+  if (hasFault(t, MonitorFault::slow)) delay = std::max(delay, kSlowReplyDelaySeconds);
   // Clock readings far from the epoch carry about a microsecond of rounding.
   if (now - pending_->requestedAt < delay - 1e-6) return ack("reply not ready: zeros");
   std::vector<std::uint8_t> reply = replyFor(pending_->code);
   pending_.reset();
   std::string note = "reply";
-  if (t.faults.count(MonitorFault::garbage)) {
+  if (hasFault(t, MonitorFault::garbage)) {
     for (auto& b : reply) b = nextNoise();
     std::uint8_t sum = 0x50;
     for (std::size_t i = 0; i + 1 < reply.size(); ++i) sum ^= reply[i];
     if (reply.back() == sum) reply.back() ^= 0xA5;  // garbage never passes as a reply
     note = "garbage reply";
-  } else if (t.faults.count(MonitorFault::badChecksum)) {
+  } else if (hasFault(t, MonitorFault::badChecksum)) {
     reply.back() ^= 0xFF;
     note = "reply with a bad checksum";
   }

@@ -1,7 +1,7 @@
 // Builds the small system services of a simulated Mac from its description:
 // the audio devices and the settings of the global domain.
 #include "platform/defaults/user_defaults.h"
-#include "platform/sim/machine.h"
+#include "platform/machine/facility_boot.h"
 #include "platform/sim/services.h"
 
 namespace platform::sim {

@@ -1,13 +1,13 @@
-#include "platform/iokit/registry_state.h"
+#include "platform/iokit/detail/registry_state.h"
 
-#include "platform/sim/reset.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/system/system_info.h"
 
 namespace platform::iokit_detail {
 
 RegistryState::RegistryState() {
   clear();
-  sim::registerResetHook("iokit registry", [this] {
+  detail::registerResetHook("iokit registry", [this] {
     std::lock_guard lock(mutex);
     clear();
   });

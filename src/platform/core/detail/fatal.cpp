@@ -1,4 +1,4 @@
-#include "platform/core/fatal.h"
+#include "platform/core/detail/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

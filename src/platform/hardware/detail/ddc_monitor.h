@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hardware/monitor_description.h"
+#include "platform/hardware/detail/monitor_description.h"
+#include "platform/iokit/detail/bus_device.h"
 
 namespace platform::hardware {
 
@@ -19,43 +20,39 @@ namespace platform::hardware {
 inline constexpr std::uint32_t kDdcAddress = 0x6E;
 inline constexpr std::uint32_t kDdcAliasAddress = 0x16E;  // the same display behind one Mac's DP-to-HDMI converter
 inline constexpr std::uint32_t kDdcReplyAddress = 0x6F;
-inline constexpr std::uint8_t kHostAddress = 0x51;
+inline constexpr std::uint8_t kHostAddress = iokit_detail::kHostAddress;
 inline constexpr std::uint32_t kEdidWriteAddress = 0xA0;
 inline constexpr std::uint32_t kEdidReadAddress = 0xA1;
 
 // The reply delay a monitor needs while the "slow" fault is on (unless its own is longer).
 inline constexpr double kSlowReplyDelaySeconds = 0.1;
 
-// How the monitor took one phase of a bus transaction.
-struct BusAnswer {
-  bool acknowledged = true;  // false: nobody answered the address (NAK)
-  std::string note;          // what the monitor made of it, for the trace
-};
+using iokit_detail::BusAnswer;
 
-class DdcMonitor {
+class DdcMonitor : public iokit_detail::BusDevice {
  public:
   // `ddc` empty: a display that only holds an EDID on its bus and no DDC/CI.
   DdcMonitor(std::optional<MonitorDescription> ddc, std::vector<std::uint8_t> edid);
 
   bool hasDdc() const { return ddc_.has_value(); }
-  std::uint32_t bus() const { return ddc_ ? ddc_->bus : 0; }
+  std::uint32_t bus() const override { return ddc_ ? ddc_->bus : 0; }
 
-  // The faults in force for one transaction.
-  struct Transaction {
-    std::set<MonitorFault> faults;
-    bool present = true;
-  };
+  // A transaction's conditions are the faults in force for it, one bit each.
+  using Transaction = iokit_detail::BusTransaction;
+  static bool hasFault(const Transaction& t, MonitorFault fault) {
+    return (t.conditions & (1u << static_cast<unsigned>(fault))) != 0;
+  }
   // Starts a transaction at `now`: applies the reverts that fell due and takes
   // one turn of every fault switched on for a number of transactions.
-  Transaction begin(double now);
+  Transaction begin(double now) override;
   // The write phase to `address`. `aliasAddressing`: this framebuffer reaches
   // DDC/CI at 0x16E only.
   BusAnswer write(const Transaction& t, std::uint32_t address, std::span<const std::uint8_t> bytes, double now,
-                  bool aliasAddressing);
+                  bool aliasAddressing) override;
   // The read phase from `address` (`subAddress` is the host address 0x51 for
   // DDC/CI replies); fills all of `out`.
   BusAnswer read(const Transaction& t, std::uint32_t address, std::uint32_t subAddress, std::span<std::uint8_t> out,
-                 double now);
+                 double now) override;
 
   // The simulation's hands: what a person (or a test) can do to the monitor.
   void setFault(MonitorFault fault, bool on, std::optional<int> transactions);

@@ -1,4 +1,4 @@
-#include "platform/defaults/plist_io.h"
+#include "platform/defaults/detail/plist_io.h"
 
 #include <plist/plist.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
-#include "platform/hardware/ddc_monitor.h"
+#include "platform/iokit/detail/bus_device.h"
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/io_object.h"
 #include "platform/sim/monitor.h"
@@ -39,7 +39,7 @@ struct Framebuffer {
   IOObject displayConnect = kIONullObject;
   IOObject display = kIONullObject;
   std::vector<IOObject> interfaces;
-  std::shared_ptr<hardware::DdcMonitor> monitor;  // empty: nothing answers on any bus
+  std::shared_ptr<BusDevice> monitor;  // empty: nothing answers on any bus
   bool serviceForDisplayNumber = false;
   bool countFails = false;
   std::map<std::uint32_t, sim::I2CBusFaults> busFaults;

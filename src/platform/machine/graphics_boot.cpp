@@ -1,15 +1,6 @@
 // The window server's part of booting the simulated Mac and of hot plug.
 #include "platform/graphics/detail/window_server.h"
-#include "platform/sim/machine.h"
-
-namespace platform::graphics_detail {
-
-// The machine boot holds weak stand-ins for these entry points; a member of a
-// static library is linked only when something refers to it, so the window
-// server refers to this function to bring the real entry points along.
-void linkBootEntryPoints() {}
-
-}  // namespace platform::graphics_detail
+#include "platform/machine/facility_boot.h"
 
 namespace platform::sim {
 

@@ -1,4 +1,4 @@
-#include "platform/hardware/monitor_description.h"
+#include "platform/hardware/detail/monitor_description.h"
 
 #include <cctype>
 

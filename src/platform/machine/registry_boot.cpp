@@ -2,8 +2,9 @@
 // description, follows hot plugs, and serves the registry's inspection side.
 #include <cstdio>
 
-#include "platform/iokit/registry_state.h"
-#include "platform/sim/machine.h"
+#include "platform/hardware/detail/ddc_monitor.h"
+#include "platform/iokit/detail/registry_state.h"
+#include "platform/machine/facility_boot.h"
 
 namespace platform {
 

@@ -1,0 +1,55 @@
+# The fence between the system and the simulation: no file of the system
+# (anything under src/ but the platform, the console and the program entry)
+# may include a header of the simulation side (platform/sim/, platform/machine/)
+# or an internal header of a facility (platform/<facility>/detail/), neither
+# directly nor through a platform header it includes (one level deep).
+#
+# Runs as a script: cmake -DSOURCE_DIR=<tree> -P check_fence.cmake
+# (the tree holds src/). Fails, naming both files, on the first violations found.
+
+set(forbidden "^platform/(sim|machine)/|^platform/[a-z_]+/detail/")
+
+# The quoted includes of `file` that name a platform header.
+function(platform_includes file out)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/[^\"]+\"")
+  set(found "")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    list(APPEND found ${header})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(offenders "")
+set(checked 0)
+foreach(f ${files})
+  file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${f})
+  if(rel MATCHES "^platform/" OR rel MATCHES "^console/" OR rel STREQUAL "main.cpp")
+    continue()
+  endif()
+  math(EXPR checked "${checked} + 1")
+  platform_includes(${f} headers)
+  foreach(header ${headers})
+    if(header MATCHES "${forbidden}")
+      list(APPEND offenders "src/${rel} includes ${header}")
+      continue()
+    endif()
+    if(EXISTS ${SOURCE_DIR}/src/${header})
+      platform_includes(${SOURCE_DIR}/src/${header} inner)
+      foreach(second ${inner})
+        if(second MATCHES "${forbidden}")
+          list(APPEND offenders "src/${rel} includes ${header}, which includes ${second}")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endforeach()
+
+if(offenders)
+  list(REMOVE_DUPLICATES offenders)
+  string(REPLACE ";" "\n  " msg "${offenders}")
+  message(FATAL_ERROR "the system includes the simulation side or an internal platform header:\n  ${msg}\n"
+                      "The system reaches the platform only through its public headers.")
+endif()
+message(STATUS "fence ok: ${checked} system files checked")

@@ -1,0 +1,27 @@
+#include "console/command_table.h"
+
+namespace orvane::console {
+
+std::string Command::usage() const {
+  std::string text(name);
+  if (!arguments.empty()) text += " " + std::string(arguments);
+  return text + ": " + std::string(help);
+}
+
+const std::vector<Command>& commandTable() {
+  static const std::vector<Command> table = [] {
+    std::vector<Command> all;
+    for (const auto* part : {&sessionCommands(), &viewCommands(), &modeCommands(), &actionCommands(), &inputCommands()})
+      all.insert(all.end(), part->begin(), part->end());
+    return all;
+  }();
+  return table;
+}
+
+const Command* findCommand(std::string_view name) {
+  for (const auto& command : commandTable())
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+}  // namespace orvane::console

@@ -1,0 +1,63 @@
+// The console's command table: every command is one entry (its name, its
+// arguments, its help text, its handler, whether it needs the app, and whether
+// it may run while an alert is open). Parsing (the argument count), the help
+// text and dispatch all come from it.
+//
+// Each area of the console (console_views.cpp, console_commands.cpp, ...)
+// holds its own part of the table beside the handlers; a new command is one
+// entry there plus its handler.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::console {
+
+class Console;
+
+using Args = std::vector<std::string>;
+// Carries out a command whose argument count the table has checked; false
+// after printing an error (Console::error).
+using CommandHandler = bool (*)(Console& console, const Args& args);
+
+// Whether the command is something the person does to the running app: the
+// first such command launches the app (unless @launch runs it before).
+enum class NeedsApp { no, yes };
+// Whether the command may run while a modal alert is open.
+enum class WhileAlertOpen { refused, allowed };
+
+struct Command {
+  std::string_view name;
+  // The arguments as help shows them ("ID [N]"); empty for none. Optional
+  // ones are in brackets.
+  std::string_view arguments;
+  std::string_view help;
+  CommandHandler handler = nullptr;
+  NeedsApp needsApp = NeedsApp::yes;
+  WhileAlertOpen whileAlertOpen = WhileAlertOpen::refused;
+  std::size_t minArguments = 0;
+  std::size_t maxArguments = 0;
+
+  // "wait SECONDS: let time pass".
+  std::string usage() const;
+};
+
+// The whole table, in the order help lists it.
+const std::vector<Command>& commandTable();
+// The entry named `name`, or null.
+const Command* findCommand(std::string_view name);
+
+// The parts of the table, one per area of the console.
+const std::vector<Command>& sessionCommands();  // console_session.cpp
+const std::vector<Command>& viewCommands();     // console_views.cpp
+const std::vector<Command>& modeCommands();     // console_modes.cpp
+const std::vector<Command>& actionCommands();   // console_commands.cpp
+const std::vector<Command>& inputCommands();    // console_input.cpp
+
+// Commands that press keys: in real time they run on the thread that reads the
+// commands, since they wait for the app's main thread to take the keys.
+bool pressesKeys(std::string_view name);
+
+}  // namespace orvane::console

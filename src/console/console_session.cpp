@@ -1,0 +1,56 @@
+// The console's commands about the session itself: help, the open alert and
+// its buttons, and quitting.
+#include "console/console.h"
+#include "console/console_text.h"
+
+namespace orvane::console {
+namespace {
+
+bool help(Console& console, const Args&) {
+  for (const auto& command : commandTable()) console.print(command.usage());
+  console.print("@launch COMMAND: (before the app launches) carry out COMMAND first; # starts a comment");
+  return true;
+}
+
+bool alert(Console& console, const Args&) {
+  auto open = console.openAlert();
+  if (!open) {
+    console.print("no alert");
+    return true;
+  }
+  std::string line = "alert " + quotedText(open->messageText) + " " + quotedText(open->informativeText) + " buttons:";
+  for (auto& b : open->buttons) line += " " + quotedText(b);
+  console.print(line);
+  return true;
+}
+
+bool answer(Console& console, const Args& args) {
+  auto open = console.openAlert();
+  if (!open) return console.error("no alert is open");
+  const auto count = open->buttons.size();
+  auto n = parseUnsigned(args[0], count);
+  if (!n || *n == 0)
+    return console.error("\"" + args[0] + "\" is not a button of the alert (1 to " + std::to_string(count) + ")");
+  console.pressAlertButton(static_cast<int>(*n) - 1);
+  return true;
+}
+
+bool quit(Console& console, const Args&) {
+  console.requestQuit();
+  return true;
+}
+
+}  // namespace
+
+const std::vector<Command>& sessionCommands() {
+  static const std::vector<Command> part = {
+      {"help", "", "the commands", help, NeedsApp::no, WhileAlertOpen::refused, 0, 0},
+      {"alert", "", "the alert that is open", alert, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
+      {"answer", "N", "press button N (1 is the first) of the open alert", answer, NeedsApp::yes,
+       WhileAlertOpen::allowed, 1, 1},
+      {"quit", "", "end the app and the console", quit, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
+  };
+  return part;
+}
+
+}  // namespace orvane::console

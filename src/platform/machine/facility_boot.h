@@ -1,0 +1,26 @@
+// Each facility's part of booting the simulated Mac and of hot plug. The
+// machine boot (boot.cpp) calls them in order; each builds its facility's state
+// from the part of the description it owns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/machine/machine_description.h"
+
+namespace platform::sim {
+
+// The window server (graphics_boot.cpp).
+bool bootGraphics(const machine::MachineDescription& description, std::string& error);
+bool plugGraphics(const machine::DisplayDescription& display, std::string& error);
+bool unplugGraphics(std::uint32_t displayID, std::string& error);
+// The registry and the monitors behind its I2C buses (registry_boot.cpp).
+bool bootRegistry(const machine::MachineDescription& description, std::string& error);
+bool plugRegistry(const machine::DisplayDescription& display, std::string& error);
+void unplugRegistry(std::uint32_t displayID);
+// The window server tells the registry when a display's ID changes.
+void registryDisplayIDChanged(std::uint32_t oldID, std::uint32_t newID);
+// The small system services: audio devices, ... (services_boot.cpp).
+bool bootSystemServices(const machine::MachineDescription& description, std::string& error);
+
+}  // namespace platform::sim

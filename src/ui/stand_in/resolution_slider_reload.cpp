@@ -1,0 +1,7 @@
+#include "ui/stand_in/resolution_slider_reload.h"
+
+namespace orvane {
+
+void reloadResolutionSlider(ResolutionSlider&) {}
+
+}  // namespace orvane

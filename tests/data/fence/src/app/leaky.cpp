@@ -1,0 +1,3 @@
+// A system file that reaches into the simulation.
+#include "platform/sim/graphics.h"
+#include "platform/core/clock.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "platform/core/detail/executor.h"
