@@ -31,17 +31,13 @@ class Delegate : public orvane_test::AppTest {
     auto l = logged();
     return static_cast<std::size_t>(std::count(l.begin(), l.end(), message));
   }
-  std::size_t index(const std::string& message) const {
-    auto l = logged();
-    return static_cast<std::size_t>(std::find(l.begin(), l.end(), message) - l.begin());
-  }
 };
 
 TEST_F(Delegate, StartUpLogsItsStepsAndRunsTheFirstPassOneSecondLater) {
   launch();
   EXPECT_EQ(logged().front(), "Initializing ");
   EXPECT_EQ(logged().back(), "Done initializing ");
-  EXPECT_LT(index("Configure request received, proceeding with token 1 "), index("Done initializing "));
+  EXPECT_TRUE(loggedInOrder({"Configure request received, proceeding with token 1 ", "Done initializing "}));
   ASSERT_TRUE(statusItem);
   EXPECT_TRUE(statusItem->isVisible);
   EXPECT_TRUE(app->updaterController->isStarted());

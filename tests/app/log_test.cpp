@@ -61,7 +61,9 @@ TEST_F(Log, ValuesAreDescribedAsTheLogShowsThem) {
       {describe(PrefKey::disableEditFvoritesViaSlider), "disableEditFvoritesViaSlider"},
       {describe(Control::rGamma), "rGamma"},
       {describe(Direction::bottomRight), "bottomRight"},
-      {describe(platform::Value(true)), platform::Value(true).description()},
+      // A stored value reads as the settings store prints it: a Boolean as a number.
+      {describe(platform::Value(true)), "1"},
+      {describe(platform::Value(std::string("Dell"))), "Dell"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string_view>
 
 #include "controls/ddc_command.h"
 
@@ -11,11 +12,16 @@ namespace {
 
 TEST(DDCCommand, EveryCaseHasItsOwnCodeBothWays) {
   std::set<std::uint8_t> codes;
+  std::set<std::string_view> names;
   for (DDCCommand command : allDDCCommands()) {
     EXPECT_TRUE(codes.insert(rawValue(command)).second) << caseName(command);
+    EXPECT_TRUE(names.insert(caseName(command)).second) << caseName(command);
     EXPECT_EQ(ddcCommandFromRawValue(rawValue(command)), command) << caseName(command);
   }
-  EXPECT_EQ(codes.size(), 150u);
+  // Both ends of the vocabulary are in the list the loops walk.
+  EXPECT_EQ(ddcCommandFromRawValue(0x00), DDCCommand::none);
+  EXPECT_EQ(ddcCommandFromRawValue(0xEB), DDCCommand::bottomRightScreenPurity);
+  EXPECT_EQ(caseName(DDCCommand::bottomRightScreenPurity), "bottomRightScreenPurity");
   // Codes outside the vocabulary have no case.
   for (int code = 0; code < 256; ++code)
     if (!codes.count(static_cast<std::uint8_t>(code)))

@@ -88,14 +88,7 @@ TEST_F(IntelI2CTest, BadRepliesCostATryAndUnsupportedCodesEndTheRead) {
   ASSERT_TRUE(reading);
   EXPECT_EQ(reading->current, 75);
   EXPECT_EQ(sim::i2cTraceOf(kDesk).size(), 2u);
-  const auto lines = logged();
-  auto has = [&](const std::string& prefix) {
-    for (const auto& l : lines)
-      if (l.rfind(prefix, 0) == 0) return true;
-    return false;
-  };
-  EXPECT_TRUE(has("Checksum of reply does not match. Expected "));
-  EXPECT_TRUE(has("Response was: 6E 88 02 00 12 00 00 64 00 4B "));
+  EXPECT_TRUE(loggedInOrder({"Checksum of reply does not match. Expected ", "Response was: 6E 88 02 00 12 00 00 64 00 4B "}));
   EXPECT_TRUE(loggedContains("Reading 18 took 2 tries "));
 
   // Garbage every time: every try is spent and nothing is read.

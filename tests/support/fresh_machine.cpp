@@ -57,10 +57,4 @@ void FreshMachine::bootMachineFile(const std::string& fixture) {
   ASSERT_TRUE(platform::sim::bootMachine(*m, error)) << error;
 }
 
-bool FreshMachine::loggedContains(const std::string& text) const {
-  for (auto& m : logged())
-    if (m.find(text) != std::string::npos) return true;
-  return false;
-}
-
 }  // namespace orvane_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "log_assertions.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/log.h"
 #include "platform/sim/reset.h"
@@ -37,7 +38,12 @@ class FreshMachine : public ::testing::Test {
   void advance(double seconds) { clock().advance(seconds); }
   // Messages logged since the test started (or since markLog()).
   std::vector<std::string> logged() const { return platform::sim::logSince(logMark_); }
-  bool loggedContains(const std::string& text) const;
+  // A message since the mark contains `text`; a failure prints the log.
+  ::testing::AssertionResult loggedContains(const std::string& text) const { return logHas(logged(), text); }
+  // Messages since the mark contain `texts` in this order; a failure prints the log.
+  ::testing::AssertionResult loggedInOrder(const std::vector<std::string>& texts) const {
+    return logHasInOrder(logged(), texts);
+  }
   void markLog() { logMark_ = platform::sim::logMark(); }
   const std::filesystem::path& home() const { return home_.path(); }
   // Boots the fixture machine tests/data/machines/<fixture> (or a path) on this
