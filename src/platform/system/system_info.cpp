@@ -16,6 +16,7 @@ struct Facts {
   std::optional<BootTime> boot = BootTime{819417600, 250000};
   std::uint64_t modifiers = 0;
   Point mouse;
+  std::uint64_t mouseButtons = 0;
 };
 
 Facts& facts() {
@@ -55,6 +56,11 @@ Point mouseLocation() {
   return facts().mouse;
 }
 
+std::uint64_t pressedMouseButtons() {
+  std::lock_guard lock(facts().mutex);
+  return facts().mouseButtons;
+}
+
 namespace sim {
 
 void setOperatingSystemVersion(int major, int minor, int patch) {
@@ -77,6 +83,10 @@ void setMouseLocation(Point p) {
   std::lock_guard lock(facts().mutex);
   facts().mouse = p;
 }
+void setPressedMouseButtons(std::uint64_t buttons) {
+  std::lock_guard lock(facts().mutex);
+  facts().mouseButtons = buttons;
+}
 void resetSystemFacts() {
   std::lock_guard lock(facts().mutex);
   Facts& f = facts();
@@ -85,6 +95,7 @@ void resetSystemFacts() {
   f.boot = BootTime{819417600, 250000};
   f.modifiers = 0;
   f.mouse = {};
+  f.mouseButtons = 0;
 }
 
 }  // namespace sim
