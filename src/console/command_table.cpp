@@ -24,6 +24,7 @@ const std::vector<Command>& commandTable() {
              &widgetCommands(),
              &arrangementCommands(),
              &pictureCommands(),
+             &inputCommands(),
          })
       all.insert(all.end(), part->begin(), part->end());
     return all;

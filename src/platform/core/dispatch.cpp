@@ -8,6 +8,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/detail/executor.h"
+#include "platform/core/detail/run_loop.h"
 #include "platform/core/detail/fatal.h"
 
 namespace platform {
@@ -33,6 +34,8 @@ Executor& executor() {
 }
 
 void installExecutor(std::unique_ptr<Executor> e) {
+  // Run loops of the old executor stop, so that its threads can end.
+  shutDownRunLoops();
   std::unique_ptr<Executor> old;
   {
     std::lock_guard lock(gExecutorMutex);
@@ -95,6 +98,8 @@ void clearQueueLatencies() {
   latencies().clear();
 }
 }  // namespace sim
+
+Queue queueFromState(std::shared_ptr<QueueState> state) { return Queue(std::move(state)); }
 
 void Queue::async(std::function<void()> work) const {
   detail::executor().submit(state_, std::move(work), latencyOf(*state_), false);
