@@ -349,9 +349,9 @@ TEST_F(DeviceCommands, GammaWindowsAndTheOverlayAlphaShowWhatTheColourController
             (std::vector<std::string>{"red peak=1.000 " + ramp, "green peak=1.000 " + ramp, "blue peak=1.000 " + ramp}));
   auto windows = step("windows");
   ASSERT_EQ(windows.size(), 1u);
-  EXPECT_NE(windows[0].find(" \"Color Enforcer Window\" level=1000 frame=0,0,1,1 alpha=0.003 "), std::string::npos)
+  EXPECT_NE(windows[0].find(" \"Color Enforcer Window\" kind=window level=1000 frame=0,0,1,1 alpha=0.003 visible"),
+            std::string::npos)
       << windows[0];
-  EXPECT_NE(windows[0].find(" visible=yes"), std::string::npos);
 
   // The colour controller dims display 2 to half; display 3 is dimmed by an overlay instead.
   auto norvik = orvane::displayWithID(2);

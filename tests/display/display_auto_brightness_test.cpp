@@ -91,7 +91,14 @@ TEST_F(AutoBrightnessTest, UpscalingSuspendsCompensationUntilTwoSecondsAfterItEn
   EXPECT_TRUE(compensating());
 }
 
-TEST_F(AutoBrightnessTest, TheBrightnessControllerIsHardwareElseSoftwareElseNone) {
+TEST_F(AutoBrightnessTest, TheBrightnessControllerIsCombinedElseHardwareElseSoftwareElseNone) {
+  auto [combinedControl, combinedController] = panel->brightnessController();
+  EXPECT_EQ(combinedControl, Control::combinedBrightness);
+  EXPECT_EQ(combinedController, panel->controller[Control::combinedBrightness]);
+  EXPECT_TRUE(combinedController);
+  // Without combined brightness the system brightness stands for it.
+  setDisplayPref(kPanel, PrefKey::disableCombinedBrightness, platform::Value(true));
+  panel->setupControllers();
   auto [panelControl, panelController] = panel->brightnessController();
   EXPECT_EQ(panelControl, Control::hardwareBrightness);
   EXPECT_EQ(panelController, apple(kPanel));
