@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/audio.h"
+#include "platform/defaults/user_defaults.h"
 #include "app/log.h"
 #include "app/prefs.h"
 #include "app/system_queries.h"
@@ -90,14 +91,14 @@ void AppDelegate::applicationDidFinishLaunching() {
   checkSafeMode();
   isImac = machineModel().find("iMac") != std::string::npos;
   applyFirstLaunchDefaults();
-  CarbonLocalEventMonitor monitor;
-  monitor.events = {CarbonLocalEventMonitor::EventType::keyDown, CarbonLocalEventMonitor::EventType::keyRepeat};
-  monitor.useGlobalEventDispatcher = false;
   std::weak_ptr<Keyboard> weakKeyboard = keyboard;
-  monitor.callback = [weakKeyboard](const KeyEvent& event) {
-    if (auto k = weakKeyboard.lock()) k->handleLocalKeyEvent(event);
-  };
-  keyboard->carbonEventMonitor = std::move(monitor);
+  keyboard->carbonEventMonitor = std::make_shared<CarbonLocalEventMonitor>(
+      std::set<CarbonLocalEventMonitor::EventType>{CarbonLocalEventMonitor::EventType::keyDown,
+                                                   CarbonLocalEventMonitor::EventType::keyRepeat},
+      false, [weakKeyboard](const platform::Event& event) {
+        auto k = weakKeyboard.lock();
+        return k && k->handleLocalKeyEvent(event);
+      });
   setUpStatusItem();
   restoreDummies();
   Audio::refreshOutputDevice();
@@ -178,6 +179,21 @@ void AppDelegate::prepareForTermination() {
     log("DDC writes were still pending when termination stopped waiting");
   terminateCompleted = true;
   log("Done terminating");
+}
+
+void AppDelegate::playVolumeFeedbackSound(bool invert) {
+  auto feedback = platform::UserDefaults::global().object("com.apple.sound.beep.feedback");
+  if (!feedback) return;
+  const auto value = platform::valueAsInteger(*feedback);
+  if (!(value == 1 || (value == 0 && invert))) return;
+  std::string error;
+  audioPlayer = platform::SoundPlayer::load(kVolumeFeedbackSound, error);
+  if (!audioPlayer) {
+    log("AVAudioPlayer error -" + error);
+    return;
+  }
+  audioPlayer->setVolume(1.0f);
+  audioPlayer->play();
 }
 
 void AppDelegate::registerObservers() {

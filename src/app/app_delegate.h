@@ -63,6 +63,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // that request; force: run the pass now; full: drop every display first.
   void configureWithToken(std::int64_t token, bool force, bool full);
 
+  // Plays the system's volume feedback sound when the global "com.apple.sound.beep.feedback"
+  // is 1 (or 0 with `invert`); nothing when it is absent.
+  void playVolumeFeedbackSound(bool invert);
+
   // The system notifications the app follows.
   void registerObservers();
 
@@ -80,6 +84,10 @@ extern std::shared_ptr<platform::Storyboard> mainStoryboard;
 
 // Starts the crash-report client unless "disableCrashLogs" is set.
 void startCrashReporting();
+
+// The system's volume feedback sound.
+inline constexpr const char* kVolumeFeedbackSound =
+    "/System/Library/LoginPlugins/BezelServices.loginPlugin/Contents/Resources/volume.aiff";
 
 // The delay between a reconfiguration request and its pass.
 inline constexpr double kReconfigurationDelay = 1.0;
