@@ -1,7 +1,6 @@
 #include "app/app_delegate.h"
 
 #include "app/audio.h"
-#include "platform/defaults/user_defaults.h"
 #include "app/log.h"
 #include "app/prefs.h"
 #include "app/system_queries.h"
@@ -95,14 +94,14 @@ void AppDelegate::applicationDidFinishLaunching() {
   keyboard->carbonEventMonitor = std::make_shared<CarbonLocalEventMonitor>(
       std::set<CarbonLocalEventMonitor::EventType>{CarbonLocalEventMonitor::EventType::keyDown,
                                                    CarbonLocalEventMonitor::EventType::keyRepeat},
-      false, [weakKeyboard](const platform::Event& event) {
+      CarbonLocalEventMonitor::Target::application, [weakKeyboard](const platform::Event& event) {
         auto k = weakKeyboard.lock();
         return k && k->handleLocalKeyEvent(event);
       });
   setUpStatusItem();
   restoreDummies();
   Audio::refreshOutputDevice();
-  configureWithToken(0, false, false);
+  configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   updaterController->startUpdater();
   registerObservers();
   if (auto pane = generalPane()) pane->view()->layoutSubtreeIfNeeded();
@@ -179,41 +178,6 @@ void AppDelegate::prepareForTermination() {
     log("DDC writes were still pending when termination stopped waiting");
   terminateCompleted = true;
   log("Done terminating");
-}
-
-void AppDelegate::playVolumeFeedbackSound(bool invert) {
-  auto feedback = platform::UserDefaults::global().object("com.apple.sound.beep.feedback");
-  if (!feedback) return;
-  const auto value = platform::valueAsInteger(*feedback);
-  if (!(value == 1 || (value == 0 && invert))) return;
-  std::string error;
-  audioPlayer = platform::SoundPlayer::load(kVolumeFeedbackSound, error);
-  if (!audioPlayer) {
-    log("AVAudioPlayer error -" + error);
-    return;
-  }
-  audioPlayer->setVolume(1.0f);
-  audioPlayer->play();
-}
-
-void AppDelegate::registerObservers() {
-  // A new default audio output: the app's picture of it and the media keys follow.
-  platform::NotificationCenter::defaultCenter().addObserver(
-      platform::kAudioDefaultOutputDeviceChangedNotification, [](const platform::Notification&) {
-        Audio::refreshOutputDevice();
-        if (app && app->keyboard) app->keyboard->setupMediaKeys();
-      });
-  // The window server reports a change of its displays: request a pass. The
-  // arguments do not matter; the pass reads the whole picture again.
-  platform::registerReconfigurationCallback([](platform::DisplayID, std::uint32_t) {
-    auto request = [] {
-      if (app) app->configureWithToken(0, false, false);
-    };
-    if (platform::isMainThread())
-      request();
-    else
-      platform::mainQueue().async(request);
-  });
 }
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 // the debounced display reconfiguration pass. Everything here runs on the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,8 +13,10 @@
 #include "app/control.h"
 #include "app/token.h"
 #include "platform/core/dispatch.h"
+#include "platform/graphics/virtual_display.h"
 #include "platform/system/sound_player.h"
 #include "platform/system/updater.h"
+#include "platform/widgets/responder.h"
 #include "platform/widgets/storyboard.h"
 #include "platform/widgets/window.h"
 
@@ -31,15 +34,19 @@ class UpdaterDelegate : public platform::UpdaterDelegate {
 // {"beta"} when "isBetaChannel" is set, else nothing.
 std::set<std::string> allowedUpdateChannels();
 
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+// The application's delegate: the last responder of every action's chain.
+class AppDelegate : public platform::Responder, public std::enable_shared_from_this<AppDelegate> {
  public:
   AppDelegate();
+  std::string kind() const override { return "appDelegate"; }
 
-  bool isSleep = false;
+  // The sleep and safe-mode flags are written on the main thread and read by
+  // the DDC write path from any queue, hence atomic.
+  std::atomic<bool> isSleep{false};
   std::shared_ptr<Token> displayReconfigurationToken;
   std::shared_ptr<Keyboard> keyboard;
   bool isImac = false;
-  bool safeMode = false;
+  std::atomic<bool> safeMode{false};
   std::shared_ptr<platform::Semaphore> displayConfigurationSemaphore;
   std::map<Control, std::shared_ptr<Controller>> controller;
   std::shared_ptr<platform::SoundPlayer> audioPlayer;
@@ -60,19 +67,42 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void prepareForTermination();
 
   // token 0: a new (debounced) request; a positive token: the delayed pass of
-  // that request; force: run the pass now; full: drop every display first.
-  void configureWithToken(std::int64_t token, bool force, bool full);
+  // that request; ForcePass::yes: run the pass now; FullPass::yes: drop every
+  // display first.
+  enum class ForcePass { no, yes };
+  enum class FullPass { no, yes };
+  void configureWithToken(std::int64_t token, ForcePass forcePass, FullPass fullPass);
 
-  // Plays the system's volume feedback sound when the global "com.apple.sound.beep.feedback"
-  // is 1 (or 0 with `invert`); nothing when it is absent.
-  void playVolumeFeedbackSound(bool invert);
+  // True while the reconfiguration token holds a request that waits for its
+  // pass: a copy of that one fact of the token for the DDC queues, which must
+  // not read the token itself.
+  bool isReconfigurationPending() const { return reconfigurationPending_; }
+  // Whether DDC traffic is held back now (safe mode, asleep, or a reconfiguration
+  // pending); safe to ask from any thread.
+  bool holdsDDCTraffic() const { return safeMode || isSleep || reconfigurationPending_; }
 
-  // The system notifications the app follows.
+  // The system notifications the app follows (registered once, never removed).
   void registerObservers();
+
+  // Handlers of the system's notifications.
+  // The screens sleep / the machine will sleep: the first of the two acts.
+  void sleepNotification();
+  // The screens / the machine woke: the first of the two acts.
+  void wakeNotification();
+  // 2.0 s after wake: virtual displays that should be connected are created again.
+  void reconnectDummiesAfterWake();
+  void screenIsLockedNotification();
+  void screenIsUnlockedNotification();
+  void screensaverDidStartNotification();
+  void screensaverDidStopNotification();
+  void audioDeviceChanged();
+  // Menu and pane action (the sender is ignored): the accessibility alert.
+  void checkAccessibilityPrivileges(const void* sender = nullptr);
 
  private:
   void runPass(std::int64_t token, bool full);
   bool passRunning_ = false;
+  std::atomic<bool> reconfigurationPending_{false};
 };
 
 // The delegate, set as the first act of launching; empty before.
@@ -82,17 +112,19 @@ extern std::vector<std::shared_ptr<platform::Window>> closedWindows;
 // The storyboard the settings panes come from.
 extern std::shared_ptr<platform::Storyboard> mainStoryboard;
 
+// The virtual display that stands in for the sleeping screens while a virtual
+// display is mirrored; empty except between such a sleep and the next wake.
+extern std::shared_ptr<platform::VirtualDisplay> temporarySleepDisplay;
+
 // Starts the crash-report client unless "disableCrashLogs" is set.
 void startCrashReporting();
-
-// The system's volume feedback sound.
-inline constexpr const char* kVolumeFeedbackSound =
-    "/System/Library/LoginPlugins/BezelServices.loginPlugin/Contents/Resources/volume.aiff";
 
 // The delay between a reconfiguration request and its pass.
 inline constexpr double kReconfigurationDelay = 1.0;
 // How long safe mode lasts after its alert is dismissed.
 inline constexpr double kSafeModeDuration = 8.0;
+// How long after wake virtual displays are reconnected (when asked).
+inline constexpr double kReconnectAfterWakeDelay = 2.0;
 // How long termination waits for queued DDC writes to reach their monitors.
 inline constexpr double kTerminationDDCDrainLimit = 2.0;
 

@@ -7,13 +7,16 @@
 namespace orvane {
 namespace {
 
-constexpr std::array kPrefKeys = {
+// The element type is spelled out: deducing it from some three hundred
+// initialisers exceeds a compiler's limit on nested expressions.
+constexpr PrefKey kPrefKeyList[] = {
 #define ORVANE_PREF_KEY_CASE(name) PrefKey::name,
 #define ORVANE_PREF_KEY_CASE_RAW(name, raw) PrefKey::name,
     ORVANE_PREF_KEY_LIST(ORVANE_PREF_KEY_CASE, ORVANE_PREF_KEY_CASE_RAW)
 #undef ORVANE_PREF_KEY_CASE
 #undef ORVANE_PREF_KEY_CASE_RAW
 };
+constexpr std::span<const PrefKey> kPrefKeys(kPrefKeyList);
 
 constexpr std::array<std::string_view, kPrefKeys.size()> kRawValues = {
 #define ORVANE_PREF_KEY_CASE(name) #name,

@@ -1,8 +1,9 @@
 // The console's commands that act: time, the system's events, hot plug,
-// and the Shift key.
+// the Shift key and reopening the app.
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/core/dispatch.h"
+#include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/input/events.h"
 #include "platform/sim/executor.h"
@@ -10,23 +11,19 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
+#include "platform/sim/widgets.h"
 
 namespace orvane::console {
 namespace {
 
-// The distributed notifications other parts of the system post.
-constexpr char kScreenIsLocked[] = "com.apple.screenIsLocked";
-constexpr char kScreenIsUnlocked[] = "com.apple.screenIsUnlocked";
-constexpr char kScreensaverDidStart[] = "com.apple.screensaver.didstart";
-constexpr char kScreensaverDidStop[] = "com.apple.screensaver.didstop";
-
 bool wait(Console& console, const Args& args) {
   auto seconds = parseSeconds(args[0]);
   if (!seconds) return console.error("\"" + args[0] + "\" is not a number of seconds");
+  // The app runs on meanwhile, an open alert's modal loop included.
   if (console.onVirtualClock())
     platform::sim::virtualClock().advance(*seconds);
   else
-    platform::sleepSeconds(*seconds);
+    platform::sim::runNestedMainLoop(nullptr, *seconds);
   return true;
 }
 
@@ -45,22 +42,22 @@ bool systemWake(Console& console, const Args& args) {
 }
 
 bool lock(Console& console, const Args& args) {
-  platform::sim::postDistributedAsOtherApplication(kScreenIsLocked);
+  platform::sim::postDistributedAsOtherApplication(platform::kScreenIsLockedNotification);
   return true;
 }
 
 bool unlock(Console& console, const Args& args) {
-  platform::sim::postDistributedAsOtherApplication(kScreenIsUnlocked);
+  platform::sim::postDistributedAsOtherApplication(platform::kScreenIsUnlockedNotification);
   return true;
 }
 
 bool screensaver(Console& console, const Args& args) {
   if (args[0] == "start") {
-    platform::sim::postDistributedAsOtherApplication(kScreensaverDidStart);
+    platform::sim::postDistributedAsOtherApplication(platform::kScreensaverDidStartNotification);
     return true;
   }
   if (args[0] == "stop") {
-    platform::sim::postDistributedAsOtherApplication(kScreensaverDidStop);
+    platform::sim::postDistributedAsOtherApplication(platform::kScreensaverDidStopNotification);
     return true;
   }
   return console.error("screensaver needs start or stop");
@@ -108,6 +105,12 @@ bool shift(Console& console, const Args& args) {
   return true;
 }
 
+// The person opens the running app again (from the Finder or the Dock).
+bool reopen(Console& console, const Args& args) {
+  if (!platform::sim::reopenApplication()) return console.error("the app does not take reopen events");
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> Console::displayArgument(const std::string& text) {
@@ -126,7 +129,8 @@ std::optional<std::uint32_t> Console::displayArgument(const std::string& text) {
 
 const std::vector<Command>& actionCommands() {
   static const std::vector<Command> part = {
-      {"wait", "SECONDS", "let time pass", wait, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
+      {"wait", "SECONDS", "let time pass (an open alert's modal loop runs the app meanwhile)", wait, NeedsApp::yes,
+       WhileAlertOpen::allowed, 1, 1},
       {"sleep", "", "the Mac goes to sleep", systemSleep, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
       {"wake", "", "the Mac wakes up", systemWake, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
       {"lock", "", "the screen locks", lock, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
@@ -137,6 +141,8 @@ const std::vector<Command>& actionCommands() {
        WhileAlertOpen::refused, 1, 1},
       {"unplug", "ID", "unplug a display", unplug, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"shift", "on|off", "hold or release Shift", shift, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
+      {"reopen", "", "open the running app again (from the Finder or the Dock)", reopen, NeedsApp::yes,
+       WhileAlertOpen::refused, 0, 0},
   };
   return part;
 }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <iostream>
 #include <pthread.h>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "console/console_options.h"
 #include "console/console_text.h"
 #include "platform/core/dispatch.h"
+#include "platform/sim/executor.h"
 
 namespace orvane::console {
 namespace {
@@ -61,24 +64,37 @@ class Inbox {
     std::lock_guard lock(mutex_);
     return takeLocked();
   }
-  // The source of an open alert: waits for the next line; nothing once the input has ended.
+  // The source of an open alert: waits for the next line; nothing once the
+  // input has ended. It waits in the alert's modal loop, so main-queue work
+  // runs meanwhile (the line's own drain block wakes the loop).
   std::optional<std::string> take() {
-    std::unique_lock lock(mutex_);
-    modalWaiting_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return !lines_.empty() || closed_; });
+    {
+      std::lock_guard lock(mutex_);
+      modalWaiting_ = true;
+      changed_.notify_all();
+    }
+    platform::sim::runNestedMainLoop(
+        [this] {
+          std::lock_guard lock(mutex_);
+          return !lines_.empty() || closed_;
+        },
+        std::nullopt);
+    std::lock_guard lock(mutex_);
     modalWaiting_ = false;
-    return takeLocked();
+    auto line = takeLocked();
+    changed_.notify_all();
+    return line;
   }
   void markDone() {
     std::lock_guard lock(mutex_);
     ++done_;
     changed_.notify_all();
   }
-  // Waits until the line with this ticket is done, or an alert waits for more input.
+  // Waits until the line with this ticket is done, or an alert has taken it
+  // and waits for more input.
   void waitFor(std::uint64_t ticket) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_ >= ticket || modalWaiting_ || closed_; });
+    changed_.wait(lock, [&] { return done_ >= ticket || (modalWaiting_ && lines_.empty()) || closed_; });
   }
   void close() {
     std::lock_guard lock(mutex_);
@@ -99,6 +115,57 @@ class Inbox {
   std::uint64_t pushed_ = 0, done_ = 0;
   bool modalWaiting_ = false;
   bool closed_ = false;
+};
+
+// Waits on a thread of its own for the ending signals (blocked in every
+// thread) and calls `onSignal` for the first. Its thread is stopped and joined
+// by `stop` or the destructor, so it never outlives what `onSignal` reaches; a
+// signal that lands later is ignored.
+class SignalWatcher {
+ public:
+  SignalWatcher(const sigset_t& signals, std::function<void()> onSignal)
+      : signals_(signals), onSignal_(std::move(onSignal)), thread_([this] { watch(); }) {}
+  ~SignalWatcher() { stop(); }
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      stopping_ = true;
+    }
+    // A signal aimed at the watcher's thread alone wakes its wait.
+    int wake = SIGTERM;
+    for (int s : {SIGTERM, SIGINT})
+      if (sigismember(&signals_, s) == 1) wake = s;
+    pthread_kill(thread_.native_handle(), wake);
+    thread_.join();
+    // The end is under way: a later ending signal must not cut it short (a
+    // thread the runtime starts at exit may not block it), so it is ignored,
+    // and one already pending is dropped.
+    for (int s : {SIGTERM, SIGINT})
+      if (sigismember(&signals_, s) == 1) std::signal(s, SIG_IGN);
+  }
+
+ private:
+  void watch() {
+    bool handled = false;
+    while (true) {
+      int received = 0;
+      if (sigwait(&signals_, &received) != 0) return;
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      if (!handled) onSignal_();
+      handled = true;
+    }
+  }
+
+  sigset_t signals_;
+  std::function<void()> onSignal_;
+  std::mutex mutex_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: started once everything above is set
 };
 
 ProgramPlaces programPlaces(char** argv, const char* sourceDir) {
@@ -134,13 +201,21 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
   Inbox inbox;
   // An open alert takes its lines from the inbox and carries them out inside
   // the app's modal loop; each is done once carried out.
-  console.setModalSource([&inbox] { return inbox.take(); }, [&inbox] { inbox.markDone(); });
   auto drain = [&console, &inbox] {
+    // While an alert is open its modal loop takes the lines.
+    if (console.alertOpen()) return;
     while (auto line = inbox.tryTake()) {
       console.execute(*line);
       inbox.markDone();
     }
   };
+  // After each line an alert carried out, a drain is queued: when the line
+  // closed the alert, the lines that came meanwhile run once its loop is over.
+  console.setModalSource([&inbox] { return inbox.take(); },
+                         [&inbox, drain] {
+                           inbox.markDone();
+                           platform::mainQueue().async(drain);
+                         });
 
   std::atomic<bool> readerFinished{false};
   std::atomic<int> lineNumber{0};
@@ -175,13 +250,12 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
     platform::mainQueue().async([&console] { console.terminate(); });
   });
 
-  // SIGINT and SIGTERM end the app through its termination pass.
-  std::thread([signals, &inbox, &console] {
-    int received = 0;
-    if (sigwait(&signals, &received) != 0) return;
+  // SIGINT and SIGTERM end the app through its termination pass. The watcher
+  // is stopped before the inbox goes, so no signal reaches a finished run.
+  SignalWatcher watcher(signals, [&inbox, &console] {
     inbox.close();
     platform::mainQueue().async([&console] { console.terminate(); });
-  }).detach();
+  });
 
   if (interactive) console.launch();
   platform::runMainLoop();
@@ -195,6 +269,7 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
   }
   // Ended by a signal while the reader still waits for input it will never
   // get: leave without waiting for it.
+  watcher.stop();
   std::cerr.flush();
   std::_Exit(status);
 }

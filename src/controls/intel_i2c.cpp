@@ -76,6 +76,18 @@ std::int64_t dictionaryInt32(const platform::Dictionary& dictionary, const std::
   return *number;
 }
 
+// A 32-bit field of the info dictionary as its raw bits: a number stored signed
+// (a serial of 2^31 or more reads as negative) or unsigned gives the same value;
+// 0 when missing, not a number or wider than 32 bits.
+std::uint32_t dictionaryRaw32(const platform::Dictionary& dictionary, const std::string& key) {
+  auto it = dictionary.find(key);
+  if (it == dictionary.end() || !(it->second.isInteger() || it->second.isReal())) return 0;
+  const auto number = it->second.numberAsInteger();
+  if (!number || *number < std::numeric_limits<std::int32_t>::min() || *number > std::numeric_limits<std::uint32_t>::max())
+    return 0;
+  return static_cast<std::uint32_t>(*number);
+}
+
 const std::string* dictionaryText(const platform::Dictionary& dictionary, const std::string& key) {
   auto it = dictionary.find(key);
   return it == dictionary.end() ? nullptr : it->second.asString();
@@ -187,8 +199,8 @@ std::optional<IOService> IntelI2C::matchServicePort(std::uint32_t displayID) {
       log("Service port product ID", serviceModel, "differs from display product ID", model);
       continue;
     }
-    const std::int64_t serviceSerial = dictionaryInt32(*info, "DisplaySerialNumber");
-    if (serviceSerial != static_cast<std::int64_t>(serial)) {
+    const std::uint32_t serviceSerial = dictionaryRaw32(*info, "DisplaySerialNumber");
+    if (serviceSerial != serial) {
       log("Service port serial number", serviceSerial, "differs from display serial number", serial);
       continue;
     }
@@ -314,27 +326,43 @@ std::optional<IntelI2C::VCPReading> IntelI2C::readVCP(IOService service, std::ui
     request.replyBuffer.assign(kReplyLength, 0);
     request.replyBytes = kReplyLength;
     if (!send(service, request, sendDelayMicroseconds)) continue;
-    const Bytes& reply = request.replyBuffer;
-    std::uint8_t checksum = 0x50;
-    for (std::size_t i = 0; i < 10; ++i) checksum ^= reply[i];
-    if (checksum != reply[10]) {
-      log("Checksum of reply does not match. Expected", reply[10], ", got", checksum);
-      logResponse(reply);
-      continue;
-    }
-    if (reply[2] != 0x02) {
-      log("Got wrong response type for", command, ". Expected", 2, ", got", reply[2]);
-      logResponse(reply);
-      continue;
-    }
-    if (reply[3] != 0) {
-      log("Reading", command, "is not supported");
-      return std::nullopt;
-    }
+    bool unsupported = false;
+    const auto reading = parseVCPReply(request.replyBuffer, command, unsupported);
+    if (unsupported) return std::nullopt;
+    if (!reading) continue;
     if (attempt > 1) log("Reading", command, "took", attempt, "tries");
-    return VCPReading{reply[9], reply[7]};
+    return reading;
   }
   return std::nullopt;
+}
+
+std::optional<IntelI2C::VCPReading> IntelI2C::parseVCPReply(std::span<const std::uint8_t> reply, std::uint8_t command,
+                                                           bool& unsupported) {
+  unsupported = false;
+  const Bytes bytes(reply.begin(), reply.end());
+  if (reply.size() < kReplyLength) {
+    log("Reply for", command, "is too short:", reply.size(), "bytes");
+    logResponse(bytes);
+    return std::nullopt;
+  }
+  std::uint8_t checksum = 0x50;
+  for (std::size_t i = 0; i < 10; ++i) checksum ^= reply[i];
+  if (checksum != reply[10]) {
+    log("Checksum of reply does not match. Expected", reply[10], ", got", checksum);
+    logResponse(bytes);
+    return std::nullopt;
+  }
+  if (reply[2] != 0x02) {
+    log("Got wrong response type for", command, ". Expected", 2, ", got", reply[2]);
+    logResponse(bytes);
+    return std::nullopt;
+  }
+  if (reply[3] != 0) {
+    log("Reading", command, "is not supported");
+    unsupported = true;
+    return std::nullopt;
+  }
+  return VCPReading{reply[9], reply[7]};
 }
 
 std::optional<Bytes> IntelI2C::readEDIDBlock(std::uint32_t length, std::uint8_t offset, IOService service) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "display/i2c_services.h"
@@ -58,6 +59,11 @@ class IntelI2C {
                                            std::uint8_t command, std::uint8_t tries, std::uint32_t readDelayMicroseconds,
                                            std::uint32_t sendDelayMicroseconds, std::uint32_t writeDelayMicroseconds,
                                            bool isDP2HDMIMCDP);
+  // Checks a Get VCP Feature reply (length, checksum, reply type) for
+  // `command` and logs what is wrong with it: the reading, or empty, with
+  // `unsupported` set when the display says it does not support the code.
+  static std::optional<VCPReading> parseVCPReply(std::span<const std::uint8_t> reply, std::uint8_t command,
+                                                 bool& unsupported);
   // `length` bytes of the display's EDID memory from `offset`, in one request.
   static std::optional<std::vector<std::uint8_t>> readEDIDBlock(std::uint32_t length, std::uint8_t offset,
                                                                 platform::IOService service);

@@ -1,6 +1,6 @@
 // The DDC steps of the reconfiguration and termination passes are real; the
-// colour, overlay and backlight-refresh steps have nothing to act on until the
-// controllers that own them exist.
+// colour and overlay steps have nothing to act on until the controllers that
+// own them exist.
 #include "controls/pass_services.h"
 
 #include <memory>
@@ -14,10 +14,9 @@ namespace orvane {
 
 int colorInterferenceCount = 0;
 
-void restoreColorTables(bool, bool, bool) {}
+void restoreColorTables(ReadOriginals, SkipReapply, RewriteTables) {}
 void updateOverlays() {}
 void destroyAllOverlays() {}
-void refreshBacklightState() {}
 
 bool waitForDDCQueueToDrain(double seconds) {
   // Everything queued before this marker has been sent once it runs.
@@ -39,7 +38,7 @@ void switchDDCBacklightOnForTermination(Display& display) {
   auto ddc = ddcController(display);
   if (!ddc) return;
   ddc->endBackgroundSwitching();
-  ddc->setBacklight(true, false, true);
+  ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::yes);
 }
 
 }  // namespace orvane

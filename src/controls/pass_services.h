@@ -1,6 +1,5 @@
 // What the reconfiguration pass asks of the controls: colour tables, dimming
-// overlays, the brightness handed back after screensaver dimming, and the DDC
-// queue drained before the process ends.
+// overlays, and the DDC queue drained before the process ends.
 #pragma once
 
 namespace orvane {
@@ -11,13 +10,14 @@ class Display;
 extern int colorInterferenceCount;
 
 // Puts every display's colour tables back (from the originals when asked) and re-applies them.
-void restoreColorTables(bool readOriginals, bool skipReapply, bool rewriteTables);
+enum class ReadOriginals { no, yes };
+enum class SkipReapply { no, yes };
+enum class RewriteTables { no, yes };
+void restoreColorTables(ReadOriginals readOriginals, SkipReapply skipReapply, RewriteTables rewriteTables);
 // Re-fits every dimming overlay to its display's screen; drops those whose display has none.
 void updateOverlays();
 // Closes every dimming overlay.
 void destroyAllOverlays();
-// Gives back the brightness and DDC backlights that screensaver dimming took.
-void refreshBacklightState();
 // Waits until queued DDC writes have reached their monitors, at most `seconds`;
 // false when the bound was hit.
 bool waitForDDCQueueToDrain(double seconds);

@@ -90,7 +90,7 @@ Display::Display(std::uint32_t identifier, std::optional<std::string> uuid, std:
       isVirtual(isVirtual),
       infoDictionary(std::move(infoDictionary)),
       uuid(std::move(uuid)) {
-  screen = matchingScreen(platform::screens());
+  screen = platform::screenForDisplay(identifier);
   log("Display init with prefsIdentifier " + prefsId());
   this->vendorNumber = vendorNumber;
   this->modelNumber = modelNumber;
@@ -121,7 +121,7 @@ std::optional<platform::Screen> Display::matchingScreen(const std::vector<platfo
 void Display::updateAttributes(std::optional<platform::Dictionary> newInfoDictionary) {
   // The ID may have changed since the screen was last matched, and screens
   // come and go: match it again so the values below are this display's.
-  screen = matchingScreen(platform::screens());
+  screen = platform::screenForDisplay(identifier);
   if (newInfoDictionary) infoDictionary = std::move(newInfoDictionary);
   isBuiltIn = platform::displayIsBuiltin(identifier);
   if (infoDictionary) {

@@ -27,9 +27,10 @@ const std::vector<std::pair<CarbonLocalEventMonitor::EventType, EventTypeSpec>>&
 
 }  // namespace
 
-CarbonLocalEventMonitor::CarbonLocalEventMonitor(std::set<EventType> events, bool useGlobalEventDispatcher,
-                                                 Callback callback)
-    : events(std::move(events)), useGlobalEventDispatcher(useGlobalEventDispatcher), callback(std::move(callback)) {}
+CarbonLocalEventMonitor::CarbonLocalEventMonitor(std::set<EventType> events, Target target, Callback callback)
+    : events(std::move(events)),
+      useGlobalEventDispatcher(target == Target::eventDispatcher),
+      callback(std::move(callback)) {}
 
 // The handler's user data is this monitor: it must not outlive it.
 CarbonLocalEventMonitor::~CarbonLocalEventMonitor() { stop(); }

@@ -20,8 +20,11 @@ class CarbonLocalEventMonitor {
     mouseDragged, mouseEntered, mouseExited, mouseWheelMoved, mouseScroll
   };
   using Callback = std::function<bool(const platform::Event&)>;
+  // Where the handler is installed: the application's event target, or the
+  // event dispatcher (which sees the events before the application does).
+  enum class Target { application, eventDispatcher };
 
-  CarbonLocalEventMonitor(std::set<EventType> events, bool useGlobalEventDispatcher, Callback callback);
+  CarbonLocalEventMonitor(std::set<EventType> events, Target target, Callback callback);
   ~CarbonLocalEventMonitor();
   CarbonLocalEventMonitor(const CarbonLocalEventMonitor&) = delete;
   CarbonLocalEventMonitor& operator=(const CarbonLocalEventMonitor&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
+#include "app/global_preferences.h"
 #include "app/prefs.h"
 #include "platform/core/dispatch.h"
 #include "platform/input/shortcuts.h"
@@ -74,7 +75,7 @@ void Keyboard::keyUp() {
   isFirstKeypress = false;
   currentCommand = ShortcutName::none;
   keyRepeatCount = 0;
-  if (shouldPlayVolumeChangedSound && app) app->playVolumeFeedbackSound(false);
+  if (shouldPlayVolumeChangedSound) playVolumeFeedbackSound(false);
   shouldPlayVolumeChangedSound = false;
   resolutionChangeStickCounter = 0;
 }

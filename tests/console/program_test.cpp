@@ -158,5 +158,29 @@ TEST_F(Program, InRealTimeSigtermEndsTheAppThroughItsTerminationPass) {
   EXPECT_EQ(splitLines(run.out).back(), "log: Done terminating ");
 }
 
+// A signal may land at any moment of the end of a run: while the termination
+// pass runs, as the run loop returns, while the console and its threads are
+// taken down, or as the process exits. Each run ends normally, once.
+TEST_F(Program, InRealTimeASignalDuringTheEndIsHarmless) {
+  int runs = 0;
+  for (int delayMs : {0, 1, 3, 8, 20, 50}) {
+    for (int signal : {SIGTERM, SIGINT}) {
+      std::filesystem::remove(dir_.path() / "stdout");  // no output of the run before
+      pid_t pid = start({"--home", home(), "--log", "off"}, "displays\nquit\n");
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (readFile(dir_.path() / "stdout").find("display ") == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      ::kill(pid, signal);
+      auto run = finish(pid);
+      EXPECT_EQ(run.status, 0) << "signal " << signal << " after " << delayMs << " ms: " << run.err;
+      EXPECT_EQ(run.err, "") << "signal " << signal << " after " << delayMs << " ms";
+      ++runs;
+    }
+  }
+  EXPECT_EQ(runs, 12);
+}
+
 }  // namespace
 }  // namespace orvane_test

@@ -170,7 +170,7 @@ TEST_F(KeyboardTest, QuickPressSecondKeyAndPendingReconfiguration) {
 
   // A press while a reconfiguration is pending performs no step.
   steps.clear();
-  orvane::app->configureWithToken(0, false, false);
+  orvane::app->configureWithToken(0, orvane::AppDelegate::ForcePass::no, orvane::AppDelegate::FullPass::no);
   platform::sim::pressKey(kF2);
   advance(0);
   EXPECT_TRUE(steps.empty());
@@ -198,14 +198,14 @@ TEST_F(KeyboardTest, LocalMatcherWithTheMenuOpen) {
 
 TEST(CarbonMonitor, StartTwiceKeepsOneHandlerAndAnEmptySetInstallsNothing) {
   using T = orvane::CarbonLocalEventMonitor::EventType;
-  orvane::CarbonLocalEventMonitor monitor({T::keyDown}, false, [](const platform::Event&) { return true; });
+  orvane::CarbonLocalEventMonitor monitor({T::keyDown}, orvane::CarbonLocalEventMonitor::Target::application, [](const platform::Event&) { return true; });
   const int before = platform::sim::installedCarbonHandlerCount();
   monitor.start().start();
   EXPECT_EQ(platform::sim::installedCarbonHandlerCount(), before + 1);
   monitor.stop();
   monitor.stop();
   EXPECT_EQ(platform::sim::installedCarbonHandlerCount(), before);
-  orvane::CarbonLocalEventMonitor empty({}, true, [](const platform::Event&) { return true; });
+  orvane::CarbonLocalEventMonitor empty({}, orvane::CarbonLocalEventMonitor::Target::eventDispatcher, [](const platform::Event&) { return true; });
   empty.start();
   EXPECT_FALSE(empty.eventHandler);
   platform::CarbonEvent key{platform::kEventClassKeyboard, platform::CarbonEventKind::rawKeyDown, {}};

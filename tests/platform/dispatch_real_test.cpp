@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/core/dispatch.h"
@@ -73,6 +74,19 @@ TEST_F(RealDispatch, SemaphoreHandsOverBetweenThreads) {
   makeSerialQueue("signaller").asyncAfter(0.002, [&] { s.signal(); });
   EXPECT_TRUE(s.wait(5.0));
   EXPECT_FALSE(s.wait(0.001));
+}
+
+// A waiter may destroy the semaphore as soon as its wait returns; the
+// signaller must be done with it by then (a thread-sanitizer build reports
+// any use after that).
+TEST_F(RealDispatch, ASemaphoreCanGoAsSoonAsItsWaitReturns) {
+  for (int i = 0; i < 500; ++i) {
+    auto s = std::make_unique<Semaphore>(0);
+    std::thread signaller([p = s.get()] { p->signal(); });
+    ASSERT_TRUE(s->wait(5.0));
+    s.reset();
+    signaller.join();
+  }
 }
 
 }  // namespace

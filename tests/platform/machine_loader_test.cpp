@@ -64,6 +64,10 @@ TEST_F(MachineLoader, DefaultMachineDescribesTheLaptopItsMonitorsAndSpares) {
       EXPECT_TRUE((*d->ddc)["vcp"].contains(code)) << d->name << " " << code;
     EXPECT_FALSE((*d->ddc)["inputs"].empty());
   }
+  // The 27-inch monitor answers reads within the app's default read delay of
+  // 10 ms; the 24-inch one takes the DDC/CI standard's 40 ms.
+  EXPECT_LE((*big->ddc)["replyDelayMs"].get<double>(), 10.0);
+  EXPECT_EQ((*small->ddc)["replyDelayMs"].get<double>(), 40.0);
   EXPECT_TRUE((*small->ddc)["vcp"].contains("0x62"));
   EXPECT_TRUE((*small->ddc)["vcp"].contains("0x8D"));
   EXPECT_FALSE(builtin->ddc);
@@ -150,12 +154,29 @@ TEST_F(MachineLoader, MalformedDescriptionsFailNamingTheFileAndTheField) {
       {R"({"globalDefaults": {"KeyRepeat": "fast"}})", "t.json: globalDefaults.KeyRepeat: expected a non-negative integer"},
       {R"({"audioDevices": [{"name": "a", "isDefault": true}, {"name": "b", "isDefault": true}]})",
        "t.json: audioDevices[1].isDefault: only one audio device can be the default"},
+      {R"({"displays": [{"name": "a", "displayID": 1, "uuid": "00000000-0000-0000-0000-00000000000A", "modes": [{"width": 8, "height": 6}]}],
+          "spares": [{"name": "b", "displayID": 2, "uuid": "00000000-0000-0000-0000-00000000000A", "modes": [{"width": 8, "height": 6}]}]})",
+       "t.json: spares[0].uuid: the UUID 00000000-0000-0000-0000-00000000000A of spares[0] (b) is already used by displays[0] (a)"},
   };
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(sim::parseMachineDescription(c.json, "t.json", error)) << c.json;
     EXPECT_EQ(error.rfind("t.json: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.expected), std::string::npos) << "expected \"" << c.expected << "\" in \"" << error << "\"";
+  }
+}
+
+// A raw section nested tens of thousands of levels deep (a few hundred
+// kilobytes) is refused before anything copies or walks it recursively.
+TEST_F(MachineLoader, DeeplyNestedRawSectionsAreRefusedWithoutRecursing) {
+  constexpr int kDepth = 70000;
+  const std::string deep = std::string(kDepth, '[') + std::string(kDepth, ']');
+  for (const char* section : {"ddc", "registry", "info"}) {
+    const std::string json = std::string(R"({"displays": [{"name": "a", "displayID": 1, "modes": [{"width": 8, "height": 6}], ")") +
+                             section + R"(": {"x": )" + deep + "}}]}";
+    std::string error;
+    EXPECT_FALSE(sim::parseMachineDescription(json, "deep.json", error)) << section;
+    EXPECT_EQ(error, std::string("deep.json: displays[0].") + section + ": nested more than 32 levels deep");
   }
 }
 

@@ -157,9 +157,91 @@ TEST_F(AdminShell, CorruptDomainFileIsNotOverwritten) {
   EXPECT_EQ(first, "not");
 }
 
+// Paths are checked again as each step runs: a folder swapped for a link while
+// the credentials prompt is open does not take a step outside the root.
+TEST_F(AdminShell, AFolderSwappedForALinkDuringThePromptIsRefused) {
+  orvane_test::TempDir outside;
+  std::ofstream(outside.path() / "victim") << "precious";
+  writeFile("/Library/Swap/victim", "inside");
+  const struct {
+    const char* command;
+    const char* error;
+  } cases[] = {
+      {"rm -f '/Library/Swap/victim'", "rm: path /Library/Swap/victim leaves the file system"},
+      {"mkdir -p '/Library/Swap/made'", "mkdir: path /Library/Swap/made leaves the file system"},
+      {"mv '/Library/keep.txt' '/Library/Swap/victim'", "mv: path /Library/Swap/victim leaves the file system"},
+      {"defaults write '/Library/Swap/victim' 'Key' -bool YES", "defaults: path /Library/Swap/victim.plist leaves the file system"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    fs::remove_all(hostPath("/Library/Swap"));
+    writeFile("/Library/Swap/victim", "inside");
+    sim::setCredentialResponder([&](const std::string&) {
+      fs::remove_all(hostPath("/Library/Swap"));
+      fs::create_directory_symlink(outside.path(), hostPath("/Library/Swap"));
+      return true;
+    });
+    auto error = run(c.command);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error->at(kScriptErrorMessage).asString(), c.error);
+    std::ifstream in(outside.path() / "victim");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "precious");
+    EXPECT_FALSE(fs::exists(outside.path() / "made"));
+    EXPECT_FALSE(fs::exists(outside.path() / "victim.plist"));
+    EXPECT_TRUE(exists("/Library/keep.txt"));
+  }
+}
+
+// "defaults write /PATH" writes /PATH.plist: that is the path checked.
+TEST_F(AdminShell, DefaultsWriteChecksThePathItWrites) {
+  orvane_test::TempDir outside;
+  std::ofstream(outside.path() / "evil.plist") << "untouched";
+  fs::create_directories(hostPath("/Library/Preferences"));
+  fs::create_symlink(outside.path() / "evil.plist", hostPath("/Library/Preferences/evil.plist"));
+  auto error = run("defaults write '/Library/Preferences/evil' 'Key' -bool YES");
+  EXPECT_EQ(errorNumber(error), kScriptRefusedError);
+  EXPECT_FALSE(sim::adminScripts().back().prompted);
+  std::ifstream in(outside.path() / "evil.plist");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "untouched");
+}
+
 TEST_F(AdminShell, UnansweredCredentialsPromptFailsTheTest) {
   EXPECT_NONFATAL_FAILURE(run("rm -f '/Library/keep.txt'"), "rm -f '/Library/keep.txt'");
   EXPECT_TRUE(exists("/Library/keep.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+class AdminShellOwnership : public orvane_test::FreshMachine {};
+
+TEST_F(AdminShellOwnership, ChownAndChmodGiveAnInstalledFileToRoot) {
+  const std::string path = "/Library/Displays/x/file";
+  fs::create_directories(hostPath(path).parent_path());
+  std::ofstream(hostPath(path)) << "data";
+  fs::permissions(hostPath(path), fs::perms::all, fs::perm_options::replace);
+  sim::queueCredentialAnswer(true);
+  auto script = AppleScript::compile("do shell script \"chown root:wheel '" + path + "' && chmod 644 '" + path +
+                                     "'\" with administrator privileges");
+  ASSERT_TRUE(script);
+  EXPECT_FALSE(script->execute());
+  EXPECT_EQ(sim::adminFileOwner(path), "root:wheel");
+  EXPECT_EQ(fs::status(hostPath(path)).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+  // Only these two forms, with the path quoted, and a file that exists.
+  for (const std::string bad : {"chown root:wheel " + path, "chown me '" + path + "'", "chmod 777 '" + path + "'",
+                                std::string("chmod 644 '/Library/none'")}) {
+    sim::queueCredentialAnswer(true);
+    auto refused = AppleScript::compile("do shell script \"" + bad + "\" with administrator privileges");
+    ASSERT_TRUE(refused) << bad;
+    EXPECT_TRUE(refused->execute()) << bad;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/defaults/user_defaults.h"
 #include "support/fresh_machine.h"
@@ -13,7 +15,61 @@ using namespace platform;
 
 namespace {
 
-class Defaults : public orvane_test::FreshMachine {};
+class Defaults : public orvane_test::FreshMachine {
+ protected:
+  static std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+};
+
+// Root opens and renames any file; inside this scope the process acts as an
+// ordinary user, so that permissions hold as they would for the app.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() : switched_(::geteuid() == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0) {}
+  ~AsOrdinaryUser() {
+    if (switched_) {
+      EXPECT_EQ(::seteuid(0), 0);
+      EXPECT_EQ(::setegid(0), 0);
+    }
+  }
+
+ private:
+  bool switched_;
+};
+
+// A binary property list of a dictionary {"a": [[[...]]]} with `depth` lists.
+std::string deepBinaryPlist(std::uint32_t depth) {
+  std::string out = "bplist00";
+  std::vector<std::uint32_t> offsets;
+  auto u32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  offsets.push_back(static_cast<std::uint32_t>(out.size()));
+  out += '\xD1' + u32(1) + u32(2);
+  offsets.push_back(static_cast<std::uint32_t>(out.size()));
+  out += "\x51" "a";
+  for (std::uint32_t i = 0; i < depth; ++i) {
+    offsets.push_back(static_cast<std::uint32_t>(out.size()));
+    out += i + 1 < depth ? '\xA1' + u32(3 + i) : std::string(1, '\xA0');
+  }
+  const auto table = static_cast<std::uint32_t>(out.size());
+  for (auto o : offsets) out += u32(o);
+  out += std::string(6, '\0') + "\x04\x04" + std::string(4, '\0') + u32(static_cast<std::uint32_t>(offsets.size())) +
+         std::string(8, '\0') + std::string(4, '\0') + u32(table);
+  return out;
+}
+
+std::string deepXmlPlist(int depth) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>a</key>";
+  for (int i = 0; i < depth; ++i) s += "<array>";
+  for (int i = 0; i < depth; ++i) s += "</array>";
+  return s + "</dict></plist>";
+}
 
 struct ReadCase {
   const char* name;
@@ -141,6 +197,148 @@ TEST_F(Defaults, CorruptFileIsKeptAsideAndTheDomainStartsEmpty) {
   d.set("fresh", Value(2));
   d.reload();
   EXPECT_EQ(d.integerForKey("fresh"), 2);
+}
+
+// Files nested deeper than any settings need are corrupt: kept aside byte for
+// byte, logged, and the domain starts empty, without running out of stack.
+TEST_F(Defaults, DeeplyNestedOrSelfContainingFilesAreCorrupt) {
+  std::string selfContaining = deepBinaryPlist(3);
+  selfContaining[8 + 9 + 2 + 5 + 4] = 2;  // the middle list holds its own parent
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"XML 60000 deep", deepXmlPlist(60000), "nested more than 64 levels deep"},
+      {"binary 200000 deep", deepBinaryPlist(200000), "nested more than 64 levels deep"},
+      {"XML one level too deep", deepXmlPlist(64), "nested more than 64 levels deep"},
+      {"binary list inside itself", selfContaining, "contains itself"},
+  };
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  for (const auto& c : cases) {
+    std::filesystem::remove(path + ".corrupt");
+    d.set("kept", Value(1));
+    writeBytes(path, c.bytes);
+    markLog();
+    d.reload();
+    EXPECT_FALSE(d.objectExists("kept")) << c.name;
+    EXPECT_EQ(bytesOf(path + ".corrupt"), c.bytes) << c.name;
+    EXPECT_TRUE(loggedContains(c.why)) << c.name;
+    EXPECT_TRUE(loggedContains("was moved to " + path + ".corrupt")) << c.name;
+  }
+  // As deep as allowed still reads, in both formats.
+  for (const std::string& bytes : {deepXmlPlist(63), deepBinaryPlist(63)}) {
+    writeBytes(path, bytes);
+    d.reload();
+    EXPECT_TRUE(d.objectExists("a"));
+  }
+}
+
+// A FIFO or a device in the file's place is never opened for reading (that
+// would hang), never moved aside and never written over.
+TEST_F(Defaults, AFileThatIsNotARegularFileIsLeftAlone) {
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  for (const char* kind : {"fifo", "device link"}) {
+    std::filesystem::remove(path);
+    if (std::string(kind) == "fifo")
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    else
+      std::filesystem::create_symlink("/dev/zero", path);
+    markLog();
+    d.reload();
+    EXPECT_FALSE(d.objectExists("a")) << kind;
+    EXPECT_TRUE(loggedContains("Settings file " + path + " could not be opened (not a regular file)")) << kind;
+    d.set("a", Value(1));
+    EXPECT_EQ(d.integerForKey("a"), 1) << "the app runs on in memory";
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt")) << kind;
+    const auto type = std::filesystem::symlink_status(path).type();
+    EXPECT_EQ(type, std::string(kind) == "fifo" ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+  }
+}
+
+// A valid file the app may not open is not corrupt: it stays, untouched.
+TEST_F(Defaults, AnUnreadableFileIsLeftWhereItIsAndNotWrittenOver) {
+  auto& d = UserDefaults::standard();
+  d.set("kept", Value(7));
+  const std::string path = d.filePath();
+  const std::string stored = bytesOf(path);
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  d.reload();
+  {
+    AsOrdinaryUser user;
+    EXPECT_FALSE(d.objectExists("kept"));
+  }
+  EXPECT_TRUE(loggedContains("Settings file " + path + " could not be opened (Permission denied); it was left as it is"));
+  d.set("fresh", Value(1));
+  EXPECT_FALSE(d.synchronize());
+  EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  EXPECT_EQ(bytesOf(path), stored);
+  d.reload();
+  EXPECT_EQ(d.integerForKey("kept"), 7);
+}
+
+// In a home the app cannot write, a corrupt file stays put and the log says so.
+TEST_F(Defaults, ACorruptFileThatCannotBeMovedAsideIsReportedAsLeft) {
+  auto& d = UserDefaults::standard();
+  d.set("kept", Value(1));
+  const std::string path = d.filePath();
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  writeBytes(path, "bplist00 garbage");
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  d.reload();
+  {
+    AsOrdinaryUser user;
+    EXPECT_FALSE(d.objectExists("kept"));
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  EXPECT_FALSE(loggedContains("was moved to"));
+  EXPECT_TRUE(loggedContains("and could not be moved to " + path + ".corrupt (Permission denied); it was left as it is"));
+  EXPECT_EQ(bytesOf(path), "bplist00 garbage");
+  d.set("fresh", Value(1));
+  EXPECT_EQ(bytesOf(path), "bplist00 garbage");
+}
+
+// A binary settings file of one entry: key and value as ASCII text objects.
+std::string oneEntryPlist(const std::string& key, const std::string& value) {
+  std::string out = "bplist00";
+  std::vector<char> offsets;
+  offsets.push_back(static_cast<char>(out.size()));
+  out += "\xD1\x01\x02";
+  offsets.push_back(static_cast<char>(out.size()));
+  out += static_cast<char>(0x50 | key.size()) + key;
+  offsets.push_back(static_cast<char>(out.size()));
+  out += static_cast<char>(0x50 | value.size()) + value;
+  const char table = static_cast<char>(out.size());
+  out.append(offsets.begin(), offsets.end());
+  out += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + "\x03" + std::string(8, '\0') +
+         std::string(7, '\0') + table;
+  return out;
+}
+
+// Found by fuzzing: text that is not UTF-8 is read as valid text (so the file
+// written next reads again), and a key holding a NUL makes the file corrupt
+// rather than stopping the app.
+TEST_F(Defaults, MalformedTextInASettingsFileLosesNothingElse) {
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  writeBytes(path, oneEntryPlist("a", "\xFF"));
+  d.reload();
+  EXPECT_EQ(d.stringForKey("a"), "\xEF\xBF\xBD");
+  d.set("b", Value(1));
+  d.reload();
+  EXPECT_EQ(d.integerForKey("b"), 1);
+  EXPECT_TRUE(d.objectExists("a"));
+
+  writeBytes(path, oneEntryPlist(std::string("a\0", 2), "x"));
+  d.reload();
+  EXPECT_TRUE(d.keys().empty());
+  EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
 }
 
 TEST_F(Defaults, RemovePersistentDomainRemovesEverything) {

@@ -94,24 +94,54 @@ void UserDefaults::ensureLoaded() const {
 
 void UserDefaults::loadLocked() const {
   loaded_ = true;
+  fileKept_ = false;
+  keptFileLogged_ = false;
   values_.clear();
   const std::string path = filePath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
   std::string error;
-  if (auto dict = plistio::readDictionary(path, error)) {
+  plistio::ReadFailure failure = plistio::ReadFailure::none;
+  if (auto dict = plistio::readDictionary(path, error, failure)) {
     values_ = std::move(*dict);
     return;
   }
-  // Keep the unreadable file for whoever wants to recover it; start empty.
+  switch (failure) {
+    case plistio::ReadFailure::none:
+    case plistio::ReadFailure::missing:
+      return;
+    case plistio::ReadFailure::notRegularFile:
+    case plistio::ReadFailure::unreadable:
+      // Nothing says the file is bad: keep it as it is and leave it alone.
+      fileKept_ = true;
+      logInfo("Settings file " + path + " could not be opened (" + error + "); it was left as it is and the domain " +
+              domain_ + " runs on its defaults without saving");
+      return;
+    case plistio::ReadFailure::corrupt:
+      break;
+  }
+  // Keep the corrupt file for whoever wants to recover it; start empty.
+  std::error_code ec;
   std::string aside = path + ".corrupt";
-  for (int n = 1; std::filesystem::exists(aside, ec); ++n) aside = path + ".corrupt-" + std::to_string(n);
+  for (int n = 1; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n)
+    aside = path + ".corrupt-" + std::to_string(n);
   std::filesystem::rename(path, aside, ec);
-  logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + aside +
-          " and the domain " + domain_ + " starts empty");
+  if (!ec) {
+    logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + aside +
+            " and the domain " + domain_ + " starts empty");
+    return;
+  }
+  fileKept_ = true;
+  logInfo("Settings file " + path + " could not be read (" + error + ") and could not be moved to " + aside + " (" +
+          ec.message() + "); it was left as it is and the domain " + domain_ +
+          " runs on its defaults without saving");
 }
 
 bool UserDefaults::writeLocked() const {
+  if (fileKept_) {
+    if (!keptFileLogged_)
+      logInfo("Settings of " + domain_ + " were not saved: " + filePath() + " is left as it is");
+    keptFileLogged_ = true;
+    return false;
+  }
   std::string error;
   if (!plistio::writeDictionary(filePath(), values_, error)) {
     logInfo("Settings of " + domain_ + " could not be written: " + error);
@@ -212,6 +242,7 @@ Dictionary UserDefaults::dictionaryRepresentation() const {
 void UserDefaults::removePersistentDomain() {
   std::lock_guard lock(mutex_);
   loaded_ = true;
+  fileKept_ = false;
   values_.clear();
   std::error_code ec;
   std::filesystem::remove(filePath(), ec);

@@ -68,6 +68,11 @@ class UserDefaults {
   mutable std::mutex mutex_;
   mutable bool loaded_ = false;
   mutable Dictionary values_;
+  // The file could not be read and was left where it is (unreadable, not a
+  // regular file, or corrupt and not movable aside): the domain runs on
+  // defaults and never writes over it.
+  mutable bool fileKept_ = false;
+  mutable bool keptFileLogged_ = false;
 };
 
 // Conversions shared by the typed reads (also used for dictionary values).

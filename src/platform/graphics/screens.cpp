@@ -22,32 +22,50 @@ std::string localizedName(const machine::DisplayDescription& d) {
 
 }  // namespace
 
+namespace {
+
+// The screen of an enabled display that is no mirror target; the main display's
+// height flips the y axis (AppKit's points up from the bottom of the main screen).
+Screen screenOf(const WindowServer& s, const SimDisplay& d, double flipHeight) {
+  const Rect b = s.bounds(d);
+  Screen screen;
+  screen.displayID = d.id;
+  screen.deviceDescription["NSScreenNumber"] = Value(d.id);
+  screen.frame = makeRect(b.minX(), flipHeight - b.maxY(), b.size.width, b.size.height);
+  screen.visibleFrame = screen.frame;
+  screen.visibleFrame.size.height = std::max(0.0, b.size.height - kMenuBarHeight);
+  screen.backingScaleFactor = d.modes[d.currentMode].scale;
+  screen.localizedName = localizedName(d.description);
+  screen.maximumEDR = d.edrCurrent;
+  screen.maximumPotentialEDR = d.edrPotential;
+  screen.maximumReferenceEDR = d.edrReference;
+  return screen;
+}
+
+}  // namespace
+
 std::vector<Screen> screens() {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   std::vector<Screen> out;
   const SimDisplay* main = s.find(s.mainID);
   if (!main) return out;
-  // AppKit's y axis points up and starts at the bottom of the main screen.
   const double flipHeight = s.bounds(*main).size.height;
   for (DisplayID id : s.orderedIDs()) {
     const SimDisplay& d = *s.find(id);
     if (!d.enabled || d.mirrorOf) continue;
-    const Rect b = s.bounds(d);
-    Screen screen;
-    screen.displayID = d.id;
-    screen.deviceDescription["NSScreenNumber"] = Value(d.id);
-    screen.frame = makeRect(b.minX(), flipHeight - b.maxY(), b.size.width, b.size.height);
-    screen.visibleFrame = screen.frame;
-    screen.visibleFrame.size.height = std::max(0.0, b.size.height - kMenuBarHeight);
-    screen.backingScaleFactor = d.modes[d.currentMode].scale;
-    screen.localizedName = localizedName(d.description);
-    screen.maximumEDR = d.edrCurrent;
-    screen.maximumPotentialEDR = d.edrPotential;
-    screen.maximumReferenceEDR = d.edrReference;
-    out.push_back(std::move(screen));
+    out.push_back(screenOf(s, d, flipHeight));
   }
   return out;
+}
+
+std::optional<Screen> screenForDisplay(std::uint32_t displayID) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  const SimDisplay* main = s.find(s.mainID);
+  const SimDisplay* d = s.find(displayID);
+  if (!main || !d || !d->enabled || d->mirrorOf) return std::nullopt;
+  return screenOf(s, *d, s.bounds(*main).size.height);
 }
 
 std::optional<Screen> mainScreen() {

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/notification_names.h"
 #include "platform/core/value.h"
 #include "platform/graphics/display_types.h"
 #include "platform/graphics/geometry.h"
 
 namespace platform {
-
-// Posted on the default notification centre (on the main queue) when a
-// screen's frame, mode, scale or extended-dynamic-range headroom changes.
-inline constexpr const char* kScreenParametersChangedNotification = "NSApplicationDidChangeScreenParametersNotification";
 
 struct Screen {
   // Holds "NSScreenNumber": the display ID, as an integer.
@@ -39,5 +36,8 @@ inline constexpr double kMenuBarHeight = 24.0;
 std::vector<Screen> screens();
 // The main screen (the first); empty when there is none.
 std::optional<Screen> mainScreen();
+// The screen whose "NSScreenNumber" is `displayID` (as a search of `screens()`
+// finds it), looked up directly; empty when the display shows no screen.
+std::optional<Screen> screenForDisplay(std::uint32_t displayID);
 
 }  // namespace platform

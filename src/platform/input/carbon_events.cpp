@@ -32,9 +32,11 @@ struct Handlers {
   }
 };
 
+// Never destroyed: a handler's owner may be a global of the app that removes
+// its handler while the process exits, after function statics are gone.
 Handlers& handlers() {
-  static Handlers h;
-  return h;
+  static Handlers* h = new Handlers;
+  return *h;
 }
 
 // Handlers of the target for the event, the one installed last first.
@@ -43,8 +45,8 @@ std::vector<Handler> handlersFor(EventTargetKind target, const CarbonEvent& even
   std::lock_guard lock(handlers().mutex);
   for (auto it = handlers().all.rbegin(); it != handlers().all.rend(); ++it) {
     if (!it->record.installed || it->record.target != target) continue;
-    const EventTypeSpec spec{event.eventClass, event.eventKind};
-    if (std::find(it->record.types.begin(), it->record.types.end(), spec) != it->record.types.end()) out.push_back(*it);
+    const EventTypeSpec wanted{event.eventClass, event.eventKind};
+    if (std::find(it->record.types.begin(), it->record.types.end(), wanted) != it->record.types.end()) out.push_back(*it);
   }
   return out;
 }

@@ -5,6 +5,7 @@
 // ("machines/x.json: displays[1].modes[0].width: expected a positive integer").
 // Nothing is guessed; the "ddc" and "registry" sections are kept as raw JSON for
 // the facilities that own them.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -127,6 +128,33 @@ class Reader {
  private:
   std::string source_;
 };
+
+// Sections kept as raw JSON ("ddc", "registry", "info") are copied and walked
+// by code that recurses once per level, so their nesting is checked first,
+// without recursion. No section the facilities read is more than a few levels
+// deep.
+constexpr std::size_t kMaxSectionDepth = 32;
+
+// How deeply lists and objects nest in `j` (a scalar is 0), counting no further
+// than one past `limit`.
+std::size_t nestingDepth(const json& j, std::size_t limit) {
+  std::vector<std::pair<const json*, std::size_t>> stack{{&j, 0}};
+  std::size_t deepest = 0;
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (!node->is_structured()) continue;
+    deepest = std::max(deepest, depth + 1);
+    if (deepest > limit) break;
+    for (const json& child : *node) stack.emplace_back(&child, depth + 1);
+  }
+  return deepest;
+}
+
+void checkNesting(const Reader& r, const json& j, const std::string& path) {
+  if (nestingDepth(j, kMaxSectionDepth) > kMaxSectionDepth)
+    r.fail(path, "nested more than " + std::to_string(kMaxSectionDepth) + " levels deep");
+}
 
 bool isCanonicalUUID(const std::string& s) {
   if (s.size() != 36) return false;
@@ -322,15 +350,18 @@ DisplayDescription readDisplay(const Reader& r, const json& j, const std::string
   }
   if (j.contains("asleep")) d.asleep = r.readBool(j["asleep"], at("asleep"));
   if (j.contains("info")) {
+    checkNesting(r, j["info"], at("info"));
     readInfo(r, j["info"], at("info"));
     d.info = j["info"];
   }
   if (j.contains("ddc")) {
     r.requireObject(j["ddc"], at("ddc"));
+    checkNesting(r, j["ddc"], at("ddc"));
     d.ddc = j["ddc"];
   }
   if (j.contains("registry")) {
     r.requireObject(j["registry"], at("registry"));
+    checkNesting(r, j["registry"], at("registry"));
     d.registry = j["registry"];
   }
   if (j.contains("comment")) r.readString(j["comment"], at("comment"));
@@ -367,6 +398,7 @@ void parseVersion(const Reader& r, const json& j, MachineDescription& m) {
 void checkIdentities(const Reader& r, const MachineDescription& m) {
   std::map<std::uint32_t, std::string> ids;
   std::map<std::string, std::string> names;
+  std::map<std::string, std::string> uuids;
   auto check = [&](const std::vector<DisplayDescription>& list, const char* group) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const std::string where = Reader::index(group, i);
@@ -376,6 +408,14 @@ void checkIdentities(const Reader& r, const MachineDescription& m) {
                "display ID " + std::to_string(list[i].displayID) + " is already used by " + idIt->second);
       auto [nameIt, newName] = names.emplace(list[i].name, where);
       if (!newName) r.fail(Reader::join(where, "name"), "the name \"" + list[i].name + "\" is already used by " + nameIt->second);
+      // The system tells displays apart by their UUID; two under one would be
+      // listed as one.
+      if (!list[i].uuid) continue;
+      const std::string named = where + " (" + list[i].name + ")";
+      auto [uuidIt, newUUID] = uuids.emplace(*list[i].uuid, named);
+      if (!newUUID)
+        r.fail(Reader::join(where, "uuid"),
+               "the UUID " + *list[i].uuid + " of " + named + " is already used by " + uuidIt->second);
     }
   };
   check(m.displays, "displays");

@@ -1,8 +1,10 @@
 #include "platform/system/apple_script.h"
 
+
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -25,12 +27,14 @@ struct ScriptState {
   std::deque<bool> credentialAnswers;
   sim::CredentialResponder responder;
   std::vector<sim::AdminScriptRecord> records;
+  std::map<std::string, std::string> owners;  // Mac path -> "user:group" given by chown
   ScriptState() {
     detail::registerResetHook("system.adminShell", [this] {
       std::lock_guard lock(mutex);
       credentialAnswers.clear();
       responder = nullptr;
       records.clear();
+      owners.clear();
     });
   }
 };
@@ -57,7 +61,7 @@ struct Token {
 
 bool isPlainChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-         c == '-' || c == '/';
+         c == '-' || c == '/' || c == ':';
 }
 
 // Splits one command at single blanks; false with `why` for anything that is
@@ -137,6 +141,36 @@ bool checkMacPath(const std::string& path, std::string& why) {
   return true;
 }
 
+// Whether a path's last part is resolved when it is a symbolic link (the
+// folders before it always are).
+enum class LastPart { follow, keep };
+
+// Checks a path again just before its step acts on it (the folders on the way
+// may have changed while the credentials prompt was open) and pins it: the
+// host path returned has every link on the way resolved, so the step acts on
+// what was checked.
+std::optional<fs::path> pinMacPath(const std::string& path, LastPart last, std::string& why) {
+  if (!checkMacPath(path, why)) return std::nullopt;
+  std::error_code ec;
+  const fs::path host = hostPath(path);
+  fs::path pinned = last == LastPart::follow || !host.has_filename()
+                        ? fs::weakly_canonical(host, ec)
+                        : fs::weakly_canonical(host.parent_path(), ec) / host.filename();
+  const fs::path root = fs::weakly_canonical(fileSystemRoot(), ec);
+  if (ec) {
+    why = "path " + path + " cannot be resolved";
+    return std::nullopt;
+  }
+  auto r = root.begin();
+  auto p = pinned.begin();
+  for (; r != root.end(); ++r, ++p)
+    if (p == pinned.end() || *r != *p) {
+      why = "path " + path + " leaves the file system";
+      return std::nullopt;
+    }
+  return pinned;
+}
+
 // One command the Mac knows, ready to run.
 struct Step {
   std::string text;
@@ -145,7 +179,10 @@ struct Step {
 
 std::optional<std::string> removeFile(const std::string& path) {
   std::error_code ec;
-  const fs::path host = hostPath(path);
+  std::string why;
+  const auto pinned = pinMacPath(path, LastPart::keep, why);
+  if (!pinned) return "rm: " + why;
+  const fs::path& host = *pinned;
   if (fs::is_directory(fs::symlink_status(host, ec))) return "rm: " + path + ": is a directory";
   fs::remove(host, ec);
   if (ec) return "rm: " + path + ": " + ec.message();
@@ -154,7 +191,10 @@ std::optional<std::string> removeFile(const std::string& path) {
 
 std::optional<std::string> makeDirectories(const std::string& path) {
   std::error_code ec;
-  const fs::path host = hostPath(path);
+  std::string why;
+  const auto pinned = pinMacPath(path, LastPart::follow, why);
+  if (!pinned) return "mkdir: " + why;
+  const fs::path& host = *pinned;
   fs::create_directories(host, ec);
   if (ec || !fs::is_directory(host)) return "mkdir: " + path + ": " + (ec ? ec.message() : "File exists");
   return std::nullopt;
@@ -162,8 +202,12 @@ std::optional<std::string> makeDirectories(const std::string& path) {
 
 std::optional<std::string> moveFile(const std::string& from, const std::string& to) {
   std::error_code ec;
-  const fs::path source = hostPath(from);
-  fs::path target = hostPath(to);
+  std::string why;
+  const auto pinnedSource = pinMacPath(from, LastPart::keep, why);
+  const auto pinnedTarget = pinnedSource ? pinMacPath(to, LastPart::follow, why) : std::nullopt;
+  if (!pinnedSource || !pinnedTarget) return "mv: " + why;
+  const fs::path source = *pinnedSource;
+  fs::path target = *pinnedTarget;
   if (!fs::exists(fs::symlink_status(source, ec))) return "mv: " + from + ": No such file or directory";
   if (fs::is_directory(target, ec)) target /= source.filename();
   fs::rename(source, target, ec);
@@ -174,7 +218,10 @@ std::optional<std::string> moveFile(const std::string& from, const std::string& 
 std::optional<std::string> writeBool(const std::string& domain, const std::string& key, bool value) {
   const std::string macPath =
       domain.front() == '/' ? domain + ".plist" : "/var/root/Library/Preferences/" + domain + ".plist";
-  const fs::path host = hostPath(macPath);
+  std::string why;
+  const auto pinned = pinMacPath(macPath, LastPart::follow, why);
+  if (!pinned) return "defaults: " + why;
+  const fs::path host = *pinned;
   std::error_code ec;
   Dictionary dict;
   if (fs::exists(host, ec)) {
@@ -187,6 +234,27 @@ std::optional<std::string> writeBool(const std::string& domain, const std::strin
   dict[key] = value;
   std::string error;
   if (!plistio::writeDictionary(host.string(), dict, error)) return "Could not write domain " + domain;
+  return std::nullopt;
+}
+
+// The simulated Mac has no other users: chown records the owner (the files
+// under its root belong to whoever runs the simulation).
+std::optional<std::string> changeOwner(const std::string& path, const std::string& owner) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(hostPath(path), ec))) return "chown: " + path + ": No such file or directory";
+  std::lock_guard lock(state().mutex);
+  state().owners[path] = owner;
+  return std::nullopt;
+}
+
+std::optional<std::string> changeMode(const std::string& path) {
+  std::error_code ec;
+  const fs::path host = hostPath(path);
+  if (!fs::exists(fs::symlink_status(host, ec))) return "chmod: " + path + ": No such file or directory";
+  fs::permissions(host,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::replace, ec);
+  if (ec) return "chmod: " + path + ": " + ec.message();
   return std::nullopt;
 }
 
@@ -217,9 +285,20 @@ bool parseStep(const std::string& text, Step& step, std::string& why) {
     step.run = [a = t[1].text, b = t[2].text] { return moveFile(a, b); };
     return true;
   }
+  if (t.size() == 3 && word(0, "chown") && word(1, "root:wheel")) {
+    if (!quotedPath(2)) return false;
+    step.run = [p = t[2].text] { return changeOwner(p, "root:wheel"); };
+    return true;
+  }
+  if (t.size() == 3 && word(0, "chmod") && word(1, "644")) {
+    if (!quotedPath(2)) return false;
+    step.run = [p = t[2].text] { return changeMode(p); };
+    return true;
+  }
   if (t.size() == 6 && word(0, "defaults") && word(1, "write") && word(4, "-bool") && (word(5, "YES") || word(5, "NO"))) {
     const std::string& domain = t[2].text;
-    if (domain.front() == '/' ? !checkMacPath(domain, why) : domain.find('/') != std::string::npos) {
+    // A domain given as a path names the file with ".plist" added: that is the path checked.
+    if (domain.front() == '/' ? !checkMacPath(domain + ".plist", why) : domain.find('/') != std::string::npos) {
       if (why.empty()) why = "domain " + domain + " is neither a path nor a name";
       return false;
     }
@@ -342,6 +421,13 @@ void queueCredentialAnswer(bool approve) {
 void setCredentialResponder(CredentialResponder responder) {
   std::lock_guard lock(state().mutex);
   state().responder = std::move(responder);
+}
+
+std::optional<std::string> adminFileOwner(const std::string& macPath) {
+  std::lock_guard lock(state().mutex);
+  auto it = state().owners.find(macPath);
+  if (it == state().owners.end()) return std::nullopt;
+  return it->second;
 }
 
 std::vector<AdminScriptRecord> adminScripts() {

@@ -5,6 +5,7 @@
 
 #include "platform/input/events.h"
 #include "platform/sim/system.h"
+#include "platform/widgets/detail/pressed_buttons.h"
 
 namespace platform {
 namespace {
@@ -16,7 +17,6 @@ struct Facts {
   std::optional<BootTime> boot = BootTime{819417600, 250000};
   std::uint64_t modifiers = 0;
   Point mouse;
-  std::uint64_t mouseButtons = 0;
 };
 
 Facts& facts() {
@@ -56,11 +56,6 @@ Point mouseLocation() {
   return facts().mouse;
 }
 
-std::uint64_t pressedMouseButtons() {
-  std::lock_guard lock(facts().mutex);
-  return facts().mouseButtons;
-}
-
 namespace sim {
 
 void setOperatingSystemVersion(int major, int minor, int patch) {
@@ -83,10 +78,8 @@ void setMouseLocation(Point p) {
   std::lock_guard lock(facts().mutex);
   facts().mouse = p;
 }
-void setPressedMouseButtons(std::uint64_t buttons) {
-  std::lock_guard lock(facts().mutex);
-  facts().mouseButtons = buttons;
-}
+// The buttons held live with the widget kit, which a simulated drag also holds.
+void setPressedMouseButtons(std::uint64_t buttons) { detail::setPressedMouseButtons(buttons); }
 void resetSystemFacts() {
   std::lock_guard lock(facts().mutex);
   Facts& f = facts();
@@ -95,7 +88,6 @@ void resetSystemFacts() {
   f.boot = BootTime{819417600, 250000};
   f.modifiers = 0;
   f.mouse = {};
-  f.mouseButtons = 0;
 }
 
 }  // namespace sim

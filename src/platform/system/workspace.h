@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 
 namespace platform {
 
-inline constexpr char kWorkspaceWillSleepNotification[] = "NSWorkspaceWillSleepNotification";
-inline constexpr char kWorkspaceDidWakeNotification[] = "NSWorkspaceDidWakeNotification";
-inline constexpr char kWorkspaceScreensDidSleepNotification[] = "NSWorkspaceScreensDidSleepNotification";
-inline constexpr char kWorkspaceScreensDidWakeNotification[] = "NSWorkspaceScreensDidWakeNotification";
 inline constexpr char kWorkspaceDidLaunchApplicationNotification[] = "NSWorkspaceDidLaunchApplicationNotification";
 inline constexpr char kWorkspaceDidActivateApplicationNotification[] = "NSWorkspaceDidActivateApplicationNotification";
 inline constexpr char kWorkspaceDidTerminateApplicationNotification[] = "NSWorkspaceDidTerminateApplicationNotification";

@@ -2,11 +2,16 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::plistio {
 namespace {
@@ -39,7 +44,195 @@ plist_t toNode(const Value& v) {
   return std::visit(V{}, v.storage());
 }
 
-std::optional<Value> fromNode(plist_t node) {
+// Whether the lists and dictionaries of an XML property list nest no deeper
+// than `limit`, counted on the text itself: the parser recurses once per level
+// and would run out of stack on a deep enough file. Self-closing tags
+// ("<array/>") open nothing.
+bool xmlWithinDepth(const std::string& text, std::size_t limit) {
+  std::size_t depth = 0;
+  for (std::size_t i = text.find('<'); i != std::string::npos; i = text.find('<', i + 1)) {
+    const bool closing = i + 1 < text.size() && text[i + 1] == '/';
+    const std::size_t nameAt = closing ? i + 2 : i + 1;
+    std::size_t nameLength = 0;
+    if (text.compare(nameAt, 5, "array") == 0) nameLength = 5;
+    else if (text.compare(nameAt, 4, "dict") == 0) nameLength = 4;
+    if (nameLength == 0) continue;
+    const std::size_t after = nameAt + nameLength;
+    if (after < text.size() && text[after] != '>' && text[after] != '/' && text[after] != ' ') continue;
+    const std::size_t end = text.find('>', after);
+    if (end == std::string::npos) break;
+    if (closing) {
+      if (depth > 0) --depth;
+    } else if (text[end - 1] != '/' && ++depth > limit) {
+      return false;
+    }
+    i = end;
+  }
+  return true;
+}
+
+// Checks the object graph of a binary property list before the parser walks it:
+// every offset and reference inside the file, no container that contains
+// itself, and no path from the top object through more than `limit` nested
+// containers. Walked without recursion; each object once.
+bool binaryWellFormed(const std::string& b, std::size_t limit, std::string& error) {
+  auto byte = [&](std::uint64_t at) { return static_cast<std::uint8_t>(b[static_cast<std::size_t>(at)]); };
+  auto number = [&](std::uint64_t at, unsigned size) {
+    std::uint64_t v = 0;
+    for (unsigned k = 0; k < size; ++k) v = v << 8 | byte(at + k);
+    return v;
+  };
+  constexpr std::size_t kHeader = 8, kTrailer = 32;
+  error = "not a property list";
+  if (b.size() < kHeader + kTrailer) return false;
+  const std::uint64_t trailer = b.size() - kTrailer;
+  const unsigned offsetSize = byte(trailer + 6), refSize = byte(trailer + 7);
+  const std::uint64_t count = number(trailer + 8, 8), top = number(trailer + 16, 8), table = number(trailer + 24, 8);
+  if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || table < kHeader || table > trailer ||
+      count == 0 || count > (trailer - table) / offsetSize || top >= count)
+    return false;
+  auto offsetOf = [&](std::uint64_t object) { return number(table + object * offsetSize, offsetSize); };
+
+  // A dictionary key is text without NUL characters (the parser cannot hand
+  // such a key out); false for a key that has one or does not fit the file.
+  auto keyWithoutNul = [&](std::uint64_t object) {
+    const std::uint64_t at = offsetOf(object);
+    if (at < kHeader || at >= table) return false;
+    const unsigned type = byte(at) >> 4;
+    if (type != 0x5 && type != 0x6) return true;
+    std::uint64_t length = byte(at) & 0xF, text = at + 1;
+    if (length == 0xF) {
+      if (text >= table || (byte(text) >> 4) != 0x1 || (byte(text) & 0xF) > 3) return false;
+      const unsigned size = 1u << (byte(text) & 0xF);
+      if (text + 1 + size > table) return false;
+      length = number(text + 1, size);
+      text += 1 + size;
+    }
+    const std::uint64_t unit = type == 0x6 ? 2 : 1;
+    if (length > (table - text) / unit) return false;
+    for (std::uint64_t i = 0; i < length; ++i)
+      if (number(text + i * unit, static_cast<unsigned>(unit)) == 0) return false;
+    return true;
+  };
+
+  // The objects a container refers to (none for other objects); false when it
+  // does not fit the file.
+  std::vector<std::uint64_t> children;
+  bool container = false;
+  auto load = [&](std::uint64_t object) {
+    children.clear();
+    const std::uint64_t at = offsetOf(object);
+    if (at < kHeader || at >= table) return false;
+    const unsigned type = byte(at) >> 4;
+    container = type == 0xA || type == 0xC || type == 0xD;
+    if (!container) return true;
+    std::uint64_t entries = byte(at) & 0xF, refs = at + 1;
+    if (entries == 0xF) {
+      if (refs >= table || (byte(refs) >> 4) != 0x1 || (byte(refs) & 0xF) > 3) return false;
+      const unsigned size = 1u << (byte(refs) & 0xF);
+      if (refs + 1 + size > table) return false;
+      entries = number(refs + 1, size);
+      refs += 1 + size;
+    }
+    if (entries > table || (type == 0xD ? 2 * entries : entries) > (table - refs) / refSize) return false;
+    const std::uint64_t total = type == 0xD ? 2 * entries : entries;
+    for (std::uint64_t k = 0; k < total; ++k) {
+      const std::uint64_t child = number(refs + k * refSize, refSize);
+      if (child >= count) return false;
+      if (type == 0xD && k < entries && !keyWithoutNul(child)) return false;
+      children.push_back(child);
+    }
+    return true;
+  };
+
+  // Depth-first over the containers, keeping the height of each finished one
+  // so that a container reached again along a longer path is still measured.
+  enum : std::uint8_t { unseen, open, done };
+  std::vector<std::uint8_t> state(static_cast<std::size_t>(count), unseen);
+  std::vector<std::uint32_t> height(static_cast<std::size_t>(count), 0);
+  struct Frame {
+    std::uint64_t object;
+    std::vector<std::uint64_t> children;
+    std::size_t next = 0;
+    std::uint32_t tallest = 0;
+  };
+  const std::string tooDeep = "nested more than " + std::to_string(limit) + " levels deep";
+  std::vector<Frame> path;
+  if (!load(top)) return false;
+  if (!container) {
+    error.clear();
+    return true;
+  }
+  state[top] = open;
+  path.push_back({top, children});
+  while (!path.empty()) {
+    Frame& f = path.back();
+    if (f.next == f.children.size()) {
+      const std::uint32_t h = f.tallest + 1;
+      height[f.object] = h;
+      state[f.object] = done;
+      path.pop_back();
+      if (!path.empty()) path.back().tallest = std::max(path.back().tallest, h);
+      continue;
+    }
+    const std::uint64_t child = f.children[f.next++];
+    if (state[child] == open) {
+      error = "a list or dictionary contains itself";
+      return false;
+    }
+    if (state[child] == done) {
+      if (path.size() + height[child] > limit) {
+        error = tooDeep;
+        return false;
+      }
+      f.tallest = std::max(f.tallest, height[child]);
+      continue;
+    }
+    if (!load(child)) return false;
+    state[child] = done;  // height 0 unless it is a container
+    if (!container) continue;
+    if (path.size() + 1 > limit) {
+      error = tooDeep;
+      return false;
+    }
+    state[child] = open;
+    path.push_back({child, children});
+  }
+  error.clear();
+  return true;
+}
+
+// Text as valid UTF-8: each byte that does not start a well-formed sequence
+// becomes U+FFFD. The writer turns text into UTF-16 and cannot write malformed
+// text back in a form it reads again.
+std::string validUtf8(const char* p, std::size_t n) {
+  std::string out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n;) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    std::uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto d = static_cast<unsigned char>(p[i + k]);
+      ok = (d & 0xC0) == 0x80;
+      cp = cp << 6 | (d & 0x3F);
+    }
+    static const std::uint32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= lowest[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (ok) {
+      out.append(p + i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::optional<Value> fromNode(plist_t node, std::size_t depth) {
+  if (depth > kMaxNestingDepth) return std::nullopt;
   switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
       uint8_t b = 0;
@@ -59,7 +252,7 @@ std::optional<Value> fromNode(plist_t node) {
     case PLIST_STRING: {
       uint64_t len = 0;
       const char* p = plist_get_string_ptr(node, &len);
-      return Value(std::string(p ? p : "", len));
+      return Value(validUtf8(p ? p : "", p ? len : 0));
     }
     case PLIST_DATA: {
       uint64_t len = 0;
@@ -75,7 +268,7 @@ std::optional<Value> fromNode(plist_t node) {
       Array a;
       uint32_t n = plist_array_get_size(node);
       for (uint32_t i = 0; i < n; ++i)
-        if (auto item = fromNode(plist_array_get_item(node, i))) a.push_back(std::move(*item));
+        if (auto item = fromNode(plist_array_get_item(node, i), depth + 1)) a.push_back(std::move(*item));
       return Value(std::move(a));
     }
     case PLIST_DICT: {
@@ -90,7 +283,7 @@ std::optional<Value> fromNode(plist_t node) {
           free(key);
           break;
         }
-        if (auto v = fromNode(item)) dict.emplace(key ? key : "", std::move(*v));
+        if (auto v = fromNode(item, depth + 1)) dict.emplace(validUtf8(key ? key : "", key ? std::strlen(key) : 0), std::move(*v));
         free(key);
       }
       free(it);
@@ -114,23 +307,45 @@ std::string toBinary(const Dictionary& dict) {
   return out;
 }
 
+std::string toXML(const Dictionary& dict) {
+  plist_t root = toNode(Value(dict));
+  char* xml = nullptr;
+  uint32_t len = 0;
+  plist_to_xml(root, &xml, &len);
+  std::string out(xml ? xml : "", len);
+  plist_to_xml_free(xml);
+  plist_free(root);
+  return out;
+}
+
 std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error) {
   if (bytes.empty()) {
     error = "empty file";
     return std::nullopt;
   }
+  if (bytes.size() > 0xFFFFFFFFu) {
+    error = "too large for a property list";
+    return std::nullopt;
+  }
   plist_t root = nullptr;
-  if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size())))
+  if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+    if (!binaryWellFormed(bytes, kMaxNestingDepth, error)) return std::nullopt;
     plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  else if (bytes.find("<plist") != std::string::npos)
+  } else if (bytes.find("<plist") != std::string::npos) {
+    if (!xmlWithinDepth(bytes, kMaxNestingDepth)) {
+      error = "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep";
+      return std::nullopt;
+    }
     plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  }
   if (!root) {
     error = "not a property list";
     return std::nullopt;
   }
   std::optional<Dictionary> out;
   if (plist_get_node_type(root) == PLIST_DICT) {
-    if (auto v = fromNode(root)) out = *v->asDictionary();
+    if (auto v = fromNode(root, 1)) out = *v->asDictionary();
+    else error = "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep";
   } else {
     error = "the root is not a dictionary";
   }
@@ -138,15 +353,48 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
   return out;
 }
 
-std::optional<Dictionary> readDictionary(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open";
+std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure) {
+  // Opened without blocking, so that a FIFO in its place cannot hold the
+  // caller; only a regular file (or a link to one) is read.
+  failure = ReadFailure::none;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int why = errno;
+    error = std::strerror(why);
+    failure = why == ENOENT || why == ENOTDIR ? ReadFailure::missing : ReadFailure::unreadable;
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return fromBytes(ss.str(), error);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    error = "not a regular file";
+    failure = ReadFailure::notRegularFile;
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = std::strerror(errno);
+      ::close(fd);
+      failure = ReadFailure::unreadable;
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  auto dict = fromBytes(bytes, error);
+  if (!dict) failure = ReadFailure::corrupt;
+  return dict;
+}
+
+std::optional<Dictionary> readDictionary(const std::string& path, std::string& error) {
+  ReadFailure failure = ReadFailure::none;
+  return readDictionary(path, error, failure);
 }
 
 bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error) {

@@ -96,8 +96,10 @@ std::vector<float> resample(std::span<const float> table, std::size_t count) {
 }
 
 WindowServer& WindowServer::shared() {
-  static WindowServer server;
-  return server;
+  // Never destroyed: objects of the system (a virtual display held in a global)
+  // may still reach the window server while the process exits.
+  static WindowServer* server = new WindowServer;
+  return *server;
 }
 
 WindowServer::WindowServer() {
@@ -111,6 +113,7 @@ WindowServer::WindowServer() {
 
 void WindowServer::reset() {
   displays.clear();
+  indexOfID.clear();
   mainID = kNoDisplay;
   ++generation;
   openConfigurations.clear();
@@ -128,18 +131,25 @@ void WindowServer::reset() {
   statusNotifications = 0;
   zoom.reset();
   zoomFails = false;
+  virtualDisplays.clear();
+  nextVirtualID = 0x4000;
+  refuseVirtualDisplays = false;
+  refuseVirtualSettings = false;
+}
+
+void WindowServer::reindex() {
+  indexOfID.clear();
+  for (std::size_t i = 0; i < displays.size(); ++i) indexOfID[displays[i].id] = i;
 }
 
 SimDisplay* WindowServer::find(DisplayID id) {
-  for (auto& d : displays)
-    if (d.id == id) return &d;
-  return nullptr;
+  auto it = indexOfID.find(id);
+  return it == indexOfID.end() ? nullptr : &displays[it->second];
 }
 
 const SimDisplay* WindowServer::find(DisplayID id) const {
-  for (auto& d : displays)
-    if (d.id == id) return &d;
-  return nullptr;
+  auto it = indexOfID.find(id);
+  return it == indexOfID.end() ? nullptr : &displays[it->second];
 }
 
 const SimDisplay& WindowServer::shownBy(const SimDisplay& d) const {
@@ -204,6 +214,7 @@ bool WindowServer::attach(const machine::DisplayDescription& desc, const std::st
   d.originX = static_cast<std::int32_t>(desc.originX);
   d.originY = static_cast<std::int32_t>(desc.originY);
   displays.push_back(std::move(d));
+  indexOfID[displays.back().id] = displays.size() - 1;
   if (desc.placeAutomatically) placeRightOfDesktop(displays.back());
   return true;
 }
@@ -220,6 +231,19 @@ bool WindowServer::attachMirror(DisplayID id, const std::string& where, std::str
   std::vector<DisplayID> released;
   applyMirror(*d, source->id, released);
   return true;
+}
+
+void WindowServer::detach(DisplayID id) {
+  SimDisplay* d = find(id);
+  if (!d) return;
+  std::vector<DisplayID> released;
+  applyMirror(*d, kNoDisplay, released);
+  std::erase_if(displays, [&](auto& x) { return x.id == id; });
+  reindex();
+  for (DisplayID r : released)
+    if (auto* other = find(r)) placeRightOfDesktop(*other);
+  std::erase_if(brightnessObservers, [&](auto& entry) { return entry.first.first == id; });
+  normaliseMain();
 }
 
 void WindowServer::placeRightOfDesktop(SimDisplay& d) {
@@ -379,7 +403,7 @@ void WindowServer::deliver(const std::vector<ReconfigurationEvent>& events, bool
   for (auto& e : events)
     for (auto& [token, cb] : callbacks)
       if (stillRegistered(token)) (*cb)(e.display, e.flags);
-  if (screensChanged || !events.empty()) NotificationCenter::defaultCenter().post(kScreenParametersChangedNotification);
+  if (screensChanged || !events.empty()) NotificationCenter::defaultCenter().post(kScreenParametersChangedNotification, applicationObject());
 }
 
 void WindowServer::announceBrightness(DisplayID display) {

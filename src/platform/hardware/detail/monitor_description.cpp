@@ -85,7 +85,7 @@ bool readVcpEntry(Reader& r, const json& v, const std::string& field, VcpEntry& 
 }
 
 bool readFaults(Reader& r, const json& v, const std::string& field, MonitorDescription& d) {
-  if (!r.onlyKeys(v, field, {"noAnswer", "unsupported", "garbage", "badChecksum", "ignoreWrites", "slow"}))
+  if (!r.onlyKeys(v, field, {"noAnswer", "unsupported", "garbage", "badChecksum", "ignoreWrites", "slow", "vanishAfter"}))
     return false;
   const std::pair<const char*, MonitorFault> switches[] = {{"noAnswer", MonitorFault::noAnswer},
                                                            {"garbage", MonitorFault::garbage},
@@ -97,6 +97,11 @@ bool readFaults(Reader& r, const json& v, const std::string& field, MonitorDescr
     bool on = false;
     if (!r.boolean(v[key], field + "." + key, on)) return false;
     if (on) d.faults.insert(fault);
+  }
+  if (v.contains("vanishAfter") && !v["vanishAfter"].is_null()) {
+    std::int64_t n = 0;
+    if (!r.integer(v["vanishAfter"], field + ".vanishAfter", 0, 1000000000, n)) return false;
+    d.vanishAfter = static_cast<int>(n);
   }
   if (v.contains("unsupported")) {
     const auto& list = v["unsupported"];
@@ -127,7 +132,8 @@ std::optional<MonitorDescription> parseMonitorDescription(const nlohmann::json& 
                                                           std::string& error) {
   Reader r{error};
   MonitorDescription d;
-  if (!r.onlyKeys(ddc, where, {"bus", "busCount", "replyDelayMs", "vcp", "inputs", "silentOffInput", "revertAfterMs", "faults"}))
+  if (!r.onlyKeys(ddc, where, {"bus", "busCount", "replyDelayMs", "notReady", "vcp", "inputs", "silentOffInput",
+                             "revertAfterMs", "faults"}))
     return std::nullopt;
   std::int64_t n = 0;
   if (ddc.contains("busCount")) {
@@ -144,6 +150,17 @@ std::optional<MonitorDescription> parseMonitorDescription(const nlohmann::json& 
   }
   if (ddc.contains("replyDelayMs") && !r.milliseconds(ddc["replyDelayMs"], where + ".replyDelayMs", d.replyDelaySeconds))
     return std::nullopt;
+  if (ddc.contains("notReady")) {
+    const auto& v = ddc["notReady"];
+    if (v == "nak")
+      d.notReadyAnswer = NotReadyAnswer::nak;
+    else if (v == "nullMessage")
+      d.notReadyAnswer = NotReadyAnswer::nullMessage;
+    else {
+      r.fail(where + ".notReady", "expected \"nak\" or \"nullMessage\"");
+      return std::nullopt;
+    }
+  }
   if (!ddc.contains("vcp")) {
     r.fail(where + ".vcp", "missing (the supported VCP codes)");
     return std::nullopt;

@@ -24,16 +24,22 @@ struct VcpEntry {
 // The faults a monitor can show; see DdcMonitor for their effect on the bus.
 enum class MonitorFault { noAnswer, garbage, badChecksum, ignoreWrites, slow };
 
+// How a monitor answers a read that comes before its reply is ready: it
+// refuses the read (a NAK on the bus), or it sends the DDC/CI null message.
+enum class NotReadyAnswer { nak, nullMessage };
+
 struct MonitorDescription {
   std::uint32_t bus = 0;       // the framebuffer bus it answers on
   std::uint32_t busCount = 1;  // buses of the framebuffer
   double replyDelaySeconds = 0;
+  NotReadyAnswer notReadyAnswer = NotReadyAnswer::nak;
   std::map<std::uint8_t, VcpEntry> vcp;
   std::vector<std::uint16_t> inputs;  // values 0x60 accepts; empty accepts any
   bool silentOffInput = false;
   std::optional<double> revertAfterSeconds;
   std::set<MonitorFault> faults;            // switched on for good
   std::set<std::uint8_t> unsupported;       // codes answered "not supported"
+  std::optional<int> vanishAfter;           // leaves the bus after this many transactions
 };
 
 // Checks and reads a display's "ddc" section. On failure `error` names the

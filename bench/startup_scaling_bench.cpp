@@ -1,0 +1,71 @@
+// Start-up with many displays: the app's display pass (matching each display
+// to its framebuffer, its screen and its DDC monitor) on a simulated Mac with
+// 100 and 1000 external monitors. Per-display lookups are direct, so the time
+// per display should stay about the same as the count grows.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/app_globals.h"
+#include "app/display_registry.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/reset.h"
+
+using namespace orvane;
+namespace sim = platform::sim;
+
+namespace {
+
+platform::machine::MachineDescription manyMonitors(int count) {
+  platform::machine::MachineDescription m;
+  for (int i = 0; i < count; ++i) {
+    platform::machine::DisplayDescription d;
+    d.name = "monitor" + std::to_string(i);
+    d.displayID = static_cast<std::uint32_t>(100 + i);
+    d.vendor = 0x10AC;
+    d.model = 0xA000 + static_cast<std::uint32_t>(i % 16);
+    d.serial = static_cast<std::uint32_t>(i + 1);
+    d.placeAutomatically = true;
+    d.modes.resize(1);
+    d.modes[0].width = 1920;
+    d.modes[0].height = 1080;
+    d.modes[0].native = true;
+    d.ddc = nlohmann::json{{"vcp", {{"0x10", {{"current", 50}}}, {"0x12", {{"current", 50}}}}}};
+    m.displays.push_back(std::move(d));
+  }
+  return m;
+}
+
+void BM_StartupDisplayPass(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto machine = manyMonitors(count);
+  const auto home = std::filesystem::temp_directory_path() / "orvane-bench-startup-home";
+  std::size_t listed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(home);
+    sim::freshMachine({home, true});
+    resetAppGlobals();
+    std::string error;
+    if (!sim::bootMachine(machine, error)) {
+      state.SkipWithError(("the machine did not boot: " + error).c_str());
+      return;
+    }
+    state.ResumeTiming();
+    updateDisplays();
+    state.PauseTiming();
+    listed = allDisplays(false).size();
+    state.ResumeTiming();
+  }
+  if (listed != static_cast<std::size_t>(count)) {
+    state.SkipWithError(("the pass listed " + std::to_string(listed) + " of " + std::to_string(count) + " displays").c_str());
+    return;
+  }
+  state.counters["displays"] = static_cast<double>(listed);
+  state.counters["per_display"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StartupDisplayPass)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,21 @@
+// Fuzz target: a machine description (JSON), read by the loader and, when it
+// is accepted, booted into a simulated Mac.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/sim/machine.h"
+#include "platform/sim/reset.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::filesystem::path home = std::filesystem::temp_directory_path() / "orvane-fuzz-machine" / "home";
+  std::string error;
+  auto m = platform::sim::parseMachineDescription(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", error);
+  if (!m) {
+    if (error.rfind("fuzz.json: ", 0) != 0) __builtin_trap();  // every refusal names the file
+    return 0;
+  }
+  platform::sim::freshMachine({home, true, false});
+  platform::sim::bootMachine(*m, error);
+  return 0;
+}
