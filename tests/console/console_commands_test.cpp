@@ -242,8 +242,9 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
             (platform::Shortcut{120, platform::CarbonModifier::control}));
   int ran = 0;
   platform::GlobalShortcuts::onKeyDown("brightnessUp", [&] { ++ran; });
-  EXPECT_EQ(step("key F2 control"), (std::vector<std::string>{"1.100 key down 120 control: hot key (1 handlers)",
-                                                             "1.100 key up 120 control: hot key (0 handlers)"}));
+  // The app's keyboard holds a key-down and (the name repeats) a key-up handler too.
+  EXPECT_EQ(step("key F2 control"), (std::vector<std::string>{"1.100 key down 120 control: hot key (2 handlers)",
+                                                             "1.100 key up 120 control: hot key (1 handlers)"}));
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(step("key escape"), (std::vector<std::string>{"1.100 key down 53: reached the app",
                                                          "1.100 key up 53: reached the app"}));
