@@ -69,6 +69,37 @@ TEST_F(AutoBrightnessTest, OverlappingSuspensionsSwitchBackOnlyWhenBothEnded) {
   EXPECT_FALSE(panel->autoBrightnessDisabledForControllerSeek);
 }
 
+TEST_F(AutoBrightnessTest, ASeekSuspendsCompensationAndANewSeekBeforeTheRestoreCancelsIt) {
+  auto a = apple(kPanel);
+  // Runs the clock in small steps until the native-brightness seek has ended; the time it ended.
+  auto seekEnd = [&] {
+    for (int i = 0; i < 500 && a->seekerToken->value; ++i) advance(0.01);
+    EXPECT_FALSE(a->seekerToken->value);
+    return now();
+  };
+  a->setValue(Control::hardwareBrightness, ControlInput(0.9f), false);
+  advance(0.01);
+  EXPECT_TRUE(panel->autoBrightnessDisabledForControllerSeek);
+  EXPECT_FALSE(compensating()) << "off while the app moves the brightness";
+  const double firstEnd = seekEnd();
+  // A new seek before the restore is due: the restore finds it running and does nothing.
+  advance(firstEnd + 1.9 - now());
+  a->setValue(Control::hardwareBrightness, ControlInput(0.1f), false);
+  advance(firstEnd + 2.05 - now());
+  ASSERT_TRUE(a->seekerToken->value) << "the second seek still runs";
+  EXPECT_FALSE(compensating());
+  EXPECT_TRUE(panel->autoBrightnessDisabledForControllerSeek);
+  const double secondEnd = seekEnd();
+  advance(secondEnd + 1.95 - now());
+  EXPECT_FALSE(compensating());
+  advance(0.1);
+  EXPECT_TRUE(compensating());
+  EXPECT_FALSE(panel->autoBrightnessDisabledForControllerSeek);
+  // One suspension, one restore with one reset of all displays, 2.0 s after the last seek ended.
+  EXPECT_EQ(calls(), (std::vector<std::string>{"query 1 on", "enable 1 off", "query 1 off", "enable 1 on", "resetAll"}));
+  EXPECT_NEAR(sim::ambientLightCalls().back().time - secondEnd, 2.0, 0.011);
+}
+
 TEST_F(AutoBrightnessTest, UpscalingSuspendsCompensationUntilTwoSecondsAfterItEnds) {
   auto c = color(kPanel);
   setDisplayPref(kPanel, PrefKey::upscalePeakOverride, platform::Value(1.6f));
