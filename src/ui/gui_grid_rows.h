@@ -40,34 +40,34 @@ double addInsetSeparatorRow(platform::GridView& grid, platform::Color borderColo
 double addHelpTextRow(platform::GridView& grid, const std::optional<std::string>& text, double rowHeight);
 
 struct RadioRowParams {
-  std::string label;
-  std::string title;
-  std::optional<std::string> helpText;
+  std::string label{};
+  std::string title{};
+  std::optional<std::string> helpText{};
   double bottomPadding = 0;
   double helpRowHeight = 16;
   // The button's state; when absent it is on exactly when the integer setting equals the tag.
-  std::optional<bool> state;
+  std::optional<bool> state{};
   PrefKey key = PrefKey::value;
   // With an item the setting is raw value + "@2:" + item + "-".
-  std::optional<std::string> item;
+  std::optional<std::string> item{};
   std::int64_t tag = 0;
-  platform::Action action;
+  platform::Action action{};
   bool small = false;
 };
 // A label and a radio button; the height includes the help row.
 double addRadioRow(platform::GridView& grid, const RadioRowParams& row);
 
 struct CheckboxRowParams {
-  std::string label;
-  std::string title;
+  std::string label{};
+  std::string title{};
   bool enabled = true;
-  std::optional<std::string> helpText;
+  std::optional<std::string> helpText{};
   double bottomPadding = 0;
   double helpRowHeight = 16;
   // The checkbox's state; when absent it is read from the setting (off without a key).
-  std::optional<bool> state;
-  std::optional<PrefKey> key;
-  std::optional<std::string> item;
+  std::optional<bool> state{};
+  std::optional<PrefKey> key{};
+  std::optional<std::string> item{};
   // The setting is app-wide (otherwise it belongs to the device whose tag number is `tag`).
   bool global = false;
   // The identifier carries the item too: raw value + "@2:" + item + "-".
@@ -77,16 +77,16 @@ struct CheckboxRowParams {
   std::int64_t tag = 0;
   // The checkbox gets no tag and reads the app-wide setting.
   bool noTag = false;
-  platform::Action action;
+  platform::Action action{};
   bool small = false;
 };
 // A label and a checkbox bound to a Bool setting; the height includes the help row.
 double addCheckboxRow(platform::GridView& grid, const CheckboxRowParams& row);
 
 struct TextRowParams {
-  std::string label;
-  std::string text;
-  std::optional<std::string> helpText;
+  std::string label{};
+  std::string text{};
+  std::optional<std::string> helpText{};
   double bottomPadding = 0;
   double helpRowHeight = 16;
   bool small = false;

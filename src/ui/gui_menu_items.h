@@ -16,13 +16,13 @@
 namespace orvane::GUI {
 
 struct MenuItemParams {
-  std::string title;
-  std::optional<std::int64_t> tag;
-  platform::Action action;
-  std::shared_ptr<platform::Responder> target;
-  std::string keyEquivalent;
+  std::string title{};
+  std::optional<std::int64_t> tag{};
+  platform::Action action{};
+  std::shared_ptr<platform::Responder> target{};
+  std::string keyEquivalent{};
   // A symbol, else the app's image of exactly that name; empty for none.
-  std::string imageName;
+  std::string imageName{};
   bool enabled = true;
 };
 // An item; a disabled one keeps everything but sends the empty selector.
@@ -30,10 +30,10 @@ std::shared_ptr<platform::MenuItem> makeMenuItem(const MenuItemParams& params);
 
 struct StateMenuItemParams {
   bool on = false;
-  std::string title;
-  std::optional<std::int64_t> tag;
-  std::optional<std::string> identifier;
-  platform::Action action;
+  std::string title{};
+  std::optional<std::int64_t> tag{};
+  std::optional<std::string> identifier{};
+  platform::Action action{};
   // A radio choice ("record.circle" when on) rather than a switch ("checkmark.circle").
   bool radioStyle = false;
   bool enabled = true;
@@ -43,9 +43,9 @@ struct StateMenuItemParams {
 std::shared_ptr<platform::MenuItem> makeStateMenuItem(const StateMenuItemParams& params);
 
 struct InfoMenuItemParams {
-  std::string title;
-  std::string imageName;
-  platform::Color textColor;
+  std::string title{};
+  std::string imageName{};
+  platform::Color textColor{};
   bool bold = false;
   double fontSize = 13;
 };

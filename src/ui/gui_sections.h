@@ -25,20 +25,20 @@ struct SectionRecord {
   // The section gets no boxes (the kit never sets it).
   bool noBox = false;
   // The running height after the section's closing row; empty while the section is open.
-  std::optional<double> bottom;
+  std::optional<double> bottom{};
 };
 
 struct DisclosureRowParams {
-  std::string title;
+  std::string title{};
   PrefKey key = PrefKey::value;
-  std::optional<std::string> item;
+  std::optional<std::string> item{};
   // The expanded state is app-wide (otherwise the device's whose tag number is `tag`).
   bool global = false;
   bool inverted = false;
   std::int64_t tag = 0;
   // The buttons get no tag and the state is app-wide.
   bool noTag = false;
-  platform::Action action;
+  platform::Action action{};
 };
 
 // Adds the disclosure triangle and the bold title of a section (on a

@@ -93,7 +93,9 @@ TEST_F(GridRows, EveryBuilderReturnsTheHeightItAdded) {
     auto g = GUI::makeGrid(280, 230, 270, 9);
     EXPECT_EQ(c.add(*g), c.returned) << c.what;
     ASSERT_EQ(g->numberOfRows(), c.rows) << c.what;
-    if (c.rows > 0) EXPECT_EQ(g->row(0)->height, c.rowHeight) << c.what;
+    if (c.rows > 0) {
+      EXPECT_EQ(g->row(0)->height, c.rowHeight) << c.what;
+    }
   }
 }
 
