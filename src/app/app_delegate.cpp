@@ -80,7 +80,7 @@ AppDelegate::AppDelegate() {
   terminateCompleted = false;
   updaterHandler = std::make_shared<UpdaterDelegate>();
   updaterController = std::make_shared<platform::UpdaterController>(false, updaterHandler);
-  controller[Control::blueLight] = std::make_shared<BlueLight>();
+  controller[Control::blueLight] = BlueLight::make();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
