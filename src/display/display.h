@@ -41,6 +41,16 @@ struct ResolutionTitleStyle {
   bool depthFirst = false;
 };
 
+// How applyPipWindowSettings re-fits the picture-in-picture window: from its
+// saved frame or not, keeping its width (the height follows the picture) or its
+// height, and at once or animated.
+struct PipWindowFit {
+  bool restoreFrame = false;
+  bool keepWidth = false;
+  bool keepHeight = false;
+  bool noAnimation = false;
+};
+
 // What saveProtections does with each protection record.
 enum class ProtectionState { remove, record };
 
@@ -203,6 +213,13 @@ class Display : public Device {
   // Stream windows.
   void showPipWindow();
   void destroyPipWindow();
+  // Restarts the picture-in-picture stream with the display's stream settings
+  // (only with a non-zero pixel size and a window showing a stream).
+  void restartPipStream();
+  // Re-applies the picture-in-picture window's settings; see PipWindowFit.
+  void applyPipWindowSettings(const PipWindowFit& fit);
+  // Restarts the full-screen stream with its settings and re-fits its window.
+  void updateFullScreenStream();
   // Ends a full-screen stream of this display, restoring what the stream changed.
   void destroyFullScreenStreamWindow();
   // Closes the display's windows and gives back its service before it leaves

@@ -132,13 +132,65 @@ void Keyboard::perform(ShortcutName name, StepSource source) {
       return toggleMute();
     case S::none:
       return;
+    case S::resetDisplayController:
+      return resetDisplayController();
     case S::ddcInput1: case S::ddcInput2: case S::ddcInput3: case S::ddcInput4: case S::ddcInput5:
-      return oneShot(name, std::string(raw.substr(8)));
+      return selectDDCInput(static_cast<int>(name) - static_cast<int>(S::ddcInput1) + 1);
+    case S::powerOff:
+      return powerOff();
+    case S::backlightOn: case S::backlightOff:
+      return setBacklight(name == S::backlightOn);
+    case S::setMainScreen:
+      return setMainScreen();
+    case S::swapIdenticalDisplays:
+      return swapIdenticalDisplays();
+    case S::rotate0: return rotate(0);
+    case S::rotate90: return rotate(90);
+    case S::rotate180: return rotate(180);
+    case S::rotate270: return rotate(270);
+    case S::toggleHDR:
+      return toggleHDR();
+    case S::resolutionDefault:
+      return resolutionDefault();
+    case S::resolutionNative:
+      return resolutionNative();
+    case S::resolutionNativeHiDPI:
+      return resolutionNativeHiDPI();
+    case S::resolutionPrevious:
+      return resolutionPrevious();
     case S::resolutionFavorite1: case S::resolutionFavorite2: case S::resolutionFavorite3:
     case S::resolutionFavorite4: case S::resolutionFavorite5:
-      return oneShot(name, std::string(raw.substr(18)));
-    default:
-      return oneShot(name);
+      return resolutionFavorite(static_cast<int>(name) - static_cast<int>(S::resolutionFavorite1) + 1);
+    case S::toggleLowResolution:
+      return toggleLowResolution();
+    case S::streamPartialToggle:
+      return togglePartial("fullScreen");
+    case S::pipPartialToggle:
+      return togglePartial("pip");
+    case S::toggleBlueLight:
+      return toggleBlueLight();
+    case S::toggleTrueTone:
+      return toggleTrueTone();
+    case S::disconnectDummyWithMouse:
+      return disconnectDummyWithMouse();
+    case S::reconnectDummyWithMouse:
+      return reconnectDummyWithMouse();
+    case S::disconnectAllDummies:
+      return disconnectAllDummies();
+    case S::connectAllDummies:
+      return connectAllDummies();
+    case S::reconnectConnectedDummies:
+      return reconnectConnectedDummies();
+    case S::disconnectDisplayWithMouse: case S::connectAllDisplays: case S::disconnectAllDisplaysButMain:
+      return logDisplayConnectionShortcut(std::string(raw) + " keyboard event registered");
+    case S::stopAllStreaming:
+      return stopAllStreaming();
+    case S::toggleHideAllStreaming:
+      return toggleHideAllStreaming();
+    case S::togglePauseStreaming:
+      return togglePauseStreaming();
+    case S::startStopPIPWindow:
+      return startStopPIPWindow();
   }
 }
 

@@ -83,9 +83,44 @@ class Keyboard : public PresslaneDelegate, public std::enable_shared_from_this<K
   virtual void changeBlueLight(bool up);
   // Whether the volume feedback sound is due.
   virtual bool changeVolume(bool up, bool fine, bool playSoundNow);
-  virtual void changeResolution(int direction);
+  // One resolution step of the display under the pointer (applyToken 0), or
+  // the debounced switch that the step with that token scheduled.
+  virtual void changeResolution(int direction, std::int64_t applyToken = 0);
+  // Stream crops: kind "fullScreen" or "pip", field "Width", "Height",
+  // "OriginX" or "OriginY"; the crop toggle.
   virtual void changeStreamPartial(const std::string& kind, const std::string& field, double direction);
+  void togglePartial(const std::string& kind);
   virtual void quitApp();
+
+  // One-shot display shortcuts.
+  void resetDisplayController();
+  void selectDDCInput(int n);
+  void powerOff();
+  void setBacklight(bool on);
+  void setMainScreen();
+  void swapIdenticalDisplays();
+  void rotate(std::uint32_t degrees);
+  void toggleHDR();
+  void resolutionDefault();
+  void resolutionNative();
+  void resolutionNativeHiDPI();
+  void resolutionPrevious();
+  void resolutionFavorite(int n);
+  void toggleLowResolution();
+
+  // One-shot virtual-display, streaming and colour shortcuts.
+  void disconnectDummyWithMouse();
+  void reconnectDummyWithMouse();
+  void connectAllDummies();
+  void disconnectAllDummies();
+  void reconnectConnectedDummies();
+  void logDisplayConnectionShortcut(const std::string& message);
+  void stopAllStreaming();
+  void toggleHideAllStreaming();
+  void togglePauseStreaming();
+  void startStopPIPWindow();
+  void toggleBlueLight();
+  void toggleTrueTone();
 
   // The local key matcher of the open menu: runs the step of the first name
   // (in matcher order) whose recorded key code is the event's; whether one ran.
@@ -95,9 +130,10 @@ class Keyboard : public PresslaneDelegate, public std::enable_shared_from_this<K
   // what a one-shot name's key-down handler runs.
   void perform(ShortcutName name, StepSource source);
 
- protected:
-  // One-shot commands not built yet log their name as their key-down does.
-  virtual void oneShot(ShortcutName name, const std::string& arguments = "");
+ private:
+  // Switches the display under the pointer to a resolution command's mode and
+  // runs the aftermath of a keyboard mode switch.
+  void switchToMode(Display& display, std::int64_t modeNumber);
 };
 
 // Whether the app is asleep or a display reconfiguration is pending (keyboard

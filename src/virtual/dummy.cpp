@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "app/prefs.h"
 #include "virtual/dummy_services.h"
+#include "virtual/stand_in/recorded_calls.h"
 
 namespace orvane {
 
@@ -23,6 +24,8 @@ std::string Dummy::name() const {
 
 bool Dummy::connect(bool onlyIfTemporarilyDisconnected) {
   if (onlyIfTemporarilyDisconnected && !isTemporarilyDisconnected) return false;
+  recordVirtualCall("connect", prefsId(), std::string("onlyIfTemporarilyDisconnected ") +
+                                              (onlyIfTemporarilyDisconnected ? "true" : "false"));
   log("Connecting dummy " + name());
   virtualDisplay = createVirtualDisplay(aspectWidth * kDefaultMultiplier, aspectHeight * kDefaultMultiplier, 1, true, false,
                                         name(), serial, true, {60.0});
@@ -30,6 +33,29 @@ bool Dummy::connect(bool onlyIfTemporarilyDisconnected) {
   const bool connected = virtualDisplay != nullptr;
   prefs().set(prefsKey(PrefKey::isConnected), connected);
   return connected;
+}
+
+void Dummy::disconnect() {
+  recordVirtualCall("disconnect", prefsId());
+  virtualDisplay.reset();
+  isTemporarilyDisconnected = false;
+  prefs().set(prefsKey(PrefKey::isConnected), false);
+  log("Disconnected virtual display: " + name());
+}
+
+std::map<std::string, std::string> Dummy::associatedDisplays() const {
+  std::map<std::string, std::string> out;
+  if (prefsBool(PrefKey::allowMultipleAssociatedDisplays)) {
+    auto stored = prefs().object(prefsKey(PrefKey::associatedDisplays));
+    const platform::Dictionary* map = stored ? stored->asDictionary() : nullptr;
+    if (!map) return out;
+    for (const auto& [id, value] : *map)
+      if (const std::string* name = value.asString()) out[id] = *name;
+    return out;
+  }
+  auto id = prefsString(PrefKey::associatedDisplayPrefsId);
+  if (id && !id->empty()) out[*id] = prefsString(PrefKey::associatedDisplayName).value_or("");
+  return out;
 }
 
 std::vector<std::shared_ptr<Dummy>> allDummies() {

@@ -1,9 +1,11 @@
 // A virtual display the app creates (stand-in: identity, its window-server
-// virtual display, connecting and the temporary disconnection the observers
-// use; presets, association and settings come with the virtual displays).
+// virtual display, connecting and disconnecting (recorded), the stored
+// association and the temporary disconnection the observers use; presets and
+// the association flow come with the virtual displays).
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +35,12 @@ class Dummy : public Device {
   // Creates the virtual display again (only when temporarily disconnected, if
   // asked) and stores "isConnected"; whether it succeeded.
   bool connect(bool onlyIfTemporarilyDisconnected);
+  // Drops the virtual display and stores "isConnected" false.
+  void disconnect();
+  // prefsId to name of the displays the dummy is associated with: the stored
+  // map when it allows several, else the single stored pair; empty when none.
+  std::map<std::string, std::string> associatedDisplays() const;
+  bool hasAssociatedDisplays() const { return !associatedDisplays().empty(); }
 };
 
 // The Dummy objects of the device list, in list order.

@@ -16,6 +16,8 @@ class StreamViewController {
   std::uint32_t sourceDisplayID = 0;
   // The running display stream (the display it shows); empty when stopped.
   std::optional<std::uint32_t> stream;
+  // While true, arriving frames are not shown.
+  bool isPaused = false;
 
   // Creates and starts the stream of the source display.
   void startStream();

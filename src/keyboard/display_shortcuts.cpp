@@ -1,0 +1,200 @@
+// The one-shot display shortcuts: controller reset, input selection, power and
+// backlight, the main display, identical twins, rotation, HDR and the
+// resolution commands. Guarded commands do nothing while the app sleeps or a
+// reconfiguration is pending.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/display_arrangement.h"
+#include "app/display_registry.h"
+#include "app/log.h"
+#include "app/mode_switch_aftermath.h"
+#include "app/prefs.h"
+#include "controls/controller.h"
+#include "controls/ddc.h"
+#include "display/display.h"
+#include "display/resolution_order.h"
+#include "keyboard/keyboard.h"
+#include "keyboard/native_osd.h"
+#include "menu/status_menu.h"
+#include "platform/graphics/display_settings.h"
+#include "platform/graphics/displays.h"
+
+namespace orvane {
+namespace {
+
+bool appSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+
+// "ddcInput" + n + suffix as a settings key; n is 1 ... 5.
+std::optional<PrefKey> ddcInputKey(int n, std::string_view suffix) {
+  return initRawValue<PrefKey>("ddcInput" + std::to_string(n) + std::string(suffix));
+}
+
+std::optional<std::int64_t> firstModeNumber(const std::map<std::int64_t, DisplayResolution>& modes) {
+  if (modes.empty()) return std::nullopt;
+  return modes.begin()->first;
+}
+
+}  // namespace
+
+void Keyboard::switchToMode(Display& display, std::int64_t modeNumber) {
+  display.setResolution(modeNumber, KeepProtections::no);
+  updateMenu();
+  afterModeSwitch(display);
+}
+
+void Keyboard::resetDisplayController() {
+  if (keyboardCommandsSuspended()) return;
+  for (const auto& display : targetDisplays(BuiltInOnly::no, AllDisplays::no)) {
+    NativeOSD::showImage(display->identifier, Control::none, "exclamationmark.arrow.triangle.2.circlepath");
+    // A controller that serves several controls is reset once.
+    std::vector<std::shared_ptr<Controller>> seen;
+    for (const auto& [control, controller] : display->controller) {
+      if (!controller || std::find(seen.begin(), seen.end(), controller) != seen.end()) continue;
+      seen.push_back(controller);
+      controller->resetToNeutral();
+    }
+  }
+}
+
+void Keyboard::selectDDCInput(int n) {
+  if (keyboardCommandsSuspended()) return;
+  const auto prefsIdKey = ddcInputKey(n, "KeyboardDisplayPrefsId");
+  const auto valueKey = ddcInputKey(n, "KeyboardValue");
+  if (!prefsIdKey || !valueKey) return;
+  const std::string prefsId = prefs().stringForKey(prefsKey(*prefsIdKey)).value_or("");
+  const std::int64_t value = prefs().integerForKey(prefsKey(*valueKey));
+  log("ddcInput", n, "was pressed for display", prefsId, "input source", value);
+  // Only 16 bits reach the wire: a larger or negative stored value would
+  // select another input than the one stored.
+  if (value < 0 || value > std::numeric_limits<std::uint16_t>::max()) {
+    log("The input source " + describe(value) + " of ddcInput" + std::to_string(n) +
+        " is outside 0...65535, nothing is sent");
+    return;
+  }
+  std::vector<std::shared_ptr<Display>> displays;
+  if (prefsId.empty()) {
+    displays = targetDisplays(BuiltInOnly::no, AllDisplays::no);
+  } else if (auto display = displayWithPrefsId(prefsId)) {
+    displays.push_back(display);
+  }
+  for (const auto& display : displays) {
+    auto ddc = ddcController(*display);
+    if (!ddc || ddc->prefsBool(PrefKey::ddcControlIsUnavailable, Control::hardwareInputSource)) continue;
+    ddc->sendCommand(Control::hardwareInputSource, static_cast<std::uint16_t>(value));
+  }
+}
+
+void Keyboard::powerOff() {
+  log("powerOff keyboard event registered");
+  if (keyboardCommandsSuspended()) return;
+  auto display = activeDisplay(false);
+  if (!display) return;
+  if (auto ddc = ddcController(*display)) ddc->powerOff();
+}
+
+void Keyboard::setBacklight(bool on) {
+  log("backlight keyboard event registered");
+  if (keyboardCommandsSuspended()) return;
+  auto display = activeDisplay(false);
+  if (!display) return;
+  if (auto ddc = ddcController(*display)) ddc->setBacklight(on, DDC::BacklightForce::no, DDC::BacklightWait::no);
+}
+
+void Keyboard::setMainScreen() {
+  if (keyboardCommandsSuspended()) return;
+  log("setMainScreen keyboard event registered");
+  auto display = activeDisplay(false);
+  if (!display) return;
+  setMainDisplay(display->identifier);
+  display->saveProtections(PrefKey::protectAsMain, std::nullopt);
+}
+
+void Keyboard::swapIdenticalDisplays() {
+  if (keyboardCommandsSuspended()) return;
+  log("swapIdenticalDisplays keyboard event registered");
+  const auto groups = identicalDisplayGroups();
+  if (auto display = activeDisplay(false)) {
+    for (const auto& group : groups) {
+      if (group.empty()) continue;
+      if (group.front()->identifier == display->identifier || group.back()->identifier == display->identifier)
+        return orvane::swapIdenticalDisplays(group);
+    }
+  }
+  if (!groups.empty()) orvane::swapIdenticalDisplays(groups.front());
+}
+
+void Keyboard::rotate(std::uint32_t degrees) {
+  if (keyboardCommandsSuspended()) return;
+  log("rotate keyboard event registered");
+  auto display = activeDisplay(false);
+  if (!display || !display->canChangeOrientation) return;
+  if (appSetting(PrefKey::isRotationShortcutExternalOnly) && display->isBuiltIn) return;
+  const auto current = static_cast<std::int64_t>(std::lround(platform::displayRotation(display->identifier)));
+  if (appSetting(PrefKey::isRotationShortcutAsToggle) && current == static_cast<std::int64_t>(degrees)) degrees = 0;
+  display->setRotation(degrees);
+}
+
+void Keyboard::toggleHDR() {
+  log("toggleHDR keyboard event registered");
+  auto display = activeDisplay(false);
+  if (!display || !display->hasHDR) return;
+  const bool on = display->isAppleCapable || display->isAppleMade || display->isDummy ||
+                  !platform::displayIsHDREnabled(display->identifier);
+  display->setHDR(on, KeepProtections::no);
+}
+
+void Keyboard::resolutionDefault() {
+  if (keyboardCommandsSuspended()) return;
+  log("resolutionDefault keyboard event registered");
+  auto display = activeDisplay(false);
+  if (!display) return;
+  auto ordered = hiDPIFirstOrder(resolutionList(display->filterDefaultSizeResolutions(display->resolutions)));
+  switchToMode(*display, ordered.empty() ? display->defaultResolutionModeNumber : ordered.front().first);
+}
+
+void Keyboard::resolutionNative() {
+  if (keyboardCommandsSuspended()) return;
+  log("resolutionNative keyboard event registered");
+  auto display = activeDisplay(false);
+  if (!display) return;
+  const auto mode = firstModeNumber(display->nativeResolutionModes(display->resolutions));
+  switchToMode(*display, mode.value_or(display->nativeResolutionModeNumber));
+}
+
+void Keyboard::resolutionNativeHiDPI() {
+  if (keyboardCommandsSuspended()) return;
+  log("resolutionNativeHiDPI keyboard event registered");
+  auto display = activeDisplay(false);
+  if (!display) return;
+  if (auto mode = firstModeNumber(display->nativeHiDPIResolutionModes(display->resolutions)))
+    switchToMode(*display, *mode);
+}
+
+void Keyboard::resolutionPrevious() {
+  if (keyboardCommandsSuspended()) return;
+  log("resolutionPrevious keyboard event registered");
+  auto display = activeDisplay(false);
+  if (!display || !display->previousResolutionModeNumber) return;
+  switchToMode(*display, *display->previousResolutionModeNumber);
+}
+
+void Keyboard::resolutionFavorite(int n) {
+  if (keyboardCommandsSuspended()) return;
+  log("resolutionFavorite keyboard event registered");
+  auto display = activeDisplay(false);
+  if (!display) return;
+  auto favorite = display->resolutionFavorites.find(n);
+  if (favorite == display->resolutionFavorites.end() || !favorite->second.actionableDisplayNumber) return;
+  switchToMode(*display, *favorite->second.actionableDisplayNumber);
+}
+
+void Keyboard::toggleLowResolution() {
+  if (keyboardCommandsSuspended()) return;
+  log("toggleHighResolution keyboard event registered");
+  auto display = activeDisplay(false);
+  if (display && display->hasHiDPI) display->toggleHighResolution();
+}
+
+}  // namespace orvane

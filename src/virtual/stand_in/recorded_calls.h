@@ -1,0 +1,21 @@
+// Stand-in record of what the keyboard asks of the virtual displays and the
+// stream windows until they are built: every call with its device and its
+// arguments, in order, so that its effect can be inspected.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+struct VirtualCall {
+  std::string operation;  // "restartPipStream", "disconnect", ...
+  std::string prefsId;    // the device's prefsId
+  std::string arguments;  // the arguments as "name value" pairs separated by spaces; empty for none
+};
+
+// Every call recorded since the process started, oldest first.
+const std::vector<VirtualCall>& virtualCalls();
+void recordVirtualCall(std::string operation, std::string prefsId, std::string arguments = {});
+
+}  // namespace orvane

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/app_fixture.h"
+#include "app/display_registry.h"
+#include "app/prefs.h"
+#include "controls/ddc.h"
+#include "display/display.h"
+#include "keyboard/keyboard.h"
+#include "platform/graphics/screens.h"
+#include "platform/sim/graphics.h"
+#include "platform/sim/monitor.h"
+#include "platform/sim/services.h"
+#include "platform/sim/system.h"
+#include "platform/sim/widgets.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/image_view.h"
+#include "platform/widgets/window.h"
+#include "virtual/dummy.h"
+#include "virtual/stand_in/recorded_calls.h"
+#include "virtual/stream_view_controller.h"
+
+namespace orvane_test {
+namespace {
+
+namespace sim = platform::sim;
+using orvane::PrefKey;
+
+// machines/default.json: the built-in display, two DDC monitors (the 27" one
+// with HDR) and a television without DDC.
+enum : std::uint32_t { kBuiltIn = 1, kNorvik = 2, kHelmar = 3, kTevra = 4 };
+
+class OneShotTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  }
+  // Each DDC write goes out once (not in the default two cycles), so the bus shows one request per write.
+  void launch() {
+    launchApp(2.0);
+    for (auto id : {kNorvik, kHelmar}) setFor(*display(id), PrefKey::ddcWriteNumOfCycles, platform::Value(1));
+  }
+  orvane::Keyboard& keyboard() { return *orvane::app->keyboard; }
+  static std::shared_ptr<orvane::Display> display(std::uint32_t id) { return orvane::displayWithID(id); }
+  static void pointAt(std::uint32_t id) {
+    auto screen = orvane::screenForDisplayID(id);
+    ASSERT_TRUE(screen);
+    sim::setMouseLocation({screen->frame.minX() + 10, screen->frame.minY() + 10});
+  }
+  static void setApp(PrefKey key, platform::Value value) {
+    orvane::prefs().set(orvane::prefsKey(key), std::move(value));
+  }
+  static void setFor(const orvane::Display& d, PrefKey key, platform::Value value) {
+    orvane::prefs().set(d.prefsKey(key), std::move(value));
+  }
+  // The values the monitor was set to (Set VCP of `code`) since `from`.
+  static std::vector<int> setsOnBus(std::uint32_t id, std::uint8_t code, std::size_t from = 0) {
+    std::vector<int> out;
+    auto trace = sim::i2cTraceOf(id);
+    for (std::size_t i = from; i < trace.size(); ++i) {
+      const auto& sent = trace[i].sent;
+      if (sent.size() == 7 && sent[0] == 0x51 && sent[1] == 0x84 && sent[2] == 0x03 && sent[3] == code)
+        out.push_back(sent[4] << 8 | sent[5]);
+    }
+    return out;
+  }
+  static std::size_t traceSize(std::uint32_t id) { return sim::i2cTraceOf(id).size(); }
+  static std::vector<std::string> callsSince(std::size_t from) {
+    std::vector<std::string> out;
+    const auto& calls = orvane::virtualCalls();
+    for (std::size_t i = from; i < calls.size(); ++i)
+      out.push_back(calls[i].operation + (calls[i].arguments.empty() ? "" : " " + calls[i].arguments));
+    return out;
+  }
+  // The symbols of the visible OSD icon windows.
+  static std::vector<std::string> iconsShown() {
+    std::vector<std::string> out;
+    for (auto& w : sim::openWindows())
+      if (w->isVisible() && w->level == platform::WindowLevel::shielding)
+        if (auto image = std::dynamic_pointer_cast<platform::ImageView>(w->contentView()); image && image->image)
+          out.push_back(image->image->name);
+    return out;
+  }
+  static int rotation(std::uint32_t id) { return sim::displayState(id)->rotation; }
+};
+
+TEST_F(OneShotTest, InputSelectionWritesTheStoredInputToEveryTargetsMonitor) {
+  launch();
+  setApp(PrefKey::videoKeyboardControlTarget, platform::Value(9));
+  setApp(PrefKey::ddcInput2KeyboardValue, platform::Value(15));
+  const auto norvik = traceSize(kNorvik), helmar = traceSize(kHelmar);
+  markLog();
+  keyboard().perform(orvane::ShortcutName::ddcInput2, orvane::StepSource::repeatLoop);
+  EXPECT_TRUE(loggedContains("ddcInput 2 was pressed for display  input source 15 "));
+  EXPECT_EQ(setsOnBus(kNorvik, 0x60, norvik), (std::vector<int>{15}));
+  EXPECT_EQ(setsOnBus(kHelmar, 0x60, helmar), (std::vector<int>{15}));
+
+  // A monitor whose input control is marked unavailable is skipped; a
+  // configured display is the only one written to.
+  auto ddc = orvane::ddcController(*display(kHelmar));
+  ASSERT_TRUE(ddc);
+  orvane::prefs().set(orvane::prefsKey(PrefKey::ddcControlIsUnavailable, ddc->prefsKey(orvane::Control::hardwareInputSource)),
+                      platform::Value(true));
+  keyboard().selectDDCInput(2);
+  EXPECT_EQ(setsOnBus(kNorvik, 0x60, norvik), (std::vector<int>{15, 15}));
+  EXPECT_EQ(setsOnBus(kHelmar, 0x60, helmar), (std::vector<int>{15}));
+  setApp(PrefKey::ddcInput3KeyboardDisplayPrefsId, platform::Value(display(kNorvik)->prefsId()));
+  setApp(PrefKey::ddcInput3KeyboardValue, platform::Value(17));
+  setApp(PrefKey::videoKeyboardControlTarget, platform::Value(0));
+  pointAt(kBuiltIn);
+  keyboard().selectDDCInput(3);
+  EXPECT_EQ(setsOnBus(kNorvik, 0x60, norvik), (std::vector<int>{15, 15, 17}));
+
+  // A value that does not fit in 16 bits is refused before the wire.
+  setApp(PrefKey::ddcInput3KeyboardValue, platform::Value(70000));
+  markLog();
+  keyboard().selectDDCInput(3);
+  EXPECT_TRUE(loggedContains("input source 70000 "));
+  EXPECT_TRUE(loggedContains("outside 0...65535, nothing is sent"));
+  EXPECT_EQ(setsOnBus(kNorvik, 0x60, norvik), (std::vector<int>{15, 15, 17}));
+}
+
+TEST_F(OneShotTest, PowerAndBacklightActOnTheMonitorUnderThePointer) {
+  launch();
+  pointAt(kNorvik);
+  const auto from = traceSize(kNorvik);
+  markLog();
+  keyboard().setBacklight(true);  // already on: force is false, nothing is sent
+  advance(0.5);
+  EXPECT_TRUE(setsOnBus(kNorvik, 0xD6, from).empty());
+  keyboard().perform(orvane::ShortcutName::backlightOff, orvane::StepSource::repeatLoop);
+  advance(0.5);
+  EXPECT_EQ(setsOnBus(kNorvik, 0xD6, from), (std::vector<int>{4}));
+  keyboard().setBacklight(false);
+  advance(0.5);
+  EXPECT_EQ(setsOnBus(kNorvik, 0xD6, from), (std::vector<int>{4}));
+  keyboard().powerOff();
+  advance(0.5);
+  EXPECT_EQ(setsOnBus(kNorvik, 0xD6, from), (std::vector<int>{4, 5}));
+  EXPECT_TRUE(loggedInOrder({"backlight keyboard event registered ", "powerOff keyboard event registered "}));
+
+  // The television has no DDC: only the log line.
+  pointAt(kTevra);
+  markLog();
+  keyboard().powerOff();
+  EXPECT_TRUE(loggedContains("powerOff keyboard event registered "));
+}
+
+TEST_F(OneShotTest, RotationMainDisplayAndHDR) {
+  launch();
+  pointAt(kNorvik);
+  keyboard().rotate(90);
+  EXPECT_EQ(rotation(kNorvik), 90);
+  keyboard().rotate(90);
+  EXPECT_EQ(rotation(kNorvik), 90) << "without the toggle setting it stays";
+  setApp(PrefKey::isRotationShortcutAsToggle, platform::Value(true));
+  keyboard().perform(orvane::ShortcutName::rotate90, orvane::StepSource::repeatLoop);
+  EXPECT_EQ(rotation(kNorvik), 0);
+  advance(2.0);
+
+  // The built-in display with the shortcut limited to external displays: nothing after the log.
+  pointAt(kBuiltIn);
+  display(kBuiltIn)->canChangeOrientation = true;
+  setApp(PrefKey::isRotationShortcutExternalOnly, platform::Value(true));
+  markLog();
+  keyboard().rotate(180);
+  EXPECT_TRUE(loggedContains("rotate keyboard event registered "));
+  EXPECT_FALSE(loggedContains("Orientation"));
+  EXPECT_EQ(rotation(kBuiltIn), 0);
+
+  // A pending reconfiguration: guarded commands do nothing, not even log.
+  pointAt(kHelmar);
+  orvane::app->displayReconfigurationToken->value = 99;
+  markLog();
+  keyboard().setMainScreen();
+  keyboard().rotate(270);
+  EXPECT_FALSE(loggedContains("keyboard event registered"));
+  EXPECT_EQ(rotation(kHelmar), 0);
+  orvane::app->displayReconfigurationToken->value.reset();
+
+  keyboard().setMainScreen();
+  EXPECT_TRUE(sim::displayState(kHelmar)->main);
+  advance(2.0);
+
+  // HDR on a non-Apple display flips its state.
+  pointAt(kNorvik);
+  keyboard().toggleHDR();
+  EXPECT_TRUE(sim::displayState(kNorvik)->hdrEnabled);
+  keyboard().toggleHDR();
+  EXPECT_FALSE(sim::displayState(kNorvik)->hdrEnabled);
+}
+
+TEST_F(OneShotTest, ResolutionCommandsSwitchOnlyToAMatchingMode) {
+  launch();
+  pointAt(kNorvik);
+  auto d = display(kNorvik);
+  const auto transactions = [] { return sim::transactionLog().size(); };
+  keyboard().resolutionNative();
+  EXPECT_EQ(d->resolutionModeNumber, d->nativeResolutionModeNumber);
+  EXPECT_EQ(d->width, 3840u);
+  advance(2.0);
+  keyboard().resolutionPrevious();
+  EXPECT_EQ(d->width, 1920u);
+  EXPECT_TRUE(d->isHiDPI);
+  advance(2.0);
+
+  // Favourite 3 is stored but matches no mode; favourite 1 does.
+  orvane::DisplayResolutionFavorite unmatched;
+  unmatched.resolution.width = 1234;
+  d->resolutionFavorites[3] = unmatched;
+  orvane::DisplayResolutionFavorite matched;
+  matched.actionableDisplayNumber = 4;  // 2560x1440 HiDPI
+  d->resolutionFavorites[1] = matched;
+  auto before = transactions();
+  keyboard().resolutionFavorite(3);
+  EXPECT_EQ(transactions(), before);
+  markLog();
+  keyboard().perform(orvane::ShortcutName::resolutionFavorite1, orvane::StepSource::repeatLoop);
+  EXPECT_EQ(transactions(), before + 1);
+  EXPECT_EQ(d->width, 2560u);
+  EXPECT_TRUE(loggedInOrder({"resolutionFavorite keyboard event registered ", "Global display coordinate space size is "}));
+  advance(2.0);
+
+  // The default and the native HiDPI size (half of 3840x2160 is 1920x1080 HiDPI).
+  keyboard().resolutionNativeHiDPI();
+  EXPECT_EQ(d->width, 1920u);
+  EXPECT_TRUE(d->isHiDPI);
+  advance(2.0);
+  // The television at 50 Hz: its half-size HiDPI mode runs at 60 Hz only.
+  pointAt(kTevra);
+  display(kTevra)->setResolution(2);
+  advance(2.0);
+  before = transactions();
+  keyboard().resolutionNativeHiDPI();
+  EXPECT_EQ(transactions(), before);
+}
+
+TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
+  launch();
+  const auto from = orvane::virtualCalls().size();
+  keyboard().startStopPIPWindow();
+  auto norvik = display(kNorvik);
+  ASSERT_TRUE(norvik->pipWindow) << "no virtual display: the first display that is not the main one";
+  keyboard().startStopPIPWindow();
+  EXPECT_FALSE(norvik->pipWindow);
+  EXPECT_EQ(callsSince(from), (std::vector<std::string>{"showPipWindow"}));
+  EXPECT_EQ(orvane::prefs().stringForKey(orvane::prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId)), norvik->prefsId());
+
+  // A running picture-in-picture stream pauses and a paused full-screen stream resumes in one press.
+  norvik->showPipWindow();
+  auto window = [](bool visible) {
+    auto w = platform::Window::create(platform::makeRect(0, 0, 100, 100), platform::WindowStyle::borderless);
+    if (visible) w->orderFront();
+    return w;
+  };
+  norvik->fullScreenWindow = window(true);
+  auto paused = std::make_shared<orvane::StreamViewController>();
+  paused->isPaused = true;
+  orvane::setStreamViewController(norvik->fullScreenWindow, paused);
+  auto helmar = display(kHelmar);
+  helmar->fullScreenWindow = window(false);
+  keyboard().togglePauseStreaming();
+  EXPECT_TRUE(orvane::streamViewController(norvik->pipWindow)->isPaused);
+  EXPECT_FALSE(paused->isPaused);
+
+  keyboard().toggleHideAllStreaming();
+  EXPECT_FALSE(norvik->fullScreenWindow->isVisible());
+  EXPECT_TRUE(helmar->fullScreenWindow->isVisible());
+
+  keyboard().stopAllStreaming();
+  EXPECT_FALSE(norvik->fullScreenWindow);
+  EXPECT_FALSE(helmar->fullScreenWindow);
+  EXPECT_TRUE(norvik->pipWindow) << "stopping the streams leaves the picture-in-picture window";
+
+  markLog();
+  keyboard().perform(orvane::ShortcutName::connectAllDisplays, orvane::StepSource::repeatLoop);
+  EXPECT_EQ(logged(), (std::vector<std::string>{"connectAllDisplays keyboard event registered "}));
+}
+
+TEST_F(OneShotTest, VirtualDisplaysConnectAndDisconnectUnlessTheirAssociationIsEnforced) {
+  // Two virtual displays kept in the settings: 7001 free, 7002 associated with the 27" monitor.
+  platform::Array serials{platform::Value(7001), platform::Value(7002)};
+  setApp(PrefKey::dummySerialList, platform::Value(serials));
+  orvane::prefs().set(orvane::dummyPrefsKey(PrefKey::associatedDisplayPrefsId, 7002),
+                      platform::Value(std::string("@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-")));
+  launch();
+  auto dummies = orvane::allDummies();
+  ASSERT_EQ(dummies.size(), 2u);
+  auto free = dummies[0], associated = dummies[1];
+  ASSERT_TRUE(free->virtualDisplay && associated->virtualDisplay);
+  const auto from = orvane::virtualCalls().size();
+
+  keyboard().disconnectAllDummies();
+  EXPECT_FALSE(free->virtualDisplay);
+  EXPECT_FALSE(free->prefsBool(PrefKey::isConnected));
+  EXPECT_TRUE(associated->virtualDisplay) << "its connection follows the associated display";
+  keyboard().connectAllDummies();
+  EXPECT_TRUE(free->virtualDisplay);
+  forcedPass();
+  advance(1.0);
+
+  // With the pointer on the associated dummy's display: disconnect refuses, reconnect cycles.
+  ASSERT_TRUE(display(associated->virtualDisplay->displayID()));
+  pointAt(associated->virtualDisplay->displayID());
+  keyboard().disconnectDummyWithMouse();
+  EXPECT_TRUE(associated->virtualDisplay);
+  keyboard().reconnectDummyWithMouse();
+  EXPECT_TRUE(associated->virtualDisplay);
+  orvane::prefs().set(associated->prefsKey(PrefKey::isDisableEnforceAssociatedConnect), platform::Value(true));
+  forcedPass();  // the registry learns the reconnected display's new number
+  advance(1.0);
+  pointAt(associated->virtualDisplay->displayID());
+  markLog();
+  keyboard().disconnectDummyWithMouse();
+  EXPECT_FALSE(associated->virtualDisplay);
+
+  std::vector<std::string> expected{"disconnect", "connect onlyIfTemporarilyDisconnected false", "disconnect",
+                                    "connect onlyIfTemporarilyDisconnected false", "disconnect"};
+  EXPECT_EQ(callsSince(from), expected);
+  keyboard().reconnectConnectedDummies();
+  expected.insert(expected.end(), {"disconnect", "connect onlyIfTemporarilyDisconnected false"});
+  EXPECT_EQ(callsSince(from), expected) << "only the connected one cycles";
+}
+
+TEST_F(OneShotTest, NightShiftAndTrueToneToggleAndShowTheirSymbol) {
+  launch();
+  sim::setOSDAvailable(true);
+  pointAt(kHelmar);
+  const bool nightShift = sim::nightShiftState().enabled;
+  keyboard().toggleBlueLight();
+  EXPECT_NE(sim::nightShiftState().enabled, nightShift);
+  EXPECT_EQ(iconsShown(), (std::vector<std::string>{nightShift ? "slash.circle.fill" : "moon.circle.fill"}));
+  const bool trueTone = sim::nightShiftState().trueToneEnabled;
+  sim::setMouseLocation({-50000, -50000});
+  keyboard().toggleTrueTone();
+  EXPECT_NE(sim::nightShiftState().trueToneEnabled, trueTone) << "no display under the pointer: still switched";
+}
+
+TEST_F(OneShotTest, ResetDisplayControllerShowsItsSymbolOnEveryTarget) {
+  launch();
+  sim::setOSDAvailable(true);
+  setApp(PrefKey::videoKeyboardControlTarget, platform::Value(9));
+  const auto shows = sim::osdShows().size();
+  keyboard().resetDisplayController();
+  std::vector<std::uint32_t> shown;
+  auto all = sim::osdShows();
+  for (std::size_t i = shows; i < all.size(); ++i) shown.push_back(all[i].displayID);
+  EXPECT_EQ(shown, (std::vector<std::uint32_t>{kBuiltIn, kNorvik, kHelmar, kTevra}));
+  EXPECT_EQ(iconsShown(), std::vector<std::string>(4, "exclamationmark.arrow.triangle.2.circlepath"));
+}
+
+TEST_F(OneShotTest, QuitAsksTheApplicationToTerminate) {
+  launch();
+  const int before = platform::Application::shared()->terminateRequests();
+  keyboard().quitApp();
+  EXPECT_EQ(platform::Application::shared()->terminateRequests(), before + 1);
+}
+
+}  // namespace
+}  // namespace orvane_test

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "app/app_fixture.h"
+#include "app/display_registry.h"
+#include "app/prefs.h"
+#include "display/display.h"
+#include "keyboard/keyboard.h"
+#include "platform/graphics/screens.h"
+#include "platform/sim/system.h"
+#include "platform/widgets/window.h"
+#include "virtual/stand_in/recorded_calls.h"
+
+namespace orvane_test {
+namespace {
+
+namespace sim = platform::sim;
+using orvane::PrefKey;
+
+// machines/default.json: display 2 is 1920x1080 points, display 1 the main built-in one.
+constexpr std::uint32_t kBuiltIn = 1;
+constexpr std::uint32_t kNorvik = 2;
+
+class StreamCropTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+    launchApp(2.0);
+    norvik = orvane::displayWithID(kNorvik);
+    ASSERT_EQ(norvik->width, 1920u);
+    // The pointer is on the built-in display, which streams nothing: the keys find the 27" monitor.
+    auto screen = orvane::screenForDisplayID(kBuiltIn);
+    sim::setMouseLocation({screen->frame.minX() + 10, screen->frame.minY() + 10});
+  }
+  orvane::Keyboard& keyboard() { return *orvane::app->keyboard; }
+  float value(const std::string& key) const { return orvane::prefs().floatForKey(key + norvik->prefsId()); }
+  void set(const std::string& key, platform::Value v) { orvane::prefs().set(key + norvik->prefsId(), std::move(v)); }
+  void fullScreenCropping() {
+    norvik->fullScreenWindow =
+        platform::Window::create(platform::makeRect(0, 0, 100, 100), platform::WindowStyle::borderless);
+    set("isFullScreenWindowPartial", platform::Value(true));
+  }
+  // One step of a hold that has made `count` steps.
+  void step(const std::string& kind, const std::string& field, double direction, std::int64_t count) {
+    keyboard().keyRepeatCount = count;
+    keyboard().changeStreamPartial(kind, field, direction);
+  }
+  std::shared_ptr<orvane::Display> norvik;
+};
+
+TEST_F(StreamCropTest, TheNthStepOfAHoldMovesByNPointsOfTheSource) {
+  fullScreenCropping();
+  set("fullScreenWindowPartialWidth", platform::Value(0.5f));
+  step("fullScreen", "Width", -1.0, 1);
+  EXPECT_FLOAT_EQ(value("fullScreenWindowPartialWidth"), 0.5f - 1.0f / 1920);
+  const float before = value("fullScreenWindowPartialWidth");
+  step("fullScreen", "Width", -1.0, 5);
+  EXPECT_FLOAT_EQ(value("fullScreenWindowPartialWidth"), before - 5.0f / 1920);
+  // The menu-open matcher's step (count 0) writes the value back unchanged.
+  const float now = value("fullScreenWindowPartialWidth");
+  step("fullScreen", "Width", -1.0, 0);
+  EXPECT_FLOAT_EQ(value("fullScreenWindowPartialWidth"), now);
+  EXPECT_EQ(orvane::virtualCalls().back().operation, "updateFullScreenStream");
+}
+
+TEST_F(StreamCropTest, EdgesStayWithinTheSourceAndSizesAboveTheirFloor) {
+  fullScreenCropping();
+  struct Case {
+    const char* field;
+    double direction;
+    std::int64_t count;
+    float width, originX;
+    float expectedWidth, expectedOriginX;
+  };
+  const float wider = 0.25f + 1.0f / 1920;
+  const Case cases[] = {
+      {"Width", +1.0, 1, 0.25f, 0.75f, wider, 1.0f - wider},  // the origin moves back
+      {"Width", -1.0, 100, 0.015f, 0.0f, 0.01f, 0.0f},        // the floor
+      {"Width", +1.0, 100, 0.999f, 0.5f, 1.0f, 0.0f},         // never beyond 1
+      {"OriginX", -1.0, 100, 0.5f, 0.01f, 0.5f, 0.0f},        // never below 0
+  };
+  for (const auto& c : cases) {
+    set("fullScreenWindowPartialWidth", platform::Value(c.width));
+    set("fullScreenWindowPartialOriginX", platform::Value(c.originX));
+    step("fullScreen", c.field, c.direction, c.count);
+    EXPECT_FLOAT_EQ(value("fullScreenWindowPartialWidth"), c.expectedWidth) << c.field << " " << c.width;
+    EXPECT_FLOAT_EQ(value("fullScreenWindowPartialOriginX"), c.expectedOriginX) << c.field << " " << c.width;
+  }
+}
+
+TEST_F(StreamCropTest, CroppingOffOrNoSizeLeavesTheCropAlone) {
+  norvik->fullScreenWindow =
+      platform::Window::create(platform::makeRect(0, 0, 100, 100), platform::WindowStyle::borderless);
+  set("fullScreenWindowPartialHeight", platform::Value(0.5f));
+  const auto calls = orvane::virtualCalls().size();
+  step("fullScreen", "Height", +1.0, 1);
+  EXPECT_FLOAT_EQ(value("fullScreenWindowPartialHeight"), 0.5f);
+  EXPECT_EQ(orvane::virtualCalls().size(), calls) << "cropping is off: no display qualifies";
+
+  // A display that reports a height of 0 is refused before the division.
+  set("isFullScreenWindowPartial", platform::Value(true));
+  norvik->height = 0;
+  markLog();
+  step("fullScreen", "Height", +1.0, 1);
+  EXPECT_FLOAT_EQ(value("fullScreenWindowPartialHeight"), 0.5f);
+  EXPECT_TRUE(loggedContains("reports a size of 0"));
+}
+
+TEST_F(StreamCropTest, PictureInPictureStepsRefitTheWindowTurnedOrNot) {
+  norvik->showPipWindow();
+  set("isPipWindowPartial", platform::Value(true));
+  auto fit = [this](const std::string& field) {
+    step("pip", field, +1.0, 1);
+    const auto& calls = orvane::virtualCalls();
+    EXPECT_EQ(calls[calls.size() - 2].operation, "restartPipStream");
+    return calls.back().arguments;
+  };
+  const std::string keepWidth = "restoreFrame false keepWidth true keepHeight false noAnimation true";
+  const std::string keepHeight = "restoreFrame false keepWidth false keepHeight true noAnimation true";
+  EXPECT_EQ(fit("Height"), keepWidth);
+  EXPECT_EQ(fit("Width"), keepHeight);
+  set("pipRotateBy", platform::Value(-90.0f));
+  EXPECT_EQ(fit("Width"), keepWidth);
+  EXPECT_EQ(fit("Height"), keepHeight);
+}
+
+TEST_F(StreamCropTest, TheToggleFlipsCroppingAndASecondRestoresIt) {
+  norvik->showPipWindow();
+  keyboard().perform(orvane::ShortcutName::pipPartialToggle, orvane::StepSource::repeatLoop);
+  EXPECT_TRUE(orvane::prefs().boolForKey("isPipWindowPartial" + norvik->prefsId()));
+  EXPECT_EQ(orvane::virtualCalls().back().arguments,
+            "restoreFrame false keepWidth false keepHeight false noAnimation false");
+  keyboard().togglePartial("pip");
+  EXPECT_FALSE(orvane::prefs().boolForKey("isPipWindowPartial" + norvik->prefsId()));
+}
+
+}  // namespace
+}  // namespace orvane_test
