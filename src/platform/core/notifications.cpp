@@ -28,17 +28,19 @@ thread_local bool tPostingAsOther = false;
 
 }  // namespace
 
+// The centres are never destroyed: an observer's owner may be a global of the
+// app that removes its observers while the process exits.
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter c;
-  return c;
+  static NotificationCenter* c = new NotificationCenter;
+  return *c;
 }
 NotificationCenter& NotificationCenter::workspaceCenter() {
-  static NotificationCenter c;
-  return c;
+  static NotificationCenter* c = new NotificationCenter;
+  return *c;
 }
 NotificationCenter& NotificationCenter::distributedCenter() {
-  static NotificationCenter c;
-  return c;
+  static NotificationCenter* c = new NotificationCenter;
+  return *c;
 }
 
 ObserverToken NotificationCenter::addObserver(std::string name, Callback callback, const void* object,
