@@ -149,7 +149,8 @@ void NativeOSD::showImage(std::uint32_t displayID, Control control, std::optiona
 void NativeOSD::showIconWindow(std::uint32_t displayID, std::optional<std::string> icon, double size,
                                SymbolWeight weight, double yOffset, std::uint32_t delay,
                                std::optional<platform::Color> tint) {
-  if (!icon) return orderOutWindowsOf(iconWindows(), displayID);
+  // An empty symbol name shows no symbol: the same as none.
+  if (!icon || icon->empty()) return orderOutWindowsOf(iconWindows(), displayID);
   auto screen = screenForDisplayID(displayID);
   if (!screen) return;
   const auto& f = screen->frame;

@@ -67,7 +67,11 @@ std::size_t NotificationCenter::observerCount() const {
 }
 
 void NotificationCenter::post(const Notification& n) {
-  if (this == &distributedCenter() && !tPostingAsOther) {
+  // Only the simulation's own post is another application's: what observers
+  // of this process post in answer is this process's.
+  const bool asOther = tPostingAsOther;
+  tPostingAsOther = false;
+  if (this == &distributedCenter() && !asOther) {
     std::lock_guard lock(distributedLog().mutex);
     distributedLog().posts.push_back({n.name, n.objectText, secondsSinceReferenceDate()});
   }
