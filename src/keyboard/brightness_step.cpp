@@ -189,7 +189,8 @@ class BrightnessPasses {
 void Keyboard::changeBrightness(bool up, bool fine, bool builtInOnly, bool all) {
   if (!app || app->isSleep) return keyUp();
   if (!app->displayReconfigurationToken->isIdle()) return keyUp();
-  auto targets = targetDisplays(builtInOnly ? BuiltInOnly::yes : BuiltInOnly::no, all ? AllDisplays::yes : AllDisplays::no);
+  auto targets =
+      targetDisplays(builtInOnly ? BuiltInOnly::yes : BuiltInOnly::no, all ? AllDisplays::yes : AllDisplays::no);
   BrightnessPasses(std::move(targets), up ? Controller::StepDirection::up : Controller::StepDirection::down,
                    fine ? Controller::StepSize::fine : Controller::StepSize::normal)
       .run();

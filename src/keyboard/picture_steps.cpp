@@ -50,13 +50,14 @@ void Keyboard::changeContrast(bool up, bool fine) {
 }
 
 void Keyboard::changeGamma(bool up) {
-  stepTargets(*this, [](const Display&) -> std::optional<Control> { return Control::gamma; }, directionOf(up),
-              Size::normal);
+  stepTargets(
+      *this, [](const Display&) -> std::optional<Control> { return Control::gamma; }, directionOf(up), Size::normal);
 }
 
 void Keyboard::changeTemperature(bool up) {
-  stepTargets(*this, [](const Display&) -> std::optional<Control> { return Control::temperature; }, directionOf(up),
-              Size::normal);
+  stepTargets(
+      *this, [](const Display&) -> std::optional<Control> { return Control::temperature; }, directionOf(up),
+      Size::normal);
 }
 
 void Keyboard::changeBlueLight(bool up) {

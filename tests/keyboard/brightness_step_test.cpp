@@ -31,7 +31,7 @@ struct BrightnessCase {
   std::function<void(BrightnessKeyTest&)> arrange;  // the configuration, and the pointer on the first target
   std::vector<Stepped> stepped;  // one step (a sixteenth) down, within a hundredth: native brightness syncs back
   std::vector<std::pair<std::uint32_t, Control>> untouched;
-  std::set<std::uint32_t> brightnessOnBus;  // monitors that got Set VCP 0x10
+  std::set<std::uint32_t> brightnessOnBus;            // monitors that got Set VCP 0x10
   std::vector<std::pair<std::uint32_t, int>> echoes;  // bezels on displays not stepped: filled of 64
 };
 
@@ -72,95 +72,95 @@ TEST_P(BrightnessKeyTest, StepsEachTargetThroughOneControllerAndEchoesOnItsPartn
 }
 
 const BrightnessCase kBrightnessCases[] = {
-  {"combined over colour tables in a mirror set: combined brightness on both",
-   [](BrightnessKeyTest& t) {
-     orvane::configureMirror(kNorth, kSouth);
-     t.reconfigure();
-     t.pointAt(kNorth);
-   },
-   {{kNorth, Control::combinedBrightness, 0.9375f}, {kSouth, Control::combinedBrightness, 0.9375f}},
-   {},
-   {kNorth, kSouth},
-   {}},
-  {"combined over an overlay in a mirror set: only its hardware part",
-   [](BrightnessKeyTest& t) {
-     t.setDisplayBool(kNorth, PrefKey::disableColorManipulation, true);
-     orvane::configureMirror(kNorth, kSouth);
-     t.reconfigure();
-     t.pointAt(kNorth);
-   },
-   {{kNorth, Control::hardwareBrightness, 0.9375f}, {kSouth, Control::combinedBrightness, 0.9375f}},
-   {{kNorth, Control::softwareBrightness}},
-   {kNorth, kSouth},
-   {}},
-  {"HDR on: the colour tables of the combined controller, the monitor untouched",
-   [](BrightnessKeyTest& t) {
-     platform::setDisplayHDREnabled(kNorth, true);
-     t.reconfigure();
-     t.pointAt(kNorth);
-   },
-   {{kNorth, Control::softwareBrightness, 0.9375f}},
-   {{kNorth, Control::hardwareBrightness}, {kNorth, Control::combinedBrightness}},
-   {},
-   {}},
-  {"HDR on with forceDDCBrightnessWithHDR: combined brightness",
-   [](BrightnessKeyTest& t) {
-     platform::setDisplayHDREnabled(kNorth, true);
-     t.setDisplayBool(kNorth, PrefKey::forceDDCBrightnessWithHDR, true);
-     t.reconfigure();
-     t.pointAt(kNorth);
-   },
-   {{kNorth, Control::combinedBrightness, 0.9375f}},
-   {},
-   {kNorth},
-   {}},
-  {"a second target under the same prefsId leaves with the first: not seen by the software pass",
-   [](BrightnessKeyTest& t) {
-     t.targetAll();
-     for (std::uint32_t id : {kPanel, kNorth, kSouth, kPlain})
-       t.setDisplayBool(id, PrefKey::disableKeyboardControl, true);
-   },
-   {{kTwinA, Control::combinedBrightness, 0.8125f}},
-   {{kTwinB, Control::softwareBrightness}},
-   {},
-   {}},
-  {"an overlay on a mirror target is never stepped, nor echoed",
-   [](BrightnessKeyTest& t) {
-     t.setDisplayBool(kPlain, PrefKey::disableColorManipulation, true);
-     orvane::configureMirror(kSouth, kPlain);
-     t.reconfigure();
-     t.pointAt(kSouth);
-   },
-   {{kSouth, Control::combinedBrightness, 0.9375f}},
-   {{kPlain, Control::softwareBrightness}},
-   {kSouth},
-   {}},
-  {"a mirror source with an overlay shows the level of its stepped mirror target",
-   [](BrightnessKeyTest& t) {
-     t.setDisplayBool(kPlain, PrefKey::disableColorManipulation, true);
-     orvane::configureMirror(kPlain, kSouth);
-     t.reconfigure();
-     t.pointAt(kPlain);
-   },
-   {{kSouth, Control::combinedBrightness, 0.9375f}},
-   {{kPlain, Control::softwareBrightness}},
-   {kSouth},
-   {{kPlain, 60}}},
-  {"a display streaming to a stepped display shows the highest level of its partners",
-   [](BrightnessKeyTest& t) {
-     t.setDisplayBool(kPlain, PrefKey::disableColorManipulation, true);
-     orvane::configureMirror(kPlain, kSouth);
-     t.reconfigure();
-     t.controller(kNorth, Control::combinedBrightness)->setValue(Control::combinedBrightness, 0.5f, true);
-     t.wait(1.0);
-     t.display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
-     t.pointAt(kPlain);
-   },
-   {{kSouth, Control::combinedBrightness, 0.9375f}, {kNorth, Control::combinedBrightness, 0.4375f}},
-   {{kPlain, Control::softwareBrightness}},
-   {kSouth},  // at 0.4375 the combined scale dims in software alone
-   {{kPlain, 60}}},
-  };
+    {"combined over colour tables in a mirror set: combined brightness on both",
+     [](BrightnessKeyTest& t) {
+       orvane::configureMirror(kNorth, kSouth);
+       t.reconfigure();
+       t.pointAt(kNorth);
+     },
+     {{kNorth, Control::combinedBrightness, 0.9375f}, {kSouth, Control::combinedBrightness, 0.9375f}},
+     {},
+     {kNorth, kSouth},
+     {}},
+    {"combined over an overlay in a mirror set: only its hardware part",
+     [](BrightnessKeyTest& t) {
+       t.setDisplayBool(kNorth, PrefKey::disableColorManipulation, true);
+       orvane::configureMirror(kNorth, kSouth);
+       t.reconfigure();
+       t.pointAt(kNorth);
+     },
+     {{kNorth, Control::hardwareBrightness, 0.9375f}, {kSouth, Control::combinedBrightness, 0.9375f}},
+     {{kNorth, Control::softwareBrightness}},
+     {kNorth, kSouth},
+     {}},
+    {"HDR on: the colour tables of the combined controller, the monitor untouched",
+     [](BrightnessKeyTest& t) {
+       platform::setDisplayHDREnabled(kNorth, true);
+       t.reconfigure();
+       t.pointAt(kNorth);
+     },
+     {{kNorth, Control::softwareBrightness, 0.9375f}},
+     {{kNorth, Control::hardwareBrightness}, {kNorth, Control::combinedBrightness}},
+     {},
+     {}},
+    {"HDR on with forceDDCBrightnessWithHDR: combined brightness",
+     [](BrightnessKeyTest& t) {
+       platform::setDisplayHDREnabled(kNorth, true);
+       t.setDisplayBool(kNorth, PrefKey::forceDDCBrightnessWithHDR, true);
+       t.reconfigure();
+       t.pointAt(kNorth);
+     },
+     {{kNorth, Control::combinedBrightness, 0.9375f}},
+     {},
+     {kNorth},
+     {}},
+    {"a second target under the same prefsId leaves with the first: not seen by the software pass",
+     [](BrightnessKeyTest& t) {
+       t.targetAll();
+       for (std::uint32_t id : {kPanel, kNorth, kSouth, kPlain})
+         t.setDisplayBool(id, PrefKey::disableKeyboardControl, true);
+     },
+     {{kTwinA, Control::combinedBrightness, 0.8125f}},
+     {{kTwinB, Control::softwareBrightness}},
+     {},
+     {}},
+    {"an overlay on a mirror target is never stepped, nor echoed",
+     [](BrightnessKeyTest& t) {
+       t.setDisplayBool(kPlain, PrefKey::disableColorManipulation, true);
+       orvane::configureMirror(kSouth, kPlain);
+       t.reconfigure();
+       t.pointAt(kSouth);
+     },
+     {{kSouth, Control::combinedBrightness, 0.9375f}},
+     {{kPlain, Control::softwareBrightness}},
+     {kSouth},
+     {}},
+    {"a mirror source with an overlay shows the level of its stepped mirror target",
+     [](BrightnessKeyTest& t) {
+       t.setDisplayBool(kPlain, PrefKey::disableColorManipulation, true);
+       orvane::configureMirror(kPlain, kSouth);
+       t.reconfigure();
+       t.pointAt(kPlain);
+     },
+     {{kSouth, Control::combinedBrightness, 0.9375f}},
+     {{kPlain, Control::softwareBrightness}},
+     {kSouth},
+     {{kPlain, 60}}},
+    {"a display streaming to a stepped display shows the highest level of its partners",
+     [](BrightnessKeyTest& t) {
+       t.setDisplayBool(kPlain, PrefKey::disableColorManipulation, true);
+       orvane::configureMirror(kPlain, kSouth);
+       t.reconfigure();
+       t.controller(kNorth, Control::combinedBrightness)->setValue(Control::combinedBrightness, 0.5f, true);
+       t.wait(1.0);
+       t.display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
+       t.pointAt(kPlain);
+     },
+     {{kSouth, Control::combinedBrightness, 0.9375f}, {kNorth, Control::combinedBrightness, 0.4375f}},
+     {{kPlain, Control::softwareBrightness}},
+     {kSouth},  // at 0.4375 the combined scale dims in software alone
+     {{kPlain, 60}}},
+};
 
 INSTANTIATE_TEST_SUITE_P(Configurations, BrightnessKeyTest, ::testing::ValuesIn(kBrightnessCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });

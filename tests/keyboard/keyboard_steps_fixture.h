@@ -35,6 +35,8 @@ class KeyboardStepsTest : public AppTest {
     bootMachineFile("keyboard_steps.json");
   }
   void TearDown() override {
+    // The on-screen display's own windows are process-wide: let their fades end.
+    advance(3.0);
     orvane::app.reset();
     AppTest::TearDown();
   }

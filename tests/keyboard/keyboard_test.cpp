@@ -59,6 +59,11 @@ class KeyboardTest : public AppTest {
     bootMachineFile("controls.json");
     markBezels();
   }
+  void TearDown() override {
+    // The on-screen display's own windows are process-wide: let their fades end.
+    advance(3.0);
+    AppTest::TearDown();
+  }
   // Launches the app with the pointer on the panel.
   void launch() {
     launchApp();

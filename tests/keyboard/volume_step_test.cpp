@@ -70,8 +70,9 @@ TEST_F(VolumeKeyTest, DisabledBezelStepsSilentlyAndTheLimitStillAnswersTrue) {
   EXPECT_TRUE(keyboard().changeVolume(true, true, true));
   advance(1.0);
   EXPECT_TRUE(setsOnBus(kNorth, 0x62, bus).empty());
-  EXPECT_EQ(bezels(mark), (std::vector<std::tuple<std::uint32_t, std::int64_t, int>>{
-                              {kNorth, platform::OSDImageNumber::volume, 6400}}));
+  EXPECT_EQ(
+      bezels(mark),
+      (std::vector<std::tuple<std::uint32_t, std::int64_t, int>>{{kNorth, platform::OSDImageNumber::volume, 6400}}));
   EXPECT_EQ(platform::sim::soundsPlayed().size(), 2u);
 
   // No volume on the target: nothing answered, nothing played.
