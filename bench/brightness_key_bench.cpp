@@ -1,6 +1,6 @@
-// A held brightness-down media key on the default machine, end to end on real
-// threads: the key's events go through the event tap's thread to the main
-// queue, the keyboard steps the 27" monitor's combined brightness, its DDC
+// A held brightness-down media key (fine steps, with Shift and Option) on the
+// default machine, end to end on real threads: the key's events go through the
+// event tap's thread to the main queue, the keyboard steps the 27" monitor's combined brightness, its DDC
 // controller coalesces the writes on the global DDC queue, and the simulated
 // monitor takes them on its bus. Two seconds of the system's key repeat, at the
 // default write delay (10 ms) and with a slow monitor's 50 ms.
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -35,6 +36,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/screens.h"
+#include "platform/input/events.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"
 #include "platform/sim/machine.h"
@@ -105,7 +107,9 @@ std::pair<std::shared_ptr<TimingKeyboard>, std::shared_ptr<CountingDDC>> instrum
   counting->minValue = made->minValue;
   counting->maxValue = made->maxValue;
   counting->neutralValue = made->neutralValue;
-  counting->setServicePort(made->servicePort());
+  // ORVANE_BENCH_WITHOUT_SERVICE leaves the controller's copy of the I2C
+  // service out, so a check can see the benchmark fail when nothing reaches the wire.
+  if (!std::getenv("ORVANE_BENCH_WITHOUT_SERVICE")) counting->setServicePort(made->servicePort());
   counting->intelDDC = made->intelDDC.load();
   counting->restoreCompleted = true;
   for (const auto& [control, controller] : display->controller)
@@ -155,7 +159,9 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
       waitForDDCQueueToDrain(10.0);
       sim::clearI2CTrace();
       bezelMark = sim::osdShows().size();
-      sim::holdMediaKey(*sim::mediaKeyTypeForName("brightnessDown"), kHoldSeconds);
+      // Shift and Option make fine steps: two seconds stay within the monitor's range.
+      sim::holdMediaKey(*sim::mediaKeyTypeForName("brightnessDown"), kHoldSeconds,
+                        platform::ModifierFlag::shift | platform::ModifierFlag::option);
       platform::mainQueue().asyncAfter(kHoldSeconds + kTailSeconds, [] { platform::stopMainLoop(); });
     });
     platform::runMainLoop();
