@@ -14,6 +14,9 @@
 #include "platform/input/shortcuts.h"
 #include "platform/sim/input.h"
 #include "platform/sim/log.h"
+#include "platform/sim/services.h"
+#include "platform/sim/system.h"
+#include "platform/system/osd_manager.h"
 
 namespace orvane_test {
 namespace {
@@ -47,25 +50,37 @@ TEST(ShortcutNames, EightyOneNamesThirtySixRepeatableSpelledAsStored) {
   EXPECT_LT(pos(ShortcutName::backlightOn), pos(ShortcutName::backlightOff));
 }
 
+// Every step of a brightness or contrast key shows one bezel on the display
+// under the pointer (the laptop panel): the bezels are the steps.
 class KeyboardTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    platform::sim::setLogEcho([this](const std::string& m) {
-      if (m.starts_with("Keyboard step ")) steps.emplace_back(platform::secondsSinceReferenceDate(), m);
-    });
+    bootMachineFile("controls.json");
+    markBezels();
   }
   void TearDown() override {
-    platform::sim::setLogEcho(nullptr);
+    // The on-screen display's own windows are process-wide: let their fades end.
+    advance(3.0);
     AppTest::TearDown();
   }
-  // Step times relative to `start`, to the millisecond.
+  // Launches the app with the pointer on the panel.
+  void launch() {
+    launchApp();
+    platform::sim::setMouseLocation({100, 100});
+  }
+  void markBezels() { firstBezel = platform::sim::osdShows().size(); }
+  std::vector<platform::sim::OSDShow> bezels() const {
+    auto all = platform::sim::osdShows();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(firstBezel, all.size())), all.end()};
+  }
+  // Bezel times relative to `start`, to the millisecond.
   std::vector<double> stepTimes(double start) const {
     std::vector<double> out;
-    for (auto& [t, m] : steps) out.push_back(std::round((t - start) * 1000) / 1000);
+    for (auto& b : bezels()) out.push_back(std::round((b.time - start) * 1000) / 1000);
     return out;
   }
-  std::vector<std::pair<double, std::string>> steps;
+  std::size_t firstBezel = 0;
 };
 
 std::vector<platform::sim::ShortcutHandlerRecord> expectedRegistrations() {
@@ -78,7 +93,7 @@ std::vector<platform::sim::ShortcutHandlerRecord> expectedRegistrations() {
 }
 
 TEST_F(KeyboardTest, PassRegistersTheHandlersOnceInOrderAndTheMenuHandsTheKeysOver) {
-  launchApp();
+  launch();
   const auto expected = expectedRegistrations();
   ASSERT_EQ(expected.size(), 116u);
   EXPECT_EQ(platform::sim::registeredShortcutHandlers(), expected);
@@ -94,22 +109,22 @@ TEST_F(KeyboardTest, PassRegistersTheHandlersOnceInOrderAndTheMenuHandsTheKeysOv
   record("brightnessUp", kF2);
   platform::sim::pressKey(kF2);
   advance(0);
-  EXPECT_EQ(steps.size(), 1u);
+  EXPECT_EQ(bezels().size(), 1u);
 }
 
 TEST_F(KeyboardTest, RecordingsAreFoundUnderTheirStoredNamesOnly) {
-  launchApp();
+  launch();
   record("contrastDown", kF1);
   record("none", kF2);
   platform::sim::pressKey(kF1);
   platform::sim::pressKey(kF2);
   advance(0);
-  EXPECT_TRUE(steps.empty());
+  EXPECT_TRUE(bezels().empty());
   record("contrastsDown", kF1);
   platform::sim::pressKey(kF1);
   advance(0);
-  ASSERT_EQ(steps.size(), 1u);
-  EXPECT_EQ(steps[0].second, "Keyboard step changeContrast up false fine false (stand-in) ");
+  ASSERT_EQ(bezels().size(), 1u);
+  EXPECT_EQ(bezels()[0].image, platform::OSDImageNumber::none);  // contrast has no image of the system's
 }
 
 struct RepeatCase {
@@ -120,16 +135,14 @@ struct RepeatCase {
 TEST_F(KeyboardTest, HeldShortcutStepsAtTheSystemsRepeatRateUpToTheLimit) {
   for (const RepeatCase& c : {RepeatCase{std::nullopt, std::nullopt, 0.21, 0.028}, RepeatCase{25, std::nullopt, 0.35, 0.028},
                               RepeatCase{10, 6, 0.21, 0.084}}) {
-    steps.clear();
     startMachine();
+    bootMachineFile("controls.json");
     orvane::resetAppGlobals();
-    platform::sim::setLogEcho([this](const std::string& m) {
-      if (m.starts_with("Keyboard step ")) steps.emplace_back(platform::secondsSinceReferenceDate(), m);
-    });
     if (c.initialKeyRepeat) platform::UserDefaults::global().set("InitialKeyRepeat", *c.initialKeyRepeat);
     if (c.keyRepeat) platform::UserDefaults::global().set("KeyRepeat", *c.keyRepeat);
-    launchApp();
+    launch();
     record("brightnessUp", kF2);
+    markBezels();
     const double start = platform::secondsSinceReferenceDate();
     platform::sim::holdKey(kF2, 20.0);
     advance(20.0);
@@ -144,16 +157,16 @@ TEST_F(KeyboardTest, HeldShortcutStepsAtTheSystemsRepeatRateUpToTheLimit) {
 }
 
 TEST_F(KeyboardTest, QuickPressSecondKeyAndPendingReconfiguration) {
-  launchApp();
+  launch();
   record("brightnessUp", kF2);
-  record("volumeUp", kF1);
+  record("contrastUp", kF1);
   double start = platform::secondsSinceReferenceDate();
   platform::sim::pressKey(kF2);
   advance(1.0);
   EXPECT_EQ(stepTimes(start), std::vector<double>{0});
 
-  // Volume up pressed while brightness up is held: a fresh hold with its own initial delay.
-  steps.clear();
+  // Contrast up pressed while brightness up is held: a fresh hold with its own initial delay.
+  markBezels();
   start = platform::secondsSinceReferenceDate();
   platform::sim::keyDown(kF2);
   advance(0.1);
@@ -162,28 +175,27 @@ TEST_F(KeyboardTest, QuickPressSecondKeyAndPendingReconfiguration) {
   platform::sim::keyUp(kF1);
   platform::sim::keyUp(kF2);
   advance(1.0);
-  std::vector<std::string> kinds;
-  for (auto& [t, m] : steps) kinds.push_back(m.substr(14, 12));
   EXPECT_EQ(stepTimes(start), (std::vector<double>{0, 0.1, 0.31, 0.338, 0.366, 0.394}));
-  EXPECT_EQ(kinds[0], "changeBright");
-  EXPECT_EQ(kinds[1], "changeVolume");
+  ASSERT_EQ(bezels().size(), 6u);
+  EXPECT_EQ(bezels()[0].image, platform::OSDImageNumber::brightness);
+  EXPECT_EQ(bezels()[1].image, platform::OSDImageNumber::none);
 
   // A press while a reconfiguration is pending performs no step.
-  steps.clear();
+  markBezels();
   orvane::app->configureWithToken(0, orvane::AppDelegate::ForcePass::no, orvane::AppDelegate::FullPass::no);
   platform::sim::pressKey(kF2);
   advance(0);
-  EXPECT_TRUE(steps.empty());
+  EXPECT_TRUE(bezels().empty());
 }
 
 TEST_F(KeyboardTest, LocalMatcherWithTheMenuOpen) {
-  launchApp();
+  launch();
   record("brightnessDown", kF1, platform::CarbonModifier::control);
   orvane::menuWillOpen();
   platform::sim::pressKey(kF1);  // plain F1 matches Control-F1
   platform::sim::pressKey(kEscape);
   advance(0);
-  ASSERT_EQ(steps.size(), 1u);
+  ASSERT_EQ(bezels().size(), 1u);
   auto d = platform::sim::eventDeliveries();
   ASSERT_EQ(d.size(), 4u);
   EXPECT_TRUE(d[0].consumedByHandler);     // F1 down: the matcher took it
@@ -193,7 +205,7 @@ TEST_F(KeyboardTest, LocalMatcherWithTheMenuOpen) {
   platform::sim::pressKey(kF1);
   advance(0);
   EXPECT_TRUE(platform::sim::eventDeliveries()[4].reachedApplication);
-  EXPECT_EQ(steps.size(), 1u);
+  EXPECT_EQ(bezels().size(), 1u);
 }
 
 TEST(CarbonMonitor, StartTwiceKeepsOneHandlerAndAnEmptySetInstallsNothing) {

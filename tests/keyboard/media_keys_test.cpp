@@ -80,12 +80,8 @@ class MediaKeysTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    platform::sim::setLogEcho([this](const std::string& m) {
-      if (m.starts_with("Keyboard step ")) steps.push_back(m);
-    });
   }
   void TearDown() override {
-    platform::sim::setLogEcho(nullptr);
     orvane::alternativeKeysEnabled = true;
     AppTest::TearDown();
   }
@@ -107,8 +103,15 @@ class MediaKeysTest : public AppTest {
   void launchDefault() {
     bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
     launchApp();
+    markSteps();
   }
-  std::vector<std::string> steps;
+  // Every brightness step shows one bezel on the display it stepped.
+  void markSteps() { firstBezel_ = sim::osdShows().size(); }
+  std::vector<sim::OSDShow> steps() const {
+    auto all = sim::osdShows();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(firstBezel_, all.size())), all.end()};
+  }
+  std::size_t firstBezel_ = 0;
 };
 
 TEST_F(MediaKeysTest, TheTapRunsOnItsOwnQueueTakesWatchedKeysAndPassesTheRest) {
@@ -126,6 +129,7 @@ TEST_F(MediaKeysTest, TheTapRunsOnItsOwnQueueTakesWatchedKeysAndPassesTheRest) {
   EXPECT_EQ(keyboard.presslane->keysToWatch, (std::vector<MediaKey>{MediaKey::brightnessUp, MediaKey::brightnessDown}));
 
   sim::clearEventDeliveries();
+  pointAt(kNorvik);
   sim::pressKey(145);                  // a keyboard that sends brightness down as a key code
   sim::pressMediaKey(4);               // key type 4: not a media key of the tap
   sim::pressMediaKey(0);               // volume up: not watched
@@ -139,9 +143,10 @@ TEST_F(MediaKeysTest, TheTapRunsOnItsOwnQueueTakesWatchedKeysAndPassesTheRest) {
   EXPECT_TRUE(d[4].handledBySystem);
   EXPECT_EQ(d[6].swallowedByTap, taps[0].id);
   EXPECT_EQ(d[7].swallowedByTap, taps[0].id);  // a release is swallowed too
-  EXPECT_EQ(steps, (std::vector<std::string>{
-                       "Keyboard step changeBrightness up false fine false builtInOnly false all false (stand-in) ",
-                       "Keyboard step changeBrightness up true fine false builtInOnly true all false (stand-in) "}));
+  // Down on the display under the pointer, then up on the built-in display alone.
+  ASSERT_EQ(steps().size(), 2u);
+  EXPECT_EQ(steps()[0].displayID, kNorvik);
+  EXPECT_EQ(steps()[1].displayID, kBuiltIn);
 
   // F14 with the alternative keys switched off is an ordinary key.
   set(orvane::PrefKey::disableMediaKeyAlternativeKeys, true);
@@ -170,7 +175,7 @@ TEST_F(MediaKeysTest, CreationFailurePrintsTheTextAndLeavesTheKeysToTheSystem) {
   sim::pressMediaKey(2);
   advance(0);
   EXPECT_TRUE(sim::eventDeliveries()[0].handledBySystem);
-  EXPECT_TRUE(steps.empty());
+  EXPECT_TRUE(steps().empty());
 }
 
 TEST_F(MediaKeysTest, TargetDisplays) {
@@ -229,13 +234,16 @@ TEST_F(MediaKeysTest, TargetDisplays) {
 TEST_F(MediaKeysTest, OptionOpensAPaneMuteTogglesOncePerHoldAndTheSettingsChooseTheKeys) {
   launchDefault();
   auto& keyboard = *orvane::app->keyboard;
+  pointAt(kNorvik);
+  display(kNorvik)->controller.at(orvane::Control::combinedBrightness)->setValue(orvane::Control::combinedBrightness, 0.5f, true);
+  markSteps();
   keyboard.handleMediaKey(MediaKey::brightnessUp, KeyEvent{2, 0, true, false}, Flag::option | Flag::capsLock);
   ASSERT_FALSE(sim::openedItems().empty());
   EXPECT_EQ(sim::openedItems().back().target, "/System/Library/PreferencePanes/Displays.prefPane");
-  EXPECT_TRUE(steps.empty());
+  EXPECT_TRUE(steps().empty());
   keyboard.handleMediaKey(MediaKey::brightnessUp, KeyEvent{2, 0, true, false}, Flag::option | Flag::shift);
-  ASSERT_EQ(steps.size(), 1u);
-  EXPECT_NE(steps[0].find("fine true"), std::string::npos);
+  ASSERT_EQ(steps().size(), 1u);
+  EXPECT_EQ(steps()[0].filledChiclets, 3300) << "a fine step: 0.5 to 33 of 64";
   keyboard.handleMediaKey(MediaKey::volumeUp, KeyEvent{0, 0, true, true}, Flag::option);
   EXPECT_EQ(sim::openedItems().size(), 1u) << "a repeat is a step, not a pane request";
 

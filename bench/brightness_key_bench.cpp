@@ -1,0 +1,235 @@
+// A held brightness-down media key (fine steps, with Shift and Option) on the
+// default machine, end to end on real threads: the key's events go through the
+// event tap's thread to the main queue, the keyboard steps the 27" monitor's combined brightness, its DDC
+// controller coalesces the writes on the global DDC queue, and the simulated
+// monitor takes them on its bus. Two seconds of the system's key repeat, at the
+// default write delay (10 ms) and with a slow monitor's 50 ms.
+//
+// It reports the steps the key took, the Set VCP transactions on the wire, the
+// distinct values sent and the time from the last step to the last write, and
+// the same figures had every write request been sent unmerged (computed from
+// the requests: each after the one before, two cycles each), and the 99th
+// percentile of the main thread's time for one key event.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "app/app_delegate.h"
+#include "app/app_globals.h"
+#include "app/application.h"
+#include "app/display_registry.h"
+#include "app/prefs.h"
+#include "controls/combined.h"
+#include "controls/ddc.h"
+#include "controls/pass_services.h"
+#include "display/display.h"
+#include "keyboard/keyboard.h"
+#include "platform/core/clock.h"
+#include "platform/core/dispatch.h"
+#include "platform/graphics/screens.h"
+#include "platform/input/events.h"
+#include "platform/sim/executor.h"
+#include "platform/sim/input.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/monitor.h"
+#include "platform/sim/reset.h"
+#include "platform/sim/services.h"
+#include "platform/sim/system.h"
+
+using namespace orvane;
+namespace sim = platform::sim;
+
+namespace {
+
+constexpr std::uint32_t kMonitor = 2;   // the 27" monitor of the default machine
+constexpr double kLaunchSeconds = 2.5;  // through the first pass
+constexpr double kHoldSeconds = 2.0;
+constexpr double kTailSeconds = 2.0;  // smoothing and a slow bus settle well within this
+constexpr int kCycles = 2;            // the default write cycles
+constexpr double kSendDelaySeconds = 0.005;
+
+double now() { return platform::secondsSinceReferenceDate(); }
+
+// The keyboard with the main thread's time for each media key it is handed.
+class TimingKeyboard : public Keyboard {
+ public:
+  std::vector<double> handlingSeconds;
+  void handleMediaKey(MediaKey key, std::optional<KeyEvent> event, std::optional<std::uint64_t> modifiers) override {
+    const auto start = std::chrono::steady_clock::now();
+    Keyboard::handleMediaKey(key, event, modifiers);
+    handlingSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+};
+
+// The monitor's controller with the brightness writes it is asked for.
+class CountingDDC : public DDC {
+ public:
+  struct Request {
+    double time;
+    std::uint16_t raw;
+  };
+  std::mutex mutex;
+  std::vector<Request> requests;
+  void queueWrite(Control control, std::uint16_t raw) override {
+    if (control == Control::hardwareBrightness) {
+      std::lock_guard lock(mutex);
+      requests.push_back({now(), raw});
+    }
+    DDC::queueWrite(control, raw);
+  }
+};
+
+std::filesystem::path benchHomePath() {
+  return std::filesystem::temp_directory_path() / ("orvane-bench-brightness-key-" + std::to_string(::getpid()));
+}
+
+// Puts the counting controller in the place of the monitor's own, and the
+// timing keyboard in the place of the app's, with its own tap.
+std::pair<std::shared_ptr<TimingKeyboard>, std::shared_ptr<CountingDDC>> instrument(std::int64_t writeSleepMs) {
+  auto display = displayWithID(kMonitor);
+  auto made = display ? ddcController(*display) : nullptr;
+  auto combined = display ? combinedController(*display) : nullptr;
+  if (!made || !combined || !app) return {};
+  prefs().set(display->prefsKey(PrefKey::ddcWriteSleepMilliseconds), platform::Value(writeSleepMs));
+  auto counting = std::make_shared<CountingDDC>();
+  counting->device = made->device;
+  counting->value = made->value;
+  counting->seekerValue = made->seekerValue;
+  counting->minValue = made->minValue;
+  counting->maxValue = made->maxValue;
+  counting->neutralValue = made->neutralValue;
+  // ORVANE_BENCH_WITHOUT_SERVICE leaves the controller's copy of the I2C
+  // service out, so a check can see the benchmark fail when nothing reaches the wire.
+  if (!std::getenv("ORVANE_BENCH_WITHOUT_SERVICE")) counting->setServicePort(made->servicePort());
+  counting->intelDDC = made->intelDDC.load();
+  counting->restoreCompleted = true;
+  for (const auto& [control, controller] : display->controller)
+    if (controller == made) display->controller[control] = counting;
+  combined->updateSubControllers();
+
+  auto keyboard = std::make_shared<TimingKeyboard>();
+  if (app->keyboard->presslane) app->keyboard->presslane->stop();
+  app->keyboard = keyboard;
+  keyboard->setupMediaKeys();
+  for (auto& s : platform::screens())
+    if (s.displayID == kMonitor)
+      sim::setMouseLocation({s.frame.origin.x + s.frame.size.width / 2, s.frame.origin.y + s.frame.size.height / 2});
+  return {keyboard, counting};
+}
+
+struct Figures {
+  double steps = 0, transactions = 0, distinct = 0, lag = 0;
+  double requests = 0, unmergedTransactions = 0, unmergedDistinct = 0, unmergedLag = 0;
+  double p99HandlingMs = 0;
+};
+
+void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
+  Figures f;
+  std::string failure;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(benchHomePath());
+    std::filesystem::create_directories(benchHomePath());
+    sim::freshMachine({benchHomePath(), false});
+    resetAppGlobals();
+    std::string error;
+    auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+    if (!machine || !sim::bootMachine(*machine, error)) {
+      failure = "the default machine did not boot: " + error;
+      break;
+    }
+    state.ResumeTiming();
+
+    std::shared_ptr<TimingKeyboard> keyboard;
+    std::shared_ptr<CountingDDC> ddc;
+    std::size_t bezelMark = 0;
+    platform::mainQueue().async([] { launchApplication(); });
+    platform::mainQueue().asyncAfter(kLaunchSeconds, [&] {
+      std::tie(keyboard, ddc) = instrument(state.range(0));
+      if (!keyboard) return platform::stopMainLoop();
+      waitForDDCQueueToDrain(10.0);
+      sim::clearI2CTrace();
+      bezelMark = sim::osdShows().size();
+      // Shift and Option make fine steps: two seconds stay within the monitor's range.
+      sim::holdMediaKey(*sim::mediaKeyTypeForName("brightnessDown"), kHoldSeconds,
+                        platform::ModifierFlag::shift | platform::ModifierFlag::option);
+      platform::mainQueue().asyncAfter(kHoldSeconds + kTailSeconds, [] { platform::stopMainLoop(); });
+    });
+    platform::runMainLoop();
+    waitForDDCQueueToDrain(60.0);
+
+    state.PauseTiming();
+    if (!keyboard) {
+      failure = "the 27\" monitor has no combined DDC brightness to step";
+      break;
+    }
+    std::vector<double> stepTimes;
+    for (std::size_t i = bezelMark; i < sim::osdShows().size(); ++i)
+      if (sim::osdShows()[i].displayID == kMonitor) stepTimes.push_back(sim::osdShows()[i].time);
+    std::vector<std::pair<double, int>> writes;
+    for (const auto& e : sim::i2cTraceOf(kMonitor))
+      if (e.sent.size() == 7 && e.sent[0] == 0x51 && e.sent[1] == 0x84 && e.sent[2] == 0x03 && e.sent[3] == 0x10)
+        writes.emplace_back(e.time, e.sent[4] << 8 | e.sent[5]);
+    const double lastStep = stepTimes.empty() ? 0 : stepTimes.back();
+    f.steps = static_cast<double>(stepTimes.size());
+    f.transactions = static_cast<double>(writes.size());
+    std::set<int> distinct;
+    for (auto& w : writes) distinct.insert(w.second);
+    f.distinct = static_cast<double>(distinct.size());
+    f.lag = writes.empty() ? 0 : writes.back().first - lastStep;
+
+    // Every request sent in turn, two cycles each, none merged.
+    const double perTransaction = static_cast<double>(state.range(0)) / 1000.0 + kSendDelaySeconds;
+    std::lock_guard lock(ddc->mutex);
+    f.requests = static_cast<double>(ddc->requests.size());
+    f.unmergedTransactions = f.requests * kCycles;
+    std::set<int> requested;
+    double busFree = 0;
+    for (auto& r : ddc->requests) {
+      requested.insert(r.raw);
+      busFree = std::max(busFree, r.time) + kCycles * perTransaction;
+    }
+    f.unmergedDistinct = static_cast<double>(requested.size());
+    f.unmergedLag = ddc->requests.empty() ? 0 : busFree - lastStep;
+
+    auto handling = keyboard->handlingSeconds;
+    std::sort(handling.begin(), handling.end());
+    f.p99HandlingMs =
+        handling.empty() ? 0 : 1000.0 * handling[std::min(handling.size() - 1, handling.size() * 99 / 100)];
+    state.ResumeTiming();
+    if (f.steps == 0 || f.transactions == 0) break;
+  }
+  sim::useVirtualClock();
+  std::error_code ignored;
+  std::filesystem::remove_all(benchHomePath(), ignored);
+  if (!failure.empty()) return state.SkipWithError(failure.c_str());
+  if (f.steps == 0) return state.SkipWithError("the held key took no step");
+  if (f.transactions == 0) return state.SkipWithError("nothing reached the wire");
+  state.counters["steps"] = f.steps;
+  state.counters["set_vcp_transactions"] = f.transactions;
+  state.counters["distinct_values"] = f.distinct;
+  state.counters["last_step_to_last_write_s"] = f.lag;
+  state.counters["write_requests"] = f.requests;
+  state.counters["unmerged_transactions"] = f.unmergedTransactions;
+  state.counters["unmerged_distinct_values"] = f.unmergedDistinct;
+  state.counters["unmerged_last_step_to_last_write_s"] = f.unmergedLag;
+  state.counters["main_thread_key_event_p99_ms"] = f.p99HandlingMs;
+}
+BENCHMARK(BM_HeldBrightnessKeyEndToEnd)
+    ->ArgName("write_sleep_ms")
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

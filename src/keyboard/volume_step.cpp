@@ -1,0 +1,55 @@
+// The volume keys: one step of the volume of every audio target display that
+// has a volume control. A stepped mirror target's level shows on its mirror
+// source too, unless the source was stepped itself; the answer says whether
+// the feedback sound is due.
+#include <algorithm>
+#include <map>
+
+#include "app/app_delegate.h"
+#include "app/display_registry.h"
+#include "app/global_preferences.h"
+#include "display/display.h"
+#include "keyboard/keyboard.h"
+#include "keyboard/keyboard_targets.h"
+#include "keyboard/native_osd.h"
+#include "keyboard/step_level.h"
+
+namespace orvane {
+
+bool Keyboard::changeVolume(bool up, bool fine, bool playSoundNow) {
+  if (!app || app->isSleep || !app->displayReconfigurationToken->isIdle()) {
+    keyUp();
+    return false;
+  }
+  DisplayList stepped;
+  for (auto& d : audioTargetDisplays())
+    if (auto it = d->controller.find(Control::volume); it != d->controller.end() && it->second) stepped.push_back(d);
+
+  bool result = false;
+  std::map<std::uint32_t, float> echo;
+  for (const auto& d : stepped) {
+    auto controller = d->controller.at(Control::volume);
+    const bool silent = d->prefsBool(PrefKey::disableVolumeOSD);
+    controller->stepValue(Control::volume, up ? Controller::StepDirection::up : Controller::StepDirection::down,
+                          fine ? Controller::StepSize::fine : Controller::StepSize::normal,
+                          silent ? Controller::StepFeedback::silent : Controller::StepFeedback::shown);
+    // At the end of the range the volume stays, yet the sound still confirms the key.
+    result = true;
+    if (!d->isMirrorTarget) continue;
+    const auto source = d->mirrorSourceDisplayId;
+    if (std::any_of(stepped.begin(), stepped.end(), [&](const auto& s) { return s->identifier == source; })) continue;
+    const float level = levelOf(*controller, Control::volume).value_or(0.0f);
+    auto [entry, fresh] = echo.try_emplace(source, level);
+    if (!fresh) entry->second = std::max(entry->second, level);
+  }
+  for (const auto& [identifier, level] : echo) {
+    // A source the app does not know still gets the bezel.
+    if (auto source = displayWithID(identifier); source && source->prefsBool(PrefKey::disableVolumeOSD)) continue;
+    NativeOSD::show(identifier, Control::volume, std::nullopt, chicletsOf(level), 64.0f, NativeOSD::iconSize,
+                    SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+  }
+  if (playSoundNow && result) playVolumeFeedbackSound(false);
+  return result;
+}
+
+}  // namespace orvane

@@ -1,0 +1,115 @@
+// Test fixture of the keyboard's step commands on the keyboard-steps Mac: a
+// laptop panel (1), two DDC monitors with volume, the first able to switch HDR
+// (2, 3), a monitor without DDC (4), and an Apple display with native
+// brightness (5) beside a monitor without it that the app knows under the same
+// prefsId (6). The DDC monitors' controls start at the top of their range.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "app/app_fixture.h"
+#include "app/display_arrangement.h"
+#include "app/display_registry.h"
+#include "app/prefs.h"
+#include "controls/controller.h"
+#include "display/display.h"
+#include "keyboard/keyboard.h"
+#include "platform/graphics/screens.h"
+#include "platform/sim/graphics.h"
+#include "platform/sim/monitor.h"
+#include "platform/sim/services.h"
+#include "platform/sim/system.h"
+
+namespace orvane_test {
+
+enum StepsDisplay : std::uint32_t { kPanel = 1, kNorth = 2, kSouth = 3, kPlain = 4, kTwinA = 5, kTwinB = 6 };
+
+class KeyboardStepsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    bootMachineFile("keyboard_steps.json");
+  }
+  void TearDown() override {
+    // The on-screen display's own windows are process-wide: let their fades end.
+    advance(3.0);
+    orvane::app.reset();
+    AppTest::TearDown();
+  }
+
+ public:
+  void wait(double seconds) { advance(seconds); }
+  // Launches the app; nothing answers on the buses of 4, 5 and 6, so their DDC is off.
+  void launch() {
+    launchApp(2.0);
+    for (std::uint32_t id : {kPlain, kTwinA}) setDisplayBool(id, orvane::PrefKey::disableDDC, true);
+    for (std::uint32_t id : {kPlain, kTwinA, kTwinB}) display(id)->setupControllers();
+    advance(1.0);
+  }
+  // Runs a pass as the system's reconfiguration callback asks for one.
+  void reconfigure() {
+    orvane::app->configureWithToken(0, orvane::AppDelegate::ForcePass::yes, orvane::AppDelegate::FullPass::no);
+    advance(1.0);
+  }
+
+  std::shared_ptr<orvane::Display> display(std::uint32_t id) const { return orvane::displayWithID(id); }
+  orvane::Keyboard& keyboard() const { return *orvane::app->keyboard; }
+  void setDisplayBool(std::uint32_t id, orvane::PrefKey key, bool on) {
+    orvane::prefs().set(display(id)->prefsKey(key), platform::Value(on));
+  }
+  void setAppInteger(orvane::PrefKey key, long long v) {
+    orvane::prefs().set(orvane::prefsKey(key), platform::Value(v));
+  }
+  std::shared_ptr<orvane::Controller> controller(std::uint32_t id, orvane::Control control) const {
+    auto d = display(id);
+    if (!d) return nullptr;
+    auto it = d->controller.find(control);
+    return it == d->controller.end() ? nullptr : it->second;
+  }
+  std::optional<float> value(std::uint32_t id, orvane::Control control) const {
+    auto c = controller(id, control);
+    return c ? c->floatValue(control) : std::nullopt;
+  }
+  // Moves the pointer to the middle of the display's screen.
+  void pointAt(std::uint32_t id) {
+    for (auto& s : platform::screens())
+      if (s.displayID == id) {
+        platform::sim::setMouseLocation(
+            {s.frame.origin.x + s.frame.size.width / 2, s.frame.origin.y + s.frame.size.height / 2});
+        return;
+      }
+    ADD_FAILURE() << "display " << id << " has no screen";
+  }
+  // Every display is a target, except those whose keyboard control is off.
+  void targetAll() { setAppInteger(orvane::PrefKey::videoKeyboardControlTarget, 9); }
+
+  // The values the monitor was set to on its bus (Set VCP of `code`), in order.
+  static std::vector<int> setsOnBus(std::uint32_t id, std::uint8_t code, std::size_t from = 0) {
+    std::vector<int> out;
+    auto trace = platform::sim::i2cTraceOf(id);
+    for (std::size_t i = from; i < trace.size(); ++i) {
+      const auto& sent = trace[i].sent;
+      // 51 84 03 CODE HI LO CHK: a Set VCP Feature request.
+      if (sent.size() == 7 && sent[0] == 0x51 && sent[1] == 0x84 && sent[2] == 0x03 && sent[3] == code)
+        out.push_back(sent[4] << 8 | sent[5]);
+    }
+    return out;
+  }
+  static std::vector<platform::sim::OSDShow> bezelsSince(std::size_t from) {
+    auto all = platform::sim::osdShows();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+  }
+  static float gammaPeak(std::uint32_t id) {
+    auto g = platform::sim::displayState(id)->gamma;
+    float peak = 0;
+    for (auto* channel : {&g.red, &g.green, &g.blue})
+      for (float v : *channel) peak = std::max(peak, v);
+    return peak;
+  }
+};
+
+}  // namespace orvane_test
