@@ -114,6 +114,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // The frame of the view in its window's content (or root view's) coordinates.
   Rect frameInRoot() const;
 
+  // Called just before each drawing of the view (viewWillDraw): a view
+  // readies what its look depends on (its appearance, its colours).
+  virtual void viewWillDraw() {}
   // Custom drawing: views that draw themselves override this (in their own
   // coordinates); the kit's own views have a default look drawn by the renderer.
   virtual void draw(Rect dirtyRect, GraphicsContext& context) {}
