@@ -74,7 +74,6 @@ void ResolutionSlider::buildView() {
   auto container = std::make_shared<platform::View>(platform::Rect::make(12, 8, 225 + 24, barHeight + 9 + extra));
   icon = std::make_shared<ClickThruImageView>(platform::Rect::make(18 + xLegacyOffset, 12 + yLegacyOffset, 15, 15));
   icon->contentTintColor = platform::Color{0, 0, 0, 0.6};
-  icon->imageScaling = platform::ImageScaling::none;
   setIconSymbol("rectangle.stack");
   valueBoxLeft = makeValueBox(platform::Rect::make(36 + xLegacyOffset, 13 + yLegacyOffset, 195, 12),
                               platform::TextAlignment::left);

@@ -100,7 +100,6 @@ std::shared_ptr<platform::View> Slider::makeStandardRow(const std::string& iconN
       platform::Rect::make(17.5 + xLegacyOffset, 11 + yLegacyOffset, 15, 15));
   image->image = menuSymbol(iconName.empty() ? "circle.dashed" : iconName, title);
   image->contentTintColor = platform::Color{0, 0, 0, 0.5};
-  image->imageScaling = platform::ImageScaling::none;
   icon = image;
 
   container->addSubview(bar);
