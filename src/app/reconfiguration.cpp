@@ -58,7 +58,7 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   if (full) {
     removeAllDisplays();
     updateMenu();
-    restoreColorTables(ReadOriginals::no, SkipReapply::yes, RewriteTables::no);
+    restoreColorTables(OriginalTables::keep, Reapply::skip, TableRewrite::none);
     destroyAllOverlays();
   }
   colorInterferenceCount = 0;
@@ -70,7 +70,7 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   disambiguateDisplayNames();
   applyCustomEDIDs();
   updateGlobalDisplayBounds();
-  restoreColorTables(ReadOriginals::yes, SkipReapply::no, RewriteTables::no);
+  restoreColorTables(OriginalTables::read, Reapply::yes, TableRewrite::none);
   updateServicePorts();
   followAssociatedOrientation();
   if (!wasSafeMode) enforceAssociatedConnect();

@@ -15,6 +15,8 @@ const std::vector<Command>& commandTable() {
     for (const auto* part : {
              &sessionCommands(),
              &viewCommands(),
+             &gammaCommands(),
+             &nightShiftCommands(),
              &modeCommands(),
              &protectionCommands(),
              &overrideCommands(),

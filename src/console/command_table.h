@@ -55,6 +55,8 @@ const Command* findCommand(std::string_view name);
 // The parts of the table, one per area of the console.
 const std::vector<Command>& sessionCommands();  // console_session.cpp
 const std::vector<Command>& viewCommands();     // console_views.cpp
+const std::vector<Command>& gammaCommands();    // console_gamma.cpp
+const std::vector<Command>& nightShiftCommands();  // console_night_shift.cpp
 const std::vector<Command>& modeCommands();     // console_modes.cpp
 const std::vector<Command>& protectionCommands();  // console_protections.cpp
 const std::vector<Command>& overrideCommands();    // console_overrides.cpp
