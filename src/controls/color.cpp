@@ -16,7 +16,7 @@
 #include "platform/graphics/gamma.h"
 #include "platform/system/system_info.h"
 #include "ui/controller_slider.h"
-#include "ui/stand_in/gui_confirm.h"
+#include "ui/gui_confirm.h"
 
 namespace orvane {
 

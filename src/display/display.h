@@ -27,7 +27,6 @@ class ResolutionSlider;
 class GenericSlider;
 class Controller;
 class Color;
-struct Image;
 
 // Whether a mode, HDR or rotation switch leaves the protection records as they
 // are (the protections' own restore) or brings them up to date.
@@ -184,8 +183,8 @@ class Display : public Device {
   virtual bool isMainDisplay() const;
 
   // The display's symbol: the custom one when set and known, else by kind.
-  std::shared_ptr<Image> iconImage(std::uint8_t renderingMode, const std::vector<platform::Color>& paletteColors,
-                                   double pointSize, double padding) const override;
+  std::optional<platform::Image> iconImage(std::uint8_t renderingMode, const std::vector<platform::Color>& paletteColors,
+                                          double pointSize, double padding) const override;
   // The custom displayed name when not empty, else `name`.
   std::string displayedName() const override;
   // The first screen whose display number is `identifier`.

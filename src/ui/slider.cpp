@@ -3,7 +3,7 @@
 #include "app/prefs.h"
 #include "platform/system/system_info.h"
 #include "platform/widgets/named_colors.h"
-#include "ui/gui.h"
+#include "ui/gui_symbol_image.h"
 
 namespace orvane {
 namespace {
@@ -13,12 +13,7 @@ constexpr double kBarX = 14, kBarY = 3, kBarWidth = 225;
 constexpr double kBoxWidth = 193, kBoxHeight = 12;
 
 std::optional<platform::Image> menuSymbol(const std::string& name, const std::string& description) {
-  auto image = GUI::symbolImage(name, description, 1, {}, GUI::kSystemFontSize, 2.0);
-  if (!image) return std::nullopt;
-  platform::Image out = image->isSymbol ? platform::Image::symbol(image->name, image->accessibilityDescription)
-                                        : platform::Image::named(image->name);
-  out.size = {image->pointSize + image->padding, image->pointSize + image->padding};
-  return out;
+  return GUI::symbolImage(name, description, GUI::SymbolMode::menuItem, {}, platform::Font::systemFontSize, 2.0);
 }
 
 std::shared_ptr<platform::View> firstSubviewHit(platform::View& view, platform::Point point) {
