@@ -26,6 +26,7 @@ const std::vector<Command>& commandTable() {
              &arrangementCommands(),
              &pictureCommands(),
              &inputCommands(),
+             &osdCommands(),
          })
       all.insert(all.end(), part->begin(), part->end());
     return all;

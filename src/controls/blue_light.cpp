@@ -103,7 +103,7 @@ bool BlueLight::stepValue(Control control, StepDirection direction, StepSize siz
   const float target = std::clamp(std::ceil((v + nudge) / step) * step, lo, hi);
   if (setStrength(control, ControlInput(target)) && !silent) {
     auto display = activeDisplay(false);
-    NativeOSD::show(display ? display->identifier : 0, control, false, false, std::nullopt,
+    NativeOSD::show(display ? display->identifier : 0, control, std::nullopt,
                     std::trunc(64.0f * (target - lo) / range), 64.0f, NativeOSD::iconSize, SymbolWeight::regular, 0,
                     0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
   }

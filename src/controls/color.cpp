@@ -339,10 +339,10 @@ bool Color::stepValue(Control control, StepDirection direction, StepSize size, S
     if (appBool(PrefKey::showOSDColorTableManipulatedBrightnessIndicator)) {
       const std::string symbol = target > 1.0f ? "chevron.up" : target < 1.0f ? "chevron.down" : "";
       const double offset = target > 1.0f ? 1.0 : target < 1.0f ? -1.0 : 0.0;
-      NativeOSD::show(id, control, false, false, symbol, filled, 64.0f, 23, SymbolWeight::black, offset, 0, 200,
+      NativeOSD::show(id, control, symbol, filled, 64.0f, 23, SymbolWeight::black, offset, 0, 200,
                       platform::Color::controlAccent(), std::nullopt, 1000, std::nullopt);
     } else {
-      NativeOSD::show(id, control, false, false, std::nullopt, filled, 64.0f, NativeOSD::iconSize,
+      NativeOSD::show(id, control, std::nullopt, filled, 64.0f, NativeOSD::iconSize,
                       SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
     }
   }

@@ -276,7 +276,7 @@ bool Combined::stepValue(Control control, StepDirection direction, StepSize size
   }
   auto display = std::dynamic_pointer_cast<Display>(device.lock());
   const float filled = std::trunc((cur - lo) / (hi - lo) * 64.0f);
-  NativeOSD::show(display ? display->identifier : 0, control, false, false, symbol, filled, 64.0f, 23,
+  NativeOSD::show(display ? display->identifier : 0, control, symbol, filled, 64.0f, 23,
                   SymbolWeight::black, offset, 0, 200, platform::Color::controlAccent(), std::nullopt, 1000,
                   std::nullopt);
   return changed;

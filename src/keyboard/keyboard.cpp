@@ -128,6 +128,8 @@ void Keyboard::perform(ShortcutName name, StepSource source) {
       return changeStreamPartial("pip", partialField(raw, "pipPartial"), up ? 1.0 : -1.0);
     case S::quitApp:
       return quitApp();
+    case S::mute:
+      return toggleMute();
     case S::none:
       return;
     case S::ddcInput1: case S::ddcInput2: case S::ddcInput3: case S::ddcInput4: case S::ddcInput5:

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/token.h"
 #include "keyboard/carbon_local_event_monitor.h"
 #include "keyboard/shortcut_name.h"
-#include "keyboard/stand_in/presslane.h"
+#include "keyboard/presslane.h"
 #include "platform/input/events.h"
 
 namespace orvane {
@@ -26,10 +27,16 @@ inline constexpr std::int64_t kKeyRepeatStepLimit = 100;
 // Who runs a step: the repeat loop of a held shortcut, or the menu-open matcher.
 enum class StepSource { repeatLoop, localMatcher };
 
-class Keyboard : public std::enable_shared_from_this<Keyboard> {
+class Display;
+
+// Whether a command acts on the built-in display alone, and on every external display.
+enum class BuiltInOnly { no, yes };
+enum class AllDisplays { no, yes };
+
+class Keyboard : public PresslaneDelegate, public std::enable_shared_from_this<Keyboard> {
  public:
   Keyboard();
-  virtual ~Keyboard() = default;
+  ~Keyboard() override = default;
 
   double initialKeyRepeat = kInitialKeyRepeatFloor * kKeyRepeatUnit;
   double keyRepeat = kKeyRepeatFloor * kKeyRepeatUnit;
@@ -47,6 +54,18 @@ class Keyboard : public std::enable_shared_from_this<Keyboard> {
 
   // Rebuilds the media-key tap for the keys the settings ask for.
   virtual void setupMediaKeys();
+  // A media key the tap took (main thread): a pane, a step, mute, or the sound at release.
+  void handleMediaKey(MediaKey key, std::optional<KeyEvent> event, std::optional<std::uint64_t> modifiers) override;
+  // Option alone on a press opens the Sound or Displays settings pane; whether one opened.
+  bool openSystemPreferencePane(MediaKey key, std::optional<KeyEvent> event, std::optional<std::uint64_t> modifiers);
+  // Toggles mute on every audio target display.
+  virtual void toggleMute();
+
+  // The displays a command acts on, read from the settings on every call.
+  std::vector<std::shared_ptr<Display>> targetDisplays(BuiltInOnly builtInOnly, AllDisplays all) const;
+  std::vector<std::shared_ptr<Display>> audioTargetDisplays() const;
+  // Whether the media-key tap takes the volume keys and mute.
+  bool audioKeysNeeded() const;
   // Registers a key-down handler for every name and a key-up handler for every
   // repeatable one (116 in all), after removing every handler the library
   // holds, so that passes and menu closings never register a name twice.

@@ -12,6 +12,7 @@
 #include "controls/ddc.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"
+#include "platform/sim/input.h"
 #include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/graphics/displays.h"
@@ -81,7 +82,8 @@ class Observers : public orvane_test::AppTest {
 
 TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   launch();
-  app->keyboard->presslane = std::make_shared<Presslane>();
+  ASSERT_TRUE(app->keyboard->presslane) << "the first pass made the media-key tap";
+  ASSERT_TRUE(platform::sim::eventTaps().back().valid);
   auto norvik = displayWithID(kNorvik);
   ASSERT_TRUE(norvik && norvik->controller.count(Control::hardwareBrightness));
   norvik->backlightState = false;  // the request below would switch it on
@@ -94,7 +96,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
 
   sleep();
   EXPECT_TRUE(app->isSleep);
-  EXPECT_TRUE(app->keyboard->presslane->stopped);
+  EXPECT_FALSE(platform::sim::eventTaps().back().valid) << "the tap stopped";
   EXPECT_TRUE(norvik->backlightState);
   EXPECT_FALSE(stream->stream) << "the picture-in-picture stream stopped";
   EXPECT_FALSE(temporarySleepDisplay) << "no virtual display";

@@ -9,6 +9,7 @@
 #include "controls/color.h"
 #include "controls/overlay.h"
 #include "display/display.h"
+#include "keyboard/native_osd.h"
 #include "platform/core/notifications.h"
 #include "platform/input/events.h"
 #include "platform/input/shortcuts.h"
@@ -287,6 +288,24 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
   auto media = step("media louder");
   ASSERT_EQ(media.size(), 1u);
   EXPECT_TRUE(media[0].starts_with("error: no media key named \"louder\" (volumeUp, volumeDown, brightnessUp"));
+}
+
+// Held media keys go through the app's tap; osd shows the bezels and the app's own windows.
+TEST_F(Commands, HeldMediaKeysAndTheOnScreenDisplay) {
+  EXPECT_EQ(step("hold brightnessUp 0.4"), (std::vector<std::string>{"1.100 media down brightnessUp: swallowed by tap 1",
+                                                                     "1.475 media repeat brightnessUp: swallowed by tap 1",
+                                                                     "1.500 media up brightnessUp: swallowed by tap 1"}));
+  EXPECT_EQ(step("osd"), std::vector<std::string>{"no bezels"});
+  orvane::NativeOSD::show(2, orvane::Control::contrast, std::nullopt, 32, 64, orvane::NativeOSD::iconSize,
+                          orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, "1920x1080", 1000, std::nullopt);
+  auto lines = step("osd 1");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "bezel display 2 none 3200/6400");
+  EXPECT_TRUE(lines[1].starts_with("icon window display 2 circle.righthalf.fill at ")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with(" size 121x121")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("text window display 2 \"1920x1080\" at ")) << lines[2];
+  EXPECT_EQ(step("osd 0"), std::vector<std::string>{"error: \"0\" is not a number of bezels"});
+  EXPECT_EQ(step("hold louder 1"), std::vector<std::string>{"error: no key or media key named \"louder\""});
 }
 
 TEST_F(Commands, HelpListsEveryCommandOfTheTableInOrder) {

@@ -1,5 +1,5 @@
-// Stand-ins for the keyboard's commands until the keyboard commands, the media
-// keys and the one-shot display shortcuts are built: each logs what it would
+// Stand-ins for the keyboard's step commands until they and the one-shot
+// display shortcuts are built: each logs what it would
 // do, so a held key shows its steps in the log.
 #include "app/log.h"
 #include "keyboard/keyboard.h"
@@ -15,8 +15,6 @@ void step(const std::string& text) {
 }
 
 }  // namespace
-
-void Keyboard::setupMediaKeys() {}
 
 void Keyboard::changeBrightness(bool up, bool fine, bool builtInOnly, bool all) {
   step("changeBrightness up " + onOff(up) + " fine " + onOff(fine) + " builtInOnly " + onOff(builtInOnly) +
