@@ -1,16 +1,45 @@
 // The console's pictures: `snapshot` writes a PNG of the desktop, the open
 // status menu or one window.
+#include "app/display_registry.h"
 #include "console/command_table.h"
 #include "console/console.h"
+#include "console/console_sliders.h"
 #include "console/console_text.h"
+#include "display/display.h"
 #include "platform/sim/pictures.h"
 #include "platform/sim/widgets.h"
+#include "ui/menu_slider_items.h"
 
 namespace orvane::console {
 namespace {
 
+// The display's slider rows stacked as items of a menu, as the status menu shows them.
+std::shared_ptr<platform::Menu> sliderMenu(Console& console, const std::string& idText) {
+  auto id = console.displayArgument(idText);
+  if (!id) return nullptr;
+  auto display = displayWithID(*id);
+  if (!display) {
+    console.error("the app has no display " + idText);
+    return nullptr;
+  }
+  auto menu = std::make_shared<platform::Menu>();
+  for (auto& [control, slider] : displaySliders(display)) addSliderItemToMenu(*menu, slider, false);
+  return menu;
+}
+
 bool snapshot(Console& console, const Args& args) {
-  if (args.empty() || args.size() > 2) return console.error("snapshot needs FILE.png and optionally desktop, menu or a window");
+  if (args.size() == 3 && args[1] == "sliders") {
+    const std::string& path = args[0];
+    if (path.size() < 5 || path.substr(path.size() - 4) != ".png") return console.error("the picture's file name must end in .png");
+    auto menu = sliderMenu(console, args[2]);
+    if (!menu) return false;
+    std::string why;
+    platform::Size size;
+    if (!platform::sim::writeMenuPicture(*menu, path, why, &size)) return console.error(why);
+    console.print("snapshot " + path + " " + plainNumber(size.width) + "x" + plainNumber(size.height));
+    return true;
+  }
+  if (args.empty() || args.size() > 2) return console.error("snapshot needs FILE.png and optionally desktop, menu, a window or sliders ID");
   const std::string& path = args[0];
   if (path.size() < 5 || path.substr(path.size() - 4) != ".png") return console.error("the picture's file name must end in .png");
   const std::string what = args.size() == 2 ? args[1] : "desktop";
@@ -45,8 +74,9 @@ bool snapshot(Console& console, const Args& args) {
 
 const std::vector<Command>& pictureCommands() {
   static const std::vector<Command> part = {
-      {"snapshot", "FILE.png [desktop|menu|WINDOW]", "a picture of the desktop, the open menu or a window", snapshot,
-       NeedsApp::yes, WhileAlertOpen::allowed, 1, 2},
+      {"snapshot", "FILE.png [desktop|menu|WINDOW|sliders ID]",
+       "a picture of the desktop, the open menu, a window or a display's slider rows", snapshot, NeedsApp::yes,
+       WhileAlertOpen::allowed, 1, 3},
   };
   return part;
 }

@@ -71,6 +71,14 @@ std::optional<double> parseSeconds(std::string_view text) {
   return value;
 }
 
+std::optional<double> parseNumber(std::string_view text) {
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 std::optional<unsigned long long> parseUnsigned(std::string_view text, unsigned long long max) {
   if (text.empty()) return std::nullopt;
   unsigned long long value = 0;

@@ -24,6 +24,7 @@ std::vector<std::string> splitCommand(std::string_view line);
 
 // Strict readers of command arguments; empty for anything malformed.
 std::optional<double> parseSeconds(std::string_view text);              // finite, not negative
+std::optional<double> parseNumber(std::string_view text);               // finite, any sign
 std::optional<unsigned long long> parseUnsigned(std::string_view text, unsigned long long max);  // decimal
 std::optional<unsigned> parseHexCode(std::string_view text);            // "0x10" .. "0xFF", one byte
 

@@ -377,7 +377,7 @@ void DDC::mute() {
   if (auto it = slider.find(Control::volume); it != slider.end() && it->second) {
     it->second->minValued = true;
     it->second->refresh();
-    it->second->iconImage = icon[Control::mute];
+    it->second->setIconSymbol(icon[Control::mute]);
   }
 }
 
@@ -406,7 +406,7 @@ void DDC::unmute() {
   if (auto it = slider.find(Control::volume); it != slider.end() && it->second) {
     it->second->minValued = false;
     it->second->refresh();
-    it->second->iconImage = icon[Control::volume];
+    it->second->setIconSymbol(icon[Control::volume]);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "controls/ddc.h"
 #include "display/display.h"
 #include "ui/controller_slider.h"
+#include "ui/menu_slider_items.h"
 
 namespace orvane {
 namespace {
@@ -37,12 +38,6 @@ const std::vector<ControlRow>& controlRows() {
       {Control::mute, "speaker.slash", "speaker.slash.fill", 0.0f, "", std::nullopt},
   };
   return rows;
-}
-
-std::string percentText(float value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.0f%%", static_cast<double>(value) * 100.0);
-  return buffer;
 }
 
 }  // namespace

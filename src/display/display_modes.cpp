@@ -11,7 +11,7 @@
 #include "platform/graphics/display_modes.h"
 #include "platform/graphics/displays.h"
 #include "platform/system/system_info.h"
-#include "ui/stand_in/resolution_slider_reload.h"
+#include "ui/resolution_slider.h"
 
 namespace orvane {
 namespace {
@@ -124,7 +124,7 @@ void Display::updateResolutions() {
   for (const auto& [number, mode] : resolutions)
     if (isAlternativeOfCurrentResolution(mode)) resolutionAlternatives[number] = mode;
   log("Resolution update done for display", identifier);
-  if (resolutionSlider) reloadResolutionSlider(*resolutionSlider);
+  if (resolutionSlider) resolutionSlider->reload();
   loadResolutionFavorites();
 }
 

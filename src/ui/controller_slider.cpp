@@ -1,49 +1,130 @@
 #include "ui/controller_slider.h"
 
 #include "controls/controller.h"
+#include "platform/widgets/widget_event.h"
 
 namespace orvane {
+namespace {
+
+std::optional<float> entry(const std::map<Control, float>& map, Control control) {
+  auto it = map.find(control);
+  return it == map.end() ? std::nullopt : std::optional<float>(it->second);
+}
+
+std::string symbolFor(const std::map<Control, std::string>& map, Control control) {
+  auto it = map.find(control);
+  return it == map.end() ? std::string() : it->second;
+}
+
+}  // namespace
 
 std::shared_ptr<ControllerSlider> ControllerSlider::create(const std::shared_ptr<Controller>& controller,
-                                                           Control control, std::optional<Control> iconToggleControl,
-                                                           std::function<std::string(float)> formatter,
+                                                           Control control,
+                                                           std::optional<Control> iconClickToggleControl,
+                                                           std::function<std::string(float)> valueBoxFormatter,
                                                            std::string label) {
-  std::shared_ptr<ControllerSlider> slider(new ControllerSlider(control));
+  std::shared_ptr<ControllerSlider> slider(new ControllerSlider(control, std::move(label)));
   slider->controller = controller;
-  slider->iconToggleControl = iconToggleControl;
-  slider->formatter = std::move(formatter);
-  slider->label = std::move(label);
+  slider->iconClickToggleControl = iconClickToggleControl;
+  slider->valueBoxFormatter = std::move(valueBoxFormatter);
   if (controller) controller->slider[control] = slider;
   return slider;
 }
 
+SliderScale ControllerSlider::scale() const {
+  return SliderScale{minValue, maxValue, &snapTo, snapTolerance, &valueBoxFormatter};
+}
+
+std::shared_ptr<platform::View> ControllerSlider::makeView(bool disabled) {
+  auto owner = controller.lock();
+  const std::string symbol = owner ? symbolFor(owner->icon, control) : std::string();
+  auto row = makeStandardRow(symbol, value, disabled);
+  setRange(std::nullopt, std::nullopt);
+  refresh();
+  return row;
+}
+
 void ControllerSlider::setRange(std::optional<float> minimum, std::optional<float> maximum) {
   auto owner = controller.lock();
-  auto bound = [&](const std::map<Control, float>* map, float fallback) {
-    if (!map) return fallback;
-    auto it = map->find(control);
-    return it == map->end() ? fallback : it->second;
-  };
-  minValue = minimum ? *minimum : bound(owner ? &owner->minValue : nullptr, 0);
-  maxValue = maximum ? *maximum : bound(owner ? &owner->maxValue : nullptr, 1);
+  minValue = minimum ? *minimum : owner ? entry(owner->minValue, control).value_or(0.0f) : 0.0f;
+  maxValue = maximum ? *maximum : owner ? entry(owner->maxValue, control).value_or(1.0f) : 1.0f;
   applyScrollWheelMinimum();
 }
 
 void ControllerSlider::applyScrollWheelMinimum() {
+  if (!keenSlider) return;
   if (!minScrollWheelValue || maxValue == minValue) {
-    keenSlider.minScrollWheelValue.reset();
+    keenSlider->minScrollWheelValue.reset();
     return;
   }
-  keenSlider.minScrollWheelValue = (*minScrollWheelValue - minValue) / (maxValue - minValue);
+  keenSlider->minScrollWheelValue = (*minScrollWheelValue - minValue) / (maxValue - minValue);
 }
 
+void ControllerSlider::snapSlider() { snapKnob(scale()); }
+
 void ControllerSlider::refresh() {
-  if (auto owner = controller.lock()) {
-    if (auto v = owner->floatValue(control)) shownValue = *v;
+  auto owner = controller.lock();
+  const auto current = owner ? owner->getValue(control) : std::nullopt;
+  const float* number = current ? std::get_if<float>(&*current) : nullptr;
+  setValue(number ? *number : value);
+}
+
+void ControllerSlider::setValue(float newValue) {
+  value = newValue;
+  if (keenSlider) keenSlider->setDoubleValue(knobPosition(minValued ? minValue : newValue, minValue, maxValue));
+  updateValueBoxes();
+}
+
+void ControllerSlider::updateValueBoxes() { fillValueBoxes(scale()); }
+
+void ControllerSlider::endIconClick() {
+  iconClickToggleInProgress = false;
+  iconClickToggleInProgressControlSliderValue = 2.0f;
+  iconClickToggleInProgressSliderValue = 2.0f;
+}
+
+void ControllerSlider::sliderMoved(KeenSlider& sender) {
+  auto keep = shared_from_this();
+  auto owner = controller.lock();
+  if (!owner) return;
+  snapSlider();
+  if (iconClickToggleControl) {
+    const Control toggle = *iconClickToggleControl;
+    const auto level = owner->getValue(control);
+    const auto state = owner->getValue(toggle);
+    const float* v = level ? std::get_if<float>(&*level) : nullptr;
+    const bool* b = state ? std::get_if<bool>(&*state) : nullptr;
+    if (v && b) {
+      const float c = static_cast<float>(knobPosition(*v, minValue, maxValue));
+      const float k = sender.floatValue();
+      const bool pressed = platform::pressedMouseButtons() != 0;
+      // The icon of the slider the controller shows for this control.
+      auto shown = owner->slider.count(control) && owner->slider[control] ? owner->slider[control] : nullptr;
+      if (iconClickToggleInProgress) {
+        if (c == iconClickToggleInProgressControlSliderValue && k == iconClickToggleInProgressSliderValue) {
+          if (!pressed) {
+            // Let go where it was pressed: the click switches the companion control.
+            endIconClick();
+            owner->toggle(toggle);
+            return;
+          }
+        } else {
+          // The value changed or the knob moved: an ordinary drag after all.
+          endIconClick();
+          if (shown) shown->setIconSymbol(symbolFor(owner->icon, *b ? toggle : control));
+        }
+      } else if (pressed && k < ICON_CLICK_TOGGLE_SLIDER_VALUE_MAX_LIMIT &&
+                 ((*b && c > 0) || (!*b && c > ICON_CLICK_TOGGLE_CONTROL_SLIDER_VALUE_MIN_LIMIT))) {
+        iconClickToggleInProgress = true;
+        iconClickToggleInProgressControlSliderValue = c;
+        iconClickToggleInProgressSliderValue = k;
+        if (shown) shown->setIconSymbol(symbolFor(owner->iconPressed, *b ? toggle : control));
+        return;
+      }
+    }
   }
-  const float span = maxValue - minValue;
-  knobPosition = minValued || span == 0 ? 0.0 : static_cast<double>((shownValue - minValue) / span);
-  valueText = formatter ? formatter(shownValue) : std::string();
+  owner->setValue(control, ControlInput(minValue + (maxValue - minValue) * sender.floatValue()), false);
+  updateValueBoxes();
 }
 
 }  // namespace orvane

@@ -36,7 +36,11 @@ TEST_F(AppleTest, StartsFromTheSystemsBrightnessAndRegistersForChanges) {
   EXPECT_EQ(sim::displayState(kPanel)->brightnessObservers, 1);
   EXPECT_TRUE(changed().empty()) << "nothing is written at start";
   EXPECT_EQ(a->slider.at(Control::hardwareBrightness)->label, "Brightness (Apple):");
-  EXPECT_FLOAT_EQ(*a->slider.at(Control::hardwareBrightness)->keenSlider.minScrollWheelValue, 0.15f);
+  // The row's bar keeps the wheel above 15 %.
+  auto slider = a->slider.at(Control::hardwareBrightness);
+  slider->makeView(false);
+  ASSERT_TRUE(slider->keenSlider->minScrollWheelValue);
+  EXPECT_FLOAT_EQ(*slider->keenSlider->minScrollWheelValue, 0.15f);
 }
 
 TEST_F(AppleTest, ASecondSetMidSeekRetargetsTheRunningSequence) {

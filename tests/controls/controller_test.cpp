@@ -163,12 +163,12 @@ TEST_F(ControllerTest, ANewerTargetSupersedesTheRunningChain) {
 TEST_F(ControllerTest, SetValueFollowsTheKindOfControl) {
   auto slider = ControllerSlider::create(controller, Control::hardwareContrast, std::nullopt,
                                          [](float v) { return std::to_string(static_cast<int>(v * 100)) + "%"; }, "");
-  slider->setRange(std::nullopt, std::nullopt);
+  slider->makeView(false);
   // A plain control: stored unclamped, sent at once, shown on its slider.
   EXPECT_TRUE(controller->setValue(Control::hardwareContrast, 0.25f));
   EXPECT_EQ(prefs().floatForKey(key(Control::hardwareContrast)), 0.25f);
-  EXPECT_DOUBLE_EQ(slider->knobPosition, 0.25);
-  EXPECT_EQ(slider->valueText, "25%");
+  EXPECT_DOUBLE_EQ(slider->keenSlider->doubleValue(), 0.25);
+  EXPECT_EQ(slider->valueBoxRight->stringValue, "25%");
   // No value re-applies the current one; another type does too.
   EXPECT_TRUE(controller->setValue(Control::hardwareContrast, std::nullopt));
   EXPECT_TRUE(controller->setValue(Control::hardwareContrast, ControlInput(std::string("x"))));

@@ -355,6 +355,8 @@ TEST_F(DDCTest, MutingAndUnmutingWriteInTheOrderOfTheirMethods) {
       {3, {{0x8D, 1}}, {{0x8D, 2}}},
   };
   const auto& volumeSlider = ddc->slider.at(Control::volume);
+  volumeSlider->makeView(false);
+  auto iconName = [&] { return volumeSlider->icon->image ? volumeSlider->icon->image->name : std::string(); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
     setDisplayPref(PrefKey::ddcMethodForMute, Value(c.method));
@@ -364,15 +366,15 @@ TEST_F(DDCTest, MutingAndUnmutingWriteInTheOrderOfTheirMethods) {
     settle();
     EXPECT_EQ(written(kDesk), c.mute);
     EXPECT_TRUE(volumeSlider->minValued);
-    EXPECT_EQ(volumeSlider->knobPosition, 0.0);
-    EXPECT_EQ(volumeSlider->iconImage, "speaker.slash");
+    EXPECT_EQ(volumeSlider->keenSlider->doubleValue(), 0.0);
+    EXPECT_EQ(iconName(), "speaker.slash");
     sim::clearI2CTrace();
     EXPECT_FALSE(ddc->toggle(Control::mute));
     settle();
     EXPECT_EQ(written(kDesk), c.unmute);
     EXPECT_FALSE(volumeSlider->minValued);
-    EXPECT_NEAR(volumeSlider->knobPosition, 0.6, 1e-6);
-    EXPECT_EQ(volumeSlider->iconImage, "speaker");
+    EXPECT_NEAR(volumeSlider->keenSlider->doubleValue(), 0.6, 1e-6);
+    EXPECT_EQ(iconName(), "speaker");
   }
   // The mute state is kept like any value.
   ddc->toggle(Control::mute);
@@ -429,7 +431,8 @@ TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
   // Contrast snaps at its neutral value; brightness has no snap point.
   EXPECT_EQ(ddc->slider.at(Control::hardwareContrast)->snapTo, (std::map<std::string, float>{{"", 0.75f}}));
   EXPECT_TRUE(ddc->slider.at(Control::hardwareBrightness)->snapTo.empty());
-  EXPECT_EQ(ddc->slider.at(Control::hardwareContrast)->valueText, "75%");
+  ddc->slider.at(Control::hardwareContrast)->makeView(false);
+  EXPECT_EQ(ddc->slider.at(Control::hardwareContrast)->valueBoxLeft->stringValue, "75%");
 
   setControlPref(PrefKey::ddcControlIsUnavailable, Control::volume, Value(true));
   setDisplayPref(PrefKey::disableHardwareBrightness, Value(true));
@@ -502,7 +505,7 @@ TEST_F(DDCTest, RestoreReadsTheMonitorOnceWithoutWritingOrStoring) {
   renew();
   EXPECT_NEAR(ddc->value.at(Control::hardwareBrightness), 0.7f, 1e-6);
   EXPECT_NEAR(ddc->seekerValue.at(Control::hardwareBrightness), 0.7f, 1e-6);
-  EXPECT_NEAR(ddc->slider.at(Control::hardwareBrightness)->shownValue, 0.7f, 1e-6);
+  EXPECT_NEAR(ddc->slider.at(Control::hardwareBrightness)->value, 0.7f, 1e-6);
   EXPECT_EQ(ddc->value.at(Control::hardwareContrast), 0.75f);
   EXPECT_TRUE(loggedContains("The DDC range of hardwareContrast is empty"));
   EXPECT_TRUE(muted());

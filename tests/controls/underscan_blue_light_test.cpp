@@ -38,7 +38,9 @@ TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
   EXPECT_FLOAT_EQ(tv->value.at(Control::underscan), 10000);
   EXPECT_TRUE(tv->setValue(Control::underscan, ControlInput(9437.9f)));
   EXPECT_NEAR(sim::displayState(4)->underscan, 0.9437, 1e-6);
-  EXPECT_EQ(tv->slider.at(Control::underscan)->valueText, "94%");
+  auto slider = tv->slider.at(Control::underscan);
+  slider->makeView(false);
+  EXPECT_EQ(slider->valueBoxLeft->stringValue + slider->valueBoxRight->stringValue, "94%");
   ASSERT_EQ(platform::setDisplayUnderscan(4, 0.95f), platform::GraphicsStatus::success);
   tv->refresh();
   EXPECT_FLOAT_EQ(tv->value.at(Control::underscan), 9500);

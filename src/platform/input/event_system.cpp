@@ -253,6 +253,13 @@ std::optional<Event> currentEvent() {
   return stream().current;
 }
 
+namespace detail {
+void setCurrentEvent(std::optional<Event> event) {
+  std::lock_guard lock(stream().mutex);
+  stream().current = std::move(event);
+}
+}  // namespace detail
+
 namespace sim {
 
 double systemInitialKeyRepeat() { return repeatSetting("InitialKeyRepeat", kDefaultInitialKeyRepeat) * kKeyRepeatUnit; }

@@ -36,6 +36,8 @@ enum class EventType : std::uint32_t {
   rightMouseDown = 3,
   rightMouseUp = 4,
   mouseMoved = 5,
+  leftMouseDragged = 6,
+  rightMouseDragged = 7,
   keyDown = 10,
   keyUp = 11,
   flagsChanged = 12,

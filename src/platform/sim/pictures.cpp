@@ -162,7 +162,10 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
       cx.fillRect(b, text->backgroundColor.value_or(resolveColor(NamedColor::textBackground, appearance)));
     if (text->isBordered || text->isBezeled) cx.strokeRect(b, Color{0, 0, 0, 0.25}, 0.5);
     const Size s = text->font.sizeOf(text->stringValue);
-    cx.drawText(text->stringValue, {2, std::max(0.0, b.size.height - s.height)}, text->font,
+    double x = 2;
+    if (text->alignment == TextAlignment::right) x = b.size.width - 2 - s.width;
+    if (text->alignment == TextAlignment::center) x = (b.size.width - s.width) / 2;
+    cx.drawText(text->stringValue, {x, std::max(0.0, b.size.height - s.height)}, text->font,
                 text->textColor.value_or(label));
   } else if (auto* image = dynamic_cast<const ImageView*>(&v)) {
     if (image->image) cx.drawImage(image->image->name, b);
@@ -176,6 +179,7 @@ void drawTree(const View& v, GraphicsContext& cx) {
   const bool translucent = v.alphaValue() < 1;
   if (translucent) cx.beginTransparencyLayer(v.alphaValue());
   cx.translate(v.frame().origin.x, v.frame().origin.y);
+  const_cast<View&>(v).viewWillDraw();
   drawDefaultLook(v, cx);
   // Drawing may update what a view keeps for its next drawing (as AppKit views do).
   const_cast<View&>(v).draw({{0, 0}, v.frame().size}, cx);

@@ -167,6 +167,11 @@ bool typeInto(TextField& field, const std::string& text);
 bool choose(PopUpButton& popUp, const std::string& title);
 // Drags the slider's knob to `value` (see Slider::slide).
 bool slide(Slider& slider, double value);
+// Presses on the slider's knob and drags it to `value` without letting go (a
+// slider already held is only moved) / lets go of it. False when the slider
+// is disabled or hidden, or (letting go) not held.
+bool holdSlider(Slider& slider, double value);
+bool releaseSlider(Slider& slider);
 // Turns the scroll wheel over the view.
 void scroll(View& view, double deltaX, double deltaY, bool inverted = false);
 

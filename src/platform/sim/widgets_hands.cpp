@@ -139,6 +139,14 @@ bool slide(Slider& slider, double value) {
   return true;
 }
 
+bool holdSlider(Slider& slider, double value) {
+  if (!slider.isEnabled || slider.isHiddenOrHasHiddenAncestor()) return false;
+  if (!slider.isBeingDragged() && !slider.beginDrag()) return false;
+  return slider.dragTo(value);
+}
+
+bool releaseSlider(Slider& slider) { return slider.endDrag(); }
+
 void scroll(View& view, double deltaX, double deltaY, bool inverted) {
   auto keep = view.weak_from_this().lock();
   view.scrollWheel(WidgetEvent::scroll(deltaX, deltaY, inverted));

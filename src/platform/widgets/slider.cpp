@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/widgets/application.h"
+#include "platform/input/detail/event_system.h"
+#include "platform/input/events.h"
 #include "platform/widgets/detail/pressed_buttons.h"
 
 namespace platform {
@@ -60,6 +62,7 @@ void SliderCell::stopTracking(Point, Point, View&, bool) { tracking_ = false; }
 Slider::Slider(Rect frame) : Control(frame) { setCell(nullptr); }
 
 Slider::~Slider() {
+  if (dragging_) detail::setPressedMouseButtons(0);
   if (cell_ && cell_->slider_ == this) cell_->slider_ = nullptr;
 }
 
@@ -99,23 +102,68 @@ void Slider::setCell(std::shared_ptr<SliderCell> cell) {
   cell_->slider_ = this;
 }
 
-void Slider::slide(double value) {
-  if (!isEnabled) return;
+namespace {
+
+Point knobCentre(const SliderCell& cell) {
+  const Rect knob = cell.knobRect(Flipped::no);
+  return {knob.origin.x + knob.size.width / 2, knob.origin.y + knob.size.height / 2};
+}
+
+Event mouseEvent(EventType type) {
+  Event e;
+  e.type = type;
+  e.locationInScreen = mouseLocation();
+  e.modifierFlags = currentModifierFlags();
+  return e;
+}
+
+}  // namespace
+
+bool Slider::beginDrag() {
+  if (!isEnabled || dragging_) return false;
   auto keep = weak_from_this().lock();
   auto cell = cell_;
-  const Rect knob = cell->knobRect(Flipped::no);
-  const Point from{knob.origin.x + knob.size.width / 2, knob.origin.y + knob.size.height / 2};
-  detail::MouseButtonScope pressed;
-  if (!cell->startTracking(from, *this)) return;
+  detail::setPressedMouseButtons(1);
+  if (!cell->startTracking(knobCentre(*cell), *this)) {
+    detail::setPressedMouseButtons(0);
+    return false;
+  }
+  dragging_ = true;
+  return true;
+}
+
+bool Slider::dragTo(double value) {
+  if (!dragging_) return false;
+  auto keep = weak_from_this().lock();
   setDoubleValue(value);
-  const Rect after = cell->knobRect(Flipped::no);
-  const Point to{after.origin.x + after.size.width / 2, after.origin.y + after.size.height / 2};
-  // A continuous slider reports the drag while the button is down; every
-  // slider reports the value again when the button comes up.
-  if (isContinuous) sendAction();
-  pressed.release();
+  // A continuous slider reports the drag while the button is down.
+  if (isContinuous) {
+    detail::setCurrentEvent(mouseEvent(EventType::leftMouseDragged));
+    sendAction();
+    detail::setCurrentEvent(std::nullopt);
+  }
+  return true;
+}
+
+bool Slider::endDrag() {
+  if (!dragging_) return false;
+  auto keep = weak_from_this().lock();
+  auto cell = cell_;
+  dragging_ = false;
+  detail::setPressedMouseButtons(0);
+  const Point to = knobCentre(*cell);
   cell->stopTracking(to, to, *this, true);
+  // Every slider reports the value again when the button comes up.
+  detail::setCurrentEvent(mouseEvent(EventType::leftMouseUp));
   sendAction();
+  detail::setCurrentEvent(std::nullopt);
+  return true;
+}
+
+void Slider::slide(double value) {
+  if (!beginDrag()) return;
+  dragTo(value);
+  endDrag();
 }
 
 }  // namespace platform

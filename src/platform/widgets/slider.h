@@ -89,9 +89,20 @@ class Slider : public Control {
   // The person drags the knob from where it stands to `value`: tracking
   // starts, the value is set and the action sent, tracking stops.
   void slide(double value);
+  // The same drag in its three steps, for a person who holds the knob still
+  // before letting go: the button goes down on the knob and tracking starts;
+  // each move sets the value and (continuous sliders) sends the action with a
+  // left-mouse-dragged event current; letting go stops tracking and sends the
+  // action with a left-mouse-up event current. False when the slider is
+  // disabled or (moves, letting go) no drag is under way.
+  bool beginDrag();
+  bool dragTo(double value);
+  bool endDrag();
+  bool isBeingDragged() const { return dragging_; }
 
  private:
   double min_ = 0, max_ = 1, value_ = 0;
+  bool dragging_ = false;
   std::shared_ptr<SliderCell> cell_;
 };
 

@@ -119,6 +119,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // it. The base class offers it to each subview in turn.
   virtual bool performKeyEquivalent(const WidgetEvent& event);
 
+  // Called just before each drawing of the view (viewWillDraw): a view
+  // readies what its look depends on (its appearance, its colours).
+  virtual void viewWillDraw() {}
   // Custom drawing: views that draw themselves override this (in their own
   // coordinates); the kit's own views have a default look drawn by the renderer.
   virtual void draw(Rect dirtyRect, GraphicsContext& context) {}

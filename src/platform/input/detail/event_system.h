@@ -24,6 +24,10 @@ std::optional<Event> callTap(const std::shared_ptr<EventTap::State>& tap, const 
 // target; true when a handler answered noErr.
 bool dispatchCarbonEvent(const CarbonEvent& event);
 
+// The event the application handles now: a control the person works (a slider
+// being dragged) makes its mouse events current while it sends its actions.
+void setCurrentEvent(std::optional<Event> event);
+
 enum class HotKeyPhase { pressed, repeated, released };
 // The shortcut library's hot keys: when a name with handlers has this recorded
 // combination, runs its key-down handlers (pressed) or key-up handlers

@@ -1,0 +1,115 @@
+// The console's hands on the sliders of a display: list them as the menu
+// shows them, drag one as a person would, turn the scroll wheel over one.
+#include "console/console_sliders.h"
+
+#include <set>
+
+#include "app/display_registry.h"
+#include "console/command_table.h"
+#include "console/console.h"
+#include "console/console_text.h"
+#include "display/display.h"
+#include "platform/sim/widgets.h"
+#include "ui/controller_slider.h"
+#include "ui/menu_slider_items.h"
+#include "ui/resolution_slider.h"
+
+namespace orvane::console {
+
+std::vector<std::pair<std::string, std::shared_ptr<Slider>>> displaySliders(const std::shared_ptr<Display>& display) {
+  std::vector<std::pair<std::string, std::shared_ptr<Slider>>> out;
+  std::set<Slider*> seen;
+  for (const auto& [control, controller] : display->controller) {
+    auto slider = sliderForControl(display, control);
+    if (!slider || !seen.insert(slider.get()).second) continue;
+    if (!slider->keenSlider) slider->makeView(false);
+    out.emplace_back(describe(control), slider);
+  }
+  auto resolution = display->resolutionSlider ? display->resolutionSlider : makeResolutionSliderForMenu(display);
+  if (resolution) out.emplace_back("resolution", resolution);
+  return out;
+}
+
+namespace {
+
+std::shared_ptr<Display> appDisplay(Console& console, const std::string& text) {
+  auto id = console.displayArgument(text);
+  if (!id) return nullptr;
+  auto display = displayWithID(*id);
+  if (!display) console.error("the app has no display " + text);
+  return display;
+}
+
+std::shared_ptr<Slider> findSlider(Console& console, const std::shared_ptr<Display>& display, const std::string& name) {
+  for (auto& [control, slider] : displaySliders(display))
+    if (control == name) return slider;
+  console.error("display " + std::to_string(display->identifier) + " has no slider " + quotedText(name) +
+                " (see sliders)");
+  return nullptr;
+}
+
+// `slider CONTROL value=V left="TEXT" right="TEXT" enabled|disabled`.
+std::string sliderLine(const std::string& control, const Slider& slider) {
+  std::string value;
+  if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) value = plainNumber(c->value);
+  if (auto* r = dynamic_cast<const ResolutionSlider*>(&slider)) value = std::to_string(r->value);
+  const bool enabled = slider.keenSlider && slider.keenSlider->isEnabled;
+  return "slider " + control + " value=" + value +
+         " left=" + quotedText(slider.valueBoxLeft ? slider.valueBoxLeft->stringValue : "") +
+         " right=" + quotedText(slider.valueBoxRight ? slider.valueBoxRight->stringValue : "") +
+         (enabled ? " enabled" : " disabled");
+}
+
+bool sliders(Console& console, const Args& args) {
+  auto display = appDisplay(console, args[0]);
+  if (!display) return false;
+  const auto all = displaySliders(display);
+  if (all.empty()) console.print("no sliders");
+  for (const auto& [control, slider] : all) console.print(sliderLine(control, *slider));
+  return true;
+}
+
+bool slide(Console& console, const Args& args) {
+  auto display = appDisplay(console, args[0]);
+  if (!display) return false;
+  auto value = parseNumber(args[2]);
+  if (!value) return console.error(quotedText(args[2]) + " is not a number");
+  auto slider = findSlider(console, display, args[1]);
+  if (!slider) return false;
+  // The knob goes where the value lies: a control's value in its range, a resolution's entry index.
+  double knob = *value;
+  if (auto* c = dynamic_cast<ControllerSlider*>(slider.get())) knob = knobPosition(static_cast<float>(*value), c->minValue, c->maxValue);
+  if (auto* r = dynamic_cast<ResolutionSlider*>(slider.get()); r && r->isMagnifier)
+    knob = slider->keenSlider->maxValue() - *value;
+  if (!platform::sim::slide(*slider->keenSlider, knob)) return console.error("the slider " + args[1] + " is disabled");
+  console.print(sliderLine(args[1], *slider));
+  return true;
+}
+
+bool scroll(Console& console, const Args& args) {
+  auto display = appDisplay(console, args[0]);
+  if (!display) return false;
+  auto delta = parseNumber(args[2]);
+  if (!delta) return console.error(quotedText(args[2]) + " is not a number");
+  auto slider = findSlider(console, display, args[1]);
+  if (!slider) return false;
+  platform::sim::scroll(*slider->keenSlider, 0, *delta);
+  console.print(sliderLine(args[1], *slider));
+  return true;
+}
+
+}  // namespace
+
+const std::vector<Command>& sliderCommands() {
+  static const std::vector<Command> part = {
+      {"sliders", "ID", "a display's sliders: control, value, value boxes, enabled", sliders, NeedsApp::yes,
+       WhileAlertOpen::refused, 1, 1},
+      {"slide", "ID CONTROL VALUE", "drag a display's slider to VALUE (a resolution slider's: the entry index)", slide,
+       NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
+      {"scroll", "ID CONTROL DELTA", "turn the scroll wheel over a display's slider (up is positive)", scroll,
+       NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
+  };
+  return part;
+}
+
+}  // namespace orvane::console

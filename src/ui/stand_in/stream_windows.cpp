@@ -1,0 +1,15 @@
+#include "ui/stand_in/stream_windows.h"
+
+#include "app/prefs.h"
+#include "display/display.h"
+
+namespace orvane {
+
+void restartPipStream(Display&) {}
+
+void setFullScreenStreamUnderscan(Display& display, float value) {
+  if (!(value > 0 && value <= 1)) return;
+  prefs().set(display.prefsKey(PrefKey::fullScreenWindowUnderscan), platform::Value(value));
+}
+
+}  // namespace orvane
