@@ -4,6 +4,7 @@
 // per display should stay about the same as the count grows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/app_globals.h"
@@ -57,7 +58,8 @@ void BM_StartupDisplayPass(benchmark::State& state) {
     listed = allDisplays(false).size();
     state.ResumeTiming();
   }
-  if (listed != static_cast<std::size_t>(count)) {
+  // The window server hands out at most 32 online displays, as the real one does.
+  if (listed != std::min<std::size_t>(static_cast<std::size_t>(count), 32)) {
     state.SkipWithError(("the pass listed " + std::to_string(listed) + " of " + std::to_string(count) + " displays").c_str());
     return;
   }
