@@ -180,24 +180,4 @@ void AppDelegate::prepareForTermination() {
   log("Done terminating");
 }
 
-void AppDelegate::registerObservers() {
-  // A new default audio output: the app's picture of it and the media keys follow.
-  platform::NotificationCenter::defaultCenter().addObserver(
-      platform::kAudioDefaultOutputDeviceChangedNotification, [](const platform::Notification&) {
-        Audio::refreshOutputDevice();
-        if (app && app->keyboard) app->keyboard->setupMediaKeys();
-      });
-  // The window server reports a change of its displays: request a pass. The
-  // arguments do not matter; the pass reads the whole picture again.
-  platform::registerReconfigurationCallback([](platform::DisplayID, std::uint32_t) {
-    auto request = [] {
-      if (app) app->configureWithToken(0, false, false);
-    };
-    if (platform::isMainThread())
-      request();
-    else
-      platform::mainQueue().async(request);
-  });
-}
-
 }  // namespace orvane

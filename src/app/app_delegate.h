@@ -12,8 +12,10 @@
 #include "app/control.h"
 #include "app/token.h"
 #include "platform/core/dispatch.h"
+#include "platform/graphics/virtual_display.h"
 #include "platform/system/sound_player.h"
 #include "platform/system/updater.h"
+#include "platform/widgets/responder.h"
 #include "platform/widgets/storyboard.h"
 #include "platform/widgets/window.h"
 
@@ -31,9 +33,11 @@ class UpdaterDelegate : public platform::UpdaterDelegate {
 // {"beta"} when "isBetaChannel" is set, else nothing.
 std::set<std::string> allowedUpdateChannels();
 
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+// The application's delegate: the last responder of every action's chain.
+class AppDelegate : public platform::Responder, public std::enable_shared_from_this<AppDelegate> {
  public:
   AppDelegate();
+  std::string kind() const override { return "appDelegate"; }
 
   bool isSleep = false;
   std::shared_ptr<Token> displayReconfigurationToken;
@@ -63,8 +67,23 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // that request; force: run the pass now; full: drop every display first.
   void configureWithToken(std::int64_t token, bool force, bool full);
 
-  // The system notifications the app follows.
+  // The system notifications the app follows (registered once, never removed).
   void registerObservers();
+
+  // Handlers of the system's notifications.
+  // The screens sleep / the machine will sleep: the first of the two acts.
+  void sleepNotification();
+  // The screens / the machine woke: the first of the two acts.
+  void wakeNotification();
+  // 2.0 s after wake: virtual displays that should be connected are created again.
+  void reconnectDummiesAfterWake();
+  void screenIsLockedNotification();
+  void screenIsUnlockedNotification();
+  void screensaverDidStartNotification();
+  void screensaverDidStopNotification();
+  void audioDeviceChanged();
+  // Menu and pane action (the sender is ignored): the accessibility alert.
+  void checkAccessibilityPrivileges(const void* sender = nullptr);
 
  private:
   void runPass(std::int64_t token, bool full);
@@ -78,6 +97,10 @@ extern std::vector<std::shared_ptr<platform::Window>> closedWindows;
 // The storyboard the settings panes come from.
 extern std::shared_ptr<platform::Storyboard> mainStoryboard;
 
+// The virtual display that stands in for the sleeping screens while a virtual
+// display is mirrored; empty except between such a sleep and the next wake.
+extern std::shared_ptr<platform::VirtualDisplay> temporarySleepDisplay;
+
 // Starts the crash-report client unless "disableCrashLogs" is set.
 void startCrashReporting();
 
@@ -85,6 +108,8 @@ void startCrashReporting();
 inline constexpr double kReconfigurationDelay = 1.0;
 // How long safe mode lasts after its alert is dismissed.
 inline constexpr double kSafeModeDuration = 8.0;
+// How long after wake virtual displays are reconnected (when asked).
+inline constexpr double kReconnectAfterWakeDelay = 2.0;
 // How long termination waits for queued DDC writes to reach their monitors.
 inline constexpr double kTerminationDDCDrainLimit = 2.0;
 

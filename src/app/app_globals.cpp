@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
+#include "app/screen_parameters.h"
 #include "controls/pass_services.h"
 #include "menu/status_menu.h"
 #include "settings/panes.h"
@@ -10,6 +11,8 @@ namespace orvane {
 
 void resetAppGlobals() {
   app.reset();
+  temporarySleepDisplay.reset();
+  resetScreenParameterGlobals();
   closedWindows.clear();
   mainStoryboard.reset();
   resetStatusMenu();

@@ -2,6 +2,7 @@
 
 #include "app/prefs.h"
 #include "platform/core/dispatch.h"
+#include "platform/widgets/application.h"
 
 namespace orvane {
 namespace {
@@ -22,6 +23,7 @@ void launchApplication() {
   closedWindows.clear();
   auto delegate = std::make_shared<AppDelegate>();
   heldDelegate() = delegate;
+  platform::Application::shared()->setDelegate(delegate);
   platform::mainQueue().async([delegate] { delegate->applicationDidFinishLaunching(); });
 }
 

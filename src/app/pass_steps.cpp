@@ -47,6 +47,14 @@ void applyCustomEDIDs() {
 void updateFullScreenStreamWindows() {}
 void restartPipStreams() {}
 
-void enforceProtections() { log("Enforcing protections for all displays"); }
+void enforceProtections() {
+  log("Enforcing protections for all displays");
+  // A switch may change the list (through the pass it requests later, never
+  // now); walk the displays as they were.
+  const auto snapshot = devices();
+  for (const auto& device : snapshot)
+    if (auto display = std::dynamic_pointer_cast<Display>(device); display && !display->isMemento)
+      display->enforceProtections();
+}
 
 }  // namespace orvane

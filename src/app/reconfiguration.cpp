@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/pass_steps.h"
 #include "controls/pass_services.h"
+#include "controls/screensaver_dimming.h"
 #include "keyboard/keyboard.h"
 #include "menu/status_menu.h"
 #include "platform/input/shortcuts.h"

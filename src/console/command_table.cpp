@@ -11,7 +11,17 @@ std::string Command::usage() const {
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = [] {
     std::vector<Command> all;
-    for (const auto* part : {&sessionCommands(), &viewCommands(), &modeCommands(), &actionCommands()})
+    // One part a line, in the order help lists them.
+    for (const auto* part : {
+             &sessionCommands(),
+             &viewCommands(),
+             &modeCommands(),
+             &protectionCommands(),
+             &overrideCommands(),
+             &actionCommands(),
+             &widgetCommands(),
+             &arrangementCommands(),
+         })
       all.insert(all.end(), part->begin(), part->end());
     return all;
   }();

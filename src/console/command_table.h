@@ -28,6 +28,9 @@ enum class NeedsApp { no, yes };
 // Whether the command may run while a modal alert is open.
 enum class WhileAlertOpen { refused, allowed };
 
+// The most words a command that joins its arguments into one text takes.
+constexpr std::size_t kManyArguments = 64;
+
 struct Command {
   std::string_view name;
   // The arguments as help shows them ("ID [N]"); empty for none. Optional
@@ -53,6 +56,10 @@ const Command* findCommand(std::string_view name);
 const std::vector<Command>& sessionCommands();  // console_session.cpp
 const std::vector<Command>& viewCommands();     // console_views.cpp
 const std::vector<Command>& modeCommands();     // console_modes.cpp
+const std::vector<Command>& protectionCommands();  // console_protections.cpp
+const std::vector<Command>& overrideCommands();    // console_overrides.cpp
 const std::vector<Command>& actionCommands();   // console_commands.cpp
+const std::vector<Command>& widgetCommands();   // console_widgets.cpp
+const std::vector<Command>& arrangementCommands();  // console_arrangement.cpp
 
 }  // namespace orvane::console

@@ -10,6 +10,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
 #include "platform/sim/services.h"
+#include "platform/widgets/application.h"
 
 namespace orvane::console {
 namespace {
@@ -31,6 +32,8 @@ Console::~Console() {
   platform::sim::setLogEcho(nullptr);
   platform::sim::setAlertResponder(nullptr);
   platform::sim::setCredentialResponder(nullptr);
+  platform::sim::setPanelResponder(nullptr);
+  platform::Application::shared()->onTerminate = nullptr;
 }
 
 void Console::print(const std::string& line) {
@@ -80,6 +83,15 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
     if (echoLog_) print("log: " + oneLine(message));
   });
   platform::sim::setAlertResponder([this](const platform::sim::AlertRecord& alert) { return runAlert(alert); });
+  // An open or save panel is answered like an alert: OK (with no path chosen) or Cancel.
+  platform::sim::setPanelResponder([this](const platform::sim::PanelRecord& panel) {
+    platform::sim::AlertRecord prompt;
+    prompt.messageText = platform::sim::describePanel(panel);
+    prompt.buttons = {"OK", "Cancel"};
+    return platform::sim::PanelAnswer{runAlert(prompt).button == 0, std::nullopt};
+  });
+  // Quit in the app's own menu ends the run as the quit command does.
+  platform::Application::shared()->onTerminate = [this] { requestQuit(); };
   // The administrator's credentials prompt is answered like an alert: the
   // first button approves, the second cancels.
   platform::sim::setCredentialResponder([this](const std::string& source) {

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/core/dispatch.h"
+#include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/input/events.h"
 #include "platform/sim/executor.h"
@@ -13,12 +14,6 @@
 
 namespace orvane::console {
 namespace {
-
-// The distributed notifications other parts of the system post.
-constexpr char kScreenIsLocked[] = "com.apple.screenIsLocked";
-constexpr char kScreenIsUnlocked[] = "com.apple.screenIsUnlocked";
-constexpr char kScreensaverDidStart[] = "com.apple.screensaver.didstart";
-constexpr char kScreensaverDidStop[] = "com.apple.screensaver.didstop";
 
 bool wait(Console& console, const Args& args) {
   auto seconds = parseSeconds(args[0]);
@@ -45,22 +40,22 @@ bool systemWake(Console& console, const Args& args) {
 }
 
 bool lock(Console& console, const Args& args) {
-  platform::NotificationCenter::distributedCenter().post(kScreenIsLocked);
+  platform::NotificationCenter::distributedCenter().post(platform::kScreenIsLockedNotification);
   return true;
 }
 
 bool unlock(Console& console, const Args& args) {
-  platform::NotificationCenter::distributedCenter().post(kScreenIsUnlocked);
+  platform::NotificationCenter::distributedCenter().post(platform::kScreenIsUnlockedNotification);
   return true;
 }
 
 bool screensaver(Console& console, const Args& args) {
   if (args[0] == "start") {
-    platform::NotificationCenter::distributedCenter().post(kScreensaverDidStart);
+    platform::NotificationCenter::distributedCenter().post(platform::kScreensaverDidStartNotification);
     return true;
   }
   if (args[0] == "stop") {
-    platform::NotificationCenter::distributedCenter().post(kScreensaverDidStop);
+    platform::NotificationCenter::distributedCenter().post(platform::kScreensaverDidStopNotification);
     return true;
   }
   return console.error("screensaver needs start or stop");

@@ -53,6 +53,7 @@ std::string displayLine(const platform::sim::DisplayState& d) {
           plainNumber(d.bounds.size.width) + "," + plainNumber(d.bounds.size.height);
   line += " mode=" + std::to_string(d.width) + "x" + std::to_string(d.height) + "@" + plainNumber(d.refreshRate);
   if (d.hiDPI) line += " hidpi";
+  if (d.isVirtual) line += " virtual";
   line += " rotation=" + std::to_string(d.rotation);
   line += std::string(" main=") + (d.main ? "yes" : "no");
   line += " mirrors=" + (d.mirrorOf ? std::to_string(*d.mirrorOf) : std::string("-"));

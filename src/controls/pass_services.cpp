@@ -1,6 +1,6 @@
 // The DDC steps of the reconfiguration and termination passes are real; the
-// colour, overlay and backlight-refresh steps have nothing to act on until the
-// controllers that own them exist.
+// colour and overlay steps have nothing to act on until the controllers that
+// own them exist.
 #include "controls/pass_services.h"
 
 #include <memory>
@@ -17,7 +17,6 @@ int colorInterferenceCount = 0;
 void restoreColorTables(bool, bool, bool) {}
 void updateOverlays() {}
 void destroyAllOverlays() {}
-void refreshBacklightState() {}
 
 bool waitForDDCQueueToDrain(double seconds) {
   // Everything queued before this marker has been sent once it runs.

@@ -1,6 +1,5 @@
 // What the reconfiguration pass asks of the controls: colour tables, dimming
-// overlays, the brightness handed back after screensaver dimming, and the DDC
-// queue drained before the process ends.
+// overlays, and the DDC queue drained before the process ends.
 #pragma once
 
 namespace orvane {
@@ -16,8 +15,6 @@ void restoreColorTables(bool readOriginals, bool skipReapply, bool rewriteTables
 void updateOverlays();
 // Closes every dimming overlay.
 void destroyAllOverlays();
-// Gives back the brightness and DDC backlights that screensaver dimming took.
-void refreshBacklightState();
 // Waits until queued DDC writes have reached their monitors, at most `seconds`;
 // false when the bound was hit.
 bool waitForDDCQueueToDrain(double seconds);

@@ -42,6 +42,10 @@ struct ResolutionTitleStyle {
 // What saveProtections does with each protection record.
 enum class ProtectionState { remove, record };
 
+// Where readEDID reads from, and how much.
+enum class EDIDSource { registry, i2c };
+enum class EDIDLength { requested, automatic };
+
 // The vendor number of the app's own virtual displays.
 inline constexpr std::uint32_t kDummyVendorNumber = 0xF0F0;
 // Apple's vendor number.
@@ -250,6 +254,11 @@ class Display : public Device {
   // (`remove`) or, without a state, brings up to date the records that exist;
   // all five protections without a key. A rotation of -1 reads the current one.
   void saveProtections(std::optional<PrefKey> key, std::optional<ProtectionState> state, std::int64_t rotation = -1);
+  // Puts back what differs from the protection records: the mode, the
+  // rotation, the HDR state and the main-display role, in this order.
+  void enforceProtections();
+  // Reads the EDID into `edid`; a requested length is limited to 1 ... 4096.
+  bool readEDID(EDIDSource source, std::int64_t length, EDIDLength lengthMode);
 
   // Turns the system's ambient-light compensation of this display back on.
   void restoreAmbientLightCompensation();

@@ -1,7 +1,12 @@
 // Protections: a display's resolution, refresh rate, rotation, HDR state and
 // main-display role recorded in its settings, and put back after every
 // reconfiguration pass when they differ.
+#include <algorithm>
+#include <charconv>
+
 #include "app/app_delegate.h"
+#include "app/stand_in/main_display.h"
+#include "controls/intel_i2c.h"
 #include "app/display_registry.h"
 #include "app/log.h"
 #include "app/prefs.h"
@@ -16,6 +21,20 @@ constexpr PrefKey kProtections[] = {PrefKey::protectResolution, PrefKey::protect
                                     PrefKey::protectHDR, PrefKey::protectAsMain};
 
 std::int64_t mainToken() { return prefs().integerForKey(prefsKey(PrefKey::protectAsMainToken)); }
+
+// A decimal number of a stored resolution text; 0 when it is not one (or does
+// not fit 32 bits, which only a hand-edited setting can give).
+std::int64_t sizePart(std::string_view text) {
+  std::uint32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return 0;
+  return value;
+}
+
+// The HDR state as the protections see it.
+bool hdrState(const Display& d) {
+  return !(d.isAppleCapable || d.isAppleMade || d.isDummy) && platform::displayIsHDREnabled(d.identifier);
+}
 
 }  // namespace
 
@@ -46,7 +65,7 @@ void Display::saveProtections(std::optional<PrefKey> key, std::optional<Protecti
         break;
       case PrefKey::protectHDR:
         if (hasHDR)
-          store.set(name, !(isAppleCapable || isAppleMade || isDummy) && platform::displayIsHDREnabled(identifier));
+          store.set(name, hdrState(*this));
         break;
       case PrefKey::protectAsMain: {
         if (!isMainDisplay()) {
@@ -66,6 +85,104 @@ void Display::saveProtections(std::optional<PrefKey> key, std::optional<Protecti
         break;
     }
   }
+}
+
+void Display::enforceProtections() {
+  auto& store = prefs();
+  const std::string resolutionKey = prefsKey(PrefKey::protectResolution);
+  const std::string refreshKey = prefsKey(PrefKey::protectRefreshRate);
+  if (store.objectExists(resolutionKey) || store.objectExists(refreshKey)) {
+    const std::string wanted = store.stringForKey(resolutionKey).value_or("");
+    const std::string wantedRefresh = store.stringForKey(refreshKey).value_or("");
+    const std::string sizeText = wanted.substr(0, wanted.find(' '));
+    const auto x = sizeText.find('x');
+    const std::int64_t w = sizePart(sizeText.substr(0, x));
+    const std::int64_t h = x == std::string::npos ? 0 : sizePart(sizeText.substr(sizeText.rfind('x') + 1));
+    const bool wantHiDPI = wanted.find("HiDPI") != std::string::npos;
+    const bool sizeMismatch = w >= 1 && h >= 1 &&
+                              (w != static_cast<std::int64_t>(width) || h != static_cast<std::int64_t>(height) ||
+                               (hasHiDPI && wantHiDPI != isHiDPI));
+    const auto current = resolutions.find(resolutionModeNumber);
+    const bool refreshMismatch =
+        !wantedRefresh.empty() && current != resolutions.end() && current->second.refreshString != wantedRefresh;
+    if (sizeMismatch || refreshMismatch) {
+      log("Protected resolution or refresh rate mismatch detected for display", identifier);
+      const std::int64_t targetWidth = sizeMismatch ? w : width;
+      const std::int64_t targetHeight = sizeMismatch ? h : height;
+      const bool targetHiDPI = sizeMismatch ? wantHiDPI : isHiDPI;
+      const std::string targetRefresh =
+          refreshMismatch ? wantedRefresh : (current != resolutions.end() ? current->second.refreshString : "");
+      auto qualifies = [&](std::int64_t number) {
+        auto it = resolutions.find(number);
+        return it != resolutions.end() && it->second.width == targetWidth && it->second.height == targetHeight &&
+               it->second.hiDPI == targetHiDPI && it->second.refreshString == targetRefresh;
+      };
+      std::optional<std::int64_t> target;
+      const std::int64_t resolutionMode = store.integerForKey(prefsKey(PrefKey::protectResolutionMode));
+      const std::int64_t refreshMode = store.integerForKey(prefsKey(PrefKey::protectRefreshRateMode));
+      if (!wanted.empty() && resolutionMode >= 1 && qualifies(resolutionMode)) {
+        target = resolutionMode;
+      } else if (!wantedRefresh.empty() && refreshMode >= 1 && qualifies(refreshMode)) {
+        target = refreshMode;
+      } else if (auto stepped = steppedResolutionModeNumber(static_cast<std::uint32_t>(targetWidth),
+                                                            static_cast<std::uint32_t>(targetHeight), targetHiDPI,
+                                                            targetRefresh, bitsPerSample, 0);
+                 stepped && *stepped >= 1 && qualifies(*stepped)) {
+        target = stepped;
+      }
+      if (target) setResolution(*target, KeepProtections::yes);
+    }
+  }
+  const std::string rotationKey = prefsKey(PrefKey::protectRotation);
+  if (store.objectExists(rotationKey) && canChangeOrientation) {
+    const std::int64_t wantedRotation = store.integerForKey(rotationKey);
+    if (static_cast<std::int64_t>(platform::displayRotation(identifier)) != wantedRotation) {
+      log("Protected rotation mismatch detected for display", identifier);
+      if (wantedRotation >= 0 && wantedRotation <= 0xFFFFFFFF) setRotation(static_cast<std::uint32_t>(wantedRotation));
+    }
+  }
+  const std::string hdrKey = prefsKey(PrefKey::protectHDR);
+  if (store.objectExists(hdrKey) && hasHDR) {
+    const bool wantedHDR = store.boolForKey(hdrKey);
+    if (hdrState(*this) != wantedHDR) {
+      log("Protected HDR status mismatch detected for display", identifier);
+      setHDR(wantedHDR, KeepProtections::yes);
+    }
+  }
+  const std::string mainKey = prefsKey(PrefKey::protectAsMain);
+  if (store.objectExists(mainKey) && store.integerForKey(mainKey) == mainToken() && !isMainDisplay()) {
+    log("Protected Main status mismatch detected for display", identifier);
+    setMainDisplay(*this);
+    saveProtections(PrefKey::protectAsMain, std::nullopt);
+  }
+}
+
+bool Display::readEDID(EDIDSource source, std::int64_t length, EDIDLength lengthMode) {
+  edid.i2c = source == EDIDSource::i2c;
+  if (!intelServicePort) {
+    edid.data.reset();
+    edid.success = false;
+    return false;
+  }
+  std::optional<std::vector<std::uint8_t>> bytes;
+  if (source == EDIDSource::i2c) {
+    const bool automatic = lengthMode == EDIDLength::automatic;
+    // An automatic read takes the length as it is: the transport reads the base block and its extensions.
+    const std::int64_t asked = automatic ? length : std::clamp<std::int64_t>(length, 1, 4096);
+    bytes = IntelI2C::readEDID(intelServicePort->service, static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+                                                              asked, 0, 0xFFFFFFFF)),
+                               automatic);
+  } else {
+    bytes = IntelI2C::registryEDID(intelServicePort->service);
+  }
+  if (!bytes || bytes->empty()) {
+    edid.data.reset();
+    edid.success = false;
+    return false;
+  }
+  edid.data = std::move(*bytes);
+  edid.success = true;
+  return true;
 }
 
 }  // namespace orvane

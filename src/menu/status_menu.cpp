@@ -20,7 +20,7 @@ std::shared_ptr<platform::Menu> statusMenu() {
 
 void setUpStatusItem() {
   statusItem = platform::StatusItem::create(platform::kVariableStatusItemLength);
-  statusItem->button()->imageName = "status";
+  statusItem->button()->setImageName("status");
   statusItem->menu = statusMenu();
   statusItem->isVisible = !prefs().boolForKey(prefsKey(PrefKey::hideMenuIcon));
 }

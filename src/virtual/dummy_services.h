@@ -1,5 +1,12 @@
-// What start-up and the reconfiguration pass ask of the virtual displays.
+// What start-up, the reconfiguration pass and the observers ask of the virtual displays.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/virtual_display.h"
 
 namespace orvane {
 
@@ -11,5 +18,14 @@ void followAssociatedOrientation();
 void enforceAssociatedConnect();
 void enforceAssociatedMirror();
 void activateAssociatedFullScreenStreams();
+
+// Builds and applies a virtual display of the app (vendor 0xF0F0); empty for
+// an invalid definition or when the system refuses. A single mode is the aspect
+// size itself; otherwise the aspect is multiplied up in `multiplierStep` steps.
+std::shared_ptr<platform::VirtualDisplay> createVirtualDisplay(std::uint32_t aspectWidth, std::uint32_t aspectHeight,
+                                                               std::uint32_t multiplierStep, bool singleMode,
+                                                               bool portrait, const std::string& name,
+                                                               std::uint32_t serialNumber, bool hiDPI,
+                                                               const std::vector<double>& refreshRates);
 
 }  // namespace orvane

@@ -138,6 +138,28 @@ TEST_F(Commands, DefaultsListsTheAppsSettingsUnderAPrefixSorted) {
   EXPECT_TRUE(contains(step("defaults"), "appAlreadyLaunched = 1"));
 }
 
+TEST_F(Commands, ArrangementActsAsTheSystemSettingsDo) {
+  EXPECT_EQ(step("transactions"), std::vector<std::string>{"no transactions"});
+  EXPECT_TRUE(step("mirror 3 1").empty());
+  EXPECT_EQ(platform::sim::displayState(3)->mirrorOf, std::optional<std::uint32_t>(1));
+  EXPECT_TRUE(step("mirror 3 off").empty());
+  EXPECT_FALSE(platform::sim::displayState(3)->mirrorOf);
+  EXPECT_TRUE(step("main 2").empty());
+  EXPECT_TRUE(platform::sim::displayState(2)->main);
+  EXPECT_EQ(platform::sim::displayState(1)->bounds.origin, (platform::Point{-1536, 0}));
+  EXPECT_TRUE(step("move 4 below centre").empty());
+  EXPECT_EQ(platform::sim::displayState(4)->bounds.origin, (platform::Point{0, 1080}));
+  EXPECT_TRUE(step("move 4 left bottom").empty());
+  EXPECT_EQ(platform::sim::displayState(4)->bounds.origin, (platform::Point{-1920, 0}));
+
+  auto lines = step("transactions 2");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "transaction 4: origin 4 (0, 1080); complete permanently");
+  EXPECT_EQ(lines[1], "transaction 5: origin 4 (-1920, 0); complete permanently");
+  EXPECT_EQ(step("transactions").size(), 5u);
+  EXPECT_EQ(step("transactions 1")[0].rfind("transaction 5: ", 0), 0u);
+}
+
 TEST_F(Commands, ShiftIsHeldAndReleased) {
   EXPECT_TRUE(step("shift on").empty());
   EXPECT_NE(platform::currentModifierFlags() & platform::ModifierFlag::shift, 0u);
@@ -175,6 +197,17 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"bus 99", "no display 99"},
       {"defaults a b", "usage: defaults [PREFIX]"},
       {"screensaver", "usage: screensaver start|stop"},
+      {"mirror 2", "usage: mirror ID MASTER|off"},
+      {"mirror 2 2", "a display cannot mirror itself"},
+      {"mirror 2 9", "no display 9"},
+      {"main", "usage: main ID"},
+      {"move 2 right", "usage: move ID SIDE ALIGN"},
+      {"move 2 behind top", "the side must be left, right, above or below"},
+      {"move 2 right left", "beside a display the alignment must be top, centre or bottom"},
+      {"move 2 above top", "above or below a display the alignment must be left, centre or right"},
+      {"move 1 right top", "display 1 is the main display; move another one beside it"},
+      {"transactions 0", "\"0\" is not a number of transactions"},
+      {"transactions 1 2", "usage: transactions [N]"},
       {"screensaver pause", "screensaver needs start or stop"},
       {"plug", "usage: plug NAME"},
       {"plug nothing", "the machine has no display named \"nothing\""},

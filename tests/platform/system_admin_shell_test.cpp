@@ -215,3 +215,33 @@ TEST_F(AdminShell, UnansweredCredentialsPromptFailsTheTest) {
 }
 
 }  // namespace
+
+namespace {
+
+class AdminShellOwnership : public orvane_test::FreshMachine {};
+
+TEST_F(AdminShellOwnership, ChownAndChmodGiveAnInstalledFileToRoot) {
+  const std::string path = "/Library/Displays/x/file";
+  fs::create_directories(hostPath(path).parent_path());
+  std::ofstream(hostPath(path)) << "data";
+  fs::permissions(hostPath(path), fs::perms::all, fs::perm_options::replace);
+  sim::queueCredentialAnswer(true);
+  auto script = AppleScript::compile("do shell script \"chown root:wheel '" + path + "' && chmod 644 '" + path +
+                                     "'\" with administrator privileges");
+  ASSERT_TRUE(script);
+  EXPECT_FALSE(script->execute());
+  EXPECT_EQ(sim::adminFileOwner(path), "root:wheel");
+  EXPECT_EQ(fs::status(hostPath(path)).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+  // Only these two forms, with the path quoted, and a file that exists.
+  for (const std::string bad : {"chown root:wheel " + path, "chown me '" + path + "'", "chmod 777 '" + path + "'",
+                                std::string("chmod 644 '/Library/none'")}) {
+    sim::queueCredentialAnswer(true);
+    auto refused = AppleScript::compile("do shell script \"" + bad + "\" with administrator privileges");
+    ASSERT_TRUE(refused) << bad;
+    EXPECT_TRUE(refused->execute()) << bad;
+  }
+}
+
+}  // namespace

@@ -102,10 +102,12 @@ TEST_F(SystemServices, OSDShowsAreRecordedWhileTheManagerExists) {
 
 TEST_F(SystemServices, AccessibilityPromptOnlyWhenAskedAndUntrusted) {
   EXPECT_FALSE(isProcessTrustedForAccessibility());
+  advance(1.5);
   EXPECT_FALSE(isProcessTrustedForAccessibility(true));
   sim::setAccessibilityTrusted(true);
   EXPECT_TRUE(isProcessTrustedForAccessibility(true));
   EXPECT_EQ(sim::accessibilityPromptCount(), 1);
+  EXPECT_EQ(sim::accessibilityPrompts(), std::vector<double>{sim::kVirtualEpoch + 1.5});
 }
 
 TEST_F(SystemServices, LoginItemRegistersAndReportsRefusals) {

@@ -113,4 +113,51 @@ TEST_F(Alerts, MainQueueWorkWaitsWhileTheAlertIsOpen) {
   EXPECT_EQ(ran.back(), "main");
 }
 
+TEST_F(Alerts, AnswersNameButtonsByTitleAndEditAnyAccessoryControl) {
+  // A dialog of four number fields, the last found by identifier, the others by position.
+  Alert a;
+  a.messageText = "Custom resolution";
+  a.addButton("Add");
+  a.addButton("Cancel");
+  auto accessory = std::make_shared<View>(Rect::make(0, 0, 300, 100));
+  auto group = std::make_shared<View>(Rect::make(10, 20, 280, 30));
+  accessory->addSubview(group);
+  std::vector<std::shared_ptr<TextField>> fields;
+  for (int i = 0; i < 4; ++i) {
+    auto f = TextField::textFieldWithString(std::to_string(i));
+    f->setFrame(Rect::make(70.0 * i, 0, 60, 22));
+    group->addSubview(f);
+    fields.push_back(f);
+  }
+  fields[3]->identifier = "refresh";
+  auto hidpi = Button::checkbox("HiDPI");
+  hidpi->identifier = "hidpi";
+  accessory->addSubview(hidpi);
+  a.accessoryView = accessory;
+
+  sim::AlertAnswer answer;
+  answer.buttonTitle = "Add";
+  answer.button = 1;  // the title wins
+  answer.edits = {{std::nullopt, 0, "1920", std::nullopt},
+                  {std::nullopt, 1, "1080", std::nullopt},
+                  {std::nullopt, 2, "2", std::nullopt},
+                  {"refresh", std::nullopt, "60", std::nullopt},
+                  {"hidpi", std::nullopt, std::nullopt, true}};
+  sim::queueAlertAnswer(answer);
+  EXPECT_EQ(a.runModal(), kAlertFirstButtonReturn);
+  EXPECT_EQ(fields[0]->stringValue, "1920");
+  EXPECT_EQ(fields[1]->stringValue, "1080");
+  EXPECT_EQ(fields[2]->stringValue, "2");
+  EXPECT_EQ(fields[3]->stringValue, "60");
+  EXPECT_EQ(hidpi->state, ControlState::on);
+
+  auto record = sim::alertsShown().at(0);
+  ASSERT_EQ(record.accessory.size(), 5u);
+  EXPECT_EQ(record.accessory[1].frame, Rect::make(80, 20, 60, 22));
+  EXPECT_TRUE(record.accessory[1].editable);
+  EXPECT_EQ(record.accessory[1].text, "1");  // as shown
+  EXPECT_EQ(record.accessory[3].identifier, "refresh");
+  EXPECT_EQ(record.accessory[4].kind, "checkbox");
+}
+
 }  // namespace

@@ -12,7 +12,7 @@ class StatusItems : public orvane_test::FreshMachine {};
 
 TEST_F(StatusItems, PopUpOpensTheMenuOnlyWhenThereIsOneToShow) {
   auto item = StatusItem::create();
-  item->button()->imageName = "status";
+  item->button()->setImageName("status");
   EXPECT_FALSE(item->popUpMenu());  // no menu yet
   item->menu = std::make_shared<Menu>();
   item->isVisible = false;
@@ -23,7 +23,7 @@ TEST_F(StatusItems, PopUpOpensTheMenuOnlyWhenThereIsOneToShow) {
 
   auto items = sim::statusItems();
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0]->button()->imageName, "status");
+  EXPECT_EQ(items[0]->button()->imageName(), "status");
   EXPECT_EQ(items[0]->popUpCount(), 2);
   EXPECT_EQ(items[0]->menu->timesOpened, 2);
 

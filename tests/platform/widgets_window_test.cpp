@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/widgets.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/file_panel.h"
+#include "platform/widgets/panel.h"
 #include "platform/widgets/storyboard.h"
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
@@ -20,7 +24,7 @@ TEST_F(Windows, OverlayWindowIsListedUntilClosed) {
   w->collectionBehavior = WindowCollectionBehavior::canJoinAllSpaces | WindowCollectionBehavior::stationary |
                           WindowCollectionBehavior::ignoresCycle;
   w->orderFrontRegardless();
-  w->setFrame(Rect::make(1920, 0, 2560, 1440), true);
+  w->setFrame(Rect::make(1920, 0, 2560, 1440), Redraw::yes);
   w->contentView()->setWantsLayer(true);
   w->contentView()->setAlphaValue(0.75);
   w->contentView()->layer()->backgroundColor = Color::black();
@@ -98,6 +102,122 @@ TEST_F(Windows, StoryboardGivesOnlyRegisteredScenes) {
   EXPECT_EQ(pane->view()->frame().size, (Size{500, 300}));
   EXPECT_EQ(main->instantiateController("about"), nullptr);
   EXPECT_EQ(Storyboard::named("Other")->instantiateController("general"), nullptr);
+}
+
+class Listener : public WindowDelegate {
+ public:
+  std::vector<std::string> calls;
+  bool allowClose = false;
+  void windowDidResize(Window&) override { calls.push_back("resize"); }
+  void windowDidMove(Window&) override { calls.push_back("move"); }
+  bool windowShouldClose(Window&) override {
+    calls.push_back("shouldClose");
+    return allowClose;
+  }
+  void windowWillClose(Window&) override { calls.push_back("willClose"); }
+};
+
+class CountingScene : public Scene {
+ public:
+  int loads = 0;
+
+ protected:
+  void viewDidLoad() override { ++loads; }
+};
+
+TEST_F(Windows, EveryWindowClassIsListedFromItsConstruction) {
+  auto panel = std::make_shared<Panel>(Rect::make(0, 0, 100, 50), WindowStyle::titled);
+  panel->title = "Panel";
+  panel->setFloatingPanel(true);
+  auto made = Panel::create(Rect::make(0, 0, 10, 10), WindowStyle::borderless);
+  auto all = sim::windows();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->kind(), "panel");
+  EXPECT_EQ(all[0]->level, WindowLevel::floating);
+  EXPECT_LT(WindowLevel::screenSaver, shieldingWindowLevel());
+  all.clear();
+  // The window server holds a window from the time it is shown until it closes.
+  std::weak_ptr<Window> weak = panel;
+  panel->orderFront();
+  panel.reset();
+  EXPECT_FALSE(weak.expired());
+  weak.lock()->close();
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(Windows, DelegateHearsMovesAndResizesAndMayRefuseToClose) {
+  auto w = Window::create(Rect::make(0, 0, 300, 200), WindowStyle::titled | WindowStyle::closable);
+  auto listener = std::make_shared<Listener>();
+  w->setDelegate(listener);
+  w->setFrameOrigin({10, 10});
+  w->setFrame(Rect::make(10, 10, 400, 228), Redraw::no, Animate::yes);
+  EXPECT_TRUE(w->lastFrameChangeAnimated());
+  EXPECT_FALSE(sim::pressCloseButton(*w));
+  listener->allowClose = true;
+  EXPECT_TRUE(sim::pressCloseButton(*w));
+  EXPECT_TRUE(w->isClosed());
+  EXPECT_EQ(listener->calls, (std::vector<std::string>{"move", "resize", "shouldClose", "shouldClose", "willClose"}));
+  EXPECT_EQ(w->callLog(), (std::vector<std::string>{"setFrame 10 10 300 228", "setFrame 10 10 400 228 animate",
+                                                    "performClose", "performClose", "close"}));
+  // A window without a close button ignores the press.
+  auto plain = Window::create(Rect::make(0, 0, 10, 10), WindowStyle::titled);
+  EXPECT_FALSE(sim::pressCloseButton(*plain));
+  EXPECT_FALSE(plain->isClosed());
+}
+
+TEST_F(Windows, ContentViewControllerLoadsOnceAndSizesTheContent) {
+  auto w = Window::create(Rect::make(0, 100, 100, 100), WindowStyle::titled);
+  auto scene = std::make_shared<CountingScene>();
+  w->setContentViewController(scene);
+  EXPECT_EQ(scene->loads, 1);
+  EXPECT_EQ(w->contentRect().size, (Size{500, 300}));
+  EXPECT_EQ(w->contentView(), scene->view());
+  EXPECT_EQ(scene->view()->window(), w.get());
+  w->setContentViewController(scene);
+  EXPECT_EQ(scene->loads, 1);
+  // Key state: titled windows can be key, borderless ones cannot.
+  w->makeKeyAndOrderFront();
+  EXPECT_TRUE(w->isKeyWindow());
+  auto overlay = Window::create(Rect::make(0, 0, 10, 10), WindowStyle::borderless);
+  overlay->makeKeyAndOrderFront();
+  EXPECT_EQ(Application::shared()->keyWindow(), w);
+  w->close();
+  EXPECT_EQ(Application::shared()->keyWindow(), nullptr);
+}
+
+TEST_F(Windows, AutosavedFrameComesBackInANewWindow) {
+  {
+    auto w = Window::create(Rect::make(0, 0, 300, 200), WindowStyle::titled);
+    w->setFrameAutosaveName("Settings");
+    w->setFrameOrigin({40, 50});
+    w->close();
+  }
+  EXPECT_EQ(UserDefaults::standard().stringForKey("NSWindow Frame Settings"), "40 50 300 228");
+  auto again = Window::create(Rect::make(0, 0, 300, 200), WindowStyle::titled);
+  again->setFrameAutosaveName("Settings");
+  EXPECT_EQ(again->frame(), Rect::make(40, 50, 300, 228));
+}
+
+TEST_F(Windows, FilePanelsTakeTheScriptedOutcome) {
+  sim::queuePanelAnswer({true, "/Users/me/edid.bin"});
+  sim::queuePanelAnswer({true, std::nullopt});
+  sim::queuePanelAnswer({false, "/ignored"});
+  OpenPanel open;
+  open.allowedContentTypes = {"bin"};
+  open.message = "Choose an EDID file";
+  EXPECT_EQ(open.runModal(), ModalResponse::ok);
+  EXPECT_EQ(open.path(), "/Users/me/edid.bin");
+  EXPECT_EQ(open.runModal(), ModalResponse::ok);
+  EXPECT_EQ(open.path(), std::nullopt);
+  SavePanel save;
+  save.nameFieldStringValue = "settings.plist";
+  EXPECT_EQ(save.runModal(), ModalResponse::cancel);
+  EXPECT_EQ(save.path(), std::nullopt);
+  auto shown = sim::panelsShown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].kind, "openPanel");
+  EXPECT_EQ(shown[0].allowedContentTypes, std::vector<std::string>{"bin"});
+  EXPECT_EQ(shown[2].nameFieldStringValue, "settings.plist");
 }
 
 }  // namespace

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/notification_names.h"
 #include "platform/core/value.h"
 #include "platform/graphics/display_types.h"
 #include "platform/graphics/geometry.h"
 
 namespace platform {
-
-// Posted on the default notification centre (on the main queue) when a
-// screen's frame, mode, scale or extended-dynamic-range headroom changes.
-inline constexpr const char* kScreenParametersChangedNotification = "NSApplicationDidChangeScreenParametersNotification";
 
 struct Screen {
   // Holds "NSScreenNumber": the display ID, as an integer.

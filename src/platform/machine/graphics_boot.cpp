@@ -1,5 +1,6 @@
 // The window server's part of booting the simulated Mac and of hot plug.
 #include "platform/graphics/detail/window_server.h"
+#include "platform/core/dispatch.h"
 #include "platform/machine/facility_boot.h"
 
 namespace platform::sim {
@@ -52,14 +53,14 @@ bool unplugGraphics(std::uint32_t displayID, std::string& error) {
     return false;
   }
   const auto before = s.snapshot();
-  std::vector<DisplayID> released;
-  s.applyMirror(*d, kNoDisplay, released);
-  std::erase_if(s.displays, [&](auto& x) { return x.id == displayID; });
-  s.reindex();
-  for (DisplayID id : released)
-    if (auto* r = s.find(id)) s.placeRightOfDesktop(*r);
-  std::erase_if(s.brightnessObservers, [&](auto& entry) { return entry.first.first == displayID; });
-  s.normaliseMain();
+  // Unplugging a virtual display ends it, as the system's own ending does.
+  if (d->virtualDevice) {
+    for (auto& v : s.virtualDisplays)
+      if (v.id == displayID && v.descriptor.terminationHandler)
+        mainQueue().async([handler = v.descriptor.terminationHandler] { handler(); });
+    std::erase_if(s.virtualDisplays, [&](auto& v) { return v.id == displayID; });
+  }
+  s.detach(displayID);
   s.announce(WindowServer::compare(before, s.snapshot()), true);
   return true;
 }

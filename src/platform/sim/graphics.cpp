@@ -4,6 +4,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/core/dispatch.h"
+#include "platform/core/notification_names.h"
+#include "platform/core/notifications.h"
 #include "platform/graphics/detail/window_server.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/sim/machine.h"
@@ -65,6 +68,7 @@ std::optional<DisplayState> displayState(DisplayID id) {
   st.edrPotential = d->edrPotential;
   st.edrReference = d->edrReference;
   st.faults = d->faults;
+  st.isVirtual = d->virtualDevice;
   return st;
 }
 
@@ -286,6 +290,56 @@ bool setDisplayAsleep(DisplayID id, bool asleep, std::string& error) {
   d->asleep = asleep;
   s.announce(WindowServer::compare(before, s.snapshot()), false);
   return true;
+}
+
+std::vector<VirtualDisplayRecord> virtualDisplays() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  std::vector<VirtualDisplayRecord> out;
+  for (auto& v : s.virtualDisplays) {
+    VirtualDisplayRecord r;
+    r.id = v.id;
+    r.name = v.descriptor.name;
+    r.serial = v.descriptor.serialNum;
+    r.vendorID = v.descriptor.vendorID;
+    r.productID = v.descriptor.productID;
+    r.maxPixelsWide = v.descriptor.maxPixelsWide;
+    r.maxPixelsHigh = v.descriptor.maxPixelsHigh;
+    r.sizeInMillimeters = v.descriptor.sizeInMillimeters;
+    r.online = v.online && s.find(v.id);
+    r.hiDPI = v.hiDPI;
+    for (auto& m : v.modes) r.modes.emplace_back(m.width, m.height);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+void setVirtualDisplayFaults(bool refuseCreate, bool refuseSettings) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.refuseVirtualDisplays = refuseCreate;
+  s.refuseVirtualSettings = refuseSettings;
+}
+
+bool terminateVirtualDisplay(DisplayID id, std::string& error) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  auto it = std::find_if(s.virtualDisplays.begin(), s.virtualDisplays.end(), [&](auto& v) { return v.id == id; });
+  if (it == s.virtualDisplays.end()) {
+    error = "no virtual display with the ID " + std::to_string(id);
+    return false;
+  }
+  if (auto handler = it->descriptor.terminationHandler) mainQueue().async([handler] { handler(); });
+  s.virtualDisplays.erase(it);
+  const auto before = s.snapshot();
+  s.detach(id);
+  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  return true;
+}
+
+void displayProfilesChanged() {
+  mainQueue().async(
+      [] { NotificationCenter::defaultCenter().post(kDisplayProfilesChangedNotification, applicationObject()); });
 }
 
 }  // namespace platform::sim

@@ -79,6 +79,7 @@ struct DisplayState {
   double underscan = 1.0;
   double edrCurrent = 1.0, edrPotential = 1.0, edrReference = 1.0;
   DisplayFaults faults;
+  bool isVirtual = false;  // a virtual display made by a program
 };
 
 // The IDs of every display the window server knows (disabled ones too), in the
@@ -155,6 +156,28 @@ bool setInfoDictionaryEntry(DisplayID display, InfoDictionary which, const std::
                             std::optional<Value> value);
 // Makes the dictionary call give nothing (or something again) for the display.
 bool setInfoDictionaryAvailable(DisplayID display, InfoDictionary which, bool available);
+
+// Virtual displays that exist (created and not released), oldest first.
+struct VirtualDisplayRecord {
+  DisplayID id = kNoDisplay;
+  std::string name;
+  std::uint32_t serial = 0, vendorID = 0, productID = 0;
+  std::uint32_t maxPixelsWide = 0, maxPixelsHigh = 0;
+  Size sizeInMillimeters;
+  bool online = false;  // settings applied
+  bool hiDPI = false;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> modes;  // as the settings gave them
+};
+std::vector<VirtualDisplayRecord> virtualDisplays();
+// Refusals: creating a virtual display, applying settings to one.
+void setVirtualDisplayFaults(bool refuseCreate, bool refuseSettings);
+// The system ends a virtual display: it goes offline and its termination
+// handler runs on the main queue. False with `error` for no such display.
+bool terminateVirtualDisplay(DisplayID display, std::string& error);
+
+// ColorSync's display profiles changed: the application object posts the
+// notification on the default centre, on the main queue.
+void displayProfilesChanged();
 
 // Hot plug, beyond plugDisplay and unplugDisplay of sim/machine.h. Each raises
 // the reconfiguration callbacks as the real system does.

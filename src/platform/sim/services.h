@@ -19,6 +19,8 @@ namespace platform::sim {
 // Accessibility trust.
 void setAccessibilityTrusted(bool trusted);
 int accessibilityPromptCount();  // system prompts shown to the person
+// When each of those prompts was shown (seconds since the reference date), oldest first.
+std::vector<double> accessibilityPrompts();
 
 // Audio devices: replaces the machine's devices (the one marked default, else
 // the first, becomes the default output); false with `error` naming the field
@@ -94,6 +96,11 @@ struct AdminScriptRecord {
   std::optional<Dictionary> error;
 };
 std::vector<AdminScriptRecord> adminScripts();
+// The owner ("root:wheel") an administrator command gave a file; empty when none did.
+std::optional<std::string> adminFileOwner(const std::string& macPath);
+
+// The user's temporary folder (a Mac path ending in "/"); the default when empty.
+void setTemporaryDirectory(std::optional<std::string> macPath);
 
 // Sounds: the system's own sound files need no file under the root; one can be made missing.
 void setSystemSoundAvailable(const std::string& path, bool available);

@@ -1,5 +1,7 @@
-// Simulation side of the widgets: the windows on screen, the status items, and
-// the person who answers modal alerts.
+// Simulation side of the widgets: the windows on screen, the status items,
+// actions nobody handled, animation groups, the person who answers alerts and
+// panels, the person's hands on menus and controls, and canonical dumps of
+// menus and view trees.
 #pragma once
 
 #include <functional>
@@ -9,7 +11,13 @@
 #include <vector>
 
 #include "platform/widgets/alert.h"
+#include "platform/widgets/appearance.h"
+#include "platform/widgets/file_panel.h"
+#include "platform/widgets/menu.h"
+#include "platform/widgets/popup_button.h"
+#include "platform/widgets/slider.h"
 #include "platform/widgets/status_item.h"
+#include "platform/widgets/text_field.h"
 #include "platform/widgets/window.h"
 
 namespace platform::sim {
@@ -20,15 +28,42 @@ std::vector<std::shared_ptr<Window>> windows();
 std::vector<std::shared_ptr<Window>> openWindows();
 std::vector<std::shared_ptr<Window>> windowsTitled(const std::string& title);
 
+// The person presses the window's close button (see Window::performClose).
+bool pressCloseButton(Window& window);
+
+// The appearance of the system (what the application shows unless it sets its own).
+void setSystemAppearance(AppearanceName name);
+
+// An action sent that nobody took: the selector, who sent it, and whether it had a target.
+struct UnhandledAction {
+  std::string selector;
+  std::string sender;
+  bool hadTarget = false;
+};
+std::vector<UnhandledAction> unhandledActions();
+
+// One animation group: its duration, when it began and when its completion
+// falls due (virtual-clock seconds), and whether that has run.
+struct AnimationGroupRecord {
+  double duration = 0;
+  double startTime = 0;
+  double completionTime = 0;
+  bool completed = false;
+};
+std::vector<AnimationGroupRecord> animationGroups();
+
 // Status items now in the status bar, and how many were ever created.
 std::vector<std::shared_ptr<StatusItem>> statusItems();
 int statusItemsCreated();
 
 // One control of an alert's accessory view as the person sees it.
 struct AlertAccessoryItem {
-  std::string kind;  // "textField" or "checkbox"
-  std::string text;  // the field's text or the checkbox title
-  bool on = false;   // a checkbox's state
+  std::string kind;  // "textField", "checkbox", "radio", "button", "popUpButton", ...
+  std::optional<std::string> identifier;
+  Rect frame;            // in the accessory view's coordinates
+  std::string text;      // the field's text or the button's title
+  bool editable = false; // a text field the person can type into
+  bool on = false;       // a checkbox's or radio button's state
 };
 
 // An alert as it was shown, and how it was answered.
@@ -46,9 +81,20 @@ struct AlertRecord {
   bool scripted = false;  // answered from the queue rather than by the responder
 };
 
+// One accessory control changed by the person: found by identifier, else by
+// its position among the accessory's controls (depth first, from 0).
+struct AccessoryEdit {
+  std::optional<std::string> identifier;
+  std::optional<std::size_t> index;
+  std::optional<std::string> text;  // typed into a text field
+  std::optional<bool> on;           // a checkbox's or radio button's state
+};
+
 // The person's answer to one alert.
 struct AlertAnswer {
   int button = 0;                          // index: 0 is the first button
+  std::optional<std::string> buttonTitle;  // when set, the button of this title (overrides the index)
+  std::vector<AccessoryEdit> edits;        // applied after the two shortcuts below
   std::optional<bool> accessoryCheckbox;   // state of the accessory view's first checkbox
   std::optional<std::string> accessoryText;  // text of the accessory view's first editable field
   std::optional<bool> suppression;         // state of the suppression checkbox
@@ -69,5 +115,61 @@ void setAlertResponder(AlertResponder responder);
 std::vector<AlertRecord> alertsShown();
 // The alert as several readable lines (style, texts, buttons, accessory).
 std::string describeAlert(const AlertRecord& alert);
+
+// Open and save panels: what the person answers.
+struct PanelAnswer {
+  bool ok = false;                  // OK or Cancel
+  std::optional<std::string> path;  // OK with a path, or with none
+};
+struct PanelRecord {
+  std::string kind;  // "openPanel" or "savePanel"
+  std::string title, message, prompt, nameFieldStringValue, directoryPath;
+  std::vector<std::string> allowedContentTypes;
+  bool canChooseFiles = false, canChooseDirectories = false, allowsMultipleSelection = false;
+  PanelAnswer answer;
+};
+void queuePanelAnswer(PanelAnswer answer);
+using PanelResponder = std::function<PanelAnswer(const PanelRecord&)>;
+void setPanelResponder(PanelResponder responder);
+std::vector<PanelRecord> panelsShown();
+std::string describePanel(const PanelRecord& panel);
+
+// --- The person's hands on menus and controls ---
+
+// Opens a menu as a click on its owner would (the delegate hears
+// menuNeedsUpdate and menuWillOpen) / closes it (menuDidClose).
+void openMenu(const std::shared_ptr<Menu>& menu);
+void closeMenu(const std::shared_ptr<Menu>& menu);
+// The item reached from `menu` by titles separated by " > " (null when none).
+std::shared_ptr<MenuItem> itemAtPath(const std::shared_ptr<Menu>& menu, const std::string& path);
+// Selects an item of an open menu: only a visible, enabled, non-separator
+// item with an action, without a submenu or a view. The submenus on the way
+// open; then every menu from the top closes, and then the action is sent with
+// the item as sender. False, with `why`, when the item cannot be selected.
+bool selectItem(const std::shared_ptr<MenuItem>& item, std::string* why = nullptr);
+// Clicks the button found by identifier or title inside the item's view; the
+// menu stays open. False, with `why`, when there is no such enabled button.
+bool clickInItemView(const std::shared_ptr<MenuItem>& item, const std::string& idOrTitle, std::string* why = nullptr);
+// The first control in `root` (depth first) whose identifier is `idOrTitle`,
+// else the first button titled so.
+std::shared_ptr<Control> findControl(const std::shared_ptr<View>& root, const std::string& idOrTitle);
+// Clicks the text field, types `text` over its contents and commits it with
+// Return: the action is sent once. False when the field is not editable or enabled.
+bool typeInto(TextField& field, const std::string& text);
+// Picks the pop-up's item titled `title` (see PopUpButton::choose).
+bool choose(PopUpButton& popUp, const std::string& title);
+// Drags the slider's knob to `value` (see Slider::slide).
+bool slide(Slider& slider, double value);
+// Turns the scroll wheel over the view.
+void scroll(View& view, double deltaX, double deltaY, bool inverted = false);
+
+// --- Canonical dumps, one line per item or view ---
+
+// Each item: indentation by depth, state mark, quoted title, then tag, id,
+// action, key, image, and flags; a separator is "---"; an item's submenu and
+// view tree follow it, indented.
+std::vector<std::string> menuDump(const Menu& menu);
+// Each view: kind, frame, then identifier, tag, title or text, state, value and flags.
+std::vector<std::string> viewTreeDump(const View& view);
 
 }  // namespace platform::sim

@@ -1,7 +1,9 @@
 #include "platform/system/accessibility.h"
 
 #include <mutex>
+#include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
@@ -11,12 +13,12 @@ namespace {
 struct Trust {
   std::mutex mutex;
   bool trusted = false;
-  int prompts = 0;
+  std::vector<double> prompts;  // when each system prompt was shown
   Trust() {
     detail::registerResetHook("system.accessibility", [this] {
       std::lock_guard lock(mutex);
       trusted = false;
-      prompts = 0;
+      prompts.clear();
     });
   }
 };
@@ -30,7 +32,7 @@ Trust& trust() {
 
 bool isProcessTrustedForAccessibility(bool prompt) {
   std::lock_guard lock(trust().mutex);
-  if (!trust().trusted && prompt) ++trust().prompts;
+  if (!trust().trusted && prompt) trust().prompts.push_back(secondsSinceReferenceDate());
   return trust().trusted;
 }
 
@@ -42,6 +44,11 @@ void setAccessibilityTrusted(bool trusted) {
 }
 
 int accessibilityPromptCount() {
+  std::lock_guard lock(trust().mutex);
+  return static_cast<int>(trust().prompts.size());
+}
+
+std::vector<double> accessibilityPrompts() {
   std::lock_guard lock(trust().mutex);
   return trust().prompts;
 }

@@ -1,8 +1,10 @@
 #include "platform/system/apple_script.h"
 
+
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -25,12 +27,14 @@ struct ScriptState {
   std::deque<bool> credentialAnswers;
   sim::CredentialResponder responder;
   std::vector<sim::AdminScriptRecord> records;
+  std::map<std::string, std::string> owners;  // Mac path -> "user:group" given by chown
   ScriptState() {
     detail::registerResetHook("system.adminShell", [this] {
       std::lock_guard lock(mutex);
       credentialAnswers.clear();
       responder = nullptr;
       records.clear();
+      owners.clear();
     });
   }
 };
@@ -57,7 +61,7 @@ struct Token {
 
 bool isPlainChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-         c == '-' || c == '/';
+         c == '-' || c == '/' || c == ':';
 }
 
 // Splits one command at single blanks; false with `why` for anything that is
@@ -233,6 +237,27 @@ std::optional<std::string> writeBool(const std::string& domain, const std::strin
   return std::nullopt;
 }
 
+// The simulated Mac has no other users: chown records the owner (the files
+// under its root belong to whoever runs the simulation).
+std::optional<std::string> changeOwner(const std::string& path, const std::string& owner) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(hostPath(path), ec))) return "chown: " + path + ": No such file or directory";
+  std::lock_guard lock(state().mutex);
+  state().owners[path] = owner;
+  return std::nullopt;
+}
+
+std::optional<std::string> changeMode(const std::string& path) {
+  std::error_code ec;
+  const fs::path host = hostPath(path);
+  if (!fs::exists(fs::symlink_status(host, ec))) return "chmod: " + path + ": No such file or directory";
+  fs::permissions(host,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::replace, ec);
+  if (ec) return "chmod: " + path + ": " + ec.message();
+  return std::nullopt;
+}
+
 bool parseStep(const std::string& text, Step& step, std::string& why) {
   std::vector<Token> t;
   if (!tokenize(text, t, why)) return false;
@@ -258,6 +283,16 @@ bool parseStep(const std::string& text, Step& step, std::string& why) {
   if (t.size() == 3 && word(0, "mv")) {
     if (!quotedPath(1) || !quotedPath(2)) return false;
     step.run = [a = t[1].text, b = t[2].text] { return moveFile(a, b); };
+    return true;
+  }
+  if (t.size() == 3 && word(0, "chown") && word(1, "root:wheel")) {
+    if (!quotedPath(2)) return false;
+    step.run = [p = t[2].text] { return changeOwner(p, "root:wheel"); };
+    return true;
+  }
+  if (t.size() == 3 && word(0, "chmod") && word(1, "644")) {
+    if (!quotedPath(2)) return false;
+    step.run = [p = t[2].text] { return changeMode(p); };
     return true;
   }
   if (t.size() == 6 && word(0, "defaults") && word(1, "write") && word(4, "-bool") && (word(5, "YES") || word(5, "NO"))) {
@@ -386,6 +421,13 @@ void queueCredentialAnswer(bool approve) {
 void setCredentialResponder(CredentialResponder responder) {
   std::lock_guard lock(state().mutex);
   state().responder = std::move(responder);
+}
+
+std::optional<std::string> adminFileOwner(const std::string& macPath) {
+  std::lock_guard lock(state().mutex);
+  auto it = state().owners.find(macPath);
+  if (it == state().owners.end()) return std::nullopt;
+  return it->second;
 }
 
 std::vector<AdminScriptRecord> adminScripts() {

@@ -4,6 +4,7 @@
 // person for credentials and then carries out only the command forms it knows,
 // joined by " && " and stopping at the first failure, inside its own file system:
 //   rm -f 'PATH'    mkdir -p 'PATH'    mv 'FROM' 'TO'
+//   chown root:wheel 'PATH'    chmod 644 'PATH'
 //   defaults write DOMAIN KEY -bool YES|NO   (DOMAIN and KEY quoted, or plain words)
 // Paths are absolute paths of the simulated Mac; ".." is refused. Anything else
 // (";", "|", "&", "<", ">", "$", backquotes, unquoted paths, other commands) is

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/notification_names.h"
+
 namespace platform {
 
 using AudioDeviceID = std::uint32_t;
@@ -17,10 +19,6 @@ struct AudioDevice {
   AudioDeviceID id = 0;
   std::string name;
 };
-
-// Posted on the default notification centre, on the main queue, after the
-// default output device changed.
-inline constexpr char kAudioDefaultOutputDeviceChangedNotification[] = "AudioDefaultOutputDeviceChanged";
 
 // The current default output device; none when the machine has no output.
 std::optional<AudioDevice> defaultOutputDevice();

@@ -17,10 +17,12 @@ constexpr char kTemporaryDirectory[] = "/private/var/folders/zz/orvane/T/";
 struct UUIDSource {
   std::mutex mutex;
   std::mt19937_64 engine{std::random_device{}()};
+  std::optional<std::string> temporaryDirectory;
   UUIDSource() {
     detail::registerResetHook("system.uuids", [this] {
       std::lock_guard lock(mutex);
       engine.seed(std::random_device{}());
+      temporaryDirectory.reset();
     });
   }
 };
@@ -33,9 +35,14 @@ UUIDSource& source() {
 }  // namespace
 
 std::string temporaryDirectory() {
+  std::string folder = kTemporaryDirectory;
+  {
+    std::lock_guard lock(source().mutex);
+    if (source().temporaryDirectory) folder = *source().temporaryDirectory;
+  }
   std::error_code ec;
-  std::filesystem::create_directories(hostPath(kTemporaryDirectory), ec);
-  return kTemporaryDirectory;
+  std::filesystem::create_directories(hostPath(folder), ec);
+  return folder;
 }
 
 std::string newUUIDString() {
@@ -55,6 +62,11 @@ std::string newUUIDString() {
 }
 
 namespace sim {
+
+void setTemporaryDirectory(std::optional<std::string> macPath) {
+  std::lock_guard lock(source().mutex);
+  source().temporaryDirectory = std::move(macPath);
+}
 
 void seedUUIDs(std::uint64_t seed) {
   std::lock_guard lock(source().mutex);

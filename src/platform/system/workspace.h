@@ -5,12 +5,9 @@
 
 #include <string>
 
-namespace platform {
+#include "platform/core/notification_names.h"
 
-inline constexpr char kWorkspaceWillSleepNotification[] = "NSWorkspaceWillSleepNotification";
-inline constexpr char kWorkspaceDidWakeNotification[] = "NSWorkspaceDidWakeNotification";
-inline constexpr char kWorkspaceScreensDidSleepNotification[] = "NSWorkspaceScreensDidSleepNotification";
-inline constexpr char kWorkspaceScreensDidWakeNotification[] = "NSWorkspaceScreensDidWakeNotification";
+namespace platform {
 
 // Opens the URL with its default application; false for text that is not an
 // absolute URL (no scheme).

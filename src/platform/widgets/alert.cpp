@@ -1,5 +1,6 @@
 #include "platform/widgets/alert.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -43,12 +44,22 @@ const char* styleName(AlertStyle s) {
   return "?";
 }
 
-// The text fields and checkboxes of an accessory view, depth first.
-void collectAccessory(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<View>>& out) {
+// The controls of an accessory view, depth first, with their frames in the
+// accessory view's coordinates.
+void collectAccessory(const std::shared_ptr<View>& view, Point origin, bool top,
+                      std::vector<std::pair<std::shared_ptr<Control>, Rect>>& out) {
   if (!view) return;
-  if (std::dynamic_pointer_cast<TextField>(view)) out.push_back(view);
-  if (auto b = std::dynamic_pointer_cast<Button>(view); b && b->buttonType == ButtonType::checkbox) out.push_back(view);
-  for (auto& sub : view->subviews()) collectAccessory(sub, out);
+  Rect frame = view->frame();
+  if (top) frame.origin = {0, 0};
+  frame.origin.x += origin.x;
+  frame.origin.y += origin.y;
+  if (auto c = std::dynamic_pointer_cast<Control>(view)) out.emplace_back(c, frame);
+  for (auto& sub : view->subviews()) collectAccessory(sub, frame.origin, false, out);
+}
+
+std::string accessoryKind(const Control& c) {
+  if (dynamic_cast<const TextField*>(&c)) return "textField";
+  return c.kind();
 }
 
 // Marks the main queue busy while the alert is open, so that the scheduler does
@@ -65,6 +76,16 @@ class ModalSession {
   std::optional<detail::CurrentQueueScope> scope_;
 };
 
+// Turns a button named by title into its index; false when the alert has no such button.
+bool resolveButton(sim::AlertAnswer& answer, const sim::AlertRecord& record) {
+  if (answer.buttonTitle) {
+    auto it = std::find(record.buttons.begin(), record.buttons.end(), *answer.buttonTitle);
+    if (it == record.buttons.end()) return false;
+    answer.button = static_cast<int>(it - record.buttons.begin());
+  }
+  return answer.button >= 0 && answer.button < static_cast<int>(record.buttons.size());
+}
+
 }  // namespace
 
 Alert::Alert() : suppression_(Button::checkbox("Do not show this message again")) {}
@@ -72,7 +93,7 @@ Alert::Alert() : suppression_(Button::checkbox("Do not show this message again")
 std::shared_ptr<Button> Alert::addButton(std::string title) {
   auto b = std::make_shared<Button>();
   b->title = std::move(title);
-  b->tag = kAlertFirstButtonReturn + static_cast<int>(buttons_.size());
+  b->tag = kAlertFirstButtonReturn + static_cast<std::int64_t>(buttons_.size());
   buttons_.push_back(b);
   return b;
 }
@@ -81,19 +102,29 @@ int Alert::runModal() {
   if (buttons_.empty()) addButton("OK");
   if (!isMainThread()) logInfo("Alert \"" + messageText + "\" was run off the main thread");
 
-  std::vector<std::shared_ptr<View>> controls;
-  collectAccessory(accessoryView, controls);
+  std::vector<std::pair<std::shared_ptr<Control>, Rect>> controls;
+  collectAccessory(accessoryView, {}, true, controls);
 
   sim::AlertRecord record;
   record.style = alertStyle;
   record.messageText = messageText;
   record.informativeText = informativeText;
   for (auto& b : buttons_) record.buttons.push_back(b->title);
-  for (auto& c : controls) {
-    if (auto t = std::dynamic_pointer_cast<TextField>(c))
-      record.accessory.push_back({"textField", t->stringValue, false});
-    else if (auto b = std::dynamic_pointer_cast<Button>(c))
-      record.accessory.push_back({"checkbox", b->title, b->state == ControlState::on});
+  for (auto& [c, frame] : controls) {
+    sim::AlertAccessoryItem item;
+    item.kind = accessoryKind(*c);
+    item.identifier = c->identifier;
+    item.frame = frame;
+    if (auto t = std::dynamic_pointer_cast<TextField>(c)) {
+      item.text = t->stringValue;
+      item.editable = t->isEditable;
+    } else if (auto b = std::dynamic_pointer_cast<Button>(c)) {
+      item.text = b->title;
+      item.on = b->state == ControlState::on;
+    } else {
+      item.text = c->stringValue;
+    }
+    record.accessory.push_back(std::move(item));
   }
   record.showsSuppressionButton = showsSuppressionButton;
   record.suppressionTitle = showsSuppressionButton ? suppression_->title : "";
@@ -112,33 +143,52 @@ int Alert::runModal() {
     responder = s.responder;
   }
   record.scripted = answer.has_value();
-  if (answer && (answer->button < 0 || answer->button >= static_cast<int>(buttons_.size()))) {
-    logInfo("Scripted alert answer names button " + std::to_string(answer->button) + " of an alert with " +
-            std::to_string(buttons_.size()) + " buttons");
+  if (answer && !resolveButton(*answer, record)) {
+    logInfo("Scripted alert answer names a button the alert \"" + messageText + "\" does not have");
     answer.reset();
     record.scripted = false;
   }
   if (!answer) {
     if (!responder) fatal("an alert was shown with no scripted answer:\n" + sim::describeAlert(record));
     answer = responder(record);
-    if (answer->button < 0 || answer->button >= static_cast<int>(buttons_.size()))
-      fatal("the alert responder pressed button " + std::to_string(answer->button) + " of an alert with " +
-            std::to_string(buttons_.size()) + " buttons:\n" + sim::describeAlert(record));
+    if (!resolveButton(*answer, record))
+      fatal("the alert responder pressed a button the alert does not have:\n" + sim::describeAlert(record));
   }
 
   if (answer->accessoryCheckbox) {
-    for (auto& c : controls)
-      if (auto b = std::dynamic_pointer_cast<Button>(c)) {
+    for (auto& [c, frame] : controls)
+      if (auto b = std::dynamic_pointer_cast<Button>(c); b && b->buttonType == ButtonType::checkbox) {
         b->state = *answer->accessoryCheckbox ? ControlState::on : ControlState::off;
         break;
       }
   }
   if (answer->accessoryText) {
-    for (auto& c : controls)
+    for (auto& [c, frame] : controls)
       if (auto t = std::dynamic_pointer_cast<TextField>(c); t && t->isEditable) {
         t->stringValue = *answer->accessoryText;
         break;
       }
+  }
+  for (auto& edit : answer->edits) {
+    std::shared_ptr<Control> target;
+    if (edit.identifier) {
+      for (auto& [c, frame] : controls)
+        if (c->identifier == *edit.identifier) {
+          target = c;
+          break;
+        }
+    } else if (edit.index && *edit.index < controls.size()) {
+      target = controls[*edit.index].first;
+    }
+    if (!target) fatal("an alert answer edits an accessory control the alert does not have:\n" + sim::describeAlert(record));
+    if (edit.text) {
+      if (auto t = std::dynamic_pointer_cast<TextField>(target); t && !t->isEditable)
+        fatal("an alert answer types into a text that is not editable:\n" + sim::describeAlert(record));
+      target->stringValue = *edit.text;
+    }
+    if (edit.on)
+      if (auto b = std::dynamic_pointer_cast<Button>(target))
+        b->state = *edit.on ? ControlState::on : ControlState::off;
   }
   if (answer->suppression && showsSuppressionButton)
     suppression_->state = *answer->suppression ? ControlState::on : ControlState::off;
@@ -180,8 +230,12 @@ std::string describeAlert(const AlertRecord& a) {
   if (!a.informativeText.empty()) out += "  informative: " + a.informativeText + "\n";
   for (std::size_t i = 0; i < a.buttons.size(); ++i)
     out += "  button " + std::to_string(i + 1) + ": " + a.buttons[i] + "\n";
-  for (auto& item : a.accessory)
-    out += "  " + item.kind + ": " + item.text + (item.kind == "checkbox" ? (item.on ? " [on]" : " [off]") : "") + "\n";
+  for (std::size_t i = 0; i < a.accessory.size(); ++i) {
+    auto& item = a.accessory[i];
+    out += "  accessory " + std::to_string(i) + " " + item.kind + (item.identifier ? " id=" + *item.identifier : "") +
+           ": " + item.text + (item.kind == "checkbox" || item.kind == "radio" ? (item.on ? " [on]" : " [off]") : "") +
+           (item.editable ? " (editable)" : "") + "\n";
+  }
   if (a.showsSuppressionButton) out += "  suppression checkbox: " + a.suppressionTitle + "\n";
   return out;
 }

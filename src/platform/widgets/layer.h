@@ -1,23 +1,74 @@
-// Core Animation stand-in: the backing layer of a view. It draws nothing; it
-// holds what the system sets on it. Special layers (an extended-dynamic-range
-// layer) derive from it.
+// Core Animation stand-in (CALayer, CAShapeLayer, CAMetalLayer): the backing
+// layer of a view and the layers added to it. It draws nothing; it holds what
+// the system sets on it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/graphics/geometry.h"
+#include "platform/widgets/bezier_path.h"
 #include "platform/widgets/color.h"
 
 namespace platform {
 
-class Layer {
+class Layer : public std::enable_shared_from_this<Layer> {
  public:
   virtual ~Layer() = default;
-  // A short name of the layer's class for inspection ("layer").
+  // A short name of the layer's class for inspection ("layer", "shapeLayer", "metalLayer").
   virtual std::string kind() const { return "layer"; }
 
+  Rect frame;
   std::optional<Color> backgroundColor;  // none: transparent
+  std::optional<Color> borderColor;
+  double borderWidth = 0;
+  double cornerRadius = 0;
   double opacity = 1.0;
+  bool isHidden = false;
+  bool masksToBounds = false;
+  std::string name;
+
+  // Appends `layer` on top of the sublayers, taking it from its old superlayer.
+  void addSublayer(const std::shared_ptr<Layer>& layer);
+  void removeFromSuperlayer();
+  const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
+  std::shared_ptr<Layer> superlayer() const { return superlayer_.lock(); }
+
+ private:
+  std::vector<std::shared_ptr<Layer>> sublayers_;
+  std::weak_ptr<Layer> superlayer_;
+};
+
+// A layer that fills and strokes a path.
+class ShapeLayer : public Layer {
+ public:
+  std::string kind() const override { return "shapeLayer"; }
+  BezierPath path;
+  std::optional<Color> fillColor = Color::black();
+  std::optional<Color> strokeColor;
+  double lineWidth = 1.0;
+};
+
+// A layer that a Metal device renders into; it holds how it is set up and
+// counts the frames presented into it.
+class MetalLayer : public Layer {
+ public:
+  std::string kind() const override { return "metalLayer"; }
+  std::string pixelFormat = "bgra8Unorm";
+  std::string colorspace;  // a colour-space name; empty: the display's
+  bool wantsExtendedDynamicRangeContent = false;
+  bool isOpaque = true;
+  bool framebufferOnly = true;
+  Size drawableSize;
+  std::optional<Color> clearColor;  // the colour of the last frame presented
+  int framesPresented = 0;
+  // Presents one frame cleared to `color`.
+  void present(Color color) {
+    clearColor = color;
+    ++framesPresented;
+  }
 };
 
 }  // namespace platform

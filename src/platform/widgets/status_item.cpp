@@ -49,7 +49,8 @@ void StatusItem::remove(const std::shared_ptr<StatusItem>& item) {
 bool StatusItem::popUpMenu() {
   if (!menu || !isVisible) return false;
   ++popUps_;
-  ++menu->timesOpened;
+  if (menu->isOpen()) menu->close();
+  menu->open();
   return true;
 }
 

@@ -1,5 +1,6 @@
-// AppKit status-bar stand-in: the app's item in the menu bar with its button
-// (image by name) and its menu. Main thread only.
+// AppKit status-bar stand-in (NSStatusBar, NSStatusItem): the app's items in
+// the menu bar, each with its length, button, menu and visibility. Main
+// thread only.
 #pragma once
 
 #include <memory>
@@ -12,8 +13,9 @@ namespace platform {
 inline constexpr double kVariableStatusItemLength = -1.0;
 inline constexpr double kSquareStatusItemLength = -2.0;
 
-class StatusItem {
+class StatusItem : public Object {
  public:
+  std::string kind() const override { return "statusItem"; }
   // A new item in the system status bar (listed for inspection).
   static std::shared_ptr<StatusItem> create(double length = kVariableStatusItemLength);
   // Takes the item out of the status bar.
@@ -24,8 +26,8 @@ class StatusItem {
   const std::shared_ptr<Button>& button() const { return button_; }
   std::shared_ptr<Menu> menu;
 
-  // Opens the item's menu under it, as a click would; false (nothing opens)
-  // without a menu or while the item is hidden.
+  // Opens the item's menu under it, as a click would (the menu's delegate is
+  // told); false (nothing opens) without a menu or while the item is hidden.
   bool popUpMenu();
   int popUpCount() const { return popUps_; }
 

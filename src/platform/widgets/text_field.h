@@ -1,4 +1,8 @@
-// AppKit text-field stand-in: a label or an editable field.
+// AppKit text-field stand-in (NSTextField): a label or an editable field.
+// Editing begins when the field becomes its window's first responder (or
+// beginEditing is called outside a window) and ends when it resigns or the
+// person commits with Return; ending sends the action once. A label's
+// fitting size follows the font's deterministic metrics.
 #pragma once
 
 #include <optional>
@@ -9,20 +13,53 @@
 
 namespace platform {
 
-enum class TextAlignment { left, right, center, justified, natural };
+enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead, byTruncatingTail, byTruncatingMiddle };
 
 class TextField : public Control {
  public:
   using Control::Control;
   std::string kind() const override { return "textField"; }
 
-  std::string stringValue;
+  // labelWithString: not editable, not selectable, no border or background, sized to fit.
+  static std::shared_ptr<TextField> labelWithString(std::string text);
+  // wrappingLabelWithString: a label that wraps words.
+  static std::shared_ptr<TextField> wrappingLabelWithString(std::string text);
+  // textFieldWithString: an editable bordered field.
+  static std::shared_ptr<TextField> textFieldWithString(std::string text);
+
   bool isEditable = true;
   bool isSelectable = true;
   bool isBordered = true;
+  bool isBezeled = true;
   bool drawsBackground = true;
-  TextAlignment alignment = TextAlignment::natural;
   std::optional<Color> textColor;
+  std::optional<Color> backgroundColor;
+  std::string placeholderString;
+  LineBreakMode lineBreakMode = LineBreakMode::byClipping;
+  int maximumNumberOfLines = 0;  // 0: any
+
+  // The size the text needs in the field's font, plus 2 points on each side
+  // (4 in all) for the text inset, rounded up.
+  Size fittingSize() const;
+  void sizeToFit() { setFrameSize(fittingSize()); }
+
+  // Editing (a field editor stand-in): beginEditing marks the field being
+  // edited; editText replaces its text; endEditing sends the action once.
+  bool isBeingEdited() const { return editing_; }
+  void beginEditing();
+  void editText(const std::string& text);
+  // Ends editing (no effect when not editing) and sends the action.
+  void endEditing();
+  int editingSessions() const { return sessions_; }
+
+  bool acceptsFirstResponder() const override { return isEnabled && (isEditable || isSelectable); }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  void keyDown(const WidgetEvent& event) override;
+
+ private:
+  bool editing_ = false;
+  int sessions_ = 0;
 };
 
 }  // namespace platform

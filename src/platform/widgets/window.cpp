@@ -1,21 +1,28 @@
 #include "platform/widgets/window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
 #include "platform/core/detail/reset_hooks.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/sim/widgets.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/panel.h"
+#include "platform/widgets/text_field.h"
+#include "platform/widgets/view_controller.h"
+#include "platform/widgets/window_controller.h"
 
 namespace platform {
 namespace {
 
-// Every window of the machine: open ones are held (the window server keeps them
-// on screen), closed ones are only remembered while someone still holds them.
+// Every window of the machine: each registers itself while it lives; open
+// ones are held (the window server keeps them on screen) until they close.
 struct WindowRegistry {
   std::mutex mutex;
   std::vector<std::shared_ptr<Window>> open;
-  std::vector<std::weak_ptr<Window>> all;
+  std::vector<Window*> all;
   int nextNumber = 1;
   std::uint64_t nextOrder = 1;
 
@@ -25,28 +32,44 @@ struct WindowRegistry {
       {
         std::lock_guard lock(mutex);
         dropped.swap(open);
-        all.clear();
         nextNumber = 1;
         nextOrder = 1;
       }
+      // Windows still held elsewhere stay alive, but a fresh machine lists none of them.
+      std::lock_guard lock(mutex);
+      all.clear();
     });
   }
 };
 
+// Never destroyed: windows held elsewhere may outlive the program's statics.
 WindowRegistry& registry() {
-  static WindowRegistry r;
-  return r;
+  static WindowRegistry* r = new WindowRegistry;
+  return *r;
+}
+
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+std::string rectText(const Rect& r) {
+  return number(r.origin.x) + " " + number(r.origin.y) + " " + number(r.size.width) + " " + number(r.size.height);
 }
 
 }  // namespace
 
 std::shared_ptr<Window> Window::create(Rect contentRect, std::uint64_t styleMask, BackingStore backing, bool) {
-  std::shared_ptr<Window> w(new Window(contentRect, styleMask, backing));
-  auto& r = registry();
-  std::lock_guard lock(r.mutex);
-  r.open.push_back(w);
-  r.all.push_back(w);
+  auto w = std::make_shared<Window>(contentRect, styleMask, backing);
+  w->hold();
   return w;
+}
+
+std::shared_ptr<Panel> Panel::create(Rect contentRect, std::uint64_t styleMask) {
+  auto p = std::make_shared<Panel>(contentRect, styleMask);
+  p->hold();
+  return p;
 }
 
 Window::Window(Rect contentRect, std::uint64_t styleMask, BackingStore backing)
@@ -55,6 +78,7 @@ Window::Window(Rect contentRect, std::uint64_t styleMask, BackingStore backing)
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     number_ = r.nextNumber++;
+    r.all.push_back(this);
   }
   frame_ = frameForContent(contentRect);
   contentView_ = std::make_shared<View>(Rect{{0, 0}, contentRect.size});
@@ -62,7 +86,20 @@ Window::Window(Rect contentRect, std::uint64_t styleMask, BackingStore backing)
 }
 
 Window::~Window() {
-  if (contentView_) contentView_->window_ = nullptr;
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.all.erase(std::remove(r.all.begin(), r.all.end(), this), r.all.end());
+  }
+  if (contentView_ && contentView_->window_ == this) contentView_->window_ = nullptr;
+}
+
+void Window::hold() {
+  auto self = weak_from_this().lock();
+  if (!self || closed_) return;
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (std::find(r.open.begin(), r.open.end(), self) == r.open.end()) r.open.push_back(self);
 }
 
 Rect Window::frameForContent(Rect content) const {
@@ -84,18 +121,75 @@ void Window::setStyleMask(std::uint64_t mask) {
   frame_ = frameForContent(content);
 }
 
-void Window::setFrame(Rect frame, bool displayNow) {
+void Window::setFrame(Rect frame, Redraw redraw, Animate animate) {
+  const Rect old = frame_;
   frame_ = frame;
+  animated_ = animate == Animate::yes;
+  logCall("setFrame " + rectText(frame) + (redraw == Redraw::yes ? " display" : "") +
+          (animated_ ? " animate" : ""));
   if (contentView_) contentView_->setFrame({{0, 0}, contentRect().size});
-  if (displayNow) display();
+  if (redraw == Redraw::yes) display();
+  autosave();
+  if (auto d = delegate.lock()) {
+    if (old.origin != frame.origin) d->windowDidMove(*this);
+    if (old.size != frame.size) d->windowDidResize(*this);
+  }
 }
 
-void Window::setFrameOrigin(Point origin) { frame_.origin = origin; }
+void Window::setFrameOrigin(Point origin) { setFrame({origin, frame_.size}); }
+
+void Window::setContentSize(Size size) {
+  Rect content = contentRect();
+  // The top-left corner stays where it is.
+  content.origin.y += content.size.height - size.height;
+  content.size = size;
+  setFrame(frameForContent(content));
+}
+
+void Window::center() {
+  logCall("center");
+  auto s = screen();
+  if (!s) {
+    auto all = screens();
+    if (all.empty()) return;
+    s = all.front();
+  }
+  const Rect v = s->visibleFrame;
+  setFrame(makeRect(v.minX() + (v.size.width - frame_.size.width) / 2,
+                    v.minY() + (v.size.height - frame_.size.height) * 2 / 3, frame_.size.width, frame_.size.height));
+}
+
+std::optional<Screen> Window::screen() const {
+  std::optional<Screen> best;
+  double bestArea = 0;
+  for (auto& s : screens()) {
+    const Rect common = rectIntersection(s.frame, frame_);
+    const double area = common.size.width * common.size.height;
+    if (area > bestArea) best = s, bestArea = area;
+  }
+  return best;
+}
+
+void Window::setFrameAutosaveName(const std::string& name) {
+  autosaveName_ = name;
+  if (name.empty()) return;
+  auto saved = UserDefaults::standard().stringForKey("NSWindow Frame " + name);
+  double x, y, w, h;
+  if (saved && std::sscanf(saved->c_str(), "%lf %lf %lf %lf", &x, &y, &w, &h) == 4 && w > 0 && h > 0)
+    setFrame(makeRect(x, y, w, h));
+  else
+    autosave();
+}
+
+void Window::autosave() {
+  if (autosaveName_.empty()) return;
+  UserDefaults::standard().set("NSWindow Frame " + autosaveName_, Value(rectText(frame_)));
+}
 
 void Window::setAlphaValue(double alpha) { alpha_ = std::clamp(alpha, 0.0, 1.0); }
 
 void Window::setContentView(std::shared_ptr<View> view) {
-  if (contentView_) contentView_->window_ = nullptr;
+  if (contentView_ && contentView_->window_ == this) contentView_->window_ = nullptr;
   contentView_ = std::move(view);
   if (contentView_) {
     contentView_->removeFromSuperview();
@@ -104,20 +198,160 @@ void Window::setContentView(std::shared_ptr<View> view) {
   }
 }
 
-void Window::orderFrontRegardless() {
-  if (closed_) return;
-  visible_ = true;
-  auto& r = registry();
-  std::lock_guard lock(r.mutex);
-  orderStamp_ = r.nextOrder++;
+void Window::setContentViewController(std::shared_ptr<ViewController> controller) {
+  contentController_ = std::move(controller);
+  if (!contentController_) return;
+  auto view = contentController_->view();
+  const Size preferred = contentController_->preferredContentSize;
+  const Size size = preferred.width > 0 && preferred.height > 0 ? preferred : view->frame().size;
+  setContentView(view);
+  if (size.width > 0 && size.height > 0) setContentSize(size);
 }
 
-void Window::orderOut() { visible_ = false; }
+void Window::orderFrontRegardless() {
+  if (closed_) return;
+  logCall("orderFront");
+  if (!visible_ && contentController_) contentController_->viewWillAppear();
+  const bool appearing = !visible_;
+  visible_ = true;
+  miniaturized_ = false;
+  hold();
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    orderStamp_ = r.nextOrder++;
+  }
+  if (appearing && contentController_) contentController_->viewDidAppear();
+}
+
+void Window::makeKeyAndOrderFront() {
+  orderFrontRegardless();
+  makeKeyWindow();
+}
+
+void Window::makeKeyWindow() {
+  if (closed_ || !canBecomeKeyWindow()) return;
+  auto& app = *Application::shared();
+  auto old = app.keyWindow();
+  if (old.get() == this) return;
+  logCall("makeKey");
+  app.keyWindow_ = weak_from_this();
+  if (old)
+    if (auto d = old->delegate.lock()) d->windowDidResignKey(*old);
+  if (auto d = delegate.lock()) d->windowDidBecomeKey(*this);
+}
+
+bool Window::isKeyWindow() const { return Application::shared()->keyWindow().get() == this; }
+
+void Window::orderOut() {
+  logCall("orderOut");
+  if (visible_ && contentController_) contentController_->viewWillDisappear();
+  visible_ = false;
+  if (isKeyWindow()) Application::shared()->keyWindow_.reset();
+}
+
+Responder* Window::firstResponder() const {
+  if (auto v = firstResponder_.lock(); v && v->window() == this) return v.get();
+  return const_cast<Window*>(this);
+}
+
+bool Window::makeFirstResponder(Responder* responder) {
+  Responder* current = firstResponder();
+  if (current == responder) return true;
+  if (current != this && !current->resignFirstResponder()) return false;
+  firstResponder_.reset();
+  if (!responder || responder == this) return true;
+  auto* view = dynamic_cast<View*>(responder);
+  if (!view || view->window() != this || !view->acceptsFirstResponder() || !view->becomeFirstResponder()) return false;
+  firstResponder_ = view->weak_from_this();
+  return true;
+}
+
+void Window::sendEvent(const WidgetEvent& event) {
+  auto self = weak_from_this().lock();
+  switch (event.type) {
+    case WidgetEventType::keyDown:
+    case WidgetEventType::keyUp:
+      firstResponder()->keyDown(event);
+      break;
+    default: {
+      if (ignoresMouseEvents || !contentView_) return;
+      auto hit = contentView_->hitTest(event.locationInWindow);
+      Responder* target = hit ? static_cast<Responder*>(hit.get()) : this;
+      if (event.type == WidgetEventType::leftMouseDown) {
+        if (hit && hit->acceptsFirstResponder()) makeFirstResponder(hit.get());
+        target->mouseDown(event);
+      } else if (event.type == WidgetEventType::leftMouseUp) {
+        target->mouseUp(event);
+      } else if (event.type == WidgetEventType::leftMouseDragged) {
+        target->mouseDragged(event);
+      } else {
+        target->scrollWheel(event);
+      }
+    }
+  }
+}
+
+void Window::miniaturize() {
+  logCall("miniaturize");
+  miniaturized_ = true;
+  visible_ = false;
+}
+
+void Window::deminiaturize() {
+  logCall("deminiaturize");
+  if (!miniaturized_) return;
+  miniaturized_ = false;
+  visible_ = true;
+}
+
+void Window::zoom() {
+  logCall("zoom");
+  if (zoomed_) {
+    zoomed_ = false;
+    setFrame(restoreFrame_);
+    return;
+  }
+  auto s = screen();
+  if (!s) return;
+  restoreFrame_ = frame_;
+  zoomed_ = true;
+  setFrame(s->visibleFrame);
+}
+
+void Window::toggleFullScreen() {
+  logCall("toggleFullScreen");
+  if (fullScreen_) {
+    fullScreen_ = false;
+    styleMask_ &= ~WindowStyle::fullScreen;
+    setFrame(restoreFrame_);
+    return;
+  }
+  auto s = screen();
+  if (!s) return;
+  restoreFrame_ = frame_;
+  fullScreen_ = true;
+  styleMask_ |= WindowStyle::fullScreen;
+  setFrame(s->frame);
+}
+
+bool Window::performClose() {
+  logCall("performClose");
+  if (closed_ || !(styleMask_ & WindowStyle::closable)) return false;
+  if (auto d = delegate.lock(); d && !d->windowShouldClose(*this)) return false;
+  close();
+  return true;
+}
 
 void Window::close() {
   if (closed_) return;
+  logCall("close");
+  auto self = weak_from_this().lock();  // the delegate may drop its reference
+  if (auto d = delegate.lock()) d->windowWillClose(*this);
+  if (visible_ && contentController_) contentController_->viewWillDisappear();
   closed_ = true;
   visible_ = false;
+  if (isKeyWindow()) Application::shared()->keyWindow_.reset();
   std::shared_ptr<Window> keep;  // released outside the lock
   auto& r = registry();
   std::lock_guard lock(r.mutex);
@@ -128,21 +362,25 @@ void Window::close() {
   }
 }
 
+Responder* Window::nextResponder() const { return controller_; }
+
 namespace sim {
 
 std::vector<std::shared_ptr<Window>> windows() {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   std::vector<std::shared_ptr<Window>> out;
-  for (auto& w : r.all)
-    if (auto s = w.lock()) out.push_back(std::move(s));
+  for (auto* w : r.all)
+    if (auto s = w->weak_from_this().lock()) out.push_back(std::move(s));
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->windowNumber() < b->windowNumber(); });
   return out;
 }
 
 std::vector<std::shared_ptr<Window>> openWindows() {
-  auto& r = registry();
-  std::lock_guard lock(r.mutex);
-  return r.open;
+  std::vector<std::shared_ptr<Window>> out;
+  for (auto& w : windows())
+    if (!w->isClosed()) out.push_back(w);
+  return out;
 }
 
 std::vector<std::shared_ptr<Window>> windowsTitled(const std::string& title) {
@@ -151,6 +389,8 @@ std::vector<std::shared_ptr<Window>> windowsTitled(const std::string& title) {
     if (w->title == title) out.push_back(w);
   return out;
 }
+
+bool pressCloseButton(Window& window) { return window.performClose(); }
 
 }  // namespace sim
 }  // namespace platform

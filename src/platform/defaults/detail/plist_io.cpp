@@ -307,6 +307,17 @@ std::string toBinary(const Dictionary& dict) {
   return out;
 }
 
+std::string toXML(const Dictionary& dict) {
+  plist_t root = toNode(Value(dict));
+  char* xml = nullptr;
+  uint32_t len = 0;
+  plist_to_xml(root, &xml, &len);
+  std::string out(xml ? xml : "", len);
+  plist_to_xml_free(xml);
+  plist_free(root);
+  return out;
+}
+
 std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error) {
   if (bytes.empty()) {
     error = "empty file";

@@ -1,4 +1,4 @@
-// Reading and writing property-list files (binary format) with libplist.
+// Reading and writing property-list files (binary format, XML on request) with libplist.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,8 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
 bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error);
 // Serialises to binary plist bytes.
 std::string toBinary(const Dictionary& dict);
+// Serialises to XML property-list text.
+std::string toXML(const Dictionary& dict);
 // Parses binary or XML property-list bytes whose root is a dictionary.
 std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error);
 

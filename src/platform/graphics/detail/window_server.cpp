@@ -96,8 +96,10 @@ std::vector<float> resample(std::span<const float> table, std::size_t count) {
 }
 
 WindowServer& WindowServer::shared() {
-  static WindowServer server;
-  return server;
+  // Never destroyed: objects of the system (a virtual display held in a global)
+  // may still reach the window server while the process exits.
+  static WindowServer* server = new WindowServer;
+  return *server;
 }
 
 WindowServer::WindowServer() {
@@ -129,6 +131,10 @@ void WindowServer::reset() {
   statusNotifications = 0;
   zoom.reset();
   zoomFails = false;
+  virtualDisplays.clear();
+  nextVirtualID = 0x4000;
+  refuseVirtualDisplays = false;
+  refuseVirtualSettings = false;
 }
 
 void WindowServer::reindex() {
@@ -225,6 +231,19 @@ bool WindowServer::attachMirror(DisplayID id, const std::string& where, std::str
   std::vector<DisplayID> released;
   applyMirror(*d, source->id, released);
   return true;
+}
+
+void WindowServer::detach(DisplayID id) {
+  SimDisplay* d = find(id);
+  if (!d) return;
+  std::vector<DisplayID> released;
+  applyMirror(*d, kNoDisplay, released);
+  std::erase_if(displays, [&](auto& x) { return x.id == id; });
+  reindex();
+  for (DisplayID r : released)
+    if (auto* other = find(r)) placeRightOfDesktop(*other);
+  std::erase_if(brightnessObservers, [&](auto& entry) { return entry.first.first == id; });
+  normaliseMain();
 }
 
 void WindowServer::placeRightOfDesktop(SimDisplay& d) {
@@ -384,7 +403,7 @@ void WindowServer::deliver(const std::vector<ReconfigurationEvent>& events, bool
   for (auto& e : events)
     for (auto& [token, cb] : callbacks)
       if (stillRegistered(token)) (*cb)(e.display, e.flags);
-  if (screensChanged || !events.empty()) NotificationCenter::defaultCenter().post(kScreenParametersChangedNotification);
+  if (screensChanged || !events.empty()) NotificationCenter::defaultCenter().post(kScreenParametersChangedNotification, applicationObject());
 }
 
 void WindowServer::announceBrightness(DisplayID display) {

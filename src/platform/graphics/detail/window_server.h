@@ -18,6 +18,7 @@
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/native_brightness.h"
 #include "platform/graphics/night_shift.h"
+#include "platform/graphics/virtual_display.h"
 #include "platform/graphics/zoom.h"
 #include "platform/sim/graphics.h"
 
@@ -74,6 +75,7 @@ struct SimDisplay {
   std::array<std::map<std::string, std::optional<Value>>, 2> infoEdits;
   std::array<bool, 2> infoAvailable{true, true};
   sim::DisplayFaults faults;
+  bool virtualDevice = false;  // a virtual display: no hardware behind it
 
   bool isMirrorTarget() const { return mirrorOf.has_value(); }
 };
@@ -92,6 +94,15 @@ struct DisplaySnapshot {
   std::size_t modeIndex = 0;
   int rotation = 0;
   std::optional<DisplayID> mirrorOf;
+};
+
+// A virtual display made by a program, online once its settings are applied.
+struct VirtualDisplayEntry {
+  DisplayID id = kNoDisplay;
+  VirtualDisplayDescriptor descriptor;
+  bool online = false;
+  bool hiDPI = false;
+  std::vector<VirtualDisplayMode> modes;
 };
 
 class WindowServer {
@@ -126,6 +137,12 @@ class WindowServer {
   int statusNotifications = 0;
   std::vector<std::weak_ptr<BlueLightClient::Impl>> blueLightClients;
 
+  // Virtual displays that exist (created and not yet released or ended).
+  std::vector<VirtualDisplayEntry> virtualDisplays;
+  DisplayID nextVirtualID = 0x4000;
+  bool refuseVirtualDisplays = false;
+  bool refuseVirtualSettings = false;
+
   std::optional<ZoomParameters> zoom;  // empty: the query fails; else overrides the default
   bool zoomFails = false;
 
@@ -145,6 +162,9 @@ class WindowServer {
   bool attach(const machine::DisplayDescription& description, const std::string& where, std::string& error);
   // Makes an attached display mirror what its description's "mirrorOf" names.
   bool attachMirror(DisplayID id, const std::string& where, std::string& error);
+  // Removes an attached display: its mirror set ends, released displays get a
+  // place of their own, and the main display is chosen again. No announcement.
+  void detach(DisplayID id);
   // Puts the display right of everything else, top at 0.
   void placeRightOfDesktop(SimDisplay& d);
   // Chooses the main display (the one at (0, 0), else the old one moved there).

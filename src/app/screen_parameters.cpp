@@ -1,0 +1,85 @@
+#include "app/screen_parameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/app_delegate.h"
+#include "app/display_registry.h"
+#include "app/log.h"
+#include "controls/stand_in/hdr_upscaling.h"
+#include "display/display.h"
+#include "platform/core/clock.h"
+#include "platform/core/dispatch.h"
+#include "platform/graphics/zoom.h"
+#include "platform/system/system_info.h"
+
+namespace orvane {
+namespace {
+
+struct State {
+  std::optional<double> lastScreenParametersChange;  // taken at first use
+  bool screenParametersRerunPending = false;
+  std::optional<bool> hasEDRValues;  // macOS 10.15.4 or later, noted once
+  std::optional<platform::ConnectionID> windowServerConnection;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// The screen's value, at least 1.0; 1.0 without a screen.
+float atLeastOne(std::optional<double> value) { return static_cast<float>(std::max(1.0, value.value_or(1.0))); }
+
+}  // namespace
+
+void resetScreenParameterGlobals() { state() = State{}; }
+
+void screenParametersChanged(ScreenParametersCall call) {
+  State& s = state();
+  const double now = platform::secondsSinceReferenceDate();
+  if (!s.lastScreenParametersChange) s.lastScreenParametersChange = now;
+  if (now - *s.lastScreenParametersChange < kScreenParametersMinimumInterval) {
+    if (call == ScreenParametersCall::rerun || s.screenParametersRerunPending) return;
+    s.screenParametersRerunPending = true;
+    platform::mainQueue().asyncAfter(kScreenParametersRerunDelay,
+                                     [] { screenParametersChanged(ScreenParametersCall::rerun); });
+    return;
+  }
+  s.screenParametersRerunPending = false;
+  s.lastScreenParametersChange = now;
+  if (!s.hasEDRValues) s.hasEDRValues = platform::isOperatingSystemAtLeast(10, 15, 4);
+  for (auto& display : allDisplays(false)) {
+    refreshHDRUpscaling(*display);
+    float reference = 1.0f, potential = 1.0f;
+    if (*s.hasEDRValues) {
+      const auto screen = screenForDisplayID(display->identifier);
+      reference = atLeastOne(screen ? std::optional(screen->maximumReferenceEDR) : std::nullopt);
+      potential = atLeastOne(screen ? std::optional(screen->maximumPotentialEDR) : std::nullopt);
+    }
+    if (reference == display->configuredReferenceEDR && potential == display->configuredPotentialEDR) continue;
+    log("Display reference or potential EDR configuration changed");
+    display->configuredReferenceEDR = reference;
+    display->configuredPotentialEDR = potential;
+    if (app) app->configureWithToken(0, false, false);
+  }
+}
+
+platform::Rect accessibilityZoomRect() {
+  State& s = state();
+  if (!s.windowServerConnection) s.windowServerConnection = platform::mainConnectionID();
+  platform::ZoomParameters zoom;
+  if (platform::zoomParameters(*s.windowServerConnection, zoom) != platform::GraphicsStatus::success)
+    return globalDisplayBounds;
+  // A factor the zoom cannot have would divide the desktop by nothing.
+  if (!std::isfinite(zoom.factor) || zoom.factor <= 0) {
+    log("Accessibility zoom factor " + describe(zoom.factor) + " is not usable, using the whole desktop");
+    return globalDisplayBounds;
+  }
+  const double w = globalDisplayBounds.size.width / zoom.factor;
+  const double h = globalDisplayBounds.size.height / zoom.factor;
+  return platform::makeRect(zoom.centre.x - w * 0.5, zoom.centre.y - h * 0.5, w, h);
+}
+
+}  // namespace orvane

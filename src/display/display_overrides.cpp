@@ -1,0 +1,322 @@
+#include "display/display_overrides.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "app/device.h"
+#include "app/log.h"
+#include "app/prefs.h"
+#include "app/system_queries.h"
+#include "display/apple_script_shell.h"
+#include "display/display.h"
+#include "platform/core/base64.h"
+#include "platform/core/date_description.h"
+#include "platform/core/property_list_file.h"
+#include "platform/graphics/displays.h"
+#include "platform/system/system_info.h"
+#include "platform/system/temporary_files.h"
+
+namespace orvane {
+namespace {
+
+constexpr std::string_view kUndoPrefix = "overrideUndo_";
+
+// The per-model key of a setting.
+std::string overrideKey(const Display& d, PrefKey key) { return prefsKey(key, d.overridePrefsId); }
+
+// Each undo copy with the setting it belongs to.
+const std::vector<std::pair<PrefKey, PrefKey>>& undoCopies() {
+  static const auto copies = [] {
+    std::vector<std::pair<PrefKey, PrefKey>> out;
+    for (PrefKey key : allCases<PrefKey>()) {
+      const std::string_view raw = rawValue(key);
+      if (raw.find(kUndoPrefix) == std::string_view::npos) continue;
+      std::string base(raw);
+      base.erase(base.find(kUndoPrefix), kUndoPrefix.size());
+      if (auto setting = initRawValue<PrefKey>(base)) out.emplace_back(key, *setting);
+    }
+    return out;
+  }();
+  return copies;
+}
+
+// The displays the overrides consider: not mementos, able to take an override.
+std::vector<std::shared_ptr<Display>> overrideDisplays() {
+  std::vector<std::shared_ptr<Display>> out;
+  for (const auto& device : devices())
+    if (auto d = std::dynamic_pointer_cast<Display>(device); d && !d->isMemento && d->isOverrideCapable)
+      out.push_back(d);
+  return out;
+}
+
+bool isPending(const Display& d) { return prefs().boolForKey(overrideKey(d, PrefKey::isOverrideSettingsRequireApply)); }
+
+std::optional<std::int64_t> storedInteger(const Display& d, PrefKey key) {
+  const std::string name = overrideKey(d, key);
+  if (!prefs().objectExists(name)) return std::nullopt;
+  return prefs().integerForKey(name);
+}
+
+bool setting(const Display& d, PrefKey key) { return prefs().boolForKey(overrideKey(d, key)); }
+
+// Numbers as 32-bit big-endian words; empty when one does not fit.
+std::optional<platform::Data> words(std::initializer_list<std::int64_t> values) {
+  platform::Data out;
+  for (std::int64_t v : values) {
+    auto bytes = bigEndianBytes(v);
+    if (!bytes) return std::nullopt;
+    out.insert(out.end(), bytes->begin(), bytes->end());
+  }
+  return out;
+}
+
+std::string hex(std::uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%x", value);
+  return buffer;
+}
+
+std::optional<std::int64_t> decimal(std::string_view text) {
+  std::int64_t v = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+void DisplayOverrides::prepareChange(const Display& display) {
+  if (isPending(display)) return;
+  auto& store = prefs();
+  for (const auto& [undo, setting] : undoCopies()) {
+    if (auto value = store.object(overrideKey(display, setting)))
+      store.set(overrideKey(display, undo), *value);
+    else
+      store.remove(overrideKey(display, undo));
+  }
+  store.set(overrideKey(display, PrefKey::isOverrideSettingsRequireApply), true);
+}
+
+bool DisplayOverrides::revertPendingChanges(const Display& display) {
+  if (!isPending(display)) return false;
+  auto& store = prefs();
+  for (const auto& [undo, setting] : undoCopies()) {
+    if (auto value = store.object(overrideKey(display, undo))) {
+      store.set(overrideKey(display, setting), *value);
+      store.remove(overrideKey(display, undo));
+    } else {
+      store.remove(overrideKey(display, setting));
+    }
+  }
+  store.set(overrideKey(display, PrefKey::isOverrideSettingsRequireApply), false);
+  return true;
+}
+
+bool DisplayOverrides::commitPendingChanges(const Display& display) {
+  if (!isPending(display)) return false;
+  auto& store = prefs();
+  for (const auto& [undo, setting] : undoCopies()) store.remove(overrideKey(display, undo));
+  store.set(overrideKey(display, PrefKey::isOverrideSettingsRequireApply), false);
+  return true;
+}
+
+void DisplayOverrides::cancelPendingChanges() {
+  bool reverted = false;
+  for (const auto& d : overrideDisplays()) reverted = revertPendingChanges(*d) || reverted;
+  const std::string appWide = prefsKey(PrefKey::isOverrideSettingsRequireApply);
+  if (prefs().boolForKey(appWide) && !reverted) prefs().remove(appWide);
+}
+
+std::string DisplayOverrides::overrideFolder(std::uint32_t vendor) {
+  const std::string base = platform::isOperatingSystemAtLeast(10, 15)
+                               ? "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-"
+                               : "/System/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-";
+  return base + hex(vendor);
+}
+
+std::string DisplayOverrides::overrideFileName(std::uint32_t model) { return "DisplayProductID-" + hex(model); }
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> DisplayOverrides::scaledResolutionLadder(
+    std::int64_t nativeWidth, std::int64_t nativeHeight, std::int64_t minWidth, std::int64_t minHeight,
+    std::int64_t maxWidth, std::int64_t maxHeight, bool enable16K) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+  if (nativeWidth <= 0 || nativeHeight <= 0) return sizes;
+  // Everything below runs in 32-bit floats: a double would put sizes such as
+  // the native 3440 x 1440 on the ladder.
+  const std::int64_t g = std::gcd(nativeWidth, nativeHeight);
+  const float unit = static_cast<float>(std::max<std::int64_t>(g, 100));
+  const float wUnit = static_cast<float>(nativeWidth) / unit;
+  const float hUnit = static_cast<float>(nativeHeight) / unit;
+  const std::int64_t cap = enable16K ? 16384 : 8192;
+  if (minWidth == 0) minWidth = 720;
+  if (minHeight == 0) minHeight = 720;
+  if (maxWidth == 0) maxWidth = std::min(nativeWidth, cap);
+  if (maxHeight == 0) maxHeight = std::min(nativeHeight, cap);
+  const float stepsH = std::round(static_cast<float>(maxHeight - minHeight) / 100.0f / hUnit);
+  const float stepsW = std::round(static_cast<float>(maxWidth - minWidth) / 100.0f / wUnit);
+  const auto k = static_cast<std::int64_t>(std::max({1.0f, stepsH, stepsW}));
+  const float wStep = wUnit * static_cast<float>(k);
+  const float hStep = hUnit * static_cast<float>(k);
+  const float first = std::max(std::ceil(static_cast<float>(minWidth) / wStep),
+                               std::ceil(static_cast<float>(minHeight) / hStep));
+  const float last = std::max(first, std::min(std::floor(static_cast<float>(maxWidth) / wStep),
+                                              std::floor(static_cast<float>(maxHeight) / hStep)));
+  // Sizes outside 32 bits (possible only with hand-edited bounds) end the ladder.
+  if (!std::isfinite(first) || !std::isfinite(last) || first < 0 || last > 1e6f) return sizes;
+  for (auto i = static_cast<std::int64_t>(first); i <= static_cast<std::int64_t>(last); ++i) {
+    const float w = std::round(wStep * static_cast<float>(i));
+    const float h = std::round(hStep * static_cast<float>(i));
+    if (w < 0 || h < 0 || w > 4294967295.0f || h > 4294967295.0f) break;
+    sizes.emplace_back(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+  }
+  return sizes;
+}
+
+platform::Dictionary DisplayOverrides::overrideDictionary(const Display& display, bool& wroteScaledResolutions) {
+  platform::Dictionary dict;
+  const Display& d = display;
+  const int rotation = static_cast<int>(platform::displayRotation(d.identifier));
+  const bool rotated = d.canChangeOrientation && (rotation == 90 || rotation == 270);
+
+  const bool overrideNative = setting(d, PrefKey::isOverrideNativeResolution);
+  auto nativeOverride = [&](PrefKey key) { return overrideNative ? storedInteger(d, key) : std::nullopt; };
+  const std::int64_t nativeWidth =
+      nativeOverride(PrefKey::overrideNativeResolutionWidth).value_or(rotated ? d.nativeHeight : d.nativeWidth);
+  const std::int64_t nativeHeight =
+      nativeOverride(PrefKey::overrideNativeResolutionHeight).value_or(rotated ? d.nativeWidth : d.nativeHeight);
+  if (overrideNative && nativeWidth > 0 && nativeHeight > 0)
+    if (auto data = words({nativeWidth, nativeHeight})) dict["DisplayPixelDimensions"] = *data;
+
+  if (d.modelNumber) dict["DisplayProductID"] = static_cast<std::int64_t>(*d.modelNumber);
+  if (d.vendorNumber) dict["DisplayVendorID"] = static_cast<std::int64_t>(*d.vendorNumber);
+
+  if (setting(d, PrefKey::isOverrideDisplayName)) {
+    const auto name = prefs().stringForKey(overrideKey(d, PrefKey::overrideDisplayName));
+    dict["DisplayProductName"] = name && !name->empty() ? *name : d.rawName;
+  }
+  if (setting(d, PrefKey::isEDIDOverride)) {
+    const auto object = prefs().object(overrideKey(d, PrefKey::EDIDOverrideData));
+    if (object && object->asString() && !object->asString()->empty())
+      if (auto bytes = platform::decodeBase64(*object->asString())) dict["IODisplayEDID"] = *bytes;
+  }
+  if (setting(d, PrefKey::isOverrideDisplayIsTV))
+    dict["DisplayIsTV"] = storedInteger(d, PrefKey::overrideDisplayIsTV).value_or(0) == 1;
+
+  if (setting(d, PrefKey::isOverrideDefaultResolution)) {
+    const std::int64_t w =
+        storedInteger(d, PrefKey::overrideDefaultResolutionWidth).value_or(rotated ? d.defaultHeight : d.defaultWidth);
+    const std::int64_t h =
+        storedInteger(d, PrefKey::overrideDefaultResolutionHeight).value_or(rotated ? d.defaultWidth : d.defaultHeight);
+    std::int64_t rate = 0;
+    if (auto it = d.resolutions.find(d.defaultResolutionModeNumber); it != d.resolutions.end())
+      rate = it->second.refreshRate;
+    rate = storedInteger(d, PrefKey::overrideDefaultResolutionRefreshRate).value_or(rate);
+    if (w > 0 && h > 0 && rate > 0)
+      if (auto data = words({w, h, rate})) dict["default-resolution"] = *data;
+  }
+
+  std::vector<std::pair<std::int64_t, std::int64_t>> sizes;
+  if (setting(d, PrefKey::isOverrideAllowSmoothScale) && nativeWidth > 0 && nativeHeight > 0) {
+    const bool customize = setting(d, PrefKey::isOverrideSmoothScaleCustomize);
+    auto bound = [&](PrefKey key) { return customize ? storedInteger(d, key).value_or(0) : 0; };
+    for (auto [w, h] : scaledResolutionLadder(nativeWidth, nativeHeight, bound(PrefKey::overrideSmoothScaleMinWidth),
+                                              bound(PrefKey::overrideSmoothScaleMinHeight),
+                                              bound(PrefKey::overrideSmoothScaleMaxWidth),
+                                              bound(PrefKey::overrideSmoothScaleMaxHeight),
+                                              prefs().boolForKey(prefsKey(PrefKey::enable16K)))) {
+      log(d.name, "Smooth resolution added:", w, "x", h);
+      sizes.emplace_back(w, h);
+    }
+    if (setting(d, PrefKey::isCircumventNativeProhibition)) {
+      log(d.name, "Circumvent resolution added:", nativeWidth, "x", nativeHeight - 1);
+      sizes.emplace_back(nativeWidth, nativeHeight - 1);
+    }
+  }
+  if (setting(d, PrefKey::isOverrideManualResolutions)) {
+    const auto manual = prefs().object(overrideKey(d, PrefKey::overrideManualResolutions));
+    const auto* entries = manual ? manual->asArray() : nullptr;
+    bool allTexts = entries != nullptr;
+    if (entries)
+      for (const auto& e : *entries) allTexts = allTexts && e.asString();
+    if (allTexts) {
+      for (const auto& e : *entries) {
+        const std::string& text = *e.asString();
+        const auto comma = text.find(',');
+        if (comma == std::string::npos) continue;
+        const auto w = decimal(std::string_view(text).substr(0, comma));
+        const auto h = decimal(std::string_view(text).substr(comma + 1));
+        if (!w || !h || *w < 1 || *h < 1) continue;
+        log(d.name, "Custom resolution added:", *w, "x", *h);
+        sizes.emplace_back(*w, *h);
+      }
+    }
+  }
+  platform::Array entries;
+  auto add = [&](std::optional<platform::Data> data) {
+    if (!data) return;
+    platform::Value value(std::move(*data));
+    if (std::find(entries.begin(), entries.end(), value) == entries.end()) entries.push_back(std::move(value));
+  };
+  for (auto [w, h] : sizes) {
+    add(words({2 * w, 2 * h, 1, 0x00200000}));
+    add(words({2 * w, 2 * h}));
+    add(words({w, h}));
+  }
+  wroteScaledResolutions = !entries.empty();
+  if (wroteScaledResolutions) {
+    dict["scale-resolutions"] = std::move(entries);
+    dict["target-default-ppmm"] = 10.0699301;
+  }
+  return dict;
+}
+
+void DisplayOverrides::applyOverrides() {
+  std::vector<std::string> commands;
+  bool scaledResolutionsWritten = false;
+  const auto displays = overrideDisplays();
+  for (const auto& d : displays) {
+    const std::string folder = overrideFolder(d->vendorNumber.value_or(0));
+    const std::string file = overrideFileName(d->modelNumber.value_or(0));
+    const std::string installed = folder + "/" + file;
+    commands.push_back("rm -f '" + installed + "'");
+    if (!setting(*d, PrefKey::isOverrideEnabled)) continue;
+    bool wroteScaled = false;
+    const platform::Dictionary dict = overrideDictionary(*d, wroteScaled);
+    scaledResolutionsWritten = scaledResolutionsWritten || wroteScaled;
+    if (dict.size() < 3) continue;
+    const std::string temporary = platform::temporaryDirectory() + file + "." + platform::newUUIDString();
+    // The path is embedded in a root shell command between single quotes: one
+    // inside it would end the quoting.
+    if (temporary.find('\'') != std::string::npos) {
+      log("Something did not work out while applying the display configuration", "temporary path", temporary,
+          "holds a single quote");
+      return;
+    }
+    platform::writeDictionaryToFile(dict, temporary, platform::WriteMode::direct);
+    commands.push_back("mkdir -p '" + folder + "'");
+    commands.push_back("mv '" + temporary + "' '" + installed + "'");
+    // Owned by root and not writable by others: no unprivileged process can
+    // rewrite a system-wide override afterwards.
+    commands.push_back("chown root:wheel '" + installed + "'");
+    commands.push_back("chmod 644 '" + installed + "'");
+  }
+  if (scaledResolutionsWritten)
+    commands.push_back("defaults write /Library/Preferences/com.apple.windowserver DisplayResolutionEnabled -bool YES");
+  std::string joined;
+  for (const auto& c : commands) joined += (joined.empty() ? "" : " && ") + c;
+  if (auto error = runAppleScriptShellCommand(joined, ShellScriptForm::doShellScript, ShellPrivileges::administrator)) {
+    log("Something did not work out while applying the display configuration", platform::Value(*error));
+    return;
+  }
+  log("Configuration change applied");
+  for (const auto& d : displays) commitPendingChanges(*d);
+  prefs().remove(prefsKey(PrefKey::isOverrideSettingsRequireApply));
+  const auto boot = bootTime();
+  prefs().set(prefsKey(PrefKey::overrideSettingsLastChangedBootID),
+              platform::dateDescription(boot ? *boot : platform::distantPast()));
+}
+
+}  // namespace orvane

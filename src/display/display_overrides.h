@@ -1,0 +1,44 @@
+// Display override files: per-model edits staged in the settings (with undo
+// copies, so they can be cancelled) and installed as property lists in the
+// system's display-override folder by one administrator shell command.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/display_resolution.h"
+#include "platform/core/value.h"
+
+namespace orvane {
+
+class Display;
+
+class DisplayOverrides {
+ public:
+  // Copies the model's override settings into their undo copies before the
+  // first pending edit; does nothing while edits are pending.
+  static void prepareChange(const Display& display);
+  // Puts the undo copies back; false when nothing was pending.
+  static bool revertPendingChanges(const Display& display);
+  // Drops the undo copies; false when nothing was pending.
+  static bool commitPendingChanges(const Display& display);
+  // Reverts every model's pending edits.
+  static void cancelPendingChanges();
+  // Writes every enabled model's override file and installs them all with
+  // one administrator command; commits on success, keeps everything pending otherwise.
+  static void applyOverrides();
+
+  // The folder of a vendor's override files and the file of a model.
+  static std::string overrideFolder(std::uint32_t vendor);
+  static std::string overrideFileName(std::uint32_t model);
+  // The scaled sizes between the bounds, for a native size (32-bit float arithmetic).
+  static std::vector<std::pair<std::uint32_t, std::uint32_t>> scaledResolutionLadder(
+      std::int64_t nativeWidth, std::int64_t nativeHeight, std::int64_t minWidth, std::int64_t minHeight,
+      std::int64_t maxWidth, std::int64_t maxHeight, bool enable16K);
+  // The override dictionary of a display's model; `wroteScaledResolutions`
+  // tells whether it holds "scale-resolutions".
+  static platform::Dictionary overrideDictionary(const Display& display, bool& wroteScaledResolutions);
+};
+
+}  // namespace orvane

@@ -1,0 +1,113 @@
+#include "platform/graphics/virtual_display.h"
+
+#include <cmath>
+
+#include "platform/graphics/detail/window_server.h"
+#include "platform/graphics/display_info.h"
+
+namespace platform {
+
+using graphics_detail::SimDisplay;
+using graphics_detail::VirtualDisplayEntry;
+using graphics_detail::WindowServer;
+
+namespace {
+
+VirtualDisplayEntry* entry(WindowServer& s, DisplayID id) {
+  for (auto& v : s.virtualDisplays)
+    if (v.id == id) return &v;
+  return nullptr;
+}
+
+// The mode list of the settings: each mode at 1x, then at 2x when HiDPI and its
+// pixels fit the maximum. Empty when a 1x mode does not fit.
+std::vector<machine::ModeDescription> modeList(const VirtualDisplayDescriptor& d, const VirtualDisplaySettings& settings) {
+  std::vector<machine::ModeDescription> out;
+  for (auto& m : settings.modes) {
+    if (m.width == 0 || m.height == 0 || m.width > d.maxPixelsWide || m.height > d.maxPixelsHigh ||
+        !std::isfinite(m.refreshRate) || m.refreshRate <= 0)
+      return {};
+    machine::ModeDescription one;
+    one.width = static_cast<int>(m.width);
+    one.height = static_cast<int>(m.height);
+    one.refreshRate = m.refreshRate;
+    one.isDefault = out.empty();
+    out.push_back(one);
+    if (settings.hiDPI && 2ull * m.width <= d.maxPixelsWide && 2ull * m.height <= d.maxPixelsHigh) {
+      machine::ModeDescription two = one;
+      two.hiDPI = true;
+      two.isDefault = false;
+      out.push_back(two);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<VirtualDisplay> VirtualDisplay::create(const VirtualDisplayDescriptor& descriptor) {
+  if (descriptor.maxPixelsWide == 0 || descriptor.maxPixelsHigh == 0) return nullptr;
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  if (s.refuseVirtualDisplays) return nullptr;
+  DisplayID id = s.nextVirtualID++;
+  while (s.find(id) || entry(s, id)) id = s.nextVirtualID++;
+  VirtualDisplayEntry e;
+  e.id = id;
+  e.descriptor = descriptor;
+  s.virtualDisplays.push_back(std::move(e));
+  return std::make_shared<VirtualDisplay>(id, descriptor, s.generation);
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  if (generation_ != s.generation) return;  // the Mac it lived on is gone
+  std::erase_if(s.virtualDisplays, [&](auto& v) { return v.id == id_; });
+  if (!s.find(id_)) return;
+  const auto before = s.snapshot();
+  s.detach(id_);
+  s.announce(WindowServer::compare(before, s.snapshot()), true);
+}
+
+bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  VirtualDisplayEntry* e = generation_ == s.generation ? entry(s, id_) : nullptr;
+  if (!e || s.refuseVirtualSettings) return false;
+  auto modes = modeList(descriptor_, settings);
+  if (modes.empty()) return false;
+  const auto before = s.snapshot();
+  if (SimDisplay* d = s.find(id_)) {
+    // New settings replace the modes; the display keeps its place.
+    std::vector<graphics_detail::ModeRecord> records;
+    for (std::size_t i = 0; i < modes.size(); ++i) records.push_back(graphics_detail::deriveMode(modes[i], i, d->description));
+    d->description.modes = modes;
+    d->modes = std::move(records);
+    d->currentMode = 0;
+  } else {
+    machine::DisplayDescription desc;
+    desc.name = "virtual " + descriptor_.name;
+    desc.kind = machine::DisplayKind::external;
+    desc.displayID = id_;
+    desc.vendor = descriptor_.vendorID;
+    desc.model = descriptor_.productID;
+    desc.serial = descriptor_.serialNum;
+    desc.productName["en_US"] = descriptor_.name;
+    desc.modes = modes;
+    desc.currentMode = 0;
+    desc.placeAutomatically = true;
+    desc.info = nlohmann::json{{DisplayInfoKey::isVirtualDevice, true}};
+    std::string error;
+    if (!s.attach(desc, "virtual display " + std::to_string(id_), error)) return false;
+    s.find(id_)->virtualDevice = true;
+    s.normaliseMain();
+  }
+  e->online = true;
+  e->hiDPI = settings.hiDPI;
+  e->modes = settings.modes;
+  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  return true;
+}
+
+}  // namespace platform

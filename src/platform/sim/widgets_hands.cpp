@@ -1,0 +1,147 @@
+// The person's hands on the kit's menus and controls.
+#include <algorithm>
+
+#include "platform/sim/widgets.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/window.h"
+
+namespace platform::sim {
+namespace {
+
+void setWhy(std::string* why, const std::string& text) {
+  if (why) *why = text;
+}
+
+std::shared_ptr<Menu> topMenu(std::shared_ptr<Menu> menu) {
+  while (menu && menu->supermenu()) menu = menu->supermenu();
+  return menu;
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    auto at = path.find(" > ", start);
+    parts.push_back(path.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) break;
+    start = at + 3;
+  }
+  return parts;
+}
+
+}  // namespace
+
+void openMenu(const std::shared_ptr<Menu>& menu) {
+  if (menu) menu->open();
+}
+
+void closeMenu(const std::shared_ptr<Menu>& menu) {
+  if (menu) menu->close();
+}
+
+std::shared_ptr<MenuItem> itemAtPath(const std::shared_ptr<Menu>& menu, const std::string& path) {
+  std::shared_ptr<Menu> current = menu;
+  std::shared_ptr<MenuItem> item;
+  for (auto& title : splitPath(path)) {
+    if (!current) return nullptr;
+    item = nullptr;
+    for (auto& candidate : current->items())
+      if (!candidate->isSeparatorItem() && candidate->displayedTitle() == title) {
+        item = candidate;
+        break;
+      }
+    if (!item) return nullptr;
+    current = item->submenu();
+  }
+  return item;
+}
+
+bool selectItem(const std::shared_ptr<MenuItem>& item, std::string* why) {
+  if (!item) return setWhy(why, "no such item"), false;
+  auto menu = item->menu();
+  if (!menu) return setWhy(why, "the item is in no menu"), false;
+  auto top = topMenu(menu);
+  if (!top->isOpen()) return setWhy(why, "the menu is not open"), false;
+  if (item->isSeparatorItem()) return setWhy(why, "a separator cannot be selected"), false;
+  // Every menu on the way must show the item: hidden items and their submenus cannot be reached.
+  for (auto m = menu; m; m = m->supermenu()) {
+    if (auto sup = m->supermenu())
+      for (auto& i : sup->items())
+        if (i->submenu() == m && i->isHidden) return setWhy(why, "the item is inside a hidden item"), false;
+  }
+  if (item->isHidden) return setWhy(why, "the item is hidden"), false;
+  if (item->hasSubmenu()) return setWhy(why, "the item opens a submenu"), false;
+  if (item->view()) return setWhy(why, "the item shows a view; click inside it instead"), false;
+  if (!item->action || item->action->empty()) return setWhy(why, "the item has no action"), false;
+  // Submenus on the way open as the pointer passes through them.
+  std::vector<std::shared_ptr<Menu>> path;
+  for (auto m = menu; m && m != top; m = m->supermenu()) path.insert(path.begin(), m);
+  for (auto& m : path) m->open();
+  if (!item->effectiveEnabled()) {
+    return setWhy(why, "the item is disabled"), false;
+  }
+  // The menu closes first, then the action goes out with the item as sender.
+  top->close();
+  Application::shared()->sendAction(item->action, item->target.lock(), item.get());
+  return true;
+}
+
+std::shared_ptr<Control> findControl(const std::shared_ptr<View>& root, const std::string& idOrTitle) {
+  if (!root) return nullptr;
+  std::vector<std::shared_ptr<View>> stack{root}, order;
+  // Depth first, in subview order.
+  std::function<void(const std::shared_ptr<View>&)> visit = [&](const std::shared_ptr<View>& v) {
+    order.push_back(v);
+    for (auto& sub : v->subviews()) visit(sub);
+  };
+  visit(root);
+  for (auto& v : order)
+    if (auto c = std::dynamic_pointer_cast<Control>(v); c && c->identifier == idOrTitle) return c;
+  for (auto& v : order)
+    if (auto b = std::dynamic_pointer_cast<Button>(v); b && b->title == idOrTitle) return b;
+  return nullptr;
+}
+
+bool clickInItemView(const std::shared_ptr<MenuItem>& item, const std::string& idOrTitle, std::string* why) {
+  if (!item || !item->view()) return setWhy(why, "the item shows no view"), false;
+  auto top = topMenu(item->menu());
+  if (!top || !top->isOpen()) return setWhy(why, "the menu is not open"), false;
+  auto button = std::dynamic_pointer_cast<Button>(findControl(item->view(), idOrTitle));
+  if (!button) return setWhy(why, "no button \"" + idOrTitle + "\" in the item's view"), false;
+  if (!button->isEnabled || button->isHiddenOrHasHiddenAncestor())
+    return setWhy(why, "the button \"" + idOrTitle + "\" is disabled or hidden"), false;
+  button->performClick();
+  return true;
+}
+
+bool typeInto(TextField& field, const std::string& text) {
+  if (!field.isEditable || !field.isEnabled || field.isHiddenOrHasHiddenAncestor()) return false;
+  auto keep = field.weak_from_this().lock();
+  if (auto* w = field.window()) {
+    w->makeFirstResponder(&field);
+  } else {
+    field.beginEditing();
+  }
+  field.editText(text);
+  field.keyDown(WidgetEvent::key(36, "\r"));
+  return true;
+}
+
+bool choose(PopUpButton& popUp, const std::string& title) {
+  if (popUp.isHiddenOrHasHiddenAncestor()) return false;
+  return popUp.choose(title);
+}
+
+bool slide(Slider& slider, double value) {
+  if (!slider.isEnabled || slider.isHiddenOrHasHiddenAncestor()) return false;
+  slider.slide(value);
+  return true;
+}
+
+void scroll(View& view, double deltaX, double deltaY, bool inverted) {
+  auto keep = view.weak_from_this().lock();
+  view.scrollWheel(WidgetEvent::scroll(deltaX, deltaY, inverted));
+}
+
+}  // namespace platform::sim

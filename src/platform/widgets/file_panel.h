@@ -1,0 +1,49 @@
+// AppKit open- and save-panel stand-ins (NSOpenPanel, NSSavePanel): the
+// configuration the app sets is recorded and runModal takes the person's
+// answer (sim/widgets.h): OK with a path, OK with none, or Cancel. An
+// unscripted panel goes to the panel responder (the console's person, or a
+// failing test); without one it is a fatal fault of the simulation.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/widgets/object.h"
+
+namespace platform {
+
+// What runModal answers.
+enum class ModalResponse { cancel = 0, ok = 1 };
+
+class SavePanel : public Object {
+ public:
+  std::string kind() const override { return "savePanel"; }
+
+  std::string title;
+  std::string message;
+  std::string prompt;
+  std::string nameFieldStringValue;
+  std::string directoryPath;
+  std::vector<std::string> allowedContentTypes;
+  bool canCreateDirectories = true;
+  bool showsHiddenFiles = false;
+
+  ModalResponse runModal();
+  // The chosen path after OK (none after Cancel, or OK with nothing chosen).
+  const std::optional<std::string>& path() const { return path_; }
+
+ protected:
+  std::optional<std::string> path_;
+};
+
+class OpenPanel : public SavePanel {
+ public:
+  std::string kind() const override { return "openPanel"; }
+  bool canChooseFiles = true;
+  bool canChooseDirectories = false;
+  bool allowsMultipleSelection = false;
+  bool resolvesAliases = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// AppKit event stand-in (NSEvent) as views and windows receive it: a mouse
+// button, mouse drag, scroll-wheel or key event with its location in window
+// coordinates, its deltas, key and modifier flags.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/graphics/geometry.h"
+
+namespace platform {
+
+enum class WidgetEventType { leftMouseDown, leftMouseUp, leftMouseDragged, scrollWheel, keyDown, keyUp };
+
+struct WidgetEvent {
+  WidgetEventType type = WidgetEventType::leftMouseDown;
+  Point locationInWindow;
+  int clickCount = 1;
+  // Scroll wheel: the deltas, and whether the device's direction is inverted ("natural" scrolling).
+  double deltaX = 0;
+  double deltaY = 0;
+  bool isDirectionInvertedFromDevice = false;
+  // Keys: the virtual key code and the characters it types.
+  std::uint16_t keyCode = 0;
+  std::string characters;
+  std::uint64_t modifierFlags = 0;
+
+  static WidgetEvent scroll(double deltaX, double deltaY, bool inverted = false) {
+    WidgetEvent e;
+    e.type = WidgetEventType::scrollWheel;
+    e.deltaX = deltaX;
+    e.deltaY = deltaY;
+    e.isDirectionInvertedFromDevice = inverted;
+    return e;
+  }
+  static WidgetEvent key(std::uint16_t keyCode, std::string characters, std::uint64_t modifiers = 0) {
+    WidgetEvent e;
+    e.type = WidgetEventType::keyDown;
+    e.keyCode = keyCode;
+    e.characters = std::move(characters);
+    e.modifierFlags = modifiers;
+    return e;
+  }
+};
+
+// NSEvent.pressedMouseButtons: bit 0 is the left button. The simulated person
+// holds the button down while dragging a slider's knob.
+std::uint64_t pressedMouseButtons();
+
+}  // namespace platform

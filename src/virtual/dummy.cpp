@@ -1,0 +1,42 @@
+#include "virtual/dummy.h"
+
+#include "app/log.h"
+#include "app/prefs.h"
+#include "virtual/dummy_services.h"
+
+namespace orvane {
+
+namespace {
+// 16:9 at this multiplier is 1920 by 1080.
+constexpr std::uint32_t kDefaultMultiplier = 120;
+}  // namespace
+
+Dummy::Dummy(std::uint32_t serialNumber, std::uint32_t aspectWidth, std::uint32_t aspectHeight)
+    : Device(kClassName, std::to_string(serialNumber)), aspectWidth(aspectWidth), aspectHeight(aspectHeight) {
+  serial = serialNumber;
+}
+
+std::string Dummy::name() const {
+  if (auto custom = prefsString(PrefKey::customName); custom && !custom->empty()) return *custom;
+  return "Dummy " + std::to_string(aspectWidth) + ":" + std::to_string(aspectHeight);
+}
+
+bool Dummy::connect(bool onlyIfTemporarilyDisconnected) {
+  if (onlyIfTemporarilyDisconnected && !isTemporarilyDisconnected) return false;
+  log("Connecting dummy " + name());
+  virtualDisplay = createVirtualDisplay(aspectWidth * kDefaultMultiplier, aspectHeight * kDefaultMultiplier, 1, true, false,
+                                        name(), serial, true, {60.0});
+  isTemporarilyDisconnected = false;
+  const bool connected = virtualDisplay != nullptr;
+  prefs().set(prefsKey(PrefKey::isConnected), connected);
+  return connected;
+}
+
+std::vector<std::shared_ptr<Dummy>> allDummies() {
+  std::vector<std::shared_ptr<Dummy>> out;
+  for (auto& device : devices())
+    if (auto dummy = std::dynamic_pointer_cast<Dummy>(device)) out.push_back(dummy);
+  return out;
+}
+
+}  // namespace orvane

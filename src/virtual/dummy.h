@@ -1,0 +1,41 @@
+// A virtual display the app creates (stand-in: identity, its window-server
+// virtual display, connecting and the temporary disconnection the observers
+// use; presets, association and settings come with the virtual displays).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/device.h"
+#include "platform/graphics/virtual_display.h"
+
+namespace orvane {
+
+class Dummy : public Device {
+ public:
+  static constexpr std::string_view kClassName = "Dummy";
+
+  // Identified by its serial number.
+  explicit Dummy(std::uint32_t serialNumber, std::uint32_t aspectWidth = 16, std::uint32_t aspectHeight = 9);
+
+  std::uint32_t aspectWidth;
+  std::uint32_t aspectHeight;
+  // The window server's virtual display while connected; releasing it removes the display.
+  std::shared_ptr<platform::VirtualDisplay> virtualDisplay;
+  bool isTemporarilyDisconnected = false;
+
+  // The per-dummy "customName" when not empty, else "Dummy W:H".
+  std::string name() const;
+  std::string displayedName() const override { return name(); }
+  // Creates the virtual display again (only when temporarily disconnected, if
+  // asked) and stores "isConnected"; whether it succeeded.
+  bool connect(bool onlyIfTemporarilyDisconnected);
+};
+
+// The Dummy objects of the device list, in list order.
+std::vector<std::shared_ptr<Dummy>> allDummies();
+
+}  // namespace orvane

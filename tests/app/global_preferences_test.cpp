@@ -1,0 +1,151 @@
+// The global preferences file in any format, the volume feedback sound it
+// turns on, and the accessibility permission alert.
+#include <gtest/gtest.h>
+
+#include <plist/plist.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/accessibility_prompt.h"
+#include "app/app_delegate.h"
+#include "app/global_preferences.h"
+#include "app/prefs.h"
+#include "platform/core/paths.h"
+#include "platform/sim/services.h"
+#include "platform/sim/widgets.h"
+#include "app_fixture.h"
+
+using namespace orvane;
+namespace sim = platform::sim;
+
+namespace {
+
+class GlobalPreferences : public orvane_test::AppTest {
+ protected:
+  std::filesystem::path file() const {
+    return platform::homeDirectory() / "Library/Preferences/.GlobalPreferences.plist";
+  }
+  void writeBytes(const std::string& bytes) {
+    std::filesystem::create_directories(file().parent_path());
+    std::ofstream(file(), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  // The global domain with "com.apple.sound.beep.feedback" set to `feedback`
+  // (an integer, or text when `asText`), written as XML or binary.
+  void writePreferences(std::optional<int> feedback, bool binary, bool asText = false) {
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "KeyRepeat", plist_new_uint(6));
+    if (feedback)
+      plist_dict_set_item(dict, "com.apple.sound.beep.feedback",
+                          asText ? plist_new_string(std::to_string(*feedback).c_str()) : plist_new_uint(*feedback));
+    char* out = nullptr;
+    std::uint32_t length = 0;
+    if (binary)
+      plist_to_bin(dict, &out, &length);
+    else
+      plist_to_xml(dict, &out, &length);
+    writeBytes(std::string(out, length));
+    free(out);
+    plist_free(dict);
+  }
+};
+
+TEST_F(GlobalPreferences, ReadsBinaryAndXMLAndGivesNothingForBadFiles) {
+  for (bool binary : {true, false}) {
+    writePreferences(1, binary);
+    auto prefs = readGlobalPreferences();
+    ASSERT_TRUE(prefs) << (binary ? "binary" : "XML");
+    EXPECT_EQ(prefs->at("com.apple.sound.beep.feedback"), platform::Value(1));
+    EXPECT_EQ(prefs->at("KeyRepeat"), platform::Value(6));
+  }
+
+  std::filesystem::remove(file());
+  markLog();
+  EXPECT_FALSE(readGlobalPreferences());
+  EXPECT_TRUE(logged().empty()) << "a missing file is no error";
+
+  writeBytes("bplist00\x01\x02 garbage that is no property list");
+  EXPECT_FALSE(readGlobalPreferences());
+  EXPECT_TRUE(loggedContains("Error reading system settings - "));
+
+  writeBytes("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>");
+  EXPECT_FALSE(readGlobalPreferences()) << "not a dictionary";
+
+  writeBytes(std::string(100000, '<'));
+  EXPECT_FALSE(readGlobalPreferences());
+}
+
+TEST_F(GlobalPreferences, FeedbackSoundFollowsTheSettingAndInvert) {
+  struct Case {
+    std::optional<int> feedback;
+    bool asText;
+    bool invert;
+    bool plays;
+  };
+  const Case cases[] = {
+      {1, false, false, true},  {0, false, true, true},   {1, false, true, false}, {0, false, false, false},
+      {std::nullopt, false, false, false}, {1, true, false, false},  // not an integer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.feedback.value_or(-1)) + (c.asText ? " text" : "") + (c.invert ? " inverted" : ""));
+    writePreferences(c.feedback, true, c.asText);
+    const auto before = sim::soundsPlayed().size();
+    playVolumeFeedbackSound(c.invert);
+    const auto played = sim::soundsPlayed();
+    ASSERT_EQ(played.size(), before + (c.plays ? 1 : 0));
+    if (c.plays) {
+      EXPECT_EQ(played.back().path, kVolumeFeedbackSoundPath);
+      EXPECT_FLOAT_EQ(played.back().volume, 1.0f);
+    }
+  }
+
+  sim::setSystemSoundAvailable(kVolumeFeedbackSoundPath, false);
+  writePreferences(1, false);
+  markLog();
+  playVolumeFeedbackSound(false);
+  ASSERT_EQ(logged().size(), 1u);
+  EXPECT_EQ(logged()[0].rfind("AVAudioPlayer error - ", 0), 0u) << logged()[0];
+}
+
+TEST_F(GlobalPreferences, AccessibilityAlertOffersToFixOrDisable) {
+  bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  launchApp();
+  sim::setAccessibilityTrusted(false);
+  EXPECT_TRUE(isAccessibilityPromptNeeded());
+
+  // "Let's Fix This Now!": the system's own prompt.
+  sim::queueAlertAnswer({0});
+  app->checkAccessibilityPrivileges();
+  auto shown = sim::alertsShown();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().messageText, "Fix Accessibility Permissions");
+  EXPECT_EQ(shown.back().buttons,
+            (std::vector<std::string>{"Let's Fix This Now!", "I'll Fix This Later...", "Disable These Features!"}));
+  ASSERT_EQ(shown.back().accessory.size(), 1u);
+  EXPECT_EQ(shown.back().accessory[0].text.rfind("To make your Apple keyboard's brightness and volume keys", 0), 0u);
+  EXPECT_EQ(sim::accessibilityPromptCount(), 1);
+
+  // "I'll Fix This Later...": nothing.
+  sim::queueAlertAnswer({1});
+  app->checkAccessibilityPrivileges();
+  EXPECT_EQ(sim::accessibilityPromptCount(), 1);
+  EXPECT_FALSE(prefs().objectExists(prefsKey(PrefKey::videoMediaKeyAssumeControlMode)));
+
+  // "Disable These Features!": both media-key settings leave the keys to the system.
+  sim::queueAlertAnswer({2});
+  app->checkAccessibilityPrivileges();
+  EXPECT_EQ(prefs().integerForKey(prefsKey(PrefKey::videoMediaKeyAssumeControlMode)), 1);
+  EXPECT_EQ(prefs().integerForKey(prefsKey(PrefKey::audioMediaKeyAssumeControlMode)), 1);
+  EXPECT_FALSE(isAccessibilityPromptNeeded());
+
+  sim::queueAlertAnswer({0});
+  app->checkAccessibilityPrivileges();
+  EXPECT_EQ(sim::alertsShown().back().messageText, "Permissions Configured");
+  EXPECT_EQ(sim::accessibilityPromptCount(), 1);
+
+  prefs().set(prefsKey(PrefKey::audioMediaKeyAssumeControlMode), 0);
+  sim::setAccessibilityTrusted(true);
+  EXPECT_FALSE(isAccessibilityPromptNeeded());
+}
+
+}  // namespace

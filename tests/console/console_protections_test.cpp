@@ -1,0 +1,51 @@
+// The protections and overrides commands on the default machine, after the
+// app recorded protections and installed an override file.
+#include "app/display_registry.h"
+#include "app/prefs.h"
+#include "console_fixture.h"
+#include "display/display.h"
+#include "display/display_overrides.h"
+#include "platform/sim/services.h"
+
+namespace orvane_test {
+namespace {
+
+class ProtectionCommands : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    boot(defaultMachine(), /*echoLog=*/false);
+    ASSERT_TRUE(step("wait 1.1").empty());
+  }
+};
+
+TEST_F(ProtectionCommands, ProtectionsPrintsTheRecordsOfADisplay) {
+  EXPECT_EQ(step("protections 2"), std::vector<std::string>{"no protections"});
+  auto display = orvane::displayWithID(1);
+  ASSERT_TRUE(display);
+  display->saveProtections(std::nullopt, orvane::ProtectionState::record);
+  EXPECT_EQ(step("protections 1"),
+            (std::vector<std::string>{"protectResolution = 1536x960 HiDPI", "protectResolutionMode = 1",
+                                      "protectRefreshRate = 60Hz", "protectRefreshRateMode = 1",
+                                      "protectAsMain = 1 (holds the newest token 1)"}));
+  EXPECT_EQ(step("protections 7"), std::vector<std::string>{"error: no display 7"});
+}
+
+TEST_F(ProtectionCommands, OverridesListsTheInstalledFilesWithTheirKeys) {
+  EXPECT_EQ(step("overrides"), std::vector<std::string>{"no override files"});
+  auto display = orvane::displayWithID(2);
+  ASSERT_TRUE(display);
+  const std::string item = display->overridePrefsId;
+  orvane::prefs().set(orvane::prefsKey(orvane::PrefKey::isOverrideEnabled, item), true);
+  orvane::prefs().set(orvane::prefsKey(orvane::PrefKey::isOverrideDisplayName, item), true);
+  platform::sim::queueCredentialAnswer(true);
+  orvane::DisplayOverrides::applyOverrides();
+  EXPECT_EQ(step("overrides"),
+            (std::vector<std::string>{
+                "file /Library/Displays/Contents/Resources/Overrides/DisplayVendorID-3a56/DisplayProductID-4127 "
+                "owner=root:wheel mode=644",
+                "  DisplayProductID integer 16679", "  DisplayProductName string " + display->rawName,
+                "  DisplayVendorID integer 14934"}));
+}
+
+}  // namespace
+}  // namespace orvane_test

@@ -1,0 +1,81 @@
+// The interface commands on the default machine: windows, the status item's
+// menu, and clicks, typing and choices.
+#include "console_fixture.h"
+#include "platform/sim/widgets.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/panel.h"
+
+namespace orvane_test {
+namespace {
+
+using namespace platform;
+
+class InterfaceCommands : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    boot(defaultMachine(), /*echoLog=*/false);
+    ASSERT_TRUE(step("wait 1.1").empty());
+    auto items = sim::statusItems();
+    ASSERT_EQ(items.size(), 1u);  // the app's status item exists from start-up
+    menu = items[0]->menu;
+    ASSERT_NE(menu, nullptr);
+  }
+  std::shared_ptr<Menu> menu;
+  std::vector<std::string> sent;
+};
+
+TEST_F(InterfaceCommands, MenuShowsTheStatusMenuAndClickSelectsByPath) {
+  auto catcher = std::make_shared<Panel>(Rect::make(0, 0, 1, 1), WindowStyle::borderless);  // any responder will do
+  catcher->setActionHandler("pick:", [&](Object* sender) { sent.push_back(static_cast<MenuItem*>(sender)->title); });
+  auto top = menu->addItem("Top item", "pick:");
+  top->setTarget(catcher);
+  auto more = menu->addItem("More", std::nullopt);
+  more->setSubmenu(std::make_shared<Menu>());
+  more->submenu()->addItem("Deep item", "pick:")->setTarget(catcher);
+
+  EXPECT_EQ(step("menu"), (std::vector<std::string>{"menu 2 items", "\"Top item\" action=pick:", "\"More\" submenu",
+                                                    "  \"Deep item\" action=pick:"}));
+  EXPECT_TRUE(menu->isOpen());
+  EXPECT_TRUE(step("menu close").empty());
+  EXPECT_FALSE(menu->isOpen());
+  EXPECT_EQ(step("menu close"), std::vector<std::string>{"error: the menu is not open"});
+  EXPECT_TRUE(step("click More > Deep item").empty());
+  EXPECT_FALSE(menu->isOpen());
+  EXPECT_EQ(step("click More"), std::vector<std::string>{"error: cannot click \"More\": the item opens a submenu"});
+  EXPECT_EQ(step("click Nothing"), std::vector<std::string>{"error: the menu has no item \"Nothing\""});
+  EXPECT_EQ(sent, std::vector<std::string>{"Deep item"});
+}
+
+TEST_F(InterfaceCommands, WindowsListTheOpenWindowsAndTheKeyWindowTakesPressTypeAndChoose) {
+  auto w = Window::create(Rect::make(100, 200, 300, 150), WindowStyle::titled);
+  w->title = "Custom Resolution";
+  auto ok = Button::push("Add", "add:");
+  auto width = TextField::textFieldWithString("1920");
+  width->identifier = "width";
+  auto pop = std::make_shared<PopUpButton>();
+  pop->identifier = "scale";
+  pop->addItems({"1x", "2x"});
+  for (auto& v : std::vector<std::shared_ptr<View>>{ok, width, pop}) w->contentView()->addSubview(v);
+  for (auto* c : std::vector<Control*>{ok.get(), width.get(), pop.get()})
+    c->onAction = [this](Control& c) { sent.push_back(c.kind() + " " + c.stringValue); };
+  w->makeKeyAndOrderFront();
+  auto overlay = Window::create(Rect::make(0, 0, 1536, 960), WindowStyle::borderless);
+  overlay->level = WindowLevel::screenSaver;
+  overlay->setAlphaValue(0.5);
+
+  EXPECT_EQ(step("windows"),
+            (std::vector<std::string>{
+                "window 1 \"Custom Resolution\" kind=window level=0 frame=100,200,300,178 alpha=1 visible key",
+                "window 2 \"\" kind=window level=1000 frame=0,0,1536,960 alpha=0.5 hidden"}));
+  EXPECT_TRUE(step("press Add").empty());
+  EXPECT_TRUE(step("type width 2560 px").empty());
+  EXPECT_EQ(width->stringValue, "2560 px");
+  EXPECT_TRUE(step("choose scale 2x").empty());
+  EXPECT_EQ(pop->titleOfSelectedItem(), "2x");
+  EXPECT_EQ(step("choose scale 3x"), std::vector<std::string>{"error: cannot choose \"3x\" in \"scale\""});
+  EXPECT_EQ(step("press Nope"), std::vector<std::string>{"error: no button \"Nope\" in the open menu or the key window"});
+  EXPECT_EQ(sent, (std::vector<std::string>{"button ", "textField 2560 px", "popUpButton "}));
+}
+
+}  // namespace
+}  // namespace orvane_test

@@ -1,0 +1,177 @@
+// The EDID parser on crafted base blocks and on the monitors of the default machine.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "display/edid_parser.h"
+#include "platform/sim/machine.h"
+
+using namespace orvane;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A valid base block with `changes` (offset -> byte) and its checksum fixed.
+Bytes block(const std::map<std::size_t, std::uint8_t>& changes = {}, std::size_t size = 128) {
+  Bytes b(size, 0);
+  for (std::size_t i = 1; i < 7; ++i) b[i] = 0xFF;
+  for (auto [at, value] : changes) b[at] = value;
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < 127; ++i) sum += b[i];
+  b[127] = static_cast<std::uint8_t>((256 - sum % 256) % 256);
+  return b;
+}
+
+TEST(EDIDParser, CreationChecksLengthHeaderAndSum) {
+  EXPECT_TRUE(EDIDParser::make(block()));
+  Bytes shortBlock = block();
+  shortBlock.pop_back();
+  EXPECT_FALSE(EDIDParser::make(shortBlock));
+  Bytes header = block();
+  header[3] = 0xFE;
+  header[127] += 1;  // the sum stays 0
+  EXPECT_FALSE(EDIDParser::make(header));
+  Bytes sum = block();
+  sum[127] += 1;
+  EXPECT_FALSE(EDIDParser::make(sum));
+
+  // 256 bytes: the sum covers the base block only; extensions come from byte 126.
+  Bytes whole = block({{126, 1}}, 256);
+  whole[200] = 0x55;
+  auto parser = EDIDParser::make(whole);
+  ASSERT_TRUE(parser);
+  EXPECT_EQ(parser->checksum.get(), 0);
+  EXPECT_EQ(parser->extensions.get(), 1);
+  EXPECT_EQ(parser->rawValue.size(), 256u);
+}
+
+TEST(EDIDParser, IdentificationSizeAndGamma) {
+  auto p = EDIDParser::make(block({{8, 0x04}, {9, 0x43}, {10, 0x34}, {11, 0x12}, {12, 0x78}, {13, 0x56}, {14, 0x34},
+                                   {15, 0x12}, {16, 7}, {17, 33}, {18, 1}, {19, 4}, {21, 60}, {22, 34}, {23, 120}}));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->header.get(), 0x00FFFFFFFFFFFF00ull);
+  EXPECT_EQ(p->manufacturerId.get(), 0x0443);
+  EXPECT_EQ(p->manufacturerString(), "ABC");
+  EXPECT_EQ(p->productCode.get(), 0x1234);
+  EXPECT_EQ(p->serialNumber.get(), 0x12345678u);
+  EXPECT_EQ(p->week.get(), 7);
+  EXPECT_EQ(p->year.get(), 2023);
+  EXPECT_EQ(p->versionString(), "1.4");
+  EXPECT_EQ(p->screenWidth.get(), 60);
+  EXPECT_EQ(p->screenHeight.get(), 34);
+  EXPECT_FALSE(p->aspectRatio.get());
+  EXPECT_FLOAT_EQ(p->gamma.get(), 2.20f);
+  EXPECT_FLOAT_EQ(EDIDParser::make(block({{23, 200}}))->gamma.get(), 2.99f);
+  // One size byte 0: the other is an aspect ratio, and the sizes are empty.
+  auto landscape = EDIDParser::make(block({{21, 79}}));
+  EXPECT_FALSE(landscape->screenHeight.get());
+  EXPECT_FLOAT_EQ(*landscape->aspectRatio.get(), 1.78f);
+  // A value set from outside replaces the decoded one.
+  p->week.set(9);
+  EXPECT_EQ(p->week.get(), 9);
+  p->year.modify([](std::int64_t& y) { y += 1; });
+  EXPECT_EQ(p->year.get(), 2024);
+}
+
+TEST(EDIDParser, VideoInputAndFeatureBytes) {
+  using Digital = EDIDParser::VideoInputDefinition::Digital;
+  using Analog = EDIDParser::VideoInputDefinition::Analog;
+  using Features = EDIDParser::FeatureSupport;
+  auto digital = EDIDParser::make(block({{20, 0xA5}, {24, 0xFA}}));
+  const Digital* d = digital->videoInputDefinition.get().digital();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->colorBitDepth.kind, edid::ColorBitDepth::Kind::bitsPerPrimaryColor);
+  EXPECT_EQ(d->colorBitDepth.bitsPerPrimaryColor, 8);
+  EXPECT_EQ(d->digitalVideoInterfaceStandardSupported, Digital::DigitalVideoInterfaceStandardSupported::displayPort);
+  Features f = digital->features.get();
+  EXPECT_TRUE(f.standbyModeSupported && f.suspendModeSupported && f.veryLowPowerModeSupported);
+  EXPECT_EQ(f.supportedColorEncodingFormat, Features::SupportedColorEncodingFormat::rgb444AndYCrCb444AndYCrCb422);
+  EXPECT_FALSE(f.displayColorType);
+  EXPECT_TRUE(f.preferredTimingModeIncludesNativePixelFormatAndPreferredRefreshRateOfDisplayDevice);
+  EXPECT_FALSE(f.srgbStandardIsDefaultColorSpace || f.displayIsContinuousFrequency);
+
+  auto analog = EDIDParser::make(block({{20, 0x5E}, {24, 0xFA}}));
+  const Analog* a = analog->videoInputDefinition.get().analog();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->signalLevel, (Analog::SignalLevel{1.0f, 0.4f}));
+  EXPECT_EQ(a->videoSetup, Analog::VideoSetup::blankToBlackSetupOrPedestal);
+  EXPECT_TRUE(a->separateSyncHorizontalAndVerticalSignalsSupported && a->compositeSyncSignalOnHorizontalSupported &&
+              a->compositeSyncSignalOnGreenVideoSupported);
+  EXPECT_FALSE(a->serrationOnVerticalSyncSupported);
+  EXPECT_EQ(analog->features.get().displayColorType, Features::DisplayColorType::undefined);
+  EXPECT_FALSE(analog->features.get().supportedColorEncodingFormat);
+
+  auto reserved = EDIDParser::make(block({{20, 0xF9}}));
+  EXPECT_EQ(reserved->videoInputDefinition.get().digital()->colorBitDepth.kind, edid::ColorBitDepth::Kind::reserved);
+  EXPECT_EQ(reserved->videoInputDefinition.get().digital()->digitalVideoInterfaceStandardSupported,
+            Digital::DigitalVideoInterfaceStandardSupported::reserved);
+}
+
+TEST(EDIDParser, EstablishedAndStandardTimings) {
+  auto p = EDIDParser::make(block({{35, 0x21}, {36, 0x04}, {37, 0x80}, {38, 0xD1}, {39, 0xC0}, {40, 0x01}, {41, 0x01}}));
+  const bool byte35[] = {p->timing720x400At70Hz.get(), p->timing720x400At88Hz.get(), p->timing640x480At60Hz.get(),
+                         p->timing640x480At67Hz.get(), p->timing640x480At72Hz.get(), p->timing640x480At75Hz.get(),
+                         p->timing800x600At56Hz.get(), p->timing800x600At60Hz.get()};
+  EXPECT_EQ(std::vector<bool>(std::begin(byte35), std::end(byte35)),
+            (std::vector<bool>{false, false, true, false, false, false, false, true}));
+  EXPECT_TRUE(p->timing1024x768At72Hz.get());
+  EXPECT_FALSE(p->timing1024x768At60Hz.get());
+  EXPECT_TRUE(p->timing1152x870At75Hz.get());
+  EXPECT_FALSE(p->timingModeA.get());
+  const auto modes = p->standardDisplayModes.get();
+  ASSERT_TRUE(modes[0]);
+  EXPECT_EQ(*modes[0], (EDIDParser::StandardTimingInformation{0xD1, 3, 60}));  // 1920 wide, 16:9, 60 Hz
+  EXPECT_FALSE(modes[1]);
+}
+
+TEST(EDIDParser, DescriptorsOfEachKind) {
+  std::map<std::size_t, std::uint8_t> bytes = {
+      // A detailed timing: 148.5 MHz, 1920x1080, blanking 280/45, sync 88/44 and 4/5, 600x340 mm.
+      {54, 0x02}, {55, 0x3A}, {56, 0x80}, {57, 0x18}, {58, 0x71}, {59, 0x38}, {60, 0x2D}, {61, 0x40}, {62, 0x58},
+      {63, 0x2C}, {64, 0x45}, {65, 0x00}, {66, 0x58}, {67, 0x54}, {68, 0x21}, {69, 0x00}, {70, 0x00}, {71, 0x1E},
+      // The display name "NAME", ended by a line feed and spaces.
+      {75, 0xFC}, {77, 'N'}, {78, 'A'}, {79, 'M'}, {80, 'E'}, {81, 0x0A}, {82, ' '}, {83, ' '}, {84, ' '},
+      {85, ' '}, {86, ' '}, {87, ' '}, {88, ' '}, {89, ' '},
+      // Range limits, then a dummy descriptor.
+      {93, 0xFD}, {95, 48}, {96, 144}, {111, 0x10}};
+  auto p = EDIDParser::make(block(bytes));
+  ASSERT_TRUE(p);
+  const auto d = p->descriptors.get();
+  using Kind = EDIDParser::Descriptor::Kind;
+  ASSERT_EQ(d[0].kind, Kind::timing);
+  const auto& t = d[0].timing;
+  EXPECT_EQ(t.pixelClock, 14850u);
+  EXPECT_EQ(t.horizontalActive, 1920u);
+  EXPECT_EQ(t.horizontalBlanking, 280u);
+  EXPECT_EQ(t.verticalActive, 1080u);
+  EXPECT_EQ(t.verticalBlanking, 45u);
+  EXPECT_EQ(t.horizontalSyncOffset, 88u);
+  EXPECT_EQ(t.horizontalSyncPulseWidth, 44u);
+  EXPECT_EQ(t.verticalSyncOffset, 4u);
+  EXPECT_EQ(t.verticalSyncPulseWidth, 5u);
+  EXPECT_EQ(t.horizontalScaled, 600u);
+  EXPECT_EQ(t.verticalScaled, 340u);
+  EXPECT_EQ(d[1].kind, Kind::displayName);
+  EXPECT_EQ(d[1].text, "NAME");
+  EXPECT_EQ(d[2].kind, Kind::rangeLimits);
+  EXPECT_EQ(d[2].bytes[5], 48);
+  EXPECT_EQ(d[3].kind, Kind::dummy);
+}
+
+TEST(EDIDParser, EveryMonitorOfTheDefaultMachineParses) {
+  std::string error;
+  auto machine = platform::sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+  ASSERT_TRUE(machine) << error;
+  int parsed = 0;
+  for (const auto& display : machine->displays) {
+    if (display.edid.empty()) continue;
+    auto p = EDIDParser::make(display.edid);
+    ASSERT_TRUE(p) << display.name;
+    EXPECT_EQ(p->productCode.get(), display.model & 0xFFFF) << display.name;
+    ++parsed;
+  }
+  EXPECT_GE(parsed, 2);
+}
+
+}  // namespace
