@@ -11,8 +11,13 @@
 // bus could never fall behind the key, which is what coalescing is for.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/app_globals.h"
 #include "app/display_registry.h"
@@ -53,8 +58,13 @@ std::filesystem::path fixtureMachine() {
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/data/machines/ddc_machine.json";
 }
 
+// One folder per process: benchmarks running side by side must not share a home.
+std::filesystem::path benchHomePath() {
+  return std::filesystem::temp_directory_path() / ("orvane-bench-ddc-home-" + std::to_string(::getpid()));
+}
+
 std::filesystem::path benchHome() {
-  auto p = std::filesystem::temp_directory_path() / "orvane-bench-ddc-home";
+  auto p = benchHomePath();
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;
@@ -67,7 +77,10 @@ std::shared_ptr<CountingDDC> bootDesk(std::int64_t writeSleepMilliseconds) {
   resetAppGlobals();
   std::string error;
   auto machine = sim::loadMachineDescription(fixtureMachine().string(), error);
-  if (!machine || !sim::bootMachine(*machine, error)) return nullptr;
+  if (!machine || !sim::bootMachine(*machine, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return nullptr;
+  }
   updateDisplays();
   auto display = displayWithID(kDesk);
   auto made = display ? ddcController(*display) : nullptr;
@@ -80,7 +93,11 @@ std::shared_ptr<CountingDDC> bootDesk(std::int64_t writeSleepMilliseconds) {
   counting->minValue = made->minValue;
   counting->maxValue = made->maxValue;
   counting->neutralValue = made->neutralValue;
-  counting->intelDDC = true;
+  // The controller sends through its own copy of the display's I2C service.
+  // ORVANE_BENCH_WITHOUT_SERVICE leaves the copy out, so a check can see the
+  // benchmark fail when nothing reaches the wire.
+  if (!std::getenv("ORVANE_BENCH_WITHOUT_SERVICE")) counting->setServicePort(made->servicePort());
+  counting->intelDDC = made->intelDDC.load();
   counting->restoreCompleted = true;
   for (const auto& [control, controller] : display->controller)
     if (controller == made) display->controller[control] = counting;
@@ -105,7 +122,7 @@ void BM_HeldBrightnessKeyOverDDC(benchmark::State& state) {
     auto lastStep = std::make_shared<double>(0);
     for (int step = 0; step < kSteps; ++step)
       platform::mainQueue().asyncAfter(step * kBurstSeconds / kSteps, [ddc, lastStep] {
-        ddc->stepValue(Control::hardwareBrightness, false, true, true);
+        ddc->stepValue(Control::hardwareBrightness, Controller::StepDirection::down, Controller::StepSize::fine, Controller::StepFeedback::silent);
         *lastStep = platform::secondsSinceReferenceDate();
       });
     platform::mainQueue().asyncAfter(kBurstSeconds + kSmoothingTailSeconds, [] { platform::stopMainLoop(); });
@@ -120,9 +137,20 @@ void BM_HeldBrightnessKeyOverDDC(benchmark::State& state) {
     valuesSent = distinct.size();
     lastValueLag = trace.empty() ? 0 : trace.back().time - *lastStep;
     state.ResumeTiming();
+    if (requests == 0 || transactions == 0) break;
   }
   // Leave the next benchmark a quiet executor.
   sim::useVirtualClock();
+  std::error_code ignored;
+  std::filesystem::remove_all(benchHomePath(), ignored);
+  if (requests == 0) {
+    state.SkipWithError("the key steps asked for no DDC write");
+    return;
+  }
+  if (transactions == 0) {
+    state.SkipWithError("nothing reached the wire: the writes were dropped before the bus");
+    return;
+  }
   const double transactionSeconds = static_cast<double>(state.range(0)) / 1000.0 + kSendDelaySeconds;
   state.counters["i2c_transactions"] = static_cast<double>(transactions);
   state.counters["values_sent"] = static_cast<double>(valuesSent);

@@ -101,7 +101,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   setUpStatusItem();
   restoreDummies();
   Audio::refreshOutputDevice();
-  configureWithToken(0, false, false);
+  configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   updaterController->startUpdater();
   registerObservers();
   if (auto pane = generalPane()) pane->view()->layoutSubtreeIfNeeded();

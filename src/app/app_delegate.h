@@ -2,6 +2,7 @@
 // the debounced display reconfiguration pass. Everything here runs on the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,11 +40,13 @@ class AppDelegate : public platform::Responder, public std::enable_shared_from_t
   AppDelegate();
   std::string kind() const override { return "appDelegate"; }
 
-  bool isSleep = false;
+  // The sleep and safe-mode flags are written on the main thread and read by
+  // the DDC write path from any queue, hence atomic.
+  std::atomic<bool> isSleep{false};
   std::shared_ptr<Token> displayReconfigurationToken;
   std::shared_ptr<Keyboard> keyboard;
   bool isImac = false;
-  bool safeMode = false;
+  std::atomic<bool> safeMode{false};
   std::shared_ptr<platform::Semaphore> displayConfigurationSemaphore;
   std::map<Control, std::shared_ptr<Controller>> controller;
   std::shared_ptr<platform::SoundPlayer> audioPlayer;
@@ -64,8 +67,19 @@ class AppDelegate : public platform::Responder, public std::enable_shared_from_t
   void prepareForTermination();
 
   // token 0: a new (debounced) request; a positive token: the delayed pass of
-  // that request; force: run the pass now; full: drop every display first.
-  void configureWithToken(std::int64_t token, bool force, bool full);
+  // that request; ForcePass::yes: run the pass now; FullPass::yes: drop every
+  // display first.
+  enum class ForcePass { no, yes };
+  enum class FullPass { no, yes };
+  void configureWithToken(std::int64_t token, ForcePass forcePass, FullPass fullPass);
+
+  // True while the reconfiguration token holds a request that waits for its
+  // pass: a copy of that one fact of the token for the DDC queues, which must
+  // not read the token itself.
+  bool isReconfigurationPending() const { return reconfigurationPending_; }
+  // Whether DDC traffic is held back now (safe mode, asleep, or a reconfiguration
+  // pending); safe to ask from any thread.
+  bool holdsDDCTraffic() const { return safeMode || isSleep || reconfigurationPending_; }
 
   // The system notifications the app follows (registered once, never removed).
   void registerObservers();
@@ -88,6 +102,7 @@ class AppDelegate : public platform::Responder, public std::enable_shared_from_t
  private:
   void runPass(std::int64_t token, bool full);
   bool passRunning_ = false;
+  std::atomic<bool> reconfigurationPending_{false};
 };
 
 // The delegate, set as the first act of launching; empty before.

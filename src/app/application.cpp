@@ -3,6 +3,7 @@
 #include "app/prefs.h"
 #include "platform/core/dispatch.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/reopen_event.h"
 
 namespace orvane {
 namespace {
@@ -24,6 +25,11 @@ void launchApplication() {
   auto delegate = std::make_shared<AppDelegate>();
   heldDelegate() = delegate;
   platform::Application::shared()->setDelegate(delegate);
+  // The application asks its delegate what to do when it is opened again.
+  platform::setReopenHandler([](bool hasVisibleWindows) {
+    auto d = heldDelegate();
+    return d ? d->applicationShouldHandleReopen(hasVisibleWindows) : true;
+  });
   platform::mainQueue().async([delegate] { delegate->applicationDidFinishLaunching(); });
 }
 

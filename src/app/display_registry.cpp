@@ -9,6 +9,7 @@
 #include "app/log.h"
 #include "app/prefs.h"
 #include "app/system_queries.h"
+#include "controls/controller.h"
 #include "display/display.h"
 #include "platform/graphics/display_info.h"
 #include "platform/graphics/displays.h"
@@ -303,7 +304,13 @@ void updateDisplayConfiguration(Display& display, std::uint32_t displayID, const
   display.isAppDisconnected = false;
   display.updateAttributes(std::move(infoDictionary));
   display.setupControllers();
-  // Each controller refreshes its sliders here once the controls are built.
+  // Every controller of the display, once each (one may serve several
+  // controls), brings itself up to date with the display's new state.
+  std::vector<std::shared_ptr<Controller>> controllers;
+  for (const auto& [control, controller] : display.controller)
+    if (controller && std::find(controllers.begin(), controllers.end(), controller) == controllers.end())
+      controllers.push_back(controller);
+  for (const auto& controller : controllers) controller->refresh();
   if (display.pipWindow) {
     log("Display has PIP window, updating");
     display.showPipWindow();

@@ -13,7 +13,9 @@
 
 namespace orvane {
 
-void AppDelegate::configureWithToken(std::int64_t token, bool force, bool full) {
+void AppDelegate::configureWithToken(std::int64_t token, ForcePass forcePass, FullPass fullPass) {
+  const bool force = forcePass == ForcePass::yes;
+  const bool full = fullPass == FullPass::yes;
   Token& t = *displayReconfigurationToken;
   if (!force && (token == 0 || isSleep)) {
     // A request: raise the number and let only the newest delayed block act.
@@ -21,6 +23,7 @@ void AppDelegate::configureWithToken(std::int64_t token, bool force, bool full) 
     t.lastAccess = platform::secondsSinceReferenceDate();
     const std::int64_t n = t.value.value_or(0) + 1;
     t.value = n;
+    reconfigurationPending_ = true;
     updateOverlays();
     if (isSleep) {
       log("Configure request received but the app is sleeping");
@@ -28,7 +31,7 @@ void AppDelegate::configureWithToken(std::int64_t token, bool force, bool full) 
     }
     log("Configure request received, proceeding with token " + describe(n));
     platform::mainQueue().asyncAfter(kReconfigurationDelay, [n] {
-      if (app) app->configureWithToken(n, false, false);
+      if (app) app->configureWithToken(n, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
     });
     return;
   }
@@ -44,7 +47,7 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
     // (a request made now would be cleared by the running pass itself).
     log("Configure with token " + describe(token) + " requested while a pass is running, deferred as a new request");
     platform::mainQueue().async([] {
-      if (app) app->configureWithToken(0, false, false);
+      if (app) app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
     });
     return;
   }
@@ -55,18 +58,19 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   if (full) {
     removeAllDisplays();
     updateMenu();
-    restoreColorTables(false, true, false);
+    restoreColorTables(ReadOriginals::no, SkipReapply::yes, RewriteTables::no);
     destroyAllOverlays();
   }
   colorInterferenceCount = 0;
   Token& t = *displayReconfigurationToken;
   t.lastAccess = platform::secondsSinceReferenceDate();
   t.value.reset();
+  reconfigurationPending_ = false;
   updateDisplays();
   disambiguateDisplayNames();
   applyCustomEDIDs();
   updateGlobalDisplayBounds();
-  restoreColorTables(true, false, false);
+  restoreColorTables(ReadOriginals::yes, SkipReapply::no, RewriteTables::no);
   updateServicePorts();
   followAssociatedOrientation();
   if (!wasSafeMode) enforceAssociatedConnect();

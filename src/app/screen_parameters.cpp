@@ -62,7 +62,7 @@ void screenParametersChanged(ScreenParametersCall call) {
     log("Display reference or potential EDR configuration changed");
     display->configuredReferenceEDR = reference;
     display->configuredPotentialEDR = potential;
-    if (app) app->configureWithToken(0, false, false);
+    if (app) app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   }
 }
 

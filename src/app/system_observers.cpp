@@ -76,7 +76,7 @@ void AppDelegate::registerObservers() {
   };
   auto request = [] {
     auto call = [] {
-      if (app) app->configureWithToken(0, false, false);
+      if (app) app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
     };
     if (platform::isMainThread())
       call();
@@ -98,7 +98,7 @@ void AppDelegate::registerObservers() {
       platform::applicationObject(), platform::mainQueue());
   local.addObserver(
       platform::kDisplayProfilesChangedNotification,
-      [](const platform::Notification&) { restoreColorTables(true, false, false); }, platform::applicationObject(),
+      [](const platform::Notification&) { restoreColorTables(ReadOriginals::yes, SkipReapply::no, RewriteTables::no); }, platform::applicationObject(),
       platform::mainQueue());
   // The night-shift status block may run on any queue.
   blueLightClient().setStatusNotificationBlock([request](const platform::BlueLightStatus&) { request(); });
@@ -117,7 +117,7 @@ void AppDelegate::sleepNotification() {
   for (auto& display : liveDisplays()) {
     auto it = display->controller.find(Control::hardwareBrightness);
     if (it != display->controller.end())
-      if (auto ddc = std::dynamic_pointer_cast<DDC>(it->second)) ddc->setBacklight(true, false, true);
+      if (auto ddc = std::dynamic_pointer_cast<DDC>(it->second)) ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::yes);
     if (auto stream = streamViewController(display->pipWindow)) stream->stopStream();
   }
   const auto dummies = allDummies();
@@ -162,7 +162,7 @@ void AppDelegate::wakeNotification() {
       if (auto self = weakSelf.lock()) self->reconnectDummiesAfterWake();
     });
   }
-  configureWithToken(0, false, false);
+  configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   refreshBacklightState();
   raiseDimmedBrightnessAfterWake();
 }

@@ -1,5 +1,5 @@
 // The console's commands that act: time, the system's events, hot plug,
-// and the Shift key.
+// the Shift key and reopening the app.
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/core/dispatch.h"
@@ -11,6 +11,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
+#include "platform/sim/widgets.h"
 
 namespace orvane::console {
 namespace {
@@ -18,10 +19,11 @@ namespace {
 bool wait(Console& console, const Args& args) {
   auto seconds = parseSeconds(args[0]);
   if (!seconds) return console.error("\"" + args[0] + "\" is not a number of seconds");
+  // The app runs on meanwhile, an open alert's modal loop included.
   if (console.onVirtualClock())
     platform::sim::virtualClock().advance(*seconds);
   else
-    platform::sleepSeconds(*seconds);
+    platform::sim::runNestedMainLoop(nullptr, *seconds);
   return true;
 }
 
@@ -103,6 +105,12 @@ bool shift(Console& console, const Args& args) {
   return true;
 }
 
+// The person opens the running app again (from the Finder or the Dock).
+bool reopen(Console& console, const Args& args) {
+  if (!platform::sim::reopenApplication()) return console.error("the app does not take reopen events");
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> Console::displayArgument(const std::string& text) {
@@ -121,7 +129,8 @@ std::optional<std::uint32_t> Console::displayArgument(const std::string& text) {
 
 const std::vector<Command>& actionCommands() {
   static const std::vector<Command> part = {
-      {"wait", "SECONDS", "let time pass", wait, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
+      {"wait", "SECONDS", "let time pass (an open alert's modal loop runs the app meanwhile)", wait, NeedsApp::yes,
+       WhileAlertOpen::allowed, 1, 1},
       {"sleep", "", "the Mac goes to sleep", systemSleep, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
       {"wake", "", "the Mac wakes up", systemWake, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
       {"lock", "", "the screen locks", lock, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
@@ -132,6 +141,8 @@ const std::vector<Command>& actionCommands() {
        WhileAlertOpen::refused, 1, 1},
       {"unplug", "ID", "unplug a display", unplug, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"shift", "on|off", "hold or release Shift", shift, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
+      {"reopen", "", "open the running app again (from the Finder or the Dock)", reopen, NeedsApp::yes,
+       WhileAlertOpen::refused, 0, 0},
   };
   return part;
 }

@@ -1,8 +1,12 @@
 // The console's commands that look: the displays as the window server has
-// them, the app's devices, the monitors and their buses, and the settings.
+// them, the app's devices, the monitors and their buses, and the settings
+// (which the defaults tool in Terminal can also write).
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "app/device.h"
 #include "console/console.h"
@@ -130,7 +134,37 @@ bool bus(Console& console, const Args& args) {
   return true;
 }
 
+// As the defaults tool in Terminal: stores one typed value in the app's domain.
+bool defaultsWrite(Console& console, const Args& args) {
+  if (args.size() != 4) return console.error("defaults write needs KEY -int|-float|-bool|-string VALUE");
+  const std::string& key = args[1];
+  const std::string& type = args[2];
+  const std::string& text = args[3];
+  std::optional<platform::Value> value;
+  if (type == "-int") {
+    std::int64_t n = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (fault == std::errc() && end == text.data() + text.size()) value = platform::Value(n);
+  } else if (type == "-float") {
+    char* end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(d)) value = platform::Value(d);
+  } else if (type == "-bool") {
+    if (text == "true" || text == "YES" || text == "1") value = platform::Value(true);
+    if (text == "false" || text == "NO" || text == "0") value = platform::Value(false);
+  } else if (type == "-string") {
+    value = platform::Value(text);
+  } else {
+    return console.error("\"" + type + "\" is not a type (-int, -float, -bool or -string)");
+  }
+  if (!value) return console.error("\"" + text + "\" is not a value for " + type);
+  platform::UserDefaults::standard().set(key, *value);
+  return true;
+}
+
 bool defaults(Console& console, const Args& args) {
+  if (!args.empty() && args[0] == "write") return defaultsWrite(console, args);
+  if (args.size() > 1) return console.error("defaults takes at most one prefix");
   const std::string prefix = args.empty() ? std::string() : args[0];
   auto& store = platform::UserDefaults::standard();
   auto keys = store.keys();
@@ -153,7 +187,9 @@ const std::vector<Command>& viewCommands() {
        monitor, NeedsApp::yes, WhileAlertOpen::refused, 1, 4},
       {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
        1, 2},
-      {"defaults", "[PREFIX]", "the app's settings", defaults, NeedsApp::yes, WhileAlertOpen::allowed, 0, 1},
+      {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE",
+       "the app's settings; write stores one as the defaults tool in Terminal does", defaults, NeedsApp::yes,
+       WhileAlertOpen::allowed, 0, 4},
   };
   return part;
 }

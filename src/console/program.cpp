@@ -21,6 +21,7 @@
 #include "console/console_options.h"
 #include "console/console_text.h"
 #include "platform/core/dispatch.h"
+#include "platform/sim/executor.h"
 
 namespace orvane::console {
 namespace {
@@ -63,24 +64,37 @@ class Inbox {
     std::lock_guard lock(mutex_);
     return takeLocked();
   }
-  // The source of an open alert: waits for the next line; nothing once the input has ended.
+  // The source of an open alert: waits for the next line; nothing once the
+  // input has ended. It waits in the alert's modal loop, so main-queue work
+  // runs meanwhile (the line's own drain block wakes the loop).
   std::optional<std::string> take() {
-    std::unique_lock lock(mutex_);
-    modalWaiting_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return !lines_.empty() || closed_; });
+    {
+      std::lock_guard lock(mutex_);
+      modalWaiting_ = true;
+      changed_.notify_all();
+    }
+    platform::sim::runNestedMainLoop(
+        [this] {
+          std::lock_guard lock(mutex_);
+          return !lines_.empty() || closed_;
+        },
+        std::nullopt);
+    std::lock_guard lock(mutex_);
     modalWaiting_ = false;
-    return takeLocked();
+    auto line = takeLocked();
+    changed_.notify_all();
+    return line;
   }
   void markDone() {
     std::lock_guard lock(mutex_);
     ++done_;
     changed_.notify_all();
   }
-  // Waits until the line with this ticket is done, or an alert waits for more input.
+  // Waits until the line with this ticket is done, or an alert has taken it
+  // and waits for more input.
   void waitFor(std::uint64_t ticket) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_ >= ticket || modalWaiting_ || closed_; });
+    changed_.wait(lock, [&] { return done_ >= ticket || (modalWaiting_ && lines_.empty()) || closed_; });
   }
   void close() {
     std::lock_guard lock(mutex_);
@@ -187,13 +201,21 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
   Inbox inbox;
   // An open alert takes its lines from the inbox and carries them out inside
   // the app's modal loop; each is done once carried out.
-  console.setModalSource([&inbox] { return inbox.take(); }, [&inbox] { inbox.markDone(); });
   auto drain = [&console, &inbox] {
+    // While an alert is open its modal loop takes the lines.
+    if (console.alertOpen()) return;
     while (auto line = inbox.tryTake()) {
       console.execute(*line);
       inbox.markDone();
     }
   };
+  // After each line an alert carried out, a drain is queued: when the line
+  // closed the alert, the lines that came meanwhile run once its loop is over.
+  console.setModalSource([&inbox] { return inbox.take(); },
+                         [&inbox, drain] {
+                           inbox.markDone();
+                           platform::mainQueue().async(drain);
+                         });
 
   std::atomic<bool> readerFinished{false};
   std::atomic<int> lineNumber{0};

@@ -138,6 +138,11 @@ void Controller::restoreValues() {
 bool Controller::setValue(std::optional<Control> control, std::optional<ControlInput> input, bool instant) {
   if (!control || !isSupported(*control)) return false;
   const Control c = *control;
+  // NaN or infinity has no place on any scale: nothing is stored and nothing sent.
+  if (const float* f = input ? std::get_if<float>(&*input) : nullptr; f && !std::isfinite(*f)) {
+    log("Refusing the value " + describe(*f) + " for " + describe(c) + ": it is not a finite number");
+    return false;
+  }
   if (isToggle(c)) {
     std::optional<bool> on;
     if (input) {
@@ -285,7 +290,10 @@ bool Controller::isSeeking(std::optional<Control> control) const {
   return false;
 }
 
-bool Controller::stepValue(Control control, bool up, bool fine, bool silent) {
+bool Controller::stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) {
+  const bool up = direction == StepDirection::up;
+  const bool fine = size == StepSize::fine;
+  const bool silent = feedback == StepFeedback::silent;
   if (!isAvailable()) return false;
   const float lo = entry(minValue, control).value_or(0.0f);
   const float hi = entry(maxValue, control).value_or(1.0f);

@@ -111,8 +111,12 @@ class Controller : public std::enable_shared_from_this<Controller> {
   virtual void applySeekerValues() {}
   virtual void applyValue(Control control) {}
   virtual bool resetToNeutral() { return false; }
-  // The keyboard step; whether the value changed.
-  virtual bool stepValue(Control control, bool up, bool fine, bool silent);
+  // The keyboard step; whether the value changed. A fine step is a quarter of
+  // a normal one; a silent step shows no OSD.
+  enum class StepDirection { down, up };
+  enum class StepSize { normal, fine };
+  enum class StepFeedback { shown, silent };
+  virtual bool stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback);
   virtual bool isAtNeutral() const;
   virtual void refresh() {}
 

@@ -234,9 +234,12 @@ std::optional<float> DDC::toNormalizedValue(Control control, std::uint16_t raw) 
   return std::clamp(n, 0.0f, 1.0f);
 }
 
-void DDC::queueWrite(Control control, std::uint16_t raw) {
-  if (app && (app->safeMode || app->isSleep)) return;
-  if (app && app->displayReconfigurationToken && app->displayReconfigurationToken->value) return;
+void DDC::queueWrite(Control control, std::uint16_t raw) { queueWrite(control, raw, app.get()); }
+
+void DDC::queueWrite(Control control, std::uint16_t raw, const AppDelegate* delegate) {
+  // The delegate's flags are atomics: this runs on the main thread and on the
+  // background queue of the backlight switches alike.
+  if (delegate && delegate->holdsDDCTraffic()) return;
   if (control == Control::none || isUnavailable(control)) return;
   auto self = std::static_pointer_cast<DDC>(weak_from_this().lock());
   if (!self) return;

@@ -23,6 +23,7 @@
 
 namespace orvane {
 
+class AppDelegate;
 class Display;
 
 class DDC : public Controller {
@@ -89,7 +90,8 @@ class DDC : public Controller {
   // (low, high) raw range: the stored low and high values, else 0 and 100.
   virtual std::pair<std::uint16_t, std::uint16_t> valueRange(Control control) const;
   // Asks for `raw` to be sent for the control; returns at once. Dropped in safe
-  // mode, asleep, while a reconfiguration is pending, for an unavailable control and for `none`.
+  // mode, asleep, while a reconfiguration is pending, for an unavailable control
+  // and for `none`. On the main thread.
   virtual void queueWrite(Control control, std::uint16_t raw);
   // On the global queue only: sends the newest pending value unless it was the last one sent.
   virtual void flushWrite(Control control);
@@ -107,8 +109,12 @@ class DDC : public Controller {
   virtual std::vector<InputSource> inputSources() const;
   virtual void saveCustomInputSources(const std::vector<InputSource>& sources);
   virtual void removeCustomInputSources();
-  // Switches the backlight (or with `on` empty only reports); the state after the call.
-  virtual bool setBacklight(std::optional<bool> on, bool force, bool synchronous);
+  // Switches the backlight (or with `on` empty only reports); the state after
+  // the call. BacklightForce::yes sends even when the state looks unchanged;
+  // BacklightWait::yes sends on the caller's thread and waits for it.
+  enum class BacklightForce { no, yes };
+  enum class BacklightWait { no, yes };
+  virtual bool setBacklight(std::optional<bool> on, BacklightForce forced, BacklightWait wait);
   // Powers the monitor off.
   virtual void powerOff();
   // Background switches still waiting for the lock are dropped from now on, so
@@ -146,8 +152,12 @@ class DDC : public Controller {
   void writeVCP(const Display& display, std::uint8_t code, std::uint16_t raw) const;
   void mute();
   void unmute();
-  // The background half of setBacklight.
-  void switchBacklight(bool on);
+  // queueWrite with the application delegate whose state decides the drop,
+  // handed over by a caller that runs off the main thread.
+  void queueWrite(Control control, std::uint16_t raw, const AppDelegate* delegate);
+  // The background half of setBacklight; `delegate` is the application's,
+  // taken on the main thread when the switch was queued.
+  void switchBacklight(bool on, const std::shared_ptr<AppDelegate>& delegate);
   // (on, off) raw values of the backlight switch.
   std::pair<std::uint16_t, std::uint16_t> backlightValues() const;
   std::atomic<bool> backgroundSwitchingEnded{false};

@@ -78,8 +78,7 @@ std::shared_ptr<DDC> DDC::make(const std::shared_ptr<Display>& display) {
 }
 
 std::optional<IntelI2C::VCPReading> DDC::read(Control control) {
-  if (app && (app->safeMode || app->isSleep)) return std::nullopt;
-  if (app && app->displayReconfigurationToken && app->displayReconfigurationToken->value) return std::nullopt;
+  if (app && app->holdsDDCTraffic()) return std::nullopt;
   auto target = display();
   if (!target || control == Control::none || isUnavailable(control)) return std::nullopt;
   const Timing t = timing(*target);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "app/app_delegate.h"
 #include "app/log.h"
 #include "app/prefs.h"
 #include "controls/ddc.h"
@@ -87,7 +88,9 @@ std::pair<std::uint16_t, std::uint16_t> DDC::backlightValues() const {
           storedRaw(PrefKey::ddcControlHighValue, Control::hardwareBacklight, kBacklightOffValue)};
 }
 
-bool DDC::setBacklight(std::optional<bool> on, bool force, bool synchronous) {
+bool DDC::setBacklight(std::optional<bool> on, BacklightForce forced, BacklightWait wait) {
+  const bool force = forced == BacklightForce::yes;
+  const bool synchronous = wait == BacklightWait::yes;
   auto owner = device.lock();
   auto* target = dynamic_cast<Display*>(owner.get());
   const bool state = target ? target->backlightState : true;
@@ -103,7 +106,9 @@ bool DDC::setBacklight(std::optional<bool> on, bool force, bool synchronous) {
   } else {
     auto self = std::static_pointer_cast<DDC>(shared_from_this());
     const bool wanted = *on;
-    platform::globalQueue(platform::QoS::background).async([self, wanted] { self->switchBacklight(wanted); });
+    platform::globalQueue(platform::QoS::background).async([self, wanted, delegate = app] {
+      self->switchBacklight(wanted, delegate);
+    });
   }
   if (!target) return true;
   // Recorded now, so quick requests are judged against the newest one.
@@ -111,7 +116,7 @@ bool DDC::setBacklight(std::optional<bool> on, bool force, bool synchronous) {
   return *on;
 }
 
-void DDC::switchBacklight(bool on) {
+void DDC::switchBacklight(bool on, const std::shared_ptr<AppDelegate>& delegate) {
   while (!backlightSemaphore->wait(kBacklightWaitSlice)) {
     if (backgroundSwitchingEnded) {
       log("Dropping a waiting backlight switch because DDC background work has ended");
@@ -123,7 +128,7 @@ void DDC::switchBacklight(bool on) {
     return;
   }
   const auto [onValue, offValue] = backlightValues();
-  queueWrite(Control::hardwareBacklight, on ? onValue : offValue);
+  queueWrite(Control::hardwareBacklight, on ? onValue : offValue, delegate.get());
   if (on) {
     backlightSemaphore->signal();
     return;

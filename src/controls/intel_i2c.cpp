@@ -76,6 +76,18 @@ std::int64_t dictionaryInt32(const platform::Dictionary& dictionary, const std::
   return *number;
 }
 
+// A 32-bit field of the info dictionary as its raw bits: a number stored signed
+// (a serial of 2^31 or more reads as negative) or unsigned gives the same value;
+// 0 when missing, not a number or wider than 32 bits.
+std::uint32_t dictionaryRaw32(const platform::Dictionary& dictionary, const std::string& key) {
+  auto it = dictionary.find(key);
+  if (it == dictionary.end() || !(it->second.isInteger() || it->second.isReal())) return 0;
+  const auto number = it->second.numberAsInteger();
+  if (!number || *number < std::numeric_limits<std::int32_t>::min() || *number > std::numeric_limits<std::uint32_t>::max())
+    return 0;
+  return static_cast<std::uint32_t>(*number);
+}
+
 const std::string* dictionaryText(const platform::Dictionary& dictionary, const std::string& key) {
   auto it = dictionary.find(key);
   return it == dictionary.end() ? nullptr : it->second.asString();
@@ -187,8 +199,8 @@ std::optional<IOService> IntelI2C::matchServicePort(std::uint32_t displayID) {
       log("Service port product ID", serviceModel, "differs from display product ID", model);
       continue;
     }
-    const std::int64_t serviceSerial = dictionaryInt32(*info, "DisplaySerialNumber");
-    if (serviceSerial != static_cast<std::int64_t>(serial)) {
+    const std::uint32_t serviceSerial = dictionaryRaw32(*info, "DisplaySerialNumber");
+    if (serviceSerial != serial) {
       log("Service port serial number", serviceSerial, "differs from display serial number", serial);
       continue;
     }

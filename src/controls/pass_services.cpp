@@ -14,7 +14,7 @@ namespace orvane {
 
 int colorInterferenceCount = 0;
 
-void restoreColorTables(bool, bool, bool) {}
+void restoreColorTables(ReadOriginals, SkipReapply, RewriteTables) {}
 void updateOverlays() {}
 void destroyAllOverlays() {}
 
@@ -38,7 +38,7 @@ void switchDDCBacklightOnForTermination(Display& display) {
   auto ddc = ddcController(display);
   if (!ddc) return;
   ddc->endBackgroundSwitching();
-  ddc->setBacklight(true, false, true);
+  ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::yes);
 }
 
 }  // namespace orvane

@@ -10,7 +10,10 @@ class Display;
 extern int colorInterferenceCount;
 
 // Puts every display's colour tables back (from the originals when asked) and re-applies them.
-void restoreColorTables(bool readOriginals, bool skipReapply, bool rewriteTables);
+enum class ReadOriginals { no, yes };
+enum class SkipReapply { no, yes };
+enum class RewriteTables { no, yes };
+void restoreColorTables(ReadOriginals readOriginals, SkipReapply skipReapply, RewriteTables rewriteTables);
 // Re-fits every dimming overlay to its display's screen; drops those whose display has none.
 void updateOverlays();
 // Closes every dimming overlay.

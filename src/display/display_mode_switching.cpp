@@ -66,7 +66,7 @@ void Display::toggleHighResolution() {
   }
   if (choice) {
     setResolution(*choice, KeepProtections::no);
-    if (app) app->configureWithToken(0, true, false);
+    if (app) app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
   }
   saveProtections(PrefKey::protectResolution, std::nullopt);
   saveProtections(PrefKey::protectRefreshRate, std::nullopt);

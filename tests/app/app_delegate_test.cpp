@@ -7,6 +7,7 @@
 #include "app/prefs.h"
 #include "display/display.h"
 #include "menu/status_menu.h"
+#include "platform/core/log_sink.h"
 #include "platform/core/notifications.h"
 #include "platform/input/events.h"
 #include "platform/sim/machine.h"
@@ -57,7 +58,7 @@ TEST_F(Delegate, RequestsWithinOneSecondRunOnePassWithTheNewestToken) {
   markLog();
   const double start = platform::secondsSinceReferenceDate();
   for (int i = 0; i < 5; ++i) {
-    app->configureWithToken(0, false, false);
+    app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
     if (i < 4) advance(0.2);
   }
   EXPECT_EQ(app->displayReconfigurationToken->value, 5);
@@ -78,26 +79,26 @@ TEST_F(Delegate, RequestWhileAsleepSchedulesNothing) {
   advance(1.0);
   app->isSleep = true;
   markLog();
-  app->configureWithToken(0, false, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   EXPECT_EQ(logged(), std::vector<std::string>{"Configure request received but the app is sleeping "});
   EXPECT_EQ(app->displayReconfigurationToken->value, 1);
   EXPECT_FALSE(clock().nextDue().has_value() && *clock().nextDue() <= platform::secondsSinceReferenceDate() + 1.0);
   // A delayed block that fires while asleep takes the request branch: it raises the number once more.
-  app->configureWithToken(1, false, false);
+  app->configureWithToken(1, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   EXPECT_EQ(app->displayReconfigurationToken->value, 2);
   EXPECT_EQ(count("Request for configure with token 1 "), 0u);
 }
 
 TEST_F(Delegate, ForcedPassRunsAtOnceAndThePendingBlockDoesNothing) {
   launch();
-  app->configureWithToken(0, true, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
   EXPECT_EQ(count("Request for configure with token 0 "), 1u);
   EXPECT_TRUE(app->displayReconfigurationToken->isIdle());
   markLog();
   advance(2.0);
   EXPECT_TRUE(logged().empty()) << "the launch request's block found the token idle";
   // A positive token while nothing is pending compares against -1 and does nothing.
-  app->configureWithToken(7, false, false);
+  app->configureWithToken(7, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   EXPECT_TRUE(logged().empty());
 }
 
@@ -112,9 +113,9 @@ TEST_F(Delegate, FullPassDropsEveryDisplayAndKeepsVirtualDisplaysInOrder) {
       d = std::make_shared<TestDummy>(id);
     ASSERT_TRUE(addDevice(d));
   }
-  app->configureWithToken(0, true, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
   EXPECT_EQ(devices().size(), 4u) << "an ordinary pass drops nothing";
-  app->configureWithToken(0, true, true);
+  app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::yes);
   ASSERT_EQ(devices().size(), 2u);
   EXPECT_EQ(devices()[0]->prefsId(), "@1:Quillet.Dummy:dummy-x-");
   EXPECT_EQ(devices()[1]->prefsId(), "@1:Quillet.Dummy:dummy-y-");
@@ -127,11 +128,11 @@ TEST_F(Delegate, NestedPassBecomesARequestInsteadOfWaitingForever) {
   platform::sim::setLogEcho([&](const std::string& m) {
     if (m == "Request for configure with token 0 " && !nested) {
       nested = true;
-      app->configureWithToken(0, true, false);  // from inside the pass
+      app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);  // from inside the pass
     }
   });
   markLog();
-  app->configureWithToken(0, true, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
   platform::sim::setLogEcho(nullptr);
   EXPECT_TRUE(nested);
   EXPECT_EQ(count("Configure with token 0 finished "), 1u);
@@ -186,7 +187,7 @@ TEST_F(Delegate, ReopenExplainsWhereTheAppLives) {
     statusItem->isVisible = !c.hidden;
     const int popUps = statusItem->popUpCount();
     platform::sim::queueAlertAnswer({});
-    EXPECT_FALSE(app->applicationShouldHandleReopen(false));
+    ASSERT_TRUE(platform::sim::reopenApplication()) << "the person opens the app again";
     auto shown = platform::sim::alertsShown().back();
     EXPECT_EQ(shown.messageText, "The app is already running\u2026");
     EXPECT_EQ(shown.style, platform::AlertStyle::informational);
@@ -195,6 +196,23 @@ TEST_F(Delegate, ReopenExplainsWhereTheAppLives) {
     EXPECT_TRUE(statusItem->isVisible);
     EXPECT_EQ(statusItem->popUpCount(), popUps + 1);
   }
+}
+
+TEST_F(Delegate, APassThatFallsDueWhileAnAlertIsOpenRunsInsideIt) {
+  launch();
+  advance(1.0);
+  app->configureWithToken(0, false, false);
+  markLog();
+  // The person reads the alert for two seconds; the pass falls due after one.
+  platform::sim::setAlertResponder([this](const platform::sim::AlertRecord&) {
+    advance(2.0);
+    platform::logInfo("answered");
+    return platform::sim::AlertAnswer{};
+  });
+  ASSERT_TRUE(platform::sim::reopenApplication());
+  EXPECT_EQ(count("Configure with token 1 finished "), 1u);
+  EXPECT_TRUE(loggedInOrder({"Configure with token 1 finished", "answered"}));
+  EXPECT_TRUE(app->displayReconfigurationToken->isIdle());
 }
 
 TEST_F(Delegate, TerminationRunsOnce) {

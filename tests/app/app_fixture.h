@@ -23,7 +23,7 @@ class AppTest : public FreshMachine {
   // Runs a forced pass now (a full one when asked), marking the log first.
   void forcedPass(bool full = false) {
     markLog();
-    orvane::app->configureWithToken(0, true, full);
+    orvane::app->configureWithToken(0, orvane::AppDelegate::ForcePass::yes, full ? orvane::AppDelegate::FullPass::yes : orvane::AppDelegate::FullPass::no);
   }
 };
 

@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/display_registry.h"
 #include "app/prefs.h"
+#include "controls/controller.h"
 #include "display/display.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/sim/graphics.h"
@@ -122,6 +123,34 @@ TEST_F(Registry, PassesCreateRefreshRememberReviveAndRemoveDisplays) {
   EXPECT_FALSE(displayWithID(8, true));
   EXPECT_FALSE(isVirtualDisplayPresent());
   EXPECT_EQ(summary().size(), 5u);
+}
+
+// A controller that keeps what the display showed at each of its refreshes.
+class RefreshRecorder : public Controller {
+ public:
+  std::vector<std::string> seen;
+  void refresh() override {
+    auto d = std::dynamic_pointer_cast<Display>(device.lock());
+    seen.push_back(d ? d->name : "?");
+  }
+};
+
+TEST_F(Registry, EachControllerOfADisplayIsRefreshedOnceAtEveryPassAfterItsSetUp) {
+  launch();
+  auto display = displayWithID(2);
+  ASSERT_TRUE(display);
+  auto recorder = std::make_shared<RefreshRecorder>();
+  recorder->device = display;
+  // One controller under two controls the set-up leaves alone.
+  display->controller[Control::temperature] = recorder;
+  display->controller[Control::gamma] = recorder;
+  pass();
+  // Once, inside the reconciliation: the display has the system's name again
+  // and the running number comes later in the pass.
+  EXPECT_EQ(recorder->seen, (Lines{"Lumo 24"}));
+  EXPECT_EQ(display->name, "Lumo 24 (1)");
+  pass();
+  EXPECT_EQ(recorder->seen.size(), 2u);
 }
 
 TEST_F(Registry, NewIdentityOnAnEarlierDisplayIDRemovesTheEarlierDisplayWithFinality) {

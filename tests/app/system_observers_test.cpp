@@ -119,7 +119,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   norvik->backlightState = false;
   auto ddc = std::dynamic_pointer_cast<DDC>(norvik->controller.at(Control::hardwareBrightness));
   ASSERT_TRUE(ddc);
-  ddc->setBacklight(true, false, true);
+  ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::yes);
   advance(3.0);
   EXPECT_FALSE(sim::i2cTraceOf(kNorvik).empty());
 }

@@ -29,7 +29,10 @@ TEST_F(SystemQueries, MachineModelKeepsLettersDigitsAndPunctuation) {
       {std::nullopt, "Mac"},                              // unreadable property
       {std::string("Mac\xC3"), "Mac"},                     // truncated UTF-8
       {std::string("\xC0\xAFMac"), "Mac"},                 // overlong UTF-8
-      {std::string("\0\0", 2), "Mac"},                     // nothing readable
+      {std::string("\0\0", 2), ""},                        // nothing readable is no text, not "Mac"
+      {std::string("Studio\xE2\x84\xA2 \xE2\x82\xAC" "5"), "Studio5"},  // ™ and € are symbols
+      {std::string("Mac\xE2\x80\x94\xC2\xAB\xC2\xBB\xE2\x84\x82\xCC\x81\xF0\x9F\x98\x80"),
+       "Mac\xE2\x80\x94\xC2\xAB\xC2\xBB\xE2\x84\x82\xCC\x81"},  // dash, quotes, letter ℂ, mark kept; emoji not
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.expected);

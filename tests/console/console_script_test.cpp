@@ -95,7 +95,7 @@ TEST_F(Script, SafeModeLaunchShowsTheAlertAndEndsEightSecondsAfterTheAnswer) {
   EXPECT_EQ(at("log: Done terminating "), static_cast<long>(lines.size()) - 1);
 }
 
-TEST_F(Script, WhileAnAlertIsOpenTimeStandsStillAndOnlyLookingAndAnsweringWork) {
+TEST_F(Script, WhileAnAlertIsOpenOnlyLookingWaitingAndAnsweringWork) {
   EXPECT_EQ(runScript("@launch shift on\n"
                       "displays\n"
                       "wait 5\n"
@@ -109,11 +109,91 @@ TEST_F(Script, WhileAnAlertIsOpenTimeStandsStillAndOnlyLookingAndAnsweringWork) 
             0);
   const auto lines = output();
   EXPECT_EQ(startingWith(lines, "display ").size(), 4u) << "the line that launched the app went to the alert";
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "error: an alert is open"), 4);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "error: an alert is open"), 3);
   EXPECT_TRUE(contains(lines, "hideMenuIcon = 0"));
   EXPECT_TRUE(contains(lines, "error: \"2\" is not a button of the alert (1 to 1)"));
   EXPECT_TRUE(contains(lines, "no alert"));
-  EXPECT_FALSE(contains(lines, "log: Request for configure with token 1 ")) << "no time passed";
+}
+
+TEST_F(Script, APassThatFallsDueWhileAnAlertIsOpenRunsBeforeTheAnswer) {
+  EXPECT_EQ(runScript("wait 1.1\n"
+                      "unplug 4\n"
+                      "wait 0.5 # the window server's change is requested; its pass is due in 1 s\n"
+                      "reopen\n"
+                      "wait 2\n"
+                      "alert\n"
+                      "answer 1\n"
+                      "alert\n"),
+            0);
+  const auto lines = output();
+  const auto opened = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.starts_with("alert \"The app is already running"); });
+  ASSERT_NE(opened, lines.end());
+  const auto stillOpen = std::find(opened + 1, lines.end(), *opened);
+  const auto pass = std::find(lines.begin(), lines.end(), "log: Configure with token 2 finished ");
+  const auto closed = std::find(lines.begin(), lines.end(), "no alert");
+  EXPECT_LT(opened, pass);
+  EXPECT_LT(pass, stillOpen) << "the pass ran inside the alert's modal loop";
+  EXPECT_LT(stillOpen, closed);
+}
+
+TEST_F(Script, WithReadingAtStartTheMonitorsOwnValuesShowAndASlowMonitorRefusesTheReads) {
+  const std::string k27 = "ddcRestoreMode@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-";
+  const std::string k24 = "ddcRestoreMode@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403-";
+  EXPECT_EQ(runScript("@launch defaults write " + k27 + " -int 1\n" +
+                      "@launch defaults write " + k24 + " -int 1\n" +
+                      "wait 1.1\n"
+                      "alert # a mark\n"
+                      "bus 2 50\n"
+                      "alert # a mark\n"
+                      "bus 3 50\n"
+                      "alert # a mark\n"
+                      "devices\n"),
+            0);
+  const auto lines = output();
+  auto mark = std::find(lines.begin(), lines.end(), "no alert");
+  auto at = [&](std::vector<std::string>::const_iterator from) {
+    const auto end = std::find(from + 1, lines.end(), "no alert");
+    return std::vector<std::string>(from + 1, end);
+  };
+  const auto bus2 = at(mark);
+  const auto bus3 = at(std::find(mark + 1, lines.end(), "no alert"));
+  // The 27-inch monitor answers within the default read delay: a valid reply
+  // (checksum over 0x50) for brightness, carrying its own 70 of 100.
+  const std::string brightness = "read 0x6E 51 82 01 10 AC -> 6E 88 02 00 10 00 00 64 00 46 86 | ";
+  ASSERT_FALSE(bus2.empty());
+  EXPECT_TRUE(std::any_of(bus2.begin(), bus2.end(), [&](auto& l) { return l.find(brightness) != std::string::npos; }));
+  for (auto& l : bus2) EXPECT_EQ(l.find("fail"), std::string::npos) << l;
+  // The 24-inch one needs 40 ms: every try is refused.
+  ASSERT_FALSE(bus3.empty());
+  for (auto& l : bus3) {
+    EXPECT_NE(l.find(" -> fail notResponding | "), std::string::npos) << l;
+    EXPECT_TRUE(l.ends_with("nak: reply not ready")) << l;
+  }
+  EXPECT_TRUE(contains(lines, "  control hardwareBrightness DDC value=0.700"));
+  const auto helmar = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.starts_with("device 3 "); });
+  ASSERT_NE(helmar, lines.end());
+  EXPECT_EQ(*(helmar + 1), "  control hardwareBrightness DDC value=1.000") << "the 24-inch keeps its default";
+}
+
+TEST_F(Script, DefaultsWriteStoresTypedValuesAndRefusesBadOnes) {
+  EXPECT_EQ(runScript("defaults write zz.int -int -3\n"
+                      "defaults write zz.float -float 0.25\n"
+                      "defaults write zz.bool -bool YES\n"
+                      "defaults write zz.text -string hello\n"
+                      "defaults write zz.bad -int 1.5\n"
+                      "defaults write zz.bad -float nan\n"
+                      "defaults write zz.bad -date 1\n"
+                      "defaults write zz.bad 1\n"
+                      "defaults zz.\n"),
+            0);
+  const auto lines = output();
+  EXPECT_EQ(startingWith(lines, "zz."),
+            (std::vector<std::string>{"zz.bool = 1", "zz.float = 0.25", "zz.int = -3", "zz.text = hello"}));
+  EXPECT_TRUE(contains(lines, "error: \"1.5\" is not a value for -int"));
+  EXPECT_TRUE(contains(lines, "error: \"nan\" is not a value for -float"));
+  EXPECT_TRUE(contains(lines, "error: \"-date\" is not a type (-int, -float, -bool or -string)"));
+  EXPECT_TRUE(contains(lines, "error: defaults write needs KEY -int|-float|-bool|-string VALUE"));
 }
 
 TEST_F(Script, EndOfInputWithAnAlertOpenAnswersItAndStillTerminates) {

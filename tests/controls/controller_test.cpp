@@ -214,7 +214,7 @@ TEST_F(ControllerTest, KeyboardStepsSnapToTheGridAndShowTheOSD) {
     else
       controller->value.erase(Control::hardwareContrast);
     const auto shown = sim::osdShows().size();
-    EXPECT_EQ(controller->stepValue(Control::hardwareContrast, c.up, c.fine, false), c.changed);
+    EXPECT_EQ(controller->stepValue(Control::hardwareContrast, c.up ? Controller::StepDirection::up : Controller::StepDirection::down, c.fine ? Controller::StepSize::fine : Controller::StepSize::normal, Controller::StepFeedback::shown), c.changed);
     EXPECT_FLOAT_EQ(controller->value[Control::hardwareContrast], c.expected);
     const auto shows = sim::osdShows();
     ASSERT_EQ(shows.size(), shown + 1) << "every accepted step shows the OSD";
@@ -228,15 +228,15 @@ TEST_F(ControllerTest, KeyboardStepsSnapToTheGridAndShowTheOSD) {
   // A silent step changes the value without the OSD; an unavailable back end does nothing.
   const auto shown = sim::osdShows().size();
   controller->value[Control::hardwareContrast] = 0.5f;
-  EXPECT_TRUE(controller->stepValue(Control::hardwareContrast, true, false, true));
+  EXPECT_TRUE(controller->stepValue(Control::hardwareContrast, Controller::StepDirection::up, Controller::StepSize::normal, Controller::StepFeedback::silent));
   EXPECT_EQ(controller->value[Control::hardwareContrast], 0.5625f);
   controller->available = false;
-  EXPECT_FALSE(controller->stepValue(Control::hardwareContrast, true, false, false));
+  EXPECT_FALSE(controller->stepValue(Control::hardwareContrast, Controller::StepDirection::up, Controller::StepSize::normal, Controller::StepFeedback::shown));
   EXPECT_EQ(controller->value[Control::hardwareContrast], 0.5625f);
   // An empty range has nowhere to go.
   controller->available = true;
   controller->minValue[Control::hardwareContrast] = controller->maxValue[Control::hardwareContrast] = 0.5f;
-  EXPECT_FALSE(controller->stepValue(Control::hardwareContrast, true, false, false));
+  EXPECT_FALSE(controller->stepValue(Control::hardwareContrast, Controller::StepDirection::up, Controller::StepSize::normal, Controller::StepFeedback::shown));
   EXPECT_EQ(sim::osdShows().size(), shown);
 
   // On a display the OSD appears on that display.
@@ -245,7 +245,7 @@ TEST_F(ControllerTest, KeyboardStepsSnapToTheGridAndShowTheOSD) {
   controller->device = screen;
   controller->minValue.clear();
   controller->maxValue.clear();
-  EXPECT_TRUE(controller->stepValue(Control::hardwareContrast, false, false, false));
+  EXPECT_TRUE(controller->stepValue(Control::hardwareContrast, Controller::StepDirection::down, Controller::StepSize::normal, Controller::StepFeedback::shown));
   EXPECT_EQ(sim::osdShows().back().displayID, 7u);
 }
 

@@ -82,7 +82,7 @@ class DDCTest : public orvane_test::AppTest {
   }
   // A full pass: every display and its DDC controller are made anew and restored.
   void renew(std::uint32_t id = kDesk) {
-    app->configureWithToken(0, true, true);
+    app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::yes);
     pick(id);
   }
   void settle() { advance(1.0); }
@@ -260,7 +260,7 @@ TEST_F(DDCTest, DroppedRequestsSendNothingNowOrLater) {
   const Case cases[] = {
       {"safe mode", [&] { app->safeMode = true; }, [&] { app->safeMode = false; }},
       {"asleep", [&] { app->isSleep = true; }, [&] { app->isSleep = false; }},
-      {"reconfiguration pending", [&] { app->configureWithToken(0, false, false); }, [&] { advance(2.0); }},
+      {"reconfiguration pending", [&] { app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no); }, [&] { advance(2.0); }},
       {"control unavailable",
        [&] { setControlPref(PrefKey::ddcControlIsUnavailable, Control::hardwareBrightness, Value(true)); },
        [&] { prefs().remove(controlKey(PrefKey::ddcControlIsUnavailable, Control::hardwareBrightness)); }},
@@ -292,6 +292,29 @@ TEST_F(DDCTest, DroppedRequestsSendNothingNowOrLater) {
   ddc->queueWrite(Control::hardwareBrightness, raw);
   settle();
   EXPECT_EQ(written(kDesk), (std::vector<Sent>{{0x10, raw}}));
+}
+
+TEST_F(DDCTest, NonFiniteValuesAreRefusedWithNothingStoredOrSent) {
+  ddc->setValue(Control::hardwareContrast, ControlInput(0.4f));
+  ddc->setValue(Control::mute, ControlInput(false));
+  settle();
+  sim::clearI2CTrace();
+  const auto storedContrast = prefs().object(ddc->prefsKey(Control::hardwareContrast));
+  const auto storedMute = prefs().object(ddc->prefsKey(Control::mute));
+  for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+    for (Control c : {Control::hardwareContrast, Control::hardwareBrightness, Control::mute}) {
+      SCOPED_TRACE(std::string(rawValue(c)) + " " + std::to_string(bad));
+      markLog();
+      EXPECT_FALSE(ddc->setValue(c, ControlInput(bad)));
+      EXPECT_TRUE(loggedContains("it is not a finite number"));
+    }
+  }
+  settle();
+  EXPECT_TRUE(sim::i2cTraceOf(kDesk).empty());
+  EXPECT_EQ(prefs().object(ddc->prefsKey(Control::hardwareContrast)), storedContrast);
+  EXPECT_EQ(prefs().object(ddc->prefsKey(Control::mute)), storedMute);
+  EXPECT_EQ(ddc->value.at(Control::hardwareContrast), 0.4f);
+  EXPECT_EQ(sim::monitorValue(kDesk, 0x12), 40);
 }
 
 TEST_F(DDCTest, FactoryResetAndInputSelectionAreWrittenOnTheCallingThread) {
@@ -414,7 +437,7 @@ TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
   display->setupControllers();
   EXPECT_EQ(display->controller.size(), 1u);
   EXPECT_EQ(ddcController(*display), ddc);
-  EXPECT_FALSE(ddc->setBacklight(false, false, true));
+  EXPECT_FALSE(ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::yes));
   settle();
   EXPECT_EQ(written(kDesk), (std::vector<Sent>{{0xD6, 4}}));
 
@@ -487,7 +510,7 @@ TEST_F(DDCTest, RestoreReadsTheMonitorOnceWithoutWritingOrStoring) {
 
   // Every later pass calls restore again; it does nothing.
   sim::clearI2CTrace();
-  app->configureWithToken(0, true, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
   ddc->restore();
   settle();
   EXPECT_TRUE(sim::i2cTraceOf(kDesk).empty());
@@ -528,8 +551,8 @@ TEST_F(DDCTest, BacklightOnAfterOffWaitsOutTheCoolOff) {
     SCOPED_TRACE(c.expected);
     if (c.coolOffMs) setDisplayPref(PrefKey::ddcBacklightCoolOffMilliseconds, Value(*c.coolOffMs));
     sim::clearI2CTrace();
-    EXPECT_FALSE(ddc->setBacklight(false, false, false));
-    EXPECT_TRUE(ddc->setBacklight(true, false, false));
+    EXPECT_FALSE(ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::no));
+    EXPECT_TRUE(ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::no));
     EXPECT_TRUE(display->backlightState) << "recorded at once";
     advance(5.0);
     const auto trace = setTransactions(kDesk);
@@ -540,20 +563,20 @@ TEST_F(DDCTest, BacklightOnAfterOffWaitsOutTheCoolOff) {
 }
 
 TEST_F(DDCTest, BacklightRequestsAreJudgedAgainstTheRecordedState) {
-  EXPECT_TRUE(ddc->setBacklight(std::nullopt, false, false));
-  EXPECT_TRUE(ddc->setBacklight(true, false, false)) << "already on";
+  EXPECT_TRUE(ddc->setBacklight(std::nullopt, DDC::BacklightForce::no, DDC::BacklightWait::no));
+  EXPECT_TRUE(ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::no)) << "already on";
   advance(3.0);
   EXPECT_TRUE(sim::i2cTraceOf(kDesk).empty());
   // Forcing sends, but the same value twice goes out once.
-  EXPECT_TRUE(ddc->setBacklight(true, true, false));
+  EXPECT_TRUE(ddc->setBacklight(true, DDC::BacklightForce::yes, DDC::BacklightWait::no));
   advance(1.0);
-  EXPECT_TRUE(ddc->setBacklight(true, true, false));
+  EXPECT_TRUE(ddc->setBacklight(true, DDC::BacklightForce::yes, DDC::BacklightWait::no));
   advance(3.0);
   EXPECT_EQ(written(kDesk), (std::vector<Sent>{{0xD6, 1}}));
   EXPECT_EQ(setTransactions(kDesk).size(), 2u);
   // A dropped request still records the new state.
   app->safeMode = true;
-  EXPECT_FALSE(ddc->setBacklight(false, false, true));
+  EXPECT_FALSE(ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::yes));
   EXPECT_FALSE(display->backlightState);
   settle();
   EXPECT_EQ(setTransactions(kDesk).size(), 2u);
@@ -566,7 +589,7 @@ TEST_F(DDCTest, PowerOffIsSentAfterABacklightOffOnTheSameCode) {
     sim::setMonitorValue(kDesk, 0xD6, 1);
     if (stored) setControlPref(PrefKey::ddcControlHighValue, Control::hardwarePower, Value(*stored));
     sim::clearI2CTrace();
-    ddc->setBacklight(false, false, true);
+    ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::yes);
     settle();
     ddc->powerOff();
     settle();
@@ -621,12 +644,12 @@ TEST_F(DDCTest, InputSourcesComeFromTheDefaultsOrTheDisplaysReadableCustomList) 
 // --- Termination and faults ----------------------------------------------------
 
 TEST_F(DDCTest, TerminationSendsTheBacklightOnBeforeItReturns) {
-  ddc->setBacklight(false, false, false);
+  ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::no);
   advance(0.5);
   ASSERT_EQ(written(kDesk), (std::vector<Sent>{{0xD6, 4}}));
   // Switches still waiting for the lock must not undo the termination's on.
-  ddc->setBacklight(true, false, false);
-  ddc->setBacklight(false, false, false);
+  ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::no);
+  ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::no);
   terminateApplication();
   EXPECT_EQ(written(kDesk), (std::vector<Sent>{{0xD6, 4}, {0xD6, 1}}));
   EXPECT_TRUE(loggedContains("Done terminating"));

@@ -2,9 +2,11 @@
 // once, and every write goes out on the global DDC queue's own thread.
 #include <gtest/gtest.h>
 
+#include "app/app_delegate.h"
 #include "app/app_fixture.h"
 #include "app/app_globals.h"
 #include "app/display_registry.h"
+#include "app/prefs.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "display/display.h"
@@ -54,6 +56,47 @@ TEST_F(DDCThreads, ABurstFromTheMainThreadReturnsAtOnceAndIsSentOnTheGlobalQueue
     EXPECT_EQ(e.sent, orvane_test::hex("51 84 03 10 00 28 80"));
   }
   EXPECT_EQ(sim::monitorValue(orvane_test::kDesk, 0x10), 40);
+}
+
+TEST_F(DDCThreads, BackgroundBacklightSwitchesReadTheAppsStateWhileTheMainThreadChangesIt) {
+  app = std::make_shared<AppDelegate>();
+  auto display = displayWithID(orvane_test::kDesk);
+  ASSERT_TRUE(display);
+  auto ddc = ddcController(*display);
+  ASSERT_TRUE(ddc && ddc->intelDDC);
+  prefs().set(display->prefsKey(PrefKey::ddcBacklightCoolOffMilliseconds), platform::Value(std::int64_t{0}));
+  ASSERT_TRUE(waitForDDCQueueToDrain(10.0));
+  sim::clearI2CTrace();
+
+  // The switches run on a background queue and decide there whether to drop
+  // their write, while the main thread puts the app to sleep and wakes it.
+  for (int i = 0; i < 40; ++i) {
+    ddc->setBacklight(i % 2 == 0, true, false);
+    app->isSleep = i % 3 == 0;
+    app->safeMode = i % 5 == 0;
+  }
+  app->isSleep = false;
+  app->safeMode = false;
+  // Let every switch finish: the lock stays free for half a second once the
+  // last one is over (a waiting switch looks for it every quarter second).
+  for (int stable = 0, i = 0; stable < 10 && i < 1000; ++i) {
+    stable = ddc->backlightSemaphore->count() == 1 ? stable + 1 : 0;
+    platform::sleepMilliseconds(50);
+  }
+  ASSERT_EQ(ddc->backlightSemaphore->count(), 1);
+  ASSERT_TRUE(waitForDDCQueueToDrain(10.0));
+  for (const auto& e : sim::i2cTraceOf(orvane_test::kDesk)) {
+    ASSERT_EQ(e.sent.size(), 7u);
+    EXPECT_EQ(e.sent[3], 0xD6);
+    EXPECT_TRUE(e.sent[5] == 1 || e.sent[5] == 4) << sim::hexBytes(e.sent);
+  }
+
+  // Awake and out of safe mode, a switch goes out again.
+  ddc->setBacklight(false, true, true);
+  ddc->setBacklight(true, true, true);
+  ASSERT_TRUE(waitForDDCQueueToDrain(10.0));
+  EXPECT_EQ(sim::monitorValue(orvane_test::kDesk, 0xD6), 1);
+  app.reset();
 }
 
 }  // namespace

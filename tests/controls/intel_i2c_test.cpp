@@ -266,6 +266,36 @@ TEST_F(IntelI2CTest, DiscoveryMatchesTheFramebufferOfEachExternalDisplay) {
   expectHeldNothing();
 }
 
+TEST_F(IntelI2CTest, DiscoveryMatchesSerialNumbersAsRaw32BitValues) {
+  auto m = machineFromFile("ddc_machine.json");
+  m.displays[1].serial = 3000000000u;  // 2^31 or more: negative when read as signed
+  boot(m);
+  auto services = sim::registryServicesOf(kStudio);
+  ASSERT_TRUE(services);
+  struct Case {
+    const char* name;
+    platform::Value stored;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"stored unsigned", platform::Value(std::int64_t{3000000000}), true},
+      {"stored signed", platform::Value(std::int64_t{3000000000} - (std::int64_t{1} << 32)), true},
+      {"another serial", platform::Value(std::int64_t{2999999999}), false},
+      {"wider than 32 bits", platform::Value(std::int64_t{3000000000} + (std::int64_t{1} << 32)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sim::setRegistryProperty(services->display, "DisplaySerialNumber", c.stored));
+    auto found = IntelI2C::matchServicePort(kStudio);
+    EXPECT_EQ(found.has_value(), c.matches);
+    if (found) {
+      EXPECT_EQ(*found, framebuffer(kStudio));
+      platform::ioObjectRelease(*found);
+    }
+  }
+  expectHeldNothing();
+}
+
 TEST_F(IntelI2CTest, DiscoveryUsesTheLocationToTellIdenticalMonitorsApart) {
   std::string error;
   ASSERT_TRUE(sim::plugDisplay("studio27b", error)) << error;

@@ -73,9 +73,34 @@ TEST_F(DdcMonitorBus, MalformedMessagesChangeNothingAndLeaveNoReply) {
 
 TEST_F(DdcMonitorBus, GetReplyArrivesOnlyAfterTheMonitorsDelay) {
   sim::setMonitorReplyDelay(kStudio, 0.05);
+  // Not ready yet: the monitor refuses the read and the caller's buffer is left alone.
   auto early = transact(kStudio, 1, readRequest(getVcp(0x10), 10));
-  EXPECT_TRUE(early.ok());
+  EXPECT_EQ(early.call, IOReturn::success);
+  EXPECT_EQ(early.result, IOReturn::notResponding);
   EXPECT_EQ(early.reply, Bytes(11, 0));
+  EXPECT_TRUE(sim::i2cTraceOf(kStudio).back().received.empty());
+  // The refused read does not take the reply: read on its own once the delay has passed.
+  sleepMilliseconds(40);
+  I2CRequest alone = readRequest({}, 0);
+  alone.sendTransactionType = kI2CNoTransactionType;
+  auto pending = transact(kStudio, 1, alone);
+  EXPECT_TRUE(pending.ok());
+  EXPECT_TRUE(validReply(pending.reply));
+
+  // A monitor that sends the null message instead: the idle bus reads 0xFF after it.
+  sim::setMonitorNotReadyAnswer(kStudio, sim::NotReadyAnswer::nullMessage);
+  auto null = transact(kStudio, 1, readRequest(getVcp(0x10), 10));
+  EXPECT_TRUE(null.ok());
+  EXPECT_EQ(null.reply, hex("6E 80 BE FF FF FF FF FF FF FF FF"));
+  EXPECT_FALSE(validReply(null.reply));
+
+  // Each new request restarts the monitor's clock: 30 ms after the second of
+  // two requests 30 ms apart, the reply is still not ready.
+  ASSERT_TRUE(transact(kStudio, 1, writeRequest(getVcp(0x12))).ok());
+  sleepMilliseconds(30);
+  auto again = transact(kStudio, 1, readRequest(getVcp(0x12), 30));
+  EXPECT_EQ(again.reply, hex("6E 80 BE FF FF FF FF FF FF FF FF"));
+  sim::setMonitorNotReadyAnswer(kStudio, sim::NotReadyAnswer::nak);
 
   auto late = transact(kStudio, 1, readRequest(getVcp(0x10), 60));
   EXPECT_TRUE(validReply(late.reply));
@@ -179,9 +204,9 @@ TEST_F(DdcMonitorBus, EveryFaultShowsOnTheBus) {
   EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 50);
   sim::setMonitorFault(kStudio, MonitorFault::ignoreWrites, false);
 
-  // Slow replies: zeros at the system's usual 10 ms, a reply when given time.
+  // Slow replies: refused at the system's usual 10 ms, a reply when given time.
   sim::setMonitorFault(kStudio, MonitorFault::slow, true);
-  EXPECT_EQ(transact(kStudio, 1, readRequest(getVcp(0x10), 10)).reply, Bytes(11, 0));
+  EXPECT_EQ(transact(kStudio, 1, readRequest(getVcp(0x10), 10)).result, IOReturn::notResponding);
   EXPECT_TRUE(validReply(transact(kStudio, 1, readRequest(getVcp(0x10), 100)).reply));
   sim::setMonitorFault(kStudio, MonitorFault::slow, false);
 

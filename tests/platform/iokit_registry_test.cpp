@@ -245,6 +245,7 @@ TEST_F(Registry, MalformedSectionsFailTheBootNamingTheField) {
       {R"({"vcp": {}, "faults": {"unsupported": ["0x1G"]}})", nullptr, "displays[1].ddc.faults.unsupported[0]"},
       {R"({"vcp": {}, "colour": 1})", nullptr, "displays[1].ddc.colour: unknown key"},
       {R"({"vcp": {}, "revertAfterMs": -5})", nullptr, "displays[1].ddc.revertAfterMs"},
+      {R"({"vcp": {}, "notReady": "zeros"})", nullptr, "displays[1].ddc.notReady: expected \"nak\" or \"nullMessage\""},
       {nullptr, R"({"location": 7})", "displays[1].registry.location: expected text"},
       {nullptr, R"({"transactionTypes": [1, 99]})", "displays[1].registry.transactionTypes[1]"},
   };

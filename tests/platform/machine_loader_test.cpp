@@ -64,6 +64,10 @@ TEST_F(MachineLoader, DefaultMachineDescribesTheLaptopItsMonitorsAndSpares) {
       EXPECT_TRUE((*d->ddc)["vcp"].contains(code)) << d->name << " " << code;
     EXPECT_FALSE((*d->ddc)["inputs"].empty());
   }
+  // The 27-inch monitor answers reads within the app's default read delay of
+  // 10 ms; the 24-inch one takes the DDC/CI standard's 40 ms.
+  EXPECT_LE((*big->ddc)["replyDelayMs"].get<double>(), 10.0);
+  EXPECT_EQ((*small->ddc)["replyDelayMs"].get<double>(), 40.0);
   EXPECT_TRUE((*small->ddc)["vcp"].contains("0x62"));
   EXPECT_TRUE((*small->ddc)["vcp"].contains("0x8D"));
   EXPECT_FALSE(builtin->ddc);

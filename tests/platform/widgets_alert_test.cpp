@@ -1,7 +1,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/dispatch.h"
+#include "platform/sim/executor.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/alert.h"
 #include "platform/widgets/text_field.h"
@@ -95,22 +98,54 @@ TEST_F(Alerts, UnscriptedAlertFailsTheTestWithItsTexts) {
   EXPECT_EQ(sim::pendingAlertAnswers(), 0u);
 }
 
-TEST_F(Alerts, MainQueueWorkWaitsWhileTheAlertIsOpen) {
+// The app opens its alerts from main-queue work; the alert's modal loop runs
+// the main-queue work that falls due while the person takes their time.
+TEST_F(Alerts, MainQueueWorkRunsInsideTheModalLoop) {
+  for (bool virtualClock : {true, false}) {
+    SCOPED_TRACE(virtualClock ? "virtual clock" : "real time");
+    startMachine(virtualClock);
+    std::vector<std::string> ran;
+    sim::setAlertResponder([&](const sim::AlertRecord&) {
+      ran.push_back("opened");
+      // Two seconds of the virtual clock; a fifth of one in real time.
+      if (virtualClock)
+        advance(2.0);
+      else
+        sim::runNestedMainLoop(nullptr, 0.2);
+      ran.push_back("answered");
+      return sim::AlertAnswer{};
+    });
+    mainQueue().async([&] {
+      mainQueue().async([&] { ran.push_back("queued before"); });
+      mainQueue().asyncAfter(virtualClock ? 1.0 : 0.05, [&] { ran.push_back("fell due"); });
+      makeSerialQueue("worker").async([&] { ran.push_back("worker"); });
+      Alert a;
+      a.messageText = "The app is already running…";
+      a.runModal();
+      ran.push_back("after");
+      if (!virtualClock) stopMainLoop();
+    });
+    if (virtualClock)
+      advance(0);
+    else
+      runMainLoop();
+    std::sort(ran.begin() + 1, ran.begin() + 4);  // the worker thread races the main queue in real time
+    EXPECT_EQ(ran, (std::vector<std::string>{"opened", "fell due", "queued before", "worker", "answered", "after"}));
+  }
+}
+
+// A scripted answer closes the alert at once: nothing else runs inside it.
+TEST_F(Alerts, AScriptedAnswerRunsNothingInside) {
   std::vector<std::string> ran;
-  mainQueue().async([&] { ran.push_back("main"); });
-  makeSerialQueue("worker").asyncAfter(1.0, [&] { ran.push_back("worker"); });
-  // The person takes five seconds to answer.
-  sim::setAlertResponder([&](const sim::AlertRecord&) {
-    advance(5.0);
+  mainQueue().async([&] {
+    mainQueue().async([&] { ran.push_back("queued"); });
+    sim::queueAlertAnswer({0});
+    Alert a;
+    a.runModal();
     ran.push_back("answered");
-    return sim::AlertAnswer{};
   });
-  Alert a;
-  a.messageText = "The app is already running…";
-  a.runModal();
-  EXPECT_EQ(ran, (std::vector<std::string>{"worker", "answered"}));
   advance(0);
-  EXPECT_EQ(ran.back(), "main");
+  EXPECT_EQ(ran, (std::vector<std::string>{"answered", "queued"}));
 }
 
 TEST_F(Alerts, AnswersNameButtonsByTitleAndEditAnyAccessoryControl) {

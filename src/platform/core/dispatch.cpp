@@ -44,10 +44,17 @@ void installExecutor(std::unique_ptr<Executor> e) {
 
 CurrentQueueScope::CurrentQueueScope(const QueueState* q) { tQueueStack.push_back(q); }
 CurrentQueueScope::~CurrentQueueScope() { tQueueStack.pop_back(); }
+// A nested main loop is marked on the stack by an empty entry: the thread runs
+// the main run loop there, not any queue's work.
+NestedMainLoopScope::NestedMainLoopScope() { tQueueStack.push_back(nullptr); }
+NestedMainLoopScope::~NestedMainLoopScope() { tQueueStack.pop_back(); }
 const QueueState* innermostQueue() { return tQueueStack.empty() ? nullptr : tQueueStack.back(); }
 bool queueIsRunningOnThisThread(const QueueState* q) {
-  for (auto* s : tQueueStack)
-    if (s == q) return true;
+  for (auto it = tQueueStack.rbegin(); it != tQueueStack.rend(); ++it) {
+    if (*it == q) return true;
+    // Below a nested main loop the main queue's work waits for the loop.
+    if (*it == nullptr && q->kind == Queue::Kind::main) return false;
+  }
   return false;
 }
 
@@ -144,8 +151,9 @@ bool semaphoreBlockingWait(Semaphore::Impl& s, std::optional<double> timeout) {
   return true;
 }
 void semaphoreRelease(Semaphore::Impl& s) {
-  // Notified while the lock is held: a waiter that then takes the count and
-  // destroys the semaphore cannot do so before the signaller is done with it.
+  // Notified under the lock: the waiter may destroy the semaphore as soon as it
+  // sees the count, which must not happen while this thread is still inside
+  // the notification.
   std::lock_guard lock(s.mutex);
   ++s.count;
   s.cv.notify_one();

@@ -1,6 +1,7 @@
 // The real executor: the main queue runs on the thread that runs the main run
 // loop, each serial queue has a thread of its own (started on first use), a
 // global concurrent queue starts a thread per task, and delays use the wall clock.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -149,6 +150,40 @@ class RealExecutor final : public Executor {
         task();
       }
       lock.lock();
+    }
+  }
+
+  bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds) override {
+    if (!isMainThread()) {
+      // Only the main thread can run main-queue work; anywhere else time just passes.
+      if (seconds) sleep(*seconds);
+      return done && done();
+    }
+    // A condition set by another thread is seen at the latest after this long,
+    // even when nothing is queued to wake the loop.
+    constexpr auto kSlice = std::chrono::milliseconds(50);
+    const auto deadline = seconds ? SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                             std::chrono::duration<double>(std::max(*seconds, 0.0)))
+                                  : SteadyClock::time_point::max();
+    NestedMainLoopScope nested;
+    auto lane = laneFor(mainQueue().state());
+    while (true) {
+      if (done && done()) return true;
+      std::unique_lock lock(lane->mutex);
+      const auto now = SteadyClock::now();
+      if (lane->stopping || now >= deadline) return false;
+      auto first = lane->items.begin();
+      if (first == lane->items.end() || first->first.first > now) {
+        auto until = std::min(deadline, now + kSlice);
+        if (first != lane->items.end()) until = std::min(until, first->first.first);
+        lane->cv.wait_until(lock, until);
+        continue;
+      }
+      Task task = std::move(first->second.task);
+      lane->items.erase(first);
+      lock.unlock();
+      CurrentQueueScope scope(lane->queue.get());
+      task();
     }
   }
 

@@ -1,6 +1,7 @@
 // The virtual executor: one thread and a virtual clock. Every queue is a lane of
 // one scheduler ordered by due time and then by submission; nothing runs until
 // the test (or the scripted console) lets time pass.
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -82,6 +83,18 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
   void runMainLoop() override { advance(0); }
   void stopMainLoop() override {}
 
+  bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds) override {
+    NestedMainLoopScope nested;
+    const double deadline = now_ + (seconds ? std::max(*seconds, 0.0) : 0.0);
+    while (!(done && done())) {
+      if (!runOne(deadline)) {
+        if (now_ < deadline) now_ = deadline;
+        return false;
+      }
+    }
+    return true;
+  }
+
   // sim::VirtualClock
   void advance(double seconds) override {
     const double deadline = now_ + (seconds < 0 ? 0 : seconds);
@@ -156,6 +169,10 @@ void useRealClock() {
 }
 
 bool isVirtualClock() { return detail::executor().isVirtual(); }
+
+bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds) {
+  return detail::executor().runNestedMainLoop(done, seconds);
+}
 
 VirtualClock& virtualClock() {
   if (!detail::executor().isVirtual() || !detail::gVirtual) fatal("the virtual clock is not in use");

@@ -141,6 +141,10 @@ bool setMonitorReplyDelay(std::uint32_t displayID, double seconds) {
   return withMonitor(displayID, [&](hardware::DdcMonitor& m) { m.setReplyDelay(seconds); });
 }
 
+bool setMonitorNotReadyAnswer(std::uint32_t displayID, hardware::NotReadyAnswer answer) {
+  return withMonitor(displayID, [&](hardware::DdcMonitor& m) { m.setNotReadyAnswer(answer); });
+}
+
 bool setMonitorRevertAfter(std::uint32_t displayID, std::optional<double> seconds) {
   return withMonitor(displayID, [&](hardware::DdcMonitor& m) { m.setRevertAfter(seconds); });
 }

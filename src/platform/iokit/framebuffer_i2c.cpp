@@ -1,6 +1,8 @@
 #include "platform/iokit/framebuffer_i2c.h"
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
@@ -153,16 +155,19 @@ IOReturn ioI2CSendRequest(I2CConnection connection, std::uint32_t, I2CRequest& r
     lock.lock();
   }
   trace.replyTime = secondsSinceReferenceDate();
-  std::span<std::uint8_t> reply(request.replyBuffer.data(), request.replyBytes);
   const Node* again = s.node(interface);
   if (!again || again->terminated) return finish(IOReturn::success, IOReturn::notResponding, "display unplugged");
   // A plain read sends no sub-address; the DDC/CI reply types send the host's.
   const std::uint32_t sub = request.replyTransactionType == kI2CSimpleTransactionType ? iokit_detail::kHostAddress
                                                                                         : request.replySubAddress;
+  std::vector<std::uint8_t> reply(request.replyBytes);
   auto answer = monitor ? monitor->read(t, request.replyAddress, sub, reply, trace.replyTime)
                         : iokit_detail::BusAnswer{false, "nak: nothing on this bus"};
-  if (!answer.acknowledged) std::fill(reply.begin(), reply.end(), 0);
-  trace.received.assign(reply.begin(), reply.end());
+  // A refused read leaves the caller's buffer as it was and receives nothing.
+  if (answer.acknowledged) {
+    std::copy(reply.begin(), reply.end(), request.replyBuffer.begin());
+    trace.received = std::move(reply);
+  }
   return finish(IOReturn::success, answer.acknowledged ? IOReturn::success : IOReturn::notResponding, answer.note);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace platform::sim {
@@ -29,5 +30,11 @@ void useVirtualClock(double startSeconds = kVirtualEpoch);
 void useRealClock();
 bool isVirtualClock();
 VirtualClock& virtualClock();
+
+// The person's side of a modal loop: runs main-queue work on the calling main
+// thread, nested in whatever main-queue work is running there, until `done`
+// answers true (when given) or `seconds` have passed (when given; on the
+// virtual clock they pass as `advance` lets them). True when `done` ended it.
+bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds);
 
 }  // namespace platform::sim

@@ -14,6 +14,7 @@
 namespace platform::sim {
 
 using hardware::MonitorFault;
+using hardware::NotReadyAnswer;
 using hardware::VcpEntry;
 
 // One I2C request as the bus carried it.
@@ -64,6 +65,8 @@ bool setMonitorFault(std::uint32_t displayID, MonitorFault fault, bool on,
                      std::optional<int> transactions = std::nullopt);
 bool setMonitorUnsupported(std::uint32_t displayID, std::uint8_t code, bool unsupported);
 bool setMonitorReplyDelay(std::uint32_t displayID, double seconds);
+// How the monitor answers a read that comes before its reply delay has passed.
+bool setMonitorNotReadyAnswer(std::uint32_t displayID, NotReadyAnswer answer);
 bool setMonitorRevertAfter(std::uint32_t displayID, std::optional<double> seconds);
 // The monitor leaves the bus after `afterTransactions` more transactions (0: now).
 bool vanishMonitor(std::uint32_t displayID, int afterTransactions = 0);

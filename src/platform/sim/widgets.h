@@ -111,6 +111,13 @@ std::size_t pendingAlertAnswers();
 using AlertResponder = std::function<AlertAnswer(const AlertRecord&)>;
 void setAlertResponder(AlertResponder responder);
 
+// The person opens the running application again: the reopen event goes to
+// the application's handler (at once on the main thread, else through the main
+// queue). False when the application registered no handler.
+bool reopenApplication();
+// Reopen events handed to the application so far.
+int reopenEventsDelivered();
+
 // Every alert shown on this machine, oldest first.
 std::vector<AlertRecord> alertsShown();
 // The alert as several readable lines (style, texts, buttons, accessory).

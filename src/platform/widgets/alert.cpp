@@ -62,20 +62,6 @@ std::string accessoryKind(const Control& c) {
   return c.kind();
 }
 
-// Marks the main queue busy while the alert is open, so that the scheduler does
-// not run main-queue work from inside the modal loop (a responder that lets
-// virtual time pass still sees other queues run).
-class ModalSession {
- public:
-  ModalSession() {
-    const QueueState* main = mainQueue().state().get();
-    if (isMainThread() && !detail::queueIsRunningOnThisThread(main)) scope_.emplace(main);
-  }
-
- private:
-  std::optional<detail::CurrentQueueScope> scope_;
-};
-
 // Turns a button named by title into its index; false when the alert has no such button.
 bool resolveButton(sim::AlertAnswer& answer, const sim::AlertRecord& record) {
   if (answer.buttonTitle) {
@@ -129,7 +115,9 @@ int Alert::runModal() {
   record.showsSuppressionButton = showsSuppressionButton;
   record.suppressionTitle = showsSuppressionButton ? suppression_->title : "";
 
-  ModalSession session;
+  // The modal loop is a run loop nested in the caller's main-queue work: while
+  // the person takes their time, main-queue work that falls due still runs.
+  detail::NestedMainLoopScope modalLoop;
 
   std::optional<sim::AlertAnswer> answer;
   sim::AlertResponder responder;

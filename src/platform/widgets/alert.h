@@ -37,9 +37,9 @@ class Alert {
   // The checkbox shown when showsSuppressionButton is set; its state is the user's choice.
   const std::shared_ptr<Button>& suppressionButton() const { return suppression_; }
 
-  // Shows the alert and waits for the answer in a modal loop: while it is open,
-  // work queued on the main queue does not run. Answers 1000 + the index of the
-  // button pressed.
+  // Shows the alert and waits for the answer in a modal loop nested in the
+  // caller's work: while it is open, work queued on the main queue still runs
+  // as it falls due. Answers 1000 + the index of the button pressed.
   int runModal();
 
  private:

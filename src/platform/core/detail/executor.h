@@ -35,6 +35,10 @@ class Executor {
   virtual const QueueState* currentQueue() = 0;
   virtual void runMainLoop() = 0;
   virtual void stopMainLoop() = 0;
+  // A run loop nested in the main-queue work that calls it (a modal loop): runs
+  // main-queue work on the calling main thread until `done` answers true (when
+  // given) or `seconds` have passed (when given). True when `done` ended it.
+  virtual bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds) = 0;
 };
 
 // The executor in use. Created on first use (real, unless a test chose the
@@ -51,6 +55,14 @@ struct CurrentQueueScope {
 };
 const QueueState* innermostQueue();
 bool queueIsRunningOnThisThread(const QueueState* q);
+
+// While alive, the main queue counts as free on this thread even when it runs
+// the caller: a modal loop nested in main-queue work runs further main-queue
+// work, as AppKit's does. Other queues running the caller stay busy.
+struct NestedMainLoopScope {
+  NestedMainLoopScope();
+  ~NestedMainLoopScope();
+};
 
 }  // namespace detail
 }  // namespace platform

@@ -142,7 +142,8 @@ BusAnswer DdcMonitor::setVcp(const Transaction& t, std::uint8_t code, std::uint1
 
 BusAnswer DdcMonitor::read(const Transaction& t, std::uint32_t address, std::uint32_t subAddress,
                            std::span<std::uint8_t> out, double now) {
-  std::fill(out.begin(), out.end(), 0);
+  // Whatever the monitor does not drive, the bus's pull-ups read as ones.
+  std::fill(out.begin(), out.end(), 0xFF);
   if (!t.present) return nak("nak: the monitor is gone from the bus");
   if (hasFault(t, MonitorFault::noAnswer)) return nak("nak: the monitor does not answer");
   if (address == kEdidReadAddress) {
@@ -165,7 +166,11 @@ BusAnswer DdcMonitor::read(const Transaction& t, std::uint32_t address, std::uin
   double delay = ddc_->replyDelaySeconds;
   if (hasFault(t, MonitorFault::slow)) delay = std::max(delay, kSlowReplyDelaySeconds);
   // Clock readings far from the epoch carry about a microsecond of rounding.
-  if (now - pending_->requestedAt < delay - 1e-6) return ack("reply not ready: zeros");
+  if (now - pending_->requestedAt < delay - 1e-6) {
+    if (ddc_->notReadyAnswer == NotReadyAnswer::nak) return nak("nak: reply not ready");
+    std::copy_n(kNullMessage, std::min(out.size(), sizeof kNullMessage), out.begin());
+    return ack("reply not ready: null message");
+  }
   std::vector<std::uint8_t> reply = replyFor(pending_->code);
   pending_.reset();
   std::string note = "reply";
@@ -237,6 +242,10 @@ void DdcMonitor::setUnsupported(std::uint8_t code, bool unsupported) {
 
 void DdcMonitor::setReplyDelay(double seconds) {
   if (ddc_) ddc_->replyDelaySeconds = std::max(0.0, seconds);
+}
+
+void DdcMonitor::setNotReadyAnswer(NotReadyAnswer answer) {
+  if (ddc_) ddc_->notReadyAnswer = answer;
 }
 
 void DdcMonitor::setRevertAfter(std::optional<double> seconds) {

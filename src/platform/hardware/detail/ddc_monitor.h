@@ -50,7 +50,10 @@ class DdcMonitor : public iokit_detail::BusDevice {
   BusAnswer write(const Transaction& t, std::uint32_t address, std::span<const std::uint8_t> bytes, double now,
                   bool aliasAddressing) override;
   // The read phase from `address` (`subAddress` is the host address 0x51 for
-  // DDC/CI replies); fills all of `out`.
+  // DDC/CI replies). An acknowledged read fills all of `out`: what the monitor
+  // does not send reads as 0xFF, the idle bus. A read before the reply delay
+  // has passed is refused or answered with the null message, as the monitor's
+  // description says; the reply stays pending either way.
   BusAnswer read(const Transaction& t, std::uint32_t address, std::uint32_t subAddress, std::span<std::uint8_t> out,
                  double now) override;
 
@@ -59,6 +62,7 @@ class DdcMonitor : public iokit_detail::BusDevice {
   bool faultOn(MonitorFault fault) const { return faults_.count(fault) != 0; }
   void setUnsupported(std::uint8_t code, bool unsupported);
   void setReplyDelay(double seconds);
+  void setNotReadyAnswer(NotReadyAnswer answer);
   void setRevertAfter(std::optional<double> seconds);
   // Leaves the bus after `afterTransactions` more transactions (0: now); empty: back on the bus.
   void vanish(std::optional<int> afterTransactions);

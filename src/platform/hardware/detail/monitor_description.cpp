@@ -132,7 +132,8 @@ std::optional<MonitorDescription> parseMonitorDescription(const nlohmann::json& 
                                                           std::string& error) {
   Reader r{error};
   MonitorDescription d;
-  if (!r.onlyKeys(ddc, where, {"bus", "busCount", "replyDelayMs", "vcp", "inputs", "silentOffInput", "revertAfterMs", "faults"}))
+  if (!r.onlyKeys(ddc, where, {"bus", "busCount", "replyDelayMs", "notReady", "vcp", "inputs", "silentOffInput",
+                             "revertAfterMs", "faults"}))
     return std::nullopt;
   std::int64_t n = 0;
   if (ddc.contains("busCount")) {
@@ -149,6 +150,17 @@ std::optional<MonitorDescription> parseMonitorDescription(const nlohmann::json& 
   }
   if (ddc.contains("replyDelayMs") && !r.milliseconds(ddc["replyDelayMs"], where + ".replyDelayMs", d.replyDelaySeconds))
     return std::nullopt;
+  if (ddc.contains("notReady")) {
+    const auto& v = ddc["notReady"];
+    if (v == "nak")
+      d.notReadyAnswer = NotReadyAnswer::nak;
+    else if (v == "nullMessage")
+      d.notReadyAnswer = NotReadyAnswer::nullMessage;
+    else {
+      r.fail(where + ".notReady", "expected \"nak\" or \"nullMessage\"");
+      return std::nullopt;
+    }
+  }
   if (!ddc.contains("vcp")) {
     r.fail(where + ".vcp", "missing (the supported VCP codes)");
     return std::nullopt;

@@ -24,10 +24,15 @@ struct VcpEntry {
 // The faults a monitor can show; see DdcMonitor for their effect on the bus.
 enum class MonitorFault { noAnswer, garbage, badChecksum, ignoreWrites, slow };
 
+// How a monitor answers a read that comes before its reply is ready: it
+// refuses the read (a NAK on the bus), or it sends the DDC/CI null message.
+enum class NotReadyAnswer { nak, nullMessage };
+
 struct MonitorDescription {
   std::uint32_t bus = 0;       // the framebuffer bus it answers on
   std::uint32_t busCount = 1;  // buses of the framebuffer
   double replyDelaySeconds = 0;
+  NotReadyAnswer notReadyAnswer = NotReadyAnswer::nak;
   std::map<std::uint8_t, VcpEntry> vcp;
   std::vector<std::uint16_t> inputs;  // values 0x60 accepts; empty accepts any
   bool silentOffInput = false;

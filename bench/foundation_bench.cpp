@@ -1,0 +1,191 @@
+// The foundation's costs on the virtual clock:
+// - start-up of the app on the default machine, to "Done initializing" and to
+//   the end of the first reconfiguration pass, with the process's peak memory;
+// - one forced reconfiguration pass on a generated Mac with the built-in panel
+//   with 4, 16 or 32 external DDC monitors (and no built-in panel), with its
+//   cost per display.
+// Times are wall-clock; the virtual clock only stands in for the delays the
+// system asks for, so none of them is waited out.
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_delegate.h"
+#include "app/app_globals.h"
+#include "app/application.h"
+#include "app/display_registry.h"
+#include "platform/sim/executor.h"
+#include "platform/sim/log.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/reset.h"
+
+using namespace orvane;
+namespace sim = platform::sim;
+
+namespace {
+
+std::filesystem::path sourceDir() { return ORVANE_SOURCE_DIR; }
+
+std::filesystem::path benchHome() {
+  auto p = std::filesystem::temp_directory_path() / "orvane-bench-foundation-home";
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+double peakMemoryMB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+bool logged(std::size_t mark, const std::string& text) {
+  for (const auto& m : sim::logSince(mark))
+    if (m.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A fresh Mac on the virtual clock booted from `description`; false when it refuses it.
+bool bootFresh(const platform::machine::MachineDescription& description) {
+  sim::freshMachine({benchHome(), true});
+  resetAppGlobals();
+  std::string error;
+  return sim::bootMachine(description, error);
+}
+
+// `count` copies of the default machine's first external DDC monitor, each
+// with its own ID, serial, UUID and place to the right.
+std::optional<platform::machine::MachineDescription> generatedMachine(int count, std::string& error) {
+  std::ifstream in(sourceDir() / "machines/default.json");
+  nlohmann::json machine = nlohmann::json::parse(in, nullptr, false);
+  if (machine.is_discarded()) {
+    error = "machines/default.json does not parse";
+    return std::nullopt;
+  }
+  nlohmann::json monitor;
+  for (const auto& d : machine["displays"])
+    if (d.value("kind", "") == "external" && d.contains("ddc") && monitor.is_null()) monitor = d;
+  if (monitor.is_null()) {
+    error = "machines/default.json has no DDC monitor";
+    return std::nullopt;
+  }
+  // The system lists at most 32 online displays, so the generated Mac is a
+  // desktop: monitors only.
+  nlohmann::json displays = nlohmann::json::array();
+  const int width = 1920;
+  for (int i = 0; i < count; ++i) {
+    nlohmann::json d = monitor;
+    char uuid[40];
+    std::snprintf(uuid, sizeof uuid, "9C2B6A61-0F3C-4E5A-8D21-%012d", i + 1);
+    d["name"] = "generated" + std::to_string(i + 1);
+    d["displayID"] = 100 + i;
+    d["serial"] = 5000 + i;
+    d["uuid"] = uuid;
+    d["origin"] = nlohmann::json::array({i * width, 0});
+    displays.push_back(d);
+  }
+  machine["displays"] = displays;
+  machine["spares"] = nlohmann::json::array();
+  return sim::parseMachineDescription(machine.dump(), "generated machine", error);
+}
+
+void BM_StartUp(benchmark::State& state) {
+  std::string error;
+  auto description = sim::loadMachineDescription((sourceDir() / "machines/default.json").string(), error);
+  if (!description) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double toInitialized = 0, toFirstPass = 0;
+  std::size_t displays = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!bootFresh(*description)) {
+      state.SkipWithError("the default machine does not boot");
+      return;
+    }
+    const auto mark = sim::logMark();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    launchApplication();
+    sim::virtualClock().advance(0);
+    const auto initialized = std::chrono::steady_clock::now();
+    sim::virtualClock().advance(1.0);  // the first pass runs one second after launching
+    const auto passed = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    if (!logged(mark, "Done initializing") || !logged(mark, "finished")) {
+      state.SkipWithError("the app did not finish initializing and its first pass");
+      return;
+    }
+    displays = allDisplays().size();
+    toInitialized += std::chrono::duration<double>(initialized - start).count();
+    toFirstPass += std::chrono::duration<double>(passed - start).count();
+    terminateApplication();
+    sim::virtualClock().advance(0);
+    state.ResumeTiming();
+  }
+  if (displays == 0) {
+    state.SkipWithError("the first pass found no display");
+    return;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["toDoneInitializingMs"] = toInitialized / n * 1000.0;
+  state.counters["toFirstPassEndMs"] = toFirstPass / n * 1000.0;
+  state.counters["displays"] = static_cast<double>(displays);
+  state.counters["peakMemoryMB"] = peakMemoryMB();
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+
+void BM_ReconfigurationPass(benchmark::State& state) {
+  const int monitors = static_cast<int>(state.range(0));
+  std::string error;
+  auto description = generatedMachine(monitors, error);
+  if (!description) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  if (!bootFresh(*description)) {
+    state.SkipWithError("the generated machine does not boot");
+    return;
+  }
+  launchApplication();
+  // The first pass reads every monitor over its bus; its reply delays pass on
+  // the virtual clock, so give it what it needs.
+  for (int i = 0; i < 120 && allDisplays().size() != static_cast<std::size_t>(monitors); ++i)
+    sim::virtualClock().advance(1.0);
+  sim::virtualClock().advance(5.0);
+  const std::size_t displays = allDisplays().size();
+  if (!app || displays != static_cast<std::size_t>(monitors)) {
+    state.SkipWithError("the first pass did not find every display");
+    return;
+  }
+  std::size_t passes = 0;
+  for (auto _ : state) {
+    const auto mark = sim::logMark();
+    app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
+    sim::virtualClock().advance(0);
+    state.PauseTiming();
+    if (logged(mark, "Configure with token 0 finished")) ++passes;
+    state.ResumeTiming();
+  }
+  if (passes != static_cast<std::size_t>(state.iterations()) || allDisplays().size() != displays) {
+    state.SkipWithError("a pass did not finish or lost a display");
+    return;
+  }
+  state.counters["displays"] = static_cast<double>(displays);
+  // Seconds per display and pass.
+  state.counters["perDisplay"] =
+      benchmark::Counter(static_cast<double>(displays), benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+  state.counters["peakMemoryMB"] = peakMemoryMB();
+  terminateApplication();
+  sim::virtualClock().advance(0);
+}
+BENCHMARK(BM_ReconfigurationPass)->Arg(4)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "platform/widgets/reopen_event.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/core/dispatch.h"
+#include "platform/core/detail/reset_hooks.h"
+#include "platform/sim/widgets.h"
+
+namespace platform {
+namespace {
+
+struct ReopenState {
+  std::mutex mutex;
+  ReopenHandler handler;
+  int delivered = 0;
+  ReopenState() {
+    detail::registerResetHook("widgets.reopen", [this] {
+      std::lock_guard lock(mutex);
+      handler = nullptr;
+      delivered = 0;
+    });
+  }
+};
+
+ReopenState& state() {
+  static ReopenState s;
+  return s;
+}
+
+}  // namespace
+
+void setReopenHandler(ReopenHandler handler) {
+  std::lock_guard lock(state().mutex);
+  state().handler = std::move(handler);
+}
+
+namespace sim {
+
+bool reopenApplication() {
+  ReopenHandler handler;
+  {
+    std::lock_guard lock(state().mutex);
+    handler = state().handler;
+    if (handler) ++state().delivered;
+  }
+  if (!handler) return false;
+  auto deliver = [handler] {
+    const auto open = openWindows();
+    const bool hasVisibleWindows =
+        std::any_of(open.begin(), open.end(), [](const auto& window) { return window->isVisible(); });
+    (void)handler(hasVisibleWindows);
+  };
+  // Events arrive through the main run loop; from the main thread the event is
+  // handled at once, as an idle run loop would.
+  if (isMainThread())
+    deliver();
+  else
+    mainQueue().async(deliver);
+  return true;
+}
+
+int reopenEventsDelivered() {
+  std::lock_guard lock(state().mutex);
+  return state().delivered;
+}
+
+}  // namespace sim
+}  // namespace platform
