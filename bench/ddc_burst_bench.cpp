@@ -55,7 +55,7 @@ class CountingDDC : public DDC {
 };
 
 std::filesystem::path fixtureMachine() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/data/machines/ddc_machine.json";
+  return std::filesystem::path(ORVANE_SOURCE_DIR) / "tests/data/machines/ddc_machine.json";
 }
 
 // One folder per process: benchmarks running side by side must not share a home.

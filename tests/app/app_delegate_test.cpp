@@ -201,7 +201,7 @@ TEST_F(Delegate, ReopenExplainsWhereTheAppLives) {
 TEST_F(Delegate, APassThatFallsDueWhileAnAlertIsOpenRunsInsideIt) {
   launch();
   advance(1.0);
-  app->configureWithToken(0, false, false);
+  app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   markLog();
   // The person reads the alert for two seconds; the pass falls due after one.
   platform::sim::setAlertResponder([this](const platform::sim::AlertRecord&) {

@@ -195,7 +195,7 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"bus 2 1 1", "usage: bus ID [N]"},
       {"bus 2 many", "\"many\" is not a number of transactions"},
       {"bus 99", "no display 99"},
-      {"defaults a b", "usage: defaults [PREFIX]"},
+      {"defaults a b", "defaults takes at most one prefix"},
       {"screensaver", "usage: screensaver start|stop"},
       {"mirror 2", "usage: mirror ID MASTER|off"},
       {"mirror 2 2", "a display cannot mirror itself"},

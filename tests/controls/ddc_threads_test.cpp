@@ -71,7 +71,7 @@ TEST_F(DDCThreads, BackgroundBacklightSwitchesReadTheAppsStateWhileTheMainThread
   // The switches run on a background queue and decide there whether to drop
   // their write, while the main thread puts the app to sleep and wakes it.
   for (int i = 0; i < 40; ++i) {
-    ddc->setBacklight(i % 2 == 0, true, false);
+    ddc->setBacklight(i % 2 == 0, DDC::BacklightForce::yes, DDC::BacklightWait::no);
     app->isSleep = i % 3 == 0;
     app->safeMode = i % 5 == 0;
   }
@@ -92,8 +92,8 @@ TEST_F(DDCThreads, BackgroundBacklightSwitchesReadTheAppsStateWhileTheMainThread
   }
 
   // Awake and out of safe mode, a switch goes out again.
-  ddc->setBacklight(false, true, true);
-  ddc->setBacklight(true, true, true);
+  ddc->setBacklight(false, DDC::BacklightForce::yes, DDC::BacklightWait::yes);
+  ddc->setBacklight(true, DDC::BacklightForce::yes, DDC::BacklightWait::yes);
   ASSERT_TRUE(waitForDDCQueueToDrain(10.0));
   EXPECT_EQ(sim::monitorValue(orvane_test::kDesk, 0xD6), 1);
   app.reset();
