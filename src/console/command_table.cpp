@@ -21,6 +21,8 @@ const std::vector<Command>& commandTable() {
              &actionCommands(),
              &widgetCommands(),
              &arrangementCommands(),
+             &pictureCommands(),
+             &inputCommands(),
          })
       all.insert(all.end(), part->begin(), part->end());
     return all;

@@ -61,5 +61,11 @@ const std::vector<Command>& overrideCommands();    // console_overrides.cpp
 const std::vector<Command>& actionCommands();   // console_commands.cpp
 const std::vector<Command>& widgetCommands();   // console_widgets.cpp
 const std::vector<Command>& arrangementCommands();  // console_arrangement.cpp
+const std::vector<Command>& pictureCommands();      // console_pictures.cpp
+const std::vector<Command>& inputCommands();    // console_input.cpp
+
+// Commands that press keys: in real time they run on the thread that reads the
+// commands, since they wait for the app's main thread to take the keys.
+bool pressesKeys(std::string_view name);
 
 }  // namespace orvane::console

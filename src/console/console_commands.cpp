@@ -42,22 +42,22 @@ bool systemWake(Console& console, const Args& args) {
 }
 
 bool lock(Console& console, const Args& args) {
-  platform::NotificationCenter::distributedCenter().post(platform::kScreenIsLockedNotification);
+  platform::sim::postDistributedAsOtherApplication(platform::kScreenIsLockedNotification);
   return true;
 }
 
 bool unlock(Console& console, const Args& args) {
-  platform::NotificationCenter::distributedCenter().post(platform::kScreenIsUnlockedNotification);
+  platform::sim::postDistributedAsOtherApplication(platform::kScreenIsUnlockedNotification);
   return true;
 }
 
 bool screensaver(Console& console, const Args& args) {
   if (args[0] == "start") {
-    platform::NotificationCenter::distributedCenter().post(platform::kScreensaverDidStartNotification);
+    platform::sim::postDistributedAsOtherApplication(platform::kScreensaverDidStartNotification);
     return true;
   }
   if (args[0] == "stop") {
-    platform::NotificationCenter::distributedCenter().post(platform::kScreensaverDidStopNotification);
+    platform::sim::postDistributedAsOtherApplication(platform::kScreensaverDidStopNotification);
     return true;
   }
   return console.error("screensaver needs start or stop");

@@ -164,7 +164,7 @@ bool defaultsWrite(Console& console, const Args& args) {
 
 bool defaults(Console& console, const Args& args) {
   if (!args.empty() && args[0] == "write") return defaultsWrite(console, args);
-  if (args.size() > 1) return console.error("defaults takes at most one prefix");
+  if (args.size() > 1) return console.usageError("defaults");
   const std::string prefix = args.empty() ? std::string() : args[0];
   auto& store = platform::UserDefaults::standard();
   auto keys = store.keys();

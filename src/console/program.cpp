@@ -233,6 +233,14 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
           continue;
         }
       }
+      // The keyboard is the person's, not the app's: in real time a key is
+      // pressed from this thread, and the command waits here for the app to
+      // take it while the main thread runs on.
+      if (!words.empty() && pressesKeys(words[0]) && !console.alertOpen()) {
+        if (!console.launched()) platform::mainQueue().sync([&console] { console.launch(); });
+        console.execute(*line);
+        continue;
+      }
       const auto ticket = inbox.push(*line);
       platform::mainQueue().async(drain);
       inbox.waitFor(ticket);

@@ -5,6 +5,9 @@
 
 #include "console_fixture.h"
 #include "platform/core/notifications.h"
+#include "platform/input/events.h"
+#include "platform/input/shortcuts.h"
+#include "platform/system/workspace.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/registry.h"
@@ -195,7 +198,7 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"bus 2 1 1", "usage: bus ID [N]"},
       {"bus 2 many", "\"many\" is not a number of transactions"},
       {"bus 99", "no display 99"},
-      {"defaults a b", "defaults takes at most one prefix"},
+      {"defaults a b", "usage: defaults [PREFIX] | write KEY -int|-float|-bool|-string VALUE"},
       {"screensaver", "usage: screensaver start|stop"},
       {"mirror 2", "usage: mirror ID MASTER|off"},
       {"mirror 2 2", "a display cannot mirror itself"},
@@ -225,6 +228,59 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
   EXPECT_EQ(step("defaults"), defaultsBefore);
   EXPECT_FALSE(console().quitRequested());
   EXPECT_TRUE(step("# only a comment").empty());
+}
+
+// The person's keyboard and mouse: each event is shown with where it ended.
+TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
+  EXPECT_EQ(step("shortcut brightnessUp control+F2"), std::vector<std::string>{"shortcut brightnessUp: control+F2"});
+  EXPECT_EQ(platform::GlobalShortcuts::shortcut("brightnessUp"),
+            (platform::Shortcut{120, platform::CarbonModifier::control}));
+  int ran = 0;
+  platform::GlobalShortcuts::onKeyDown("brightnessUp", [&] { ++ran; });
+  EXPECT_EQ(step("key F2 control"), (std::vector<std::string>{"1.100 key down 120 control: hot key (1 handlers)",
+                                                             "1.100 key up 120 control: hot key (0 handlers)"}));
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(step("key escape"), (std::vector<std::string>{"1.100 key down 53: reached the app",
+                                                         "1.100 key up 53: reached the app"}));
+  // The default machine repeats after 25 and then every 6 units of 15 ms.
+  EXPECT_EQ(step("hold a 0.5 shift"), (std::vector<std::string>{"1.100 key down 0 shift: reached the app",
+                                                                "1.475 key repeat 0 shift: reached the app",
+                                                                "1.565 key repeat 0 shift: reached the app",
+                                                                "1.600 key up 0 shift: reached the app"}));
+  EXPECT_EQ(platform::currentModifierFlags() & platform::ModifierFlag::shift, 0u);
+  EXPECT_EQ(step("media mute"), (std::vector<std::string>{"1.600 media down mute: handled by the system",
+                                                         "1.600 media up mute: handled by the system"}));
+  EXPECT_EQ(step("mouse 10 10"), std::vector<std::string>{"mouse 10 10 on display 1"});
+  EXPECT_EQ(platform::mouseLocation(), (platform::Point{10, 10}));
+  EXPECT_EQ(step("mouse -9000 5"), std::vector<std::string>{"mouse -9000 5 outside the screens"});
+  std::vector<std::string> apps;
+  platform::NotificationCenter::workspaceCenter().addObserver("", [&](const platform::Notification& n) {
+    apps.push_back(n.name + " " + platform::applicationOfNotification(n)->bundleIdentifier.value_or(""));
+  });
+  EXPECT_TRUE(step("app launch com.spotify.client").empty());
+  EXPECT_TRUE(step("app activate com.spotify.client").empty());
+  EXPECT_TRUE(step("app quit com.spotify.client").empty());
+  EXPECT_EQ(apps, (std::vector<std::string>{"NSWorkspaceDidLaunchApplicationNotification com.spotify.client",
+                                            "NSWorkspaceDidActivateApplicationNotification com.spotify.client",
+                                            "NSWorkspaceDidTerminateApplicationNotification com.spotify.client"}));
+  EXPECT_EQ(step("shortcut brightnessUp none").size(), 1u);
+  EXPECT_FALSE(platform::GlobalShortcuts::shortcut("brightnessUp"));
+
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"key", "usage: key NAME [MODS]"},
+      {"key F99", "no key named \"F99\""},
+      {"key F1 hyper", "\"hyper\" is not a list of modifiers (shift, control, option, command, fn)"},
+      {"hold F1", "usage: hold NAME SECONDS [MODS]"},
+      {"hold F1 -2", "\"-2\" is not a number of seconds"},
+      {"mouse 1 y", "mouse needs X and Y as numbers"},
+      {"shortcut mute control+", "\"control+\" is not a key with modifiers (control+F1)"},
+      {"app open x", "usage: app launch|activate|quit BUNDLEID"},
+      {"app quit org.videolan.vlc", "org.videolan.vlc is not running"},
+  };
+  for (auto& [command, why] : bad) EXPECT_EQ(step(command), std::vector<std::string>{"error: " + why}) << command;
+  auto media = step("media louder");
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_TRUE(media[0].starts_with("error: no media key named \"louder\" (volumeUp, volumeDown, brightnessUp"));
 }
 
 TEST_F(Commands, HelpListsEveryCommandOfTheTableInOrder) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/core/bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/notifications.h"
 #include "platform/core/paths.h"
@@ -199,6 +200,50 @@ TEST_F(SystemServices, WorkspaceOpensPanesAndURLsAndPostsSleep) {
   sim::systemDidWake();
   EXPECT_EQ(seen, (std::vector<std::string>{kWorkspaceScreensDidSleepNotification, kWorkspaceWillSleepNotification,
                                             kWorkspaceScreensDidWakeNotification, kWorkspaceDidWakeNotification}));
+}
+
+TEST_F(SystemServices, WorkspaceAnnouncesApplicationsOnTheMainQueue) {
+  std::vector<std::string> seen;
+  NotificationCenter::workspaceCenter().addObserver("", [&](const Notification& n) {
+    auto app = applicationOfNotification(n);
+    seen.push_back(n.name + " " + (app ? app->bundleIdentifier.value_or("?") : "none") + " " +
+                   (app ? std::to_string(app->processIdentifier) : "") + (isMainThread() ? "" : " off main"));
+  });
+  EXPECT_TRUE(sim::launchApplication("com.spotify.client"));
+  EXPECT_FALSE(sim::launchApplication("com.spotify.client"));
+  EXPECT_TRUE(seen.empty());  // announced on the main queue
+  advance(0);
+  EXPECT_TRUE(sim::activateApplication("com.spotify.client"));
+  EXPECT_TRUE(sim::activateApplication(bundleIdentifier()));
+  EXPECT_TRUE(sim::terminateApplication("com.spotify.client"));
+  EXPECT_FALSE(sim::terminateApplication("com.spotify.client"));
+  EXPECT_FALSE(sim::activateApplication("org.videolan.vlc"));
+  advance(0);
+  const std::string pid = std::to_string(currentApplication()->processIdentifier);
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      std::string(kWorkspaceDidLaunchApplicationNotification) + " com.spotify.client 501",
+                      std::string(kWorkspaceDidActivateApplicationNotification) + " com.spotify.client 501",
+                      std::string(kWorkspaceDidActivateApplicationNotification) + " " + bundleIdentifier() + " " + pid,
+                      std::string(kWorkspaceDidTerminateApplicationNotification) + " com.spotify.client 501"}));
+  EXPECT_EQ(runningApplications().size(), 1u);
+  EXPECT_FALSE(applicationOfNotification(Notification{}));
+}
+
+TEST_F(SystemServices, DistributedPostsOfThisProcessAreLoggedAndOthersAreNot) {
+  std::vector<std::string> seen;
+  NotificationCenter::distributedCenter().addObserver("PresslaneDidStart", [&](const Notification& n) {
+    seen.push_back(n.objectText.value_or("none"));
+  });
+  Notification own;
+  own.name = "PresslaneDidStart";
+  own.objectText = bundleIdentifier();
+  NotificationCenter::distributedCenter().post(own);
+  sim::postDistributedAsOtherApplication("PresslaneDidStart", "com.example.player");
+  EXPECT_EQ(seen, (std::vector<std::string>{bundleIdentifier(), "com.example.player"}));
+  auto posts = sim::distributedPosts();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].name, "PresslaneDidStart");
+  EXPECT_EQ(posts[0].object, bundleIdentifier());
 }
 
 TEST_F(SystemServices, SoundPlayerLoadsSystemSoundsAndFilesUnderTheRoot) {

@@ -4,6 +4,7 @@
 
 #include "platform/defaults/user_defaults.h"
 #include "platform/input/shortcuts.h"
+#include "platform/sim/input.h"
 #include "platform/sim/services.h"
 #include "support/fresh_machine.h"
 
@@ -46,6 +47,33 @@ TEST_F(Shortcuts, KeysRunTheHandlersOfMatchingNamesOnly) {
   GlobalShortcuts::removeAllHandlers();
   EXPECT_EQ(sim::pressShortcutKey(kF2, CarbonModifier::control), 0);
   EXPECT_EQ(ran.size(), 3u);
+}
+
+// Handlers run in the order they were registered, across names, and the
+// library keeps a record of what is registered now.
+TEST_F(Shortcuts, HandlersRunInRegistrationOrderAndRegistrationsAreRecorded) {
+  for (const char* name : {"zeta", "alpha", "mid"}) GlobalShortcuts::setShortcut(name, Shortcut{kF1, 0});
+  std::vector<std::string> ran;
+  for (const char* name : {"zeta", "alpha", "mid"}) {
+    GlobalShortcuts::onKeyDown(name, [&ran, name] { ran.push_back(name); });
+    GlobalShortcuts::onKeyUp(name, [&ran, name] { ran.push_back(std::string(name) + " up"); });
+  }
+  GlobalShortcuts::onKeyDown("alpha", [&ran] { ran.push_back("alpha again"); });
+  EXPECT_EQ(sim::pressShortcutKey(kF1, 0), 4);
+  EXPECT_EQ(sim::releaseShortcutKey(kF1, 0), 3);
+  EXPECT_EQ(ran, (std::vector<std::string>{"zeta", "alpha", "mid", "alpha again", "zeta up", "alpha up", "mid up"}));
+  EXPECT_EQ(sim::registeredShortcutHandlers(),
+            (std::vector<sim::ShortcutHandlerRecord>{{"zeta", false},
+                                                     {"zeta", true},
+                                                     {"alpha", false},
+                                                     {"alpha", true},
+                                                     {"mid", false},
+                                                     {"mid", true},
+                                                     {"alpha", false}}));
+  GlobalShortcuts::removeAllHandlers();
+  EXPECT_TRUE(sim::registeredShortcutHandlers().empty());
+  EXPECT_EQ(sim::shortcutRegistrationCount(), 7);
+  EXPECT_EQ(sim::shortcutRemoveAllCount(), 1);
 }
 
 TEST_F(Shortcuts, UnreadableRecordingIsLoggedAndKept) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -153,9 +154,32 @@ TEST_F(Defaults, ValuesSurviveARestartThroughARealFile) {
 TEST_F(Defaults, GlobalDomainHasItsOwnFile) {
   UserDefaults::global().set("InitialKeyRepeat", Value(15));
   EXPECT_EQ(std::filesystem::path(UserDefaults::global().filePath()).filename(), ".GlobalPreferences.plist");
-  EXPECT_FALSE(UserDefaults::standard().objectExists("InitialKeyRepeat"));
+  EXPECT_FALSE(UserDefaults::standard().dictionaryRepresentation().count("InitialKeyRepeat"));
   UserDefaults::global().reload();
   EXPECT_EQ(UserDefaults::global().integerForKey("InitialKeyRepeat"), 15);
+}
+
+// The standard defaults search the global domain after the app's own, as the
+// search list does; what the app writes stays in its own domain.
+TEST_F(Defaults, StandardDefaultsReadThroughToTheGlobalDomain) {
+  auto& app = UserDefaults::standard();
+  auto& global = UserDefaults::global();
+  global.set("InitialKeyRepeat", 25);
+  EXPECT_EQ(app.doubleForKey("InitialKeyRepeat"), 25.0);
+  EXPECT_EQ(app.integerForKey("InitialKeyRepeat"), 25);
+  EXPECT_TRUE(app.objectExists("InitialKeyRepeat"));
+  EXPECT_EQ(app.dictionaryRepresentation().count("InitialKeyRepeat"), 0u);  // not the app's own
+
+  app.set("InitialKeyRepeat", 68);
+  EXPECT_EQ(app.integerForKey("InitialKeyRepeat"), 68);
+  EXPECT_EQ(global.integerForKey("InitialKeyRepeat"), 25);
+  app.remove("InitialKeyRepeat");
+  EXPECT_EQ(app.integerForKey("InitialKeyRepeat"), 25);
+  app.remove("InitialKeyRepeat");  // removing what only the global domain holds leaves it there
+  EXPECT_EQ(global.integerForKey("InitialKeyRepeat"), 25);
+  EXPECT_FALSE(global.objectExists("onlyTheApp"));
+  app.set("onlyTheApp", true);
+  EXPECT_FALSE(global.objectExists("onlyTheApp"));
 }
 
 TEST_F(Defaults, CorruptFileIsKeptAsideAndTheDomainStartsEmpty) {

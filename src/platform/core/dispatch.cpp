@@ -8,6 +8,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/detail/executor.h"
+#include "platform/core/detail/run_loop.h"
 #include "platform/core/detail/fatal.h"
 
 namespace platform {
@@ -33,6 +34,8 @@ Executor& executor() {
 }
 
 void installExecutor(std::unique_ptr<Executor> e) {
+  // Run loops of the old executor stop, so that its threads can end.
+  shutDownRunLoops();
   std::unique_ptr<Executor> old;
   {
     std::lock_guard lock(gExecutorMutex);
@@ -67,6 +70,8 @@ Queue makeQueue(std::string label, Queue::Kind kind) {
   state->id = detail::gQueueIds++;
   return Queue(state);
 }
+
+Queue queueFromState(std::shared_ptr<QueueState> state) { return Queue(std::move(state)); }
 
 void Queue::async(std::function<void()> work) const { detail::executor().submit(state_, std::move(work), 0, false); }
 void Queue::asyncAfter(double seconds, std::function<void()> work) const {

@@ -45,6 +45,7 @@ class Queue {
 
  private:
   friend Queue makeQueue(std::string label, Queue::Kind kind);
+  friend Queue queueFromState(std::shared_ptr<QueueState> state);
   explicit Queue(std::shared_ptr<QueueState> state) : state_(std::move(state)) {}
   std::shared_ptr<QueueState> state_;
 };

@@ -1,6 +1,32 @@
 #include "platform/core/notifications.h"
 
+#include "platform/core/clock.h"
+#include "platform/core/detail/reset_hooks.h"
+#include "platform/sim/services.h"
+
 namespace platform {
+namespace {
+
+struct DistributedLog {
+  std::mutex mutex;
+  std::vector<sim::DistributedPost> posts;
+  DistributedLog() {
+    detail::registerResetHook("core.distributed_log", [this] {
+      std::lock_guard lock(mutex);
+      posts.clear();
+    });
+  }
+};
+
+DistributedLog& distributedLog() {
+  static DistributedLog l;
+  return l;
+}
+
+// Set while the simulation posts as another application.
+thread_local bool tPostingAsOther = false;
+
+}  // namespace
 
 NotificationCenter& NotificationCenter::defaultCenter() {
   static NotificationCenter c;
@@ -39,6 +65,10 @@ std::size_t NotificationCenter::observerCount() const {
 }
 
 void NotificationCenter::post(const Notification& n) {
+  if (this == &distributedCenter() && !tPostingAsOther) {
+    std::lock_guard lock(distributedLog().mutex);
+    distributedLog().posts.push_back({n.name, n.objectText, secondsSinceReferenceDate()});
+  }
   std::vector<Observer> matching;
   {
     std::lock_guard lock(mutex_);
@@ -65,3 +95,21 @@ void NotificationCenter::post(const std::string& name, const void* object, Dicti
 }
 
 }  // namespace platform
+
+namespace platform::sim {
+
+std::vector<DistributedPost> distributedPosts() {
+  std::lock_guard lock(distributedLog().mutex);
+  return distributedLog().posts;
+}
+
+void postDistributedAsOtherApplication(const std::string& name, std::optional<std::string> objectText) {
+  Notification n;
+  n.name = name;
+  n.objectText = std::move(objectText);
+  tPostingAsOther = true;
+  NotificationCenter::distributedCenter().post(n);
+  tPostingAsOther = false;
+}
+
+}  // namespace platform::sim

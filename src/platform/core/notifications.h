@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,9 @@ struct Notification {
   const void* object = nullptr;  // the sender, compared by identity
   std::optional<std::string> objectText;  // distributed notifications carry text objects
   Dictionary userInfo;
+  // User-info entries that are objects rather than property-list values (the
+  // workspace's running application under "NSWorkspaceApplicationKey").
+  std::map<std::string, std::shared_ptr<const void>> userInfoObjects;
 };
 
 using ObserverToken = std::uint64_t;

@@ -12,6 +12,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/detail/executor.h"
+#include "platform/core/detail/run_loop.h"
 #include "platform/core/detail/fatal.h"
 
 namespace platform::detail {
@@ -47,6 +48,8 @@ class RealExecutor final : public Executor {
   RealExecutor() : mainThread_(std::this_thread::get_id()) {}
 
   ~RealExecutor() override {
+    // A queue whose thread serves a run loop is free again only once its loop stops.
+    shutDownRunLoops();
     std::unordered_map<std::uint64_t, std::shared_ptr<Lane>> lanes;
     {
       std::lock_guard lock(mutex_);

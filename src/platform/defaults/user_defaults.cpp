@@ -69,8 +69,9 @@ std::optional<std::string> valueAsString(const Value& v) {
   return std::nullopt;
 }
 
+// The app's domain searches the global domain for keys it does not hold.
 UserDefaults& UserDefaults::standard() {
-  static UserDefaults d(bundleIdentifier());
+  static UserDefaults d(bundleIdentifier(), &global());
   return d;
 }
 
@@ -79,7 +80,8 @@ UserDefaults& UserDefaults::global() {
   return d;
 }
 
-UserDefaults::UserDefaults(std::string domain) : domain_(std::move(domain)) {}
+UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
+    : domain_(std::move(domain)), searchAfter_(searchAfter) {}
 UserDefaults::~UserDefaults() = default;
 
 std::string UserDefaults::filePath() const {
@@ -149,17 +151,23 @@ bool UserDefaults::writeLocked() const {
 }
 
 bool UserDefaults::objectExists(const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  ensureLoaded();
-  return values_.count(key) != 0;
+  {
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    if (values_.count(key) != 0) return true;
+  }
+  return searchAfter_ && searchAfter_->objectExists(key);
 }
 
 std::optional<Value> UserDefaults::object(const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  ensureLoaded();
-  auto it = values_.find(key);
-  if (it == values_.end()) return std::nullopt;
-  return it->second;
+  {
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    auto it = values_.find(key);
+    if (it != values_.end()) return it->second;
+  }
+  if (searchAfter_) return searchAfter_->object(key);
+  return std::nullopt;
 }
 
 void UserDefaults::set(const std::string& key, Value value) {

@@ -1,6 +1,8 @@
 // User-defaults stand-in: one store per domain (the app's, the global domain),
 // typed reads with Foundation's conversions, persisted as a binary property list
-// under the simulated home in Library/Preferences/<domain>.plist.
+// under the simulated home in Library/Preferences/<domain>.plist. Reads of the
+// standard defaults go on to the global domain for keys the app's domain does
+// not hold (the search list); writes and removals stay in the app's domain.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +17,13 @@ namespace platform {
 
 class UserDefaults {
  public:
-  // The app's own domain (the bundle identifier).
+  // The app's own domain (the bundle identifier), searching the global domain after it.
   static UserDefaults& standard();
   // The global domain shared by every application (".GlobalPreferences").
   static UserDefaults& global();
 
-  explicit UserDefaults(std::string domain);
+  // `searchAfter`: the domain read for keys this one does not hold (none: this domain alone).
+  explicit UserDefaults(std::string domain, const UserDefaults* searchAfter = nullptr);
   ~UserDefaults();
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
@@ -42,6 +45,7 @@ class UserDefaults {
   std::optional<Array> arrayForKey(const std::string& key) const;
   std::optional<Dictionary> dictionaryForKey(const std::string& key) const;
 
+  // The keys and values of this domain alone (its persistent domain).
   std::vector<std::string> keys() const;
   Dictionary dictionaryRepresentation() const;
 
@@ -60,6 +64,7 @@ class UserDefaults {
   bool writeLocked() const;
 
   std::string domain_;
+  const UserDefaults* searchAfter_ = nullptr;
   mutable std::mutex mutex_;
   mutable bool loaded_ = false;
   mutable Dictionary values_;

@@ -8,6 +8,8 @@
 #include "platform/core/log_sink.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/core/detail/reset_hooks.h"
+#include "platform/input/detail/event_system.h"
+#include "platform/sim/input.h"
 #include "platform/sim/services.h"
 
 namespace platform {
@@ -15,15 +17,23 @@ namespace {
 
 using Handler = std::function<void()>;
 
+struct Registered {
+  std::string name;
+  bool keyUp = false;
+  Handler handler;
+};
+
 struct Handlers {
   std::mutex mutex;
-  std::map<std::string, std::vector<Handler>> keyDown;
-  std::map<std::string, std::vector<Handler>> keyUp;
+  std::vector<Registered> all;  // registration order
+  int registrations = 0;
+  int removals = 0;
   Handlers() {
     detail::registerResetHook("input.shortcuts", [this] {
       std::lock_guard lock(mutex);
-      keyDown.clear();
-      keyUp.clear();
+      all.clear();
+      registrations = 0;
+      removals = 0;
     });
   }
 };
@@ -53,26 +63,46 @@ std::optional<Shortcut> parse(const std::string& text, std::string& why) {
   return Shortcut{static_cast<int>(k), static_cast<int>(m)};
 }
 
-int deliver(bool down, int keyCode, int modifiers) {
-  std::vector<Handler> toRun;
-  std::vector<std::string> names;
+// The registered handlers of every name whose recorded shortcut is this
+// combination, in registration order: key-down handlers (`down`) or key-up
+// handlers. `matched` tells whether any name with handlers has the combination.
+std::vector<Handler> handlersFor(bool down, int keyCode, int modifiers, bool& matched) {
+  std::vector<Registered> all;
   {
     std::lock_guard lock(handlers().mutex);
-    for (auto& [name, list] : down ? handlers().keyDown : handlers().keyUp)
-      if (!list.empty()) names.push_back(name);
+    all = handlers().all;
   }
   const Shortcut pressed{keyCode, modifiers & CarbonModifier::all};
-  for (auto& name : names) {
-    auto recorded = GlobalShortcuts::shortcut(name);
-    if (!recorded || Shortcut{recorded->carbonKeyCode, recorded->carbonModifiers & CarbonModifier::all} != pressed)
-      continue;
-    std::lock_guard lock(handlers().mutex);
-    auto& map = down ? handlers().keyDown : handlers().keyUp;
-    auto it = map.find(name);
-    if (it != map.end()) toRun.insert(toRun.end(), it->second.begin(), it->second.end());
+  std::map<std::string, bool> matches;  // each recording is read once per key
+  std::vector<Handler> out;
+  matched = false;
+  for (auto& r : all) {
+    auto it = matches.find(r.name);
+    if (it == matches.end()) {
+      auto recorded = GlobalShortcuts::shortcut(r.name);
+      const bool same =
+          recorded && Shortcut{recorded->carbonKeyCode, recorded->carbonModifiers & CarbonModifier::all} == pressed;
+      it = matches.emplace(r.name, same).first;
+    }
+    if (!it->second) continue;
+    matched = true;
+    if (r.keyUp != down) out.push_back(r.handler);
   }
+  return out;
+}
+
+int deliver(bool down, int keyCode, int modifiers) {
+  bool matched = false;
+  auto toRun = handlersFor(down, keyCode, modifiers, matched);
   for (auto& h : toRun) h();
   return static_cast<int>(toRun.size());
+}
+
+void add(const std::string& name, bool keyUp, Handler handler) {
+  if (!handler) return;
+  std::lock_guard lock(handlers().mutex);
+  handlers().all.push_back({name, keyUp, std::move(handler)});
+  ++handlers().registrations;
 }
 
 }  // namespace
@@ -101,22 +131,14 @@ void setShortcut(const std::string& name, const std::optional<Shortcut>& shortcu
   UserDefaults::standard().set(key, json.dump());
 }
 
-void onKeyDown(const std::string& name, std::function<void()> handler) {
-  if (!handler) return;
-  std::lock_guard lock(handlers().mutex);
-  handlers().keyDown[name].push_back(std::move(handler));
-}
+void onKeyDown(const std::string& name, std::function<void()> handler) { add(name, false, std::move(handler)); }
 
-void onKeyUp(const std::string& name, std::function<void()> handler) {
-  if (!handler) return;
-  std::lock_guard lock(handlers().mutex);
-  handlers().keyUp[name].push_back(std::move(handler));
-}
+void onKeyUp(const std::string& name, std::function<void()> handler) { add(name, true, std::move(handler)); }
 
 void removeAllHandlers() {
   std::lock_guard lock(handlers().mutex);
-  handlers().keyDown.clear();
-  handlers().keyUp.clear();
+  handlers().all.clear();
+  ++handlers().removals;
 }
 
 }  // namespace GlobalShortcuts
@@ -128,5 +150,36 @@ int releaseShortcutKey(int carbonKeyCode, int carbonModifiers) {
   return deliver(false, carbonKeyCode, carbonModifiers);
 }
 
+std::vector<ShortcutHandlerRecord> registeredShortcutHandlers() {
+  std::lock_guard lock(handlers().mutex);
+  std::vector<ShortcutHandlerRecord> out;
+  for (auto& r : handlers().all) out.push_back({r.name, r.keyUp});
+  return out;
+}
+
+int shortcutRegistrationCount() {
+  std::lock_guard lock(handlers().mutex);
+  return handlers().registrations;
+}
+
+int shortcutRemoveAllCount() {
+  std::lock_guard lock(handlers().mutex);
+  return handlers().removals;
+}
+
 }  // namespace sim
+
+namespace detail {
+
+std::optional<int> hotKeyEvent(int carbonKeyCode, int carbonModifiers, HotKeyPhase phase) {
+  bool matched = false;
+  auto toRun = handlersFor(phase != HotKeyPhase::released, carbonKeyCode, carbonModifiers, matched);
+  if (!matched) return std::nullopt;
+  // The system sends a hot key's press and release, never its repeats.
+  if (phase == HotKeyPhase::repeated) return 0;
+  for (auto& h : toRun) h();
+  return static_cast<int>(toRun.size());
+}
+
+}  // namespace detail
 }  // namespace platform

@@ -2,7 +2,7 @@
 // defaults, key-down and key-up handlers per name, and the global hot keys that
 // run them. A recorded shortcut is stored as JSON text
 // {"carbonKeyCode": K, "carbonModifiers": M} under kShortcutDefaultsPrefix + name.
-// Main thread only.
+// Handlers run in registration order. Main thread only.
 #pragma once
 
 #include <functional>

@@ -69,6 +69,24 @@ struct CrashReporterCall {
 };
 std::vector<CrashReporterCall> crashReporterCalls();
 
+// The distributed centre: what this process posted there (not what the
+// simulation posted as other applications), and posting as another application.
+struct DistributedPost {
+  std::string name;
+  std::optional<std::string> object;
+  double time = 0;
+};
+std::vector<DistributedPost> distributedPosts();
+void postDistributedAsOtherApplication(const std::string& name, std::optional<std::string> objectText = std::nullopt);
+
+// Other applications launching, coming to the front and quitting: the
+// workspace centre announces each on the main queue. The bundle identifier of
+// this app activates the app itself. Launch fails for an application already
+// running; activate and terminate for one that is not.
+bool launchApplication(const std::string& bundleIdentifier);
+bool activateApplication(const std::string& bundleIdentifier);
+bool terminateApplication(const std::string& bundleIdentifier);
+
 // Workspace: what was opened, and the machine going to sleep and waking.
 struct OpenedItem {
   std::string target;  // the URL or the path

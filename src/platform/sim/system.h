@@ -21,7 +21,8 @@ void setOperatingSystemVersion(int major, int minor, int patch);
 void setMachineModel(std::optional<std::string> model);  // empty: unreadable
 void setBootTime(std::optional<BootTime> boot);          // empty: the query fails
 void setModifierFlags(std::uint64_t flags);
-void setMouseLocation(Point p);
+void setMouseLocation(Point p);  // anywhere, within the screens or outside them
+void setPressedMouseButtons(std::uint64_t buttons);
 void resetSystemFacts();
 
 }  // namespace platform::sim

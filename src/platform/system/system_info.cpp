@@ -5,6 +5,7 @@
 
 #include "platform/input/events.h"
 #include "platform/sim/system.h"
+#include "platform/widgets/detail/pressed_buttons.h"
 
 namespace platform {
 namespace {
@@ -77,6 +78,8 @@ void setMouseLocation(Point p) {
   std::lock_guard lock(facts().mutex);
   facts().mouse = p;
 }
+// The buttons held live with the widget kit, which a simulated drag also holds.
+void setPressedMouseButtons(std::uint64_t buttons) { detail::setPressedMouseButtons(buttons); }
 void resetSystemFacts() {
   std::lock_guard lock(facts().mutex);
   Facts& f = facts();

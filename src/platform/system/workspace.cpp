@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/bundle.h"
+#include "platform/core/dispatch.h"
 #include "platform/core/notifications.h"
 #include "platform/core/paths.h"
 #include "platform/core/detail/reset_hooks.h"
@@ -16,10 +18,16 @@ namespace {
 struct WorkspaceState {
   std::mutex mutex;
   std::vector<sim::OpenedItem> opened;
+  std::shared_ptr<const RunningApplication> current;
+  std::vector<std::shared_ptr<const RunningApplication>> running;  // other applications
+  int nextProcess = 501;
   WorkspaceState() {
     detail::registerResetHook("system.workspace", [this] {
       std::lock_guard lock(mutex);
       opened.clear();
+      running.clear();
+      current.reset();
+      nextProcess = 501;
     });
   }
 };
@@ -70,7 +78,45 @@ bool existsUnderRoot(const std::string& path) {
   return std::filesystem::exists(hostPath(path), ec);
 }
 
+// Announces an application's launch, activation or termination on the main queue.
+void announce(const char* name, std::shared_ptr<const RunningApplication> application) {
+  mainQueue().async([name, application] {
+    Notification n;
+    n.name = name;
+    n.userInfoObjects[kWorkspaceApplicationKey] = application;
+    NotificationCenter::workspaceCenter().post(n);
+  });
+}
+
+std::shared_ptr<const RunningApplication> currentLocked() {
+  if (!ws().current) {
+    auto app = std::make_shared<RunningApplication>();
+    app->bundleIdentifier = bundleIdentifier();
+    app->processIdentifier = 500;
+    ws().current = app;
+  }
+  return ws().current;
+}
+
 }  // namespace
+
+std::shared_ptr<const RunningApplication> currentApplication() {
+  std::lock_guard lock(ws().mutex);
+  return currentLocked();
+}
+
+std::vector<std::shared_ptr<const RunningApplication>> runningApplications() {
+  std::lock_guard lock(ws().mutex);
+  std::vector<std::shared_ptr<const RunningApplication>> out{currentLocked()};
+  out.insert(out.end(), ws().running.begin(), ws().running.end());
+  return out;
+}
+
+std::shared_ptr<const RunningApplication> applicationOfNotification(const Notification& notification) {
+  auto it = notification.userInfoObjects.find(kWorkspaceApplicationKey);
+  if (it == notification.userInfoObjects.end()) return nullptr;
+  return std::static_pointer_cast<const RunningApplication>(it->second);
+}
 
 bool openURL(const std::string& url) {
   const bool ok = hasScheme(url);
@@ -89,6 +135,51 @@ namespace sim {
 std::vector<OpenedItem> openedItems() {
   std::lock_guard lock(ws().mutex);
   return ws().opened;
+}
+
+bool launchApplication(const std::string& bundle) {
+  std::shared_ptr<RunningApplication> app;
+  {
+    std::lock_guard lock(ws().mutex);
+    if (bundle == bundleIdentifier()) return false;
+    for (auto& r : ws().running)
+      if (r->bundleIdentifier == bundle) return false;
+    app = std::make_shared<RunningApplication>();
+    app->bundleIdentifier = bundle;
+    app->processIdentifier = ws().nextProcess++;
+    ws().running.push_back(app);
+  }
+  announce(kWorkspaceDidLaunchApplicationNotification, app);
+  return true;
+}
+
+bool activateApplication(const std::string& bundle) {
+  std::shared_ptr<const RunningApplication> app;
+  {
+    std::lock_guard lock(ws().mutex);
+    if (bundle == bundleIdentifier()) app = currentLocked();
+    for (auto& r : ws().running)
+      if (r->bundleIdentifier == bundle) app = r;
+  }
+  if (!app) return false;
+  announce(kWorkspaceDidActivateApplicationNotification, app);
+  return true;
+}
+
+bool terminateApplication(const std::string& bundle) {
+  std::shared_ptr<const RunningApplication> app;
+  {
+    std::lock_guard lock(ws().mutex);
+    for (auto it = ws().running.begin(); it != ws().running.end(); ++it)
+      if ((*it)->bundleIdentifier == bundle) {
+        app = *it;
+        ws().running.erase(it);
+        break;
+      }
+  }
+  if (!app) return false;
+  announce(kWorkspaceDidTerminateApplicationNotification, app);
+  return true;
 }
 
 void sleepScreens() { NotificationCenter::workspaceCenter().post(kWorkspaceScreensDidSleepNotification); }

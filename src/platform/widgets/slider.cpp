@@ -40,6 +40,15 @@ Rect SliderCell::knobRect(Flipped flipped) const {
   return makeRect(2 + p * travel, (b.size.height - k) / 2, k, k);
 }
 
+void SliderCell::drawBar(Rect bar, Flipped, GraphicsContext& context) {
+  context.fillRoundedRect(bar, std::min(bar.size.width, bar.size.height) / 2, Color{0, 0, 0, 0.2});
+}
+
+void SliderCell::drawKnob(Rect knob, GraphicsContext& context) {
+  context.fillRoundedRect(knob, knob.size.width / 2, Color::white());
+  context.strokeRoundedRect(knob, knob.size.width / 2, Color{0, 0, 0, 0.3}, 0.5);
+}
+
 bool SliderCell::startTracking(Point, View&) {
   tracking_ = true;
   ++sessions_;

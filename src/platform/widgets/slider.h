@@ -38,6 +38,10 @@ class SliderCell : public Object {
   virtual bool startTracking(Point at, View& controlView);
   virtual void stopTracking(Point last, Point stop, View& controlView, bool mouseIsUp);
   bool isTracking() const { return tracking_; }
+  // Drawing: the plain look is a grey rounded bar and a white round knob;
+  // cells with their own look override these.
+  virtual void drawBar(Rect bar, Flipped flipped, GraphicsContext& context);
+  virtual void drawKnob(Rect knob, GraphicsContext& context);
   int trackingSessions() const { return sessions_; }
 
  private:

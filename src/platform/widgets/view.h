@@ -13,6 +13,7 @@
 
 #include "platform/widgets/appearance.h"
 #include "platform/widgets/geometry.h"
+#include "platform/widgets/graphics_context.h"
 #include "platform/widgets/layer.h"
 #include "platform/widgets/layout_constraint.h"
 #include "platform/widgets/responder.h"
@@ -112,6 +113,10 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   Point convertFromSuperview(Point p) const;
   // The frame of the view in its window's content (or root view's) coordinates.
   Rect frameInRoot() const;
+
+  // Custom drawing: views that draw themselves override this (in their own
+  // coordinates); the kit's own views have a default look drawn by the renderer.
+  virtual void draw(Rect dirtyRect, GraphicsContext& context) {}
 
   // Marks the view for redrawing; counted so a test can see a redisplay.
   void setNeedsDisplay() { ++displayRequests_; }

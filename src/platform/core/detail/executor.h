@@ -11,13 +11,21 @@
 
 namespace platform {
 
-struct QueueState {
+struct QueueState : std::enable_shared_from_this<QueueState> {
   std::string label;
   Queue::Kind kind;
   std::uint64_t id;
 };
 
+// A handle on the queue a state belongs to (internal: the run loop of a queue keeps one).
+Queue queueFromState(std::shared_ptr<QueueState> state);
+
 namespace detail {
+
+// The handle of a running queue's state.
+inline Queue queueFromState(const QueueState* q) {
+  return platform::queueFromState(std::const_pointer_cast<QueueState>(q->shared_from_this()));
+}
 
 using Task = std::function<void()>;
 

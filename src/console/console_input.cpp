@@ -1,0 +1,237 @@
+// The console's keyboard and mouse: keys, held keys, media keys, the mouse
+// location, recording a shortcut as the settings' recorder does, and other
+// applications launching, coming to the front and quitting.
+#include <cmath>
+
+#include "console/command_table.h"
+#include "console/console.h"
+#include "console/console_text.h"
+#include "platform/core/dispatch.h"
+#include "platform/graphics/screens.h"
+#include "platform/input/shortcuts.h"
+#include "platform/sim/executor.h"
+#include "platform/sim/input.h"
+#include "platform/sim/services.h"
+#include "platform/sim/system.h"
+
+namespace orvane::console {
+namespace {
+
+namespace sim = platform::sim;
+
+std::string modifierWords(std::uint64_t flags) {
+  std::string out;
+  auto add = [&](std::uint64_t bit, const char* word) {
+    if (!(flags & bit)) return;
+    if (!out.empty()) out += "+";
+    out += word;
+  };
+  add(platform::ModifierFlag::shift, "shift");
+  add(platform::ModifierFlag::control, "control");
+  add(platform::ModifierFlag::option, "option");
+  add(platform::ModifierFlag::command, "command");
+  add(platform::ModifierFlag::function, "fn");
+  return out;
+}
+
+std::string eventName(const platform::Event& e) {
+  switch (e.type) {
+    case platform::EventType::keyDown:
+      return std::string(e.isARepeat ? "key repeat " : "key down ") + std::to_string(e.keyCode);
+    case platform::EventType::keyUp:
+      return "key up " + std::to_string(e.keyCode);
+    case platform::EventType::systemDefined: {
+      using namespace platform::MediaKeyEvent;
+      std::string state = keyState(e.data1) == stateDown ? (isRepeat(e.data1) ? "repeat" : "down") : "up";
+      std::string name = std::to_string(keyType(e.data1));
+      for (auto& n : sim::mediaKeyNames())
+        if (sim::mediaKeyTypeForName(n) == keyType(e.data1)) name = n;
+      return "media " + state + " " + name;
+    }
+    case platform::EventType::scrollWheel:
+      return "scroll";
+    default:
+      return "event " + std::to_string(static_cast<std::uint32_t>(e.type));
+  }
+}
+
+// Where the event ended.
+std::string outcome(const sim::EventDelivery& d) {
+  if (d.swallowedByTap) return "swallowed by tap " + std::to_string(*d.swallowedByTap);
+  if (d.hotKey) return "hot key (" + std::to_string(d.hotKeyHandlersRun) + " handlers)";
+  if (d.consumedByHandler) return "taken by the app's event handler";
+  if (d.handledBySystem) return "handled by the system";
+  if (d.reachedApplication) return "reached the app";
+  return "pending";
+}
+
+// Key names and modifiers: "F2", "control+F2".
+std::optional<std::pair<std::uint16_t, std::uint64_t>> parseCombination(const std::string& text) {
+  const auto plus = text.rfind('+');
+  const std::string key = plus == std::string::npos ? text : text.substr(plus + 1);
+  auto code = sim::keyCodeForName(key);
+  if (!code) return std::nullopt;
+  std::uint64_t mods = 0;
+  if (plus != std::string::npos) {
+    auto m = sim::modifierFlagsForNames(text.substr(0, plus));
+    if (!m) return std::nullopt;
+    mods = *m;
+  }
+  return std::make_pair(*code, mods);
+}
+
+// Lets the events the person made run their course: on the virtual clock
+// `seconds` pass; on the real one the console waits as long, then for the
+// stream and the app to finish what is due.
+void letInputRun(Console& console, double seconds) {
+  if (console.onVirtualClock()) {
+    sim::virtualClock().advance(seconds);
+    return;
+  }
+  if (seconds > 0) platform::sleepSeconds(seconds);
+  sim::finishDueEvents();
+}
+
+// One line per event since `first`: when, what, and where it ended.
+void printDeliveries(Console& console, std::size_t first) {
+  auto all = sim::eventDeliveries();
+  for (std::size_t i = first; i < all.size(); ++i) {
+    auto& d = all[i];
+    std::string line = fixed3(d.time - console.bootTime()) + " " + eventName(d.event);
+    if (auto mods = modifierWords(d.event.modifierFlags); !mods.empty()) line += " " + mods;
+    console.print(line + ": " + outcome(d));
+  }
+}
+
+std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& args, std::size_t index) {
+  if (args.size() <= index) return 0;
+  auto m = sim::modifierFlagsForNames(args[index]);
+  if (!m) {
+    console.error(quotedText(args[index]) + " is not a list of modifiers (shift, control, option, command, fn)");
+    return std::nullopt;
+  }
+  return m;
+}
+
+bool key(Console& console, const Args& args) {
+  auto code = sim::keyCodeForName(args[0]);
+  if (!code) return console.error("no key named " + quotedText(args[0]));
+  auto mods = modifiersArgument(console, args, 1);
+  if (!mods) return false;
+  const auto first = sim::eventDeliveries().size();
+  sim::pressKey(*code, *mods);
+  letInputRun(console, 0);
+  printDeliveries(console, first);
+  return true;
+}
+
+bool hold(Console& console, const Args& args) {
+  auto code = sim::keyCodeForName(args[0]);
+  if (!code) return console.error("no key named " + quotedText(args[0]));
+  auto seconds = parseSeconds(args[1]);
+  if (!seconds) return console.error("\"" + args[1] + "\" is not a number of seconds");
+  auto mods = modifiersArgument(console, args, 2);
+  if (!mods) return false;
+  const auto first = sim::eventDeliveries().size();
+  sim::holdKey(*code, *seconds, *mods);
+  letInputRun(console, *seconds);
+  printDeliveries(console, first);
+  return true;
+}
+
+bool media(Console& console, const Args& args) {
+  auto type = sim::mediaKeyTypeForName(args[0]);
+  if (!type) {
+    std::string names;
+    for (auto& n : sim::mediaKeyNames()) names += (names.empty() ? "" : ", ") + n;
+    return console.error("no media key named " + quotedText(args[0]) + " (" + names + ")");
+  }
+  auto mods = modifiersArgument(console, args, 1);
+  if (!mods) return false;
+  const auto first = sim::eventDeliveries().size();
+  sim::pressMediaKey(*type, *mods);
+  letInputRun(console, 0);
+  printDeliveries(console, first);
+  return true;
+}
+
+bool mouse(Console& console, const Args& args) {
+  auto number = [](const std::string& s) -> std::optional<double> {
+    try {
+      std::size_t used = 0;
+      double v = std::stod(s, &used);
+      if (used != s.size() || !std::isfinite(v)) return std::nullopt;
+      return v;
+    } catch (...) {
+      return std::nullopt;
+    }
+  };
+  auto x = number(args[0]), y = number(args[1]);
+  if (!x || !y) return console.error("mouse needs X and Y as numbers");
+  sim::setMouseLocation({*x, *y});
+  std::string where = "outside the screens";
+  for (auto& s : platform::screens())
+    if (*x >= s.frame.origin.x && *x < s.frame.origin.x + s.frame.size.width && *y >= s.frame.origin.y &&
+        *y < s.frame.origin.y + s.frame.size.height) {
+      where = "on display " + std::to_string(s.displayID);
+      break;
+    }
+  console.print("mouse " + plainNumber(*x) + " " + plainNumber(*y) + " " + where);
+  return true;
+}
+
+// Records a shortcut as the settings' recorder control does.
+bool shortcut(Console& console, const Args& args) {
+  const std::string& name = args[0];
+  if (args[1] == "none") {
+    platform::GlobalShortcuts::setShortcut(name, std::nullopt);
+    console.print("shortcut " + name + ": none");
+    return true;
+  }
+  auto combination = parseCombination(args[1]);
+  if (!combination) return console.error(quotedText(args[1]) + " is not a key with modifiers (control+F1)");
+  platform::GlobalShortcuts::setShortcut(
+      name, platform::Shortcut{combination->first, sim::carbonModifiersForFlags(combination->second)});
+  console.print("shortcut " + name + ": " + args[1]);
+  return true;
+}
+
+bool application(Console& console, const Args& args) {
+  const std::string& bundle = args[1];
+  bool ok = false;
+  if (args[0] == "launch")
+    ok = sim::launchApplication(bundle);
+  else if (args[0] == "activate")
+    ok = sim::activateApplication(bundle);
+  else if (args[0] == "quit")
+    ok = sim::terminateApplication(bundle);
+  else
+    return console.usageError("app");
+  if (!ok) return console.error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
+  if (console.onVirtualClock()) sim::virtualClock().advance(0);
+  return true;
+}
+
+}  // namespace
+
+bool pressesKeys(std::string_view name) { return name == "key" || name == "hold" || name == "media"; }
+
+const std::vector<Command>& inputCommands() {
+  static const std::vector<Command> part = {
+      {"key", "NAME [MODS]", "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option)", key,
+       NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
+      {"hold", "NAME SECONDS [MODS]", "hold a key down for that long, with the system's key repeat", hold,
+       NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
+      {"media", "KEY [MODS]", "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...)",
+       media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
+      {"mouse", "X Y", "move the mouse to a point in screen coordinates (on the screens or outside them)", mouse,
+       NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
+      {"shortcut", "NAME KEYS", "record a shortcut as the settings' recorder does (control+F1, or none)", shortcut,
+       NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
+      {"app", "launch|activate|quit BUNDLEID", "another application launches, comes to the front or quits",
+       application, NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
+  };
+  return part;
+}
+
+}  // namespace orvane::console

@@ -1,0 +1,34 @@
+// Internal to the platform: what the window server's event stream needs of the
+// event taps, the Carbon handlers and the shortcut library.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/input/carbon_events.h"
+#include "platform/input/event_tap.h"
+
+namespace platform::detail {
+
+// Enabled, valid taps interested in the event type, in the order they see events.
+std::vector<std::shared_ptr<EventTap::State>> tapsFor(EventType type);
+std::uint64_t tapId(const EventTap::State& tap);
+// Runs the tap's callback on its run loop and waits for its answer. `served`
+// is false when no running loop serves the tap (the event passes it by); a
+// callback that does not answer in time gets the tap disabled by timeout.
+std::optional<Event> callTap(const std::shared_ptr<EventTap::State>& tap, const Event& event, bool& served);
+
+// Dispatches a Carbon event to the dispatcher target, then to the application
+// target; true when a handler answered noErr.
+bool dispatchCarbonEvent(const CarbonEvent& event);
+
+enum class HotKeyPhase { pressed, repeated, released };
+// The shortcut library's hot keys: when a name with handlers has this recorded
+// combination, runs its key-down handlers (pressed) or key-up handlers
+// (released), nothing for a repeat, and answers how many ran; nothing when no
+// registered hot key matches.
+std::optional<int> hotKeyEvent(int carbonKeyCode, int carbonModifiers, HotKeyPhase phase);
+
+}  // namespace platform::detail

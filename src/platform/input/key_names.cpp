@@ -1,0 +1,126 @@
+// The names of keys, media keys and modifier keys that the person's keyboard
+// (the console, the tests) uses, and their codes.
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "platform/input/shortcuts.h"
+#include "platform/sim/input.h"
+
+namespace platform::sim {
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+const std::map<std::string, std::uint16_t>& keyCodes() {
+  static const std::map<std::string, std::uint16_t> codes = [] {
+    std::map<std::string, std::uint16_t> m = {
+        {"a", 0},      {"s", 1},        {"d", 2},      {"f", 3},       {"h", 4},       {"g", 5},     {"z", 6},
+        {"x", 7},      {"c", 8},        {"v", 9},      {"b", 11},      {"q", 12},      {"w", 13},    {"e", 14},
+        {"r", 15},     {"y", 16},       {"t", 17},     {"1", 18},      {"2", 19},      {"3", 20},    {"4", 21},
+        {"6", 22},     {"5", 23},       {"9", 25},     {"7", 26},      {"8", 28},      {"0", 29},    {"o", 31},
+        {"u", 32},     {"i", 34},       {"p", 35},     {"return", 36}, {"l", 37},      {"j", 38},    {"k", 40},
+        {"n", 45},     {"m", 46},       {"tab", 48},   {"space", 49},  {"delete", 51}, {"escape", 53},
+        {"f17", 64},   {"f18", 79},     {"f19", 80},   {"f20", 90},    {"f5", 96},     {"f6", 97},   {"f7", 98},
+        {"f3", 99},    {"f8", 100},     {"f9", 101},   {"f11", 103},   {"f13", 105},   {"f16", 106}, {"f14", 107},
+        {"f10", 109},  {"f12", 111},    {"f15", 113},  {"f4", 118},    {"f2", 120},    {"f1", 122},  {"left", 123},
+        {"right", 124}, {"down", 125},  {"up", 126},
+    };
+    return m;
+  }();
+  return codes;
+}
+
+const std::map<std::string, int>& mediaKeys() {
+  static const std::map<std::string, int> keys = {
+      {"volumeUp", SystemKeyType::soundUp},
+      {"volumeDown", SystemKeyType::soundDown},
+      {"brightnessUp", SystemKeyType::brightnessUp},
+      {"brightnessDown", SystemKeyType::brightnessDown},
+      {"capsLock", SystemKeyType::capsLock},
+      {"help", SystemKeyType::help},
+      {"power", SystemKeyType::power},
+      {"mute", SystemKeyType::mute},
+      {"upArrow", SystemKeyType::upArrow},
+      {"downArrow", SystemKeyType::downArrow},
+      {"numLock", SystemKeyType::numLock},
+      {"contrastUp", SystemKeyType::contrastUp},
+      {"contrastDown", SystemKeyType::contrastDown},
+      {"launchPanel", SystemKeyType::launchPanel},
+      {"eject", SystemKeyType::eject},
+      {"videoMirror", SystemKeyType::videoMirror},
+      {"play", SystemKeyType::play},
+      {"next", SystemKeyType::next},
+      {"previous", SystemKeyType::previous},
+      {"fast", SystemKeyType::fast},
+      {"rewind", SystemKeyType::rewind},
+      {"illuminationUp", SystemKeyType::illuminationUp},
+      {"illuminationDown", SystemKeyType::illuminationDown},
+      {"illuminationToggle", SystemKeyType::illuminationToggle},
+  };
+  return keys;
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> keyCodeForName(const std::string& name) {
+  const std::string key = lower(name);
+  auto it = keyCodes().find(key);
+  if (it != keyCodes().end()) return it->second;
+  // Any other key by its virtual key code: "code144".
+  if (key.size() > 4 && key.starts_with("code") &&
+      std::all_of(key.begin() + 4, key.end(), [](unsigned char c) { return std::isdigit(c); }) && key.size() <= 7) {
+    const int code = std::stoi(key.substr(4));
+    if (code <= 0xFF) return static_cast<std::uint16_t>(code);
+  }
+  return std::nullopt;
+}
+
+std::optional<int> mediaKeyTypeForName(const std::string& name) {
+  auto it = mediaKeys().find(name);
+  if (it == mediaKeys().end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> mediaKeyNames() {
+  std::vector<std::pair<int, std::string>> byType;
+  for (auto& [name, type] : mediaKeys()) byType.emplace_back(type, name);
+  std::sort(byType.begin(), byType.end());
+  std::vector<std::string> out;
+  for (auto& [type, name] : byType) out.push_back(name);
+  return out;
+}
+
+std::optional<std::uint64_t> modifierFlagsForNames(const std::string& plusJoined) {
+  static const std::map<std::string, std::uint64_t> flags = {
+      {"shift", ModifierFlag::shift},     {"control", ModifierFlag::control}, {"ctrl", ModifierFlag::control},
+      {"option", ModifierFlag::option},   {"alt", ModifierFlag::option},      {"command", ModifierFlag::command},
+      {"cmd", ModifierFlag::command},     {"fn", ModifierFlag::function},     {"capslock", ModifierFlag::capsLock},
+  };
+  std::uint64_t out = 0;
+  std::size_t start = 0;
+  while (true) {
+    const auto end = plusJoined.find('+', start);
+    const std::string word = lower(plusJoined.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    auto it = flags.find(word);
+    if (it == flags.end()) return std::nullopt;
+    out |= it->second;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+int carbonModifiersForFlags(std::uint64_t flags) {
+  int m = 0;
+  if (flags & ModifierFlag::command) m |= CarbonModifier::command;
+  if (flags & ModifierFlag::shift) m |= CarbonModifier::shift;
+  if (flags & ModifierFlag::option) m |= CarbonModifier::option;
+  if (flags & ModifierFlag::control) m |= CarbonModifier::control;
+  return m;
+}
+
+}  // namespace platform::sim

@@ -1,0 +1,90 @@
+#include "platform/sim/cairo_context.h"
+
+#include <algorithm>
+
+namespace platform::sim {
+
+CairoContext::CairoContext(cairo_t* cr, double height, double scale) : cr_(cr) {
+  // Flip once: everything below draws y up from the bottom edge.
+  cairo_translate(cr_, 0, height);
+  cairo_scale(cr_, scale, -scale);
+}
+
+void CairoContext::setColor(Color c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
+
+void CairoContext::addPath(const BezierPath& path) {
+  cairo_new_path(cr_);
+  for (auto& e : path.elements()) {
+    switch (e.type) {
+      case PathElement::Type::moveTo: cairo_move_to(cr_, e.point.x, e.point.y); break;
+      case PathElement::Type::lineTo: cairo_line_to(cr_, e.point.x, e.point.y); break;
+      case PathElement::Type::curveTo:
+        cairo_curve_to(cr_, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.point.x, e.point.y);
+        break;
+      case PathElement::Type::close: cairo_close_path(cr_); break;
+    }
+  }
+}
+
+void CairoContext::fillRect(Rect r, Color c) { fillPath(BezierPath::rect(r), c); }
+void CairoContext::strokeRect(Rect r, Color c, double w) { strokePath(BezierPath::rect(r), c, w); }
+void CairoContext::fillRoundedRect(Rect r, double radius, Color c) {
+  fillPath(BezierPath::roundedRect(r, radius, radius), c);
+}
+void CairoContext::strokeRoundedRect(Rect r, double radius, Color c, double w) {
+  strokePath(BezierPath::roundedRect(r, radius, radius), c, w);
+}
+
+void CairoContext::fillPath(const BezierPath& path, Color c) {
+  addPath(path);
+  setColor(c);
+  cairo_fill(cr_);
+}
+
+void CairoContext::strokePath(const BezierPath& path, Color c, double lineWidth) {
+  addPath(path);
+  setColor(c);
+  cairo_set_line_width(cr_, lineWidth);
+  cairo_stroke(cr_);
+}
+
+void CairoContext::drawText(const std::string& text, Point origin, const Font& font, Color c) {
+  cairo_save(cr_);
+  // Text must not come out mirrored: unflip around the line's origin.
+  cairo_translate(cr_, origin.x, origin.y);
+  cairo_scale(cr_, 1, -1);
+  cairo_select_font_face(cr_, font.fixedPitch ? "monospace" : "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                         font.weight >= FontWeight::semibold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr_, font.pointSize);
+  setColor(c);
+  // One line after another, each a line height lower, the first baseline a descent above the origin.
+  const double lineHeight = font.lineHeight();
+  std::size_t start = 0, lines = std::count(text.begin(), text.end(), '\n') + 1, index = 0;
+  while (true) {
+    auto end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const double baseline = -(static_cast<double>(lines - 1 - index) * lineHeight) - font.pointSize * 0.25;
+    cairo_move_to(cr_, 0, baseline);
+    cairo_show_text(cr_, line.c_str());
+    if (end == std::string::npos) break;
+    start = end + 1;
+    ++index;
+  }
+  cairo_restore(cr_);
+}
+
+void CairoContext::drawImage(const std::string& name, Rect r) {
+  const double radius = std::min(r.size.width, r.size.height) / 5;
+  fillRoundedRect(r, radius, Color{0.55, 0.55, 0.6, 0.35});
+  strokeRoundedRect(r, radius, Color{0.3, 0.3, 0.35, 0.8}, 0.75);
+  // The name's first letters, as large as fit.
+  std::string label = name.substr(0, std::max<std::size_t>(1, static_cast<std::size_t>(r.size.width / 5)));
+  Font f = Font::systemFont(std::clamp(r.size.height * 0.45, 4.0, 12.0));
+  drawText(label, {r.origin.x + 1, r.origin.y + (r.size.height - f.lineHeight()) / 2}, f, Color{0.1, 0.1, 0.15, 1});
+}
+
+void CairoContext::saveState() { cairo_save(cr_); }
+void CairoContext::restoreState() { cairo_restore(cr_); }
+void CairoContext::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
+
+}  // namespace platform::sim

@@ -1,0 +1,36 @@
+// A drawing context that paints into a cairo image surface (ARGB, y down on
+// the surface; the context's own coordinates are y up from the surface's
+// bottom edge, as AppKit's are). Text uses cairo's sans-serif face at the
+// font's size; an image is drawn as a labelled glyph box.
+#pragma once
+
+#include <cairo.h>
+
+#include "platform/widgets/graphics_context.h"
+
+namespace platform::sim {
+
+class CairoContext : public GraphicsContext {
+ public:
+  // Draws on `cr`, whose surface is `height` pixels high; `scale` pixels per point.
+  CairoContext(cairo_t* cr, double height, double scale = 1.0);
+
+  void fillRect(Rect r, Color c) override;
+  void strokeRect(Rect r, Color c, double lineWidth) override;
+  void fillRoundedRect(Rect r, double radius, Color c) override;
+  void strokeRoundedRect(Rect r, double radius, Color c, double lineWidth) override;
+  void fillPath(const BezierPath& path, Color c) override;
+  void strokePath(const BezierPath& path, Color c, double lineWidth) override;
+  void drawText(const std::string& text, Point origin, const Font& font, Color c) override;
+  void drawImage(const std::string& name, Rect r) override;
+  void saveState() override;
+  void restoreState() override;
+  void translate(double dx, double dy) override;
+
+ private:
+  void addPath(const BezierPath& path);
+  void setColor(Color c);
+  cairo_t* cr_;
+};
+
+}  // namespace platform::sim

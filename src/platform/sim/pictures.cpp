@@ -1,0 +1,338 @@
+#include "platform/sim/pictures.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/sim/cairo_context.h"
+#include "platform/sim/graphics.h"
+#include "platform/sim/widgets.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/box.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/image_view.h"
+#include "platform/widgets/named_colors.h"
+#include "platform/widgets/popup_button.h"
+#include "platform/widgets/slider.h"
+#include "platform/widgets/text_field.h"
+
+namespace platform::sim {
+namespace {
+
+constexpr double kMargin = 20;
+constexpr double kLegendHeight = 44;
+constexpr double kMaxPictureWidth = 1600;
+
+std::string num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// Online displays that show their own picture (mirror targets show their source's).
+std::vector<DisplayState> shownDisplays() {
+  std::vector<DisplayState> out;
+  for (auto id : graphicsDisplayIDs())
+    if (auto d = displayState(id); d && d->online) out.push_back(*d);
+  return out;
+}
+
+Rect arrangement(const std::vector<DisplayState>& displays) {
+  Rect all;
+  bool first = true;
+  for (auto& d : displays) {
+    all = first ? d.bounds : rectUnion(all, d.bounds);
+    first = false;
+  }
+  return all;
+}
+
+// The main display's height turns window frames (y up) into global bounds (y down).
+double mainHeight(const std::vector<DisplayState>& displays) {
+  for (auto& d : displays)
+    if (d.main) return d.bounds.size.height;
+  return displays.empty() ? 0 : displays.front().bounds.size.height;
+}
+
+Rect globalFrame(const Window& w, double mainH) {
+  const Rect f = w.frame();
+  return makeRect(f.origin.x, mainH - f.origin.y - f.size.height, f.size.width, f.size.height);
+}
+
+// How much of the window covers its screen: its own alpha, its content view's
+// alpha, the colour it fills with (its content layer's or its background's).
+double windowCover(const Window& w) {
+  double a = w.alphaValue();
+  if (auto c = w.contentView()) {
+    a *= c->alphaValue();
+    if (c->layer() && c->layer()->backgroundColor) return a * c->layer()->backgroundColor->alpha;
+  }
+  return w.isOpaque ? a : a * w.backgroundColor.alpha;
+}
+
+bool writeSurface(cairo_surface_t* surface, const std::string& path, std::string& why) {
+  const auto status = cairo_surface_write_to_png(surface, path.c_str());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    why = path + ": cannot write the picture: " + cairo_status_to_string(status);
+    return false;
+  }
+  return true;
+}
+
+// Cairo's text keeps font caches for the process; they are released when it
+// ends so that the leak checker sees a clean exit.
+void releaseFontCachesAtExit() {
+  static const bool registered = [] {
+    std::atexit([] {
+      cairo_debug_reset_static_data();
+      FcFini();
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
+// Draws into a new surface of `size` points at `scale` and writes it out.
+bool paint(Size size, double scale, const std::string& path, std::string& why, Size* pixels,
+           const std::function<void(GraphicsContext&)>& draw) {
+  const int w = std::max(1, static_cast<int>(std::ceil(size.width * scale)));
+  const int h = std::max(1, static_cast<int>(std::ceil(size.height * scale)));
+  releaseFontCachesAtExit();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  {
+    CairoContext context(cr, h, scale);
+    draw(context);
+  }
+  cairo_destroy(cr);
+  const bool ok = writeSurface(surface, path, why);
+  cairo_surface_destroy(surface);
+  if (pixels) *pixels = {static_cast<double>(w), static_cast<double>(h)};
+  return ok;
+}
+
+void drawDefaultLook(const View& v, GraphicsContext& cx) {
+  const AppearanceName appearance = v.effectiveAppearance();
+  const Color label = resolveColor(NamedColor::label, appearance);
+  const Rect b{{0, 0}, v.frame().size};
+  if (v.layer() && v.layer()->backgroundColor) cx.fillRect(b, *v.layer()->backgroundColor);
+  if (auto* box = dynamic_cast<const Box*>(&v)) {
+    if (box->boxType == BoxType::separator) {
+      cx.fillRect(makeRect(0, b.size.height / 2, b.size.width, 1), resolveColor(NamedColor::separator, appearance));
+    } else if (!box->isTransparent) {
+      const Color fill = box->fillColor.value_or(Color{0, 0, 0, 0.04});
+      cx.fillRoundedRect(b, box->cornerRadius, fill);
+      cx.strokeRoundedRect(b, box->cornerRadius, box->borderColor.value_or(resolveColor(NamedColor::separator, appearance)),
+                           box->borderWidth);
+    }
+  } else if (auto* slider = dynamic_cast<const Slider*>(&v)) {
+    slider->cell()->drawBar(slider->cell()->barRect(Flipped::no), Flipped::no, cx);
+    slider->cell()->drawKnob(slider->cell()->knobRect(Flipped::no), cx);
+  } else if (auto* pop = dynamic_cast<const PopUpButton*>(&v)) {
+    cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
+    cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
+    cx.drawText(pop->titleOfSelectedItem() + " \u25BE", {6, (b.size.height - pop->font.lineHeight()) / 2}, pop->font, label);
+  } else if (auto* button = dynamic_cast<const Button*>(&v)) {
+    const Color accent = resolveColor(NamedColor::controlAccent, appearance);
+    double x = 0;
+    if (button->buttonType == ButtonType::checkbox || button->buttonType == ButtonType::radio) {
+      const Rect mark = makeRect(1, (b.size.height - 14) / 2, 14, 14);
+      const double r = button->buttonType == ButtonType::radio ? 7 : 3;
+      const bool on = button->state != ControlState::off;
+      cx.fillRoundedRect(mark, r, on ? accent : resolveColor(NamedColor::controlBackground, appearance));
+      cx.strokeRoundedRect(mark, r, Color{0, 0, 0, 0.3}, 0.5);
+      x = 20;
+    } else if (button->image && button->title.empty()) {
+      cx.drawImage(button->image->name, b);
+    } else if (button->isBordered) {
+      cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
+      cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
+      x = std::max(4.0, (b.size.width - button->font.sizeOf(button->title).width) / 2);
+    }
+    if (!button->title.empty())
+      cx.drawText(button->title, {x, (b.size.height - button->font.lineHeight()) / 2}, button->font,
+                  button->isEnabled ? label : resolveColor(NamedColor::secondaryLabel, appearance));
+  } else if (auto* text = dynamic_cast<const TextField*>(&v)) {
+    if (text->drawsBackground)
+      cx.fillRect(b, text->backgroundColor.value_or(resolveColor(NamedColor::textBackground, appearance)));
+    if (text->isBordered || text->isBezeled) cx.strokeRect(b, Color{0, 0, 0, 0.25}, 0.5);
+    const Size s = text->font.sizeOf(text->stringValue);
+    cx.drawText(text->stringValue, {2, std::max(0.0, b.size.height - s.height)}, text->font,
+                text->textColor.value_or(label));
+  } else if (auto* image = dynamic_cast<const ImageView*>(&v)) {
+    if (image->image) cx.drawImage(image->image->name, b);
+  }
+}
+
+void drawTree(const View& v, GraphicsContext& cx) {
+  if (v.isHidden() || v.alphaValue() <= 0) return;
+  cx.saveState();
+  cx.translate(v.frame().origin.x, v.frame().origin.y);
+  drawDefaultLook(v, cx);
+  // Drawing may update what a view keeps for its next drawing (as AppKit views do).
+  const_cast<View&>(v).draw({{0, 0}, v.frame().size}, cx);
+  const Rect bounds = v.bounds();
+  cx.translate(-bounds.origin.x, -bounds.origin.y);
+  for (auto& sub : v.subviews()) drawTree(*sub, cx);
+  cx.restoreState();
+}
+
+}  // namespace
+
+double effectiveLightLevel(DisplayID display) {
+  auto d = displayState(display);
+  if (!d) return 0;
+  double level = d->hasNativeBrightness ? d->brightness : 1.0;
+  float peak = 0;
+  for (auto* channel : {&d->gamma.red, &d->gamma.green, &d->gamma.blue})
+    for (float v : *channel) peak = std::max(peak, v);
+  if (!d->gamma.red.empty()) level *= std::clamp(static_cast<double>(peak), 0.0, 1.0);
+  const auto displays = shownDisplays();
+  const double mainH = mainHeight(displays);
+  for (auto& w : openWindows()) {
+    if (!w->isVisible() || !w->ignoresMouseEvents) continue;
+    const Rect f = globalFrame(*w, mainH);
+    // Only windows over the whole display dim it.
+    if (f.minX() <= d->bounds.minX() && f.minY() <= d->bounds.minY() && f.maxX() >= d->bounds.maxX() &&
+        f.maxY() >= d->bounds.maxY())
+      level *= 1 - std::clamp(windowCover(*w), 0.0, 1.0);
+  }
+  return std::clamp(level, 0.0, 1.0);
+}
+
+void drawViewTree(const View& view, GraphicsContext& context) { drawTree(view, context); }
+
+void drawMenu(const Menu& menu, GraphicsContext& cx, AppearanceName appearance) {
+  const Size size = menu.size();
+  cx.fillRoundedRect({{0, 0}, size}, 6, isDarkAppearance(appearance) ? Color{0.17, 0.17, 0.18, 0.97} : Color{0.95, 0.95, 0.95, 0.97});
+  const Font font = menu.font.value_or(Font::systemFont());
+  double top = size.height - 5;
+  for (auto& item : menu.items()) {
+    if (item->isHidden) continue;
+    if (item->isSeparatorItem()) {
+      top -= Menu::kSeparatorHeight;
+      cx.fillRect(makeRect(10, top + 5, size.width - 20, 1), resolveColor(NamedColor::separator, appearance));
+    } else if (auto view = item->view()) {
+      top -= view->frame().size.height;
+      cx.saveState();
+      cx.translate(0, top - view->frame().origin.y);
+      drawTree(*view, cx);
+      cx.restoreState();
+    } else {
+      top -= Menu::kItemHeight;
+      const Color text = item->effectiveEnabled() || item->hasSubmenu() ? resolveColor(NamedColor::label, appearance)
+                                                                        : resolveColor(NamedColor::secondaryLabel, appearance);
+      double x = 20;
+      if (item->image) {
+        cx.drawImage(item->image->name, makeRect(20, top + 3, 16, 16));
+        x = 42;
+      }
+      if (item->state == ControlState::on && item->onStateImage) cx.drawText("\u2713", {6, top + 3}, font, text);
+      cx.drawText(item->displayedTitle(), {x, top + 3}, item->attributedTitle && item->attributedTitle->font ? *item->attributedTitle->font : font,
+                  item->attributedTitle && item->attributedTitle->color ? *item->attributedTitle->color : text);
+      if (item->hasSubmenu()) cx.drawText("\u25B8", {size.width - 16, top + 3}, font, text);
+    }
+  }
+}
+
+double desktopPictureScale() {
+  const Rect all = arrangement(shownDisplays());
+  return all.size.width > kMaxPictureWidth ? kMaxPictureWidth / all.size.width : 1.0;
+}
+
+bool writeDesktopPicture(const std::string& path, std::string& why, Size* size) {
+  const auto displays = shownDisplays();
+  if (displays.empty()) {
+    why = "no display is online";
+    return false;
+  }
+  const Rect all = arrangement(displays);
+  const double scale = desktopPictureScale();
+  const double mainH = mainHeight(displays);
+  // The picture in pixels: the arrangement scaled, a margin around it and the legend below.
+  const Size picture{all.size.width * scale + 2 * kMargin, all.size.height * scale + 2 * kMargin + kLegendHeight};
+  // Global bounds (y down) to picture coordinates (y up, pixels).
+  auto place = [&](Rect g) {
+    return makeRect(kMargin + (g.minX() - all.minX()) * scale,
+                    kLegendHeight + kMargin + (all.maxY() - g.maxY()) * scale, g.size.width * scale,
+                    g.size.height * scale);
+  };
+  return paint(picture, 1.0, path, why, size, [&](GraphicsContext& cx) {
+    cx.fillRect({{0, 0}, picture}, Color{0.16, 0.17, 0.2, 1});
+    const Font small = Font::systemFont(11), label = Font::boldSystemFont(13);
+    for (auto& d : displays) {
+      const Rect r = place(d.bounds);
+      const double light = effectiveLightLevel(d.id);
+      // The screen shows a light grey desktop at its light level.
+      const double grey = 0.92 * light;
+      cx.fillRect(r, Color{grey, grey, grey * 1.02 > 1 ? 1 : grey * 1.02, 1});
+      cx.strokeRect(r, d.main ? Color{0.25, 0.6, 1, 1} : Color{0.6, 0.6, 0.6, 1}, d.main ? 3 : 1.5);
+      for (auto& w : openWindows()) {
+        if (!w->isVisible()) continue;
+        const Rect f = rectIntersection(place(globalFrame(*w, mainH)), r);
+        if (f.isEmpty()) continue;
+        const double cover = std::clamp(windowCover(*w), 0.0, 1.0);
+        if (w->ignoresMouseEvents) continue;  // overlays show in the light level, not as frames
+        cx.fillRect(f, Color{w->backgroundColor.red, w->backgroundColor.green, w->backgroundColor.blue, 0.5 * cover + 0.2});
+        cx.strokeRect(f, Color{0.1, 0.3, 0.7, 1}, 1);
+        if (!w->title.empty()) cx.drawText(w->title, {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small, Color::black());
+      }
+      const Color ink = light > 0.45 ? Color{0.05, 0.05, 0.1, 1} : Color{0.95, 0.95, 0.95, 1};
+      const double x = r.minX() + 8;
+      double y = r.maxY() - label.lineHeight() - 6;
+      cx.drawText(d.name + (d.main ? "  (main)" : ""), {x, y}, label, ink);
+      y -= small.lineHeight() + 2;
+      cx.drawText(std::to_string(d.width) + " x " + std::to_string(d.height) + (d.hiDPI ? " HiDPI" : "") + " @" +
+                      num(d.refreshRate) + " Hz",
+                  {x, y}, small, ink);
+      y -= small.lineHeight() + 2;
+      cx.drawText("light " + std::to_string(static_cast<int>(std::lround(light * 100))) + "%", {x, y}, small, ink);
+      if (d.mirrorOf) {
+        y -= small.lineHeight() + 2;
+        cx.drawText("mirrors display " + std::to_string(*d.mirrorOf), {x, y}, small, ink);
+      }
+      cx.drawText("#" + std::to_string(d.id), {r.maxX() - 30, r.minY() + 6}, small, ink);
+    }
+    // The legend.
+    const Color legend{0.85, 0.85, 0.88, 1};
+    cx.strokeRect(makeRect(kMargin, 14, 14, 10), Color{0.25, 0.6, 1, 1}, 3);
+    cx.drawText("main display", {kMargin + 20, 12}, small, legend);
+    cx.fillRect(makeRect(kMargin + 120, 14, 14, 10), Color{0.46, 0.46, 0.47, 1});
+    cx.drawText("grey level = light (brightness x gamma x overlay)", {kMargin + 140, 12}, small, legend);
+    cx.strokeRect(makeRect(kMargin + 460, 14, 14, 10), Color{0.1, 0.3, 0.7, 1}, 1);
+    cx.drawText("window", {kMargin + 480, 12}, small, legend);
+    cx.drawText("scale " + num(std::round(scale * 1000) / 1000) + " px/pt", {kMargin + 560, 12}, small, legend);
+  });
+}
+
+bool writeWindowPicture(const Window& window, const std::string& path, std::string& why, Size* size) {
+  auto content = window.contentView();
+  const Size s = window.frame().size;
+  const double titleBar = s.height - window.contentRect().size.height;
+  const AppearanceName appearance = content ? content->effectiveAppearance() : Application::shared()->effectiveAppearance();
+  return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
+    cx.fillRect({{0, 0}, s}, withAlpha(window.isOpaque ? resolveColor(NamedColor::windowBackground, appearance) : window.backgroundColor,
+                                       window.alphaValue()));
+    if (titleBar > 0) {
+      cx.fillRect(makeRect(0, s.height - titleBar, s.width, titleBar), Color{0.85, 0.85, 0.86, 1});
+      cx.drawText(window.title, {std::max(70.0, (s.width - Font().sizeOf(window.title).width) / 2), s.height - titleBar + 6},
+                  Font::boldSystemFont(13), Color{0.2, 0.2, 0.2, 1});
+      for (int i = 0; i < 3; ++i)
+        cx.fillRoundedRect(makeRect(8 + 20.0 * i, s.height - titleBar / 2 - 6, 12, 12), 6,
+                           i == 0 ? Color{1, 0.37, 0.34, 1} : i == 1 ? Color{1, 0.74, 0.18, 1} : Color{0.16, 0.79, 0.25, 1});
+    }
+    if (content) drawTree(*content, cx);
+  });
+}
+
+bool writeMenuPicture(const Menu& menu, const std::string& path, std::string& why, Size* size) {
+  const AppearanceName appearance = Application::shared()->effectiveAppearance();
+  return paint(menu.size(), 1.0, path, why, size, [&](GraphicsContext& cx) { drawMenu(menu, cx, appearance); });
+}
+
+}  // namespace platform::sim

@@ -1,0 +1,41 @@
+// Simulation side: pictures of the simulated Mac for people. The desktop
+// (every online display at its global position, its light level, marks and
+// windows), a window's view tree, and the open menu, written as PNG files
+// through cairo. The drawing of view trees and menus goes through the
+// graphics-context interface, so tests can record it instead.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/graphics/display_types.h"
+#include "platform/widgets/appearance.h"
+#include "platform/widgets/graphics_context.h"
+#include "platform/widgets/menu.h"
+#include "platform/widgets/view.h"
+#include "platform/widgets/window.h"
+
+namespace platform::sim {
+
+// How bright a display looks, 0 to 1: its native brightness (1 without one),
+// times the peak of its gamma tables, times what the windows covering it let
+// through (an opaque overlay at alpha a lets 1 - a through).
+double effectiveLightLevel(DisplayID display);
+
+// Draws a view and its subviews (visible ones) in the context, in the view's
+// superview coordinates: the kit's default look for its own views, then each
+// view's own draw hook.
+void drawViewTree(const View& view, GraphicsContext& context);
+// Draws the menu's items top-down in a box of its size at the origin.
+void drawMenu(const Menu& menu, GraphicsContext& context, AppearanceName appearance);
+
+// The pictures: false, with `why`, when the file cannot be written. The
+// picture's pixel size is given back in `size`.
+bool writeDesktopPicture(const std::string& path, std::string& why, Size* size = nullptr);
+bool writeWindowPicture(const Window& window, const std::string& path, std::string& why, Size* size = nullptr);
+bool writeMenuPicture(const Menu& menu, const std::string& path, std::string& why, Size* size = nullptr);
+
+// The scale of the desktop picture: pixels per point, so the arrangement fits 1600 pixels.
+double desktopPictureScale();
+
+}  // namespace platform::sim

@@ -1,0 +1,39 @@
+// Core Graphics drawing-context stand-in (CGContext / NSGraphicsContext): what
+// a view draws. Fill and stroke rectangles, rounded rectangles and paths in an
+// RGBA colour, text in a font and colour, images by name. Coordinates are the
+// drawing view's own, y up; translate moves the origin (the renderer uses it
+// to place views). Implemented by a recording context (tests) and a cairo
+// context (pictures, sim/picture_renderer.h).
+#pragma once
+
+#include <string>
+
+#include "platform/graphics/geometry.h"
+#include "platform/widgets/bezier_path.h"
+#include "platform/widgets/color.h"
+#include "platform/widgets/font.h"
+
+namespace platform {
+
+class GraphicsContext {
+ public:
+  virtual ~GraphicsContext() = default;
+
+  virtual void fillRect(Rect r, Color c) = 0;
+  virtual void strokeRect(Rect r, Color c, double lineWidth) = 0;
+  virtual void fillRoundedRect(Rect r, double radius, Color c) = 0;
+  virtual void strokeRoundedRect(Rect r, double radius, Color c, double lineWidth) = 0;
+  virtual void fillPath(const BezierPath& path, Color c) = 0;
+  virtual void strokePath(const BezierPath& path, Color c, double lineWidth) = 0;
+  // Text with its baseline-free box starting at `origin` (the lower-left corner of its line).
+  virtual void drawText(const std::string& text, Point origin, const Font& font, Color c) = 0;
+  // An image (a symbol or an asset) by name, fitted into `r`.
+  virtual void drawImage(const std::string& name, Rect r) = 0;
+
+  // The origin moves by (dx, dy) until the matching restore.
+  virtual void saveState() = 0;
+  virtual void restoreState() = 0;
+  virtual void translate(double dx, double dy) = 0;
+};
+
+}  // namespace platform

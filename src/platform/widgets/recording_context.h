@@ -1,0 +1,55 @@
+// A drawing context that records every drawing operation with its geometry
+// and colour, in the coordinates of the outermost context (translations
+// applied), so tests assert what a view drew.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/widgets/graphics_context.h"
+
+namespace platform {
+
+struct DrawOp {
+  enum class Kind { fillRect, strokeRect, fillRoundedRect, strokeRoundedRect, fillPath, strokePath, text, image };
+  Kind kind = Kind::fillRect;
+  Rect rect;              // the rectangle (a path's bounds, a text's measured box)
+  double radius = 0;      // rounded rectangles
+  BezierPath path;        // paths, translated
+  Color color;
+  double lineWidth = 0;   // strokes
+  std::string text;       // text, or an image's name
+  std::optional<Font> font;
+  bool operator==(const DrawOp&) const = default;
+};
+
+class RecordingContext : public GraphicsContext {
+ public:
+  void fillRect(Rect r, Color c) override;
+  void strokeRect(Rect r, Color c, double lineWidth) override;
+  void fillRoundedRect(Rect r, double radius, Color c) override;
+  void strokeRoundedRect(Rect r, double radius, Color c, double lineWidth) override;
+  void fillPath(const BezierPath& path, Color c) override;
+  void strokePath(const BezierPath& path, Color c, double lineWidth) override;
+  void drawText(const std::string& text, Point origin, const Font& font, Color c) override;
+  void drawImage(const std::string& name, Rect r) override;
+  void saveState() override { saved_.push_back(offset_); }
+  void restoreState() override;
+  void translate(double dx, double dy) override {
+    offset_.x += dx;
+    offset_.y += dy;
+  }
+
+  const std::vector<DrawOp>& ops() const { return ops_; }
+  void clear() { ops_.clear(); }
+
+ private:
+  Rect moved(Rect r) const { return {{r.origin.x + offset_.x, r.origin.y + offset_.y}, r.size}; }
+  BezierPath moved(const BezierPath& path) const;
+  std::vector<DrawOp> ops_;
+  Point offset_;
+  std::vector<Point> saved_;
+};
+
+}  // namespace platform

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include "platform/graphics/gamma.h"
+#include "platform/sim/graphics.h"
+#include "platform/sim/pictures.h"
+#include "platform/sim/system.h"
+#include "platform/widgets/image_catalog.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/named_colors.h"
+#include "platform/widgets/recording_context.h"
+#include "platform/widgets/slider.h"
+#include "platform/widgets/window.h"
+#include "support/fresh_machine.h"
+
+using namespace platform;
+
+namespace {
+
+class Drawing : public orvane_test::FreshMachine {};
+
+// A view that draws a rounded bar, a triangle and its caption.
+class Badge : public View {
+ public:
+  using View::View;
+  void draw(Rect, GraphicsContext& cx) override {
+    cx.fillRoundedRect(Rect::make(1, 2, 30, 10), 5, Color{1, 1, 1, 0.2});
+    BezierPath triangle;
+    triangle.moveTo({0, 0});
+    triangle.lineTo({8, 4});
+    triangle.lineTo({0, 8});
+    triangle.close();
+    cx.strokePath(triangle, Color{0, 0, 1, 1}, 1.5);
+    cx.drawText("0123456789", {4, 20}, Font::systemFont(), Color::black());
+  }
+};
+
+TEST_F(Drawing, TheRecordingContextKeepsExactGeometryAndColours) {
+  auto root = std::make_shared<View>(Rect::make(0, 0, 200, 100));
+  auto badge = std::make_shared<Badge>(Rect::make(10, 20, 60, 40));
+  root->addSubview(badge);
+  RecordingContext cx;
+  sim::drawViewTree(*root, cx);
+  const auto& ops = cx.ops();
+  ASSERT_EQ(ops.size(), 3u);
+  EXPECT_EQ(ops[0].kind, DrawOp::Kind::fillRoundedRect);
+  EXPECT_EQ(ops[0].rect, Rect::make(11, 22, 30, 10));  // moved to the badge's place
+  EXPECT_EQ(ops[0].radius, 5);
+  EXPECT_EQ(ops[0].color, (Color{1, 1, 1, 0.2}));
+  EXPECT_EQ(ops[1].kind, DrawOp::Kind::strokePath);
+  EXPECT_EQ(ops[1].path.elements().size(), 4u);
+  EXPECT_EQ(ops[1].path.elements()[1].point, (Point{18, 24}));
+  EXPECT_EQ(ops[1].lineWidth, 1.5);
+  EXPECT_EQ(ops[2].kind, DrawOp::Kind::text);
+  EXPECT_EQ(ops[2].text, "0123456789");
+  EXPECT_EQ(ops[2].rect, Rect::make(14, 40, 78, 16));  // 10 characters of 7.8, a line of 16: on every machine
+  // Hidden views draw nothing.
+  badge->setHidden(true);
+  cx.clear();
+  sim::drawViewTree(*root, cx);
+  EXPECT_TRUE(cx.ops().empty());
+}
+
+TEST_F(Drawing, NamedColoursDependOnTheAppearance) {
+  for (auto name : {NamedColor::systemBlue, NamedColor::label, NamedColor::windowBackground, NamedColor::separator}) {
+    EXPECT_NE(resolveColor(name, AppearanceName::aqua), resolveColor(name, AppearanceName::darkAqua));
+    EXPECT_EQ(resolveColor(name, AppearanceName::darkAqua), resolveColor(name, AppearanceName::vibrantDark));
+  }
+  EXPECT_EQ(withAlpha(resolveColor(NamedColor::white, AppearanceName::darkAqua), 0.2), (Color{1, 1, 1, 0.2}));
+}
+
+TEST_F(Drawing, TheKitsOwnViewsHaveADefaultLook) {
+  auto slider = Slider::make(0.5, 0, 1, nullptr, "moved:");
+  slider->setFrame(Rect::make(0, 0, 200, 21));
+  auto checkbox = Button::checkbox("Sync");
+  checkbox->setFrame(Rect::make(0, 30, 80, 16));
+  auto root = std::make_shared<View>(Rect::make(0, 0, 200, 50));
+  root->addSubview(slider);
+  root->addSubview(checkbox);
+  RecordingContext cx;
+  sim::drawViewTree(*root, cx);
+  std::vector<DrawOp::Kind> kinds;
+  for (auto& op : cx.ops()) kinds.push_back(op.kind);
+  EXPECT_EQ(kinds, (std::vector<DrawOp::Kind>{DrawOp::Kind::fillRoundedRect, DrawOp::Kind::fillRoundedRect,
+                                              DrawOp::Kind::strokeRoundedRect, DrawOp::Kind::fillRoundedRect,
+                                              DrawOp::Kind::strokeRoundedRect, DrawOp::Kind::text}));
+  EXPECT_EQ(cx.ops()[0].rect, slider->cell()->barRect(Flipped::no));
+  EXPECT_EQ(cx.ops()[1].rect, slider->cell()->knobRect(Flipped::no));
+  EXPECT_EQ(cx.ops()[5].text, "Sync");
+}
+
+TEST_F(Drawing, SymbolsExistFromMacOS11AndAssetsComeFromTheAppsCatalogue) {
+  struct Case {
+    int major, minor, patch;
+    bool symbols;
+  };
+  for (auto c : std::vector<Case>{{10, 14, 6, false}, {10, 15, 4, false}, {11, 0, 0, true}, {14, 0, 0, true}}) {
+    sim::setOperatingSystemVersion(c.major, c.minor, c.patch);
+    EXPECT_EQ(systemSymbolImage("power.circle").has_value(), c.symbols) << c.major << "." << c.minor;
+  }
+  EXPECT_EQ(systemSymbolImage("no.such.symbol"), std::nullopt);
+  auto symbol = systemSymbolImage("sun.max", "Brightness");
+  ASSERT_TRUE(symbol);
+  EXPECT_TRUE(symbol->isSymbol);
+  EXPECT_EQ(symbol->accessibilityDescription, "Brightness");
+
+  EXPECT_FALSE(loadAssetCatalog("power_circle 64 64\ncircle_dashed 32 32 # fallback\nbroken 12\n"));
+  EXPECT_TRUE(loggedContains("Asset catalogue: malformed line \"broken 12\""));
+  EXPECT_EQ(imageNamed("power_circle")->size, (Size{64, 64}));
+  EXPECT_EQ(imageNamed("circle_dashed")->size, (Size{32, 32}));
+  EXPECT_EQ(imageNamed("broken"), std::nullopt);
+  SymbolConfiguration menu{.pointSize = 13, .mode = SymbolRenderingMode::hierarchical};
+  auto styled = symbol->withSymbolConfiguration(menu.applying({.weight = FontWeight::semibold}));
+  EXPECT_EQ(styled.symbolConfiguration->pointSize, 13);
+  EXPECT_EQ(styled.symbolConfiguration->weight, FontWeight::semibold);
+  EXPECT_EQ(styled.symbolConfiguration->mode, SymbolRenderingMode::hierarchical);
+}
+
+// The pixel of a PNG file at (x, y) from the top left, as grey 0...255.
+struct Png {
+  cairo_surface_t* surface;
+  explicit Png(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+  ~Png() { cairo_surface_destroy(surface); }
+  bool valid() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface); }
+  int height() const { return cairo_image_surface_get_height(surface); }
+  int grey(int x, int y) const {
+    cairo_surface_flush(surface);
+    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const auto pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
+    return static_cast<int>(((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3);
+  }
+};
+
+TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
+  bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  // Display 2 dimmed to half through its gamma tables; display 3 left alone.
+  sim::GammaTables half;
+  for (int i = 0; i < 256; ++i) half.red.push_back(0.5f * static_cast<float>(i) / 255.0f);
+  half.green = half.blue = half.red;
+  ASSERT_TRUE(sim::writeForeignGammaTables(2, half));
+  EXPECT_NEAR(sim::effectiveLightLevel(2), 0.5, 1e-6);
+  EXPECT_NEAR(sim::effectiveLightLevel(3), 1.0, 1e-6);
+
+  const std::string path = (home() / "desktop.png").string();
+  std::string why;
+  Size size;
+  ASSERT_TRUE(sim::writeDesktopPicture(path, why, &size)) << why;
+  Png png(path);
+  ASSERT_TRUE(png.valid());
+  EXPECT_EQ(png.width(), static_cast<int>(size.width));
+  EXPECT_EQ(png.height(), static_cast<int>(size.height));
+  // The arrangement at its scale, 20 pixels around it and 44 for the legend.
+  Rect all = sim::displayState(1)->bounds;
+  for (DisplayID id : {2u, 3u, 4u}) all = rectUnion(all, sim::displayState(id)->bounds);
+  const double scale = sim::desktopPictureScale();
+  EXPECT_EQ(png.width(), static_cast<int>(std::ceil(all.size.width * scale + 40)));
+  EXPECT_EQ(png.height(), static_cast<int>(std::ceil(all.size.height * scale + 40 + 44)));
+  // The pixel near the lower right of each display (clear of its texts).
+  auto pixelOf = [&](DisplayID id) {
+    const Rect b = sim::displayState(id)->bounds;
+    const int x = static_cast<int>(20 + (b.maxX() - all.minX()) * scale - 60);
+    const int y = static_cast<int>(20 + (b.maxY() - all.minY()) * scale - 30);
+    return png.grey(x, y);
+  };
+  EXPECT_LT(pixelOf(2) + 60, pixelOf(3));
+
+  // A small window's picture is its frame's size.
+  auto window = Window::create(Rect::make(0, 0, 120, 60), WindowStyle::titled);
+  window->title = "Small";
+  window->contentView()->addSubview(Button::push("OK"));
+  const std::string windowPath = (home() / "window.png").string();
+  ASSERT_TRUE(sim::writeWindowPicture(*window, windowPath, why, &size)) << why;
+  Png small(windowPath);
+  ASSERT_TRUE(small.valid());
+  EXPECT_EQ(small.width(), 120);
+  EXPECT_EQ(small.height(), 60 + static_cast<int>(Window::kTitleBarHeight));
+  EXPECT_FALSE(sim::writeWindowPicture(*window, (home() / "no" / "such" / "folder.png").string(), why));
+  EXPECT_NE(why.find("cannot write the picture"), std::string::npos);
+}
+
+}  // namespace
