@@ -55,7 +55,7 @@ void BM_StartupDisplayPass(benchmark::State& state) {
     state.ResumeTiming();
     updateDisplays();
     state.PauseTiming();
-    listed = allDisplays(false).size();
+    listed = allDisplays().size();
     state.ResumeTiming();
   }
   // The window server hands out at most 32 online displays, as the real one does.

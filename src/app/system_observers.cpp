@@ -35,7 +35,7 @@ constexpr std::uint32_t kMinimumTemporaryWidth = 800;
 constexpr std::uint32_t kMinimumTemporaryHeight = 600;
 
 // The displays of the device list, without mementos, in list order.
-std::vector<std::shared_ptr<Display>> liveDisplays() { return allDisplays(false); }
+std::vector<std::shared_ptr<Display>> liveDisplays() { return allDisplays(); }
 
 // Drops the virtual display of every dummy that should be connected, keeping
 // its "isConnected" setting, so that it can be created again later.
