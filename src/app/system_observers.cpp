@@ -139,7 +139,8 @@ void AppDelegate::sleepNotification() {
   height = std::max(height, mainHeight);
   // The earlier one (if any) goes before the new one is made.
   temporarySleepDisplay.reset();
-  temporarySleepDisplay = createVirtualDisplay(width, height, 1, true, false, "Dummy Temp", 0, true, {60.0});
+  temporarySleepDisplay = createVirtualDisplay(width, height, 1, SingleMode::yes, Portrait::no, "Dummy Temp", 0,
+                                               HiDPI::yes, {60.0});
   if (!temporarySleepDisplay) {
     log("Sleep intercepted, the temporary display could not be created");
     return;

@@ -33,21 +33,21 @@ std::string NativeOSD::imageFor(Control control, float value) {
   }
 }
 
-void NativeOSD::show(std::uint32_t displayID, Control control, bool sixteenChiclet, bool locked,
+void NativeOSD::show(std::uint32_t displayID, Control control, SixteenChiclet sixteenChiclet, Locked locked,
                      std::optional<std::string>, float value, float maximum, double, SymbolWeight, double, double, int,
                      std::optional<platform::Color>, std::optional<std::string>, int, std::optional<platform::Color>) {
   platform::OSDManager* manager = platform::OSDManager::shared();
   if (!manager) return;
   int filled = 0;
   int total = 0;
-  if (sixteenChiclet) {
+  if (sixteenChiclet == SixteenChiclet::yes) {
     total = 16;
     filled = maximum != 0 ? chiclets(std::round(16.0 * value / maximum)) : 0;
   } else {
     filled = chiclets(static_cast<double>(value) * 100.0);
     total = chiclets(static_cast<double>(maximum) * 100.0);
   }
-  manager->showImage(imageFor(control, value), displayID, kPriority, kFadeMilliseconds, filled, total, locked);
+  manager->showImage(imageFor(control, value), displayID, kPriority, kFadeMilliseconds, filled, total, locked == Locked::yes);
 }
 
 }  // namespace orvane

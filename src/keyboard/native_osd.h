@@ -20,13 +20,17 @@ class NativeOSD {
   // The default side of the app's own symbol window, in points.
   static constexpr double iconSize = 121.0;
 
+  // Sixteen chiclets instead of a hundred; the overlay drawn as locked.
+  enum class SixteenChiclet : bool { no, yes };
+  enum class Locked : bool { no, yes };
+
   // Shows `value` of `maximum` for `control` on the display (0: the caller has
   // none). With the system's manager present, its overlay shows the control's
   // image at priority 500, fading after 1000 ms, with value × 100 of maximum ×
   // 100 chiclets, or in sixteen-chiclet mode round(16 × value ÷ maximum) of 16.
   // Without the manager nothing is shown. The symbol and text arguments belong
   // to the app's own symbol and text windows, which do not exist yet.
-  static void show(std::uint32_t displayID, Control control, bool sixteenChiclet, bool locked,
+  static void show(std::uint32_t displayID, Control control, SixteenChiclet sixteenChiclet, Locked locked,
                    std::optional<std::string> symbol, float value, float maximum, double symbolSize,
                    SymbolWeight symbolWeight, double symbolOffset, double textOffset, int symbolTimeMilliseconds,
                    std::optional<platform::Color> symbolTint, std::optional<std::string> text,
