@@ -181,15 +181,15 @@ std::optional<IOService> IntelI2C::matchServicePort(std::uint32_t displayID) {
 }
 
 std::optional<IOService> IntelI2C::matchServicePort(std::uint32_t displayID, ServicePortSearch& search) {
-  const auto* framebuffers = search.framebuffers();
-  if (!framebuffers) {
+  if (!search.begin()) {
     log("No matching services found for display with ID", displayID);
     return std::nullopt;
   }
   const std::uint32_t vendor = platform::displayVendorNumber(displayID);
   const std::uint32_t model = platform::displayModelNumber(displayID);
   const std::uint32_t serial = platform::displaySerialNumber(displayID);
-  for (const auto& framebuffer : *framebuffers) {
+  for (std::size_t index = 0; const auto* listed = search.framebuffer(index); ++index) {
+    const auto& framebuffer = *listed;
     const std::int64_t serviceVendor = framebuffer.vendor;
     if (serviceVendor != static_cast<std::int64_t>(vendor)) {
       log("Service port vendor ID", serviceVendor, "differs from display vendor ID", vendor);

@@ -36,8 +36,8 @@ std::uint32_t dictionaryRaw32(const platform::Dictionary& dictionary, const std:
 }  // namespace
 
 ServicePortSearch::~ServicePortSearch() {
-  if (!framebuffers_) return;
-  for (const auto& f : *framebuffers_) platform::ioObjectRelease(f.service);
+  for (const auto& f : framebuffers_) platform::ioObjectRelease(f.service);
+  if (walk_ != platform::kIONullObject) platform::ioObjectRelease(walk_);
 }
 
 ServicePortSearch::LocationUnit ServicePortSearch::locationUnit(const std::string& location, std::uint32_t& unit) {
@@ -54,14 +54,19 @@ ServicePortSearch::LocationUnit ServicePortSearch::locationUnit(const std::strin
   return LocationUnit::number;
 }
 
-const std::vector<ServicePortSearch::Framebuffer>* ServicePortSearch::framebuffers() {
-  if (framebuffers_) return &*framebuffers_;
-  platform::IOIterator iterator = platform::kIONullObject;
-  if (platform::ioServiceGetMatchingServices(platform::serviceMatching("IOFramebuffer"), iterator) !=
-      platform::IOReturn::success)
-    return nullptr;
-  std::vector<Framebuffer> found;
-  while (platform::IOService next = platform::ioIteratorNext(iterator)) {
+bool ServicePortSearch::begin() {
+  if (walk_ != platform::kIONullObject) return true;
+  return platform::ioServiceGetMatchingServices(platform::serviceMatching("IOFramebuffer"), walk_) ==
+         platform::IOReturn::success;
+}
+
+const ServicePortSearch::Framebuffer* ServicePortSearch::framebuffer(std::size_t index) {
+  while (index >= framebuffers_.size() && walk_ != platform::kIONullObject && !walkEnded_) {
+    const platform::IOService next = platform::ioIteratorNext(walk_);
+    if (next == platform::kIONullObject) {
+      walkEnded_ = true;
+      break;
+    }
     const platform::Dictionary* info = infoDictionary(next);
     if (!info) {
       platform::ioObjectRelease(next);
@@ -74,11 +79,9 @@ const std::vector<ServicePortSearch::Framebuffer>* ServicePortSearch::framebuffe
     f.serial = dictionaryRaw32(*info, "DisplaySerialNumber");
     if (auto it = info->find("IODisplayLocation"); it != info->end())
       if (const std::string* location = it->second.asString()) f.location = locationUnit(*location, f.unit);
-    found.push_back(f);
+    framebuffers_.push_back(f);
   }
-  platform::ioObjectRelease(iterator);
-  framebuffers_ = std::move(found);
-  return &*framebuffers_;
+  return index < framebuffers_.size() ? &framebuffers_[index] : nullptr;
 }
 
 const platform::Dictionary* ServicePortSearch::infoDictionary(platform::IOService service) {

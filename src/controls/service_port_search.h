@@ -39,15 +39,18 @@ class ServicePortSearch {
   };
 
   ServicePortSearch() = default;
-  // Gives back the reference held on every listed framebuffer.
+  // Gives back the reference held on every listed framebuffer and the walk.
   ~ServicePortSearch();
   ServicePortSearch(const ServicePortSearch&) = delete;
   ServicePortSearch& operator=(const ServicePortSearch&) = delete;
 
-  // The framebuffers that have an info dictionary, in registry order, from one
-  // walk made on the first call; null when the registry refused the matching
-  // (asked again on the next call).
-  const std::vector<Framebuffer>* framebuffers();
+  // Starts the one walk over the registry's framebuffers; false when the
+  // registry refuses the matching (asked again on the next call).
+  bool begin();
+  // The framebuffer at `index` among those that have an info dictionary, in
+  // registry order: the walk goes only as far as a caller has asked. Null
+  // past the last one, or before a successful begin().
+  const Framebuffer* framebuffer(std::size_t index);
 
   // The service's info dictionary (preferred names only), read on the first
   // call for that service; null when it has none.
@@ -76,7 +79,9 @@ class ServicePortSearch {
   static LocationUnit locationUnit(const std::string& location, std::uint32_t& unit);
 
  private:
-  std::optional<std::vector<Framebuffer>> framebuffers_;
+  platform::IOIterator walk_ = platform::kIONullObject;
+  bool walkEnded_ = false;
+  std::vector<Framebuffer> framebuffers_;
   std::map<platform::IOService, std::optional<platform::Dictionary>> info_;
 };
 

@@ -367,7 +367,9 @@ TEST_F(IntelI2CTest, ASharedSearchFindsWhatFreshWalksFind) {
   const auto twin = framebuffer(kStudioTwin);
   {
     orvane::ServicePortSearch search;
-    ASSERT_TRUE(search.framebuffers());
+    ASSERT_TRUE(search.begin());
+    for (std::size_t i = 0; search.framebuffer(i); ++i) {
+    }
     ASSERT_TRUE(sim::unplugDisplay(kStudio, error)) << error;
     auto found = IntelI2C::matchServicePort(kStudioTwin, search);
     ASSERT_TRUE(found);
