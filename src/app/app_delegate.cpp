@@ -80,7 +80,7 @@ AppDelegate::AppDelegate() {
   terminateCompleted = false;
   updaterHandler = std::make_shared<UpdaterDelegate>();
   updaterController = std::make_shared<platform::UpdaterController>(false, updaterHandler);
-  controller[Control::blueLight] = std::make_shared<BlueLight>();
+  controller[Control::blueLight] = BlueLight::make();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -90,14 +90,14 @@ void AppDelegate::applicationDidFinishLaunching() {
   checkSafeMode();
   isImac = machineModel().find("iMac") != std::string::npos;
   applyFirstLaunchDefaults();
-  CarbonLocalEventMonitor monitor;
-  monitor.events = {CarbonLocalEventMonitor::EventType::keyDown, CarbonLocalEventMonitor::EventType::keyRepeat};
-  monitor.useGlobalEventDispatcher = false;
   std::weak_ptr<Keyboard> weakKeyboard = keyboard;
-  monitor.callback = [weakKeyboard](const KeyEvent& event) {
-    if (auto k = weakKeyboard.lock()) k->handleLocalKeyEvent(event);
-  };
-  keyboard->carbonEventMonitor = std::move(monitor);
+  keyboard->carbonEventMonitor = std::make_shared<CarbonLocalEventMonitor>(
+      std::set<CarbonLocalEventMonitor::EventType>{CarbonLocalEventMonitor::EventType::keyDown,
+                                                   CarbonLocalEventMonitor::EventType::keyRepeat},
+      CarbonLocalEventMonitor::Target::application, [weakKeyboard](const platform::Event& event) {
+        auto k = weakKeyboard.lock();
+        return k && k->handleLocalKeyEvent(event);
+      });
   setUpStatusItem();
   restoreDummies();
   Audio::refreshOutputDevice();

@@ -3,6 +3,8 @@
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
 #include "app/screen_parameters.h"
+#include "controls/color.h"
+#include "controls/overlay.h"
 #include "controls/pass_services.h"
 #include "menu/status_menu.h"
 #include "settings/panes.h"
@@ -18,6 +20,8 @@ void resetAppGlobals() {
   resetStatusMenu();
   resetSettingsPanes();
   colorInterferenceCount = 0;
+  closeColorEnforcerWindow();
+  resetOverlayWindows();
   resetDisplayRegistry();
   resetDeviceGlobals();
   resetAudioGlobals();

@@ -4,6 +4,7 @@
 #include "platform/core/dispatch.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/reopen_event.h"
+#include "resources/image_assets.h"
 
 namespace orvane {
 namespace {
@@ -19,6 +20,7 @@ std::shared_ptr<AppDelegate> applicationDelegate() { return heldDelegate(); }
 
 void launchApplication() {
   mainStoryboard = platform::Storyboard::named("Main");
+  loadImageAssets();
   (void)prefs();
   app.reset();
   closedWindows.clear();

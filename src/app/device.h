@@ -14,11 +14,11 @@
 #include "app/control.h"
 #include "app/pref_key.h"
 #include "platform/widgets/color.h"
+#include "platform/widgets/image.h"
 
 namespace orvane {
 
 class Controller;
-struct Image;
 
 class Device {
  public:
@@ -52,9 +52,10 @@ class Device {
                                std::optional<std::string_view> specific = std::nullopt) const;
 
   // The device's symbol image at the given rendering; each kind of device supplies its own.
-  virtual std::shared_ptr<Image> iconImage(std::uint8_t renderingMode, const std::vector<platform::Color>& paletteColors,
-                                           double pointSize, double padding) const {
-    return nullptr;
+  virtual std::optional<platform::Image> iconImage(std::uint8_t renderingMode,
+                                                  const std::vector<platform::Color>& paletteColors, double pointSize,
+                                                  double padding) const {
+    return std::nullopt;
   }
   // The name the menu and the panes show; each kind of device supplies its own.
   virtual std::string displayedName() const { return {}; }

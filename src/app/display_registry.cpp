@@ -9,6 +9,7 @@
 #include "app/log.h"
 #include "app/prefs.h"
 #include "app/system_queries.h"
+#include "controls/color.h"
 #include "controls/controller.h"
 #include "display/display.h"
 #include "platform/graphics/display_info.h"
@@ -284,8 +285,11 @@ void updateDisplays() {
       handleOffline(d);
   }
   handleLeftOvers();
-  // The colour enforcer window is re-created for the new display set by the
-  // colour controller once it exists.
+  // The colour enforcer window is re-created for the new display set.
+  if (colorEnforcerWindow()) {
+    closeColorEnforcerWindow();
+    updateColorEnforcerWindow();
+  }
   rebuildIdenticalDisplays();
   log("Display list update completed");
 }

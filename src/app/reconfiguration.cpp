@@ -59,7 +59,7 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   if (full) {
     removeAllDisplays();
     updateMenu();
-    restoreColorTables(ReadOriginals::no, SkipReapply::yes, RewriteTables::no);
+    restoreColorTables(OriginalTables::keep, Reapply::skip, TableRewrite::none);
     destroyAllOverlays();
   }
   colorInterferenceCount = 0;
@@ -75,7 +75,7 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   disambiguateDisplayNames();
   applyCustomEDIDs();
   updateGlobalDisplayBounds();
-  restoreColorTables(ReadOriginals::yes, SkipReapply::no, RewriteTables::no);
+  restoreColorTables(OriginalTables::read, Reapply::yes, TableRewrite::none);
   updateServicePorts();
   servicePortSearch.reset();  // later steps may plug virtual displays
   followAssociatedOrientation();

@@ -7,7 +7,7 @@
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
 #include "app/log.h"
-#include "controls/stand_in/hdr_upscaling.h"
+#include "controls/hdr_upscaling.h"
 #include "display/display.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"

@@ -10,7 +10,7 @@
 #include "app/log.h"
 #include "app/prefs.h"
 #include "app/screen_parameters.h"
-#include "controls/stand_in/night_shift_clients.h"
+#include "controls/blue_light.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "controls/screensaver_dimming.h"
@@ -98,7 +98,7 @@ void AppDelegate::registerObservers() {
       platform::applicationObject(), platform::mainQueue());
   local.addObserver(
       platform::kDisplayProfilesChangedNotification,
-      [](const platform::Notification&) { restoreColorTables(ReadOriginals::yes, SkipReapply::no, RewriteTables::no); }, platform::applicationObject(),
+      [](const platform::Notification&) { restoreColorTables(OriginalTables::read, Reapply::yes, TableRewrite::none); }, platform::applicationObject(),
       platform::mainQueue());
   // The night-shift status block may run on any queue.
   blueLightClient().setStatusNotificationBlock([request](const platform::BlueLightStatus&) { request(); });

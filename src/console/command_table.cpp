@@ -15,6 +15,8 @@ const std::vector<Command>& commandTable() {
     for (const auto* part : {
              &sessionCommands(),
              &viewCommands(),
+             &gammaCommands(),
+             &nightShiftCommands(),
              &modeCommands(),
              &protectionCommands(),
              &overrideCommands(),
@@ -23,6 +25,7 @@ const std::vector<Command>& commandTable() {
              &arrangementCommands(),
              &pictureCommands(),
              &inputCommands(),
+             &osdCommands(),
          })
       all.insert(all.end(), part->begin(), part->end());
     return all;

@@ -55,6 +55,8 @@ const Command* findCommand(std::string_view name);
 // The parts of the table, one per area of the console.
 const std::vector<Command>& sessionCommands();  // console_session.cpp
 const std::vector<Command>& viewCommands();     // console_views.cpp
+const std::vector<Command>& gammaCommands();    // console_gamma.cpp
+const std::vector<Command>& nightShiftCommands();  // console_night_shift.cpp
 const std::vector<Command>& modeCommands();     // console_modes.cpp
 const std::vector<Command>& protectionCommands();  // console_protections.cpp
 const std::vector<Command>& overrideCommands();    // console_overrides.cpp
@@ -63,6 +65,7 @@ const std::vector<Command>& widgetCommands();   // console_widgets.cpp
 const std::vector<Command>& arrangementCommands();  // console_arrangement.cpp
 const std::vector<Command>& pictureCommands();      // console_pictures.cpp
 const std::vector<Command>& inputCommands();    // console_input.cpp
+const std::vector<Command>& osdCommands();      // console_osd.cpp
 
 // Commands that press keys: in real time they run on the thread that reads the
 // commands, since they wait for the app's main thread to take the keys.

@@ -126,14 +126,19 @@ bool key(Console& console, const Args& args) {
 }
 
 bool hold(Console& console, const Args& args) {
+  // A key name, or else a media key's (brightnessUp, volumeDown, ...).
   auto code = sim::keyCodeForName(args[0]);
-  if (!code) return console.error("no key named " + quotedText(args[0]));
+  auto mediaType = code ? std::nullopt : sim::mediaKeyTypeForName(args[0]);
+  if (!code && !mediaType) return console.error("no key or media key named " + quotedText(args[0]));
   auto seconds = parseSeconds(args[1]);
   if (!seconds) return console.error("\"" + args[1] + "\" is not a number of seconds");
   auto mods = modifiersArgument(console, args, 2);
   if (!mods) return false;
   const auto first = sim::eventDeliveries().size();
-  sim::holdKey(*code, *seconds, *mods);
+  if (code)
+    sim::holdKey(*code, *seconds, *mods);
+  else
+    sim::holdMediaKey(*mediaType, *seconds, *mods);
   letInputRun(console, *seconds);
   printDeliveries(console, first);
   return true;
@@ -220,7 +225,7 @@ const std::vector<Command>& inputCommands() {
   static const std::vector<Command> part = {
       {"key", "NAME [MODS]", "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option)", key,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
-      {"hold", "NAME SECONDS [MODS]", "hold a key down for that long, with the system's key repeat", hold,
+      {"hold", "NAME SECONDS [MODS]", "hold a key or a media key down for that long, with the system's key repeat", hold,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
       {"media", "KEY [MODS]", "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...)",
        media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},

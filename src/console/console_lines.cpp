@@ -1,6 +1,7 @@
 #include "console/console_lines.h"
 
 #include "console/console_text.h"
+#include "controls/combined.h"
 #include "controls/controller.h"
 #include "display/display.h"
 
@@ -30,8 +31,18 @@ std::vector<std::string> deviceLines(const Device& device) {
       else
         value = fixed3(std::get<float>(*v));
     }
-    lines.push_back("  control " + std::string(rawValue(control)) + " " + std::string(controller->className()) +
-                    " value=" + value);
+    std::string line = "  control " + std::string(rawValue(control)) + " " + std::string(controller->className()) +
+                       " value=" + value;
+    // Combined brightness: what its two halves have now.
+    if (auto* combined = dynamic_cast<const Combined*>(controller.get())) {
+      auto half = [](const std::shared_ptr<Controller>& sub, Control c) {
+        auto v = sub ? sub->floatValue(c) : std::nullopt;
+        return v ? fixed3(*v) : std::string("-");
+      };
+      line += " software=" + half(combined->softwareSubController, Control::softwareBrightness) +
+              " hardware=" + half(combined->hardwareSubController, Control::hardwareBrightness);
+    }
+    lines.push_back(line);
   }
   return lines;
 }

@@ -15,6 +15,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
+#include "platform/sim/widgets.h"
 
 namespace orvane::console {
 namespace {
@@ -65,6 +66,9 @@ std::string displayLine(const platform::sim::DisplayState& d) {
   line += " gamma=" + gammaText(d.gamma);
   line += std::string(" hdr=") + (d.hdrSupported ? (d.hdrEnabled ? "on" : "off") : "-");
   line += " underscan=" + (d.underscanSupported ? fixed3(d.underscan) : std::string("-"));
+  // The app's dimming overlay on this display, when one is open: its content's alpha.
+  for (auto& window : platform::sim::windowsTitled("Dimmer Overlay for Display " + std::to_string(d.id)))
+    if (!window->isClosed() && window->contentView()) line += " overlay=" + fixed3(window->contentView()->alphaValue());
   return line;
 }
 

@@ -311,8 +311,8 @@ bool Controller::stepValue(Control control, StepDirection direction, StepSize si
     if (auto owner = device.lock())
       if (auto* display = dynamic_cast<Display*>(owner.get())) displayID = display->identifier;
     const float filled = std::trunc((next - lo) / range * 64.0f);
-    NativeOSD::show(displayID, control, NativeOSD::SixteenChiclet::no, NativeOSD::Locked::no, std::nullopt, filled,
-                    64.0f, NativeOSD::iconSize, SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+    NativeOSD::show(displayID, control, std::nullopt, filled, 64.0f, NativeOSD::iconSize,
+                    SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
   }
   return next != current;
 }

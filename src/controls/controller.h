@@ -129,6 +129,8 @@ class Controller : public std::enable_shared_from_this<Controller> {
   static constexpr float kRestoreDimmingFloor = 0.15f;
 
  protected:
+  // Writes the number under prefsKey(control).
+  void storeValue(Control control, float number);
   bool isSupported(Control control) const;
   bool isSmoothed(Control control) const;
   bool isToggle(Control control) const;
@@ -138,7 +140,6 @@ class Controller : public std::enable_shared_from_this<Controller> {
   bool smoothingAllowed() const;
   float seekTarget(Control control) const;
   std::string devicePrefsId() const;
-  void storeValue(Control control, float number);
 };
 
 // The first controller in the device's map that is a T; empty when none is.

@@ -421,8 +421,8 @@ bool DDC::toggle(Control control) {
     shown = Control::volume;
     if (auto volume = floatValue(Control::volume); volume && std::isfinite(*volume)) level = *volume * 64.0f;
   }
-  NativeOSD::show(displayID, shown, NativeOSD::SixteenChiclet::no, NativeOSD::Locked::no, std::nullopt, level, 64.0f,
-                  NativeOSD::iconSize, SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+  NativeOSD::show(displayID, shown, std::nullopt, level, 64.0f, NativeOSD::iconSize, SymbolWeight::regular,
+                  0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
   return state;
 }
 

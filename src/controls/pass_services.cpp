@@ -1,6 +1,6 @@
-// The DDC steps of the reconfiguration and termination passes are real; the
-// colour and overlay steps have nothing to act on until the controllers that
-// own them exist.
+// The DDC steps of the reconfiguration and termination passes. The colour
+// steps live with the colour controller, the overlay steps with the overlay,
+// the backlight refresh with the screensaver dimming.
 #include "controls/pass_services.h"
 
 #include <memory>
@@ -12,11 +12,6 @@
 
 namespace orvane {
 
-int colorInterferenceCount = 0;
-
-void restoreColorTables(ReadOriginals, SkipReapply, RewriteTables) {}
-void updateOverlays() {}
-void destroyAllOverlays() {}
 
 bool waitForDDCQueueToDrain(double seconds) {
   // Everything queued before this marker has been sent once it runs.

@@ -9,15 +9,19 @@ class Display;
 // How many times another program changed a display's gamma tables since the last pass.
 extern int colorInterferenceCount;
 
-// Puts every display's colour tables back (from the originals when asked) and re-applies them.
-enum class ReadOriginals { no, yes };
-enum class SkipReapply { no, yes };
-enum class RewriteTables { no, yes };
-void restoreColorTables(ReadOriginals readOriginals, SkipReapply skipReapply, RewriteTables rewriteTables);
+// How restoreColorTables treats the colour controllers' original tables, their
+// re-application and the displays' live tables.
+enum class OriginalTables { keep, read };
+enum class Reapply { yes, skip };
+enum class TableRewrite { none, rewrite };
+// Gives every display its ColorSync tables back (after writing each display's
+// live tables back unchanged when asked), re-reads the colour controllers'
+// originals when asked and re-applies every controller that had written.
+void restoreColorTables(OriginalTables originals, Reapply reapply, TableRewrite rewrite);
 // Re-fits every dimming overlay to its display's screen; drops those whose display has none.
 void updateOverlays();
-// Closes every dimming overlay.
-void destroyAllOverlays();
+// Closes every dimming overlay; whether there was one.
+bool destroyAllOverlays();
 // Waits until queued DDC writes have reached their monitors, at most `seconds`;
 // false when the bound was hit.
 bool waitForDDCQueueToDrain(double seconds);

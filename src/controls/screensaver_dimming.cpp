@@ -1,15 +1,107 @@
-// Stand-in: the brightness controllers these operations act on are not built
-// yet, so each only records in the log that it was asked for.
 #include "controls/screensaver_dimming.h"
 
-#include "app/log.h"
+#include <algorithm>
+
+#include "app/app_delegate.h"
+#include "app/display_registry.h"
+#include "app/prefs.h"
+#include "controls/apple.h"
+#include "controls/combined.h"
+#include "controls/ddc.h"
+#include "controls/pass_services.h"
+#include "display/display.h"
+#include "platform/core/dispatch.h"
 
 namespace orvane {
+namespace {
 
-void dimForScreensaver() { log("Screensaver dimming requested"); }
+// The display's DDC backlight can be switched.
+std::shared_ptr<DDC> switchableBacklight(const Display& display) {
+  auto ddc = ddcController(display);
+  if (!ddc || ddc->prefsBool(PrefKey::ddcControlIsUnavailable, Control::hardwareBacklight)) return nullptr;
+  return ddc;
+}
 
-void refreshBacklightState() { log("Backlight state refresh requested"); }
+float dimLevel(const Display& display) {
+  return display.prefsExists(PrefKey::dimBrightnessOnScreenSaverTo)
+             ? display.prefsFloat(PrefKey::dimBrightnessOnScreenSaverTo)
+             : 0.5f;
+}
 
-void raiseDimmedBrightnessAfterWake() { log("Raising dimmed brightness after wake requested"); }
+void backlightOnLater(const std::shared_ptr<DDC>& ddc) {
+  std::weak_ptr<Controller> weak = ddc;
+  platform::globalQueue(platform::QoS::background).asyncAfter(kBacklightRestoreDelay, [weak] {
+    if (auto controller = std::dynamic_pointer_cast<DDC>(weak.lock())) controller->setBacklight(true, DDC::BacklightForce::yes, DDC::BacklightWait::no);
+  });
+}
+
+}  // namespace
+
+void dimForScreensaver() {
+  for (auto& display : allDisplays()) {
+    auto [control, controller] = display->brightnessController();
+    if (display->prefsBool(PrefKey::isDimBrightnessOnScreenSaver) && controller) {
+      float d = dimLevel(*display);
+      if (display->isMainDisplay()) {
+        if (control == Control::softwareBrightness || control == Control::combinedBrightness)
+          d = std::max(kMainDisplaySoftwareDimFloor, d);
+        else if (control == Control::hardwareBrightness && std::dynamic_pointer_cast<Apple>(controller))
+          d = std::max(kMainDisplayNativeDimFloor, d);
+      }
+      auto current = controller->floatValue(control);
+      if (current && *current > d) {
+        display->dimBrightnessOnScreensaverRestoreValue = *current;
+        controller->setValue(control, ControlInput(d), false);
+      }
+      continue;
+    }
+    if (display->prefsBool(PrefKey::ddcBacklightOffWhenScreenSaverNonMain) && !display->isMainDisplay() &&
+        display->backlightState)
+      if (auto ddc = switchableBacklight(*display))
+        if (!ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::no)) display->backlightScreenSaverOff = true;
+  }
+}
+
+void refreshBacklightState() {
+  if (!app || app->isSleep || (app->displayReconfigurationToken && app->displayReconfigurationToken->value)) return;
+  for (auto& display : allDisplays()) {
+    if (!display->dimBrightnessOnScreensaverRestoreValue) continue;
+    auto [control, controller] = display->brightnessController();
+    if (!controller) continue;  // kept for a later call
+    const float restore = *display->dimBrightnessOnScreensaverRestoreValue;
+    controller->setValue(control, ControlInput(restore), false);
+    if (restore > 0 && control == Control::combinedBrightness && dimLevel(*display) == 0 &&
+        display->prefsBool(PrefKey::ddcBacklightOffWhenCombinedDimmedToZero))
+      if (auto ddc = switchableBacklight(*display)) backlightOnLater(ddc);
+    display->dimBrightnessOnScreensaverRestoreValue.reset();
+  }
+  for (auto& display : allDisplays()) {
+    if (!display->backlightScreenSaverOff) continue;
+    if (auto ddc = ddcController(*display)) {
+      ddc->setBacklight(true, DDC::BacklightForce::yes, DDC::BacklightWait::no);
+      backlightOnLater(ddc);
+      display->backlightScreenSaverOff = false;
+    }
+  }
+}
+
+void raiseDimmedBrightnessAfterWake() {
+  if (prefs().boolForKey(prefsKey(PrefKey::allowRestoreFullDimming))) return;
+  for (auto& display : allDisplays()) {
+    if (!display->isOnline) continue;
+    if (auto combined = combinedController(*display)) {
+      auto v = combined->floatValue(Control::combinedBrightness);
+      if (v && *v < kWakeBrightnessFloor) {
+        combined->setValue(Control::combinedBrightness, ControlInput(kWakeBrightnessFloor), false);
+        continue;
+      }
+    }
+    auto it = display->controller.find(Control::softwareBrightness);
+    if (it == display->controller.end() || !it->second) continue;
+    auto v = it->second->floatValue(Control::softwareBrightness);
+    if (v && *v < kWakeBrightnessFloor)
+      it->second->setValue(Control::softwareBrightness, ControlInput(kWakeBrightnessFloor), false);
+  }
+}
 
 }  // namespace orvane

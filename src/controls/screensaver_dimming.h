@@ -14,4 +14,12 @@ void refreshBacklightState();
 // Raises a combined or software brightness left below 0.15 after wake.
 void raiseDimmedBrightnessAfterWake();
 
+// The delay of the second backlight switch-on after the screensaver.
+inline constexpr double kBacklightRestoreDelay = 2.0;
+// Floors of the screensaver dimming of the main display, and the level nearly
+// black brightness is lifted to after wake.
+inline constexpr float kMainDisplaySoftwareDimFloor = 0.3f;
+inline constexpr float kMainDisplayNativeDimFloor = 0.1f;
+inline constexpr float kWakeBrightnessFloor = 0.15f;
+
 }  // namespace orvane

@@ -209,11 +209,13 @@ void Display::setupControllers() {
   scheduleCombinedSync();
 }
 
-std::shared_ptr<Image> Display::iconImage(std::uint8_t renderingMode, const std::vector<platform::Color>& paletteColors,
-                                          double pointSize, double padding) const {
+std::optional<platform::Image> Display::iconImage(std::uint8_t renderingMode,
+                                                 const std::vector<platform::Color>& paletteColors, double pointSize,
+                                                 double padding) const {
+  const auto mode = static_cast<GUI::SymbolMode>(renderingMode);
   if (platform::isOperatingSystemAtLeast(11)) {
     if (auto custom = prefsString(PrefKey::customDisplayedImage); custom && !custom->empty())
-      if (auto image = GUI::symbolImage(*custom, "", renderingMode, paletteColors, GUI::kSystemFontSize, 2.0))
+      if (auto image = GUI::symbolImage(*custom, "", mode, paletteColors, platform::Font::systemFontSize, 2.0))
         return image;
   }
   const bool isImac = app && app->isImac;
@@ -230,7 +232,7 @@ std::shared_ptr<Image> Display::iconImage(std::uint8_t renderingMode, const std:
     symbol = "ipad.landscape";
   else if (isBuiltIn)
     symbol = "desktopcomputer";
-  return GUI::symbolImage(symbol, "", renderingMode, paletteColors, pointSize, padding);
+  return GUI::symbolImage(symbol, "", mode, paletteColors, pointSize, padding);
 }
 
 std::string Display::displayedName() const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/device.h"
@@ -24,7 +25,8 @@ namespace orvane {
 
 class ResolutionSlider;
 class GenericSlider;
-struct Image;
+class Controller;
+class Color;
 
 // Whether a mode, HDR or rotation switch leaves the protection records as they
 // are (the protections' own restore) or brings them up to date.
@@ -186,8 +188,8 @@ class Display : public Device {
   virtual bool isMainDisplay() const;
 
   // The display's symbol: the custom one when set and known, else by kind.
-  std::shared_ptr<Image> iconImage(std::uint8_t renderingMode, const std::vector<platform::Color>& paletteColors,
-                                   double pointSize, double padding) const override;
+  std::optional<platform::Image> iconImage(std::uint8_t renderingMode, const std::vector<platform::Color>& paletteColors,
+                                          double pointSize, double padding) const override;
   // The custom displayed name when not empty, else `name`.
   std::string displayedName() const override;
   // The first screen whose display number is `identifier`.
@@ -268,9 +270,38 @@ class Display : public Device {
   // Turns the system's ambient-light compensation of this display back on.
   void restoreAmbientLightCompensation();
 
+  // Ambient-light compensation fights manual brightness changes: it is kept
+  // off while a brightness controller moves its value smoothly and while the
+  // colour tables upscale brightness, and switched back on 2.0 s after.
+  enum class SeekSuspension { ignore, honour };
+  enum class UpscalingSuspension { ignore, honour };
+  enum class ReadBack { read, skip };
+  // Switches the compensation (or with `state` empty only asks); whether it is
+  // on afterwards, counting a suspension the caller honours as on.
+  bool setAutoBrightness(std::optional<bool> state, SeekSuspension seek, UpscalingSuspension upscaling,
+                         ReadBack readBack);
+  void suspendAutoBrightnessForControllerSeek();
+  // After the movement of `control`'s controller ended: the restore, 2.0 s later.
+  void scheduleAutoBrightnessRestoreAfterSeek(Control control);
+  void restoreAutoBrightnessAfterSeek(const std::shared_ptr<Controller>& moving, Control control);
+  void suspendAutoBrightnessForUpscaling();
+  void scheduleAutoBrightnessRestoreAfterUpscaling();
+  void restoreAutoBrightnessAfterUpscaling(const std::shared_ptr<Color>& color);
+  static constexpr double kAutoBrightnessRestoreDelay = 2.0;
+
+  // The control and controller that stand for the display's brightness:
+  // combined, else hardware (both not for a non-Apple display in HDR), else
+  // software; (combinedBrightness, none) when there is none.
+  std::pair<Control, std::shared_ptr<Controller>> brightnessController() const;
+  // Whether the display's gamma tables may be used.
+  bool isColorManipulationAllowed() const;
+  // The device list's own pointer to this display; empty when it is not in the list.
+  std::shared_ptr<Display> sharedFromList() const;
+
  private:
   // Controller set-ups, in the order setupControllers runs them.
   void setupAppleController();
+  void removeAppleControllers();
   void setupDDCController();
   bool hasIntelDDCController() const;
   void removeDDCControllers();

@@ -6,8 +6,8 @@
 #include "app/app_delegate.h"
 #include "app/log.h"
 #include "app/prefs.h"
-#include "controls/stand_in/color_upscale.h"
-#include "controls/stand_in/night_shift_clients.h"
+#include "controls/color.h"
+#include "controls/blue_light.h"
 #include "display/display.h"
 #include "display/resolution_order.h"
 #include "platform/graphics/display_configuration.h"
@@ -158,7 +158,7 @@ void Display::setHDR(bool enable, KeepProtections keep) {
         blueLightClient().getBlueLightStatus(status);
         if (status.bytes[1] != 0) {
           blueLightWasTurnedOffByHDRSwitch = true;
-          nightShift(0);
+          BlueLight::nightShift(0);
         }
       }
       auto& trueTone = trueToneClient();
@@ -169,7 +169,7 @@ void Display::setHDR(bool enable, KeepProtections keep) {
       }
     }
   } else if (turnOffBlueLight) {
-    if (platform::BlueLightClient::supportsBlueLightReduction() && blueLightWasTurnedOffByHDRSwitch) nightShift(1);
+    if (platform::BlueLightClient::supportsBlueLightReduction() && blueLightWasTurnedOffByHDRSwitch) BlueLight::nightShift(1);
     auto& trueTone = trueToneClient();
     if (trueTone.supported() && trueTone.available() && trueToneWasTurnedOffByHDRSwitch) {
       trueTone.setEnabled(true);
@@ -182,9 +182,12 @@ void Display::setHDR(bool enable, KeepProtections keep) {
 }
 
 void Display::disableUpscaleAfterHDRChange() {
-  if (!hasColorUpscaleController(*this)) return;
+  auto software = controller.find(Control::softwareBrightness);
+  auto color = software == controller.end() ? nullptr : std::dynamic_pointer_cast<Color>(software->second);
+  if (!color) return;
   if (!prefsBool(PrefKey::disableUpscaleOnHDR)) logUpscaleUnavailable();
-  stopColorUpscale(*this);
+  color->isHDRUpscale = false;
+  color->refresh();
 }
 
 bool Display::logUpscaleUnavailable() const {

@@ -5,11 +5,11 @@
 #include <charconv>
 
 #include "app/app_delegate.h"
-#include "app/stand_in/main_display.h"
-#include "controls/intel_i2c.h"
+#include "app/display_arrangement.h"
 #include "app/display_registry.h"
 #include "app/log.h"
 #include "app/prefs.h"
+#include "controls/intel_i2c.h"
 #include "display/display.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
@@ -152,7 +152,7 @@ void Display::enforceProtections() {
   const std::string mainKey = prefsKey(PrefKey::protectAsMain);
   if (store.objectExists(mainKey) && store.integerForKey(mainKey) == mainToken() && !isMainDisplay()) {
     log("Protected Main status mismatch detected for display", identifier);
-    setMainDisplay(*this);
+    setMainDisplay(identifier);
     saveProtections(PrefKey::protectAsMain, std::nullopt);
   }
 }

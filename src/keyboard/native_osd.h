@@ -1,43 +1,66 @@
-// The on-screen display that shows a control's new level: the system's own
-// overlay (image and chiclets) on the display that changed.
+// Visual feedback of keyboard commands: the system's own bezel (an image and
+// a level bar) on a display, and the app's own windows drawn at the same
+// place: an icon window (a symbol, for controls the bezel has no image for,
+// and for one-shot toggles) and a text window (one line, such as a
+// resolution preview). Each own window fades out after its delay; a new one
+// hides the older windows of its kind on the same display at once. Main thread.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/control.h"
 #include "platform/widgets/color.h"
+#include "platform/widgets/font.h"
 
 namespace orvane {
 
-enum class SymbolWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
+using SymbolWeight = platform::FontWeight;
 
 class NativeOSD {
  public:
   NativeOSD() = delete;
 
-  // The default side of the app's own symbol window, in points.
+  // The system bezel's images, with the numbers the system's manager expects.
+  enum class OSDImage : std::int64_t { brightness = 1, volume = 3, mute = 4, none = 0 };
+
+  // Height of the own windows' centre line above the bottom of the display's screen.
+  static constexpr double osdBaseHeight = 254.0;
+  // The usual icon window size, in points.
   static constexpr double iconSize = 121.0;
+  static constexpr double textSize = 12.0;
+  static constexpr double textWidth = 400.0;
+  static constexpr int priority = 500;
+  static constexpr int bezelFadeMilliseconds = 1000;
+  static constexpr double fadeDuration = 1.0;
+  static constexpr double iconAlphaWithTint = 0.8;
 
-  // Sixteen chiclets instead of a hundred; the overlay drawn as locked.
-  enum class SixteenChiclet : bool { no, yes };
-  enum class Locked : bool { no, yes };
-
-  // Shows `value` of `maximum` for `control` on the display (0: the caller has
-  // none). With the system's manager present, its overlay shows the control's
-  // image at priority 500, fading after 1000 ms, with value × 100 of maximum ×
-  // 100 chiclets, or in sixteen-chiclet mode round(16 × value ÷ maximum) of 16.
-  // Without the manager nothing is shown. The symbol and text arguments belong
-  // to the app's own symbol and text windows, which do not exist yet.
-  static void show(std::uint32_t displayID, Control control, SixteenChiclet sixteenChiclet, Locked locked,
-                   std::optional<std::string> symbol, float value, float maximum, double symbolSize,
-                   SymbolWeight symbolWeight, double symbolOffset, double textOffset, int symbolTimeMilliseconds,
-                   std::optional<platform::Color> symbolTint, std::optional<std::string> text,
-                   int textTimeMilliseconds, std::optional<platform::Color> textColor);
-
-  // The system image that belongs to a control at a value.
-  static std::string imageFor(Control control, float value);
+  // The bezel with a level (value × 100 of maxValue × 100 chiclets), then the
+  // icon window, then the text window. Nothing at all without the system's manager.
+  static void show(std::uint32_t displayID, Control control, std::optional<std::string> icon, float value,
+                   float maxValue, double iconSize, SymbolWeight iconWeight, double iconYOffset, double textYOffset,
+                   std::uint32_t iconDelay, std::optional<platform::Color> iconTint, std::optional<std::string> text,
+                   std::uint32_t textDelay, std::optional<platform::Color> textColor);
+  // The bezel without a level, then an icon window.
+  static void showImage(std::uint32_t displayID, Control control, std::optional<std::string> icon);
+  // Orders out every own window; their fades still close them later.
+  static void dismissAllWindows();
+  // An icon window on the display (none: the display's icon windows go).
+  static void showIconWindow(std::uint32_t displayID, std::optional<std::string> icon, double size,
+                             SymbolWeight weight, double yOffset, std::uint32_t delay,
+                             std::optional<platform::Color> tint);
+  // A text window on the display (none: the display's text windows go).
+  static void showTextWindow(std::uint32_t displayID, std::optional<std::string> text, double fontSize,
+                             SymbolWeight weight, double yOffset, std::uint32_t delay,
+                             std::optional<platform::Color> color);
+  // The bezel image and the default own icon of a control at a value.
+  static std::pair<OSDImage, std::optional<std::string>> image(Control control, float value);
+  // The own windows alive now (shown or fading), for each kind.
+  static std::size_t iconWindowCount();
+  static std::size_t textWindowCount();
 };
 
 }  // namespace orvane

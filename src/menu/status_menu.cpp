@@ -1,6 +1,9 @@
 #include "menu/status_menu.h"
 
+#include "app/app_delegate.h"
 #include "app/prefs.h"
+#include "keyboard/keyboard.h"
+#include "platform/input/shortcuts.h"
 
 namespace orvane {
 
@@ -28,6 +31,17 @@ void setUpStatusItem() {
 // The menu's contents come with the status-menu subsystem.
 void updateMenu() {}
 void updateStatusItemIcon() {}
+
+void menuWillOpen() {
+  platform::GlobalShortcuts::removeAllHandlers();
+  if (app && app->keyboard && app->keyboard->carbonEventMonitor) app->keyboard->carbonEventMonitor->start();
+}
+
+void menuDidClose() {
+  if (!app || !app->keyboard) return;
+  if (auto& monitor = app->keyboard->carbonEventMonitor; monitor && monitor->eventHandler) monitor->stop();
+  app->keyboard->registerShortcuts();
+}
 
 void resetStatusMenu() {
   statusItem.reset();

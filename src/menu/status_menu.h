@@ -19,6 +19,11 @@ void setUpStatusItem();
 void updateMenu();
 // Sets the status item's image from the settings.
 void updateStatusItemIcon();
+// The menu opens: the shortcut library's handlers are removed and the local
+// key monitor takes the keys. The menu closes: the monitor's handler is removed
+// and the shortcuts are registered again.
+void menuWillOpen();
+void menuDidClose();
 // Forgets the status item (a fresh start).
 void resetStatusMenu();
 

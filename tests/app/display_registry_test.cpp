@@ -141,9 +141,10 @@ TEST_F(Registry, EachControllerOfADisplayIsRefreshedOnceAtEveryPassAfterItsSetUp
   ASSERT_TRUE(display);
   auto recorder = std::make_shared<RefreshRecorder>();
   recorder->device = display;
-  // One controller under two controls the set-up leaves alone.
-  display->controller[Control::temperature] = recorder;
-  display->controller[Control::gamma] = recorder;
+  // One controller under two controls the set-up leaves alone (the colour
+  // controller takes temperature, gamma and the other table controls).
+  display->controller[Control::blueLight] = recorder;
+  display->controller[Control::max] = recorder;
   pass();
   // Once, inside the reconciliation: the display has the system's name again
   // and the running number comes later in the pass.

@@ -8,9 +8,11 @@
 #include "app/display_arrangement.h"
 #include "app/display_registry.h"
 #include "app/prefs.h"
+#include "controls/combined.h"
 #include "controls/ddc.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"
+#include "platform/sim/input.h"
 #include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/graphics/displays.h"
@@ -80,7 +82,8 @@ class Observers : public orvane_test::AppTest {
 
 TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   launch();
-  app->keyboard->presslane = std::make_shared<Presslane>();
+  ASSERT_TRUE(app->keyboard->presslane) << "the first pass made the media-key tap";
+  ASSERT_TRUE(platform::sim::eventTaps().back().valid);
   auto norvik = displayWithID(kNorvik);
   ASSERT_TRUE(norvik && norvik->controller.count(Control::hardwareBrightness));
   norvik->backlightState = false;  // the request below would switch it on
@@ -93,7 +96,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
 
   sleep();
   EXPECT_TRUE(app->isSleep);
-  EXPECT_TRUE(app->keyboard->presslane->stopped);
+  EXPECT_FALSE(platform::sim::eventTaps().back().valid) << "the tap stopped";
   EXPECT_TRUE(norvik->backlightState);
   EXPECT_FALSE(stream->stream) << "the picture-in-picture stream stopped";
   EXPECT_FALSE(temporarySleepDisplay) << "no virtual display";
@@ -104,14 +107,17 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   sleep();
   EXPECT_TRUE(logged().empty()) << "a second sleep changes nothing";
 
+  // A brightness left nearly black is lifted after wake.
+  auto combined = combinedController(*norvik);
+  ASSERT_TRUE(combined);
+  combined->value[Control::combinedBrightness] = 0.05f;
   wake();
   EXPECT_FALSE(app->isSleep);
   EXPECT_EQ(count("Wake intercepted, removed temporary display if present "), 1u);
   EXPECT_EQ(stream->stream, std::optional<std::uint32_t>(kHelmar)) << "the stream started again";
   wake();
   EXPECT_EQ(count("Wake intercepted, removed temporary display if present "), 1u);
-  EXPECT_EQ(count("Backlight state refresh requested "), 1u);
-  EXPECT_EQ(count("Raising dimmed brightness after wake requested "), 1u);
+  EXPECT_FLOAT_EQ(*combined->floatValue(Control::combinedBrightness), 0.15f);
   advance(1.0);
   EXPECT_EQ(countPrefix("Configure with token "), 1u) << "one pass after wake";
 
@@ -215,7 +221,6 @@ TEST_F(Observers, LockAndUnlockReconnectVirtualDisplaysWhenAsked) {
   EXPECT_EQ(count("Reconnecting dummies after unlock "), 1u);
   ASSERT_TRUE(dummy()->virtualDisplay);
   EXPECT_TRUE(sim::displayState(dummy()->virtualDisplay->displayID()));
-  EXPECT_EQ(count("Backlight state refresh requested "), 1u);
 }
 
 TEST_F(Observers, LockSwapsTheMainDisplayForAFullScreenStreamAndUnlockSwapsBack) {
@@ -248,10 +253,16 @@ TEST_F(Observers, LockSwapsTheMainDisplayForAFullScreenStreamAndUnlockSwapsBack)
 
 TEST_F(Observers, ScreensaverAndNightShiftReachTheirHandlers) {
   launch();
+  auto builtIn = displayWithID(kBuiltIn);
+  prefs().set(builtIn->prefsKey(PrefKey::isDimBrightnessOnScreenSaver), true);
+  prefs().set(builtIn->prefsKey(PrefKey::dimBrightnessOnScreenSaverTo), 0.1f);
+  auto combined = combinedController(*builtIn);
+  ASSERT_TRUE(combined);
+  const float before = *combined->floatValue(Control::combinedBrightness);
   post(platform::NotificationCenter::distributedCenter(), platform::kScreensaverDidStartNotification);
-  EXPECT_EQ(count("Screensaver dimming requested "), 1u);
+  EXPECT_FLOAT_EQ(*combined->floatValue(Control::combinedBrightness), 0.3f) << "the main display's floor";
   post(platform::NotificationCenter::distributedCenter(), platform::kScreensaverDidStopNotification);
-  EXPECT_EQ(count("Backlight state refresh requested "), 1u);
+  EXPECT_FLOAT_EQ(*combined->floatValue(Control::combinedBrightness), before);
 
   markLog();
   sim::setNightShiftFromOutside(true);

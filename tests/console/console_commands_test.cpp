@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <map>
 
+#include "app/display_registry.h"
+#include "app/prefs.h"
 #include "console_fixture.h"
+#include "controls/color.h"
+#include "controls/overlay.h"
+#include "display/display.h"
+#include "keyboard/native_osd.h"
 #include "platform/core/notifications.h"
 #include "platform/input/events.h"
 #include "platform/input/shortcuts.h"
@@ -237,8 +243,9 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
             (platform::Shortcut{120, platform::CarbonModifier::control}));
   int ran = 0;
   platform::GlobalShortcuts::onKeyDown("brightnessUp", [&] { ++ran; });
-  EXPECT_EQ(step("key F2 control"), (std::vector<std::string>{"1.100 key down 120 control: hot key (1 handlers)",
-                                                             "1.100 key up 120 control: hot key (0 handlers)"}));
+  // The app's keyboard holds a key-down and (the name repeats) a key-up handler too.
+  EXPECT_EQ(step("key F2 control"), (std::vector<std::string>{"1.100 key down 120 control: hot key (2 handlers)",
+                                                             "1.100 key up 120 control: hot key (1 handlers)"}));
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(step("key escape"), (std::vector<std::string>{"1.100 key down 53: reached the app",
                                                          "1.100 key up 53: reached the app"}));
@@ -281,6 +288,24 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
   auto media = step("media louder");
   ASSERT_EQ(media.size(), 1u);
   EXPECT_TRUE(media[0].starts_with("error: no media key named \"louder\" (volumeUp, volumeDown, brightnessUp"));
+}
+
+// Held media keys go through the app's tap; osd shows the bezels and the app's own windows.
+TEST_F(Commands, HeldMediaKeysAndTheOnScreenDisplay) {
+  EXPECT_EQ(step("hold brightnessUp 0.4"), (std::vector<std::string>{"1.100 media down brightnessUp: swallowed by tap 1",
+                                                                     "1.475 media repeat brightnessUp: swallowed by tap 1",
+                                                                     "1.500 media up brightnessUp: swallowed by tap 1"}));
+  EXPECT_EQ(step("osd"), std::vector<std::string>{"no bezels"});
+  orvane::NativeOSD::show(2, orvane::Control::contrast, std::nullopt, 32, 64, orvane::NativeOSD::iconSize,
+                          orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, "1920x1080", 1000, std::nullopt);
+  auto lines = step("osd 1");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "bezel display 2 none 3200/6400");
+  EXPECT_TRUE(lines[1].starts_with("icon window display 2 circle.righthalf.fill at ")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with(" size 121x121")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("text window display 2 \"1920x1080\" at ")) << lines[2];
+  EXPECT_EQ(step("osd 0"), std::vector<std::string>{"error: \"0\" is not a number of bezels"});
+  EXPECT_EQ(step("hold louder 1"), std::vector<std::string>{"error: no key or media key named \"louder\""});
 }
 
 TEST_F(Commands, HelpListsEveryCommandOfTheTableInOrder) {
@@ -326,8 +351,8 @@ TEST_F(DeviceCommands, DevicesListEachControlWithItsBackEndAndValue) {
   auto at = std::find(lines.begin(), lines.end(),
                       "device 2 Display \"Norvik 27Q\" id=2 prefsId=@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-");
   ASSERT_NE(at, lines.end());
-  ASSERT_NE(at + 1, lines.end());
-  EXPECT_EQ(*(at + 1), "  control hardwareBrightness DDC value=1.000");
+  ASSERT_NE(at + 2, lines.end());
+  EXPECT_EQ(*(at + 2), "  control hardwareBrightness DDC value=1.000");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  control hardwareContrast DDC value=0.750"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  control mute DDC value=off"), lines.end());
   // The built-in panel has no DDC controller.
@@ -335,6 +360,41 @@ TEST_F(DeviceCommands, DevicesListEachControlWithItsBackEndAndValue) {
   ASSERT_NE(builtIn, lines.end());
   ASSERT_NE(builtIn + 1, lines.end());
   EXPECT_FALSE((builtIn + 1)->find("control") != std::string::npos && (builtIn + 1)->find(" DDC ") != std::string::npos);
+}
+
+TEST_F(DeviceCommands, GammaWindowsAndTheOverlayAlphaShowWhatTheColourControllersDid) {
+  const std::string ramp =
+      "samples=0.000,0.067,0.133,0.200,0.267,0.333,0.400,0.467,0.533,0.600,0.667,0.733,0.800,0.867,0.933,1.000";
+  EXPECT_EQ(step("gamma 2"),
+            (std::vector<std::string>{"red peak=1.000 " + ramp, "green peak=1.000 " + ramp, "blue peak=1.000 " + ramp}));
+  auto windows = step("windows");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_NE(windows[0].find(" \"Color Enforcer Window\" kind=window level=1000 frame=0,0,1,1 alpha=0.003 visible"),
+            std::string::npos)
+      << windows[0];
+
+  // The colour controller dims display 2 to half; display 3 is dimmed by an overlay instead.
+  auto norvik = orvane::displayWithID(2);
+  orvane::colorController(*norvik)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.5f), true);
+  EXPECT_EQ(step("gamma 2").at(0).substr(0, 15), "red peak=0.500 ");
+  auto helmar = orvane::displayWithID(3);
+  orvane::prefs().set(helmar->prefsKey(orvane::PrefKey::disableColorManipulation), true);
+  helmar->setupControllers();
+  orvane::overlayController(*helmar)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.25f), true);
+  auto displays = step("displays");
+  ASSERT_GE(displays.size(), 3u);
+  EXPECT_NE(displays[2].find(" overlay=0.750"), std::string::npos) << displays[2];
+  EXPECT_EQ(displays[1].find(" overlay="), std::string::npos);
+  EXPECT_EQ(step("windows").size(), 2u);
+  EXPECT_FALSE(step("gamma 9").empty());
+}
+
+TEST_F(DeviceCommands, CombinedBrightnessShowsBothHalvesAndNightShiftItsState) {
+  auto lines = step("devices");
+  EXPECT_TRUE(contains(lines, "  control combinedBrightness Combined value=0.798 software=1.000 hardware=0.750"));
+  EXPECT_TRUE(contains(lines, "  control underscan Underscan value=10000.000"));
+  EXPECT_EQ(step("nightshift"),
+            (std::vector<std::string>{"nightshift strength=0.500 enabled=no", "truetone enabled=yes available=yes"}));
 }
 
 }  // namespace

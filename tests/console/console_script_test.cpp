@@ -173,7 +173,9 @@ TEST_F(Script, WithReadingAtStartTheMonitorsOwnValuesShowAndASlowMonitorRefusesT
   EXPECT_TRUE(contains(lines, "  control hardwareBrightness DDC value=0.700"));
   const auto helmar = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.starts_with("device 3 "); });
   ASSERT_NE(helmar, lines.end());
-  EXPECT_EQ(*(helmar + 1), "  control hardwareBrightness DDC value=1.000") << "the 24-inch keeps its default";
+  const auto helmarEnd = std::find_if(helmar + 1, lines.end(), [](auto& l) { return l.starts_with("device "); });
+  EXPECT_TRUE(std::find(helmar, helmarEnd, "  control hardwareBrightness DDC value=1.000") != helmarEnd)
+      << "the 24-inch keeps its default";
 }
 
 TEST_F(Script, DefaultsWriteStoresTypedValuesAndRefusesBadOnes) {

@@ -11,6 +11,7 @@
 #include "app/app_fixture.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "platform/system/osd_manager.h"
 #include "platform/core/clock.h"
 #include "platform/sim/services.h"
 #include "ui/controller_slider.h"
@@ -218,7 +219,7 @@ TEST_F(ControllerTest, KeyboardStepsSnapToTheGridAndShowTheOSD) {
     EXPECT_FLOAT_EQ(controller->value[Control::hardwareContrast], c.expected);
     const auto shows = sim::osdShows();
     ASSERT_EQ(shows.size(), shown + 1) << "every accepted step shows the OSD";
-    EXPECT_EQ(shows.back().image, "contrast");
+    EXPECT_EQ(shows.back().image, platform::OSDImageNumber::none) << "contrast has no system image; the own icon shows it";
     EXPECT_EQ(shows.back().filledChiclets, c.filled * 100);
     EXPECT_EQ(shows.back().totalChiclets, 6400);
     EXPECT_EQ(shows.back().priority, 500);

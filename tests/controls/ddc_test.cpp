@@ -418,7 +418,13 @@ TEST_F(DDCTest, VolumeChangesMuteAndUnmuteTheMonitor) {
 
 TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
   EXPECT_FALSE(ddcController(*displayWithID(orvane_test::kBuiltIn)));
-  EXPECT_EQ(display->controller.size(), DDC::controlList().size());
+  // The colour controller serves the software controls beside it.
+  const auto ddcEntries = [&] {
+    std::size_t n = 0;
+    for (auto& [control, controller] : display->controller) n += controller == ddc;
+    return n;
+  };
+  EXPECT_EQ(ddcEntries(), DDC::controlList().size());
   for (Control c : DDC::controlList()) EXPECT_EQ(display->controller[c], ddc) << describe(c);
   // Contrast snaps at its neutral value; brightness has no snap point.
   EXPECT_EQ(ddc->slider.at(Control::hardwareContrast)->snapTo, (std::map<std::string, float>{{"", 0.75f}}));
@@ -435,7 +441,7 @@ TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
   for (Control c : DDC::controlList())
     if (c != Control::none) setControlPref(PrefKey::ddcControlIsUnavailable, c, Value(true));
   display->setupControllers();
-  EXPECT_EQ(display->controller.size(), 1u);
+  EXPECT_EQ(ddcEntries(), 1u);
   EXPECT_EQ(ddcController(*display), ddc);
   EXPECT_FALSE(ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::yes));
   settle();

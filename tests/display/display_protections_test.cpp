@@ -3,7 +3,7 @@
 // reading the EDID.
 #include <gtest/gtest.h>
 
-#include "app/stand_in/main_display.h"
+#include "app/display_arrangement.h"
 #include "display/mode_fixture.h"
 #include "platform/sim/graphics.h"
 #include "platform/graphics/display_configuration.h"
@@ -94,7 +94,7 @@ TEST_F(Protections, TheMainDisplayTokenOverTwoDisplays) {
   b->saveProtections(PrefKey::protectAsMain, ProtectionState::record);  // not main: nothing to hold
   EXPECT_FALSE(stored(*b, PrefKey::protectAsMain));
 
-  setMainDisplay(*b);
+  setMainDisplay(b->identifier);
   ASSERT_TRUE(b->isMainDisplay());
   b->saveProtections(PrefKey::protectAsMain, ProtectionState::record);
   EXPECT_EQ(stored(*b, PrefKey::protectAsMain), Value(2));
@@ -106,7 +106,7 @@ TEST_F(Protections, TheMainDisplayTokenOverTwoDisplays) {
 
   // Main with an older token: a refresh only advances the token; nobody enforces the role then.
   a->saveProtections(PrefKey::protectAsMain, ProtectionState::record);  // not main: removed again
-  setMainDisplay(*a);
+  setMainDisplay(a->identifier);
   b->saveProtections(PrefKey::protectAsMain, std::nullopt);             // b no longer main: removed
   prefs().set(a->prefsKey(PrefKey::protectAsMain), 1);
   a->saveProtections(PrefKey::protectAsMain, std::nullopt);
@@ -180,7 +180,7 @@ TEST_F(Protections, AfterEveryPassTheProtectedStateComesBackOnceThenStaysSteady)
   platform::completeConfiguration(config, platform::ConfigureOption::permanently);
   platform::setDisplayRotation(2, 0);
   platform::setDisplayHDREnabled(2, true);
-  setMainDisplay(*display(3));
+  setMainDisplay(3);
   markLog();
   // The callbacks, the pass and its enforcement (the rotation comes back before
   // the turned size can be found), the pass that follows and its enforcement.

@@ -15,7 +15,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/system.h"
-#include "ui/image.h"
+#include "resources/image_assets.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -232,23 +232,27 @@ TEST_F(DisplayModel, IconFollowsTheKindAndTheCustomSymbol) {
     auto image = d->iconImage(1, {}, 16.0, 3.0);
     ASSERT_TRUE(image) << c.expected;
     EXPECT_EQ(image->name, c.expected);
-    EXPECT_EQ(image->pointSize, 16.0);
+    EXPECT_TRUE(image->isSymbol);
   }
   // A custom symbol the system has replaces the choice and is drawn at the system font size.
   prefs().set(d->prefsKey(PrefKey::customDisplayedImage), std::string("tv"));
   auto custom = d->iconImage(1, {}, 16.0, 3.0);
   ASSERT_TRUE(custom);
   EXPECT_EQ(custom->name, "tv");
-  EXPECT_EQ(custom->padding, 2.0);
   // One it lacks falls back to the standard choice.
   prefs().set(d->prefsKey(PrefKey::customDisplayedImage), std::string("no.such.symbol"));
   EXPECT_EQ(d->iconImage(1, {}, 16.0, 3.0)->name, "display");
   // Before macOS 11 the custom symbol is not asked for and assets carry "_" for ".".
+  // The app's image is centred in a square of the point size and padding.
   sim::setOperatingSystemVersion(10, 15, 7);
+  loadImageAssets();
   d->isAirPlay = true;
   auto asset = d->iconImage(1, {}, 16.0, 3.0);
+  ASSERT_TRUE(asset);
   EXPECT_EQ(asset->name, "tv_and_mediabox");
   EXPECT_FALSE(asset->isSymbol);
+  ASSERT_TRUE(asset->alignmentRect);
+  EXPECT_EQ(asset->alignmentRect->size, (platform::Size{19, 19}));
 }
 
 TEST_F(DisplayModel, DisplayedNameIgnoresAnEmptyCustomName) {

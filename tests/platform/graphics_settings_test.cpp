@@ -137,7 +137,8 @@ TEST_F(GraphicsSettings, ZoomParameters) {
   ASSERT_EQ(zoomParameters(mainConnectionID(), z), GraphicsStatus::success);
   EXPECT_FALSE(z.on);
   EXPECT_EQ(z.factor, 1.0);
-  EXPECT_EQ(z.centre, (Point{720, 450}));
+  // Zoom off shows the whole desktop, (0, 0) to (4640, 1080): factor 1 around its centre.
+  EXPECT_EQ(z.centre, (Point{2320, 540}));
   EXPECT_EQ(zoomParameters(mainConnectionID() + 1, z), GraphicsStatus::invalidConnection);
   sim::setZoom(ZoomParameters{{960, 540}, 2.0, true});
   ASSERT_EQ(zoomParameters(mainConnectionID(), z), GraphicsStatus::success);

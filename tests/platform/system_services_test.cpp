@@ -86,13 +86,17 @@ TEST_F(SystemServices, MalformedAudioDevicesFailTheBootNamingTheField) {
 TEST_F(SystemServices, OSDShowsAreRecordedWhileTheManagerExists) {
   advance(2.5);
   ASSERT_NE(OSDManager::shared(), nullptr);
-  OSDManager::shared()->showImage(OSDImageName::brightness, 2, 500, 1000, 32, 64, false);
+  OSDManager::shared()->showImage(OSDImageNumber::brightness, 2, 500, 1000, 32, 64, false);
+  OSDManager::shared()->showImage(OSDImageNumber::volume, 3, 500, 1000);
   sim::setOSDAvailable(false);
   EXPECT_EQ(OSDManager::shared(), nullptr);
 
   auto shows = sim::osdShows();
-  ASSERT_EQ(shows.size(), 1u);
-  EXPECT_EQ(shows[0].image, "brightness");
+  ASSERT_EQ(shows.size(), 2u);
+  EXPECT_EQ(shows[0].image, OSDImageNumber::brightness);
+  EXPECT_TRUE(shows[0].withLevel);
+  EXPECT_EQ(shows[1].image, OSDImageNumber::volume);
+  EXPECT_FALSE(shows[1].withLevel);
   EXPECT_EQ(shows[0].displayID, 2u);
   EXPECT_EQ(shows[0].priority, 500);
   EXPECT_EQ(shows[0].msecUntilFade, 1000);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/core/dispatch.h"
 #include "platform/sim/executor.h"
@@ -104,33 +105,58 @@ TEST_F(Alerts, MainQueueWorkRunsInsideTheModalLoop) {
   for (bool virtualClock : {true, false}) {
     SCOPED_TRACE(virtualClock ? "virtual clock" : "real time");
     startMachine(virtualClock);
+    // The worker thread writes beside the main thread: every entry goes under the lock.
+    std::mutex mutex;
     std::vector<std::string> ran;
+    bool workerRan = false;
+    auto note = [&](const char* what) {
+      std::lock_guard lock(mutex);
+      ran.push_back(what);
+    };
+    auto workerDone = [&] {
+      std::lock_guard lock(mutex);
+      return workerRan;
+    };
     sim::setAlertResponder([&](const sim::AlertRecord&) {
-      ran.push_back("opened");
-      // Two seconds of the virtual clock; a fifth of one in real time.
-      if (virtualClock)
+      note("opened");
+      // Two seconds of the virtual clock; a fifth of one in real time, longer
+      // only while a loaded machine has not yet run the worker.
+      if (virtualClock) {
         advance(2.0);
-      else
+      } else {
         sim::runNestedMainLoop(nullptr, 0.2);
-      ran.push_back("answered");
+        for (int i = 0; i < 200 && !workerDone(); ++i) sim::runNestedMainLoop(nullptr, 0.05);
+      }
+      note("answered");
       return sim::AlertAnswer{};
     });
     mainQueue().async([&] {
-      mainQueue().async([&] { ran.push_back("queued before"); });
-      mainQueue().asyncAfter(virtualClock ? 1.0 : 0.05, [&] { ran.push_back("fell due"); });
-      makeSerialQueue("worker").async([&] { ran.push_back("worker"); });
+      mainQueue().async([&] { note("queued before"); });
+      mainQueue().asyncAfter(virtualClock ? 1.0 : 0.05, [&] { note("fell due"); });
+      makeSerialQueue("worker").async([&] {
+        std::lock_guard lock(mutex);
+        ran.push_back("worker");
+        workerRan = true;
+      });
       Alert a;
       a.messageText = "The app is already running…";
       a.runModal();
-      ran.push_back("after");
+      note("after");
       if (!virtualClock) stopMainLoop();
     });
     if (virtualClock)
       advance(0);
     else
       runMainLoop();
-    std::sort(ran.begin() + 1, ran.begin() + 4);  // the worker thread races the main queue in real time
-    EXPECT_EQ(ran, (std::vector<std::string>{"opened", "fell due", "queued before", "worker", "answered", "after"}));
+    std::lock_guard lock(mutex);
+    // The worker thread races the main queue in real time: it only has to run
+    // before the alert is answered.
+    auto worker = std::find(ran.begin(), ran.end(), "worker");
+    auto answered = std::find(ran.begin(), ran.end(), "answered");
+    EXPECT_LT(worker, answered);
+    if (worker != ran.end()) ran.erase(worker);
+    std::sort(ran.begin() + 1, ran.begin() + 3);
+    EXPECT_EQ(ran, (std::vector<std::string>{"opened", "fell due", "queued before", "answered", "after"}));
   }
 }
 

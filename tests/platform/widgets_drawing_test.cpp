@@ -8,6 +8,7 @@
 #include "platform/sim/system.h"
 #include "platform/widgets/image_catalog.h"
 #include "platform/widgets/button.h"
+#include "platform/widgets/grid_view.h"
 #include "platform/widgets/named_colors.h"
 #include "platform/widgets/recording_context.h"
 #include "platform/widgets/slider.h"
@@ -178,6 +179,51 @@ TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
   EXPECT_EQ(small.height(), 60 + static_cast<int>(Window::kTitleBarHeight));
   EXPECT_FALSE(sim::writeWindowPicture(*window, (home() / "no" / "such" / "folder.png").string(), why));
   EXPECT_NE(why.find("cannot write the picture"), std::string::npos);
+}
+
+TEST_F(Drawing, AGridPlacesItsViewsInColumnsAndRowsFromTheTop) {
+  // Two columns of 100 and 50 (spacing 10), rows of 20 and 30 (spacing 6, 4 above the second).
+  auto grid = std::make_shared<GridView>(2, 0);
+  grid->columnSpacing = 10;
+  grid->rowSpacing = 6;
+  grid->column(0)->width = 100;
+  grid->column(0)->xPlacement = GridCellPlacement::trailing;
+  grid->column(1)->width = 50;
+  auto label = std::make_shared<View>(Rect::make(0, 0, 40, 10));
+  auto control = std::make_shared<View>(Rect::make(0, 0, 30, 10));
+  auto wide = std::make_shared<View>(Rect::make(0, 0, 500, 80));
+  grid->addRow({label, control})->height = 20;
+  auto second = grid->addRow({wide});
+  second->height = 30;
+  second->topPadding = 4;
+  grid->mergeCells({0, 2}, {1, 1});
+  grid->cell(1, 1)->xPlacement = GridCellPlacement::fill;  // a merged cell takes a placement set on any of its cells
+  grid->layoutSubtreeIfNeeded();
+  // The grid takes the size of its cells: 100 + 10 + 50 by 20 + 6 + 4 + 30.
+  EXPECT_EQ(grid->frame().size, (Size{160, 60}));
+  // Trailing in column 0, leading in column 1, centred in the row; y up from the grid's bottom.
+  EXPECT_EQ(label->frame(), Rect::make(60, 45, 40, 10));
+  EXPECT_EQ(control->frame(), Rect::make(110, 45, 30, 10));
+  // Filling the merged cell, and compressed into it.
+  EXPECT_EQ(wide->frame(), Rect::make(0, 0, 160, 30));
+}
+
+TEST_F(Drawing, ATranslucentViewIsCompositedAtItsAlpha) {
+  auto window = Window::create(Rect::make(0, 0, 100, 100), WindowStyle::borderless);
+  window->isOpaque = false;
+  window->backgroundColor = Color::white();
+  auto shade = std::make_shared<View>(Rect::make(0, 0, 50, 100));
+  shade->setWantsLayer(true);
+  shade->layer()->backgroundColor = Color::black();
+  shade->setAlphaValue(0.5);
+  window->contentView()->addSubview(shade);
+  const std::string path = (home() / "shade.png").string();
+  std::string why;
+  ASSERT_TRUE(sim::writeWindowPicture(*window, path, why)) << why;
+  Png png(path);
+  ASSERT_TRUE(png.valid());
+  EXPECT_NEAR(png.grey(25, 50), 128, 2);
+  EXPECT_EQ(png.grey(75, 50), 255);
 }
 
 }  // namespace

@@ -71,13 +71,45 @@ Queue makeQueue(std::string label, Queue::Kind kind) {
   return Queue(state);
 }
 
+namespace {
+// Latencies a test gave queues by label: their asynchronous work starts that much later.
+std::mutex gLatencyMutex;
+std::map<std::string, double>& latencies() {
+  static std::map<std::string, double> m;
+  return m;
+}
+double latencyOf(const QueueState& q) {
+  std::lock_guard lock(gLatencyMutex);
+  auto it = latencies().find(q.label);
+  return it == latencies().end() ? 0.0 : it->second;
+}
+}  // namespace
+
+namespace sim {
+void setQueueLatency(const std::string& label, double seconds) {
+  std::lock_guard lock(gLatencyMutex);
+  if (seconds > 0)
+    latencies()[label] = seconds;
+  else
+    latencies().erase(label);
+}
+void clearQueueLatencies() {
+  std::lock_guard lock(gLatencyMutex);
+  latencies().clear();
+}
+}  // namespace sim
+
 Queue queueFromState(std::shared_ptr<QueueState> state) { return Queue(std::move(state)); }
 
-void Queue::async(std::function<void()> work) const { detail::executor().submit(state_, std::move(work), 0, false); }
-void Queue::asyncAfter(double seconds, std::function<void()> work) const {
-  detail::executor().submit(state_, std::move(work), seconds < 0 ? 0 : seconds, false);
+void Queue::async(std::function<void()> work) const {
+  detail::executor().submit(state_, std::move(work), latencyOf(*state_), false);
 }
-void Queue::asyncBarrier(std::function<void()> work) const { detail::executor().submit(state_, std::move(work), 0, true); }
+void Queue::asyncAfter(double seconds, std::function<void()> work) const {
+  detail::executor().submit(state_, std::move(work), (seconds < 0 ? 0 : seconds) + latencyOf(*state_), false);
+}
+void Queue::asyncBarrier(std::function<void()> work) const {
+  detail::executor().submit(state_, std::move(work), latencyOf(*state_), true);
+}
 void Queue::sync(std::function<void()> work) const { detail::executor().sync(state_, std::move(work), false); }
 void Queue::syncBarrier(std::function<void()> work) const { detail::executor().sync(state_, std::move(work), true); }
 const std::string& Queue::label() const { return state_->label; }

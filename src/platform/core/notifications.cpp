@@ -28,17 +28,19 @@ thread_local bool tPostingAsOther = false;
 
 }  // namespace
 
+// The centres are never destroyed: an observer's owner may be a global of the
+// app that removes its observers while the process exits.
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter c;
-  return c;
+  static NotificationCenter* c = new NotificationCenter;
+  return *c;
 }
 NotificationCenter& NotificationCenter::workspaceCenter() {
-  static NotificationCenter c;
-  return c;
+  static NotificationCenter* c = new NotificationCenter;
+  return *c;
 }
 NotificationCenter& NotificationCenter::distributedCenter() {
-  static NotificationCenter c;
-  return c;
+  static NotificationCenter* c = new NotificationCenter;
+  return *c;
 }
 
 ObserverToken NotificationCenter::addObserver(std::string name, Callback callback, const void* object,
@@ -65,7 +67,11 @@ std::size_t NotificationCenter::observerCount() const {
 }
 
 void NotificationCenter::post(const Notification& n) {
-  if (this == &distributedCenter() && !tPostingAsOther) {
+  // Only the simulation's own post is another application's: what observers
+  // of this process post in answer is this process's.
+  const bool asOther = tPostingAsOther;
+  tPostingAsOther = false;
+  if (this == &distributedCenter() && !asOther) {
     std::lock_guard lock(distributedLog().mutex);
     distributedLog().posts.push_back({n.name, n.objectText, secondsSinceReferenceDate()});
   }

@@ -34,7 +34,7 @@ GraphicsStatus displayTransferTables(DisplayID id, std::span<float> red, std::sp
   copy(d->red, red);
   copy(d->green, green);
   copy(d->blue, blue);
-  sampleCount = static_cast<std::uint32_t>(count);
+  sampleCount = d->forcedGammaSampleCount.value_or(static_cast<std::uint32_t>(count));
   return GraphicsStatus::success;
 }
 

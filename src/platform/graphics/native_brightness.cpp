@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/clock.h"
 #include "platform/graphics/detail/window_server.h"
 
 namespace platform {
@@ -45,6 +46,7 @@ GraphicsStatus displayBrightnessChanged(DisplayID id, float brightness) {
   if (!d || !std::isfinite(brightness)) return GraphicsStatus::illegalArgument;
   if (!d->description.hasNativeBrightness) return GraphicsStatus::failure;
   ++d->brightnessChangedHints;
+  d->brightnessChangedValues.push_back(brightness);
   return GraphicsStatus::success;
 }
 
@@ -76,12 +78,15 @@ bool displayAmbientLightCompensationEnabled(DisplayID id) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   const SimDisplay* d = s.find(id);
-  return d && d->description.hasAmbientLightCompensation && d->ambientLightCompensationEnabled;
+  const bool on = d && d->description.hasAmbientLightCompensation && d->ambientLightCompensationEnabled;
+  s.ambientLightCalls.push_back({sim::AmbientLightCall::Kind::query, id, on, secondsSinceReferenceDate()});
+  return on;
 }
 
 GraphicsStatus enableAmbientLightCompensation(DisplayID id, bool enabled) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
+  s.ambientLightCalls.push_back({sim::AmbientLightCall::Kind::enable, id, enabled, secondsSinceReferenceDate()});
   SimDisplay* d = s.find(id);
   if (!d) return GraphicsStatus::illegalArgument;
   if (!d->description.hasAmbientLightCompensation) return GraphicsStatus::failure;
@@ -93,6 +98,7 @@ GraphicsStatus resetAmbientLightAll() {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   ++s.ambientLightResets;
+  s.ambientLightCalls.push_back({sim::AmbientLightCall::Kind::resetAll, kNoDisplay, false, secondsSinceReferenceDate()});
   return GraphicsStatus::success;
 }
 

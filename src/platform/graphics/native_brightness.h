@@ -20,8 +20,8 @@ GraphicsStatus setDisplayBrightness(DisplayID display, float brightness);
 GraphicsStatus displayBrightnessChanged(DisplayID display, float brightness);
 
 using BrightnessChangeCallback = std::function<void(std::uintptr_t observer, DisplayID display)>;
-// Calls `callback` with `observer` on the main queue whenever the display's
-// brightness changes, by this process or from outside. One registration per
+// Calls `callback` with `observer` whenever the display's brightness changes,
+// by this process or from outside. The call may arrive on any queue. One registration per
 // (display, observer); registering again replaces the callback.
 GraphicsStatus registerForBrightnessChangeNotifications(DisplayID display, std::uintptr_t observer,
                                                         BrightnessChangeCallback callback);

@@ -12,6 +12,7 @@ inline constexpr std::int32_t floating = 3;
 inline constexpr std::int32_t modalPanel = 8;
 inline constexpr std::int32_t mainMenu = 24;
 inline constexpr std::int32_t status = 25;
+inline constexpr std::int32_t statusBar = status;
 inline constexpr std::int32_t popUpMenu = 101;
 inline constexpr std::int32_t screenSaver = 1000;
 // The level of the window that shields every display (above everything else).

@@ -1,6 +1,7 @@
 #include "platform/graphics/zoom.h"
 
 #include "platform/graphics/detail/window_server.h"
+#include "platform/graphics/geometry.h"
 
 namespace platform {
 
@@ -21,12 +22,12 @@ GraphicsStatus zoomParameters(ConnectionID connection, ZoomParameters& parameter
     parameters = *s.zoom;
     return GraphicsStatus::success;
   }
-  // Zoom off: factor 1 around the centre of the main display.
+  // Zoom off: the zoom shows the whole desktop, factor 1 around its centre.
   parameters = ZoomParameters{};
-  if (const auto* main = s.find(s.mainID)) {
-    const Rect b = s.bounds(*main);
-    parameters.centre = Point{b.minX() + b.size.width / 2, b.minY() + b.size.height / 2};
-  }
+  Rect desktop{};
+  for (const auto& d : s.displays)
+    if (d.enabled) desktop = rectUnion(desktop, s.bounds(d));
+  parameters.centre = Point{desktop.minX() + desktop.size.width / 2, desktop.minY() + desktop.size.height / 2};
   return GraphicsStatus::success;
 }
 

@@ -15,7 +15,7 @@ using ConnectionID = std::int32_t;
 ConnectionID mainConnectionID();
 
 struct ZoomParameters {
-  Point centre;         // global display coordinates
+  Point centre;         // global display coordinates; the desktop's centre when zoom is off
   double factor = 1.0;  // 1 when zoom is off
   bool on = false;
 };

@@ -32,9 +32,11 @@ struct Handlers {
   }
 };
 
+// Never destroyed: a handler's owner may be a global of the app that removes
+// its handler while the process exits, after function statics are gone.
 Handlers& handlers() {
-  static Handlers h;
-  return h;
+  static Handlers* h = new Handlers;
+  return *h;
 }
 
 // Handlers of the target for the event, the one installed last first.

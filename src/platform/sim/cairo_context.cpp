@@ -83,6 +83,18 @@ void CairoContext::drawImage(const std::string& name, Rect r) {
   drawText(label, {r.origin.x + 1, r.origin.y + (r.size.height - f.lineHeight()) / 2}, f, Color{0.1, 0.1, 0.15, 1});
 }
 
+void CairoContext::beginTransparencyLayer(double alpha) {
+  layerAlphas_.push_back(alpha);
+  cairo_push_group(cr_);
+}
+
+void CairoContext::endTransparencyLayer() {
+  if (layerAlphas_.empty()) return;
+  cairo_pop_group_to_source(cr_);
+  cairo_paint_with_alpha(cr_, layerAlphas_.back());
+  layerAlphas_.pop_back();
+}
+
 void CairoContext::saveState() { cairo_save(cr_); }
 void CairoContext::restoreState() { cairo_restore(cr_); }
 void CairoContext::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }

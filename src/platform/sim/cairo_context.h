@@ -6,6 +6,8 @@
 
 #include <cairo.h>
 
+#include <vector>
+
 #include "platform/widgets/graphics_context.h"
 
 namespace platform::sim {
@@ -23,6 +25,8 @@ class CairoContext : public GraphicsContext {
   void strokePath(const BezierPath& path, Color c, double lineWidth) override;
   void drawText(const std::string& text, Point origin, const Font& font, Color c) override;
   void drawImage(const std::string& name, Rect r) override;
+  void beginTransparencyLayer(double alpha) override;
+  void endTransparencyLayer() override;
   void saveState() override;
   void restoreState() override;
   void translate(double dx, double dy) override;
@@ -31,6 +35,7 @@ class CairoContext : public GraphicsContext {
   void addPath(const BezierPath& path);
   void setColor(Color c);
   cairo_t* cr_;
+  std::vector<double> layerAlphas_;
 };
 
 }  // namespace platform::sim

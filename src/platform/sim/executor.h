@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace platform::sim {
 
@@ -30,6 +31,11 @@ void useVirtualClock(double startSeconds = kVirtualEpoch);
 void useRealClock();
 bool isVirtualClock();
 VirtualClock& virtualClock();
+
+// Asynchronous work on every queue with this label starts `seconds` later than
+// asked (0 removes the latency), as a busy system service would take it.
+void setQueueLatency(const std::string& label, double seconds);
+void clearQueueLatencies();
 
 // The person's side of a modal loop: runs main-queue work on the calling main
 // thread, nested in whatever main-queue work is running there, until `done`

@@ -58,6 +58,8 @@ std::optional<DisplayState> displayState(DisplayID id) {
   for (auto& [key, cb] : s.brightnessObservers)
     if (key.first == d->id) ++st.brightnessObservers;
   st.brightnessChangedHints = d->brightnessChangedHints;
+  st.brightnessChangedValues = d->brightnessChangedValues;
+  st.forcedGammaSampleCount = d->forcedGammaSampleCount;
   st.hasAmbientLightCompensation = d->description.hasAmbientLightCompensation;
   st.ambientLightCompensationEnabled = d->ambientLightCompensationEnabled;
   st.hdrSupported = d->description.hdrSupported;
@@ -141,6 +143,39 @@ int colorSyncRestoreCount() {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   return s.colorSyncRestores;
+}
+
+std::vector<AmbientLightCall> ambientLightCalls() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  return s.ambientLightCalls;
+}
+
+std::string describeAmbientLightCall(const AmbientLightCall& call) {
+  switch (call.kind) {
+    case AmbientLightCall::Kind::enable:
+      return "enable " + std::to_string(call.display) + (call.value ? " on" : " off");
+    case AmbientLightCall::Kind::query:
+      return "query " + std::to_string(call.display) + (call.value ? " on" : " off");
+    case AmbientLightCall::Kind::resetAll:
+      return "resetAll";
+  }
+  return "?";
+}
+
+bool forceGammaSampleCount(DisplayID id, std::optional<std::uint32_t> count) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  SimDisplay* d = s.find(id);
+  if (!d) return false;
+  d->forcedGammaSampleCount = count;
+  return true;
+}
+
+void setBrightnessNotificationsOffMainQueue(bool offMain) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.brightnessNotificationsOffMain = offMain;
 }
 
 bool setDisplayFaults(DisplayID id, const DisplayFaults& faults) {

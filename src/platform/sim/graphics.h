@@ -39,6 +39,15 @@ struct NightShiftFaults {
   bool refuseEnable = false;      // setEnabled answers false, the state stays
 };
 
+// One call of the ambient-light compensation service, in the order made.
+struct AmbientLightCall {
+  enum class Kind { enable, query, resetAll };
+  Kind kind = Kind::query;
+  DisplayID display = kNoDisplay;  // kNoDisplay for resetAll
+  bool value = false;              // enable: the state asked for; query: the answer
+  double time = 0;                 // seconds since the reference date
+};
+
 // Who wrote a display's gamma tables last.
 enum class GammaWriter { colorSync, system, foreign };
 
@@ -72,8 +81,10 @@ struct DisplayState {
   double brightness = 1.0;
   int brightnessObservers = 0;
   int brightnessChangedHints = 0;
+  std::vector<float> brightnessChangedValues;  // the value of every brightness-changed call, in order
   bool hasAmbientLightCompensation = false;
   bool ambientLightCompensationEnabled = false;
+  std::optional<std::uint32_t> forcedGammaSampleCount;
   bool hdrSupported = false, hdrEnabled = false;
   bool underscanSupported = false;
   double underscan = 1.0;
@@ -126,6 +137,9 @@ std::string describeTransaction(const TransactionRecord& record);
 // Times resetAmbientLightAll was called, and ColorSync settings were restored.
 int ambientLightResetCount();
 int colorSyncRestoreCount();
+// Every enable, query and reset-all of ambient-light compensation, oldest first.
+std::vector<AmbientLightCall> ambientLightCalls();
+std::string describeAmbientLightCall(const AmbientLightCall& call);
 
 // Fault switches.
 bool setDisplayFaults(DisplayID display, const DisplayFaults& faults);
@@ -134,6 +148,11 @@ void failNextConfiguration(bool on = true);
 // The online and active display lists fail while on.
 void failDisplayList(bool on);
 void setNightShiftFaults(const NightShiftFaults& faults);
+// Table reads of the display report this sample count (empty: the real one),
+// as a system with tables of another size would.
+bool forceGammaSampleCount(DisplayID display, std::optional<std::uint32_t> count);
+// Brightness change notifications arrive on a background queue (true) or the main queue.
+void setBrightnessNotificationsOffMainQueue(bool offMain);
 
 // Changes from outside the system.
 // The brightness keys, the system settings or ambient light moved the brightness.

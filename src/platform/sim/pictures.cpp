@@ -172,6 +172,9 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
 void drawTree(const View& v, GraphicsContext& cx) {
   if (v.isHidden() || v.alphaValue() <= 0) return;
   cx.saveState();
+  // A translucent view and its subviews are composited at its alpha.
+  const bool translucent = v.alphaValue() < 1;
+  if (translucent) cx.beginTransparencyLayer(v.alphaValue());
   cx.translate(v.frame().origin.x, v.frame().origin.y);
   drawDefaultLook(v, cx);
   // Drawing may update what a view keeps for its next drawing (as AppKit views do).
@@ -179,6 +182,7 @@ void drawTree(const View& v, GraphicsContext& cx) {
   const Rect bounds = v.bounds();
   cx.translate(-bounds.origin.x, -bounds.origin.y);
   for (auto& sub : v.subviews()) drawTree(*sub, cx);
+  if (translucent) cx.endTransparencyLayer();
   cx.restoreState();
 }
 
@@ -326,7 +330,11 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
         cx.fillRoundedRect(makeRect(8 + 20.0 * i, s.height - titleBar / 2 - 6, 12, 12), 6,
                            i == 0 ? Color{1, 0.37, 0.34, 1} : i == 1 ? Color{1, 0.74, 0.18, 1} : Color{0.16, 0.79, 0.25, 1});
     }
-    if (content) drawTree(*content, cx);
+    if (content) {
+      // Laid out before it is drawn, as the window server's display pass does.
+      content->layoutSubtreeIfNeeded();
+      drawTree(*content, cx);
+    }
   });
 }
 

@@ -14,6 +14,7 @@ void freshMachine(const FreshMachineOptions& options) {
     useVirtualClock();
   else
     useRealClock();
+  clearQueueLatencies();
   setLogToStderr(options.logToStderr);
   setLogEcho(nullptr);
   NotificationCenter::defaultCenter().removeAllObservers();

@@ -32,13 +32,14 @@ bool setDefaultOutputDevice(const std::optional<std::string>& name);
 
 // System on-screen display.
 struct OSDShow {
-  std::string image;
+  std::int64_t image = 0;  // the system's image number
   std::uint32_t displayID = 0;
   int priority = 0;
   int msecUntilFade = 0;
   int filledChiclets = 0;
   int totalChiclets = 0;
   bool locked = false;
+  bool withLevel = true;  // the seven-argument form; false: the four-argument one (no level)
   double time = 0;  // seconds since the reference date
 };
 void setOSDAvailable(bool available);

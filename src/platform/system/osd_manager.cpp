@@ -36,10 +36,16 @@ OSDManager* OSDManager::shared() {
   return osd().available ? &osd().manager : nullptr;
 }
 
-void OSDManager::showImage(const std::string& image, std::uint32_t displayID, int priority, int msecUntilFade,
+void OSDManager::showImage(std::int64_t image, std::uint32_t displayID, int priority, int msecUntilFade,
                            int filledChiclets, int totalChiclets, bool locked) {
-  sim::OSDShow show{image, displayID, priority, msecUntilFade, filledChiclets, totalChiclets, locked,
+  sim::OSDShow show{image, displayID, priority, msecUntilFade, filledChiclets, totalChiclets, locked, true,
                     secondsSinceReferenceDate()};
+  std::lock_guard lock(osd().mutex);
+  osd().shows.push_back(std::move(show));
+}
+
+void OSDManager::showImage(std::int64_t image, std::uint32_t displayID, int priority, int msecUntilFade) {
+  sim::OSDShow show{image, displayID, priority, msecUntilFade, 0, 0, false, false, secondsSinceReferenceDate()};
   std::lock_guard lock(osd().mutex);
   osd().shows.push_back(std::move(show));
 }

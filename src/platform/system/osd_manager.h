@@ -3,28 +3,28 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace platform {
 
-// The system's images; a symbol name may be shown instead.
-namespace OSDImageName {
-inline constexpr char brightness[] = "brightness";
-inline constexpr char contrast[] = "contrast";
-inline constexpr char volume[] = "volume";
-inline constexpr char volumeMuted[] = "volumeMuted";
-inline constexpr char keyboardBrightness[] = "keyboardBrightness";
-}  // namespace OSDImageName
+// The system's image numbers.
+namespace OSDImageNumber {
+inline constexpr std::int64_t none = 0;
+inline constexpr std::int64_t brightness = 1;
+inline constexpr std::int64_t volume = 3;
+inline constexpr std::int64_t mute = 4;
+}  // namespace OSDImageNumber
 
 class OSDManager {
  public:
   // The system's manager; null when the system offers none.
   static OSDManager* shared();
 
-  // Shows `image` on the display with `filled` of `total` chiclets, above lower
-  // priorities, fading after `msecUntilFade` milliseconds.
-  void showImage(const std::string& image, std::uint32_t displayID, int priority, int msecUntilFade,
+  // Shows image number `image` on the display with `filled` of `total`
+  // chiclets, above lower priorities, fading after `msecUntilFade` milliseconds.
+  void showImage(std::int64_t image, std::uint32_t displayID, int priority, int msecUntilFade,
                  int filledChiclets, int totalChiclets, bool locked);
+  // The same image without a level bar.
+  void showImage(std::int64_t image, std::uint32_t displayID, int priority, int msecUntilFade);
 };
 
 }  // namespace platform

@@ -1,37 +1,22 @@
 #include "platform/widgets/alert.h"
 
 #include <algorithm>
-#include <deque>
-#include <mutex>
 
 #include "platform/core/dispatch.h"
 #include "platform/core/detail/executor.h"
 #include "platform/core/detail/fatal.h"
 #include "platform/core/log_sink.h"
-#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/widgets.h"
+#include "platform/widgets/detail/modal_script.h"
 #include "platform/widgets/text_field.h"
 
 namespace platform {
 namespace {
 
-struct AlertScript {
-  std::mutex mutex;
-  std::deque<sim::AlertAnswer> answers;
-  sim::AlertResponder responder;
-  std::vector<sim::AlertRecord> shown;
-  AlertScript() {
-    detail::registerResetHook("widgets.alerts", [this] {
-      std::lock_guard lock(mutex);
-      answers.clear();
-      responder = nullptr;
-      shown.clear();
-    });
-  }
-};
+using AlertScript = detail::ModalScript<sim::AlertAnswer, sim::AlertRecord>;
 
 AlertScript& script() {
-  static AlertScript s;
+  static AlertScript s("widgets.alerts");
   return s;
 }
 
@@ -119,17 +104,7 @@ int Alert::runModal() {
   // the person takes their time, main-queue work that falls due still runs.
   detail::NestedMainLoopScope modalLoop;
 
-  std::optional<sim::AlertAnswer> answer;
-  sim::AlertResponder responder;
-  {
-    auto& s = script();
-    std::lock_guard lock(s.mutex);
-    if (!s.answers.empty()) {
-      answer = s.answers.front();
-      s.answers.pop_front();
-    }
-    responder = s.responder;
-  }
+  auto [answer, responder] = script().next();
   record.scripted = answer.has_value();
   if (answer && !resolveButton(*answer, record)) {
     logInfo("Scripted alert answer names a button the alert \"" + messageText + "\" does not have");
@@ -183,35 +158,19 @@ int Alert::runModal() {
 
   record.response = kAlertFirstButtonReturn + answer->button;
   record.suppressionOn = suppression_->state == ControlState::on;
-  {
-    auto& s = script();
-    std::lock_guard lock(s.mutex);
-    s.shown.push_back(record);
-  }
+  script().record(record);
   return record.response;
 }
 
 namespace sim {
 
-void queueAlertAnswer(AlertAnswer answer) {
-  std::lock_guard lock(script().mutex);
-  script().answers.push_back(std::move(answer));
-}
+void queueAlertAnswer(AlertAnswer answer) { script().queue(std::move(answer)); }
 
-std::size_t pendingAlertAnswers() {
-  std::lock_guard lock(script().mutex);
-  return script().answers.size();
-}
+std::size_t pendingAlertAnswers() { return script().queued(); }
 
-void setAlertResponder(AlertResponder responder) {
-  std::lock_guard lock(script().mutex);
-  script().responder = std::move(responder);
-}
+void setAlertResponder(AlertResponder responder) { script().setResponder(std::move(responder)); }
 
-std::vector<AlertRecord> alertsShown() {
-  std::lock_guard lock(script().mutex);
-  return script().shown;
-}
+std::vector<AlertRecord> alertsShown() { return script().shown(); }
 
 std::string describeAlert(const AlertRecord& a) {
   std::string out = std::string("alert (") + styleName(a.style) + "): " + a.messageText + "\n";

@@ -15,6 +15,8 @@ struct Color {
   static Color clear() { return {0, 0, 0, 0}; }
   static Color black() { return {0, 0, 0, 1}; }
   static Color white() { return {1, 1, 1, 1}; }
+  // The system's control accent colour (the default blue).
+  static Color controlAccent() { return {0.0, 0.478, 1.0, 1.0}; }
   // "r g b a" with up to three decimals, for logs and the console.
   std::string description() const;
   bool operator==(const Color&) const = default;

@@ -1,33 +1,18 @@
 #include "platform/widgets/file_panel.h"
 
-#include <deque>
-#include <mutex>
 
 #include "platform/core/detail/fatal.h"
 #include "platform/core/log_sink.h"
-#include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/widgets.h"
+#include "platform/widgets/detail/modal_script.h"
 
 namespace platform {
 namespace {
 
-struct PanelScript {
-  std::mutex mutex;
-  std::deque<sim::PanelAnswer> answers;
-  sim::PanelResponder responder;
-  std::vector<sim::PanelRecord> shown;
-  PanelScript() {
-    detail::registerResetHook("widgets.panels", [this] {
-      std::lock_guard lock(mutex);
-      answers.clear();
-      responder = nullptr;
-      shown.clear();
-    });
-  }
-};
+using PanelScript = detail::ModalScript<sim::PanelAnswer, sim::PanelRecord>;
 
 PanelScript& script() {
-  static PanelScript s;
+  static PanelScript s("widgets.panels");
   return s;
 }
 
@@ -47,17 +32,7 @@ ModalResponse SavePanel::runModal() {
     record.canChooseDirectories = open->canChooseDirectories;
     record.allowsMultipleSelection = open->allowsMultipleSelection;
   }
-  std::optional<sim::PanelAnswer> answer;
-  sim::PanelResponder responder;
-  {
-    auto& s = script();
-    std::lock_guard lock(s.mutex);
-    if (!s.answers.empty()) {
-      answer = s.answers.front();
-      s.answers.pop_front();
-    }
-    responder = s.responder;
-  }
+  auto [answer, responder] = script().next();
   if (!answer) {
     if (!responder) fatal("a " + kind() + " was shown with no scripted answer: " + sim::describePanel(record));
     answer = responder(record);
@@ -65,30 +40,17 @@ ModalResponse SavePanel::runModal() {
   record.answer = *answer;
   path_ = answer->ok ? answer->path : std::nullopt;
   logInfo(kind() + " answered " + (answer->ok ? "OK" : "Cancel") + (path_ ? " with " + *path_ : ""));
-  {
-    auto& s = script();
-    std::lock_guard lock(s.mutex);
-    s.shown.push_back(record);
-  }
+  script().record(record);
   return answer->ok ? ModalResponse::ok : ModalResponse::cancel;
 }
 
 namespace sim {
 
-void queuePanelAnswer(PanelAnswer answer) {
-  std::lock_guard lock(script().mutex);
-  script().answers.push_back(std::move(answer));
-}
+void queuePanelAnswer(PanelAnswer answer) { script().queue(std::move(answer)); }
 
-void setPanelResponder(PanelResponder responder) {
-  std::lock_guard lock(script().mutex);
-  script().responder = std::move(responder);
-}
+void setPanelResponder(PanelResponder responder) { script().setResponder(std::move(responder)); }
 
-std::vector<PanelRecord> panelsShown() {
-  std::lock_guard lock(script().mutex);
-  return script().shown;
-}
+std::vector<PanelRecord> panelsShown() { return script().shown(); }
 
 std::string describePanel(const PanelRecord& p) {
   std::string out = p.kind + " \"" + p.title + "\"";

@@ -30,6 +30,12 @@ class GraphicsContext {
   // An image (a symbol or an asset) by name, fitted into `r`.
   virtual void drawImage(const std::string& name, Rect r) = 0;
 
+  // What is drawn until the matching end is composited at `alpha` over what
+  // lies below (a view's alpha value). The recording context records
+  // colours as given and ignores layers.
+  virtual void beginTransparencyLayer(double alpha) {}
+  virtual void endTransparencyLayer() {}
+
   // The origin moves by (dx, dy) until the matching restore.
   virtual void saveState() = 0;
   virtual void restoreState() = 0;

@@ -99,4 +99,104 @@ void GridView::mergeCells(GridRange columns, GridRange rows) {
   merges_.push_back({columns, rows});
 }
 
+namespace {
+GridCellPlacement chosen(GridCellPlacement first, GridCellPlacement second, GridCellPlacement fallback) {
+  if (first != GridCellPlacement::inherited) return first;
+  if (second != GridCellPlacement::inherited) return second;
+  return fallback;
+}
+// Where a length `size` goes in [start, start + room) by `placement` (leading or top first).
+double placed(GridCellPlacement placement, double start, double room, double& size) {
+  switch (placement) {
+    case GridCellPlacement::fill: size = room; return start;
+    case GridCellPlacement::trailing:
+    case GridCellPlacement::bottom: return start + room - size;
+    case GridCellPlacement::center: return start + (room - size) / 2;
+    default: return start;
+  }
+}
+}  // namespace
+
+void GridView::layoutSubtreeIfNeeded() {
+  const std::size_t nc = columns_.size(), nr = rows_.size();
+  auto merged = [&](std::size_t c, std::size_t r) { return cells_[r][c]->headOfMergedCell() != cells_[r][c] || [&] {
+    for (auto& m : merges_)
+      if (m.columns.location == c && m.rows.location == r && (m.columns.length > 1 || m.rows.length > 1)) return true;
+    return false;
+  }(); };
+  std::vector<double> widths(nc, 0), heights(nr, 0), xs(nc, 0), tops(nr, 0);
+  for (std::size_t c = 0; c < nc; ++c) {
+    if (columns_[c]->width) {
+      widths[c] = *columns_[c]->width;
+      continue;
+    }
+    for (std::size_t r = 0; r < nr; ++r)
+      if (auto& v = cells_[r][c]->contentView; v && !merged(c, r)) widths[c] = std::max(widths[c], v->frame().size.width);
+  }
+  for (std::size_t r = 0; r < nr; ++r) {
+    if (rows_[r]->height) {
+      heights[r] = *rows_[r]->height;
+      continue;
+    }
+    for (std::size_t c = 0; c < nc; ++c)
+      if (auto& v = cells_[r][c]->contentView; v && !merged(c, r)) heights[r] = std::max(heights[r], v->frame().size.height);
+  }
+  double x = 0;
+  for (std::size_t c = 0; c < nc; ++c) {
+    if (columns_[c]->isHidden) {
+      xs[c] = x;
+      widths[c] = 0;
+      continue;
+    }
+    x += columns_[c]->leadingPadding;
+    xs[c] = x;
+    x += widths[c] + columns_[c]->trailingPadding + columnSpacing;
+  }
+  double y = 0;
+  for (std::size_t r = 0; r < nr; ++r) {
+    if (rows_[r]->isHidden) {
+      tops[r] = y;
+      heights[r] = 0;
+      continue;
+    }
+    y += rows_[r]->topPadding;
+    tops[r] = y;
+    y += heights[r] + rows_[r]->bottomPadding + rowSpacing;
+  }
+  if (frame().size.width <= 0 && frame().size.height <= 0)
+    setFrameSize({std::max(0.0, x - columnSpacing), std::max(0.0, y - rowSpacing)});
+  const double gridHeight = frame().size.height;
+  for (std::size_t r = 0; r < nr; ++r) {
+    for (std::size_t c = 0; c < nc; ++c) {
+      auto& cell = cells_[r][c];
+      if (!cell->contentView || cell->headOfMergedCell() != cell) continue;
+      std::size_t lastColumn = c, lastRow = r;
+      for (auto& m : merges_)
+        if (m.columns.location == c && m.rows.location == r) {
+          lastColumn = c + m.columns.length - 1;
+          lastRow = r + m.rows.length - 1;
+        }
+      const double roomX = xs[lastColumn] + widths[lastColumn] - xs[c];
+      const double roomY = tops[lastRow] + heights[lastRow] - tops[r];
+      // A merged cell takes the first placement set on any of its cells.
+      GridCellPlacement cellX = GridCellPlacement::inherited, cellY = GridCellPlacement::inherited;
+      for (std::size_t mr = r; mr <= lastRow; ++mr)
+        for (std::size_t mc = c; mc <= lastColumn; ++mc) {
+          if (cellX == GridCellPlacement::inherited) cellX = cells_[mr][mc]->xPlacement;
+          if (cellY == GridCellPlacement::inherited) cellY = cells_[mr][mc]->yPlacement;
+        }
+      // A view larger than its cell is compressed into it, as Auto Layout's
+      // required cell edges win over a view's own size.
+      Size size = cell->contentView->frame().size;
+      size.width = std::min(size.width, std::max(0.0, roomX));
+      size.height = std::min(size.height, std::max(0.0, roomY));
+      const double left = placed(chosen(cellX, columns_[c]->xPlacement, xPlacement), xs[c], roomX, size.width);
+      const double top = placed(chosen(cellY, rows_[r]->yPlacement, yPlacement), tops[r], roomY, size.height);
+      cell->contentView->setHidden(rows_[r]->isHidden || columns_[c]->isHidden);
+      cell->contentView->setFrame({{left, gridHeight - top - size.height}, size});
+    }
+  }
+  View::layoutSubtreeIfNeeded();
+}
+
 }  // namespace platform

@@ -100,6 +100,16 @@ class GridView : public View {
   };
   const std::vector<Merge>& merges() const { return merges_; }
 
+  // Places the cells' views: columns as wide as set (else their widest
+  // view), rows as high as set (else their highest view), with paddings and
+  // spacings, from the top left; a merged cell spans its range. Each view is
+  // placed in its cell by the cell's placement (a merged cell's: the first
+  // set on any of its cells), else its column's (x) or row's (y), else the
+  // grid's; fill stretches it, and a view larger than its cell is
+  // compressed into it. A grid without a size
+  // takes the size of its cells.
+  void layoutSubtreeIfNeeded() override;
+
  private:
   void setCellView(const std::shared_ptr<GridCell>& cell, const std::shared_ptr<View>& view);
   std::vector<std::shared_ptr<GridColumn>> columns_;

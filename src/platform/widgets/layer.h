@@ -58,6 +58,7 @@ class MetalLayer : public Layer {
   std::string kind() const override { return "metalLayer"; }
   std::string pixelFormat = "bgra8Unorm";
   std::string colorspace;  // a colour-space name; empty: the display's
+  std::string backgroundColorspace;  // the space the background colour is given in; empty: device RGB
   bool wantsExtendedDynamicRangeContent = false;
   bool isOpaque = true;
   bool framebufferOnly = true;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/widgets/control.h"
 #include "platform/widgets/view.h"
 
 namespace platform {
@@ -27,6 +28,7 @@ class ScrollView : public View {
 
   bool hasVerticalScroller = false;
   bool hasHorizontalScroller = false;
+  ControlSize verticalScrollerControlSize = ControlSize::regular;
   bool autohidesScrollers = false;
   ScrollerStyle scrollerStyle = ScrollerStyle::overlay;
   BorderType borderType = BorderType::noBorder;

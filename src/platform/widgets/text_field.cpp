@@ -1,7 +1,9 @@
 #include "platform/widgets/text_field.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/widgets/pasteboard.h"
 #include "platform/widgets/window.h"
 
 namespace platform {
@@ -75,6 +77,55 @@ void TextField::keyDown(const WidgetEvent& event) {
     return;
   }
   Control::keyDown(event);
+}
+
+std::string TextField::selectedText() const {
+  const std::size_t start = std::min(selectionStart, stringValue.size());
+  return stringValue.substr(start, std::min(selectionLength, stringValue.size() - start));
+}
+
+namespace {
+void replaceSelection(TextField& field, const std::string& text) {
+  const std::size_t start = std::min(field.selectionStart, field.stringValue.size());
+  const std::size_t length = std::min(field.selectionLength, field.stringValue.size() - start);
+  field.stringValue.replace(start, length, text);
+  field.selectionStart = start + text.size();
+  field.selectionLength = 0;
+}
+void copySelection(const TextField& field) {
+  Pasteboard::general().clearContents();
+  Pasteboard::general().setString(field.selectedText());
+}
+}  // namespace
+
+const Responder::ActionTable& TextField::actionTable() const {
+  static const ActionTable selectable = {
+      {"selectAll:",
+       [](Responder& self, Object*) {
+         auto& field = static_cast<TextField&>(self);
+         field.selectionStart = 0;
+         field.selectionLength = field.stringValue.size();
+       }},
+      {"copy:", [](Responder& self, Object*) { copySelection(static_cast<TextField&>(self)); }},
+  };
+  static const ActionTable editable = extendTable(
+      selectable, {
+                      {"cut:",
+                       [](Responder& self, Object*) {
+                         auto& field = static_cast<TextField&>(self);
+                         copySelection(field);
+                         replaceSelection(field, "");
+                       }},
+                      {"paste:",
+                       [](Responder& self, Object*) {
+                         auto& field = static_cast<TextField&>(self);
+                         if (auto text = Pasteboard::general().stringForType()) replaceSelection(field, *text);
+                       }},
+                  });
+  if (!isEnabled) return Control::actionTable();
+  if (isEditable) return editable;
+  if (isSelectable) return selectable;
+  return Control::actionTable();
 }
 
 }  // namespace platform

@@ -52,6 +52,15 @@ class TextField : public Control {
   void endEditing();
   int editingSessions() const { return sessions_; }
 
+  // The selected part of the text, in bytes (clamped to the text when used).
+  std::size_t selectionStart = 0;
+  std::size_t selectionLength = 0;
+  std::string selectedText() const;
+  // The field editor's commands, answered while the text can be selected:
+  // selectAll: and copy: (the selection to the general pasteboard); while it
+  // can be edited also cut: and paste: (the pasteboard's text over the selection).
+  const ActionTable& actionTable() const override;
+
   bool acceptsFirstResponder() const override { return isEnabled && (isEditable || isSelectable); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;

@@ -168,6 +168,14 @@ std::shared_ptr<View> View::hitTest(Point point) {
   return shared_from_this();
 }
 
+bool View::performKeyEquivalent(const WidgetEvent& event) {
+  // A copy: a view that takes the event may change the tree.
+  auto subviews = subviews_;
+  for (auto& sub : subviews)
+    if (!sub->isHidden() && sub->performKeyEquivalent(event)) return true;
+  return false;
+}
+
 void View::layoutSubtreeIfNeeded() {
   ++layoutPasses_;
   for (auto& sub : subviews_) sub->layoutSubtreeIfNeeded();

@@ -114,6 +114,11 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // The frame of the view in its window's content (or root view's) coordinates.
   Rect frameInRoot() const;
 
+  // Key equivalents: a key-down with Command or Control is offered down the
+  // view tree before it reaches the first responder; true when a view took
+  // it. The base class offers it to each subview in turn.
+  virtual bool performKeyEquivalent(const WidgetEvent& event);
+
   // Custom drawing: views that draw themselves override this (in their own
   // coordinates); the kit's own views have a default look drawn by the renderer.
   virtual void draw(Rect dirtyRect, GraphicsContext& context) {}

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+// Modifier-flag bits of the Command and Control keys.
+inline constexpr std::uint64_t kCommandKeyFlag = 0x100000;
+inline constexpr std::uint64_t kControlKeyFlag = 0x40000;
+
 enum class WidgetEventType { leftMouseDown, leftMouseUp, leftMouseDragged, scrollWheel, keyDown, keyUp };
 
 struct WidgetEvent {
@@ -23,6 +27,8 @@ struct WidgetEvent {
   // Keys: the virtual key code and the characters it types.
   std::uint16_t keyCode = 0;
   std::string characters;
+  // The characters the key types with no modifier but Shift applied.
+  std::string charactersIgnoringModifiers;
   std::uint64_t modifierFlags = 0;
 
   static WidgetEvent scroll(double deltaX, double deltaY, bool inverted = false) {
@@ -37,6 +43,7 @@ struct WidgetEvent {
     WidgetEvent e;
     e.type = WidgetEventType::keyDown;
     e.keyCode = keyCode;
+    e.charactersIgnoringModifiers = characters;
     e.characters = std::move(characters);
     e.modifierFlags = modifiers;
     return e;

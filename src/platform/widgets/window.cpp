@@ -271,6 +271,12 @@ void Window::sendEvent(const WidgetEvent& event) {
   auto self = weak_from_this().lock();
   switch (event.type) {
     case WidgetEventType::keyDown:
+      // Command and Control combinations are key equivalents first.
+      if ((event.modifierFlags & (kCommandKeyFlag | kControlKeyFlag)) && contentView_ &&
+          contentView_->performKeyEquivalent(event))
+        break;
+      firstResponder()->keyDown(event);
+      break;
     case WidgetEventType::keyUp:
       firstResponder()->keyDown(event);
       break;

@@ -123,6 +123,8 @@ void WindowServer::reset() {
   reconfigurationCallbacks.clear();
   brightnessObservers.clear();
   ambientLightResets = 0;
+  ambientLightCalls.clear();
+  brightnessNotificationsOffMain = false;
   colorSyncRestores = 0;
   nightShift = {};
   committedStrength = nightShift.strength;
@@ -412,7 +414,10 @@ void WindowServer::announceBrightness(DisplayID display) {
     if (key.first == display) observers.emplace_back(key.second, cb);
   if (observers.empty()) return;
   const std::uint64_t gen = generation;
-  mainQueue().async([observers = std::move(observers), display, gen] {
+  // The real service calls back on a queue of its own; the simulation does so
+  // on a background queue when a test asks for it, else on the main queue.
+  const Queue target = brightnessNotificationsOffMain ? globalQueue(QoS::utility) : mainQueue();
+  target.async([observers = std::move(observers), display, gen] {
     auto& s = WindowServer::shared();
     for (auto& [observer, cb] : observers) {
       {

@@ -66,7 +66,9 @@ struct SimDisplay {
   int systemGammaWrites = 0;
   float brightness = 1.0f;
   int brightnessChangedHints = 0;
+  std::vector<float> brightnessChangedValues;  // every brightness-changed call, in order
   bool ambientLightCompensationEnabled = false;
+  std::optional<std::uint32_t> forcedGammaSampleCount;  // reported by table reads instead of the real count
   bool hdrEnabled = false;
   float underscan = 1.0f;
   double edrCurrent = 1.0, edrPotential = 1.0, edrReference = 1.0;
@@ -128,6 +130,8 @@ class WindowServer {
   std::map<ReconfigurationCallbackToken, std::shared_ptr<ReconfigurationCallback>> reconfigurationCallbacks;
   std::map<std::pair<DisplayID, std::uintptr_t>, std::shared_ptr<BrightnessChangeCallback>> brightnessObservers;
   int ambientLightResets = 0;
+  std::vector<sim::AmbientLightCall> ambientLightCalls;
+  bool brightnessNotificationsOffMain = false;
   int colorSyncRestores = 0;
 
   machine::NightShiftDescription nightShift;

@@ -1,0 +1,238 @@
+#include "controls/apple.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/app_delegate.h"
+#include "app/display_registry.h"
+#include "app/log.h"
+#include "controls/combined.h"
+#include "display/display.h"
+#include "platform/core/clock.h"
+#include "platform/graphics/native_brightness.h"
+#include "ui/controller_slider.h"
+
+namespace orvane {
+namespace {
+
+const Display* asDisplay(const std::weak_ptr<Device>& device, std::shared_ptr<Device>& hold) {
+  hold = device.lock();
+  return dynamic_cast<const Display*>(hold.get());
+}
+
+std::string percent(float value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f%%", value * 100.0f);
+  return buf;
+}
+
+// The registration's callback: the observer value is the display ID. The
+// service may call from any queue; the lookup belongs to the main thread.
+void appleBrightnessChangeCallback(std::uintptr_t observer, platform::DisplayID) {
+  const auto displayID = static_cast<std::uint32_t>(observer);
+  if (platform::isMainThread()) {
+    Apple::handleBrightnessChange(displayID);
+    return;
+  }
+  platform::mainQueue().async([displayID] { Apple::handleBrightnessChange(displayID); });
+}
+
+}  // namespace
+
+std::shared_ptr<Apple> Apple::make(const std::shared_ptr<Device>& device) {
+  std::shared_ptr<Apple> apple(new Apple());
+  apple->device = device;
+  constexpr Control c = Control::hardwareBrightness;
+  apple->icon[c] = "sun.max.fill";
+  apple->value[c] = apple->currentBrightness();
+  apple->refresh();
+  apple->minValue[c] = 0;
+  apple->maxValue[c] = 1;
+  apple->neutralValue[c] = 1;
+  auto slider = ControllerSlider::create(apple, c, std::nullopt, percent, "Brightness (Apple):");
+  slider->setRange(std::nullopt, std::nullopt);
+  slider->minScrollWheelValue = 0.15f;
+  slider->applyScrollWheelMinimum();
+  if (auto* display = dynamic_cast<Display*>(device.get()))
+    platform::registerForBrightnessChangeNotifications(display->identifier, display->identifier,
+                                                       appleBrightnessChangeCallback);
+  return apple;
+}
+
+Apple::~Apple() = default;
+
+platform::Queue Apple::appleQueue() {
+  static platform::Queue queue = platform::makeSerialQueue("appleQueue");
+  return queue;
+}
+
+const std::vector<Control>& Apple::supportedControls() const {
+  static const std::vector<Control> list = {Control::hardwareBrightness};
+  return list;
+}
+
+const std::vector<Control>& Apple::smoothedControls() const { return supportedControls(); }
+
+float Apple::currentBrightness() const {
+  std::shared_ptr<Device> hold;
+  const Display* display = asDisplay(device, hold);
+  if (!display) return 1.0f;
+  float brightness = 0;
+  if (platform::displayBrightness(display->identifier, brightness) != platform::GraphicsStatus::success)
+    brightness = 0;
+  return brightness;
+}
+
+bool Apple::setBrightness(float brightness) {
+  std::shared_ptr<Device> hold;
+  const Display* display = asDisplay(device, hold);
+  if (!display) return false;
+  const std::uint32_t id = display->identifier;
+  appleQueue().async([id, brightness] {
+    platform::setDisplayBrightness(id, brightness);
+    platform::displayBrightnessChanged(id, brightness);
+  });
+  return true;
+}
+
+void Apple::applyValue(Control) {
+  auto it = value.find(Control::hardwareBrightness);
+  setBrightness(it == value.end() ? 1.0f : it->second);
+}
+
+void Apple::applySeekerValues() {
+  std::shared_ptr<Device> hold = device.lock();
+  if (auto* display = dynamic_cast<Display*>(hold.get())) display->suspendAutoBrightnessForControllerSeek();
+  auto it = seekerValue.find(Control::hardwareBrightness);
+  setBrightness(it == seekerValue.end() ? 1.0f : it->second);
+}
+
+void Apple::didFinishSeeking() {
+  std::shared_ptr<Device> hold = device.lock();
+  if (auto* display = dynamic_cast<Display*>(hold.get()))
+    display->scheduleAutoBrightnessRestoreAfterSeek(Control::hardwareBrightness);
+}
+
+bool Apple::isSeeking(std::optional<Control>) const {
+  constexpr Control c = Control::hardwareBrightness;
+  if (!smoothingEnabled) return false;
+  if (auto owner = device.lock(); owner && owner->prefsBool(PrefKey::disableVideoControlSmoothing)) return false;
+  float target = 1.0f;
+  if (auto it = value.find(c); it != value.end())
+    target = it->second;
+  else if (auto n = neutralValue.find(c); n != neutralValue.end())
+    target = n->second;
+  auto s = seekerValue.find(c);
+  const float seeker = s == seekerValue.end() ? target : s->second;
+  return std::fabs(target - seeker) > kSeekTolerance;
+}
+
+void Apple::seek(bool instant, std::int64_t token) {
+  constexpr Control c = Control::hardwareBrightness;
+  Token& t = *seekerToken;
+  if (app && app->isSleep) return;
+  t.lastAccess = platform::secondsSinceReferenceDate();
+  // Stricter than the base: a new request while a sequence runs is refused;
+  // the running sequence reads the value again at each step.
+  const bool admitted = t.value ? token == *t.value : token == -1;
+  if (!admitted) return;
+  const std::int64_t number = t.value.value_or(0) + 1;
+  t.value = number;
+
+  std::shared_ptr<Device> hold = device.lock();
+  auto* display = dynamic_cast<Display*>(hold.get());
+  const float current = currentBrightness();
+  float target = 1.0f;
+  if (auto it = value.find(c); it != value.end())
+    target = it->second;
+  else if (auto n = neutralValue.find(c); n != neutralValue.end())
+    target = n->second;
+
+  if (instant) {
+    seekerValue[c] = target;
+    auto v = value.find(c);
+    setBrightness(v == value.end() ? 1.0f : v->second);
+    t.value.reset();
+    return;
+  }
+  const auto s = seekerValue.find(c);
+  const float seeker = s == seekerValue.end() ? target : s->second;
+  // The display is no longer where the last step put it: someone else changed
+  // the brightness, and the sequence ends where the display is.
+  const bool outside = std::fabs(seeker - current) > kSeekTolerance;
+  const float goal = outside ? current : target;
+  const float start = outside ? current : seeker;
+  const bool smoothing =
+      smoothingEnabled && !(hold && hold->prefsBool(PrefKey::disableVideoControlSmoothing));
+  bool moved = false;
+  if (smoothing && std::fabs(goal - start) > kSeekTolerance) {
+    seekerValue[c] = start + (goal - start) * kSeekFraction;
+    moved = true;
+  } else {
+    seekerValue[c] = goal;
+  }
+  if (display) display->suspendAutoBrightnessForControllerSeek();
+  setBrightness(seekerValue[c]);
+  if (moved) {
+    std::weak_ptr<Controller> weak = weak_from_this();
+    if (auto self = weak.lock()) {
+      platform::mainQueue().asyncAfter(kSeekInterval, [self, number] { self->seek(false, number); });
+      return;
+    }
+  }
+  // A change made outside replaces the target: the sequence is over, and the
+  // compensation restore must not wait for a value the display left.
+  if (outside) value[c] = seekerValue[c];
+  t.value.reset();
+  t.lastAccess = platform::secondsSinceReferenceDate();
+  if (display) display->scheduleAutoBrightnessRestoreAfterSeek(c);
+}
+
+void Apple::refresh() {
+  if (seekerToken->value) return;
+  constexpr Control c = Control::hardwareBrightness;
+  const float brightness = currentBrightness();
+  value[c] = brightness;
+  seekerValue[c] = brightness;
+  if (auto it = slider.find(c); it != slider.end() && it->second) it->second->refresh();
+  storeValue(c, brightness);
+}
+
+void Apple::scheduleRefresh() {
+  if (seekerToken->value) return;
+  std::weak_ptr<Controller> weak = weak_from_this();
+  platform::mainQueue().asyncAfter(kRefreshDelay, [weak] {
+    auto self = std::dynamic_pointer_cast<Apple>(weak.lock());
+    if (!self) return;
+    self->refresh();
+    // The display's combined brightness derives its value from the new reading.
+    auto display = std::dynamic_pointer_cast<Display>(self->device.lock());
+    if (!display) return;
+    auto it = display->controller.find(Control::combinedBrightness);
+    if (it == display->controller.end()) return;
+    if (auto combined = std::dynamic_pointer_cast<Combined>(it->second)) combined->scheduleSync();
+  });
+}
+
+void Apple::handleBrightnessChange(std::uint32_t displayID) {
+  auto display = displayWithID(displayID);
+  if (!display) return;
+  auto it = display->controller.find(Control::hardwareBrightness);
+  if (it == display->controller.end()) return;
+  if (auto apple = std::dynamic_pointer_cast<Apple>(it->second)) apple->scheduleRefresh();
+}
+
+void removeAppleControllers(Device& device) {
+  auto first = firstController<Apple>(device);
+  if (first)
+    if (auto* display = dynamic_cast<Display*>(&device))
+      platform::unregisterForBrightnessChangeNotifications(display->identifier, display->identifier);
+  for (auto it = device.controller.begin(); it != device.controller.end();) {
+    if (std::dynamic_pointer_cast<Apple>(it->second))
+      it = device.controller.erase(it);
+    else
+      ++it;
+  }
+}
+
+}  // namespace orvane

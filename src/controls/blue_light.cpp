@@ -1,0 +1,128 @@
+#include "controls/blue_light.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/display_registry.h"
+#include "display/display.h"
+#include "keyboard/native_osd.h"
+#include "ui/controller_slider.h"
+
+namespace orvane {
+
+platform::BlueLightClient& blueLightClient() {
+  static platform::BlueLightClient client;
+  return client;
+}
+
+platform::TrueToneClient& trueToneClient() {
+  static platform::TrueToneClient client;
+  return client;
+}
+
+std::shared_ptr<BlueLight> BlueLight::make() {
+  std::shared_ptr<BlueLight> blueLight(new BlueLight());
+  constexpr Control c = Control::blueLight;
+  blueLight->icon[c] = "moon.circle.fill";
+  blueLight->value[c] = 0.5f;
+  blueLight->startingValue[c] = 0.5f;
+  blueLight->neutralValue[c] = 0.5f;
+  blueLight->minValue[c] = 0;
+  blueLight->maxValue[c] = 1;
+  auto slider = ControllerSlider::create(
+      blueLight, c, std::nullopt,
+      [](float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.1f", (v - 0.5f) * 20.0f);
+        return std::string(buf);
+      },
+      "Night Shift Intensity:");
+  slider->snapTo = {{"", 0.5f}};
+  slider->snapTolerance = 0.03f;
+  slider->setRange(std::nullopt, std::nullopt);
+  return blueLight;
+}
+
+BlueLight::~BlueLight() = default;
+
+const std::vector<Control>& BlueLight::supportedControls() const {
+  static const std::vector<Control> list = {Control::blueLight};
+  return list;
+}
+
+std::optional<float> BlueLight::strength() const {
+  float s = 0;
+  if (blueLightClient().getStrength(s)) return s;
+  auto it = value.find(Control::blueLight);
+  return it == value.end() ? std::nullopt : std::optional<float>(it->second);
+}
+
+bool BlueLight::setStrength(std::optional<Control> control, std::optional<ControlInput> input) {
+  if (!control) return false;
+  std::optional<float> v;
+  if (input)
+    if (const float* f = std::get_if<float>(&*input)) v = *f;
+  if (!v) {
+    auto it = value.find(*control);
+    if (it == value.end()) return false;
+    v = it->second;
+  }
+  value[Control::blueLight] = *v;
+  return blueLightClient().setStrength(*v, true);
+}
+
+bool BlueLight::setValue(std::optional<Control> control, std::optional<ControlInput> input, bool) {
+  return setStrength(control, std::move(input));
+}
+
+std::optional<ControlValue> BlueLight::getValue(Control) const {
+  auto s = strength();
+  return s ? std::optional<ControlValue>(*s) : std::nullopt;
+}
+
+std::optional<ControlValue> BlueLight::getTypedValue(Control control, ControlValueType type) const {
+  if (type != ControlValueType::number) return std::nullopt;
+  return getValue(control);
+}
+
+bool BlueLight::stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) {
+  const bool up = direction == StepDirection::up;
+  const bool fine = size == StepSize::fine;
+  const bool silent = feedback == StepFeedback::silent;
+  auto bound = [&](const std::map<Control, float>& map, float fallback) {
+    auto it = map.find(control);
+    return it == map.end() ? fallback : it->second;
+  };
+  const float lo = bound(minValue, 0.0f), hi = bound(maxValue, 1.0f);
+  const float range = hi - lo;
+  const float e = (up ? 1.0f : -1.0f) * range * 0.0625f;
+  const float nudge = e * 0.25f;
+  const float step = fine ? e * 0.25f : e;
+  const float v = strength().value_or(hi);
+  const float target = std::clamp(std::ceil((v + nudge) / step) * step, lo, hi);
+  if (setStrength(control, ControlInput(target)) && !silent) {
+    auto display = activeDisplay(false);
+    NativeOSD::show(display ? display->identifier : 0, control, std::nullopt,
+                    std::trunc(64.0f * (target - lo) / range), 64.0f, NativeOSD::iconSize, SymbolWeight::regular, 0,
+                    0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+  }
+  return true;
+}
+
+bool BlueLight::nightShift(int mode) {
+  if (!platform::BlueLightClient::supportsBlueLightReduction()) return false;
+  if (mode == 0 || mode == 1) blueLightClient().setEnabled(mode == 1);
+  platform::BlueLightStatus status;
+  blueLightClient().getBlueLightStatus(status);
+  return status.bytes[1] != 0;
+}
+
+bool BlueLight::trueTone(int mode) {
+  auto& client = trueToneClient();
+  if (!client.supported()) return false;
+  if (mode == 0 || mode == 1) client.setEnabled(mode == 1);
+  return client.enabled();
+}
+
+}  // namespace orvane

@@ -1,0 +1,285 @@
+#include "controls/combined.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/display_registry.h"
+#include "app/prefs.h"
+#include "controls/apple.h"
+#include "controls/color.h"
+#include "controls/ddc.h"
+#include "display/display.h"
+#include "keyboard/native_osd.h"
+#include "platform/core/dispatch.h"
+#include "platform/system/system_info.h"
+#include "ui/controller_slider.h"
+
+namespace orvane {
+namespace {
+
+constexpr Control kCombined = Control::combinedBrightness;
+
+std::optional<float> entry(const std::map<Control, float>& map, Control control) {
+  auto it = map.find(control);
+  return it == map.end() ? std::nullopt : std::optional<float>(it->second);
+}
+
+std::optional<float> valueOf(const std::shared_ptr<Controller>& controller, Control control) {
+  return controller ? entry(controller->value, control) : std::nullopt;
+}
+
+// The bands, as the layouts use them.
+constexpr Combined::ScaleMatch kUpscale{1.0f, 1.6f, 1.0f, 10.0f, 1.0f, 1.0f, false};
+constexpr Combined::ScaleMatch kNativeZero{0.0f, 0.005f, 0.0f, 0.0f, 0.0f, 0.0f, true};
+constexpr Combined::ScaleMatch kNativeSoftware{0.005f, 0.2f, 0.0f, 1.0f, 0.01f, 0.01f, false};
+constexpr Combined::ScaleMatch kNativeHardware{0.2f, 1.0f, 1.0f, 1.0f, 0.01f, 1.0f, false};
+constexpr Combined::ScaleMatch kDDCSoftware{0.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.0f, false};
+constexpr Combined::ScaleMatch kDDCHardware{0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, false};
+constexpr Combined::ScaleMatch kHardwareOnly{0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, false};
+constexpr Combined::ScaleMatch kSoftwareOnly{0.0f, 1.0f, 0.0f, 10.0f, 1.0f, 1.0f, false};
+
+std::string percent(float value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f%%", value * 100.0f);
+  return buf;
+}
+
+// Sets the sub-controller's control to `target` at once, unless it is there
+// already; without a target its current value is applied again.
+void pushToSub(const std::shared_ptr<Controller>& sub, Control control, std::optional<float> target, bool instant) {
+  if (!sub) return;
+  auto current = sub->floatValue(control);
+  if (!current) {
+    if (target) sub->setValue(control, ControlInput(*target), instant);
+    return;
+  }
+  if (!target || *target != *current)
+    sub->setValue(control, target ? std::optional<ControlInput>(*target) : std::nullopt, instant);
+}
+
+}  // namespace
+
+std::shared_ptr<Combined> combinedController(const Device& device) { return firstController<Combined>(device); }
+
+void removeCombinedControllers(const std::map<Control, std::shared_ptr<Controller>>& snapshot, Device& device) {
+  removeControllersOfType<Combined>(snapshot, device);
+}
+
+std::shared_ptr<Combined> Combined::make(const std::shared_ptr<Device>& device) {
+  std::shared_ptr<Combined> combined(new Combined());
+  combined->device = device;
+  combined->icon[kCombined] = "sun.max";
+  combined->value[kCombined] = 1;
+  combined->minValue[kCombined] = 0;
+  combined->maxValue[kCombined] = 1;
+  combined->neutralValue[kCombined] = 1;
+  auto slider = ControllerSlider::create(combined, kCombined, std::nullopt, percent, "Brightness:");
+  slider->setRange(std::nullopt, std::nullopt);
+  slider->minScrollWheelValue = 0.15f;
+  slider->applyScrollWheelMinimum();
+  combined->updateSubControllers();
+  combined->refresh();
+  combined->restoreValues();
+  return combined;
+}
+
+Combined::~Combined() = default;
+
+const std::vector<Control>& Combined::supportedControls() const {
+  static const std::vector<Control> list = {kCombined};
+  return list;
+}
+
+const std::vector<Control>& Combined::smoothedControls() const { return supportedControls(); }
+
+void Combined::updateSubControllers() {
+  auto display = std::dynamic_pointer_cast<Display>(device.lock());
+  auto find = [&](Control control) -> std::shared_ptr<Controller> {
+    if (!display) return nullptr;
+    auto it = display->controller.find(control);
+    return it == display->controller.end() ? nullptr : it->second;
+  };
+  hardwareSubController = find(Control::hardwareBrightness);
+  softwareSubController = find(Control::softwareBrightness);
+}
+
+std::pair<std::optional<float>, std::optional<float>> Combined::splitValue(float x) const {
+  std::optional<float> software = valueOf(softwareSubController, Control::softwareBrightness);
+  std::optional<float> hardware = valueOf(hardwareSubController, Control::hardwareBrightness);
+  for (const auto& band : scaleMatches) {
+    if (!(band.sourceMinValue <= x && x <= band.sourceMaxValue)) continue;
+    const float t = (x - band.sourceMinValue) / (band.sourceMaxValue - band.sourceMinValue);
+    const float swLimit = softwareSubController
+                              ? entry(softwareSubController->maxValue, Control::softwareBrightness)
+                                    .value_or(band.softwareMinValue)
+                              : band.softwareMinValue;
+    const float hwLimit = hardwareSubController
+                              ? entry(hardwareSubController->maxValue, Control::hardwareBrightness)
+                                    .value_or(band.hardwareMinValue)
+                              : band.hardwareMinValue;
+    const float swTop = std::min(swLimit, band.softwareMaxValue);
+    const float hwTop = std::min(hwLimit, band.hardwareMaxValue);
+    software = band.softwareMinValue + t * (swTop - band.softwareMinValue);
+    hardware = band.hardwareMinValue + t * (hwTop - band.hardwareMinValue);
+  }
+  return {software, hardware};
+}
+
+void Combined::applySeekerValues() {
+  auto display = std::dynamic_pointer_cast<Display>(device.lock());
+  const bool nativeHardware = std::dynamic_pointer_cast<Apple>(hardwareSubController) != nullptr;
+  if (nativeHardware && display) display->suspendAutoBrightnessForControllerSeek();
+  const auto seeker = entry(seekerValue, kCombined);
+  const float v = seeker.value_or(entry(value, kCombined).value_or(0.0f));
+  auto [software, hardware] = splitValue(v);
+  pushToSub(hardwareSubController, Control::hardwareBrightness, hardware, true);
+  pushToSub(softwareSubController, Control::softwareBrightness, software, true);
+  auto ddc = std::dynamic_pointer_cast<DDC>(hardwareSubController);
+  if (display && ddc && display->prefsBool(PrefKey::ddcBacklightOffWhenCombinedDimmedToZero))
+    ddc->setBacklight(!(seeker && *seeker == 0.0f), DDC::BacklightForce::no, DDC::BacklightWait::no);
+}
+
+void Combined::applyCurrentValue() {
+  auto [software, hardware] = splitValue(entry(value, kCombined).value_or(0.0f));
+  pushToSub(hardwareSubController, Control::hardwareBrightness, hardware, false);
+  pushToSub(softwareSubController, Control::softwareBrightness, software, false);
+}
+
+void Combined::applyValue(Control) { applyCurrentValue(); }
+
+void Combined::didFinishSeeking() {
+  auto display = std::dynamic_pointer_cast<Display>(device.lock());
+  if (display && std::dynamic_pointer_cast<Apple>(hardwareSubController))
+    display->scheduleAutoBrightnessRestoreAfterSeek(kCombined);
+}
+
+void Combined::refresh() {
+  if (hardwareSubController) hardwareSubController->refresh();
+  if (softwareSubController) softwareSubController->refresh();
+  scaleMatches.clear();
+  const bool nativeHardware = std::dynamic_pointer_cast<Apple>(hardwareSubController) != nullptr;
+  const bool ddcHardware = std::dynamic_pointer_cast<DDC>(hardwareSubController) != nullptr;
+  auto color = std::dynamic_pointer_cast<Color>(softwareSubController);
+  if (hardwareSubController && color && color->isHDRUpscale) {
+    maxValue[kCombined] = 1.6f;
+    scaleMatches.push_back(kUpscale);
+  } else {
+    maxValue[kCombined] = 1.0f;
+  }
+  if (nativeHardware && softwareSubController)
+    scaleMatches.insert(scaleMatches.end(), {kNativeZero, kNativeSoftware, kNativeHardware});
+  if (ddcHardware && softwareSubController) scaleMatches.insert(scaleMatches.end(), {kDDCSoftware, kDDCHardware});
+  if (hardwareSubController && !softwareSubController) {
+    maxValue[kCombined] = 1.0f;
+    scaleMatches.push_back(kHardwareOnly);
+  }
+  if (softwareSubController && !hardwareSubController) {
+    if (auto top = entry(softwareSubController->maxValue, Control::softwareBrightness))
+      maxValue[kCombined] = *top;
+    else
+      maxValue.erase(kCombined);
+    scaleMatches.push_back(kSoftwareOnly);
+  }
+  auto it = slider.find(kCombined);
+  if (it == slider.end() || !it->second) return;
+  auto& s = *it->second;
+  const float top = entry(maxValue, kCombined).value_or(0.0f);
+  s.snapTo.clear();
+  s.snapTolerance = (top - entry(minValue, kCombined).value_or(0.0f)) / 80.0f;
+  s.snapTo["Min HW"] = nativeHardware ? 0.2f : 0.5f;
+  if (top > 1.0f) s.snapTo["Max HW"] = 1.0f;
+  s.setRange(std::nullopt, std::nullopt);
+  s.refresh();
+}
+
+void Combined::syncFromHardware() {
+  const float x = entry(value, kCombined).value_or(0.0f);
+  const auto expected = splitValue(x).second;
+  if (!expected || isSeeking(kCombined)) return;
+  const float swCur = valueOf(softwareSubController, Control::softwareBrightness).value_or(1.0f);
+  const float hwCur = valueOf(hardwareSubController, Control::hardwareBrightness).value_or(1.0f);
+  if (std::fabs(hwCur - *expected) <= kSeekTolerance) return;
+  float swNew = swCur;
+  for (const auto& band : scaleMatches) {
+    if (!(band.hardwareMinValue <= hwCur && hwCur <= band.hardwareMaxValue)) continue;
+    const float v = band.sourceMinValue + (band.sourceMaxValue - band.sourceMinValue) *
+                                              (hwCur - band.hardwareMinValue) /
+                                              std::max(0.0001f, band.hardwareMaxValue - band.hardwareMinValue);
+    value[kCombined] = v;
+    storeValue(kCombined, v);
+    seekerValue[kCombined] = v;
+    swNew = swCur <= band.softwareMinValue ? band.softwareMinValue
+            : swCur >= band.softwareMaxValue ? band.softwareMaxValue
+                                             : swCur;
+  }
+  if (swNew != swCur && softwareSubController)
+    softwareSubController->setValue(Control::softwareBrightness, ControlInput(swNew), false);
+  if (auto it = slider.find(kCombined); it != slider.end() && it->second) it->second->refresh();
+}
+
+void Combined::scheduleSync() {
+  std::weak_ptr<Controller> weak = weak_from_this();
+  platform::mainQueue().asyncAfter(kSyncDelay, [weak] {
+    auto self = std::dynamic_pointer_cast<Combined>(weak.lock());
+    if (!self) return;
+    self->refresh();
+    self->syncFromHardware();
+  });
+}
+
+void Combined::updateForEDR() {
+  auto display = std::dynamic_pointer_cast<Display>(device.lock());
+  auto color = std::dynamic_pointer_cast<Color>(softwareSubController);
+  auto apple = std::dynamic_pointer_cast<Apple>(hardwareSubController);
+  if (!display || !color || !apple) return;
+  if (prefs().boolForKey(orvane::prefsKey(PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded)) &&
+      (display->isAppleCapable || display->isAppleMade) && platform::isOperatingSystemAtLeast(10, 15, 4)) {
+    auto screen = findScreenForDisplay(platform::screens(), *display);
+    if (screen && static_cast<float>(screen->maximumPotentialEDR) > 7.0f) {
+      const auto hardware = entry(apple->value, Control::hardwareBrightness);
+      const auto software = entry(color->value, Control::softwareBrightness);
+      if ((!hardware || *hardware == 1.0f) && software && *software > 1.0f) {
+        applyCurrentValue();
+        return;
+      }
+    }
+  }
+  refresh();
+}
+
+bool Combined::stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) {
+  const bool up = direction == StepDirection::up;
+  const bool fine = size == StepSize::fine;
+  const bool silent = feedback == StepFeedback::silent;
+  const bool indicator = prefs().boolForKey(orvane::prefsKey(PrefKey::showOSDColorTableManipulatedBrightnessIndicator));
+  if (control != kCombined || !std::dynamic_pointer_cast<Color>(softwareSubController) || !indicator || silent)
+    return Controller::stepValue(control, direction, size, feedback);
+  const bool changed = Controller::stepValue(control, direction, size, StepFeedback::silent);
+  const float lo = entry(minValue, control).value_or(0.0f);
+  const float hi = entry(maxValue, control).value_or(1.0f);
+  const float cur = floatValue(control).value_or(hi);
+  const float combined = entry(value, kCombined).value_or(1.0f);
+  float maxHW = 999.0f, minHW = -1.0f;
+  if (auto it = slider.find(kCombined); it != slider.end() && it->second) {
+    if (auto m = it->second->snapTo.find("Max HW"); m != it->second->snapTo.end()) maxHW = m->second;
+    if (auto m = it->second->snapTo.find("Min HW"); m != it->second->snapTo.end()) minHW = m->second;
+  }
+  std::string symbol;
+  double offset = 0;
+  if (combined > maxHW) {
+    symbol = "chevron.up";
+    offset = 1;
+  } else if (minHW > combined) {
+    symbol = "chevron.down";
+    offset = -1;
+  }
+  auto display = std::dynamic_pointer_cast<Display>(device.lock());
+  const float filled = std::trunc((cur - lo) / (hi - lo) * 64.0f);
+  NativeOSD::show(display ? display->identifier : 0, control, symbol, filled, 64.0f, 23,
+                  SymbolWeight::black, offset, 0, 200, platform::Color::controlAccent(), std::nullopt, 1000,
+                  std::nullopt);
+  return changed;
+}
+
+}  // namespace orvane

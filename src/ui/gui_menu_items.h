@@ -1,0 +1,57 @@
+// The three kinds of status-menu item: ordinary items with a symbol image,
+// items whose state shows as a symbol (never the system check mark), and
+// informational items with a styled title.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/widgets/color.h"
+#include "platform/widgets/menu_item.h"
+#include "platform/widgets/responder.h"
+#include "platform/widgets/selector.h"
+
+namespace orvane::GUI {
+
+struct MenuItemParams {
+  std::string title{};
+  std::optional<std::int64_t> tag{};
+  platform::Action action{};
+  std::shared_ptr<platform::Responder> target{};
+  std::string keyEquivalent{};
+  // A symbol, else the app's image of exactly that name; empty for none.
+  std::string imageName{};
+  bool enabled = true;
+};
+// An item; a disabled one keeps everything but sends the empty selector.
+std::shared_ptr<platform::MenuItem> makeMenuItem(const MenuItemParams& params);
+
+struct StateMenuItemParams {
+  bool on = false;
+  std::string title{};
+  std::optional<std::int64_t> tag{};
+  std::optional<std::string> identifier{};
+  platform::Action action{};
+  // A radio choice ("record.circle" when on) rather than a switch ("checkmark.circle").
+  bool radioStyle = false;
+  bool enabled = true;
+};
+// An item whose image shows its state: "checkmark.circle" or "record.circle"
+// when on, "circle" when off; the system check mark never shows.
+std::shared_ptr<platform::MenuItem> makeStateMenuItem(const StateMenuItemParams& params);
+
+struct InfoMenuItemParams {
+  std::string title{};
+  std::string imageName{};
+  platform::Color textColor{};
+  bool bold = false;
+  double fontSize = 13;
+};
+// An informational item: its title in the colour and the system font of the
+// size. With an image it sends "none:" (which the app answers by doing
+// nothing), so it does not look disabled; without one it has no action.
+std::shared_ptr<platform::MenuItem> makeInfoMenuItem(const InfoMenuItemParams& params);
+
+}  // namespace orvane::GUI

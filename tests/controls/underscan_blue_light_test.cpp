@@ -1,0 +1,92 @@
+// The underscan controller of the default machine's television and the
+// night-shift controller with the system's night-shift client.
+#include <gtest/gtest.h>
+
+#include "app/app_fixture.h"
+#include "app/display_registry.h"
+#include "controls/blue_light.h"
+#include "controls/underscan.h"
+#include "display/display.h"
+#include "platform/graphics/display_settings.h"
+#include "platform/sim/graphics.h"
+#include "platform/sim/services.h"
+#include "ui/controller_slider.h"
+
+using namespace orvane;
+namespace sim = platform::sim;
+
+namespace orvane_test {
+namespace {
+
+class DefaultMachineTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+    launchApp(2.0);
+  }
+  void TearDown() override {
+    app.reset();
+    AppTest::TearDown();
+  }
+};
+
+TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
+  auto tv = underscanController(*displayWithID(4));
+  ASSERT_TRUE(tv);
+  EXPECT_FLOAT_EQ(tv->minValue.at(Control::underscan), 8800);
+  EXPECT_FLOAT_EQ(tv->value.at(Control::underscan), 10000);
+  EXPECT_TRUE(tv->setValue(Control::underscan, ControlInput(9437.9f)));
+  EXPECT_NEAR(sim::displayState(4)->underscan, 0.9437, 1e-6);
+  EXPECT_EQ(tv->slider.at(Control::underscan)->valueText, "94%");
+  ASSERT_EQ(platform::setDisplayUnderscan(4, 0.95f), platform::GraphicsStatus::success);
+  tv->refresh();
+  EXPECT_FLOAT_EQ(tv->value.at(Control::underscan), 9500);
+  // A monitor without underscan gets no controller; one made for it sends nothing and reads neutral.
+  auto monitor = displayWithID(2);
+  EXPECT_FALSE(underscanController(*monitor));
+  auto forced = Underscan::make(monitor);
+  EXPECT_TRUE(forced->setUnderscan(9000));
+  EXPECT_FLOAT_EQ(forced->value.at(Control::underscan), 0);
+}
+
+TEST_F(DefaultMachineTest, NightShiftStepsOnItsGridAndSwitches) {
+  auto blueLight = std::dynamic_pointer_cast<BlueLight>(app->controller.at(Control::blueLight));
+  ASSERT_TRUE(blueLight);
+  struct Case {
+    float from;
+    bool fine;
+    float to;
+  };
+  for (const Case& k : {Case{0.5f, false, 0.5625f}, Case{0.5f, true, 0.515625f}, Case{0.98f, false, 1.0f}}) {
+    ASSERT_TRUE(blueLight->setValue(Control::blueLight, ControlInput(k.from)));
+    EXPECT_TRUE(blueLight->stepValue(Control::blueLight, Controller::StepDirection::up, k.fine ? Controller::StepSize::fine : Controller::StepSize::normal, Controller::StepFeedback::shown));
+    EXPECT_NEAR(sim::nightShiftState().strength, k.to, 1e-6) << k.from;
+  }
+  const auto shown = sim::osdShows();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown.back().filledChiclets, shown.back().totalChiclets) << "full at 1.0";
+
+  // A refused write: the cache follows, no display is shown, the step still answers true.
+  sim::NightShiftFaults faults;
+  faults.refuseStrength = true;
+  faults.failStrengthRead = true;
+  sim::setNightShiftFaults(faults);
+  EXPECT_FALSE(blueLight->setValue(Control::blueLight, ControlInput(0.25f)));
+  EXPECT_FLOAT_EQ(*blueLight->floatValue(Control::blueLight), 0.25f);
+  EXPECT_TRUE(blueLight->stepValue(Control::blueLight, Controller::StepDirection::up, Controller::StepSize::normal, Controller::StepFeedback::shown));
+  EXPECT_EQ(sim::osdShows().size(), 3u);
+  EXPECT_FLOAT_EQ(*blueLight->floatValue(Control::blueLight), 0.3125f);
+  sim::setNightShiftFaults({});
+
+  EXPECT_FALSE(BlueLight::nightShift(2));
+  EXPECT_FALSE(sim::nightShiftState().enabled);
+  EXPECT_TRUE(BlueLight::nightShift(1));
+  EXPECT_TRUE(sim::nightShiftState().enabled);
+  EXPECT_TRUE(BlueLight::trueTone(2));
+  EXPECT_FALSE(BlueLight::trueTone(0));
+  EXPECT_FALSE(sim::nightShiftState().trueToneEnabled);
+}
+
+}  // namespace
+}  // namespace orvane_test
