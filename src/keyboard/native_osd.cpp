@@ -162,7 +162,7 @@ void NativeOSD::showIconWindow(std::uint32_t displayID, std::optional<std::strin
 
   // The symbol as the app's symbol builder names it, configured at the window's size.
   platform::Image symbol = platform::Image::symbol(*icon, "");
-  if (auto built = GUI::symbolImage(*icon, "", 0, {}, GUI::kSystemFontSize, 2.0)) symbol.name = built->name;
+  if (auto built = GUI::symbolImage(*icon, "", GUI::SymbolMode::pane, {}, platform::Font::systemFontSize, 2.0)) symbol.name = built->name;
   platform::SymbolConfiguration configuration;
   configuration.pointSize = size;
   configuration.weight = weight;
