@@ -1,13 +1,16 @@
 // Start-up with many displays: the app's display pass (matching each display
 // to its framebuffer, its screen and its DDC monitor) on a simulated Mac with
-// 100 and 1000 external monitors. Per-display lookups are direct, so the time
-// per display should stay about the same as the count grows.
+// 100 and 1000 external monitors, of which the window server lists 32. Nothing
+// the pass does per display walks the whole machine, so the time per listed
+// display should stay about the same as the machine grows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/app_globals.h"
 #include "app/display_registry.h"
+#include "controls/service_port_search.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
 
@@ -52,18 +55,24 @@ void BM_StartupDisplayPass(benchmark::State& state) {
       return;
     }
     state.ResumeTiming();
-    updateDisplays();
+    {
+      ServicePortSearch::Pass search;  // as the reconfiguration pass holds one
+      updateDisplays();
+    }
     state.PauseTiming();
-    listed = allDisplays(false).size();
+    listed = allDisplays().size();
     state.ResumeTiming();
   }
-  if (listed != static_cast<std::size_t>(count)) {
-    state.SkipWithError(("the pass listed " + std::to_string(listed) + " of " + std::to_string(count) + " displays").c_str());
+  // The window server hands out at most 32 online displays, as the real one does.
+  if (listed != std::min<std::size_t>(static_cast<std::size_t>(count), 32)) {
+    state.SkipWithError(
+        ("the pass listed " + std::to_string(listed) + " of " + std::to_string(count) + " displays").c_str());
     return;
   }
   state.counters["displays"] = static_cast<double>(listed);
-  state.counters["per_display"] =
-      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Per listed display: the registry holds every monitor, the pass lists at most 32.
+  state.counters["per_display"] = benchmark::Counter(
+      static_cast<double>(listed), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ void moveDisplay(std::uint32_t displayID, std::uint32_t referenceID, Direction s
     default: break;
   }
   Transaction t;
-  for (auto& display : allDisplays(false)) {
+  for (auto& display : allDisplays()) {
     if (display->identifier == displayID || display->identifier == referenceID) continue;
     const platform::Rect d = platform::displayBounds(display->identifier);
     const double dx = d.origin.x, dy = d.origin.y, dw = d.size.width, dh = d.size.height;

@@ -48,10 +48,10 @@ std::optional<std::uint32_t> knownSerial(std::uint32_t value) {
 }
 
 template <class Match>
-std::shared_ptr<Display> firstDisplay(bool includeMementos, Match match) {
+std::shared_ptr<Display> firstDisplay(IncludeMementos includeMementos, Match match) {
   for (const auto& device : devices()) {
     auto display = std::dynamic_pointer_cast<Display>(device);
-    if (!display || (display->isMemento && !includeMementos)) continue;
+    if (!display || (display->isMemento && includeMementos == IncludeMementos::no)) continue;
     if (match(*display)) return display;
   }
   return nullptr;
@@ -99,6 +99,9 @@ struct Identification {
   std::optional<platform::Dictionary> infoDictionary;
 };
 
+IsVirtual isVirtualFlag(const Identification& d) { return d.isVirtual ? IsVirtual::yes : IsVirtual::no; }
+IsDummy isDummyFlag(const Identification& d) { return d.isDummy ? IsDummy::yes : IsDummy::no; }
+
 Identification identify(std::uint32_t id) {
   Identification d;
   d.id = id;
@@ -119,15 +122,15 @@ void handleOnline(const Identification& d) {
   auto& s = state();
   log("Display is online");
   std::shared_ptr<Display> known =
-      d.uuid ? displayWithUUID(*d.uuid, true)
-             : displayWithParameters(d.id, d.name, knownNumber(d.vendor), knownNumber(d.model), d.isVirtual, d.isDummy,
-                                     true);
+      d.uuid ? displayWithUUID(*d.uuid, IncludeMementos::yes)
+             : displayWithParameters(d.id, d.name, knownNumber(d.vendor), knownNumber(d.model), isVirtualFlag(d),
+                                     isDummyFlag(d), IncludeMementos::yes);
   if (known) {
     log("Display is already in the display list, updating configuration data");
     updateDisplayConfiguration(*known, d.id, d.name, d.infoDictionary);
     return;
   }
-  if (auto earlier = displayWithID(d.id, true)) {
+  if (auto earlier = displayWithID(d.id, IncludeMementos::yes)) {
     log("Found a display -", earlier->isMemento ? "memento" : "non-memento", earlier->isOnline ? "online" : "offline",
         "- with different identifiers but the same display ID as an earlier display");
     log("Removing with finality to make room for new display");
@@ -140,7 +143,7 @@ void handleOnline(const Identification& d) {
   }
   log("Adding as new display with tag number " + describe(*tag));
   auto display = std::make_shared<Display>(d.id, d.uuid, d.name, knownNumber(d.vendor), knownNumber(d.model),
-                                           knownSerial(d.serial), d.isVirtual, d.isDummy, d.infoDictionary);
+                                           knownSerial(d.serial), isVirtualFlag(d), isDummyFlag(d), d.infoDictionary);
   display->tagNumber = *tag;
   display->displayConfigurationId = s.displayConfigurationPass;
   display->isOnline = true;
@@ -157,7 +160,7 @@ void handleOnline(const Identification& d) {
 void handleOffline(const Identification& d) {
   auto& s = state();
   log("Display is offline");
-  auto display = displayWithID(d.id, true);
+  auto display = displayWithID(d.id, IncludeMementos::yes);
   if (!display) {
     log("Display is unidentified - skipping");
     return;
@@ -186,7 +189,7 @@ void handleOffline(const Identification& d) {
 
 void handleLeftOvers() {
   auto& s = state();
-  for (const auto& display : allDisplays(false)) {
+  for (const auto& display : allDisplays()) {
     if (display->displayConfigurationId == s.displayConfigurationPass) continue;
     log("Display left over - ID: " + describe(display->identifier) + ", UUID: " + display->uuid.value_or("Unknown") +
         ", name: " + display->name + ", vendor: " + describe(display->vendorNumber.value_or(0)) +
@@ -208,7 +211,7 @@ void rebuildIdenticalDisplays() {
   auto& groups = state().identicalDisplays;
   groups.clear();
   log("Looking for displays with identical identifiers");
-  for (const auto& display : allDisplays(false)) {
+  for (const auto& display : allDisplays()) {
     if (!display->isOnline) continue;
     auto group = std::find_if(groups.begin(), groups.end(), [&](const DisplayGroup& g) {
       const Display& first = *g.front();
@@ -324,7 +327,7 @@ void updateDisplayConfiguration(Display& display, std::uint32_t displayID, const
 
 void disambiguateDisplayNames() {
   std::vector<std::pair<std::string, DisplayGroup>> groups;  // by name, in list order
-  for (const auto& display : allDisplays(false)) {
+  for (const auto& display : allDisplays()) {
     auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& entry) { return entry.first == display->name; });
     if (g == groups.end())
       groups.push_back({display->name, {display}});
@@ -351,55 +354,57 @@ void resetDisplayRegistry() {
 
 // Lookups.
 
-std::vector<std::shared_ptr<Display>> allDisplays(bool includeMementos) {
+std::vector<std::shared_ptr<Display>> allDisplays(IncludeMementos includeMementos) {
   std::vector<std::shared_ptr<Display>> result;
   for (const auto& device : devices())
-    if (auto display = std::dynamic_pointer_cast<Display>(device); display && (includeMementos || !display->isMemento))
+    if (auto display = std::dynamic_pointer_cast<Display>(device);
+        display && (includeMementos == IncludeMementos::yes || !display->isMemento))
       result.push_back(display);
   return result;
 }
 
-std::shared_ptr<Display> displayWithID(std::uint32_t displayID, bool includeMementos) {
+std::shared_ptr<Display> displayWithID(std::uint32_t displayID, IncludeMementos includeMementos) {
   return firstDisplay(includeMementos, [&](const Display& d) { return d.identifier == displayID; });
 }
 
-std::shared_ptr<Display> displayWithTag(std::int64_t tagNumber, bool includeMementos) {
+std::shared_ptr<Display> displayWithTag(std::int64_t tagNumber, IncludeMementos includeMementos) {
   return firstDisplay(includeMementos, [&](const Display& d) { return d.tagNumber == tagNumber; });
 }
 
-std::shared_ptr<Display> displayWithPrefsId(std::string_view prefsId, bool includeMementos) {
+std::shared_ptr<Display> displayWithPrefsId(std::string_view prefsId, IncludeMementos includeMementos) {
   return firstDisplay(includeMementos, [&](const Display& d) { return d.prefsId() == prefsId; });
 }
 
-std::shared_ptr<Display> displayWithUUID(std::string_view uuid, bool includeMementos) {
+std::shared_ptr<Display> displayWithUUID(std::string_view uuid, IncludeMementos includeMementos) {
   return firstDisplay(includeMementos, [&](const Display& d) { return d.uuid && *d.uuid == uuid; });
 }
 
 std::shared_ptr<Display> displayWithParameters(std::uint32_t displayID, std::string_view name,
                                                std::optional<std::uint32_t> vendorNumber,
-                                               std::optional<std::uint32_t> modelNumber, bool isVirtual,
-                                               bool isDummy, bool includeMementos) {
+                                               std::optional<std::uint32_t> modelNumber, IsVirtual isVirtual,
+                                               IsDummy isDummy, IncludeMementos includeMementos) {
   return firstDisplay(includeMementos, [&](const Display& d) {
     return d.identifier == displayID && d.rawName == name && d.vendorNumber == vendorNumber &&
-           d.modelNumber == modelNumber && d.isVirtual == isVirtual && d.isDummy == isDummy;
+           d.modelNumber == modelNumber && d.isVirtual == (isVirtual == IsVirtual::yes) &&
+           d.isDummy == (isDummy == IsDummy::yes);
   });
 }
 
 std::shared_ptr<Display> builtInDisplay() {
-  return firstDisplay(false, [](const Display& d) { return platform::displayIsBuiltin(d.identifier); });
+  return firstDisplay(IncludeMementos::no, [](const Display& d) { return platform::displayIsBuiltin(d.identifier); });
 }
 
 std::shared_ptr<Display> activeDisplay(bool useMainScreen) {
   if (useMainScreen) {
     auto main = platform::mainScreen();
-    return main ? displayForScreen(allDisplays(false), *main) : nullptr;
+    return main ? displayForScreen(allDisplays(), *main) : nullptr;
   }
   const platform::Point mouse = platform::mouseLocation();
   for (const auto& screen : platform::screens()) {
     const platform::Rect& f = screen.frame;
     // An unflipped mouse rectangle: the left and top edges are inside.
     if (mouse.x >= f.minX() && mouse.x < f.maxX() && mouse.y > f.minY() && mouse.y <= f.maxY())
-      return displayForScreen(allDisplays(false), screen);
+      return displayForScreen(allDisplays(), screen);
   }
   return nullptr;
 }

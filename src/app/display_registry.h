@@ -17,6 +17,8 @@
 namespace orvane {
 
 class Display;
+enum class IsVirtual : bool;
+enum class IsDummy : bool;
 using DisplayGroup = std::vector<std::shared_ptr<Display>>;
 
 // Reconciliation, run by the reconfiguration pass.
@@ -45,17 +47,19 @@ const std::vector<DisplayGroup>& identicalDisplays();
 
 // Lookups over the device list: Display objects only, in list order, the first
 // match; mementos only when asked for. Null when nothing matches.
-std::vector<std::shared_ptr<Display>> allDisplays(bool includeMementos = false);
-std::shared_ptr<Display> displayWithID(std::uint32_t displayID, bool includeMementos = false);
-std::shared_ptr<Display> displayWithTag(std::int64_t tagNumber, bool includeMementos = false);
-std::shared_ptr<Display> displayWithPrefsId(std::string_view prefsId, bool includeMementos = false);
-std::shared_ptr<Display> displayWithUUID(std::string_view uuid, bool includeMementos = false);
+enum class IncludeMementos : bool { no, yes };
+std::vector<std::shared_ptr<Display>> allDisplays(IncludeMementos includeMementos = IncludeMementos::no);
+std::shared_ptr<Display> displayWithID(std::uint32_t displayID, IncludeMementos includeMementos = IncludeMementos::no);
+std::shared_ptr<Display> displayWithTag(std::int64_t tagNumber, IncludeMementos includeMementos = IncludeMementos::no);
+std::shared_ptr<Display> displayWithPrefsId(std::string_view prefsId,
+                                            IncludeMementos includeMementos = IncludeMementos::no);
+std::shared_ptr<Display> displayWithUUID(std::string_view uuid, IncludeMementos includeMementos = IncludeMementos::no);
 // Matches the ID, the raw name, vendor and model (both absent counts as equal)
 // and the virtual and dummy flags; the serial takes no part.
 std::shared_ptr<Display> displayWithParameters(std::uint32_t displayID, std::string_view name,
                                                std::optional<std::uint32_t> vendorNumber,
-                                               std::optional<std::uint32_t> modelNumber, bool isVirtual,
-                                               bool isDummy, bool includeMementos = false);
+                                               std::optional<std::uint32_t> modelNumber, IsVirtual isVirtual,
+                                               IsDummy isDummy, IncludeMementos includeMementos = IncludeMementos::no);
 // The first non-memento display the window server calls built in.
 std::shared_ptr<Display> builtInDisplay();
 // The display of the main screen, or of the screen under the mouse.

@@ -21,11 +21,14 @@ void updateServicePorts() {
   log("Intel service port update initiated");
   // A DDC start may change the list; walk the displays as they were.
   const auto snapshot = devices();
+  // Within a pass every update shares the pass's read of the registry.
+  ServicePortSearch own;
+  ServicePortSearch& search = ServicePortSearch::ofPass() ? *ServicePortSearch::ofPass() : own;
   for (const auto& device : snapshot) {
     auto display = std::dynamic_pointer_cast<Display>(device);
     if (!display || display->isMemento) continue;
     if (!display->isDummy && !display->isVirtual && !display->isAppleCapable) {
-      if (auto found = IntelI2C::intelService(display->identifier)) {
+      if (auto found = IntelI2C::intelService(display->identifier, search)) {
         log("Service found for display " + describe(display->identifier));
         // Each found record carries its own reference: the one it replaces goes back.
         if (display->intelServicePort) platform::ioObjectRelease(display->intelServicePort->service);

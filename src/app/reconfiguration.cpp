@@ -5,6 +5,7 @@
 #include "app/pass_steps.h"
 #include "controls/pass_services.h"
 #include "controls/screensaver_dimming.h"
+#include "controls/service_port_search.h"
 #include "keyboard/keyboard.h"
 #include "menu/status_menu.h"
 #include "platform/input/shortcuts.h"
@@ -66,12 +67,17 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   t.lastAccess = platform::secondsSinceReferenceDate();
   t.value.reset();
   reconfigurationPending_ = false;
+  // The registry read that finds the displays' I2C services, shared by the
+  // pass's own update and that of every display whose controllers it sets up.
+  std::optional<ServicePortSearch::Pass> servicePortSearch;
+  servicePortSearch.emplace();
   updateDisplays();
   disambiguateDisplayNames();
   applyCustomEDIDs();
   updateGlobalDisplayBounds();
   restoreColorTables(OriginalTables::read, Reapply::yes, TableRewrite::none);
   updateServicePorts();
+  servicePortSearch.reset();  // later steps may plug virtual displays
   followAssociatedOrientation();
   if (!wasSafeMode) enforceAssociatedConnect();
   enforceAssociatedMirror();

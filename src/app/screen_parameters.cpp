@@ -50,7 +50,7 @@ void screenParametersChanged(ScreenParametersCall call) {
   s.screenParametersRerunPending = false;
   s.lastScreenParametersChange = now;
   if (!s.hasEDRValues) s.hasEDRValues = platform::isOperatingSystemAtLeast(10, 15, 4);
-  for (auto& display : allDisplays(false)) {
+  for (auto& display : allDisplays()) {
     refreshHDRUpscaling(*display);
     float reference = 1.0f, potential = 1.0f;
     if (*s.hasEDRValues) {

@@ -35,7 +35,7 @@ constexpr std::uint32_t kMinimumTemporaryWidth = 800;
 constexpr std::uint32_t kMinimumTemporaryHeight = 600;
 
 // The displays of the device list, without mementos, in list order.
-std::vector<std::shared_ptr<Display>> liveDisplays() { return allDisplays(false); }
+std::vector<std::shared_ptr<Display>> liveDisplays() { return allDisplays(); }
 
 // Drops the virtual display of every dummy that should be connected, keeping
 // its "isConnected" setting, so that it can be created again later.
@@ -139,7 +139,8 @@ void AppDelegate::sleepNotification() {
   height = std::max(height, mainHeight);
   // The earlier one (if any) goes before the new one is made.
   temporarySleepDisplay.reset();
-  temporarySleepDisplay = createVirtualDisplay(width, height, 1, true, false, "Dummy Temp", 0, true, {60.0});
+  temporarySleepDisplay = createVirtualDisplay(width, height, 1, SingleMode::yes, Portrait::no, "Dummy Temp", 0,
+                                               HiDPI::yes, {60.0});
   if (!temporarySleepDisplay) {
     log("Sleep intercepted, the temporary display could not be created");
     return;

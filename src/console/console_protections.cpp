@@ -11,7 +11,7 @@ namespace {
 bool protections(Console& console, const Args& args) {
   auto id = console.displayArgument(args[0]);
   if (!id) return false;
-  auto display = displayWithID(*id, true);
+  auto display = displayWithID(*id, IncludeMementos::yes);
   if (!display) return console.error("the app has no display " + args[0]);
   const std::int64_t token = prefs().integerForKey(prefsKey(PrefKey::protectAsMainToken));
   bool any = false;

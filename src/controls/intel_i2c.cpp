@@ -1,8 +1,6 @@
 #include "controls/intel_i2c.h"
 
 #include <cstdio>
-#include <limits>
-#include <regex>
 #include <string>
 #include <utility>
 
@@ -66,47 +64,20 @@ std::optional<platform::Dictionary> infoDictionary(IOService service) {
   return platform::ioDisplayCreateInfoDictionary(service, platform::kDisplayOnlyPreferredName);
 }
 
-// An integer of the info dictionary; 0 when missing, not a number or outside the signed 32-bit range.
-std::int64_t dictionaryInt32(const platform::Dictionary& dictionary, const std::string& key) {
-  auto it = dictionary.find(key);
-  if (it == dictionary.end() || !(it->second.isInteger() || it->second.isReal())) return 0;
-  const auto number = it->second.numberAsInteger();
-  if (!number || *number < std::numeric_limits<std::int32_t>::min() || *number > std::numeric_limits<std::int32_t>::max())
-    return 0;
-  return *number;
+// Whether the framebuffer's info dictionary places it on the one port whose
+// DDC/CI answers at the alias address (on the one model that has it).
+bool isAliasPort(const platform::Dictionary* info) {
+  if (machineModel().find(kAliasMachineModel) == std::string::npos) return false;
+  if (!info) return false;
+  auto it = info->find("IODisplayLocation");
+  const std::string* location = it == info->end() ? nullptr : it->second.asString();
+  return location && location->find(kAliasFramebufferLocation) != std::string::npos;
 }
 
-// A 32-bit field of the info dictionary as its raw bits: a number stored signed
-// (a serial of 2^31 or more reads as negative) or unsigned gives the same value;
-// 0 when missing, not a number or wider than 32 bits.
-std::uint32_t dictionaryRaw32(const platform::Dictionary& dictionary, const std::string& key) {
-  auto it = dictionary.find(key);
-  if (it == dictionary.end() || !(it->second.isInteger() || it->second.isReal())) return 0;
-  const auto number = it->second.numberAsInteger();
-  if (!number || *number < std::numeric_limits<std::int32_t>::min() || *number > std::numeric_limits<std::uint32_t>::max())
-    return 0;
-  return static_cast<std::uint32_t>(*number);
-}
-
-const std::string* dictionaryText(const platform::Dictionary& dictionary, const std::string& key) {
-  auto it = dictionary.find(key);
-  return it == dictionary.end() ? nullptr : it->second.asString();
-}
-
-// The unit number a framebuffer location names after its last "@", when it names one.
-enum class LocationUnit { none, unreadable, number };
-LocationUnit locationUnit(const std::string& location, std::uint32_t& unit) {
-  static const std::regex pattern("@([0-9]+)[^@]+$");
-  std::smatch match;
-  if (!std::regex_search(location, match, pattern)) return LocationUnit::none;
-  const std::string digits = match[1].str();
-  unsigned long long number = 0;
-  for (char c : digits) {
-    number = number * 10 + static_cast<unsigned>(c - '0');
-    if (number > std::numeric_limits<std::uint32_t>::max()) return LocationUnit::unreadable;
-  }
-  unit = static_cast<std::uint32_t>(number);
-  return LocationUnit::number;
+bool reportsHDMISink(const platform::Dictionary* info) {
+  if (!info) return false;
+  auto it = info->find("IODisplayIsHDMISink");
+  return it != info->end() && it->second.isInteger() && it->second.asInteger() == 1;
 }
 
 std::string hexText(const Bytes& bytes) {
@@ -121,6 +92,30 @@ std::string hexText(const Bytes& bytes) {
 }
 
 void logResponse(const Bytes& reply) { log("Response was:", hexText(reply)); }
+
+// The first transaction type an I2C interface of the machine offers for
+// DDC/CI replies: the DDC/CI reply type, else the simple one.
+std::optional<std::uint32_t> findReplyTransactionType() {
+  platform::IOIterator iterator = platform::kIONullObject;
+  if (platform::ioServiceGetMatchingServices(platform::serviceNameMatching("IOFramebufferI2CInterface"), iterator) !=
+      IOReturn::success)
+    return std::nullopt;
+  Held heldIterator(iterator);
+  while (platform::IOObject next = platform::ioIteratorNext(iterator)) {
+    Held interface(next);
+    const auto properties = platform::ioRegistryEntryProperties(next);
+    if (!properties) continue;
+    auto it = properties->find("IOI2CTransactionTypes");
+    if (it == properties->end()) continue;
+    const auto number = it->second.numberAsInteger();
+    if (!number) continue;
+    const auto mask = static_cast<std::uint64_t>(*number);
+    if (mask & (std::uint64_t{1} << platform::kI2CDDCciReplyTransactionType))
+      return platform::kI2CDDCciReplyTransactionType;
+    if (mask & (std::uint64_t{1} << platform::kI2CSimpleTransactionType)) return platform::kI2CSimpleTransactionType;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -141,12 +136,17 @@ Bytes IntelI2C::getVCPMessage(std::uint8_t command) {
 }
 
 std::optional<IntelI2C::IntelService> IntelI2C::intelService(std::uint32_t displayID) {
+  ServicePortSearch search;
+  return intelService(displayID, search);
+}
+
+std::optional<IntelI2C::IntelService> IntelI2C::intelService(std::uint32_t displayID, ServicePortSearch& search) {
   std::optional<IOService> port;
   if (!platform::displayIsBuiltin(displayID)) {
     if (IOService direct = platform::serviceForDisplayNumber(displayID); direct != platform::kIONullObject) {
       log("Using CGSServiceForDisplayNumber to acquire service port for", displayID);
       port = direct;
-    } else if (auto matched = matchServicePort(displayID)) {
+    } else if (auto matched = matchServicePort(displayID, search)) {
       Held candidate(*matched);
       std::uint32_t count = 0;
       if (platform::ioFramebufferGetI2CInterfaceCount(candidate.get(), count) != IOReturn::success || count == 0)
@@ -160,7 +160,7 @@ std::optional<IntelI2C::IntelService> IntelI2C::intelService(std::uint32_t displ
     return std::nullopt;
   }
   Held service(*port);
-  const auto type = replyTransactionType();
+  const auto type = replyTransactionType(search);
   if (!type) {
     log("Could not get service port, no supported reply transaction type found for display with ID", displayID);
     return std::nullopt;
@@ -169,94 +169,81 @@ std::optional<IntelI2C::IntelService> IntelI2C::intelService(std::uint32_t displ
   IntelService record;
   record.displayID = displayID;
   record.replyTransactionType = *type;
-  record.isDP2HDMIMCDP = isDP2HDMIMCDP(service.get());
-  record.isHDMISink = isHDMISink(service.get());
+  record.isDP2HDMIMCDP = isAliasPort(search.infoDictionary(service.get()));
+  record.isHDMISink = reportsHDMISink(search.infoDictionary(service.get()));
   record.service = service.handOn();
   return record;
 }
 
 std::optional<IOService> IntelI2C::matchServicePort(std::uint32_t displayID) {
-  platform::IOIterator iterator = platform::kIONullObject;
-  if (platform::ioServiceGetMatchingServices(platform::serviceMatching("IOFramebuffer"), iterator) != IOReturn::success) {
+  ServicePortSearch search;
+  return matchServicePort(displayID, search);
+}
+
+std::optional<IOService> IntelI2C::matchServicePort(std::uint32_t displayID, ServicePortSearch& search) {
+  if (!search.begin()) {
     log("No matching services found for display with ID", displayID);
     return std::nullopt;
   }
-  Held heldIterator(iterator);
   const std::uint32_t vendor = platform::displayVendorNumber(displayID);
   const std::uint32_t model = platform::displayModelNumber(displayID);
   const std::uint32_t serial = platform::displaySerialNumber(displayID);
-  while (IOService next = platform::ioIteratorNext(iterator)) {
-    Held service(next);
-    const auto info = infoDictionary(next);
-    if (!info) continue;
-    const std::int64_t serviceVendor = dictionaryInt32(*info, "DisplayVendorID");
+  for (std::size_t index = 0; const auto* listed = search.framebuffer(index); ++index) {
+    const auto& framebuffer = *listed;
+    const std::int64_t serviceVendor = framebuffer.vendor;
     if (serviceVendor != static_cast<std::int64_t>(vendor)) {
       log("Service port vendor ID", serviceVendor, "differs from display vendor ID", vendor);
       continue;
     }
-    const std::int64_t serviceModel = dictionaryInt32(*info, "DisplayProductID");
+    const std::int64_t serviceModel = framebuffer.model;
     if (serviceModel != static_cast<std::int64_t>(model)) {
       log("Service port product ID", serviceModel, "differs from display product ID", model);
       continue;
     }
-    const std::uint32_t serviceSerial = dictionaryRaw32(*info, "DisplaySerialNumber");
+    const std::uint32_t serviceSerial = framebuffer.serial;
     if (serviceSerial != serial) {
       log("Service port serial number", serviceSerial, "differs from display serial number", serial);
       continue;
     }
-    if (const std::string* location = dictionaryText(*info, "IODisplayLocation")) {
-      std::uint32_t unit = 0;
-      const LocationUnit found = locationUnit(*location, unit);
-      if (found == LocationUnit::unreadable) continue;
-      if (found == LocationUnit::number && unit != platform::displayUnitNumber(displayID)) continue;
-    }
+    using LocationUnit = ServicePortSearch::LocationUnit;
+    if (framebuffer.location == LocationUnit::unreadable) continue;
+    if (framebuffer.location == LocationUnit::number && framebuffer.unit != platform::displayUnitNumber(displayID))
+      continue;
+    // A framebuffer gone since the search listed it is passed over, as a
+    // fresh walk would not have listed it.
+    if (!platform::ioRegistryEntryProperties(framebuffer.service) ||
+        platform::ioObjectRetain(framebuffer.service) != IOReturn::success)
+      continue;
     log("Vendor ID: ", vendor, ", Product ID: ", model, ", Serial Number: ", serial);
-    return service.handOn();
+    return framebuffer.service;
   }
   log("No service port found for display with ID", displayID);
   return std::nullopt;
 }
 
 std::optional<std::uint32_t> IntelI2C::replyTransactionType() {
-  platform::IOIterator iterator = platform::kIONullObject;
-  if (platform::ioServiceGetMatchingServices(platform::serviceNameMatching("IOFramebufferI2CInterface"), iterator) !=
-      IOReturn::success)
-    return std::nullopt;
-  Held heldIterator(iterator);
-  while (platform::IOObject next = platform::ioIteratorNext(iterator)) {
-    Held interface(next);
-    const auto properties = platform::ioRegistryEntryProperties(next);
-    if (!properties) continue;
-    auto it = properties->find("IOI2CTransactionTypes");
-    if (it == properties->end()) continue;
-    const auto number = it->second.numberAsInteger();
-    if (!number) continue;
-    const auto mask = static_cast<std::uint64_t>(*number);
-    if (mask & (std::uint64_t{1} << platform::kI2CDDCciReplyTransactionType)) {
-      log("kIOI2CDDCciReplyTransactionType is supported");
-      return platform::kI2CDDCciReplyTransactionType;
-    }
-    if (mask & (std::uint64_t{1} << platform::kI2CSimpleTransactionType)) {
-      log("kIOI2CSimpleTransactionType is supported");
-      return platform::kI2CSimpleTransactionType;
-    }
-  }
-  return std::nullopt;
+  ServicePortSearch search;
+  return replyTransactionType(search);
 }
+
+std::optional<std::uint32_t> IntelI2C::replyTransactionType(ServicePortSearch& search) {
+  if (!search.replyTransactionType) search.replyTransactionType = findReplyTransactionType();
+  const auto type = *search.replyTransactionType;
+  if (type == platform::kI2CDDCciReplyTransactionType) log("kIOI2CDDCciReplyTransactionType is supported");
+  if (type == platform::kI2CSimpleTransactionType) log("kIOI2CSimpleTransactionType is supported");
+  return type;
+}
+
 
 bool IntelI2C::isDP2HDMIMCDP(IOService service) {
   if (machineModel().find(kAliasMachineModel) == std::string::npos) return false;
   const auto info = infoDictionary(service);
-  if (!info) return false;
-  const std::string* location = dictionaryText(*info, "IODisplayLocation");
-  return location && location->find(kAliasFramebufferLocation) != std::string::npos;
+  return isAliasPort(info ? &*info : nullptr);
 }
 
 bool IntelI2C::isHDMISink(IOService service) {
   const auto info = infoDictionary(service);
-  if (!info) return false;
-  auto it = info->find("IODisplayIsHDMISink");
-  return it != info->end() && it->second.isInteger() && it->second.asInteger() == 1;
+  return reportsHDMISink(info ? &*info : nullptr);
 }
 
 bool IntelI2C::send(IOService service, platform::I2CRequest& request, std::optional<std::uint32_t> delayMicroseconds) {

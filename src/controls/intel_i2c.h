@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "controls/service_port_search.h"
 #include "display/i2c_services.h"
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/io_object.h"
@@ -31,13 +32,18 @@ class IntelI2C {
   };
 
   // The display's service record, holding one reference on its service; empty
-  // (logged) for a built-in display or when no usable service is found.
+  // (logged) for a built-in display or when no usable service is found. A pass
+  // finding several displays shares one search; without one the registry is
+  // read afresh.
   static std::optional<IntelService> intelService(std::uint32_t displayID);
+  static std::optional<IntelService> intelService(std::uint32_t displayID, ServicePortSearch& search);
   // The framebuffer whose info dictionary describes the display (with a
   // reference the caller releases); empty when none matches.
   static std::optional<platform::IOService> matchServicePort(std::uint32_t displayID);
+  static std::optional<platform::IOService> matchServicePort(std::uint32_t displayID, ServicePortSearch& search);
   // The transaction type the machine's I2C interfaces offer for DDC/CI replies.
   static std::optional<std::uint32_t> replyTransactionType();
+  static std::optional<std::uint32_t> replyTransactionType(ServicePortSearch& search);
   // Whether the service drives the one DisplayPort-to-HDMI port that answers at 0x16E.
   static bool isDP2HDMIMCDP(platform::IOService service);
   // Whether the framebuffer reports an HDMI sink.

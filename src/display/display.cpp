@@ -80,14 +80,14 @@ std::string Display::serialIdentity(std::string_view name, std::optional<std::ui
 
 Display::Display(std::uint32_t identifier, std::optional<std::string> uuid, std::string name,
                  std::optional<std::uint32_t> vendorNumber, std::optional<std::uint32_t> modelNumber,
-                 std::optional<std::uint32_t> serial, bool isVirtual, bool isDummy,
+                 std::optional<std::uint32_t> serial, IsVirtual isVirtual, IsDummy isDummy,
                  std::optional<platform::Dictionary> infoDictionary)
     : Device(kClassName, chooseIdentifier(identifier, uuid, name, vendorNumber, modelNumber, serial)),
       identifier(identifier),
       name(name),
       rawName(name),
-      isDummy(isDummy),
-      isVirtual(isVirtual),
+      isDummy(isDummy == IsDummy::yes),
+      isVirtual(isVirtual == IsVirtual::yes),
       infoDictionary(std::move(infoDictionary)),
       uuid(std::move(uuid)) {
   screen = platform::screenForDisplay(identifier);

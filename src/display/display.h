@@ -58,6 +58,11 @@ enum class ProtectionState { remove, record };
 enum class EDIDSource { registry, i2c };
 enum class EDIDLength { requested, automatic };
 
+// Whether a display is virtual (made by a program) and whether it is one of
+// the app's own virtual displays.
+enum class IsVirtual : bool { no, yes };
+enum class IsDummy : bool { no, yes };
+
 // The vendor number of the app's own virtual displays.
 inline constexpr std::uint32_t kDummyVendorNumber = 0xF0F0;
 // Apple's vendor number.
@@ -80,7 +85,7 @@ class Display : public Device {
   // reads the display's attributes.
   Display(std::uint32_t identifier, std::optional<std::string> uuid, std::string name,
           std::optional<std::uint32_t> vendorNumber, std::optional<std::uint32_t> modelNumber,
-          std::optional<std::uint32_t> serial, bool isVirtual, bool isDummy,
+          std::optional<std::uint32_t> serial, IsVirtual isVirtual, IsDummy isDummy,
           std::optional<platform::Dictionary> infoDictionary);
   ~Display() override;
 

@@ -27,8 +27,8 @@ bool Dummy::connect(bool onlyIfTemporarilyDisconnected) {
   recordVirtualCall("connect", prefsId(), std::string("onlyIfTemporarilyDisconnected ") +
                                               (onlyIfTemporarilyDisconnected ? "true" : "false"));
   log("Connecting dummy " + name());
-  virtualDisplay = createVirtualDisplay(aspectWidth * kDefaultMultiplier, aspectHeight * kDefaultMultiplier, 1, true, false,
-                                        name(), serial, true, {60.0});
+  virtualDisplay = createVirtualDisplay(aspectWidth * kDefaultMultiplier, aspectHeight * kDefaultMultiplier, 1, SingleMode::yes,
+                                        Portrait::no, name(), serial, HiDPI::yes, {60.0});
   isTemporarilyDisconnected = false;
   const bool connected = virtualDisplay != nullptr;
   prefs().set(prefsKey(PrefKey::isConnected), connected);

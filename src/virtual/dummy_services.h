@@ -22,10 +22,13 @@ void activateAssociatedFullScreenStreams();
 // Builds and applies a virtual display of the app (vendor 0xF0F0); empty for
 // an invalid definition or when the system refuses. A single mode is the aspect
 // size itself; otherwise the aspect is multiplied up in `multiplierStep` steps.
+enum class SingleMode : bool { no, yes };
+enum class Portrait : bool { no, yes };
+enum class HiDPI : bool { no, yes };
 std::shared_ptr<platform::VirtualDisplay> createVirtualDisplay(std::uint32_t aspectWidth, std::uint32_t aspectHeight,
-                                                               std::uint32_t multiplierStep, bool singleMode,
-                                                               bool portrait, const std::string& name,
-                                                               std::uint32_t serialNumber, bool hiDPI,
+                                                               std::uint32_t multiplierStep, SingleMode singleMode,
+                                                               Portrait portrait, const std::string& name,
+                                                               std::uint32_t serialNumber, HiDPI hiDPI,
                                                                const std::vector<double>& refreshRates);
 
 }  // namespace orvane

@@ -108,7 +108,7 @@ TEST_F(Delegate, FullPassDropsEveryDisplayAndKeepsVirtualDisplaysInOrder) {
   for (auto id : {"display-a", "dummy-x", "display-b", "dummy-y"}) {
     std::shared_ptr<Device> d;
     if (std::string(id).starts_with("display"))
-      d = std::make_shared<Display>(1, id, "Monitor", 1, 2, 3, false, false, std::nullopt);
+      d = std::make_shared<Display>(1, id, "Monitor", 1, 2, 3, IsVirtual::no, IsDummy::no, std::nullopt);
     else
       d = std::make_shared<TestDummy>(id);
     ASSERT_TRUE(addDevice(d));

@@ -40,7 +40,7 @@ class Registry : public orvane_test::AppTest {
   // One line per display in list order: tag, ID, name and state.
   static std::vector<std::string> summary() {
     std::vector<std::string> lines;
-    for (const auto& d : allDisplays(true))
+    for (const auto& d : allDisplays(IncludeMementos::yes))
       lines.push_back(std::to_string(d->tagNumber) + " #" + std::to_string(d->identifier) + " " + d->name +
                       (d->isMemento ? " memento" : "") + (d->isOnline ? "" : " offline"));
     return lines;
@@ -97,7 +97,7 @@ TEST_F(Registry, PassesCreateRefreshRememberReviveAndRemoveDisplays) {
   EXPECT_TRUE(loggedContains("Keeping display as memento "));
   EXPECT_EQ(summary().back(), "5 #9 Roam 27 memento offline");
   EXPECT_FALSE(displayWithTag(5)) << "a stale menu item finds no memento";
-  EXPECT_EQ(displayWithTag(5, true), roam);
+  EXPECT_EQ(displayWithTag(5, IncludeMementos::yes), roam);
 
   // Plugged back, the same object returns with its tag and settings identity.
   plug("roam");
@@ -120,7 +120,7 @@ TEST_F(Registry, PassesCreateRefreshRememberReviveAndRemoveDisplays) {
   unplug(8);
   pass();
   EXPECT_TRUE(loggedContains("Display is a dummy or a virtual display, removing it with finality "));
-  EXPECT_FALSE(displayWithID(8, true));
+  EXPECT_FALSE(displayWithID(8, IncludeMementos::yes));
   EXPECT_FALSE(isVirtualDisplayPresent());
   EXPECT_EQ(summary().size(), 5u);
 }
@@ -169,7 +169,7 @@ TEST_F(Registry, NewIdentityOnAnEarlierDisplayIDRemovesTheEarlierDisplayWithFina
   EXPECT_TRUE(loggedContains("Removing with finality to make room for new display "));
   EXPECT_TRUE(loggedContains("Adding as new display with tag number 5 "));
   EXPECT_EQ(summary(), (Lines{"1 #1 Color LCD", "2 #2 Lumo 24 (1)", "3 #3 Lumo 24 (2)", "5 #4 Ovra 32"}));
-  EXPECT_FALSE(displayWithUUID("40000000-0000-0000-0000-000000000004", true));
+  EXPECT_FALSE(displayWithUUID("40000000-0000-0000-0000-000000000004", IncludeMementos::yes));
 }
 
 TEST_F(Registry, DisplayWithoutUUIDHasTheSerialIdentityAndIsKnownByItsParameters) {

@@ -114,7 +114,7 @@ TEST_F(GlobalPreferences, AccessibilityAlertOffersToFixOrDisable) {
   EXPECT_TRUE(isAccessibilityPromptNeeded());
 
   // "Let's Fix This Now!": the system's own prompt.
-  sim::queueAlertAnswer({0});
+  sim::queueAlertAnswer(sim::AlertAnswer::pressing(0));
   app->checkAccessibilityPrivileges();
   auto shown = sim::alertsShown();
   ASSERT_FALSE(shown.empty());
@@ -126,19 +126,19 @@ TEST_F(GlobalPreferences, AccessibilityAlertOffersToFixOrDisable) {
   EXPECT_EQ(sim::accessibilityPromptCount(), 1);
 
   // "I'll Fix This Later...": nothing.
-  sim::queueAlertAnswer({1});
+  sim::queueAlertAnswer(sim::AlertAnswer::pressing(1));
   app->checkAccessibilityPrivileges();
   EXPECT_EQ(sim::accessibilityPromptCount(), 1);
   EXPECT_FALSE(prefs().objectExists(prefsKey(PrefKey::videoMediaKeyAssumeControlMode)));
 
   // "Disable These Features!": both media-key settings leave the keys to the system.
-  sim::queueAlertAnswer({2});
+  sim::queueAlertAnswer(sim::AlertAnswer::pressing(2));
   app->checkAccessibilityPrivileges();
   EXPECT_EQ(prefs().integerForKey(prefsKey(PrefKey::videoMediaKeyAssumeControlMode)), 1);
   EXPECT_EQ(prefs().integerForKey(prefsKey(PrefKey::audioMediaKeyAssumeControlMode)), 1);
   EXPECT_FALSE(isAccessibilityPromptNeeded());
 
-  sim::queueAlertAnswer({0});
+  sim::queueAlertAnswer(sim::AlertAnswer::pressing(0));
   app->checkAccessibilityPrivileges();
   EXPECT_EQ(sim::alertsShown().back().messageText, "Permissions Configured");
   EXPECT_EQ(sim::accessibilityPromptCount(), 1);

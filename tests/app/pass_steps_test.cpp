@@ -34,7 +34,7 @@ class PassSteps : public orvane_test::AppTest {
   // Every reference the registry handed out is one a display keeps.
   static void expectOneReferencePerPort() {
     std::size_t ports = 0;
-    for (const auto& d : allDisplays(true)) ports += d->intelServicePort ? 1 : 0;
+    for (const auto& d : allDisplays(IncludeMementos::yes)) ports += d->intelServicePort ? 1 : 0;
     EXPECT_EQ(sim::registryHeldReferences(), ports) << ::testing::PrintToString(sim::registryHeldObjects());
     EXPECT_EQ(sim::registryOverReleases(), 0u);
   }

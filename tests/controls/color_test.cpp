@@ -112,7 +112,7 @@ TEST_F(ColorTest, RepeatedInterferenceIsRepairedAndAlertedOnceBetweenPasses) {
     EXPECT_EQ(sim::displayState(kPlain)->gammaWriter, sim::GammaWriter::system);
   };
   c->setValue(Control::softwareBrightness, ControlInput(level), true);
-  sim::queueAlertAnswer({0});
+  sim::queueAlertAnswer(sim::AlertAnswer::pressing(0));
   for (int i = 1; i <= 4; ++i) {
     interfere();
     EXPECT_EQ(sim::alertsShown().size(), i < 3 ? 0u : 1u) << "detection " << i;
@@ -130,7 +130,7 @@ TEST_F(ColorTest, RepeatedInterferenceIsRepairedAndAlertedOnceBetweenPasses) {
   // A reconfiguration pass starts the count again.
   forcedPass();
   c = color(kPlain);
-  sim::queueAlertAnswer({0});
+  sim::queueAlertAnswer(sim::AlertAnswer::pressing(0));
   for (int i = 1; i <= 3; ++i) interfere();
   EXPECT_EQ(sim::alertsShown().size(), 2u);
 }

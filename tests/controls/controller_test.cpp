@@ -241,8 +241,8 @@ TEST_F(ControllerTest, KeyboardStepsSnapToTheGridAndShowTheOSD) {
   EXPECT_EQ(sim::osdShows().size(), shown);
 
   // On a display the OSD appears on that display.
-  auto screen = std::make_shared<Display>(7, std::nullopt, "Seven", std::nullopt, std::nullopt, std::nullopt, false,
-                                          false, std::nullopt);
+  auto screen = std::make_shared<Display>(7, std::nullopt, "Seven", std::nullopt, std::nullopt, std::nullopt,
+                                          IsVirtual::no, IsDummy::no, std::nullopt);
   controller->device = screen;
   controller->minValue.clear();
   controller->maxValue.clear();

@@ -323,6 +323,62 @@ TEST_F(IntelI2CTest, DiscoveryUsesTheLocationToTellIdenticalMonitorsApart) {
   expectHeldNothing();
 }
 
+TEST_F(IntelI2CTest, ASharedSearchFindsWhatFreshWalksFind) {
+  std::string error;
+  ASSERT_TRUE(sim::plugDisplay("studio27b", error)) << error;
+  const std::vector<std::uint32_t> ids = {kBuiltIn, kStudio, kDesk, kTV, kMute, kDead, kStudioTwin};
+  auto discover = [&](orvane::ServicePortSearch* search) {
+    std::vector<std::optional<orvane::IntelService>> records;
+    for (auto id : ids) records.push_back(search ? IntelI2C::intelService(id, *search) : IntelI2C::intelService(id));
+    return records;
+  };
+  auto release = [](const std::vector<std::optional<orvane::IntelService>>& records) {
+    for (const auto& r : records)
+      if (r) platform::ioObjectRelease(r->service);
+  };
+  markLog();
+  const auto fresh = discover(nullptr);
+  const auto freshLines = logged();
+  markLog();
+  std::vector<std::optional<orvane::IntelService>> shared;
+  {
+    orvane::ServicePortSearch search;
+    shared = discover(&search);
+  }
+  EXPECT_EQ(logged(), freshLines);
+  ASSERT_EQ(shared.size(), fresh.size());
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    SCOPED_TRACE(ids[i]);
+    ASSERT_EQ(shared[i].has_value(), fresh[i].has_value());
+    if (!fresh[i]) continue;
+    EXPECT_EQ(shared[i]->service, fresh[i]->service);
+    EXPECT_EQ(shared[i]->replyTransactionType, fresh[i]->replyTransactionType);
+    EXPECT_EQ(shared[i]->isHDMISink, fresh[i]->isHDMISink);
+    EXPECT_EQ(shared[i]->isDP2HDMIMCDP, fresh[i]->isDP2HDMIMCDP);
+  }
+  release(fresh);
+  release(shared);
+  expectHeldNothing();
+
+  // A framebuffer that goes while the search is kept is passed over, as a
+  // fresh walk would not list it: without locations the twin's own is found.
+  for (auto id : {kStudio, kStudioTwin})
+    ASSERT_TRUE(sim::setRegistryProperty(sim::registryServicesOf(id)->display, "IODisplayLocation", std::nullopt));
+  const auto twin = framebuffer(kStudioTwin);
+  {
+    orvane::ServicePortSearch search;
+    ASSERT_TRUE(search.begin());
+    for (std::size_t i = 0; search.framebuffer(i); ++i) {
+    }
+    ASSERT_TRUE(sim::unplugDisplay(kStudio, error)) << error;
+    auto found = IntelI2C::matchServicePort(kStudioTwin, search);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, twin);
+    platform::ioObjectRelease(*found);
+  }
+  expectHeldNothing();
+}
+
 TEST_F(IntelI2CTest, DiscoveryGivesBackEveryReferenceWhenItFails) {
   struct Case {
     const char* name;

@@ -156,7 +156,8 @@ TEST_F(Favorites, SliderStopsWithLabelsLimitsAndTheCurrentIndex) {
   EXPECT_EQ(stops(*d), (std::vector<std::string>{"1920x1080h Current/C *"}));
 
   // A virtual display of the app's own: no "Default" and no "Native".
-  auto dummy = std::make_shared<Display>(2, std::nullopt, "dummy", 0xF0F0, 1, 9, false, true, std::nullopt);
+  auto dummy =
+      std::make_shared<Display>(2, std::nullopt, "dummy", 0xF0F0, 1, 9, IsVirtual::no, IsDummy::yes, std::nullopt);
   EXPECT_EQ(stops(*dummy), (std::vector<std::string>{"1080x1920h", "1280x720h", "1280x1024h", "1920x1080h Current/C *",
                                                      "2560x1440"}));
 }

@@ -28,7 +28,8 @@ class DisplayModel : public orvane_test::AppTest {
   void bootDefault() { bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json"); }
 
   // A display for `id` identified as the registry identifies it.
-  static std::shared_ptr<Display> make(std::uint32_t id, bool isVirtual = false, bool isDummy = false) {
+  static std::shared_ptr<Display> make(std::uint32_t id, IsVirtual isVirtual = IsVirtual::no,
+                                       IsDummy isDummy = IsDummy::no) {
     auto known = [](std::uint32_t v) { return v == 0xFFFFFFFF ? std::nullopt : std::optional<std::uint32_t>(v); };
     const std::uint32_t serial = platform::displaySerialNumber(id);
     return std::make_shared<Display>(id, platform::displayUUID(id), displayName(id),
@@ -74,7 +75,8 @@ TEST_F(DisplayModel, SerialIdentityDropsEveryWhitespaceAndStandsInForMissingNumb
 struct CapabilityCase {
   const char* what;
   std::uint32_t id;
-  bool isVirtual, isDummy;
+  IsVirtual isVirtual;
+  IsDummy isDummy;
   std::vector<PrefKey> settings;           // per-display settings switched on
   std::vector<const char*> removedKeys;    // info dictionary keys the display does not give
   int osMajor;
@@ -83,19 +85,20 @@ struct CapabilityCase {
 
 TEST_F(DisplayModel, CapabilityFlagsFollowTheSystemTheDictionaryAndTheSettings) {
   const std::vector<CapabilityCase> cases = {
-      {"laptop panel", 1, false, false, {}, {}, 14, "appleCapable appleMade override colorTable builtIn autoBrightness"},
-      {"DDC monitor", 2, false, false, {}, {}, 14, "nonAppleReal override colorTable rotation hdr"},
-      {"television", 4, false, false, {}, {}, 14, "nonAppleReal override colorTable underscan tv hdr"},
-      {"Apple display", 6, false, false, {}, {}, 14, "appleCapable appleMade override colorTable"},
-      {"Apple display as third party", 6, false, false, {PrefKey::forceAsThirdParty}, {}, 14,
+      {"laptop panel", 1, IsVirtual::no, IsDummy::no, {}, {}, 14,
+       "appleCapable appleMade override colorTable builtIn autoBrightness"},
+      {"DDC monitor", 2, IsVirtual::no, IsDummy::no, {}, {}, 14, "nonAppleReal override colorTable rotation hdr"},
+      {"television", 4, IsVirtual::no, IsDummy::no, {}, {}, 14, "nonAppleReal override colorTable underscan tv hdr"},
+      {"Apple display", 6, IsVirtual::no, IsDummy::no, {}, {}, 14, "appleCapable appleMade override colorTable"},
+      {"Apple display as third party", 6, IsVirtual::no, IsDummy::no, {PrefKey::forceAsThirdParty}, {}, 14,
        "nonAppleReal override colorTable"},
-      {"monitor as dummy, silent dictionary", 2, false, true, {}, {"kCGDisplaySupportsRotation",
+      {"monitor as dummy, silent dictionary", 2, IsVirtual::no, IsDummy::yes, {}, {"kCGDisplaySupportsRotation",
        "DisplaySupportsUnderscan"}, 14, "hdr"},
-      {"virtual with forced colour tables", 2, true, false, {PrefKey::forceColorManipulation},
+      {"virtual with forced colour tables", 2, IsVirtual::yes, IsDummy::no, {PrefKey::forceColorManipulation},
        {"kCGDisplaySupportsRotation"}, 14, "colorTable hdr"},
-      {"external without underscan entry", 3, false, false, {}, {"DisplaySupportsUnderscan"}, 14,
+      {"external without underscan entry", 3, IsVirtual::no, IsDummy::no, {}, {"DisplaySupportsUnderscan"}, 14,
        "nonAppleReal override colorTable rotation underscan"},
-      {"same before macOS 11", 3, false, false, {}, {"DisplaySupportsUnderscan"}, 10,
+      {"same before macOS 11", 3, IsVirtual::no, IsDummy::no, {}, {"DisplaySupportsUnderscan"}, 10,
        "nonAppleReal override colorTable rotation"},
   };
   for (const auto& c : cases) {
@@ -164,7 +167,7 @@ struct HDRCase {
   const char* what;
   const char* machine;
   std::uint32_t id;
-  bool isDummy;
+  IsDummy isDummy;
   bool forceAsThirdParty;
   std::uint32_t mirrorOnto;  // the display is made a software mirror of this one (0: none)
   int osMajor;
@@ -173,13 +176,13 @@ struct HDRCase {
 
 TEST_F(DisplayModel, HDRCapabilityRules) {
   const std::vector<HDRCase> cases = {
-      {"HDR monitor", "three_displays.json", 2, false, false, 0, 14, true},
-      {"HDR monitor before macOS 11", "three_displays.json", 2, false, false, 0, 10, false},
-      {"mirror target of a source without HDR", "three_displays.json", 2, false, false, 1, 14, false},
-      {"monitor without HDR", "three_displays.json", 3, false, false, 0, 14, false},
-      {"Apple-made with HDR", "registry.json", 8, false, false, 0, 14, false},
-      {"Apple-made with HDR as third party", "registry.json", 8, false, true, 0, 14, true},
-      {"dummy with HDR", "three_displays.json", 2, true, false, 0, 14, true},
+      {"HDR monitor", "three_displays.json", 2, IsDummy::no, false, 0, 14, true},
+      {"HDR monitor before macOS 11", "three_displays.json", 2, IsDummy::no, false, 0, 10, false},
+      {"mirror target of a source without HDR", "three_displays.json", 2, IsDummy::no, false, 1, 14, false},
+      {"monitor without HDR", "three_displays.json", 3, IsDummy::no, false, 0, 14, false},
+      {"Apple-made with HDR", "registry.json", 8, IsDummy::no, false, 0, 14, false},
+      {"Apple-made with HDR as third party", "registry.json", 8, IsDummy::no, true, 0, 14, true},
+      {"dummy with HDR", "three_displays.json", 2, IsDummy::yes, false, 0, 14, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,7 +195,7 @@ TEST_F(DisplayModel, HDRCapabilityRules) {
     }
     if (c.mirrorOnto) mirror(c.id, c.mirrorOnto);
     sim::setOperatingSystemVersion(c.osMajor, 15, 0);
-    auto d = make(c.id, false, c.isDummy);
+    auto d = make(c.id, IsVirtual::no, c.isDummy);
     if (c.forceAsThirdParty) {
       prefs().set(d->prefsKey(PrefKey::forceAsThirdParty), true);
       d->updateAttributes();
@@ -280,22 +283,25 @@ TEST_F(DisplayModel, LookupsReturnDisplaysOnlyInListOrderWithMementosOnRequest) 
   };
   const std::vector<Case> cases = {
       {"by ID, mementos left out", displayWithID(2), wide},
-      {"by ID, first in list order with mementos", displayWithID(2, true), oldWide},
+      {"by ID, first in list order with mementos", displayWithID(2, IncludeMementos::yes), oldWide},
       {"by tag of a memento", displayWithTag(1), nullptr},
-      {"by tag of a memento, included", displayWithTag(1, true), oldWide},
-      {"by the tag of a virtual display", displayWithTag(2, true), nullptr},
+      {"by tag of a memento, included", displayWithTag(1, IncludeMementos::yes), oldWide},
+      {"by the tag of a virtual display", displayWithTag(2, IncludeMementos::yes), nullptr},
       {"by prefsId", displayWithPrefsId(panel->prefsId()), panel},
       {"by UUID", displayWithUUID("00000000-0000-0000-0000-000000000002"), wide},
-      {"by unknown UUID", displayWithUUID("00000000-0000-0000-0000-00000000000F", true), nullptr},
-      {"by parameters, both numbers absent", displayWithParameters(3, "Quadrat", std::nullopt, std::nullopt, false, false), square},
-      {"by parameters, one number absent", displayWithParameters(3, "Quadrat", 4268, std::nullopt, false, false), nullptr},
-      {"by parameters, other flags", displayWithParameters(2, "Wide Monitor", 4268, 1001, true, false), nullptr},
+      {"by unknown UUID", displayWithUUID("00000000-0000-0000-0000-00000000000F", IncludeMementos::yes), nullptr},
+      {"by parameters, both numbers absent",
+       displayWithParameters(3, "Quadrat", std::nullopt, std::nullopt, IsVirtual::no, IsDummy::no), square},
+      {"by parameters, one number absent",
+       displayWithParameters(3, "Quadrat", 4268, std::nullopt, IsVirtual::no, IsDummy::no), nullptr},
+      {"by parameters, other flags",
+       displayWithParameters(2, "Wide Monitor", 4268, 1001, IsVirtual::yes, IsDummy::no), nullptr},
       {"built-in", builtInDisplay(), panel},
       {"main screen", activeDisplay(true), panel},
   };
   for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.what;
   EXPECT_EQ(allDisplays().size(), 3u);
-  EXPECT_EQ(allDisplays(true).front(), oldWide);
+  EXPECT_EQ(allDisplays(IncludeMementos::yes).front(), oldWide);
 
   // The display under the mouse (AppKit coordinates); none off every screen.
   sim::setMouseLocation({1500, 500});

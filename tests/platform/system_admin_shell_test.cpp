@@ -235,7 +235,7 @@ TEST_F(AdminShellOwnership, ChownAndChmodGiveAnInstalledFileToRoot) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 
   // Only these two forms, with the path quoted, and a file that exists.
-  for (const std::string bad : {"chown root:wheel " + path, "chown me '" + path + "'", "chmod 777 '" + path + "'",
+  for (const std::string& bad : {"chown root:wheel " + path, "chown me '" + path + "'", "chmod 777 '" + path + "'",
                                 std::string("chmod 644 '/Library/none'")}) {
     sim::queueCredentialAnswer(true);
     auto refused = AppleScript::compile("do shell script \"" + bad + "\" with administrator privileges");

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -149,6 +151,23 @@ TEST_F(Defaults, ValuesSurviveARestartThroughARealFile) {
     EXPECT_NE(out.find("<key>string</key>"), std::string::npos) << out;
     EXPECT_NE(out.find("Generic Display"), std::string::npos) << out;
   }
+}
+
+TEST_F(Defaults, DatesBeyondTheFormatsRangeAreWrittenAtItsEnds) {
+  // The file keeps whole seconds in 32 bits; a corrupt file can hand over a
+  // date beyond them, and writing it back must neither fail nor lose the rest.
+  auto& d = UserDefaults::standard();
+  const double lowest = std::numeric_limits<std::int32_t>::min();
+  const double highest = std::numeric_limits<std::int32_t>::max();
+  d.set("early", Value(Date{lowest - 0.5}));
+  d.set("late", Value(Date{1e12}));
+  d.set("kept", Value("x"));
+  d.reload();
+  const auto early = d.object("early"), late = d.object("late");
+  ASSERT_TRUE(early && early->asDate() && late && late->asDate());
+  EXPECT_EQ(early->asDate()->seconds, lowest);
+  EXPECT_EQ(late->asDate()->seconds, highest);
+  EXPECT_EQ(d.stringForKey("kept"), "x");
 }
 
 TEST_F(Defaults, GlobalDomainHasItsOwnFile) {

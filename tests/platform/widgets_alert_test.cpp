@@ -29,7 +29,7 @@ Alert threeButtonAlert() {
 
 TEST_F(Alerts, ScriptedAnswersPressButtonsInOrder) {
   for (int button : {0, 1, 2}) {
-    sim::queueAlertAnswer({button});
+    sim::queueAlertAnswer(sim::AlertAnswer::pressing(button));
     Alert a = threeButtonAlert();
     EXPECT_EQ(a.runModal(), 1000 + button);
   }
@@ -93,7 +93,7 @@ TEST_F(Alerts, UnscriptedAlertFailsTheTestWithItsTexts) {
   EXPECT_NONFATAL_FAILURE(a.runModal(), "Safe Mode Activated");
   EXPECT_NONFATAL_FAILURE(a.runModal(), "The SHIFT key was pressed during launch.");
   // A scripted answer naming a button the alert lacks is not taken either.
-  sim::queueAlertAnswer({3});
+  sim::queueAlertAnswer(sim::AlertAnswer::pressing(3));
   Alert b = threeButtonAlert();
   EXPECT_NONFATAL_FAILURE(b.runModal(), "button 3: Disable These Features!");
   EXPECT_EQ(sim::pendingAlertAnswers(), 0u);
@@ -165,7 +165,7 @@ TEST_F(Alerts, AScriptedAnswerRunsNothingInside) {
   std::vector<std::string> ran;
   mainQueue().async([&] {
     mainQueue().async([&] { ran.push_back("queued"); });
-    sim::queueAlertAnswer({0});
+    sim::queueAlertAnswer(sim::AlertAnswer::pressing(0));
     Alert a;
     a.runModal();
     ran.push_back("answered");

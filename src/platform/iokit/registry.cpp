@@ -33,10 +33,14 @@ IOObject handOut(IOObject h) {
   return h;
 }
 
-bool matches(const Node& n, const ServiceMatching& m) {
-  if (n.terminated) return false;
-  if (m.by == ServiceMatching::By::name) return n.name == m.text;
-  return std::find(n.classes.begin(), n.classes.end(), m.text) != n.classes.end();
+// Every object of the class or name asked for, in registry order, terminated
+// ones included; the caller holds the mutex.
+const std::vector<IOObject>& candidates(const ServiceMatching& m) {
+  static const std::vector<IOObject> none;
+  auto& s = state();
+  const auto& index = m.by == ServiceMatching::By::name ? s.nodesByName : s.nodesByClass;
+  auto it = index.find(m.text);
+  return it == index.end() ? none : it->second;
 }
 
 }  // namespace
@@ -93,8 +97,8 @@ IOReturn ioServiceGetMatchingServices(const ServiceMatching& matching, IOIterato
   iterator = kIONullObject;
   if (s.matchingFails) return IOReturn::error;
   iokit_detail::Iterator it;
-  for (auto& [h, n] : s.nodes)
-    if (matches(n, matching)) it.items.push_back(h);
+  for (IOObject h : candidates(matching))
+    if (!s.nodes.at(h).terminated) it.items.push_back(h);
   iterator = s.nextHandle++;
   s.iterators.emplace(iterator, std::move(it));
   return IOReturn::success;
@@ -104,8 +108,8 @@ IOService ioServiceGetMatchingService(const ServiceMatching& matching) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
   if (s.matchingFails) return kIONullObject;
-  for (auto& [h, n] : s.nodes)
-    if (matches(n, matching)) return handOut(h);
+  for (IOObject h : candidates(matching))
+    if (!s.nodes.at(h).terminated) return handOut(h);
   return kIONullObject;
 }
 
@@ -187,8 +191,8 @@ std::optional<Dictionary> ioDisplayCreateInfoDictionary(IOObject service, std::u
 IOService serviceForDisplayNumber(std::uint32_t displayID) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
-  for (auto& [h, fb] : s.framebuffers)
-    if (fb.displayID == displayID && fb.serviceForDisplayNumber && !s.nodes.at(h).terminated) return handOut(h);
+  for (IOObject h : s.framebuffersOf(displayID))
+    if (s.framebuffers.at(h).serviceForDisplayNumber && !s.nodes.at(h).terminated) return handOut(h);
   return kIONullObject;
 }
 

@@ -129,17 +129,19 @@ void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
   // A built-in panel keeps its EDID off the I2C buses; other displays serve it.
   if (ddc || (d.kind != DisplayKind::builtIn && !d.edid.empty()))
     fb.monitor = std::make_shared<hardware::DdcMonitor>(std::move(ddc), d.edid);
-  s.framebuffers.emplace(fbNode, std::move(fb));
+  s.addFramebuffer(fbNode, std::move(fb));
 }
 
 bool hasFramebuffer(const DisplayDescription& d) { return d.kind != DisplayKind::airPlay; }
 
 void terminateDisplay(std::uint32_t displayID) {
   auto& s = state();
-  for (auto& [h, fb] : s.framebuffers) {
-    if (fb.displayID != displayID) continue;
-    for (auto& [nh, n] : s.nodes)
-      if (n.framebuffer == h) n.terminated = true;
+  for (IOObject h : s.framebuffersOf(displayID)) {
+    const Framebuffer& fb = s.framebuffers.at(h);
+    s.node(h)->terminated = true;
+    s.node(fb.displayConnect)->terminated = true;
+    s.node(fb.display)->terminated = true;
+    for (IOObject i : fb.interfaces) s.node(i)->terminated = true;
   }
 }
 
@@ -196,7 +198,12 @@ void unplugRegistry(std::uint32_t displayID) {
 
 void registryDisplayIDChanged(std::uint32_t oldID, std::uint32_t newID) {
   std::lock_guard lock(state().mutex);
-  if (Framebuffer* fb = state().framebufferOf(oldID)) fb->displayID = newID;
+  auto& s = state();
+  for (IOObject h : s.framebuffersOf(oldID))
+    if (!s.nodes.at(h).terminated) {
+      s.setFramebufferDisplayID(h, newID);
+      break;
+    }
 }
 
 std::size_t registryHeldReferences() {
@@ -238,9 +245,11 @@ std::size_t i2cBadCloses() {
 std::optional<DisplayServices> registryServicesOf(std::uint32_t displayID) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
-  for (auto& [h, fb] : s.framebuffers)
-    if (fb.displayID == displayID && !s.nodes.at(h).terminated)
+  for (IOObject h : s.framebuffersOf(displayID))
+    if (!s.nodes.at(h).terminated) {
+      const Framebuffer& fb = s.framebuffers.at(h);
       return DisplayServices{h, fb.displayConnect, fb.display, fb.interfaces};
+    }
   return std::nullopt;
 }
 

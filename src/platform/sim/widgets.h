@@ -98,6 +98,13 @@ struct AlertAnswer {
   std::optional<bool> accessoryCheckbox;   // state of the accessory view's first checkbox
   std::optional<std::string> accessoryText;  // text of the accessory view's first editable field
   std::optional<bool> suppression;         // state of the suppression checkbox
+
+  // Presses the button at `index` and changes nothing else.
+  static AlertAnswer pressing(int index) {
+    AlertAnswer answer;
+    answer.button = index;
+    return answer;
+  }
 };
 
 // Queues the answer for the next alert (first in, first out).

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -26,8 +28,14 @@ plist_t toNode(const Value& v) {
       return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
     }
     plist_t operator()(const Date& d) const {
-      double sec = std::floor(d.seconds);
-      auto usec = static_cast<int32_t>(std::llround((d.seconds - sec) * 1e6));
+      // The format keeps whole seconds in 32 bits: a date beyond them (a
+      // corrupt file can hold one) is written at the nearest end of the range.
+      const double seconds =
+          std::isnan(d.seconds) ? 0.0
+                                : std::clamp(d.seconds, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                                             static_cast<double>(std::numeric_limits<std::int32_t>::max()));
+      double sec = std::floor(seconds);
+      auto usec = static_cast<int32_t>(std::llround((seconds - sec) * 1e6));
       return plist_new_date(static_cast<int32_t>(sec), usec);
     }
     plist_t operator()(const Array& a) const {

@@ -32,7 +32,7 @@ bool writeDictionary(const std::string& path, const Dictionary& dict, std::strin
 std::string toBinary(const Dictionary& dict);
 // Serialises to XML property-list text.
 std::string toXML(const Dictionary& dict);
-// Reads binary or XML property-list bytes.
+// Parses binary or XML property-list bytes whose root is a dictionary.
 std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error);
 
 }  // namespace platform::plistio

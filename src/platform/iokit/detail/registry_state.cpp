@@ -1,5 +1,7 @@
 #include "platform/iokit/detail/registry_state.h"
 
+#include <algorithm>
+
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/system/system_info.h"
 
@@ -25,6 +27,9 @@ void RegistryState::clear() {
   clamshell.reset();
   matchingFails = false;
   trace.clear();
+  nodesByClass.clear();
+  nodesByName.clear();
+  framebuffersByDisplay.clear();
   root = addNode(kIONullObject, "Mac", "", {"IOPlatformExpertDevice", "IOService", "IORegistryEntry"},
                  Role::platformExpert);
   rootDomain = addNode(root, "IOPMrootDomain", "", {"IOPMrootDomain", "IOService", "IORegistryEntry"},
@@ -44,8 +49,43 @@ IOObject RegistryState::addNode(IOObject parent, std::string name, std::string l
   n.classes = std::move(classes);
   n.parent = parent;
   n.role = role;
+  // Handles only grow, so appending keeps each list in registry order.
+  for (const auto& c : n.classes) {
+    auto& list = nodesByClass[c];
+    if (list.empty() || list.back() != h) list.push_back(h);
+  }
+  nodesByName[n.name].push_back(h);
   nodes.emplace(h, std::move(n));
   return h;
+}
+
+namespace {
+
+void insertOrdered(std::vector<IOObject>& list, IOObject handle) {
+  list.insert(std::lower_bound(list.begin(), list.end(), handle), handle);
+}
+
+}  // namespace
+
+void RegistryState::addFramebuffer(IOObject handle, Framebuffer framebuffer) {
+  insertOrdered(framebuffersByDisplay[framebuffer.displayID], handle);
+  framebuffers.emplace(handle, std::move(framebuffer));
+}
+
+void RegistryState::setFramebufferDisplayID(IOObject handle, std::uint32_t displayID) {
+  auto it = framebuffers.find(handle);
+  if (it == framebuffers.end() || it->second.displayID == displayID) return;
+  auto& old = framebuffersByDisplay[it->second.displayID];
+  old.erase(std::remove(old.begin(), old.end(), handle), old.end());
+  if (old.empty()) framebuffersByDisplay.erase(it->second.displayID);
+  it->second.displayID = displayID;
+  insertOrdered(framebuffersByDisplay[displayID], handle);
+}
+
+const std::vector<IOObject>& RegistryState::framebuffersOf(std::uint32_t displayID) const {
+  static const std::vector<IOObject> none;
+  auto it = framebuffersByDisplay.find(displayID);
+  return it == framebuffersByDisplay.end() ? none : it->second;
 }
 
 Node* RegistryState::node(IOObject handle) {
@@ -54,8 +94,8 @@ Node* RegistryState::node(IOObject handle) {
 }
 
 Framebuffer* RegistryState::framebufferOf(std::uint32_t displayID) {
-  for (auto& [h, fb] : framebuffers)
-    if (fb.displayID == displayID && !nodes.at(h).terminated) return &fb;
+  for (IOObject h : framebuffersOf(displayID))
+    if (!nodes.at(h).terminated) return &framebuffers.at(h);
   return nullptr;
 }
 

@@ -69,11 +69,22 @@ struct RegistryState {
   IOObject rootDomain = kIONullObject;
   IOObject gpu = kIONullObject;
   std::vector<sim::I2CTraceEntry> trace;
+  // Indexes beside `nodes` and `framebuffers`, so that a call about one
+  // display or one class walks only what it asks for. Handles in each list
+  // are in registry (ascending) order; terminated objects stay listed, as
+  // they stay in `nodes`.
+  std::map<std::string, std::vector<IOObject>> nodesByClass;
+  std::map<std::string, std::vector<IOObject>> nodesByName;
+  std::map<std::uint32_t, std::vector<IOObject>> framebuffersByDisplay;
 
   // Helpers; the caller holds `mutex`.
   IOObject addNode(IOObject parent, std::string name, std::string location, std::vector<std::string> classes,
                    Role role);
   Node* node(IOObject handle);
+  void addFramebuffer(IOObject handle, Framebuffer framebuffer);
+  void setFramebufferDisplayID(IOObject handle, std::uint32_t displayID);
+  // The framebuffers of a display number, terminated ones included, in registry order.
+  const std::vector<IOObject>& framebuffersOf(std::uint32_t displayID) const;
   Framebuffer* framebufferOf(std::uint32_t displayID);  // live framebuffers only
   Dictionary propertiesOf(const Node& n) const;         // including the live ones (model, lid)
   std::string pathOf(IOObject handle) const;
