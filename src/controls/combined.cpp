@@ -249,8 +249,6 @@ void Combined::updateForEDR() {
 }
 
 bool Combined::stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) {
-  const bool up = direction == StepDirection::up;
-  const bool fine = size == StepSize::fine;
   const bool silent = feedback == StepFeedback::silent;
   const bool indicator = prefs().boolForKey(orvane::prefsKey(PrefKey::showOSDColorTableManipulatedBrightnessIndicator));
   if (control != kCombined || !std::dynamic_pointer_cast<Color>(softwareSubController) || !indicator || silent)

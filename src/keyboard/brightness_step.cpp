@@ -186,14 +186,10 @@ class BrightnessPasses {
 
 }  // namespace
 
-void Keyboard::changeBrightness(bool up, bool fine, bool builtInOnly, bool all) {
+void Keyboard::changeBrightness(StepDirection direction, StepSize size, BuiltInOnly builtInOnly, AllDisplays all) {
   if (!app || app->isSleep) return keyUp();
   if (!app->displayReconfigurationToken->isIdle()) return keyUp();
-  auto targets =
-      targetDisplays(builtInOnly ? BuiltInOnly::yes : BuiltInOnly::no, all ? AllDisplays::yes : AllDisplays::no);
-  BrightnessPasses(std::move(targets), up ? Controller::StepDirection::up : Controller::StepDirection::down,
-                   fine ? Controller::StepSize::fine : Controller::StepSize::normal)
-      .run();
+  BrightnessPasses(targetDisplays(builtInOnly, all), direction, size).run();
 }
 
 }  // namespace orvane

@@ -10,7 +10,7 @@ using platform::EventTypeSpec;
 namespace Kind = platform::CarbonEventKind;
 
 // The Carbon class and kind of each event type, in the order of the type list.
-const std::vector<std::pair<CarbonLocalEventMonitor::EventType, EventTypeSpec>>& specs() {
+const std::vector<std::pair<CarbonLocalEventMonitor::EventType, EventTypeSpec>>& eventTypes() {
   using T = CarbonLocalEventMonitor::EventType;
   const auto keyb = platform::kEventClassKeyboard;
   const auto mous = platform::kEventClassMouse;
@@ -40,8 +40,8 @@ CarbonLocalEventMonitor& CarbonLocalEventMonitor::start() {
   auto target = useGlobalEventDispatcher ? platform::GetEventDispatcherTarget() : platform::GetApplicationEventTarget();
   if (!target) return *this;
   std::vector<EventTypeSpec> list;
-  for (auto& [type, spec] : specs())
-    if (events.count(type)) list.push_back(spec);
+  for (auto& [type, carbonType] : eventTypes())
+    if (events.count(type)) list.push_back(carbonType);
   if (list.empty()) return *this;
   eventHandler = platform::InstallEventHandler(target, &carbonLocalEventHandler, list, this);
   return *this;

@@ -97,24 +97,25 @@ bool Keyboard::handleLocalKeyEvent(const platform::Event& event) {
 void Keyboard::perform(ShortcutName name, StepSource source) {
   const std::string_view raw = rawValue(name);
   const bool up = endsWith(raw, "Up");
-  const bool fine = raw.find("Fine") != std::string_view::npos;
+  const StepDirection direction = up ? StepDirection::up : StepDirection::down;
+  const StepSize size = raw.find("Fine") != std::string_view::npos ? StepSize::fine : StepSize::normal;
   switch (name) {
     case S::brightnessUp: case S::brightnessDown: case S::brightnessFineUp: case S::brightnessFineDown:
-      return changeBrightness(up, fine, false, false);
+      return changeBrightness(direction, size, BuiltInOnly::no, AllDisplays::no);
     case S::contrastUp: case S::contrastsDown: case S::contrastFineUp: case S::contrastFineDown:
-      return changeContrast(up, fine);
+      return changeContrast(direction, size);
     case S::gammaUp: case S::gammaDown:
-      return changeGamma(up);
+      return changeGamma(direction);
     case S::temperatureUp: case S::temperatureDown:
-      return changeTemperature(up);
+      return changeTemperature(direction);
     case S::blueLightUp: case S::blueLightDown:
-      return changeBlueLight(up);
+      return changeBlueLight(direction);
     case S::volumeUp: case S::volumeDown: case S::volumeFineUp: case S::volumeFineDown:
       // The repeat loop owes the sound to the end of the hold; the matcher plays it at once.
       if (source == StepSource::repeatLoop)
-        shouldPlayVolumeChangedSound = changeVolume(up, fine, false);
+        shouldPlayVolumeChangedSound = changeVolume(direction, size, FeedbackSound::atRelease);
       else
-        (void)changeVolume(up, fine, true);
+        (void)changeVolume(direction, size, FeedbackSound::now);
       return;
     case S::resolutionUp: case S::resolutionDown:
       return changeResolution(up ? 1 : -1);

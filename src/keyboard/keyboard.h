@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/token.h"
+#include "controls/controller.h"
 #include "keyboard/carbon_local_event_monitor.h"
 #include "keyboard/shortcut_name.h"
 #include "keyboard/presslane.h"
@@ -32,6 +33,12 @@ class Display;
 // Whether a command acts on the built-in display alone, and on every external display.
 enum class BuiltInOnly { no, yes };
 enum class AllDisplays { no, yes };
+
+// A step's direction and size, as the controllers take them.
+using StepDirection = Controller::StepDirection;
+using StepSize = Controller::StepSize;
+// When a volume step's feedback sound plays: at once, or when the held key is released.
+enum class FeedbackSound { atRelease, now };
 
 class Keyboard : public PresslaneDelegate, public std::enable_shared_from_this<Keyboard> {
  public:
@@ -76,13 +83,13 @@ class Keyboard : public PresslaneDelegate, public std::enable_shared_from_this<K
   virtual void repeatCommand(ShortcutName name, std::int64_t eventId);
 
   // The step commands.
-  virtual void changeBrightness(bool up, bool fine, bool builtInOnly, bool all);
-  virtual void changeContrast(bool up, bool fine);
-  virtual void changeGamma(bool up);
-  virtual void changeTemperature(bool up);
-  virtual void changeBlueLight(bool up);
+  virtual void changeBrightness(StepDirection direction, StepSize size, BuiltInOnly builtInOnly, AllDisplays all);
+  virtual void changeContrast(StepDirection direction, StepSize size);
+  virtual void changeGamma(StepDirection direction);
+  virtual void changeTemperature(StepDirection direction);
+  virtual void changeBlueLight(StepDirection direction);
   // Whether the volume feedback sound is due.
-  virtual bool changeVolume(bool up, bool fine, bool playSoundNow);
+  virtual bool changeVolume(StepDirection direction, StepSize size, FeedbackSound sound);
   // One resolution step of the display under the pointer (applyToken 0), or
   // the debounced switch that the step with that token scheduled.
   virtual void changeResolution(int direction, std::int64_t applyToken = 0);

@@ -65,14 +65,18 @@ void Keyboard::handleMediaKey(MediaKey key, std::optional<KeyEvent> event, std::
     case MediaKey::brightnessUp:
     case MediaKey::brightnessDown: {
       const bool fine = fineModifier != prefs().boolForKey(prefsKey(PrefKey::videoMediaKeyFineControlByDefault));
-      changeBrightness(key == MediaKey::brightnessUp, fine, mods.control && !mods.command,
-                       mods.control && mods.command);
+      changeBrightness(key == MediaKey::brightnessUp ? StepDirection::up : StepDirection::down,
+                       fine ? StepSize::fine : StepSize::normal,
+                       mods.control && !mods.command ? BuiltInOnly::yes : BuiltInOnly::no,
+                       mods.control && mods.command ? AllDisplays::yes : AllDisplays::no);
       return;
     }
     case MediaKey::volumeUp:
     case MediaKey::volumeDown: {
       const bool fine = fineModifier != prefs().boolForKey(prefsKey(PrefKey::audioMediaKeyFineControlByDefault));
-      shouldPlayVolumeChangedSound = changeVolume(key == MediaKey::volumeUp, fine, false);
+      shouldPlayVolumeChangedSound =
+          changeVolume(key == MediaKey::volumeUp ? StepDirection::up : StepDirection::down,
+                       fine ? StepSize::fine : StepSize::normal, FeedbackSound::atRelease);
       return;
     }
     case MediaKey::mute:

@@ -14,7 +14,6 @@ namespace {
 using Direction = Controller::StepDirection;
 using Size = Controller::StepSize;
 
-Direction directionOf(bool up) { return up ? Direction::up : Direction::down; }
 
 std::shared_ptr<Controller> controllerFor(const Display& display, Control control) {
   auto it = display.controller.find(control);
@@ -45,22 +44,22 @@ void stepTargets(Keyboard& keyboard, ControlOf controlOf, Direction direction, S
 
 }  // namespace
 
-void Keyboard::changeContrast(bool up, bool fine) {
-  stepTargets(*this, contrastControlOf, directionOf(up), fine ? Size::fine : Size::normal);
+void Keyboard::changeContrast(StepDirection direction, StepSize size) {
+  stepTargets(*this, contrastControlOf, direction, size);
 }
 
-void Keyboard::changeGamma(bool up) {
+void Keyboard::changeGamma(StepDirection direction) {
   stepTargets(
-      *this, [](const Display&) -> std::optional<Control> { return Control::gamma; }, directionOf(up), Size::normal);
+      *this, [](const Display&) -> std::optional<Control> { return Control::gamma; }, direction, Size::normal);
 }
 
-void Keyboard::changeTemperature(bool up) {
+void Keyboard::changeTemperature(StepDirection direction) {
   stepTargets(
-      *this, [](const Display&) -> std::optional<Control> { return Control::temperature; }, directionOf(up),
+      *this, [](const Display&) -> std::optional<Control> { return Control::temperature; }, direction,
       Size::normal);
 }
 
-void Keyboard::changeBlueLight(bool up) {
+void Keyboard::changeBlueLight(StepDirection direction) {
   if (!platform::BlueLightClient::supportsBlueLightReduction()) return keyUp();
   platform::BlueLightStatus status;
   // A status that cannot be read stays all zero: night shift counts as off.
@@ -70,7 +69,7 @@ void Keyboard::changeBlueLight(bool up) {
   if (!app) return;
   auto it = app->controller.find(Control::blueLight);
   if (it == app->controller.end() || !it->second) return;
-  it->second->stepValue(Control::blueLight, directionOf(up), Size::normal, Controller::StepFeedback::shown);
+  it->second->stepValue(Control::blueLight, direction, Size::normal, Controller::StepFeedback::shown);
 }
 
 }  // namespace orvane

@@ -16,7 +16,7 @@
 
 namespace orvane {
 
-bool Keyboard::changeVolume(bool up, bool fine, bool playSoundNow) {
+bool Keyboard::changeVolume(StepDirection direction, StepSize size, FeedbackSound sound) {
   if (!app || app->isSleep || !app->displayReconfigurationToken->isIdle()) {
     keyUp();
     return false;
@@ -30,8 +30,7 @@ bool Keyboard::changeVolume(bool up, bool fine, bool playSoundNow) {
   for (const auto& d : stepped) {
     auto controller = d->controller.at(Control::volume);
     const bool silent = d->prefsBool(PrefKey::disableVolumeOSD);
-    controller->stepValue(Control::volume, up ? Controller::StepDirection::up : Controller::StepDirection::down,
-                          fine ? Controller::StepSize::fine : Controller::StepSize::normal,
+    controller->stepValue(Control::volume, direction, size,
                           silent ? Controller::StepFeedback::silent : Controller::StepFeedback::shown);
     // At the end of the range the volume stays, yet the sound still confirms the key.
     result = true;
@@ -48,7 +47,7 @@ bool Keyboard::changeVolume(bool up, bool fine, bool playSoundNow) {
     NativeOSD::show(identifier, Control::volume, std::nullopt, chicletsOf(level), 64.0f, NativeOSD::iconSize,
                     SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
   }
-  if (playSoundNow && result) playVolumeFeedbackSound(false);
+  if (sound == FeedbackSound::now && result) playVolumeFeedbackSound(false);
   return result;
 }
 

@@ -150,7 +150,9 @@ TEST_F(Protections, EnforcementFindsTheProtectedModeInOrder) {
               c.expected != 7 || std::string(c.what) == "refresh missing at the size")
         << c.what;
     // Enforcement never records the protections again.
-    if (*c.resolution) EXPECT_EQ(stored(*d, PrefKey::protectResolution), Value(c.resolution)) << c.what;
+    if (*c.resolution) {
+      EXPECT_EQ(stored(*d, PrefKey::protectResolution), Value(c.resolution)) << c.what;
+    }
   }
 }
 

@@ -17,6 +17,11 @@ namespace {
 
 using orvane::Control;
 using orvane::PrefKey;
+using orvane::AllDisplays;
+using orvane::BuiltInOnly;
+using orvane::FeedbackSound;
+using orvane::StepDirection;
+using orvane::StepSize;
 
 struct Stepped {
   std::uint32_t id;
@@ -49,7 +54,7 @@ TEST_P(BrightnessKeyTest, StepsEachTargetThroughOneControllerAndEchoesOnItsPartn
   for (std::uint32_t id : {kNorth, kSouth}) busMark[id] = platform::sim::i2cTraceOf(id).size();
   const auto bezelMark = platform::sim::osdShows().size();
 
-  keyboard().changeBrightness(false, false, false, false);
+  keyboard().changeBrightness(StepDirection::down, StepSize::normal, BuiltInOnly::no, AllDisplays::no);
   advance(1.0);
 
   for (auto& s : c.stepped) {
@@ -185,7 +190,7 @@ TEST_F(KeyboardStepsTest, EchoShowsAnUpscaledPartnersShareOfItsRange) {
   display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
   pointAt(kPlain);  // targets: plain, south (its mirror), north (its stream)
   const auto mark = platform::sim::osdShows().size();
-  keyboard().changeBrightness(false, false, false, false);
+  keyboard().changeBrightness(StepDirection::down, StepSize::normal, BuiltInOnly::no, AllDisplays::no);
   EXPECT_NEAR(*value(kNorth, Control::softwareBrightness), 1.5f, 1e-4);
   std::map<std::uint32_t, int> shown;
   for (auto& b : bezelsSince(mark)) shown[b.displayID] = b.filledChiclets / 100;

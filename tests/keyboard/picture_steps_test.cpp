@@ -12,6 +12,11 @@ namespace {
 
 using orvane::Control;
 using orvane::PrefKey;
+using orvane::AllDisplays;
+using orvane::BuiltInOnly;
+using orvane::FeedbackSound;
+using orvane::StepDirection;
+using orvane::StepSize;
 
 struct ContrastCase {
   const char* what;
@@ -35,7 +40,7 @@ TEST_P(ContrastKeyTest, PicksTheColourTablesOnlyWhenPreferredAndPresent) {
   pointAt(kNorth);
   const auto tables = value(kNorth, Control::contrast);
   const auto bus = platform::sim::i2cTraceOf(kNorth).size();
-  keyboard().changeContrast(true, c.fine);
+  keyboard().changeContrast(StepDirection::up, c.fine ? StepSize::fine : StepSize::normal);
   advance(1.0);
   EXPECT_EQ(value(kNorth, Control::contrast) != tables, c.tablesMove);
   EXPECT_EQ(setsOnBus(kNorth, 0x12, bus), c.monitorContrast);
@@ -59,7 +64,7 @@ TEST_F(KeyboardStepsTest, GammaKeySkipsATargetWithoutGammaAndStepsTheOthers) {
   advance(1.0);
   ASSERT_FALSE(controller(kPanel, Control::gamma));
   const auto before = platform::sim::displayState(kNorth)->gamma;
-  keyboard().changeGamma(true);
+  keyboard().changeGamma(StepDirection::up);
   advance(1.0);
   EXPECT_GT(*value(kNorth, Control::gamma), 0.0f);
   EXPECT_NE(platform::sim::displayState(kNorth)->gamma.red, before.red);
@@ -89,14 +94,14 @@ TEST_F(KeyboardStepsTest, AsleepThePictureKeysLeaveTheHoldToTheRepeatLoopWhileBr
   orvane::app->isSleep = true;
   auto& k = keyboard();
   k.isHold = true;
-  k.changeContrast(true, false);
-  k.changeGamma(true);
-  k.changeTemperature(true);
+  k.changeContrast(StepDirection::up, StepSize::normal);
+  k.changeGamma(StepDirection::up);
+  k.changeTemperature(StepDirection::up);
   EXPECT_TRUE(k.isHold);
-  EXPECT_FALSE(k.changeVolume(true, false, true));
+  EXPECT_FALSE(k.changeVolume(StepDirection::up, StepSize::normal, FeedbackSound::now));
   EXPECT_FALSE(k.isHold);
   k.isHold = true;
-  k.changeBrightness(true, false, false, false);
+  k.changeBrightness(StepDirection::up, StepSize::normal, BuiltInOnly::no, AllDisplays::no);
   EXPECT_FALSE(k.isHold);
   advance(1.0);
   EXPECT_EQ(value(kNorth, Control::hardwareContrast), 0.75f);

@@ -12,6 +12,11 @@ namespace {
 
 using orvane::Control;
 using orvane::PrefKey;
+using orvane::AllDisplays;
+using orvane::BuiltInOnly;
+using orvane::FeedbackSound;
+using orvane::StepDirection;
+using orvane::StepSize;
 
 class VolumeKeyTest : public KeyboardStepsTest {
  protected:
@@ -38,7 +43,7 @@ TEST_F(VolumeKeyTest, TwoSteppedMirrorsOfOneSourceEchoTheHigherVolumeOnIt) {
   const auto north = platform::sim::i2cTraceOf(kNorth).size();
   const auto south = platform::sim::i2cTraceOf(kSouth).size();
 
-  EXPECT_TRUE(keyboard().changeVolume(true, false, false));
+  EXPECT_TRUE(keyboard().changeVolume(StepDirection::up, StepSize::normal, FeedbackSound::atRelease));
   advance(1.0);
   EXPECT_EQ(setsOnBus(kNorth, 0x62, north).back(), 31);  // 0.3125 of 0 ... 100
   EXPECT_EQ(setsOnBus(kSouth, 0x62, south).back(), 50);
@@ -56,7 +61,7 @@ TEST_F(VolumeKeyTest, DisabledBezelStepsSilentlyAndTheLimitStillAnswersTrue) {
   setVolume(kNorth, 0.5f);
   auto mark = platform::sim::osdShows().size();
   auto bus = platform::sim::i2cTraceOf(kNorth).size();
-  EXPECT_TRUE(keyboard().changeVolume(false, false, true));
+  EXPECT_TRUE(keyboard().changeVolume(StepDirection::down, StepSize::normal, FeedbackSound::now));
   advance(1.0);
   EXPECT_EQ(setsOnBus(kNorth, 0x62, bus), (std::vector<int>{44, 44}));  // twice: the write cycles
   EXPECT_TRUE(bezels(mark).empty());
@@ -67,7 +72,7 @@ TEST_F(VolumeKeyTest, DisabledBezelStepsSilentlyAndTheLimitStillAnswersTrue) {
   setVolume(kNorth, 1.0f);
   mark = platform::sim::osdShows().size();
   bus = platform::sim::i2cTraceOf(kNorth).size();
-  EXPECT_TRUE(keyboard().changeVolume(true, true, true));
+  EXPECT_TRUE(keyboard().changeVolume(StepDirection::up, StepSize::fine, FeedbackSound::now));
   advance(1.0);
   EXPECT_TRUE(setsOnBus(kNorth, 0x62, bus).empty());
   EXPECT_EQ(
@@ -77,7 +82,7 @@ TEST_F(VolumeKeyTest, DisabledBezelStepsSilentlyAndTheLimitStillAnswersTrue) {
 
   // No volume on the target: nothing answered, nothing played.
   pointAt(kPlain);
-  EXPECT_FALSE(keyboard().changeVolume(true, false, true));
+  EXPECT_FALSE(keyboard().changeVolume(StepDirection::up, StepSize::normal, FeedbackSound::now));
   EXPECT_EQ(platform::sim::soundsPlayed().size(), 2u);
 }
 
