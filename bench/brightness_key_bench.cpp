@@ -25,6 +25,7 @@
 
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
+#include "counting_ddc.h"
 #include "app/application.h"
 #include "app/display_registry.h"
 #include "app/prefs.h"
@@ -96,24 +97,10 @@ std::filesystem::path benchHomePath() {
 // timing keyboard in the place of the app's, with its own tap.
 std::pair<std::shared_ptr<TimingKeyboard>, std::shared_ptr<CountingDDC>> instrument(std::int64_t writeSleepMs) {
   auto display = displayWithID(kMonitor);
-  auto made = display ? ddcController(*display) : nullptr;
   auto combined = display ? combinedController(*display) : nullptr;
-  if (!made || !combined || !app) return {};
-  prefs().set(display->prefsKey(PrefKey::ddcWriteSleepMilliseconds), platform::Value(writeSleepMs));
-  auto counting = std::make_shared<CountingDDC>();
-  counting->device = made->device;
-  counting->value = made->value;
-  counting->seekerValue = made->seekerValue;
-  counting->minValue = made->minValue;
-  counting->maxValue = made->maxValue;
-  counting->neutralValue = made->neutralValue;
-  // ORVANE_BENCH_WITHOUT_SERVICE leaves the controller's copy of the I2C
-  // service out, so a check can see the benchmark fail when nothing reaches the wire.
-  if (!std::getenv("ORVANE_BENCH_WITHOUT_SERVICE")) counting->setServicePort(made->servicePort());
-  counting->intelDDC = made->intelDDC.load();
-  counting->restoreCompleted = true;
-  for (const auto& [control, controller] : display->controller)
-    if (controller == made) display->controller[control] = counting;
+  if (!combined || !app) return {};
+  auto counting = bench::replaceDDCController<CountingDDC>(*display, writeSleepMs);
+  if (!counting) return {};
   combined->updateSubControllers();
 
   auto keyboard = std::make_shared<TimingKeyboard>();

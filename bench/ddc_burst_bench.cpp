@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "app/app_globals.h"
+#include "counting_ddc.h"
 #include "app/display_registry.h"
 #include "app/prefs.h"
 #include "controls/ddc.h"
@@ -83,25 +84,7 @@ std::shared_ptr<CountingDDC> bootDesk(std::int64_t writeSleepMilliseconds) {
   }
   updateDisplays();
   auto display = displayWithID(kDesk);
-  auto made = display ? ddcController(*display) : nullptr;
-  if (!made) return nullptr;
-  prefs().set(display->prefsKey(PrefKey::ddcWriteSleepMilliseconds), platform::Value(writeSleepMilliseconds));
-  auto counting = std::make_shared<CountingDDC>();
-  counting->device = made->device;
-  counting->value = made->value;
-  counting->seekerValue = made->seekerValue;
-  counting->minValue = made->minValue;
-  counting->maxValue = made->maxValue;
-  counting->neutralValue = made->neutralValue;
-  // The controller sends through its own copy of the display's I2C service.
-  // ORVANE_BENCH_WITHOUT_SERVICE leaves the copy out, so a check can see the
-  // benchmark fail when nothing reaches the wire.
-  if (!std::getenv("ORVANE_BENCH_WITHOUT_SERVICE")) counting->setServicePort(made->servicePort());
-  counting->intelDDC = made->intelDDC.load();
-  counting->restoreCompleted = true;
-  for (const auto& [control, controller] : display->controller)
-    if (controller == made) display->controller[control] = counting;
-  return counting;
+  return display ? bench::replaceDDCController<CountingDDC>(*display, writeSleepMilliseconds) : nullptr;
 }
 
 void BM_HeldBrightnessKeyOverDDC(benchmark::State& state) {

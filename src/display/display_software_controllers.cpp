@@ -9,6 +9,30 @@
 #include "display/display.h"
 
 namespace orvane {
+namespace {
+
+// Takes the overlay off the display: its window goes transparent (unless the
+// display mirrors another, whose overlay it shares) and is destroyed, and the
+// display's overlay controllers are removed.
+void removeOverlay(Display& display) {
+  if (overlayController(display)) {
+    if (!isMirroringAnotherDisplay(display.identifier))
+      if (auto window = overlayWindow(display.identifier))
+        if (auto& view = window->contentView()) view->setAlphaValue(0);
+    destroyOverlay(display.identifier);
+  }
+  const auto snapshot = display.controller;
+  removeOverlayControllers(snapshot, display);
+}
+
+// Gives the display's gamma tables back to the system and removes its colour controllers.
+void removeColor(Display& display) {
+  if (auto color = colorController(display)) color->resetColorTable(true);
+  const auto snapshot = display.controller;
+  removeColorControllers(snapshot, display);
+}
+
+}  // namespace
 
 void Display::setupAppleController() {
   if (!isAppleCapable || prefsBool(PrefKey::disableHardwareBrightness)) {
@@ -32,16 +56,7 @@ void Display::removeAppleControllers() { orvane::removeAppleControllers(*this); 
 void Display::setupColorController() {
   if (isColorManipulationAllowed()) {
     auto software = controller.find(Control::softwareBrightness);
-    if (software != controller.end() && std::dynamic_pointer_cast<Overlay>(software->second)) {
-      if (overlayController(*this)) {
-        if (!isMirroringAnotherDisplay(identifier))
-          if (auto window = overlayWindow(identifier))
-            if (auto& view = window->contentView()) view->setAlphaValue(0);
-        destroyOverlay(identifier);
-      }
-      const auto snapshot = controller;
-      removeOverlayControllers(snapshot, *this);
-    }
+    if (software != controller.end() && std::dynamic_pointer_cast<Overlay>(software->second)) removeOverlay(*this);
     auto color = colorController(*this);
     if (!color) {
       auto self = sharedFromList();
@@ -54,20 +69,14 @@ void Display::setupColorController() {
     for (Control c : Color::controlList()) controller[c] = color;
     return;
   }
-  if (auto color = colorController(*this)) color->resetColorTable(true);
-  const auto snapshot = controller;
-  removeColorControllers(snapshot, *this);
+  removeColor(*this);
 }
 
 void Display::setupOverlayController() {
   if (!isColorManipulationAllowed() && !prefsBool(PrefKey::disableSoftwareAdjustments)) {
     auto software = controller.find(Control::softwareBrightness);
-    if (software != controller.end() && std::dynamic_pointer_cast<Color>(software->second)) {
-      // The tables go back to the system before the overlay takes over.
-      if (auto color = colorController(*this)) color->resetColorTable(true);
-      const auto snapshot = controller;
-      removeColorControllers(snapshot, *this);
-    }
+    // The tables go back to the system before the overlay takes over.
+    if (software != controller.end() && std::dynamic_pointer_cast<Color>(software->second)) removeColor(*this);
     auto overlay = overlayController(*this);
     if (!overlay) {
       auto self = sharedFromList();
@@ -80,14 +89,7 @@ void Display::setupOverlayController() {
     controller[Control::softwareBrightness] = overlay;
     return;
   }
-  if (overlayController(*this)) {
-    if (!isMirroringAnotherDisplay(identifier))
-      if (auto window = overlayWindow(identifier))
-        if (auto& view = window->contentView()) view->setAlphaValue(0);
-    destroyOverlay(identifier);
-  }
-  const auto snapshot = controller;
-  removeOverlayControllers(snapshot, *this);
+  removeOverlay(*this);
 }
 
 void Display::setupUnderscanController() {
