@@ -15,14 +15,6 @@
 namespace orvane_test {
 namespace {
 
-using orvane::Control;
-using orvane::PrefKey;
-using orvane::AllDisplays;
-using orvane::BuiltInOnly;
-using orvane::FeedbackSound;
-using orvane::StepDirection;
-using orvane::StepSize;
-
 struct Stepped {
   std::uint32_t id;
   Control control;

@@ -26,6 +26,15 @@
 
 namespace orvane_test {
 
+// The names the step tests use, from the app.
+using orvane::Control;
+using orvane::PrefKey;
+using orvane::AllDisplays;
+using orvane::BuiltInOnly;
+using orvane::FeedbackSound;
+using orvane::StepDirection;
+using orvane::StepSize;
+
 enum StepsDisplay : std::uint32_t { kPanel = 1, kNorth = 2, kSouth = 3, kPlain = 4, kTwinA = 5, kTwinB = 6 };
 
 class KeyboardStepsTest : public AppTest {

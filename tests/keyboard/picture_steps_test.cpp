@@ -10,14 +10,6 @@
 namespace orvane_test {
 namespace {
 
-using orvane::Control;
-using orvane::PrefKey;
-using orvane::AllDisplays;
-using orvane::BuiltInOnly;
-using orvane::FeedbackSound;
-using orvane::StepDirection;
-using orvane::StepSize;
-
 struct ContrastCase {
   const char* what;
   bool preferSoftware;

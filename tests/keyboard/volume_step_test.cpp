@@ -10,14 +10,6 @@
 namespace orvane_test {
 namespace {
 
-using orvane::Control;
-using orvane::PrefKey;
-using orvane::AllDisplays;
-using orvane::BuiltInOnly;
-using orvane::FeedbackSound;
-using orvane::StepDirection;
-using orvane::StepSize;
-
 class VolumeKeyTest : public KeyboardStepsTest {
  protected:
   void setVolume(std::uint32_t id, float v) {
