@@ -28,7 +28,7 @@
 #include "counting_ddc.h"
 #include "app/application.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "display/display.h"

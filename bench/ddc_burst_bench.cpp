@@ -22,7 +22,7 @@
 #include "app/app_globals.h"
 #include "counting_ddc.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "display/display.h"

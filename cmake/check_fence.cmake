@@ -4,6 +4,10 @@
 # or an internal header of a facility (platform/<facility>/detail/), neither
 # directly nor through a platform header it includes (one level deep).
 #
+# The ground floor: a file under src/base (what every subsystem uses) includes
+# only the platform's public headers and src/base itself, never a subsystem
+# or the application above it.
+#
 # Runs as a script: cmake -DSOURCE_DIR=<tree> -P check_fence.cmake
 # (the tree holds src/). Fails, naming both files, on the first violations found.
 
@@ -22,6 +26,20 @@ endfunction()
 
 file(GLOB_RECURSE files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(offenders "")
+set(base_offenders "")
+foreach(f ${files})
+  file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${f})
+  if(NOT rel MATCHES "^base/")
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    if(NOT header MATCHES "^(base|platform)/" OR header MATCHES "${forbidden}")
+      list(APPEND base_offenders "src/${rel} includes ${header}")
+    endif()
+  endforeach()
+endforeach()
 set(checked 0)
 foreach(f ${files})
   file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${f})
@@ -46,10 +64,18 @@ foreach(f ${files})
   endforeach()
 endforeach()
 
+if(base_offenders)
+  string(REPLACE ";" "\n  " msg "${base_offenders}")
+  message(SEND_ERROR "src/base includes what lies above it:\n  ${msg}\n"
+                     "src/base includes only the platform's public headers and src/base.")
+endif()
 if(offenders)
   list(REMOVE_DUPLICATES offenders)
   string(REPLACE ";" "\n  " msg "${offenders}")
   message(FATAL_ERROR "the system includes the simulation side or an internal platform header:\n  ${msg}\n"
                       "The system reaches the platform only through its public headers.")
+endif()
+if(base_offenders)
+  message(FATAL_ERROR "the base layer reaches above itself (see above)")
 endif()
 message(STATUS "fence ok: ${checked} system files checked")

@@ -1,7 +1,7 @@
 #include "app/accessibility_prompt.h"
 
 #include "app/app_delegate.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "menu/status_menu.h"
 #include "platform/system/accessibility.h"
 #include "platform/widgets/alert.h"

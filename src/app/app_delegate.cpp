@@ -1,9 +1,9 @@
 #include "app/app_delegate.h"
 
-#include "app/audio.h"
-#include "app/log.h"
-#include "app/prefs.h"
-#include "app/system_queries.h"
+#include "base/audio.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "base/system_queries.h"
 #include "controls/blue_light.h"
 #include "controls/pass_services.h"
 #include "display/display.h"

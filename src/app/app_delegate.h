@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/control.h"
-#include "app/token.h"
+#include "base/control.h"
+#include "base/token.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/virtual_display.h"
 #include "platform/system/sound_player.h"

@@ -3,6 +3,8 @@
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
 #include "app/screen_parameters.h"
+#include "base/audio.h"
+#include "base/device.h"
 #include "controls/color.h"
 #include "controls/overlay.h"
 #include "controls/pass_services.h"

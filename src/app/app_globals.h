@@ -7,8 +7,4 @@ namespace orvane {
 // output device. Tests call it before each test, on a fresh machine.
 void resetAppGlobals();
 
-// The parts of resetAppGlobals(), each next to its own state.
-void resetDeviceGlobals();
-void resetAudioGlobals();
-
 }  // namespace orvane

@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "platform/core/dispatch.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/reopen_event.h"

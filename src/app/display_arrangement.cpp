@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "display/display.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/direction.h"
+#include "base/direction.h"
 #include "app/display_registry.h"
 
 namespace orvane {

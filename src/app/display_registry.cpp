@@ -5,10 +5,10 @@
 #include <cctype>
 #include <map>
 
-#include "app/device.h"
-#include "app/log.h"
-#include "app/prefs.h"
-#include "app/system_queries.h"
+#include "base/device.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "base/system_queries.h"
 #include "controls/color.h"
 #include "controls/controller.h"
 #include "display/display.h"

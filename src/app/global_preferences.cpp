@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/app_delegate.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/core/paths.h"
 #include "platform/system/sound_player.h"
 

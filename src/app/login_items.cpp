@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/core/bundle.h"
 #include "platform/system/launch_at_login.h"
 #include "platform/system/system_info.h"

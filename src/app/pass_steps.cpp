@@ -1,8 +1,8 @@
 #include "app/pass_steps.h"
 
 #include "app/app_delegate.h"
-#include "app/device.h"
-#include "app/log.h"
+#include "base/device.h"
+#include "base/log.h"
 #include "controls/intel_i2c.h"
 #include "controls/pass_services.h"
 #include "display/display.h"

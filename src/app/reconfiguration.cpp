@@ -1,7 +1,7 @@
 // The debounced display reconfiguration pass.
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/pass_steps.h"
 #include "controls/pass_services.h"
 #include "controls/screensaver_dimming.h"

@@ -6,7 +6,7 @@
 
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "controls/hdr_upscaling.h"
 #include "display/display.h"
 #include "platform/core/clock.h"

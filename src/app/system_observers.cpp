@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app/audio.h"
+#include "base/audio.h"
 #include "app/display_registry.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "app/screen_parameters.h"
 #include "controls/blue_light.h"
 #include "controls/ddc.h"

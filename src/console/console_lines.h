@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/device.h"
+#include "base/device.h"
 
 namespace orvane::console {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/device.h"
+#include "base/device.h"
 #include "console/console.h"
 #include "console/console_text.h"
 #include "console/console_lines.h"

@@ -6,8 +6,8 @@
 
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "keyboard/native_osd.h"
 #include "platform/core/dispatch.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app/display_registry.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "app/screen_parameters.h"
 #include "controls/color.h"
 #include "display/display.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/color.h"
 #include "controls/ddc.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/app_delegate.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "keyboard/native_osd.h"
 #include "platform/core/dispatch.h"

@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "app/control.h"
-#include "app/device.h"
-#include "app/pref_key.h"
-#include "app/token.h"
+#include "base/control.h"
+#include "base/device.h"
+#include "base/pref_key.h"
+#include "base/token.h"
 
 namespace orvane {
 

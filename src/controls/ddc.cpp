@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "app/app_delegate.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "keyboard/native_osd.h"
 #include "ui/controller_slider.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/app_delegate.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "controls/ddc.h"
 #include "display/display.h"
 #include "ui/controller_slider.h"

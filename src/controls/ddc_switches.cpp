@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "app/app_delegate.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "app/log.h"
-#include "app/system_queries.h"
+#include "base/log.h"
+#include "base/system_queries.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/displays.h"
 #include "platform/iokit/registry.h"

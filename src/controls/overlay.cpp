@@ -4,7 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "controls/pass_services.h"
 #include "display/display.h"
 #include "platform/graphics/displays.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "controls/ddc.h"
 #include "display/display.h"
 #include "platform/core/dispatch.h"

@@ -4,7 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"

@@ -4,9 +4,9 @@
 
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/pass_steps.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "platform/graphics/displays.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/native_brightness.h"

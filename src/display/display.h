@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/device.h"
+#include "base/device.h"
 #include "display/display_resolution.h"
 #include "display/i2c_services.h"
 #include "platform/core/value.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/app_delegate.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/color.h"
 #include "controls/controller.h"
 #include "display/display.h"

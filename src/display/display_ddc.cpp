@@ -1,6 +1,6 @@
 // Which of a display's controls its DDC controller serves, set up again on
 // every set-up of the display's controllers.
-#include "app/log.h"
+#include "base/log.h"
 #include "controls/ddc.h"
 #include "display/display.h"
 

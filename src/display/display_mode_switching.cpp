@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "app/app_delegate.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "controls/color.h"
 #include "controls/blue_light.h"
 #include "display/display.h"

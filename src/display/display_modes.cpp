@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/log.h"
-#include "app/system_queries.h"
+#include "base/log.h"
+#include "base/system_queries.h"
 #include "display/display.h"
 #include "display/mac_model_parameters.h"
 #include "platform/graphics/display_modes.h"

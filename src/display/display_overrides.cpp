@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <numeric>
 
-#include "app/device.h"
-#include "app/log.h"
-#include "app/prefs.h"
-#include "app/system_queries.h"
+#include "base/device.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "base/system_queries.h"
 #include "display/apple_script_shell.h"
 #include "display/display.h"
 #include "platform/core/base64.h"

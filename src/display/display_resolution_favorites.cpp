@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "display/mode_table_lookups.h"
 #include "display/resolution_order.h"

@@ -1,6 +1,6 @@
 // Set-up of a display's native-brightness, colour-table, overlay, underscan
 // and combined-brightness controllers, run on every set-up of the display's controllers.
-#include "app/log.h"
+#include "base/log.h"
 #include "controls/apple.h"
 #include "controls/color.h"
 #include "controls/combined.h"

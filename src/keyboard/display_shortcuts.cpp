@@ -8,9 +8,9 @@
 
 #include "app/display_arrangement.h"
 #include "app/display_registry.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/mode_switch_aftermath.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/controller.h"
 #include "controls/ddc.h"
 #include "display/display.h"

@@ -4,7 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "app/global_preferences.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "platform/core/dispatch.h"
 #include "platform/input/shortcuts.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/token.h"
+#include "base/token.h"
 #include "controls/controller.h"
 #include "keyboard/carbon_local_event_monitor.h"
 #include "keyboard/shortcut_name.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/audio.h"
+#include "base/audio.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
-#include "app/system_queries.h"
+#include "base/prefs.h"
+#include "base/system_queries.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/displays.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/core/bundle.h"
 #include "platform/core/dispatch.h"
 

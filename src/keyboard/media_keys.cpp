@@ -5,7 +5,7 @@
 
 #include "app/app_delegate.h"
 #include "app/global_preferences.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"

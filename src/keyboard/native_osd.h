@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "app/control.h"
+#include "base/control.h"
 #include "platform/widgets/color.h"
 #include "platform/widgets/font.h"
 

@@ -3,7 +3,7 @@
 // Asleep or while a reconfiguration is pending these do nothing but leave the
 // held key alone; the repeat loop ends the hold on its own checks.
 #include "app/app_delegate.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"

@@ -7,9 +7,9 @@
 
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/mode_switch_aftermath.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/native_osd.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/enum_cases.h"
+#include "base/enum_cases.h"
 
 // Every name in declaration order, with whether a held key repeats it.
 #define ORVANE_SHORTCUT_NAME_LIST(X) \

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/display_registry.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "menu/status_menu.h"

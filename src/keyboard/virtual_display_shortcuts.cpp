@@ -1,8 +1,8 @@
 // The one-shot shortcuts of virtual displays, stream windows, night shift,
 // true tone and quitting.
 #include "app/display_registry.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"

@@ -1,7 +1,7 @@
 #include "menu/status_menu.h"
 
 #include "app/app_delegate.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "keyboard/keyboard.h"
 #include "platform/input/shortcuts.h"
 

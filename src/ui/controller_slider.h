@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/control.h"
+#include "base/control.h"
 #include "ui/slider.h"
 
 namespace orvane {

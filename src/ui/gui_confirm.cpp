@@ -1,6 +1,6 @@
 #include "ui/gui_confirm.h"
 
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"

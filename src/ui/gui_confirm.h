@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/pref_key.h"
+#include "base/pref_key.h"
 #include "platform/widgets/alert.h"
 
 namespace orvane::GUI {

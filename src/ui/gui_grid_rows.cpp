@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/device.h"
-#include "app/prefs.h"
+#include "base/device.h"
+#include "base/prefs.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"

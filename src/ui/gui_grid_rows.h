@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "app/pref_key.h"
+#include "base/pref_key.h"
 #include "platform/widgets/color.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/selector.h"

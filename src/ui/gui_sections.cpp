@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/device.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/device.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pref_key.h"
+#include "base/pref_key.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/scroll_view.h"
 #include "platform/widgets/selector.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "platform/system/system_info.h"
 #include "platform/widgets/image_catalog.h"
 #include "ui/gui_constants.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/app_delegate.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
 #include "platform/widgets/window.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/control.h"
+#include "base/control.h"
 #include "platform/widgets/menu.h"
 #include "platform/widgets/menu_item.h"
 

@@ -8,7 +8,7 @@
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
 #include "app/pass_steps.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "menu/status_menu.h"
 #include "platform/core/dispatch.h"

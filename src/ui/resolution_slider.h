@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/token.h"
+#include "base/token.h"
 #include "display/display_resolution.h"
 #include "ui/slider.h"
 

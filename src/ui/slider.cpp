@@ -1,6 +1,6 @@
 #include "ui/slider.h"
 
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "platform/system/system_info.h"
 #include "platform/widgets/named_colors.h"
 #include "ui/gui_symbol_image.h"

@@ -1,7 +1,7 @@
 #include "virtual/dummy.h"
 
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "virtual/dummy_services.h"
 #include "virtual/stand_in/recorded_calls.h"
 

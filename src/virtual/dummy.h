@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/device.h"
+#include "base/device.h"
 #include "platform/graphics/virtual_display.h"
 
 namespace orvane {

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/log.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "virtual/dummy.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace orvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "app/application.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "menu/status_menu.h"
 #include "platform/core/log_sink.h"

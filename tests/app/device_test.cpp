@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/device.h"
-#include "app/prefs.h"
+#include "base/device.h"
+#include "base/prefs.h"
 #include "app_fixture.h"
 #include "test_devices.h"
 

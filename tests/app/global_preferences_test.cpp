@@ -10,7 +10,7 @@
 #include "app/accessibility_prompt.h"
 #include "app/app_delegate.h"
 #include "app/global_preferences.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "platform/core/paths.h"
 #include "platform/sim/services.h"
 #include "platform/sim/widgets.h"

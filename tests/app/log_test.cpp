@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "app/control.h"
-#include "app/direction.h"
-#include "app/log.h"
-#include "app/pref_key.h"
+#include "base/control.h"
+#include "base/direction.h"
+#include "base/log.h"
+#include "base/pref_key.h"
 #include "app_fixture.h"
 
 using namespace orvane;

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "app/control.h"
-#include "app/pref_key.h"
-#include "app/prefs.h"
+#include "base/control.h"
+#include "base/pref_key.h"
+#include "base/prefs.h"
 #include "app_fixture.h"
 #include "platform/sim/system.h"
 #include "test_devices.h"

@@ -7,7 +7,7 @@
 #include "app/app_delegate.h"
 #include "app/display_arrangement.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"
 #include "display/display.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/class_text.h"
+#include "base/class_text.h"
 #include "app/login_items.h"
-#include "app/system_queries.h"
+#include "base/system_queries.h"
 #include "app_fixture.h"
-#include "app/audio.h"
+#include "base/audio.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/registry.h"
 #include "platform/sim/system.h"

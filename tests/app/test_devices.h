@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/device.h"
+#include "base/device.h"
 
 namespace orvane_test {
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "console_fixture.h"
 #include "controls/color.h"
 #include "controls/overlay.h"

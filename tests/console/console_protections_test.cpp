@@ -1,7 +1,7 @@
 // The protections and overrides commands on the default machine, after the
 // app recorded protections and installed an override file.
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "console_fixture.h"
 #include "display/display.h"
 #include "display/display_overrides.h"

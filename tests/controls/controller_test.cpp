@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/app_delegate.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "app/test_devices.h"
 #include "app/app_fixture.h"
 #include "controls/controller.h"

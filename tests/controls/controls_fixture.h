@@ -10,7 +10,7 @@
 #include "app/app_delegate.h"
 #include "app/app_fixture.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/color.h"
 #include "controls/overlay.h"

@@ -10,7 +10,7 @@
 #include "app/app_fixture.h"
 #include "app/application.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "display/display.h"

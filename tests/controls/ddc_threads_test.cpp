@@ -6,7 +6,7 @@
 #include "app/app_fixture.h"
 #include "app/app_globals.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "display/display.h"

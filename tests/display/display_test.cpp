@@ -4,9 +4,9 @@
 
 #include "app/app_delegate.h"
 #include "app/app_fixture.h"
-#include "app/device.h"
+#include "base/device.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "app/test_devices.h"
 #include "display/display.h"
 #include "platform/graphics/display_configuration.h"

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "app/app_fixture.h"
-#include "app/audio.h"
+#include "base/audio.h"
 #include "app/display_arrangement.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"

@@ -4,7 +4,7 @@
 
 #include "app/app_fixture.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"

@@ -2,7 +2,7 @@
 
 #include "app/app_fixture.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"

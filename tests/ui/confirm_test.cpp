@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "platform/sim/widgets.h"
 #include "ui/gui_confirm.h"
 #include "ui_fixture.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/named_colors.h"

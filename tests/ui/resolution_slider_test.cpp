@@ -6,7 +6,7 @@
 
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "display/mode_fixture.h"
 #include "menu/status_menu.h"

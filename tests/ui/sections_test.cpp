@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "platform/sim/pictures.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/named_colors.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "platform/widgets/image_catalog.h"
 #include "ui/gui_symbol_image.h"
 #include "ui_fixture.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/app_globals.h"
-#include "app/device.h"
+#include "base/device.h"
 #include "app/test_devices.h"
 #include "platform/sim/system.h"
 #include "resources/image_assets.h"

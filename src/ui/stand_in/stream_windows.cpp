@@ -1,6 +1,6 @@
 #include "ui/stand_in/stream_windows.h"
 
-#include "app/prefs.h"
+#include "base/prefs.h"
 #include "display/display.h"
 
 namespace orvane {

@@ -2,7 +2,7 @@
 // picture-in-picture window is a plain window whose content is a stream
 // controller of the display; restarting, re-fitting and updating only record
 // the call with its arguments.
-#include "app/log.h"
+#include "base/log.h"
 #include "display/display.h"
 #include "platform/widgets/window.h"
 #include "virtual/stand_in/recorded_calls.h"

@@ -1,11 +1,11 @@
-#include "app/prefs.h"
+#include "base/prefs.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "app/class_text.h"
-#include "app/log.h"
-#include "app/system_queries.h"
+#include "base/class_text.h"
+#include "base/log.h"
+#include "base/system_queries.h"
 
 namespace orvane {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/control_list.h"
-#include "app/enum_cases.h"
+#include "base/control_list.h"
+#include "base/enum_cases.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "app/control.h"
+#include "base/control.h"
 
 #include <array>
 

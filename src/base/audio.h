@@ -18,4 +18,7 @@ struct Audio {
   static void refreshOutputDevice();
 };
 
+// Forgets the output device (part of resetAppGlobals()).
+void resetAudioGlobals();
+
 }  // namespace orvane

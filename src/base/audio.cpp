@@ -1,9 +1,8 @@
-#include "app/audio.h"
+#include "base/audio.h"
 
 #include <optional>
 
-#include "app/app_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/system/audio_devices.h"
 
 namespace orvane {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/control.h"
-#include "app/pref_key.h"
+#include "base/control.h"
+#include "base/pref_key.h"
 #include "platform/widgets/color.h"
 #include "platform/widgets/image.h"
 
@@ -96,5 +96,8 @@ std::size_t removeDevices(const std::function<bool(const Device&)>& match);
 
 // Removes this very object from the list; false when it was not in it.
 bool removeDevice(const Device* device);
+
+// Empties the list and restarts tag numbers at 1 (part of resetAppGlobals()).
+void resetDeviceGlobals();
 
 }  // namespace orvane

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/control.h"
-#include "app/pref_key.h"
+#include "base/control.h"
+#include "base/pref_key.h"
 #include "platform/core/value.h"
 #include "platform/defaults/user_defaults.h"
 

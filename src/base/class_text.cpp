@@ -1,6 +1,6 @@
-#include "app/class_text.h"
+#include "base/class_text.h"
 
-#include "app/system_queries.h"
+#include "base/system_queries.h"
 
 namespace orvane {
 

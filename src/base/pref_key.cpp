@@ -1,4 +1,4 @@
-#include "app/pref_key.h"
+#include "base/pref_key.h"
 
 #include <array>
 #include <string>

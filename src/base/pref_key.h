@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/enum_cases.h"
-#include "app/pref_key_list.h"
+#include "base/enum_cases.h"
+#include "base/pref_key_list.h"
 
 namespace orvane {
 

@@ -1,10 +1,10 @@
-#include "app/system_queries.h"
+#include "base/system_queries.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/core/bundle.h"
 #include "platform/core/clock.h"
 #include "platform/iokit/registry.h"

@@ -1,11 +1,10 @@
-#include "app/device.h"
+#include "base/device.h"
 
 #include <algorithm>
 
-#include "app/app_globals.h"
-#include "app/class_text.h"
-#include "app/log.h"
-#include "app/prefs.h"
+#include "base/class_text.h"
+#include "base/log.h"
+#include "base/prefs.h"
 
 namespace orvane {
 namespace {
