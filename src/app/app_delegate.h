@@ -39,6 +39,9 @@ class AppDelegate : public platform::Responder, public std::enable_shared_from_t
  public:
   AppDelegate();
   std::string kind() const override { return "appDelegate"; }
+  // The actions of the status menu, the settings and the virtual displays
+  // (app_delegate_actions.cpp lists the families that fill it).
+  const ActionTable& actionTable() const override;
 
   // The sleep and safe-mode flags are written on the main thread and read by
   // the DDC write path from any queue, hence atomic.
