@@ -27,6 +27,18 @@ TEST_F(Dummies, AKeptDummyConnectsAtLaunchAndThePassListsItsDisplay) {
   EXPECT_EQ(virtuals.size(), 1u);
 }
 
+TEST_F(Dummies, ALockTakesTheDisplayAwayForAWhileAndTheUnlockBringsItBack) {
+  EXPECT_EQ(runScript(kKeptDummy + "@launch defaults write reconnectAfterLock -bool true\n"
+                                   "wait 2\nlock\ndummies\nunlock\ndummies\n"),
+            0);
+  const auto lines = output();
+  const auto dummy = startingWith(lines, "dummy ");
+  ASSERT_EQ(dummy.size(), 2u);
+  EXPECT_TRUE(dummy[0].starts_with("dummy 1 \"Dummy 16:9\" serial=42 temporarily-disconnected ")) << dummy[0];
+  EXPECT_TRUE(dummy[0].find(" display=- ") != std::string::npos) << dummy[0];
+  EXPECT_TRUE(dummy[1].starts_with("dummy 1 \"Dummy 16:9\" serial=42 connected ")) << dummy[1];
+}
+
 TEST_F(Dummies, InSafeModeTheKeptDummyStaysDisconnected) {
   EXPECT_EQ(runScript(kKeptDummy + "@launch shift on\nanswer 1\ndummies\ndefaults isConnected\n"), 0);
   const auto lines = output();
