@@ -1,6 +1,7 @@
-// Stand-in record of what the keyboard asks of the stream windows until they
-// are built: every call with its device and its arguments, in order, so that
-// its effect can be inspected.
+// Stand-in record of what the keyboard and the menus ask of the stream windows
+// and of the delegate's virtual-display actions until they are built: every
+// call with its device and its arguments, in order, so that its effect can be
+// inspected.
 #pragma once
 
 #include <string>
