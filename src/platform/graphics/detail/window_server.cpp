@@ -77,15 +77,16 @@ void encodeModeRecord(const ModeRecord& m, bool turned, std::span<std::uint8_t> 
 }
 
 std::string virtualDisplayUUID(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial) {
-  // Two rounds of a 64-bit mixer over the three numbers give the 128 bits.
+  // A 64-bit mixer over the three numbers gives the first half, and mixed
+  // again the second: every digit depends on all three.
   auto mix = [](std::uint64_t z) {
     z += 0x9E3779B97F4A7C15ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
   };
-  const std::uint64_t hi = mix((static_cast<std::uint64_t>(vendor) << 32) | product);
-  const std::uint64_t lo = mix(hi ^ serial);
+  const std::uint64_t hi = mix(mix((static_cast<std::uint64_t>(vendor) << 32) | product) ^ serial);
+  const std::uint64_t lo = mix(hi);
   char text[40];
   std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(hi >> 32),
                 static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
