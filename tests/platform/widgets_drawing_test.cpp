@@ -129,18 +129,19 @@ struct Png {
   bool valid() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
   int width() const { return cairo_image_surface_get_width(surface); }
   int height() const { return cairo_image_surface_get_height(surface); }
-  int grey(int x, int y) const {
+  std::uint32_t pixel(int x, int y) const {
     cairo_surface_flush(surface);
     const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    const auto pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
-    return static_cast<int>(((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3);
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+  }
+  int grey(int x, int y) const {
+    const auto p = pixel(x, y);
+    return static_cast<int>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
   }
   // How much redder than green the pixel is.
   int redness(int x, int y) const {
-    cairo_surface_flush(surface);
-    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    const auto pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
-    return static_cast<int>(pixel >> 16 & 0xFF) - static_cast<int>(pixel >> 8 & 0xFF);
+    const auto p = pixel(x, y);
+    return static_cast<int>(p >> 16 & 0xFF) - static_cast<int>(p >> 8 & 0xFF);
   }
 };
 
