@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/prefs.h"
+#include "platform/core/dispatch.h"
 #include "display/display.h"
 #include "virtual/dummy_services.h"
 
@@ -55,31 +56,40 @@ std::shared_ptr<platform::VirtualDisplay> createVirtualDisplay(std::int64_t aspe
     return nullptr;
   }
   log("Creating virtual display: " + name);
-  platform::VirtualDisplayDescriptor descriptor;
-  descriptor.name = name;
+  auto descriptor = platform::VirtualDisplayDescriptor::create();
+  if (!descriptor) return nullptr;
+  descriptor->queue = platform::globalQueue(platform::QoS::userInteractive);
+  descriptor->name = name;
   // The range keeps every side within 16384 pixels.
-  descriptor.maxPixelsWide = static_cast<std::uint32_t>(width * multiplierStep * range.max);
-  descriptor.maxPixelsHigh = static_cast<std::uint32_t>(height * multiplierStep * range.max);
+  descriptor->maxPixelsWide = static_cast<std::uint32_t>(width * multiplierStep * range.max);
+  descriptor->maxPixelsHigh = static_cast<std::uint32_t>(height * multiplierStep * range.max);
   const double w = static_cast<double>(width), h = static_cast<double>(height);
   const double perUnit = kDiagonalMillimetres / std::sqrt(w * w + h * h);
-  descriptor.sizeInMillimeters = {w * perUnit, h * perUnit};
-  descriptor.serialNum = serialNumber;
-  descriptor.productID =
+  descriptor->sizeInMillimeters = {w * perUnit, h * perUnit};
+  descriptor->serialNum = serialNumber;
+  descriptor->productID =
       static_cast<std::uint32_t>(std::min<std::int64_t>(width - 1, 255) * 256 + std::min<std::int64_t>(height - 1, 255));
-  descriptor.vendorID = kDummyVendorNumber;
-  descriptor.terminationHandler = [name] { log("Dummy termination: ended by the system, " + name); };
-  auto display = platform::VirtualDisplay::create(descriptor);
+  descriptor->vendorID = kDummyVendorNumber;
+  // The system ended the display; the dummy learns of it through the display
+  // list, so the handler only reports it.
+  descriptor->terminationHandler = [](const std::string& reason, const std::shared_ptr<platform::VirtualDisplay>& ended) {
+    log("Dummy termination: " + reason + ", " + (ended ? ended->description() : std::string("no display")));
+  };
+  auto display = platform::VirtualDisplay::create(*descriptor);
   if (!display) return nullptr;
   log("Creating display, preparing modes");
-  platform::VirtualDisplaySettings settings;
-  settings.modes.reserve(static_cast<std::size_t>(range.max - range.min + 1) * refreshRates.size());
+  std::vector<platform::VirtualDisplayMode> modes;
+  modes.reserve(static_cast<std::size_t>(range.max - range.min + 1) * refreshRates.size());
   for (std::int64_t m = range.min; m <= range.max; ++m)
     for (double rate : refreshRates)
-      settings.modes.push_back({static_cast<std::uint32_t>(width * m * multiplierStep),
-                                static_cast<std::uint32_t>(height * m * multiplierStep), rate});
+      modes.push_back({static_cast<std::uint32_t>(width * m * multiplierStep),
+                       static_cast<std::uint32_t>(height * m * multiplierStep), rate});
+  auto settings = platform::VirtualDisplaySettings::create();
+  if (!settings) return nullptr;
   log("Preparing settings for display");
-  settings.hiDPI = hiDPI == HiDPI::yes;
-  if (!display->applySettings(settings)) return nullptr;
+  settings->hiDPI = hiDPI == HiDPI::yes;
+  settings->modes = std::move(modes);
+  if (!display->applySettings(*settings)) return nullptr;
   log("Settings are successfully applied. Dummy Display ID is " + std::to_string(display->displayID()));
   return display;
 }

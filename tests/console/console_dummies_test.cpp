@@ -16,15 +16,23 @@ const std::string kKeptDummy =
     "@launch defaults write wasEverConnected@1:Quillet.Dummy:42- -bool true\n";
 
 TEST_F(Dummies, AKeptDummyConnectsAtLaunchAndThePassListsItsDisplay) {
-  EXPECT_EQ(runScript(kKeptDummy + "dummies\nwait 2\ndisplays\n"), 0);
+  EXPECT_EQ(runScript(kKeptDummy + "dummies\nvirtuals\nwait 2\ndevices\n"), 0);
   const auto lines = output();
   const auto dummy = startingWith(lines, "dummy ");
   ASSERT_EQ(dummy.size(), 1u);
   EXPECT_TRUE(dummy[0].starts_with("dummy 1 \"Dummy 16:9\" serial=42 connected aspect=16:9 step=2 portrait=no display="))
       << dummy[0];
-  EXPECT_TRUE(dummy[0].ends_with(" uuid=UNKNOWN")) << dummy[0];
-  const auto virtuals = startingWith(lines, "display 16384 \"virtual Dummy 16:9\" external online");
-  EXPECT_EQ(virtuals.size(), 1u);
+  const auto virtuals = startingWith(lines, "virtual ");
+  ASSERT_EQ(virtuals.size(), 1u);
+  for (const char* fact : {" \"Dummy 16:9\" vendor=0xF0F0 product=0x0F08 serial=42 ", " modes=217 first=1280x720@60 ",
+                           " last=8192x4608@60 "})
+    EXPECT_NE(virtuals[0].find(fact), std::string::npos) << fact << " in " << virtuals[0];
+  // The dummy's display and its UUID are those the window server has.
+  const std::string id = virtuals[0].substr(8, virtuals[0].find(' ', 8) - 8);
+  const std::string uuid = virtuals[0].substr(virtuals[0].rfind(" uuid=") + 6);
+  EXPECT_TRUE(dummy[0].ends_with(" display=" + id + " uuid=" + uuid)) << dummy[0];
+  EXPECT_EQ(startingWith(lines, "device ").size(), 6u) << "the dummy, the four displays and the dummy's display";
+  EXPECT_FALSE(startingWith(lines, "device 6 Display \"Dummy 16:9\" id=" + id + " ").empty());
 }
 
 TEST_F(Dummies, ALockTakesTheDisplayAwayForAWhileAndTheUnlockBringsItBack) {

@@ -56,7 +56,9 @@ TEST_F(Connection, TheFirstConnectionPutsTheOthersBackAndTheNewDisplayRightOfThe
   EXPECT_EQ(stored(PrefKey::isConnected, 42), platform::Value(true));
   EXPECT_EQ(stored(PrefKey::wasEverConnected, 42), platform::Value(true));
   EXPECT_EQ(stored(PrefKey::wasLastConnectAspectFlipped, 42), platform::Value(false));
-  EXPECT_EQ(stored(PrefKey::virtualDisplayUUID, 42), platform::Value("UNKNOWN")) << "the system gives none";
+  const auto uuid = systemVirtualDisplay(id)->uuid;
+  ASSERT_TRUE(uuid);
+  EXPECT_EQ(stored(PrefKey::virtualDisplayUUID, 42), platform::Value(*uuid));
   EXPECT_EQ(logged(), (std::vector<std::string>{
                           "Connecting dummy Dummy 16:9 ",
                           "Creating virtual display: Dummy 16:9 ",
@@ -65,7 +67,7 @@ TEST_F(Connection, TheFirstConnectionPutsTheOthersBackAndTheNewDisplayRightOfThe
                           "Settings are successfully applied. Dummy Display ID is " + std::to_string(id) + " ",
                           "Dummy is connected for the first time, restoring previous display coordinates. ",
                           "Also restoring previous display resolutions. ",
-                          "Connected with display ID " + std::to_string(id) + " and UUID UNKNOWN ",
+                          "Connected with display ID " + std::to_string(id) + " and UUID " + *uuid + " ",
                           "Virtual display successfully connected ",
                       }));
 }
@@ -86,7 +88,7 @@ TEST_F(Connection, TheSameOrientationAgainChangesNoPlaceAndAFlipRestoresAgain) {
                              "Attempted to connect the already connected display Dummy 16:9. Interpreting as connect "
                              "cycle ",
                              "Disconnected virtual display: Dummy 16:9 ", "Virtual display successfully connected "}));
-  EXPECT_EQ(stored(PrefKey::virtualDisplayUUID, 42), platform::Value("UNKNOWN")) << "written again";
+  EXPECT_TRUE(stored(PrefKey::virtualDisplayUUID, 42)) << "written again";
   advance(2.0);
 
   // Portrait: the previous display (listed by the pass, now gone) takes no
@@ -100,7 +102,7 @@ TEST_F(Connection, TheSameOrientationAgainChangesNoPlaceAndAFlipRestoresAgain) {
   EXPECT_EQ(stored(PrefKey::wasLastConnectAspectFlipped, 42), platform::Value(true));
   auto record = systemVirtualDisplay(displayID());
   ASSERT_TRUE(record);
-  EXPECT_EQ(record->modes.front(), (std::pair<std::uint32_t, std::uint32_t>(720, 1280)));
+  EXPECT_EQ(record->modes.front(), (platform::VirtualDisplayMode{720, 1280, 60.0}));
 }
 
 TEST_F(Connection, WithAutoConfigurationOffNothingIsPutBackButTheConnectionIsRemembered) {
@@ -135,13 +137,13 @@ TEST_F(Connection, OnlyATemporarilyDisconnectedDummyReconnectsWhenThatIsAsked) {
 
 TEST_F(Connection, AFailedCreationLeavesTheDummyDisconnectedOrStillMeantToBeConnected) {
   ASSERT_TRUE(dummy->connect(false));
-  platform::sim::setVirtualDisplayFaults(true, false);
+  platform::sim::setVirtualDisplayFaults({.refuseCreate = true});
   markLog();
   EXPECT_FALSE(dummy->connect(false));
   EXPECT_FALSE(dummy->virtualDisplay);
   EXPECT_EQ(stored(PrefKey::isConnected, 42), platform::Value(false)) << "the connect cycle disconnected it";
   EXPECT_TRUE(loggedInOrder({"Disconnected virtual display: Dummy 16:9 ", "Failed to connect virtual display "}));
-  EXPECT_TRUE(platform::sim::virtualDisplays().empty());
+  EXPECT_EQ(platform::sim::liveVirtualDisplayCount(), 0);
 
   // Temporarily disconnected: the flag goes, "isConnected" stays true.
   store(PrefKey::isConnected, 42, true);
@@ -149,6 +151,50 @@ TEST_F(Connection, AFailedCreationLeavesTheDummyDisconnectedOrStillMeantToBeConn
   EXPECT_FALSE(dummy->connect(true));
   EXPECT_FALSE(dummy->isTemporarilyDisconnected);
   EXPECT_EQ(stored(PrefKey::isConnected, 42), platform::Value(true));
+}
+
+TEST_F(Connection, WhatTheSystemMovesAtPlacementIsPutBackTheFirstTimeOnly) {
+  using Change = platform::sim::ConfigurationChange;
+  // Placing the new display, the system moves the panel and switches the monitor's mode.
+  ASSERT_TRUE(platform::sim::setVirtualDisplayPlacementChanges({
+      {.kind = Change::Kind::origin, .display = 1, .x = -1512, .y = 0},
+      {.kind = Change::Kind::mode, .display = 2, .modeNumber = 21},
+  }));
+  ASSERT_TRUE(dummy->connect(false));
+  auto state = [](platform::DisplayID id) { return *platform::sim::displayState(id); };
+  EXPECT_EQ(state(1).bounds, platform::makeRect(0, 0, 1512, 982));
+  EXPECT_EQ(state(1).modeNumber, 12u);
+  EXPECT_EQ(state(2).bounds, platform::makeRect(1512, -200, 2560, 1440));
+  EXPECT_EQ(state(2).modeNumber, 23u);
+  EXPECT_EQ(state(displayID()).bounds.origin, (platform::Point{4073, 0}));
+
+  // Connected once in this orientation: the system's arrangement stays.
+  advance(2.0);
+  ASSERT_TRUE(dummy->connect(false));
+  EXPECT_EQ(state(2).modeNumber, 21u);
+}
+
+TEST_F(Connection, WithoutAUUIDFromTheSystemUnknownIsStored) {
+  platform::sim::setVirtualDisplayFaults({.noUUID = true});
+  ASSERT_TRUE(dummy->connect(false));
+  EXPECT_EQ(stored(PrefKey::virtualDisplayUUID, 42), platform::Value("UNKNOWN"));
+  EXPECT_TRUE(loggedContains("Connected with display ID " + std::to_string(displayID()) + " and UUID UNKNOWN"));
+}
+
+TEST_F(Connection, AFlipNeverSetsTheNewDisplayToTheModeOfTheOneItReplaces) {
+  // A square dummy keeps its product number when flipped, so the system gives
+  // its new display the ID of the old one.
+  platform::sim::reuseVirtualDisplayIDs(true);
+  auto square = orvane::dummyWithTag(*orvane::addDummy(20, 20, 2, 43, Dummy::InitialConnection::disconnected, std::nullopt));
+  ASSERT_TRUE(square->connect(false));
+  advance(2.0);  // the pass lists the square's display, in its first mode
+  const auto id = square->virtualDisplay->displayID();
+  ASSERT_TRUE(orvane::displayWithID(id));
+  store(PrefKey::isAspectFlipped, 43, true);
+  const auto before = transactionCount();
+  ASSERT_TRUE(square->connect(false));
+  ASSERT_EQ(square->virtualDisplay->displayID(), id) << "the system reused the ID";
+  EXPECT_EQ(transactionsSince(before), restore(id));
 }
 
 TEST_F(Connection, ThePassListsTheNewDisplayAndDropsItAfterTheDisconnect) {
@@ -166,7 +212,7 @@ TEST_F(Connection, ThePassListsTheNewDisplayAndDropsItAfterTheDisconnect) {
   EXPECT_EQ(stored(PrefKey::isConnected, 42), platform::Value(false));
   advance(2.0);
   EXPECT_FALSE(orvane::displayWithID(id));
-  EXPECT_TRUE(platform::sim::virtualDisplays().empty());
+  EXPECT_EQ(platform::sim::liveVirtualDisplayCount(), 0);
 }
 
 }  // namespace

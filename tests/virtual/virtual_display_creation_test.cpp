@@ -3,6 +3,7 @@
 // failures, as the window server records them.
 #include <gtest/gtest.h>
 
+#include "platform/core/dispatch.h"
 #include "platform/sim/graphics.h"
 #include "virtual/dummy_services.h"
 #include "virtual_fixture.h"
@@ -15,6 +16,9 @@ using orvane::Portrait;
 using orvane::PrefKey;
 using orvane::SingleMode;
 using Size = std::pair<std::uint32_t, std::uint32_t>;
+using Mode = platform::VirtualDisplayMode;
+
+Size sizeOf(const Mode& mode) { return {mode.width, mode.height}; }
 
 class Creation : public VirtualTest {
  protected:
@@ -57,8 +61,8 @@ TEST_F(Creation, TheLadderOfSizesFollowsTheAspectTheStepAndTheTwoSizeSettings) {
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->online);
     ASSERT_EQ(record->modes.size(), c.modes);
-    EXPECT_EQ(record->modes.front(), c.first);
-    EXPECT_EQ(record->modes.back(), c.last);
+    EXPECT_EQ(sizeOf(record->modes.front()), c.first);
+    EXPECT_EQ(sizeOf(record->modes.back()), c.last);
     EXPECT_EQ(Size(record->maxPixelsWide, record->maxPixelsHigh), c.last);
     EXPECT_EQ(record->productID, c.productID);
     EXPECT_EQ(record->vendorID, 0xF0F0u);
@@ -75,8 +79,8 @@ TEST_F(Creation, ModesComeBySizeThenRateWithTheSizeOfATwentyFourInchDiagonal) {
   auto record = systemVirtualDisplay(display->displayID());
   ASSERT_TRUE(record);
   ASSERT_EQ(record->modes.size(), 434u);
-  EXPECT_EQ(std::vector<Size>(record->modes.begin(), record->modes.begin() + 4),
-            (std::vector<Size>{{1280, 720}, {1280, 720}, {1312, 738}, {1312, 738}}));
+  EXPECT_EQ(std::vector<Mode>(record->modes.begin(), record->modes.begin() + 4),
+            (std::vector<Mode>{{1280, 720, 60.0}, {1280, 720, 50.0}, {1312, 738, 60.0}, {1312, 738, 50.0}}));
   EXPECT_FALSE(record->hiDPI);
   EXPECT_NEAR(record->sizeInMillimeters.width, 531.31, 0.005);
   EXPECT_NEAR(record->sizeInMillimeters.height, 298.86, 0.005);
@@ -102,7 +106,7 @@ TEST_F(Creation, ASingleModeIsTheAspectItselfAt60HzWhateverTheSizeSettingsSay) {
     ASSERT_TRUE(display);
     auto record = systemVirtualDisplay(display->displayID());
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->modes, (std::vector<Size>{{1920, 1080}}));
+    EXPECT_EQ(record->modes, (std::vector<Mode>{{1920, 1080, 60.0}}));
     EXPECT_EQ(Size(record->maxPixelsWide, record->maxPixelsHigh), Size(1920, 1080));
     auto state = platform::sim::displayState(display->displayID());
     ASSERT_TRUE(state);
@@ -126,27 +130,43 @@ TEST_F(Creation, AnEmptyRangeOrATermThatIsNotPositiveMakesNothing) {
 }
 
 TEST_F(Creation, ARefusalOfTheSystemGivesNoneWithoutAFurtherLogLine) {
+  const std::string creating = "Creating virtual display: Dummy Test ", modes = "Creating display, preparing modes ",
+                    settings = "Preparing settings for display ";
   struct Case {
     std::string label;
-    bool refuseCreate, refuseSettings;
+    platform::sim::VirtualDisplayFaults faults;
     std::vector<std::string> log;
   };
   const Case cases[] = {
-      {"creation refused", true, false, {"Creating virtual display: Dummy Test "}},
-      {"settings refused",
-       false,
-       true,
-       {"Creating virtual display: Dummy Test ", "Creating display, preparing modes ",
-        "Preparing settings for display "}},
+      {"descriptor refused", {.refuseDescriptor = true}, {creating}},
+      {"creation refused", {.refuseCreate = true}, {creating}},
+      {"settings object refused", {.refuseSettingsObject = true}, {creating, modes}},
+      {"settings refused", {.refuseSettings = true}, {creating, modes, settings}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    platform::sim::setVirtualDisplayFaults(c.refuseCreate, c.refuseSettings);
+    platform::sim::setVirtualDisplayFaults(c.faults);
     markLog();
     EXPECT_FALSE(ladder(16, 9, 2));
     EXPECT_EQ(logged(), c.log);
-    EXPECT_TRUE(platform::sim::virtualDisplays().empty()) << "nothing is left behind";
+    EXPECT_EQ(platform::sim::liveVirtualDisplayCount(), 0) << "nothing is left behind";
   }
+}
+
+TEST_F(Creation, TheSystemsEndOfTheDisplayIsOnlyReportedOnTheUserInteractiveQueue) {
+  auto display = ladder(16, 9, 2);
+  ASSERT_TRUE(display);
+  auto record = systemVirtualDisplay(display->displayID());
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->queueLabel, platform::globalQueue(platform::QoS::userInteractive).label());
+  std::string error;
+  ASSERT_TRUE(platform::sim::terminateVirtualDisplay(display->displayID(), error)) << error;
+  markLog();
+  advance(0.1);
+  const auto lines = logged();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("Dummy termination: ")) << lines[0];
+  EXPECT_TRUE(display) << "the owner still holds it";
 }
 
 }  // namespace
