@@ -3,13 +3,16 @@
 #include <array>
 
 #include "app/app_delegate.h"
+#include "settings/settings_window.h"
 
 namespace orvane {
 namespace {
 
 // Families later in the list replace a selector an earlier one added, so a
 // recorded stand-in family comes before the family that builds its actions.
-constexpr std::array<DelegateActionFamily, 0> kFamilies{};
+constexpr std::array<DelegateActionFamily, 1> kFamilies{
+    addSettingsActions,
+};
 
 }  // namespace
 
