@@ -1,6 +1,7 @@
 // The console's settings window: `settings` opens it as the status menu's
 // Settings button does, `settings PANE` clicks a pane's toolbar item (or its
-// segment); both print the pane shown, a line per grid row.
+// segment), opening the window first when it is closed; both print the pane
+// shown, a line per grid row.
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_text.h"
@@ -48,20 +49,24 @@ bool clickPane(platform::SettingsWindowController& controller, const std::string
   return false;
 }
 
-bool settings(Console& console, const Args& args) {
-  if (args.empty()) {
-    // The status menu's Settings button sends its action to the application's delegate.
-    if (!platform::Application::shared()->sendAction("prefsClicked:", nullptr, nullptr))
-      return console.error("the app does not answer the Settings button");
-  } else {
-    auto* controller = openSettingsWindow();
-    if (!controller) return console.error("the settings window is not open (open it with settings)");
-    const std::string pane = args.size() == 1 ? args[0] : args[0] + " " + args[1];
-    if (!clickPane(*controller, pane)) return console.error("the settings window has no pane " + quotedText(pane));
-  }
+// The status menu's Settings button sends its action to the application's delegate.
+bool pressSettingsButton(Console& console) {
+  if (!platform::Application::shared()->sendAction("prefsClicked:", nullptr, nullptr))
+    return console.error("the app does not answer the Settings button");
   if (console.onVirtualClock()) platform::sim::virtualClock().advance(0);
+  return true;
+}
+
+bool settings(Console& console, const Args& args) {
+  // A pane's toolbar item is clicked in the open window; the Settings button opens it first.
+  if ((args.empty() || !openSettingsWindow()) && !pressSettingsButton(console)) return false;
   auto* controller = openSettingsWindow();
   if (!controller) return console.error("the settings window did not open");
+  if (!args.empty()) {
+    const std::string pane = args.size() == 1 ? args[0] : args[0] + " " + args[1];
+    if (!clickPane(*controller, pane)) return console.error("the settings window has no pane " + quotedText(pane));
+    if (console.onVirtualClock()) platform::sim::virtualClock().advance(0);
+  }
   printPane(console, *controller);
   return true;
 }
@@ -71,7 +76,7 @@ bool settings(Console& console, const Args& args) {
 const std::vector<Command>& settingsCommands() {
   static const std::vector<Command> part = {
       {"settings", "[PANE]",
-       "open the settings window as the menu's Settings button does, or click a pane's toolbar item; prints the pane",
+       "open the settings window as the menu's Settings button does, or click a pane's toolbar item (by identifier or title); prints the pane",
        settings, NeedsApp::yes, WhileAlertOpen::refused, 0, 2},
   };
   return part;

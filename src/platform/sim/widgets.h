@@ -204,7 +204,8 @@ std::vector<std::string> gridDump(const GridView& grid);
 // themselves (plain containers, blank labels, boxes other than lines).
 std::optional<std::string> describeGridItem(const View& view);
 // A settings pane: the rows of the grid in its scroll view's document, then
-// one line per box drawn behind the grid ("box rows 7-12 frame=... boxes=7":
+// one line per box drawn behind the grid (a view below it in the document:
+// "box rows 7-12 frame=... boxes=7":
 // the rows whose middle it covers, and how many boxes are stacked in it). A
 // pane without a grid lists what its views show, one a line.
 std::vector<std::string> paneDump(const View& paneView);

@@ -227,8 +227,9 @@ std::vector<std::string> paneDump(const View& paneView) {
     return items;
   }
   out = gridDump(*grid);
-  // The boxes behind the grid: each outermost box once, with the rows whose
-  // middle it covers and how many boxes are stacked in it.
+  // The boxes behind the grid (the views below it in the document): each
+  // outermost box once, with the rows whose middle it covers and how many
+  // boxes are stacked in it.
   auto document = grid->superview();
   const Rect g = grid->frame();
   struct Drawn {
@@ -237,7 +238,7 @@ std::vector<std::string> paneDump(const View& paneView) {
   };
   std::vector<Drawn> boxes;
   for (auto& sub : document->subviews()) {
-    if (!std::dynamic_pointer_cast<Box>(sub)) continue;
+    if (sub == grid) break;  // only what lies behind the grid
     const Rect f = sub->frame();
     bool nested = false;
     for (auto& outer : boxes)
