@@ -5,7 +5,6 @@
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_text.h"
-#include "platform/sim/executor.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/button.h"
@@ -53,7 +52,7 @@ bool clickPane(platform::SettingsWindowController& controller, const std::string
 bool pressSettingsButton(Console& console) {
   if (!platform::Application::shared()->sendAction("prefsClicked:", nullptr, nullptr))
     return console.error("the app does not answer the Settings button");
-  if (console.onVirtualClock()) platform::sim::virtualClock().advance(0);
+  console.settle();
   return true;
 }
 
@@ -65,7 +64,7 @@ bool settings(Console& console, const Args& args) {
   if (!args.empty()) {
     const std::string pane = args.size() == 1 ? args[0] : args[0] + " " + args[1];
     if (!clickPane(*controller, pane)) return console.error("the settings window has no pane " + quotedText(pane));
-    if (console.onVirtualClock()) platform::sim::virtualClock().advance(0);
+    console.settle();
   }
   printPane(console, *controller);
   return true;

@@ -14,11 +14,6 @@ std::shared_ptr<SettingsWindowController>& windowControllerSlot() {
   return controller;
 }
 
-void prefsClicked(platform::Object*) {
-  log("Settings clicked");
-  showSettingsWindow();
-}
-
 }  // namespace
 
 void SettingsWindowController::keyDown(const platform::WidgetEvent& event) {
@@ -65,8 +60,6 @@ void showSettingsWindow() {
     window->orderFront();
   }
 }
-
-void addSettingsActions(DelegateActionTable& table) { table["prefsClicked:"] = delegateAction(prefsClicked); }
 
 void resetSettingsWindow() { windowControllerSlot().reset(); }
 

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "app/app_delegate_actions.h"
 #include "platform/widgets/settings_window.h"
 
 namespace orvane {
@@ -30,9 +29,6 @@ std::shared_ptr<SettingsWindowController> settingsWindowController();
 // showing, the menu closes, and the window is closed and shown again at the
 // pane the library chooses, in front of every other application's windows.
 void showSettingsWindow();
-
-// The delegate's settings action, `prefsClicked:`.
-void addSettingsActions(DelegateActionTable& table);
 
 // Forgets the window controller (a fresh start; part of resetSettingsPanes()).
 void resetSettingsWindow();
