@@ -32,8 +32,16 @@ TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilComman
   shown = step("settings Menu");
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[0], "settings window 3 pane \"App Menu\" title \"Menu\"");
+  auto contrastSliders = [&] {
+    std::size_t n = 0;
+    for (auto& line : step("menu")) n += line.find("image=circle.righthalf.fill") != std::string::npos;
+    step("menu close");
+    return n;
+  };
+  EXPECT_EQ(contrastSliders(), 0u);
   EXPECT_TRUE(step("choose menuLevelContrast Show").empty());
   EXPECT_EQ(step("defaults menuLevelContrast"), std::vector<std::string>{"menuLevelContrast = 1"});
+  EXPECT_GT(contrastSliders(), 0u);
 
   EXPECT_EQ(step("key w command").size(), 2u);  // down and up, each where it ended
   EXPECT_EQ(settingsWindowLine(), "");

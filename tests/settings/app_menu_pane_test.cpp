@@ -83,13 +83,19 @@ TEST_F(AppMenuPane, AFreshStoreShowsClosedSectionsAndEveryDefaultLevel) {
   EXPECT_EQ(linesWith(lines, "box rows").size(), 0u);
 }
 
-TEST_F(AppMenuPane, ChoosingALevelStoresItWithoutRebuildingThePane) {
+TEST_F(AppMenuPane, ChoosingALevelStoresItAndRebuildsTheMenuButNotThePane) {
   show();
+  // The status menu's contrast sliders, by their image.
+  auto contrastSliders = [] { return linesWith(platform::sim::menuDump(*statusMenu()), "image=circle.righthalf.fill").size(); };
+  ASSERT_EQ(contrastSliders(), 0u);
   auto grid = pane().gridView;
   ASSERT_TRUE(platform::sim::choose(*control<platform::PopUpButton>(pane(), "menuLevelContrast"), "Show"));
   EXPECT_EQ(storedInt(PrefKey::menuLevelContrast), 1);
+  EXPECT_GT(contrastSliders(), 0u);
   ASSERT_TRUE(platform::sim::choose(*control<platform::PopUpButton>(pane(), "menuLevelContrast"), "Hide"));
   EXPECT_EQ(storedInt(PrefKey::menuLevelContrast), 3);
+  EXPECT_EQ(contrastSliders(), 0u);
+  EXPECT_EQ(pane().gridView, grid);
   // The icon option flips its setting without a rebuild either.
   ASSERT_TRUE(click(pane(), "Show advanced customization options"));
   grid = pane().gridView;
@@ -159,6 +165,7 @@ TEST_F(AppMenuPane, AnInvertedCheckboxIsOnWhileItsKeyIsFalse) {
 
 TEST_F(AppMenuPane, TheSymbolNameFieldStoresWhatIsTypedAnEmptyTextToo) {
   show();
+  const std::string appIcon = statusItem->button()->imageName();
   ASSERT_TRUE(click(pane(), "Show advanced customization options"));
   ASSERT_FALSE(has("appMenuIconSFSymbolName"));
   ASSERT_TRUE(click(pane(), "Custom SF Symbol app icon"));
@@ -168,9 +175,11 @@ TEST_F(AppMenuPane, TheSymbolNameFieldStoresWhatIsTypedAnEmptyTextToo) {
   ASSERT_TRUE(platform::sim::typeInto(*field(), "face.smiling"));
   EXPECT_EQ(prefs().stringForKey("appMenuIconSFSymbolName"), "face.smiling");
   EXPECT_EQ(field()->stringValue, "face.smiling");
+  EXPECT_EQ(statusItem->button()->imageName(), "face.smiling");
   ASSERT_TRUE(platform::sim::typeInto(*field(), ""));
   EXPECT_TRUE(prefsExists(PrefKey::appMenuIconSFSymbolName));
   EXPECT_EQ(prefs().stringForKey("appMenuIconSFSymbolName"), "");
+  EXPECT_EQ(statusItem->button()->imageName(), appIcon);  // the icon falls back
 }
 
 TEST_F(AppMenuPane, TheHierarchicalRowsNeedMacOS13AndTheSymbolRowsMacOS11) {
