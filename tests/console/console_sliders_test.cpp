@@ -3,7 +3,12 @@
 // picture of the rows.
 #include <filesystem>
 
+#include "app/display_registry.h"
+#include "base/prefs.h"
+#include "console/console_text.h"
 #include "console_fixture.h"
+#include "display/display.h"
+#include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 
 namespace orvane_test {
@@ -58,6 +63,65 @@ TEST_F(SliderCommands, APictureOfTheRows) {
   EXPECT_EQ(shown[0].rfind("snapshot " + path + " 249x", 0), 0u) << shown[0];
   EXPECT_GT(rows, 10u);
   EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// The built-in panel of the default machine: native brightness under the
+// combined scale, where 0.2 .. 1.0 moves the panel from 0.01 to 1.0.
+class CombinedBrightnessSlides : public SliderCommands {
+ protected:
+  double panel() const { return platform::sim::displayState(1)->brightness; }
+  double stored() {
+    auto lines = step("defaults combinedBrightness-");
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.empty() ? -1 : std::stod(lines[0].substr(lines[0].find(" = ") + 3));
+  }
+  void setSmoothing(bool on) {
+    const auto key = orvane::displayWithID(1)->prefsKey(orvane::PrefKey::disableVideoControlSmoothing);
+    ASSERT_TRUE(step("defaults write " + key + " -bool " + (on ? "false" : "true")).empty());
+  }
+};
+
+TEST_F(CombinedBrightnessSlides, SmoothedSlidesSettleOnTheValueSetAsUnsmoothedOnesDo) {
+  struct Case {
+    double value, panel;
+  };
+  // The panel's share: 0.01 below 0.2, then 0.01 + (v - 0.2) / 0.8 * 0.99.
+  const Case cases[] = {{0.05, 0.01}, {0.3, 0.13375}, {0.5, 0.38125}, {0.9, 0.87625}};
+  for (bool smoothing : {true, false}) {
+    setSmoothing(smoothing);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "smoothing " << smoothing << ", slide to " << c.value);
+      step("slide 1 combinedBrightness " + std::to_string(c.value));
+      step("wait 3");
+      EXPECT_NEAR(stored(), c.value, 1e-6);
+      EXPECT_NEAR(panel(), c.panel, 1e-5);
+      EXPECT_TRUE(startingWith(step("sliders 1"), "slider combinedBrightness ")[0].starts_with(
+          "slider combinedBrightness value=" + orvane::console::plainNumber(c.value) + " "));
+    }
+  }
+}
+
+TEST_F(CombinedBrightnessSlides, TheScreensaverGivesThePanelBackExactlyAsItWas) {
+  const auto key = orvane::displayWithID(1)->prefsKey(orvane::PrefKey::isDimBrightnessOnScreenSaver);
+  ASSERT_TRUE(step("defaults write " + key + " -bool true").empty());
+  const double before = panel();
+  const double combinedBefore = stored();
+  ASSERT_NEAR(before, 0.75, 1e-6);
+  // A screensaver that stops while the dimming still moves, and one that stops long after.
+  for (const char* running : {"0.05", "0.2", "3"}) {
+    SCOPED_TRACE(testing::Message() << "screensaver for " << running << " s");
+    step("screensaver start");
+    step(std::string("wait ") + running);
+    if (std::string(running) == "3") {
+      // Dimmed to 0.5 on the combined scale: the panel at 0.01 + 0.3 / 0.8 * 0.99.
+      EXPECT_NEAR(panel(), 0.38125, 1e-5);
+      EXPECT_NEAR(stored(), 0.5, 1e-6);
+    }
+    step("screensaver stop");
+    step("wait 3");
+    EXPECT_NEAR(panel(), before, 1e-6);
+    EXPECT_NEAR(stored(), combinedBefore, 1e-6);
+  }
 }
 
 }  // namespace
