@@ -1,15 +1,21 @@
 // The slider commands on the default machine: listing a display's sliders,
-// dragging one to a value that reaches the monitor, scrolling one, and a
-// picture of the rows.
+// dragging one to a value that reaches the monitor, scrolling one, and
+// pictures of the rows and of the on-screen display.
 #include <filesystem>
 
 #include "app/display_registry.h"
 #include "base/prefs.h"
+#include "console/console_sliders.h"
 #include "console/console_text.h"
 #include "console_fixture.h"
 #include "display/display.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
+#include "platform/sim/pictures.h"
+#include "platform/widgets/image_view.h"
+#include "platform/widgets/recording_context.h"
+#include "support/png_pixels.h"
+#include "ui/slider.h"
 
 namespace orvane_test {
 namespace {
@@ -63,6 +69,86 @@ TEST_F(SliderCommands, APictureOfTheRows) {
   EXPECT_EQ(shown[0].rfind("snapshot " + path + " 249x", 0), 0u) << shown[0];
   EXPECT_GT(rows, 10u);
   EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(SliderCommands, EveryRowShowsThePictureOfItsIconAndItsValueInsideTheBar) {
+  const auto path = (home_.path() / "rows.png").string();
+  ASSERT_EQ(step("slide 2 hardwareContrast 0.2").size(), 1u);
+  ASSERT_EQ(step("snapshot " + path + " sliders 2").size(), 1u);
+  const auto rows = orvane::console::displaySliders(orvane::displayWithID(2));
+  ASSERT_EQ(rows.size(), 19u);
+
+  // Each row's icon is a symbol the system has, drawn as its picture in the
+  // icon's frame: paths, never a placeholder box.
+  std::vector<std::string> icons;
+  for (const auto& [control, slider] : rows) {
+    SCOPED_TRACE(control);
+    ASSERT_TRUE(slider->icon && slider->icon->image) << "a row without an icon";
+    icons.push_back(slider->icon->image->name);
+    platform::RecordingContext drawn;
+    platform::sim::drawViewTree(*slider->icon, drawn);
+    int shapes = 0;
+    for (const auto& op : drawn.ops()) {
+      EXPECT_NE(op.kind, platform::DrawOp::Kind::image);
+      if (op.kind == platform::DrawOp::Kind::fillPath || op.kind == platform::DrawOp::Kind::strokePath) ++shapes;
+    }
+    EXPECT_GT(shapes, 0);
+  }
+  EXPECT_EQ(icons, (std::vector<std::string>{
+                       "sun.max", "sun.max.fill", "sun.haze.fill", "speaker", "circle.righthalf.fill", "r.circle.fill",
+                       "g.circle.fill", "b.circle.fill", "r.circle", "g.circle", "b.circle", "bolt.circle", "sparkles",
+                       "r.circle", "g.circle", "b.circle", "thermometer.sun.fill", "circle.righthalf.fill",
+                       "rectangle.stack"}));
+
+  // In the picture (rows stacked from 5 points below the top), a row's point
+  // (x, y) of its container lies at pixel (12 + x, top of the row + height - y).
+  Png png(path);
+  ASSERT_TRUE(png.valid());
+  auto pixel = [&](std::size_t row, double x, double y) {
+    double top = 5;
+    for (std::size_t i = 0; i < row; ++i) top += rows[i].second->view->frame().size.height;
+    const double height = rows[row].second->view->frame().size.height;
+    return png.grey(static_cast<int>(12 + x), static_cast<int>(top + height - y));
+  };
+  // The value boxes span y 13 to 25 of the row. The brightness at 100 %
+  // writes "100%" in the left box, over the white level of the bar.
+  ASSERT_EQ(rows[0].first, "combinedBrightness");
+  for (double y : {14.0, 19.0, 24.0}) EXPECT_GE(pixel(0, 150, y), 250) << "white level at y " << y;
+  // The contrast at 20 % writes "20%" in the right box, over the bare grey track.
+  ASSERT_EQ(rows[4].first, "hardwareContrast");
+  for (double y : {14.0, 19.0, 24.0}) {
+    EXPECT_GT(pixel(4, 150, y), 150) << "track at y " << y;
+    EXPECT_LT(pixel(4, 150, y), 215) << "track at y " << y;
+  }
+  int darkest = 255;
+  for (double x = 195; x < 229; ++x)
+    for (double y = 15; y < 24; ++y) darkest = std::min(darkest, pixel(4, x, y));
+  EXPECT_LT(darkest, 140) << "the text of the right box";
+  // Above the bar the menu's own background shows.
+  EXPECT_GT(pixel(4, 150, 32), 220);
+  EXPECT_LT(pixel(4, 150, 32), 250);
+}
+
+TEST_F(SliderCommands, TheOnScreenDisplayShowsTheControlsPicture) {
+  // A contrast step on the monitor under the mouse: the app's own icon
+  // window shows the contrast symbol, a circle whose right half is filled.
+  step("shortcut contrastUp control+F5");
+  step("mouse 2000 500");
+  step("key F5 control");
+  std::string number;
+  for (const auto& line : startingWith(step("windows"), "window "))
+    if (line.find("level=2147483630") != std::string::npos) number = line.substr(7, line.find(' ', 7) - 7);
+  ASSERT_FALSE(number.empty());
+  const auto path = (home_.path() / "osd.png").string();
+  EXPECT_EQ(step("snapshot " + path + " " + number), std::vector<std::string>{"snapshot " + path + " 121x121"});
+  Png png(path);
+  ASSERT_TRUE(png.valid());
+  // Ink in the right half and on the ring, nothing in the left half's middle nor outside the ring.
+  EXPECT_GT(png.alpha(85, 60), 200);
+  EXPECT_LT(png.grey(85, 60), 60);
+  EXPECT_GT(png.alpha(13, 60), 200);
+  EXPECT_LT(png.alpha(35, 60), 30);
+  EXPECT_LT(png.alpha(3, 3), 30);
 }
 
 // The built-in panel of the default machine: native brightness under the
