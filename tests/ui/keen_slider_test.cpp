@@ -229,7 +229,7 @@ TEST_F(KeenSliderTest, APulseFlashesABlueCircleThatFadesAway) {
   bar->pulse(1);
   ASSERT_EQ(bar->subviews().size(), 2u);
   const auto left = bar->subviews()[0], right = bar->subviews()[1];
-  EXPECT_EQ(left->frame(), Rect::make(1, 21 / 2.0 - 11.5, 20, 20));
+  EXPECT_EQ(left->frame(), Rect::make(1, 28 / 2.0 - 11.5, 20, 20));
   EXPECT_EQ(right->frame().origin.x, kW - 20);
   ASSERT_TRUE(left->layer());
   ASSERT_EQ(left->layer()->sublayers().size(), 1u);
