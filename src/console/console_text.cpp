@@ -50,15 +50,42 @@ std::string plainNumber(double value) {
   return s == "-0" ? "0" : s;
 }
 
-std::vector<std::string> splitCommand(std::string_view line) {
-  if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+std::vector<std::string> splitCommand(std::string_view line, std::string* problem) {
+  if (problem) problem->clear();
   std::vector<std::string> words;
   std::size_t i = 0;
+  auto blank = [&](std::size_t at) { return line[at] == ' ' || line[at] == '\t' || line[at] == '\r'; };
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-    if (i > start) words.emplace_back(line.substr(start, i - start));
+    while (i < line.size() && blank(i)) ++i;
+    if (i == line.size() || line[i] == '#') break;
+    // One word: bare characters and quoted stretches up to the next blank
+    // outside quotes. In double quotes a backslash keeps the next character;
+    // in single quotes everything is kept as it stands.
+    std::string word;
+    while (i < line.size() && !blank(i) && line[i] != '#') {
+      const char c = line[i];
+      if (c != '"' && c != '\'') {
+        word += c;
+        ++i;
+        continue;
+      }
+      const std::size_t opening = i++;
+      bool closed = false;
+      while (i < line.size()) {
+        if (line[i] == c) {
+          closed = true;
+          ++i;
+          break;
+        }
+        if (c == '"' && line[i] == '\\' && i + 1 < line.size()) ++i;
+        word += line[i++];
+      }
+      if (!closed) {
+        if (problem) *problem = "the quote at column " + std::to_string(opening + 1) + " is not closed";
+        return {};
+      }
+    }
+    words.push_back(std::move(word));
   }
   return words;
 }

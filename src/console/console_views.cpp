@@ -192,7 +192,7 @@ const std::vector<Command>& viewCommands() {
       {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
        1, 2},
       {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE",
-       "the app's settings; write stores one as the defaults tool in Terminal does", defaults, NeedsApp::yes,
+       "the app's settings; write stores one as the defaults tool in Terminal does (quotes keep blanks)", defaults, NeedsApp::yes,
        WhileAlertOpen::allowed, 0, 4},
   };
   return part;
