@@ -162,6 +162,13 @@ void Console::terminate() {
   if (virtual_) platform::sim::virtualClock().advance(0);
 }
 
+void Console::letTimePass(double seconds) {
+  if (virtual_)
+    platform::sim::virtualClock().advance(seconds);
+  else
+    platform::sim::runNestedMainLoop(nullptr, seconds);
+}
+
 bool Console::execute(const std::string& line) {
   std::string problem;
   auto words = splitCommand(line, &problem);

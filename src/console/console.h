@@ -85,6 +85,10 @@ class Console {
   std::optional<std::uint32_t> displayArgument(const std::string& text);
   // Time moves only with `wait`.
   bool onVirtualClock() const { return virtual_; }
+  // Lets `seconds` pass while the app runs on (an open alert's modal loop
+  // included): on the virtual clock it advances, in real time the main loop
+  // runs that long.
+  void letTimePass(double seconds);
   // When the simulated Mac booted (seconds since the reference date).
   double bootTime() const { return bootTime_; }
   // The alert on screen, if any, and pressing one of its buttons (0 is the first).

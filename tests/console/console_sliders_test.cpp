@@ -60,6 +60,36 @@ TEST_F(SliderCommands, ScrollingAndSwitchingTheResolution) {
   EXPECT_EQ(step("sliders 9"), std::vector<std::string>{"error: no display 9"});
 }
 
+TEST_F(SliderCommands, HoldingTheResolutionKnobStillStoresItsStopAsAFavourite) {
+  auto favourites = [this] { return startingWith(step("defaults resolutionFavorites@"), "resolutionFavorites@"); };
+  ASSERT_TRUE(favourites().empty());
+  // Stop 4 is the native 3840x2160; 1.6 s held passes the 1.5 s long press
+  // (and stops before the next one, 1.0 s after it). Just before letting go
+  // the dots are on, favourite 1 at the end of the bar.
+  const auto held = step("slide 2 resolution 4 hold 1.6");
+  ASSERT_EQ(held.size(), 3u);
+  EXPECT_EQ(held[0], "slider resolution value=4 left=\"3840x2160\" right=\"\" enabled held");
+  EXPECT_TRUE(held[1].starts_with("dots intensity=1 ")) << held[1];
+  EXPECT_TRUE(held[1].ends_with(" 1@1")) << held[1];
+  EXPECT_EQ(held[2], "slider resolution value=4 left=\"3840x2160\" right=\"\" enabled");
+  auto stored = favourites();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_NE(stored[0].find("{1 = {"), std::string::npos) << stored[0];
+  EXPECT_NE(stored[0].find("width = 3840"), std::string::npos) << stored[0];
+  EXPECT_NE(stored[0].find("height = 2160"), std::string::npos) << stored[0];
+
+  // Held for less than the long press: no favourite is added.
+  ASSERT_EQ(step("slide 2 resolution 1 hold 1.4").size(), 3u);
+  EXPECT_EQ(favourites(), stored);
+
+  for (const auto& [line, error] : std::vector<std::pair<std::string, std::string>>{
+           {"slide 2 resolution 4 hold", "error: usage: slide ID CONTROL VALUE [hold SECONDS]"},
+           {"slide 2 resolution 4 keep 1", "error: usage: slide ID CONTROL VALUE [hold SECONDS]"},
+           {"slide 2 resolution 4 hold -1", "error: \"-1\" is not a number of seconds"},
+       })
+    EXPECT_EQ(step(line), std::vector<std::string>{error}) << line;
+}
+
 TEST_F(SliderCommands, APictureOfTheRows) {
   const auto path = (home_.path() / "sliders.png").string();
   // One row per slider, each as wide as the row's container.
