@@ -58,26 +58,24 @@ std::vector<std::string> splitCommand(std::string_view line, std::string* proble
   while (i < line.size()) {
     while (i < line.size() && blank(i)) ++i;
     if (i == line.size() || line[i] == '#') break;
-    // One word: bare characters and quoted stretches up to the next blank
-    // outside quotes. In double quotes a backslash keeps the next character;
-    // in single quotes everything is kept as it stands.
+    // One word: bare characters and double-quoted stretches up to the next
+    // blank outside quotes. Inside quotes a backslash keeps the next
+    // character (\" and \\); an apostrophe is an ordinary character.
     std::string word;
     while (i < line.size() && !blank(i) && line[i] != '#') {
-      const char c = line[i];
-      if (c != '"' && c != '\'') {
-        word += c;
-        ++i;
+      if (line[i] != '"') {
+        word += line[i++];
         continue;
       }
       const std::size_t opening = i++;
       bool closed = false;
       while (i < line.size()) {
-        if (line[i] == c) {
+        if (line[i] == '"') {
           closed = true;
           ++i;
           break;
         }
-        if (c == '"' && line[i] == '\\' && i + 1 < line.size()) ++i;
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
         word += line[i++];
       }
       if (!closed) {

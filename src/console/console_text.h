@@ -20,9 +20,8 @@ std::string fixed3(double value);
 std::string plainNumber(double value);
 
 // The words of a command line, split at blanks; everything from a '#' outside
-// quotes on is a comment. Double or single quotes keep blanks (and '#') in a
-// word, as a shell's do; a quote left open gives no words and, in `problem`,
-// why.
+// quotes on is a comment. Double quotes keep blanks (and '#') in a word, as a
+// shell's do; a quote left open gives no words and, in `problem`, why.
 std::vector<std::string> splitCommand(std::string_view line, std::string* problem = nullptr);
 
 // Strict readers of command arguments; empty for anything malformed.

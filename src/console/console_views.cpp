@@ -166,8 +166,19 @@ bool defaultsWrite(Console& console, const Args& args) {
   return true;
 }
 
+// As the defaults tool in Terminal: removes one setting of the app's domain.
+bool defaultsDelete(Console& console, const Args& args) {
+  if (args.size() != 2) return console.error("defaults delete needs KEY");
+  auto& store = platform::UserDefaults::standard();
+  const auto keys = store.keys();
+  if (std::find(keys.begin(), keys.end(), args[1]) == keys.end()) return console.error("no setting " + quotedText(args[1]));
+  store.remove(args[1]);
+  return true;
+}
+
 bool defaults(Console& console, const Args& args) {
   if (!args.empty() && args[0] == "write") return defaultsWrite(console, args);
+  if (!args.empty() && args[0] == "delete") return defaultsDelete(console, args);
   if (args.size() > 1) return console.usageError("defaults");
   const std::string prefix = args.empty() ? std::string() : args[0];
   auto& store = platform::UserDefaults::standard();
@@ -191,8 +202,10 @@ const std::vector<Command>& viewCommands() {
        monitor, NeedsApp::yes, WhileAlertOpen::refused, 1, 4},
       {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
        1, 2},
-      {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE",
-       "the app's settings; write stores one as the defaults tool in Terminal does (quotes keep blanks)", defaults, NeedsApp::yes,
+      {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE | delete KEY",
+       "the app's settings; write stores one and delete removes one, as the defaults tool in Terminal does (quotes "
+       "keep blanks)",
+       defaults, NeedsApp::yes,
        WhileAlertOpen::allowed, 0, 4},
   };
   return part;

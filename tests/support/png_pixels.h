@@ -25,8 +25,12 @@ struct Png {
     return static_cast<int>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
   }
   int alpha(int x, int y) const { return static_cast<int>(pixel(x, y) >> 24 & 0xFF); }
-
- private:
+  // How much redder than green the pixel is.
+  int redness(int x, int y) const {
+    const auto p = pixel(x, y);
+    return static_cast<int>(p >> 16 & 0xFF) - static_cast<int>(p >> 8 & 0xFF);
+  }
+  // The pixel as cairo keeps it: 0xAARRGGBB.
   std::uint32_t pixel(int x, int y) const {
     cairo_surface_flush(surface);
     const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
