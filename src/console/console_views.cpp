@@ -223,7 +223,8 @@ const std::vector<Command>& viewCommands() {
       {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
        1, 2},
       {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE | write KEY -array [TYPE VALUE]... | delete KEY",
-       "the app's settings; write stores one (or a list) and delete removes one, as the defaults tool in Terminal does",
+       "the app's settings; write stores one (or a list) and delete removes one, as the defaults tool in Terminal does "
+       "(quotes keep blanks)",
        defaults, NeedsApp::yes, WhileAlertOpen::allowed, 0, kManyArguments},
   };
   return part;

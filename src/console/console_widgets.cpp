@@ -27,6 +27,17 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
   return out;
 }
 
+// A path of titles as the person wrote it: a title written in quotes (the
+// only way a word holds a blank) is quoted again, as the path's messages echo it.
+std::string joinedPath(const std::vector<std::string>& words) {
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const bool quote = words[i].find(' ') != std::string::npos;
+    out += (i > 0 ? " " : "") + (quote ? "\"" + words[i] + "\"" : words[i]);
+  }
+  return out;
+}
+
 // The status item whose menu the person opens: the first visible one with a menu.
 std::shared_ptr<platform::StatusItem> statusItemWithMenu() {
   for (auto& item : platform::sim::statusItems())
@@ -182,7 +193,7 @@ bool click(Console& console, const Args& args) {
   if (args.empty()) return console.error("click needs the titles of an item, submenus separated by \" > \"");
   auto status = statusItemWithMenu();
   if (!status) return console.error("no status item with a menu is in the menu bar");
-  const std::string path = joined(args, 0);
+  const std::string path = joinedPath(args);
   auto matches = itemsAtPath(*status->menu, pathSegments(path));
   if (matches.empty()) return console.error("the menu has no item " + quotedText(path));
   // Items the person cannot see do not make a path ambiguous.
@@ -262,7 +273,7 @@ bool pressInWindow(Console& console, const platform::Window& window, const std::
 
 bool press(Console& console, const Args& args) {
   if (args.empty()) return console.error("press needs the identifier, title or action of a button");
-  const std::string path = joined(args, 0);
+  const std::string path = joinedPath(args);
   const auto segments = pathSegments(path);
   if (segments.size() > 2) return console.error("press takes [HEADER >] ID");
   const std::string name = segments.back();

@@ -366,8 +366,11 @@ TEST_F(OneShotTest, ResetDisplayControllerShowsItsSymbolOnEveryTarget) {
 TEST_F(OneShotTest, QuitAsksTheApplicationToTerminate) {
   launch();
   const int before = platform::Application::shared()->terminateRequests();
+  markLog();
   keyboard().quitApp();
   EXPECT_EQ(platform::Application::shared()->terminateRequests(), before + 1);
+  EXPECT_TRUE(loggedContains("quitApp keyboard event registered"));
+  EXPECT_TRUE(loggedContains("terminate: requested by keyboard"));
 }
 
 }  // namespace

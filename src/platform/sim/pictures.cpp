@@ -22,6 +22,7 @@
 #include "platform/widgets/scroll_view.h"
 #include "platform/widgets/segmented_control.h"
 #include "platform/widgets/slider.h"
+#include "platform/widgets/symbol_pictures.h"
 #include "platform/widgets/text_field.h"
 
 namespace platform::sim {
@@ -119,6 +120,25 @@ bool paint(Size size, double scale, const std::string& path, std::string& why, S
   return ok;
 }
 
+// An image as the system draws it: a symbol as its picture in the tint (else
+// the label colour of the appearance), an asset of the app as a labelled box.
+void drawImage(GraphicsContext& cx, const Image& image, Rect r, std::optional<Color> tint, AppearanceName appearance) {
+  if (image.isSymbol && drawSymbolPicture(cx, image, r, tint.value_or(resolveColor(NamedColor::label, appearance))))
+    return;
+  cx.drawImage(image.name, r);
+}
+
+// Where an image view shows its image: scaled down to fit, never up, centred.
+Rect imageRect(const ImageView& view, Rect bounds) {
+  const Size natural = view.image->size;
+  if (view.imageScaling != ImageScaling::proportionallyDown || !(natural.width > 0) || !(natural.height > 0))
+    return bounds;
+  const double scale = std::min({1.0, bounds.size.width / natural.width, bounds.size.height / natural.height});
+  const Size shown{natural.width * scale, natural.height * scale};
+  return makeRect(bounds.origin.x + (bounds.size.width - shown.width) / 2,
+                  bounds.origin.y + (bounds.size.height - shown.height) / 2, shown.width, shown.height);
+}
+
 // Draws a display as the desktop picture shows it, into `r` (picture
 // coordinates, y up): its desktop at its light level, the windows on it,
 // its name, mode and light. `place` turns global bounds (y down) into picture
@@ -208,8 +228,15 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
                            box->borderWidth);
     }
   } else if (auto* slider = dynamic_cast<const Slider*>(&v)) {
-    slider->cell()->drawBar(slider->cell()->barRect(Flipped::no), Flipped::no, cx);
-    slider->cell()->drawKnob(slider->cell()->knobRect(Flipped::no), cx);
+    // The cell answers in the slider's own coordinates; a flipped slider's
+    // rectangles are turned over into the picture's y-up ones.
+    const Flipped flipped = slider->isFlipped() ? Flipped::yes : Flipped::no;
+    auto upright = [&](Rect r) {
+      if (flipped == Flipped::yes) r.origin.y = b.size.height - r.origin.y - r.size.height;
+      return r;
+    };
+    slider->cell()->drawBar(upright(slider->cell()->barRect(flipped)), Flipped::no, cx);
+    slider->cell()->drawKnob(upright(slider->cell()->knobRect(flipped)), cx);
   } else if (auto* scroll = dynamic_cast<const ScrollView*>(&v)) {
     if (scroll->drawsBackground && scroll->backgroundColor) cx.fillRect(b, *scroll->backgroundColor);
   } else if (auto* seg = dynamic_cast<const SegmentedControl*>(&v)) {
@@ -265,7 +292,7 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
       cx.strokeRoundedRect(mark, r, Color{0, 0, 0, 0.3}, 0.5);
       x = 20;
     } else if (button->image && button->title.empty()) {
-      cx.drawImage(button->image->name, b);
+      drawImage(cx, *button->image, b, button->contentTintColor, appearance);
     } else if (button->isBordered) {
       cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
       cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
@@ -287,7 +314,7 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
     cx.drawText(text->stringValue, {x, std::max(0.0, b.size.height - s.height)}, text->font,
                 text->textColor.value_or(label));
   } else if (auto* image = dynamic_cast<const ImageView*>(&v)) {
-    if (image->image) cx.drawImage(image->image->name, b);
+    if (image->image) drawImage(cx, *image->image, imageRect(*image, b), image->contentTintColor, appearance);
   }
 }
 
@@ -298,19 +325,22 @@ struct WholeDocument {
   double extra = 0;
 };
 
-void drawTree(const View& v, GraphicsContext& cx, const WholeDocument& whole = {}) {
+void drawTree(const View& v, GraphicsContext& cx, const WholeDocument& whole = {}, const View* superview = nullptr) {
   if (v.isHidden() || v.alphaValue() <= 0) return;
   cx.saveState();
   // A translucent view and its subviews are composited at its alpha.
   const bool translucent = v.alphaValue() < 1;
   if (translucent) cx.beginTransparencyLayer(v.alphaValue());
-  cx.translate(v.frame().origin.x, v.frame().origin.y);
+  // In a flipped superview the frame's y runs down from its top edge.
+  double y = v.frame().origin.y;
+  if (superview && superview->isFlipped()) y = superview->bounds().size.height - y - v.frame().size.height;
+  cx.translate(v.frame().origin.x, y);
   const_cast<View&>(v).viewWillDraw();
   if (&v == whole.scroll) {
     cx.translate(0, -whole.extra);
     if (whole.scroll->drawsBackground && whole.scroll->backgroundColor)
       cx.fillRect(makeRect(0, 0, v.frame().size.width, v.frame().size.height + whole.extra), *whole.scroll->backgroundColor);
-    if (auto document = whole.scroll->documentView()) drawTree(*document, cx, whole);
+    if (auto document = whole.scroll->documentView()) drawTree(*document, cx, whole, &v);
   } else {
     drawDefaultLook(v, cx);
     drawLayerContents(v, cx);
@@ -318,7 +348,7 @@ void drawTree(const View& v, GraphicsContext& cx, const WholeDocument& whole = {
     const_cast<View&>(v).draw({{0, 0}, v.frame().size}, cx);
     const Rect bounds = v.bounds();
     cx.translate(-bounds.origin.x, -bounds.origin.y);
-    for (auto& sub : v.subviews()) drawTree(*sub, cx, whole);
+    for (auto& sub : v.subviews()) drawTree(*sub, cx, whole, &v);
   }
   if (translucent) cx.endTransparencyLayer();
   cx.restoreState();
@@ -384,7 +414,7 @@ void drawMenu(const Menu& menu, GraphicsContext& cx, AppearanceName appearance) 
                                                                         : resolveColor(NamedColor::secondaryLabel, appearance);
       double x = 20;
       if (item->image) {
-        cx.drawImage(item->image->name, makeRect(20, top + 3, 16, 16));
+        drawImage(cx, *item->image, makeRect(20, top + 3, 16, 16), text, appearance);
         x = 42;
       }
       if (item->state == ControlState::on && item->onStateImage) cx.drawText("\u2713", {6, top + 3}, font, text);
