@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "menu/display_actions.h"
 #include "menu/submenu_items.h"
+#include "menu/submenu_parent.h"
 #include "ui/gui_menu_items.h"
 
 namespace orvane {
@@ -64,11 +65,11 @@ std::shared_ptr<platform::MenuItem> makeArrangementSubmenu(const std::shared_ptr
   }
   if (others.empty()) return nullptr;
   if (others.size() == 1)
-    return holderItem("Move Next to " + others.front()->displayedName(), "rectangle.3.offgrid",
+    return makeSubmenuParent("Move Next to " + others.front()->displayedName(), "rectangle.3.offgrid",
                       positionsMenu(*display, *others.front()));
   auto menu = std::make_shared<platform::Menu>();
-  for (auto& other : others) menu->addItem(holderItem(other->displayedName(), "", positionsMenu(*display, *other)));
-  return holderItem("Move Next to", "rectangle.3.offgrid", menu);
+  for (auto& other : others) menu->addItem(makeSubmenuParent(other->displayedName(), "", positionsMenu(*display, *other)));
+  return makeSubmenuParent("Move Next to", "rectangle.3.offgrid", menu);
 }
 
 std::shared_ptr<platform::MenuItem> makeProtectionSubmenu(const std::shared_ptr<Display>& display) {
@@ -103,12 +104,12 @@ std::shared_ptr<platform::MenuItem> makeProtectionSubmenu(const std::shared_ptr<
     addSwitch("Protect Main Status", "protectAsMain:", on);
   }
   menu->addItem(platform::MenuItem::separator());
-  menu->addItem(actionItem("Enable All Protections", "protectAll:", display->tagNumber, menuSymbol("checkmark.shield")));
+  menu->addItem(actionItem("Enable All Protections", "protectAll:", display->tagNumber, menuIconName("checkmark.shield")));
   menu->addItem(
-      actionItem("Disable All Protections", "protectRemoveAll:", display->tagNumber, menuSymbol("shield.slash")));
+      actionItem("Disable All Protections", "protectRemoveAll:", display->tagNumber, menuIconName("shield.slash")));
   menu->addItem(platform::MenuItem::separator());
-  menu->addItem(warningLineItem("⚠ Only settings made via the app are protected!"));
-  return holderItem("Config Protection", "shield.lefthalf.fill", menu);
+  menu->addItem(makeTextLine("⚠ Only settings made via the app are protected!", TextLineWeight::regular, 11));
+  return makeSubmenuParent("Config Protection", "shield.lefthalf.fill", menu);
 }
 
 }  // namespace orvane

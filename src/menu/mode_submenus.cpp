@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "display/resolution_order.h"
 #include "menu/submenu_items.h"
+#include "menu/submenu_parent.h"
 #include "platform/graphics/displays.h"
 #include "ui/gui_menu_items.h"
 
@@ -68,10 +69,10 @@ std::shared_ptr<platform::MenuItem> alternativesSubmenu(const Display& display, 
         more->addItem(item);
     }
     menu->addItem(platform::MenuItem::separator());
-    menu->addItem(holderItem(names.moreTitle, "ellipsis.circle", more));
+    menu->addItem(makeSubmenuParent(names.moreTitle, "ellipsis.circle", more));
   }
   if (menu->numberOfItems() < 2) return nullptr;
-  return holderItem(names.title, names.image, menu);
+  return makeSubmenuParent(names.title, names.image, menu);
 }
 
 // The display's alternatives (its current size, density and safety) that
@@ -132,7 +133,7 @@ std::shared_ptr<platform::MenuItem> makeRotationSubmenu(const std::shared_ptr<Di
     params.action = "displayOrientation:";
     menu->addItem(GUI::makeStateMenuItem(params));
   }
-  return holderItem("Screen Rotation", "rotate.right", menu);
+  return makeSubmenuParent("Screen Rotation", "rotate.right", menu);
 }
 
 }  // namespace orvane

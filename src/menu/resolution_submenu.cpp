@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "display/resolution_order.h"
 #include "menu/submenu_items.h"
+#include "menu/submenu_parent.h"
 #include "ui/gui_menu_items.h"
 
 namespace orvane {
@@ -21,13 +22,18 @@ struct ResolutionMenuOptions {
   bool hideLowResolution = setting(PrefKey::hideLowResolutionOption);
 };
 
+// A section's header: bold 13-point text in the header text colour.
+std::shared_ptr<platform::MenuItem> headerLine(const std::string& title) {
+  return makeTextLine(title, TextLineWeight::bold, 13);
+}
+
 void add(platform::Menu& menu, const std::shared_ptr<platform::MenuItem>& item) {
   if (item) menu.addItem(item);
 }
 
 // A numbered symbol ("3.circle"), filled when it stands for the active mode.
 std::string circledSymbol(const std::string& letter, bool active) {
-  return menuSymbol(letter + ".circle" + (active ? ".fill" : ""));
+  return menuIconName(letter + ".circle" + (active ? ".fill" : ""));
 }
 
 // "2560x1440 HiDPI, 60Hz", with the depth when the option asks for it, and
@@ -44,7 +50,7 @@ std::string favoriteTitle(const DisplayResolutionFavorite& favorite, const Resol
 // The favourites, the submenu that saves the current mode as one and the one
 // that removes them.
 void addFavorites(platform::Menu& menu, const Display& display, const ResolutionMenuOptions& options) {
-  menu.addItem(sectionHeaderItem("Favorites"));
+  menu.addItem(headerLine("Favorites"));
   const auto& favorites = display.resolutionFavorites;
   for (const auto& [number, favorite] : favorites) {
     const std::string n = std::to_string(number);
@@ -69,7 +75,7 @@ void addFavorites(platform::Menu& menu, const Display& display, const Resolution
                              displayValueTag(display, number), circledSymbol(n, false)));
   }
   save->addItem(platform::MenuItem::separator());
-  menu.addItem(holderItem("Set Current As", "plus.circle", save));
+  menu.addItem(makeSubmenuParent("Set Current As", "plus.circle", save));
 
   if (!favorites.empty()) {
     auto remove = std::make_shared<platform::Menu>();
@@ -78,8 +84,8 @@ void addFavorites(platform::Menu& menu, const Display& display, const Resolution
         remove->addItem(actionItem("Favorite " + std::to_string(number), "removeFavorite:", tag,
                                    circledSymbol(std::to_string(number), false)));
     remove->addItem(platform::MenuItem::separator());
-    remove->addItem(actionItem("Remove All", "removeFavorite:", displayValueTag(display, 0), menuSymbol("trash")));
-    menu.addItem(holderItem("Remove", "minus.circle", remove));
+    remove->addItem(actionItem("Remove All", "removeFavorite:", displayValueTag(display, 0), menuIconName("trash")));
+    menu.addItem(makeSubmenuParent("Remove", "minus.circle", remove));
   }
 }
 
@@ -131,7 +137,7 @@ void addModeLists(platform::Menu& menu, const Display& display, const Resolution
     for (const auto& [number, mode] : order) {
       if (!qualifies(mode, hiDPI)) continue;
       if (!headed) {
-        menu.addItem(sectionHeaderItem(header));
+        menu.addItem(headerLine(header));
         headed = true;
       }
       const std::pair size{mode.width, mode.height};
@@ -152,7 +158,7 @@ void addModeLists(platform::Menu& menu, const Display& display, const Resolution
   if (!(options.hideLowResolution && hiDPIAdded > 0)) {
     if (hiDPIAdded > 0) {
       menu.addItem(platform::MenuItem::separator());
-      menu.addItem(sectionHeaderItem(options.additional ? "Low Resolution (LoDPI)" : "LoDPI, " + current));
+      menu.addItem(headerLine(options.additional ? "Low Resolution (LoDPI)" : "LoDPI, " + current));
     }
     addList(false, "", /*headerFirst=*/false);
   }
@@ -166,7 +172,7 @@ void addModeLists(platform::Menu& menu, const Display& display, const Resolution
     if (shown.contains(number) || (mode.isInvalid && !options.allowInvalid)) continue;
     add(*more, modeItem(display, number, display.resolutionTitle(number, moreStyle), mode.isActive));
   }
-  menu.addItem(holderItem("More Resolutions", "ellipsis.circle", more));
+  menu.addItem(makeSubmenuParent("More Resolutions", "ellipsis.circle", more));
 }
 
 }  // namespace
@@ -183,13 +189,13 @@ std::shared_ptr<platform::MenuItem> makeResolutionSubmenu(const std::shared_ptr<
     menu->addItem(platform::MenuItem::separator());
     if (auto tag = displayValueTag(*display, *previous))
       menu->addItem(actionItem("Undo Last Mode Change", "displayResolution:", tag,
-                               menuSymbol("arrowshape.turn.up.backward.circle")));
+                               menuIconName("arrowshape.turn.up.backward.circle")));
     menu->addItem(platform::MenuItem::separator());
   } else if (!display->isDummy) {
     menu->addItem(platform::MenuItem::separator());
   }
   addModeLists(*menu, *display, options);
-  return holderItem("Set Resolution", "rectangle.stack", menu);
+  return makeSubmenuParent("Set Resolution", "rectangle.stack", menu);
 }
 
 }  // namespace orvane

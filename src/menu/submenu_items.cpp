@@ -1,52 +1,10 @@
 #include "menu/submenu_items.h"
 
 #include "base/packed_tag.h"
-#include "base/prefs.h"
 #include "display/display.h"
-#include "platform/widgets/application.h"
-#include "platform/widgets/named_colors.h"
 #include "ui/gui_menu_items.h"
 
 namespace orvane {
-namespace {
-
-platform::Color headerTextColor() {
-  return platform::resolveColor(platform::NamedColor::headerText,
-                                platform::Application::shared()->effectiveAppearance());
-}
-
-}  // namespace
-
-bool menuIconsHidden() { return prefs().boolForKey(prefsKey(PrefKey::hideMenuIcons)); }
-
-std::string menuSymbol(const std::string& name) { return menuIconsHidden() ? std::string() : name; }
-
-std::shared_ptr<platform::MenuItem> holderItem(const std::string& title, const std::string& imageName,
-                                               const std::shared_ptr<platform::Menu>& submenu) {
-  GUI::MenuItemParams params;
-  params.title = title;
-  params.imageName = menuSymbol(imageName);
-  auto item = GUI::makeMenuItem(params);
-  item->setSubmenu(submenu);
-  return item;
-}
-
-std::shared_ptr<platform::MenuItem> sectionHeaderItem(const std::string& title) {
-  GUI::InfoMenuItemParams params;
-  params.title = title;
-  params.textColor = headerTextColor();
-  params.bold = true;
-  params.fontSize = 13;
-  return GUI::makeInfoMenuItem(params);
-}
-
-std::shared_ptr<platform::MenuItem> warningLineItem(const std::string& title) {
-  GUI::InfoMenuItemParams params;
-  params.title = title;
-  params.textColor = headerTextColor();
-  params.fontSize = 11;
-  return GUI::makeInfoMenuItem(params);
-}
 
 std::shared_ptr<platform::MenuItem> actionItem(const std::string& title, const std::string& action,
                                                std::optional<std::int64_t> tag, const std::string& imageName) {

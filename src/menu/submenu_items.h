@@ -1,6 +1,7 @@
-// The kinds of item the submenus of a display's entry are made of: holders
-// that carry a submenu, section headers and warning lines, plain action items
-// and mode items; and the tag that names a display and a value at once.
+// The items of a display's mode and arrangement submenus beside the parents
+// and text lines of submenu_parent.h: plain action items and mode items, the
+// tag that names a display and a value at once, and the descending sorts of
+// mode lists.
 #pragma once
 
 #include <algorithm>
@@ -17,22 +18,8 @@ namespace orvane {
 
 class Display;
 
-// Whether "hideMenuIcons" leaves the symbol images out of ordinary items.
-bool menuIconsHidden();
-// `name`, or empty (no image) when "hideMenuIcons" is set.
-std::string menuSymbol(const std::string& name);
-
-// An item with a title, no action and an empty key equivalent, carrying
-// `submenu`; its image is the symbol `imageName` unless "hideMenuIcons" is set.
-std::shared_ptr<platform::MenuItem> holderItem(const std::string& title, const std::string& imageName,
-                                               const std::shared_ptr<platform::Menu>& submenu);
-// A section's header line: bold 13-point system font in the header text colour.
-std::shared_ptr<platform::MenuItem> sectionHeaderItem(const std::string& title);
-// A warning line under a submenu's commands: regular 11-point system font in
-// the header text colour.
-std::shared_ptr<platform::MenuItem> warningLineItem(const std::string& title);
 // An enabled item sending `action` with `tag`; `imageName` is shown as given
-// (callers pass menuSymbol(...) where "hideMenuIcons" applies).
+// (callers pass menuIconName(...) where "hideMenuIcons" applies).
 std::shared_ptr<platform::MenuItem> actionItem(const std::string& title, const std::string& action,
                                                std::optional<std::int64_t> tag, const std::string& imageName);
 
