@@ -60,6 +60,7 @@ std::string displayLine(const platform::sim::DisplayState& d) {
   if (d.hiDPI) line += " hidpi";
   if (d.isVirtual) line += " virtual";
   line += " rotation=" + std::to_string(d.rotation);
+  if (d.reportedRotation) line += " reported=" + plainNumber(*d.reportedRotation);
   line += std::string(" main=") + (d.main ? "yes" : "no");
   line += " mirrors=" + (d.mirrorOf ? std::to_string(*d.mirrorOf) : std::string("-"));
   line += " brightness=" + (d.hasNativeBrightness ? fixed3(d.brightness) : std::string("-"));

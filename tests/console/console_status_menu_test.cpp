@@ -72,8 +72,12 @@ TEST_F(StatusMenuCommands, AmbiguousButtonsAndPathsNameTheirMatches) {
       << ambiguous[0];
   EXPECT_EQ(step("press Nowhere > collapsibleClicked:"),
             std::vector<std::string>{"error: the menu has no entry \"Nowhere\""});
+  EXPECT_EQ(step("click \"Color LCD\" > Set Refresh"),
+            std::vector<std::string>{"error: the menu has no item \"\\\"Color LCD\\\" > Set Refresh\""});
+  // An item shown only while its entry is expanded cannot be clicked before.
   EXPECT_EQ(step("click \"Color LCD\" > Set Resolution"),
-            std::vector<std::string>{"error: the menu has no item \"\\\"Color LCD\\\" > Set Resolution\""});
+            std::vector<std::string>{
+                "error: cannot click \"\\\"Color LCD\\\" > Set Resolution\": the item is hidden"});
   // The bottom row's buttons are found by their action.
   EXPECT_TRUE(step("press prefsClicked:").empty());
 }

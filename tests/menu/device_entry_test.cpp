@@ -127,6 +127,7 @@ TEST_F(DeviceEntry, AnEntryWithNothingToShowHasAHeaderThatCannotCollapse) {
   for (auto key : {PrefKey::menuLevelBrightness, PrefKey::menuLevelContrast, PrefKey::menuLevelVolume,
                    PrefKey::menuLevelResolution, PrefKey::menuLevelToggles})
     orvane::prefs().set(orvane::prefsKey(key), std::int64_t{3});
+  hideEntrySubmenus();
   display(2)->mirrorTargetDisplayIdList = {4};
   display(2)->resolutionSlider.reset();
   orvane::updateMenu();

@@ -36,6 +36,7 @@ class MenuActions : public StatusMenuTest {
 };
 
 TEST_F(MenuActions, HeaderClickCollapsesTheEntryAndRebuilds) {
+  hideEntrySubmenus();
   const auto key = display(2)->prefsKey(PrefKey::isMenuCollapsed);
   header("Norvik 27Q")->clickableButton->performClick();
   EXPECT_TRUE(orvane::prefs().boolForKey(key));

@@ -9,6 +9,7 @@
 
 #include "app/app_fixture.h"
 #include "app/display_registry.h"
+#include "base/prefs.h"
 #include "display/display.h"
 #include "menu/menu_header.h"
 #include "menu/status_menu.h"
@@ -30,6 +31,17 @@ class StatusMenuTest : public AppTest {
   void setSystem(int major, int minor = 0) { platform::sim::setOperatingSystemVersion(major, minor, 0); }
 
   static std::vector<std::shared_ptr<platform::MenuItem>> items() { return orvane::statusMenu()->items(); }
+
+  // Builds no submenu in the display entries (their menu levels at 3), for
+  // the tests of the entries' frame and sliders; takes effect at the next rebuild.
+  static void hideEntrySubmenus() {
+    using orvane::PrefKey;
+    for (PrefKey key : {PrefKey::menuLevelMirror, PrefKey::menuLevelStream, PrefKey::menuLevelPIP,
+                        PrefKey::menuLevelResolutionMenu, PrefKey::menuLevelRefreshRate, PrefKey::menuLevelColorDepth,
+                        PrefKey::menuLevelRotation, PrefKey::menuLevelColortable, PrefKey::menuLevelDDCAdjustments,
+                        PrefKey::menuLevelDDCInput, PrefKey::menuLevelMove, PrefKey::menuLevelConfigProtection})
+      orvane::prefs().set(orvane::prefsKey(key), std::int64_t{3});
+  }
 
   // The header views of the menu, in order.
   static std::vector<std::shared_ptr<orvane::MenuViewHeader>> headers() {

@@ -22,6 +22,7 @@ void setInt(PrefKey key, std::int64_t value) { orvane::prefs().set(orvane::prefs
 using MenuRebuild = StatusMenuTest;
 
 TEST_F(MenuRebuild, EntriesInNameOrderThenToolsAndTheBottomRow) {
+  hideEntrySubmenus();
   launchApp();
   const auto all = items();
   ASSERT_FALSE(all.empty());
@@ -126,6 +127,7 @@ TEST_F(MenuRebuild, ADisplayHiddenFromTheMenuStillCountsForTheHeaders) {
 }
 
 TEST_F(MenuRebuild, ExpandedOnlyItemsFoldAndUnfoldInPlace) {
+  hideEntrySubmenus();
   launchApp();
   for (PrefKey key : {PrefKey::menuLevelBrightness, PrefKey::menuLevelVolume, PrefKey::menuLevelResolution})
     setInt(key, 2);
