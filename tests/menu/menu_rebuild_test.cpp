@@ -21,8 +21,16 @@ void setInt(PrefKey key, std::int64_t value) { orvane::prefs().set(orvane::prefs
 
 using MenuRebuild = StatusMenuTest;
 
+// The display submenus' levels at "not built": only the sliders are left.
+void hideDisplaySubmenus() {
+  for (PrefKey key : {PrefKey::menuLevelColortable, PrefKey::menuLevelDDCAdjustments, PrefKey::menuLevelDDCInput})
+    setInt(key, 3);
+}
+
 TEST_F(MenuRebuild, EntriesInNameOrderThenToolsAndTheBottomRow) {
   launchApp();
+  hideDisplaySubmenus();
+  orvane::updateMenu();
   const auto all = items();
   ASSERT_FALSE(all.empty());
   EXPECT_TRUE(all.front()->isHidden);
@@ -127,6 +135,7 @@ TEST_F(MenuRebuild, ADisplayHiddenFromTheMenuStillCountsForTheHeaders) {
 
 TEST_F(MenuRebuild, ExpandedOnlyItemsFoldAndUnfoldInPlace) {
   launchApp();
+  hideDisplaySubmenus();
   for (PrefKey key : {PrefKey::menuLevelBrightness, PrefKey::menuLevelVolume, PrefKey::menuLevelResolution})
     setInt(key, 2);
   orvane::updateMenu();
