@@ -24,4 +24,12 @@ inline std::vector<int> setsOnBus(std::uint32_t displayID, std::uint8_t code, st
   return out;
 }
 
+// The same with the repeated cycles of one write folded into one value.
+inline std::vector<int> writesOnBus(std::uint32_t displayID, std::uint8_t code) {
+  std::vector<int> out;
+  for (int value : setsOnBus(displayID, code))
+    if (out.empty() || out.back() != value) out.push_back(value);
+  return out;
+}
+
 }  // namespace orvane_test
