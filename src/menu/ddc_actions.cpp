@@ -56,6 +56,15 @@ std::shared_ptr<Display> displayOfSender(platform::Object* sender) {
   return displayWithTag(senderTag(sender), IncludeMementos::no);
 }
 
+// The sender's display once the person confirmed the warning (or silenced it
+// for good before); none otherwise.
+std::shared_ptr<Display> confirmedDisplay(platform::Object* sender, const char* message, const std::string& warning,
+                                          PrefKey dismissal) {
+  auto display = displayOfSender(sender);
+  if (!display || !GUI::confirm(message, warning, platform::AlertStyle::warning, dismissal, false)) return nullptr;
+  return display;
+}
+
 // Before a display goes dark: when it is the main display, or the only one,
 // the person is asked once more ("... turn it off" / "... turn the backlight
 // off"). Whether to go on.
@@ -140,32 +149,23 @@ void ddcValuesReset(platform::Object* sender) {
 }
 
 void ddcPowerOff(platform::Object* sender) {
-  auto display = displayOfSender(sender);
-  if (!display) return;
-  if (!GUI::confirm("DDC Power Off", kPowerOffWarning, platform::AlertStyle::warning,
-                    PrefKey::warningDismissedDdcPowerOff, false))
-    return;
-  if (!confirmDarkening(*display, "Turn Display Off?", "turn it off")) return;
+  auto display = confirmedDisplay(sender, "DDC Power Off", kPowerOffWarning, PrefKey::warningDismissedDdcPowerOff);
+  if (!display || !confirmDarkening(*display, "Turn Display Off?", "turn it off")) return;
   if (auto ddc = ddcController(*display)) ddc->powerOff();
 }
 
 void ddcBacklightOn(platform::Object* sender) {
-  auto display = displayOfSender(sender);
+  auto display = confirmedDisplay(sender, "DDC Backlight Control", kBacklightWarning,
+                                  PrefKey::warningDismissedDdcBacklight);
   if (!display) return;
-  if (!GUI::confirm("DDC Backlight Control", kBacklightWarning, platform::AlertStyle::warning,
-                    PrefKey::warningDismissedDdcBacklight, false))
-    return;
   if (auto ddc = ddcController(*display)) ddc->setBacklight(true, DDC::BacklightForce::yes, DDC::BacklightWait::no);
   updateMenu();
 }
 
 void ddcBacklightOff(platform::Object* sender) {
-  auto display = displayOfSender(sender);
-  if (!display) return;
-  if (!GUI::confirm("DDC Backlight Control", kBacklightWarning, platform::AlertStyle::warning,
-                    PrefKey::warningDismissedDdcBacklight, false))
-    return;
-  if (!confirmDarkening(*display, "Turn Display Backlight Off?", "turn the backlight off")) return;
+  auto display = confirmedDisplay(sender, "DDC Backlight Control", kBacklightWarning,
+                                  PrefKey::warningDismissedDdcBacklight);
+  if (!display || !confirmDarkening(*display, "Turn Display Backlight Off?", "turn the backlight off")) return;
   if (auto ddc = ddcController(*display)) ddc->setBacklight(false, DDC::BacklightForce::yes, DDC::BacklightWait::no);
   updateMenu();
 }
