@@ -28,6 +28,7 @@ const std::vector<Command>& commandTable() {
              &pictureCommands(),
              &inputCommands(),
              &osdCommands(),
+             &virtualCommands(),
          })
       all.insert(all.end(), part->begin(), part->end());
     return all;

@@ -3,17 +3,19 @@
 // or the key window. The status menu repeats titles from one display's entry
 // to the next, so a path or a button may be scoped to an entry by its
 // header's title; what still matches more than once is an error that lists
-// the matches.
+// the matches. An action can also be sent to the application delegate
+// directly, from a menu item made for it.
 #include <set>
 
+#include "base/packed_tag.h"
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_text.h"
 #include "menu/menu_bottom_icons.h"
 #include "menu/menu_header.h"
-#include "platform/sim/executor.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/menu_item.h"
 
 namespace orvane::console {
 namespace {
@@ -52,11 +54,6 @@ std::shared_ptr<platform::Control> findOnScreen(const std::string& idOrTitle) {
   return nullptr;
 }
 
-// Lets the work the person's action queued run before the next command.
-void settle(Console& console) {
-  if (console.onVirtualClock()) platform::sim::virtualClock().advance(0);
-}
-
 bool windowsCommand(Console& console, const Args& args) {
   if (!args.empty()) return console.error("windows takes no arguments");
   auto key = platform::Application::shared()->keyWindow();
@@ -77,11 +74,11 @@ bool menuCommand(Console& console, const Args& args) {
   if (!args.empty()) {
     if (!item->menu->isOpen()) return console.error("the menu is not open");
     platform::sim::closeMenu(item->menu);
-    settle(console);
+    console.settle();
     return true;
   }
   if (!item->menu->isOpen()) item->popUpMenu();
-  settle(console);
+  console.settle();
   console.print("menu " + std::to_string(item->menu->numberOfItems()) + " items");
   for (auto& line : platform::sim::menuDump(*item->menu)) console.print(line);
   return true;
@@ -194,7 +191,7 @@ bool click(Console& console, const Args& args) {
   if (!status->menu->isOpen()) status->popUpMenu();
   std::string why;
   const bool selected = platform::sim::selectItem(item, &why);
-  settle(console);
+  console.settle();
   if (!selected) return console.error("cannot click " + quotedText(path) + ": " + why);
   return true;
 }
@@ -286,7 +283,7 @@ bool press(Console& console, const Args& args) {
   if (!button->isEnabled || button->isHiddenOrHasHiddenAncestor())
     return console.error("the button " + quotedText(path) + " is disabled or hidden");
   button->performClick();
-  settle(console);
+  console.settle();
   return true;
 }
 
@@ -296,7 +293,7 @@ bool type(Console& console, const Args& args) {
   if (!field) return console.error("no text field " + quotedText(args[0]) + " in the open menu or the key window");
   if (!platform::sim::typeInto(*field, joined(args, 1)))
     return console.error("the text field " + quotedText(args[0]) + " cannot be edited");
-  settle(console);
+  console.settle();
   return true;
 }
 
@@ -307,7 +304,35 @@ bool choose(Console& console, const Args& args) {
   const std::string title = joined(args, 1);
   if (!platform::sim::choose(*popUp, title))
     return console.error("cannot choose " + quotedText(title) + " in " + quotedText(args[0]));
-  settle(console);
+  console.settle();
+  return true;
+}
+
+// Sends an action to the application delegate as a menu item would: the item
+// carries the tag (a device's tag number, with a value in bits 24-47) and the
+// identifier.
+bool action(Console& console, const Args& args) {
+  const std::string& selector = args[0];
+  auto item = platform::MenuItem::make("", selector);
+  if (args.size() >= 2) {
+    const std::string& text = args[1];
+    const auto colon = text.find(':');
+    auto device = parseUnsigned(text.substr(0, colon), 0xFFFFFFFF);
+    auto value = colon == std::string::npos ? std::optional<unsigned long long>(0)
+                                            : parseUnsigned(text.substr(colon + 1), 0xFFFFFFFF);
+    auto tag = device && value ? deviceValueTag(static_cast<std::int64_t>(*device), static_cast<std::int64_t>(*value))
+                               : std::nullopt;
+    if (!tag)
+      return console.error(quotedText(text) + " is not a tag: a tag number below 2^24, then optionally : and a value below 2^24");
+    item->tag = *tag;
+  }
+  if (args.size() == 3) item->identifier = args[2];
+  auto application = platform::Application::shared();
+  auto delegate = application->delegate();
+  if (!delegate) return console.error("the app has no application delegate");
+  if (!delegate->respondsTo(selector)) return console.error("the application delegate does not handle " + selector);
+  application->sendAction(selector, delegate, item.get());
+  console.settle();
   return true;
 }
 
@@ -329,6 +354,9 @@ const std::vector<Command>& widgetCommands() {
        kManyArguments},
       {"choose", "ID TITLE", "pick an item of a pop-up button", choose, NeedsApp::yes, WhileAlertOpen::refused, 2,
        kManyArguments},
+      {"action", "SELECTOR [TAG[:VALUE]] [IDENTIFIER]",
+       "send an action to the application delegate from a menu item with that tag (VALUE in bits 24-47) and identifier",
+       action, NeedsApp::yes, WhileAlertOpen::refused, 1, 3},
   };
   return part;
 }

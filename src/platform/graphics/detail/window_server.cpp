@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <set>
+#include <unordered_set>
 
 #include "platform/core/dispatch.h"
 #include "platform/core/notifications.h"
@@ -75,6 +76,24 @@ void encodeModeRecord(const ModeRecord& m, bool turned, std::span<std::uint8_t> 
   put32(out, L::scale, scaleBits);
 }
 
+std::string virtualDisplayUUID(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial) {
+  // A 64-bit mixer over the three numbers gives the first half, and mixed
+  // again the second: every digit depends on all three.
+  auto mix = [](std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  const std::uint64_t hi = mix(mix((static_cast<std::uint64_t>(vendor) << 32) | product) ^ serial);
+  const std::uint64_t lo = mix(hi);
+  char text[40];
+  std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(hi >> 32),
+                static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
+                static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
 std::vector<float> identityRamp(std::size_t count) {
   std::vector<float> t(count);
   for (std::size_t i = 0; i < count; ++i) t[i] = count < 2 ? 0.0f : static_cast<float>(i) / static_cast<float>(count - 1);
@@ -106,7 +125,11 @@ WindowServer::WindowServer() {
   // Registered here, on first use, so the hook is not lost to the linker.
   detail::registerResetHook("graphics", [] {
     auto& s = WindowServer::shared();
+    // Another application's displays are released once the lock is given
+    // back: their destructors take it (and find a fresh Mac).
+    std::vector<std::shared_ptr<VirtualDisplay>> others;
     std::lock_guard lock(s.mutex);
+    others.swap(s.otherApplicationDisplays);
     s.reset();
   });
 }
@@ -134,9 +157,19 @@ void WindowServer::reset() {
   zoom.reset();
   zoomFails = false;
   virtualDisplays.clear();
-  nextVirtualID = 0x4000;
-  refuseVirtualDisplays = false;
-  refuseVirtualSettings = false;
+  nextVirtualID = kFirstVirtualDisplayID;
+  virtualFaults = {};
+  reuseVirtualIDs = false;
+  lastVirtualID.clear();
+  placementChanges.clear();
+  liveVirtualDisplays = 0;
+  nextOtherApplicationSerial = 1;
+  announceUnchangedConfigurations = false;
+  streams.clear();
+  nextStream = 1;
+  nextSurface = 1;
+  refuseStreams = false;
+  cursorMoves.clear();
 }
 
 void WindowServer::reindex() {
@@ -193,8 +226,10 @@ bool WindowServer::attach(const machine::DisplayDescription& desc, const std::st
   if (desc.rotation % 90 != 0 || desc.rotation < 0 || desc.rotation > 270)
     return fail("rotation " + std::to_string(desc.rotation) + " is not 0, 90, 180 or 270");
   if (desc.gammaCapacity < 0 || desc.gammaCapacity > 4096) return fail("gammaCapacity is not from 0 to 4096");
-  std::set<std::uint32_t> numbers;
+  std::unordered_set<std::uint32_t> numbers;
+  numbers.reserve(desc.modes.size());
   SimDisplay d;
+  d.modes.reserve(desc.modes.size());
   d.description = desc;
   d.id = desc.displayID;
   for (std::size_t i = 0; i < desc.modes.size(); ++i) {
@@ -246,6 +281,34 @@ void WindowServer::detach(DisplayID id) {
     if (auto* other = find(r)) placeRightOfDesktop(*other);
   std::erase_if(brightnessObservers, [&](auto& entry) { return entry.first.first == id; });
   normaliseMain();
+  // The display's running streams end: each is sent its stopped call, and
+  // stays running in the record until its owner stops it.
+  for (auto& e : streams) {
+    if (e.record.display != id || e.record.state != sim::DisplayStreamRecord::State::running || e.record.sourceGone)
+      continue;
+    e.record.sourceGone = true;
+    if (e.stopCallQueued) continue;
+    e.stopCallQueued = true;
+    if (auto stream = e.stream.lock())
+      StreamAccess::queue(stream, DisplayStreamFrameStatus::stopped, nullptr, std::nullopt);
+  }
+}
+
+bool WindowServer::endVirtualDisplay(DisplayID id) {
+  auto it = std::find_if(virtualDisplays.begin(), virtualDisplays.end(), [&](auto& v) { return v.id == id; });
+  if (it == virtualDisplays.end()) return false;
+  if (auto handler = it->descriptor.terminationHandler) {
+    const Queue queue = it->descriptor.queue.value_or(mainQueue());
+    queue.async([handler, display = it->object.lock()] { handler("ended by the system", display); });
+  }
+  virtualDisplays.erase(it);
+  return true;
+}
+
+StreamEntry* WindowServer::stream(std::uint64_t id) {
+  for (auto& e : streams)
+    if (e.record.id == id) return &e;
+  return nullptr;
 }
 
 void WindowServer::placeRightOfDesktop(SimDisplay& d) {
