@@ -22,7 +22,6 @@ const std::vector<Command>& commandTable() {
              &overrideCommands(),
              &actionCommands(),
              &widgetCommands(),
-             &delegateActionCommands(),
              &sliderCommands(),
              &arrangementCommands(),
              &pictureCommands(),

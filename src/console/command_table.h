@@ -62,7 +62,6 @@ const std::vector<Command>& protectionCommands();  // console_protections.cpp
 const std::vector<Command>& overrideCommands();    // console_overrides.cpp
 const std::vector<Command>& actionCommands();   // console_commands.cpp
 const std::vector<Command>& widgetCommands();   // console_widgets.cpp
-const std::vector<Command>& delegateActionCommands();  // console_delegate_actions.cpp
 const std::vector<Command>& sliderCommands();   // console_sliders.cpp
 const std::vector<Command>& arrangementCommands();  // console_arrangement.cpp
 const std::vector<Command>& pictureCommands();      // console_pictures.cpp

@@ -66,6 +66,13 @@ class ColorDDCActions : public StatusMenuTest {
 };
 
 TEST_F(ColorDDCActions, PowerOffOfASecondaryDisplayWithTheWarningDismissedAsksNothing) {
+  // The laptop panel and the monitor: the monitor is the secondary of two.
+  std::string error;
+  ASSERT_TRUE(platform::sim::unplugDisplay(4, error)) << error;
+  advance(1.5);
+  ASSERT_EQ(orvane::allDisplays().size(), 2u);
+  ASSERT_FALSE(orvane::isMainDisplay(2));
+  markLog();
   dismiss(PrefKey::warningDismissedDdcPowerOff);
   send("ddcPowerOff:", norvik());
   EXPECT_TRUE(alerts().empty());
