@@ -28,6 +28,7 @@ const std::vector<Command>& commandTable() {
              &inputCommands(),
              &osdCommands(),
              &virtualCommands(),
+             &dummyCommands(),
          })
       all.insert(all.end(), part->begin(), part->end());
     return all;

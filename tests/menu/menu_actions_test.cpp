@@ -117,7 +117,7 @@ TEST_F(MenuActions, PowerButtonWithoutAnActionOnlyClosesTheMenu) {
 }
 
 TEST_F(MenuActions, PowerButtonOfAVirtualDisplaySwitchesItByItsOwnTag) {
-  auto dummy = std::make_shared<orvane::Dummy>(41);
+  auto dummy = orvane::Dummy::init(16, 9, 0, 41, orvane::Dummy::InitialConnection::disconnected, std::nullopt);
   ASSERT_TRUE(orvane::addDevice(dummy));
   orvane::prefs().set(dummy->prefsKey(PrefKey::customName), std::string("Side"));
   ASSERT_TRUE(dummy->connect(false));
