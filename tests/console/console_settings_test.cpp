@@ -34,7 +34,8 @@ TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilComman
   EXPECT_EQ(shown[0], "settings window 3 pane \"App Menu\" title \"Menu\"");
   auto contrastSliders = [&] {
     std::size_t n = 0;
-    for (auto& line : step("menu")) n += line.find("image=circle.righthalf.fill") != std::string::npos;
+    // The entries' own sliders: their rows are one level deep, those of submenus deeper.
+    for (auto& line : step("menu")) n += line.starts_with("    clickThruImageView") && line.ends_with("image=circle.righthalf.fill");
     step("menu close");
     return n;
   };

@@ -38,6 +38,8 @@ class MenuActions : public StatusMenuTest {
 TEST_F(MenuActions, HeaderClickCollapsesTheEntryAndRebuilds) {
   hideEntrySubmenus();
   const auto key = display(2)->prefsKey(PrefKey::isMenuCollapsed);
+  const auto shown = entryItems("Norvik 27Q").size();
+  ASSERT_GT(shown, 0u);
   header("Norvik 27Q")->clickableButton->performClick();
   EXPECT_TRUE(orvane::prefs().boolForKey(key));
   EXPECT_EQ(header("Norvik 27Q")->frame().size.height, 37);
@@ -46,7 +48,7 @@ TEST_F(MenuActions, HeaderClickCollapsesTheEntryAndRebuilds) {
   EXPECT_TRUE(orvane::statusMenu()->isOpen());
   header("Norvik 27Q")->clickableButton->performClick();
   EXPECT_FALSE(orvane::prefs().boolForKey(key));
-  EXPECT_EQ(entryItems("Norvik 27Q").size(), 3u);
+  EXPECT_EQ(entryItems("Norvik 27Q").size(), shown);
 
   // The tools header (tag 0): collapsed to its header, or into the bottom row when that takes the tools.
   orvane::prefs().set(orvane::prefsKey(PrefKey::collapseToolsMenuToIconRow), false);

@@ -21,9 +21,17 @@ void setInt(PrefKey key, std::int64_t value) { orvane::prefs().set(orvane::prefs
 
 using MenuRebuild = StatusMenuTest;
 
+// The display submenus' levels at "not built": only the sliders are left.
+void hideDisplaySubmenus() {
+  for (PrefKey key : {PrefKey::menuLevelColortable, PrefKey::menuLevelDDCAdjustments, PrefKey::menuLevelDDCInput})
+    setInt(key, 3);
+}
+
 TEST_F(MenuRebuild, EntriesInNameOrderThenToolsAndTheBottomRow) {
   hideEntrySubmenus();
   launchApp();
+  hideDisplaySubmenus();
+  orvane::updateMenu();
   const auto all = items();
   ASSERT_FALSE(all.empty());
   EXPECT_TRUE(all.front()->isHidden);
@@ -129,6 +137,7 @@ TEST_F(MenuRebuild, ADisplayHiddenFromTheMenuStillCountsForTheHeaders) {
 TEST_F(MenuRebuild, ExpandedOnlyItemsFoldAndUnfoldInPlace) {
   hideEntrySubmenus();
   launchApp();
+  hideDisplaySubmenus();
   for (PrefKey key : {PrefKey::menuLevelBrightness, PrefKey::menuLevelVolume, PrefKey::menuLevelResolution})
     setInt(key, 2);
   orvane::updateMenu();

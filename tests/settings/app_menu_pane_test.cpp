@@ -85,8 +85,13 @@ TEST_F(AppMenuPane, AFreshStoreShowsClosedSectionsAndEveryDefaultLevel) {
 
 TEST_F(AppMenuPane, ChoosingALevelStoresItAndRebuildsTheMenuButNotThePane) {
   show();
-  // The status menu's contrast sliders, by their image.
-  auto contrastSliders = [] { return linesWith(platform::sim::menuDump(*statusMenu()), "image=circle.righthalf.fill").size(); };
+  // The contrast sliders of the status menu's entries (not those of their submenus), by their image.
+  auto contrastSliders = [] {
+    std::size_t n = 0;
+    for (auto& line : platform::sim::menuDump(*statusMenu()))
+      n += line.starts_with("    clickThruImageView") && line.ends_with("image=circle.righthalf.fill");
+    return n;
+  };
   ASSERT_EQ(contrastSliders(), 0u);
   auto grid = pane().gridView;
   ASSERT_TRUE(platform::sim::choose(*control<platform::PopUpButton>(pane(), "menuLevelContrast"), "Show"));

@@ -1,4 +1,5 @@
 #include "platform/widgets/application.h"
+#include "platform/widgets/appearance_theme.h"
 
 #include <algorithm>
 #include <mutex>
@@ -130,6 +131,16 @@ bool Application::sendEvent(const WidgetEvent& event) {
 std::uint64_t pressedMouseButtons() {
   std::lock_guard lock(state().mutex);
   return state().pressedButtons;
+}
+
+AppearanceTheme appearanceThemeLegacy() {
+  std::lock_guard lock(state().mutex);
+  return isDarkAppearance(state().systemAppearance) ? AppearanceTheme::dark : AppearanceTheme::light;
+}
+
+void setAppearanceThemeLegacy(AppearanceTheme theme) {
+  std::lock_guard lock(state().mutex);
+  state().systemAppearance = theme == AppearanceTheme::dark ? AppearanceName::darkAqua : AppearanceName::aqua;
 }
 
 namespace detail {
