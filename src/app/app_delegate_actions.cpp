@@ -6,6 +6,7 @@
 #include "menu/menu_actions.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/view.h"
+#include "virtual/pip_actions.h"
 #include "virtual/stand_in/virtual_display_actions.h"
 
 namespace orvane {
@@ -13,9 +14,10 @@ namespace {
 
 // Families later in the list replace a selector an earlier one added, so a
 // recorded stand-in family comes before the family that builds its actions.
-constexpr std::array<DelegateActionFamily, 2> kFamilies{
+constexpr std::array<DelegateActionFamily, 3> kFamilies{
     addVirtualDisplayStandInActions,
     addStatusMenuActions,
+    addPipWindowActions,
 };
 
 }  // namespace

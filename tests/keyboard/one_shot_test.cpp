@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
+#include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
@@ -239,13 +240,14 @@ TEST_F(OneShotTest, ResolutionCommandsSwitchOnlyToAMatchingMode) {
 
 TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
   launch();
-  const auto from = orvane::virtualCalls().size();
   keyboard().startStopPIPWindow();
   auto norvik = display(kNorvik);
   ASSERT_TRUE(norvik->pipWindow) << "no virtual display: the first display that is not the main one";
+  EXPECT_TRUE(norvik->pipWindow->isVisible());
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 1);
   keyboard().startStopPIPWindow();
   EXPECT_FALSE(norvik->pipWindow);
-  EXPECT_EQ(callsSince(from), (std::vector<std::string>{"showPipWindow"}));
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 0);
   EXPECT_EQ(orvane::prefs().stringForKey(orvane::prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId)), norvik->prefsId());
 
   // A running picture-in-picture stream pauses and a paused full-screen stream resumes in one press.
@@ -258,7 +260,7 @@ TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
   norvik->fullScreenWindow = window(true);
   auto paused = std::make_shared<orvane::StreamViewController>();
   paused->isPaused = true;
-  orvane::setStreamViewController(norvik->fullScreenWindow, paused);
+  norvik->fullScreenWindow->setContentViewController(paused);
   auto helmar = display(kHelmar);
   helmar->fullScreenWindow = window(false);
   keyboard().togglePauseStreaming();
