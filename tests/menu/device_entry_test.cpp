@@ -38,7 +38,7 @@ class DeviceEntry : public StatusMenuTest {
   }
   // A virtual display that is not connected, named `name`.
   std::shared_ptr<orvane::Dummy> disconnectedDummy(const std::string& name) {
-    auto dummy = std::make_shared<orvane::Dummy>(31);
+    auto dummy = orvane::Dummy::init(16, 9, 0, 31, orvane::Dummy::InitialConnection::disconnected, std::nullopt);
     EXPECT_TRUE(orvane::addDevice(dummy));
     orvane::prefs().set(dummy->prefsKey(PrefKey::customName), name);
     orvane::prefs().set(dummy->prefsKey(PrefKey::isConnected), false);
@@ -215,7 +215,7 @@ class EntryWithoutHeaders : public StatusMenuTest {};
 TEST_F(EntryWithoutHeaders, ASingleVirtualDisplayShowsItsConnectItemWithoutHeader) {
   // No display at all: the virtual display is the one device.
   setBool(PrefKey::hideHeaderWithOneDevice, true);
-  auto dummy = std::make_shared<orvane::Dummy>(32);
+  auto dummy = orvane::Dummy::init(16, 9, 0, 32, orvane::Dummy::InitialConnection::disconnected, std::nullopt);
   ASSERT_TRUE(orvane::addDevice(dummy));
   orvane::updateMenu();
   EXPECT_EQ(headerTitles(), std::vector<std::string>{"Tools"});

@@ -8,7 +8,7 @@
 #include "menu_fixture.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
-#include "settings/stand_in/settings_window.h"
+#include "settings/settings_window.h"
 #include "virtual/dummy.h"
 #include "virtual/stand_in/recorded_calls.h"
 
@@ -115,7 +115,7 @@ TEST_F(MenuActions, PowerButtonWithoutAnActionOnlyClosesTheMenu) {
 }
 
 TEST_F(MenuActions, PowerButtonOfAVirtualDisplaySwitchesItByItsOwnTag) {
-  auto dummy = std::make_shared<orvane::Dummy>(41);
+  auto dummy = orvane::Dummy::init(16, 9, 0, 41, orvane::Dummy::InitialConnection::disconnected, std::nullopt);
   ASSERT_TRUE(orvane::addDevice(dummy));
   orvane::prefs().set(dummy->prefsKey(PrefKey::customName), std::string("Side"));
   ASSERT_TRUE(dummy->connect(false));
@@ -149,10 +149,11 @@ TEST_F(MenuActions, PowerButtonOfAVirtualDisplaySwitchesItByItsOwnTag) {
 }
 
 TEST_F(MenuActions, SettingsButtonClosesTheMenuAndShowsTheSettings) {
-  const int shows = orvane::settingsWindowShowRequests();
   const int cancels = orvane::statusMenu()->cancelTrackingCalls();
   bottomButtons()[0]->performClick();
-  EXPECT_EQ(orvane::settingsWindowShowRequests(), shows + 1);
+  auto window = orvane::settingsWindowController()->window();
+  EXPECT_TRUE(window->isVisible() && window->isKeyWindow());
+  EXPECT_FALSE(orvane::statusMenu()->isOpen());
   EXPECT_EQ(orvane::statusMenu()->cancelTrackingCalls(), cancels + 1);
   EXPECT_TRUE(loggedContains("Settings clicked"));
 }

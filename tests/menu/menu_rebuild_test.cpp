@@ -76,7 +76,7 @@ TEST_F(MenuRebuild, DisplayOrderPutsRealDisplaysFirstThenPrefixAndNameThenUuid) 
 TEST_F(MenuRebuild, AConnectedVirtualDisplayShowsOnceAfterTheDisplaysDisconnectedOnesLast) {
   launchApp();
   auto named = [](std::uint32_t serial, const std::string& name) {
-    auto dummy = std::make_shared<orvane::Dummy>(serial);
+    auto dummy = orvane::Dummy::init(16, 9, 0, serial, orvane::Dummy::InitialConnection::disconnected, std::nullopt);
     EXPECT_TRUE(orvane::addDevice(dummy));
     if (!name.empty()) orvane::prefs().set(dummy->prefsKey(PrefKey::customName), name);
     orvane::prefs().set(dummy->prefsKey(PrefKey::isConnected), false);

@@ -13,11 +13,14 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/bezier_path.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/named_colors.h"
 #include "platform/widgets/popup_button.h"
+#include "platform/widgets/scroll_view.h"
+#include "platform/widgets/segmented_control.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text_field.h"
 
@@ -207,6 +210,46 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
   } else if (auto* slider = dynamic_cast<const Slider*>(&v)) {
     slider->cell()->drawBar(slider->cell()->barRect(Flipped::no), Flipped::no, cx);
     slider->cell()->drawKnob(slider->cell()->knobRect(Flipped::no), cx);
+  } else if (auto* scroll = dynamic_cast<const ScrollView*>(&v)) {
+    if (scroll->drawsBackground && scroll->backgroundColor) cx.fillRect(b, *scroll->backgroundColor);
+  } else if (auto* seg = dynamic_cast<const SegmentedControl*>(&v)) {
+    cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
+    const double n = std::max<double>(1, static_cast<double>(seg->segmentCount()));
+    const double w = b.size.width / n;
+    for (std::size_t i = 0; i < seg->segmentCount(); ++i) {
+      const Rect r = makeRect(w * static_cast<double>(i), 0, w, b.size.height);
+      const bool selected = static_cast<int>(i) == seg->selectedSegment();
+      if (selected) cx.fillRoundedRect(r, 5, withAlpha(resolveColor(NamedColor::controlAccent, appearance), 0.25));
+      if (i > 0) cx.fillRect(makeRect(r.minX(), 3, 0.5, b.size.height - 6), Color{0, 0, 0, 0.25});
+      const auto& text = seg->segments()[i].label;
+      cx.drawText(text, {r.minX() + std::max(2.0, (w - seg->font.sizeOf(text).width) / 2), (b.size.height - seg->font.lineHeight()) / 2},
+                  seg->font, label);
+    }
+    cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
+  } else if (auto* disclosure = dynamic_cast<const Button*>(&v);
+             disclosure && disclosure->bezelStyle == BezelStyle::disclosure) {
+    // A triangle pointing right, or down once the button is turned a quarter (open).
+    const double cy = b.size.height / 2;
+    BezierPath triangle;
+    if (disclosure->frameRotation >= 45) {
+      triangle.moveTo({0, cy + 3});
+      triangle.lineTo({8, cy + 3});
+      triangle.lineTo({4, cy - 3});
+    } else {
+      triangle.moveTo({1, cy + 4});
+      triangle.lineTo({7, cy});
+      triangle.lineTo({1, cy - 4});
+    }
+    triangle.close();
+    cx.fillPath(triangle, resolveColor(NamedColor::secondaryLabel, appearance));
+  } else if (auto* item = dynamic_cast<const Button*>(&v); item && item->imagePosition == ImagePosition::imageAbove) {
+    // A toolbar item: its image over its title, on a highlight while selected.
+    if (item->state == ControlState::on) cx.fillRoundedRect(b, 6, Color{0, 0, 0, 0.08});
+    const Font small = Font::systemFont(Font::smallSystemFontSize);
+    const double side = 24;
+    if (item->image) cx.drawImage(item->image->name, makeRect((b.size.width - side) / 2, b.size.height - side - 6, side, side));
+    cx.drawText(item->title, {std::max(2.0, (b.size.width - small.sizeOf(item->title).width) / 2), 6}, small,
+                item->state == ControlState::on ? resolveColor(NamedColor::controlAccent, appearance) : label);
   } else if (auto* pop = dynamic_cast<const PopUpButton*>(&v)) {
     cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
     cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
@@ -227,6 +270,8 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
       cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
       cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
       x = std::max(4.0, (b.size.width - button->font.sizeOf(button->title).width) / 2);
+    } else if (button->alignment == TextAlignment::center) {
+      x = std::max(0.0, (b.size.width - button->font.sizeOf(button->title).width) / 2);
     }
     if (!button->title.empty())
       cx.drawText(button->title, {x, (b.size.height - button->font.lineHeight()) / 2}, button->font,
@@ -246,7 +291,14 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
   }
 }
 
-void drawTree(const View& v, GraphicsContext& cx) {
+// A scroll view drawn with its whole document: `extra` points taller than it
+// is, its document from the top and unscrolled.
+struct WholeDocument {
+  const ScrollView* scroll = nullptr;
+  double extra = 0;
+};
+
+void drawTree(const View& v, GraphicsContext& cx, const WholeDocument& whole = {}) {
   if (v.isHidden() || v.alphaValue() <= 0) return;
   cx.saveState();
   // A translucent view and its subviews are composited at its alpha.
@@ -254,15 +306,35 @@ void drawTree(const View& v, GraphicsContext& cx) {
   if (translucent) cx.beginTransparencyLayer(v.alphaValue());
   cx.translate(v.frame().origin.x, v.frame().origin.y);
   const_cast<View&>(v).viewWillDraw();
-  drawDefaultLook(v, cx);
-  drawLayerContents(v, cx);
-  // Drawing may update what a view keeps for its next drawing (as AppKit views do).
-  const_cast<View&>(v).draw({{0, 0}, v.frame().size}, cx);
-  const Rect bounds = v.bounds();
-  cx.translate(-bounds.origin.x, -bounds.origin.y);
-  for (auto& sub : v.subviews()) drawTree(*sub, cx);
+  if (&v == whole.scroll) {
+    cx.translate(0, -whole.extra);
+    if (whole.scroll->drawsBackground && whole.scroll->backgroundColor)
+      cx.fillRect(makeRect(0, 0, v.frame().size.width, v.frame().size.height + whole.extra), *whole.scroll->backgroundColor);
+    if (auto document = whole.scroll->documentView()) drawTree(*document, cx, whole);
+  } else {
+    drawDefaultLook(v, cx);
+    drawLayerContents(v, cx);
+    // Drawing may update what a view keeps for its next drawing (as AppKit views do).
+    const_cast<View&>(v).draw({{0, 0}, v.frame().size}, cx);
+    const Rect bounds = v.bounds();
+    cx.translate(-bounds.origin.x, -bounds.origin.y);
+    for (auto& sub : v.subviews()) drawTree(*sub, cx, whole);
+  }
   if (translucent) cx.endTransparencyLayer();
   cx.restoreState();
+}
+
+// The first visible scroll view of the tree whose document is taller than what it shows.
+WholeDocument tallestDocument(const View& root) {
+  if (root.isHidden()) return {};
+  if (auto* scroll = dynamic_cast<const ScrollView*>(&root))
+    if (auto document = scroll->documentView()) {
+      const double extra = document->frame().size.height - scroll->contentView()->frame().size.height;
+      if (extra > 0) return {scroll, extra};
+    }
+  for (auto& sub : root.subviews())
+    if (auto found = tallestDocument(*sub); found.scroll) return found;
+  return {};
 }
 
 }  // namespace
@@ -363,8 +435,12 @@ bool writeDesktopPicture(const std::string& path, std::string& why, Size* size) 
 
 bool writeWindowPicture(const Window& window, const std::string& path, std::string& why, Size* size) {
   auto content = window.contentView();
-  const Size s = window.frame().size;
-  const double titleBar = s.height - window.contentRect().size.height;
+  // Laid out before it is drawn, as the window server's display pass does.
+  if (content) content->layoutSubtreeIfNeeded();
+  // A pane in a scroll view shows whole: the picture grows by what its document holds beyond the visible part.
+  const WholeDocument whole = content ? tallestDocument(*content) : WholeDocument{};
+  const Size s{window.frame().size.width, window.frame().size.height + whole.extra};
+  const double titleBar = window.frame().size.height - window.contentRect().size.height;
   const AppearanceName appearance = content ? content->effectiveAppearance() : Application::shared()->effectiveAppearance();
   return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
     cx.fillRect({{0, 0}, s}, withAlpha(window.isOpaque ? resolveColor(NamedColor::windowBackground, appearance) : window.backgroundColor,
@@ -378,9 +454,10 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
                            i == 0 ? Color{1, 0.37, 0.34, 1} : i == 1 ? Color{1, 0.74, 0.18, 1} : Color{0.16, 0.79, 0.25, 1});
     }
     if (content) {
-      // Laid out before it is drawn, as the window server's display pass does.
-      content->layoutSubtreeIfNeeded();
-      drawTree(*content, cx);
+      cx.saveState();
+      cx.translate(0, whole.extra);
+      drawTree(*content, cx, whole);
+      cx.restoreState();
     }
   });
 }

@@ -119,6 +119,14 @@ bool Application::sendAction(const std::optional<std::string>& action, const std
   return receiver->perform(*action, sender);
 }
 
+bool Application::sendEvent(const WidgetEvent& event) {
+  if (event.type != WidgetEventType::keyDown) return false;
+  auto key = keyWindow();
+  if (!key) return false;
+  key->sendEvent(event);
+  return true;
+}
+
 std::uint64_t pressedMouseButtons() {
   std::lock_guard lock(state().mutex);
   return state().pressedButtons;
