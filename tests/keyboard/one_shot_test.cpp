@@ -19,7 +19,6 @@
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/window.h"
 #include "virtual/dummy.h"
-#include "virtual/stand_in/recorded_calls.h"
 #include "virtual/stream_view_controller.h"
 
 namespace orvane_test {
@@ -68,13 +67,6 @@ class OneShotTest : public AppTest {
     return out;
   }
   static std::size_t traceSize(std::uint32_t id) { return sim::i2cTraceOf(id).size(); }
-  static std::vector<std::string> callsSince(std::size_t from) {
-    std::vector<std::string> out;
-    const auto& calls = orvane::virtualCalls();
-    for (std::size_t i = from; i < calls.size(); ++i)
-      out.push_back(calls[i].operation + (calls[i].arguments.empty() ? "" : " " + calls[i].arguments));
-    return out;
-  }
   // The symbols of the visible OSD icon windows.
   static std::vector<std::string> iconsShown() {
     std::vector<std::string> out;
