@@ -130,7 +130,7 @@ TEST_F(SettingsCommands, ARecorderTakesTheNextKeyAndTheResetForgetsIt) {
   EXPECT_EQ(downs, std::vector<std::string>{" key down 11 control+option: reached the app"});
 }
 
-TEST_F(SettingsCommands, AnInputShortcutsTwoPopUpsAreToldApartByTheItemChosen) {
+TEST_F(SettingsCommands, TheKeyboardPanesPopUpsAndRecordersAreFoundAsThePersonNamesThem) {
   step("settings Keyboard");
   EXPECT_TRUE(step("choose 2 Norvik 27Q").empty());
   EXPECT_TRUE(step("choose 2 HDMI 1").empty());
@@ -140,6 +140,14 @@ TEST_F(SettingsCommands, AnInputShortcutsTwoPopUpsAreToldApartByTheItemChosen) {
                                       "5E7B7C1A2701-",
                                       "ddcInput2KeyboardValue = 17", "ddcInput2KeyboardValueIcon = input_hdmi",
                                       "ddcInput2KeyboardValueText = HDMI 1"}));
+  // A recorder by its row's label, and its clear button by its own identifier.
+  EXPECT_TRUE(step("press Decrease contrast").empty());
+  EXPECT_EQ(step("key F6").size(), 2u);
+  EXPECT_EQ(step("defaults GlobalShortcut_"),
+            std::vector<std::string>{R"(GlobalShortcut_contrastsDown = {"carbonKeyCode":97,"carbonModifiers":0})"});
+  EXPECT_TRUE(step("press contrastsDown.clear").empty());
+  EXPECT_TRUE(step("defaults GlobalShortcut_").empty());
+
   const auto neither = step("choose 2 Nowhere");
   ASSERT_EQ(neither.size(), 1u);
   EXPECT_EQ(neither[0].rfind("error: \"2\" names 2 controls of the key window:", 0), 0u) << neither[0];
