@@ -182,7 +182,7 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
     EXPECT_FALSE(sharp->fullScreenWindowIsMain);
     EXPECT_TRUE(wasClosed(window));
     expectOneCapturePerWindow();
-    if (!c.mainMovedAway) EXPECT_TRUE(isMain(kPanel));
+    EXPECT_EQ(isMain(kPanel), !c.mainMovedAway);
   }
 }
 
