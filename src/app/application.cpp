@@ -39,6 +39,9 @@ void terminateApplication() {
   if (auto delegate = heldDelegate()) {
     if (delegate->applicationShouldTerminate()) delegate->applicationWillTerminate();
   }
+  // The process ends after this: wait until the settings store has saved what
+  // the termination pass and everything before it stored.
+  prefs().synchronize();
   platform::stopMainLoop();
 }
 
