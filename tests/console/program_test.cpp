@@ -219,10 +219,12 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastSettingStored) {
       run = runProgram(args, c.input);
     } else {
       // Input stays open: only the signal ends the run, once the setting is shown.
+      std::filesystem::remove(dir_.path() / "stdout");  // no output of the run before
       pid_t pid = start(args, std::nullopt);
       ASSERT_EQ(::write(openInput_, c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+      const std::string shown = "probe = " + std::to_string(expected);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (readFile(dir_.path() / "stdout").find("probe = ") == std::string::npos &&
+      while (readFile(dir_.path() / "stdout").find(shown) == std::string::npos &&
              std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       ASSERT_EQ(::kill(pid, c.signal), 0);

@@ -156,7 +156,11 @@ GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption op
   for (DisplayID id : released)
     if (std::find(placed.begin(), placed.end(), id) == placed.end())
       if (SimDisplay* d = s.find(id); d && !d->mirrorOf) s.placeRightOfDesktop(*d);
-  s.normaliseMain();
+  // What the transaction changed keeps its place; the other displays make way.
+  std::vector<DisplayID> asked;
+  for (auto& c : changes)
+    if (std::find(asked.begin(), asked.end(), c.display) == asked.end()) asked.push_back(c.display);
+  s.settleArrangement(asked);
   auto events = WindowServer::compare(before, s.snapshot());
   record(s, config.id, std::move(changes), Outcome::completed, option, GraphicsStatus::success);
   s.announce(std::move(events), false);

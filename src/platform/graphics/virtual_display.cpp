@@ -101,8 +101,9 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
     std::string error;
     if (!s.attach(desc, "virtual display " + std::to_string(id_), error)) return false;
     s.find(id_)->virtualDevice = true;
-    s.normaliseMain();
   }
+  // A new size (or a new display) may now overlap its neighbours.
+  s.settleArrangement({id_});
   e->online = true;
   e->hiDPI = settings.hiDPI;
   e->modes = settings.modes;

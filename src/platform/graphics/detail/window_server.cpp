@@ -245,7 +245,7 @@ void WindowServer::detach(DisplayID id) {
   for (DisplayID r : released)
     if (auto* other = find(r)) placeRightOfDesktop(*other);
   std::erase_if(brightnessObservers, [&](auto& entry) { return entry.first.first == id; });
-  normaliseMain();
+  settleArrangement();
 }
 
 void WindowServer::placeRightOfDesktop(SimDisplay& d) {
@@ -289,6 +289,85 @@ void WindowServer::normaliseMain() {
     }
   }
   mainID = chosen->id;
+}
+
+namespace {
+
+// Whether `a` and `b` touch: their borders meet, along an edge or at a corner.
+bool touch(const Rect& a, const Rect& b) {
+  return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+}
+
+// The places where `r` (of its size) touches `p` on one of its four sides,
+// each as near to where `r` is as that side allows.
+std::vector<Point> placesBeside(const Rect& r, const Rect& p) {
+  const double y = std::clamp(r.minY(), p.minY() - r.size.height, p.maxY());
+  const double x = std::clamp(r.minX(), p.minX() - r.size.width, p.maxX());
+  return {{p.maxX(), y}, {p.minX() - r.size.width, y}, {x, p.maxY()}, {x, p.minY() - r.size.height}};
+}
+
+}  // namespace
+
+void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
+  normaliseMain();
+  SimDisplay* main = find(mainID);
+  if (!main) return;
+  // The displays with a picture of their own; a mirror target shows at its source's place.
+  std::vector<SimDisplay*> waiting;
+  for (auto& d : displays)
+    if (&d != main && d.enabled && !d.mirrorOf && !bounds(d).isEmpty()) waiting.push_back(&d);
+  // Who goes first: the displays asked for, in order, then the others nearest the main display.
+  const Rect home = bounds(*main);
+  auto priority = [&](const SimDisplay* d) {
+    auto it = std::find(asked.begin(), asked.end(), d->id);
+    const Rect r = bounds(*d);
+    const double dx = std::max({0.0, home.minX() - r.maxX(), r.minX() - home.maxX()});
+    const double dy = std::max({0.0, home.minY() - r.maxY(), r.minY() - home.maxY()});
+    return std::make_pair(static_cast<std::size_t>(it - asked.begin()), dx * dx + dy * dy);
+  };
+  std::stable_sort(waiting.begin(), waiting.end(),
+                   [&](const SimDisplay* a, const SimDisplay* b) { return priority(a) < priority(b); });
+
+  // The arrangement grows from the main display: a display that already
+  // touches it without overlapping joins where it is; when none does, the
+  // first waiting display moves to the nearest place beside it that is free.
+  std::vector<Rect> settled = {home};
+  auto fits = [&](const Rect& r) {
+    return std::none_of(settled.begin(), settled.end(), [&](const Rect& s) { return s.intersects(r); });
+  };
+  auto joins = [&](const Rect& r) {
+    return fits(r) && std::any_of(settled.begin(), settled.end(), [&](const Rect& s) { return touch(s, r); });
+  };
+  while (!waiting.empty()) {
+    auto next = std::find_if(waiting.begin(), waiting.end(), [&](SimDisplay* d) { return joins(bounds(*d)); });
+    if (next == waiting.end()) {
+      next = waiting.begin();
+      SimDisplay& d = **next;
+      const Rect r = bounds(d);
+      std::optional<Point> best;
+      double bestDistance = 0;
+      for (const Rect& s : settled)
+        for (const Point& p : placesBeside(r, s)) {
+          if (!fits(makeRect(p.x, p.y, r.size.width, r.size.height))) continue;
+          const double distance = (p.x - r.minX()) * (p.x - r.minX()) + (p.y - r.minY()) * (p.y - r.minY());
+          if (!best || distance < bestDistance) {
+            best = p;
+            bestDistance = distance;
+          }
+        }
+      if (!best) {
+        // Right of the display that reaches furthest right, tops aligned: nothing lies beyond it.
+        const Rect* right = &settled.front();
+        for (const Rect& s : settled)
+          if (s.maxX() > right->maxX()) right = &s;
+        best = Point{right->maxX(), right->minY()};
+      }
+      d.originX = static_cast<std::int32_t>(best->x);
+      d.originY = static_cast<std::int32_t>(best->y);
+    }
+    settled.push_back(bounds(**next));
+    waiting.erase(next);
+  }
 }
 
 void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vector<DisplayID>& released) {
