@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/app_globals.h"
 #include "base/prefs.h"
 #include "platform/core/dispatch.h"
 #include "platform/widgets/application.h"
@@ -43,6 +44,12 @@ void terminateApplication() {
   // the termination pass and everything before it stored.
   prefs().synchronize();
   platform::stopMainLoop();
+}
+
+void tearDownApplication() {
+  platform::setReopenHandler(nullptr);
+  heldDelegate().reset();
+  resetAppGlobals();
 }
 
 }  // namespace orvane
