@@ -19,7 +19,10 @@ std::filesystem::path benchHome() {
   return p;
 }
 
-void fill(UserDefaults& d) {
+// The app's domain on a fresh machine, with 1,000 keys of every kind, saved.
+UserDefaults& filledDomain() {
+  sim::freshMachine({benchHome()});
+  auto& d = UserDefaults::standard();
   d.removePersistentDomain();
   for (int i = 0; i < 1000; ++i) {
     std::string key = "key" + std::to_string(i);
@@ -31,15 +34,14 @@ void fill(UserDefaults& d) {
     }
   }
   d.synchronize();
+  return d;
 }
 
 // A changed value in a 1,000-key domain, as the main thread pays for it.
 void BM_SetInDomain1000Keys(benchmark::State& state) {
-  sim::freshMachine({benchHome()});
-  auto& d = UserDefaults::standard();
-  fill(d);
+  auto& d = filledDomain();
   const auto writesBefore = sim::settingsFileWrites();
-  std::int64_t n = 1000000;  // never a value fill() stored
+  std::int64_t n = 1000000;  // never a value filledDomain() stored
   for (auto _ : state) d.set("key1", Value(++n));
   if (sim::settingsFileWrites() != writesBefore) return state.SkipWithError("a write saved the file on the spot");
   d.synchronize();
@@ -50,11 +52,9 @@ BENCHMARK(BM_SetInDomain1000Keys);
 
 // One change, then the save of the whole domain.
 void BM_SaveDomain1000Keys(benchmark::State& state) {
-  sim::freshMachine({benchHome()});
-  auto& d = UserDefaults::standard();
-  fill(d);
+  auto& d = filledDomain();
   const auto writesBefore = sim::settingsFileWrites();
-  std::int64_t n = 1000000;  // never a value fill() stored
+  std::int64_t n = 1000000;  // never a value filledDomain() stored
   for (auto _ : state) {
     d.set("key1", Value(++n));
     benchmark::DoNotOptimize(d.synchronize());
@@ -65,9 +65,7 @@ void BM_SaveDomain1000Keys(benchmark::State& state) {
 BENCHMARK(BM_SaveDomain1000Keys);
 
 void BM_LoadDomain1000Keys(benchmark::State& state) {
-  sim::freshMachine({benchHome()});
-  auto& d = UserDefaults::standard();
-  fill(d);
+  auto& d = filledDomain();
   for (auto _ : state) {
     d.reload();
     benchmark::DoNotOptimize(d.objectExists("key1"));
@@ -77,9 +75,7 @@ void BM_LoadDomain1000Keys(benchmark::State& state) {
 BENCHMARK(BM_LoadDomain1000Keys);
 
 void BM_100kTypedReads(benchmark::State& state) {
-  sim::freshMachine({benchHome()});
-  auto& d = UserDefaults::standard();
-  fill(d);
+  auto& d = filledDomain();
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (int i = 0; i < 100000; ++i) {

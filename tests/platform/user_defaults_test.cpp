@@ -388,6 +388,7 @@ TEST_F(Defaults, RemovePersistentDomainRemovesEverything) {
   EXPECT_TRUE(d.keys().empty());
 }
 
+// On real threads, with saves on the writer's own thread in between.
 TEST_F(Defaults, ConcurrentReadersAndWritersLoseNothing) {
   startMachine(false);
   auto& d = UserDefaults::standard();
@@ -398,6 +399,8 @@ TEST_F(Defaults, ConcurrentReadersAndWritersLoseNothing) {
         d.set("t" + std::to_string(t) + "k" + std::to_string(i), Value(i));
         (void)d.integerForKey("t0k0");
         (void)d.keys();
+        // The writer's thread saves while the others go on changing the store.
+        if (t == 0 && i % 8 == 0) EXPECT_TRUE(d.synchronize());
       }
     });
   for (auto& th : threads) th.join();
