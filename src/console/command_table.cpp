@@ -27,6 +27,8 @@ const std::vector<Command>& commandTable() {
              &pictureCommands(),
              &inputCommands(),
              &osdCommands(),
+             &virtualCommands(),
+             &dummyCommands(),
          })
       all.insert(all.end(), part->begin(), part->end());
     return all;

@@ -9,6 +9,7 @@
 #include "keyboard/shortcut_name.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/screens.h"
+#include "platform/sim/graphics.h"
 #include "platform/input/shortcuts.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"
@@ -168,7 +169,32 @@ bool media(Console& console, const Args& args) {
   return true;
 }
 
+// "on display 2", or "outside the screens", for a point in screen coordinates.
+std::string whereOnScreens(platform::Point p) {
+  for (auto& s : platform::screens())
+    if (p.x >= s.frame.origin.x && p.x < s.frame.origin.x + s.frame.size.width && p.y >= s.frame.origin.y &&
+        p.y < s.frame.origin.y + s.frame.size.height)
+      return "on display " + std::to_string(s.displayID);
+  return "outside the screens";
+}
+
 bool mouse(Console& console, const Args& args) {
+  if (args.empty()) {
+    // Where the pointer is, and every move of the cursor a program asked for.
+    const auto p = platform::mouseLocation();
+    console.print("mouse " + plainNumber(p.x) + " " + plainNumber(p.y) + " " + whereOnScreens(p));
+    for (auto& m : sim::cursorMoves()) {
+      std::string line = "cursor moved to (" + plainNumber(m.point.x) + ", " + plainNumber(m.point.y) +
+                         ") of display " + std::to_string(m.display);
+      if (m.status == platform::GraphicsStatus::success)
+        line += ": mouse " + plainNumber(m.location.x) + " " + plainNumber(m.location.y);
+      else
+        line += ": refused (" + platform::graphicsStatusName(m.status) + ")";
+      console.print(line);
+    }
+    return true;
+  }
+  if (args.size() != 2) return console.usageError("mouse");
   auto number = [](const std::string& s) -> std::optional<double> {
     try {
       std::size_t used = 0;
@@ -182,14 +208,7 @@ bool mouse(Console& console, const Args& args) {
   auto x = number(args[0]), y = number(args[1]);
   if (!x || !y) return console.error("mouse needs X and Y as numbers");
   sim::setMouseLocation({*x, *y});
-  std::string where = "outside the screens";
-  for (auto& s : platform::screens())
-    if (*x >= s.frame.origin.x && *x < s.frame.origin.x + s.frame.size.width && *y >= s.frame.origin.y &&
-        *y < s.frame.origin.y + s.frame.size.height) {
-      where = "on display " + std::to_string(s.displayID);
-      break;
-    }
-  console.print("mouse " + plainNumber(*x) + " " + plainNumber(*y) + " " + where);
+  console.print("mouse " + plainNumber(*x) + " " + plainNumber(*y) + " " + whereOnScreens({*x, *y}));
   return true;
 }
 
@@ -225,7 +244,7 @@ bool application(Console& console, const Args& args) {
   else
     return console.usageError("app");
   if (!ok) return console.error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
-  if (console.onVirtualClock()) sim::virtualClock().advance(0);
+  console.settle();
   return true;
 }
 
@@ -242,8 +261,10 @@ const std::vector<Command>& inputCommands() {
        NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
       {"media", "KEY [MODS]", "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...)",
        media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
-      {"mouse", "X Y", "move the mouse to a point in screen coordinates (on the screens or outside them)", mouse,
-       NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
+      {"mouse", "[X Y]",
+       "move the mouse to a point in screen coordinates (on the screens or outside them); without a point, where it "
+       "is and the cursor moves programs made",
+       mouse, NeedsApp::yes, WhileAlertOpen::refused, 0, 2},
       {"shortcut", "NAME KEYS",
        "record one of the app's shortcuts as the settings' recorder does (control+F1, or none)", shortcut,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 2},

@@ -32,13 +32,20 @@ constexpr std::uint32_t kBuiltIn = 1, kNorvik = 2, kHelmar = 3;
 
 class Observers : public orvane_test::AppTest {
  protected:
-  // Boots the default Mac, with virtual displays of these serials kept in the
-  // settings, and runs the app through its first pass.
+  // Boots the default Mac, with 16:9 virtual displays of these serials kept
+  // in the settings (connected in an earlier run), and runs the app through
+  // its first pass.
   void launch(std::vector<int> dummySerials = {}) {
     bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
     if (!dummySerials.empty()) {
       platform::Array serials;
-      for (int s : dummySerials) serials.emplace_back(s);
+      for (int s : dummySerials) {
+        serials.emplace_back(s);
+        prefs().set(dummyPrefsKey(PrefKey::aspectWidth, s), 16);
+        prefs().set(dummyPrefsKey(PrefKey::aspectHeight, s), 9);
+        prefs().set(dummyPrefsKey(PrefKey::isConnected, s), true);
+        prefs().set(dummyPrefsKey(PrefKey::wasEverConnected, s), true);
+      }
       prefs().set(prefsKey(PrefKey::dummySerialList), serials);
     }
     launchApp();

@@ -204,7 +204,11 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"bus 2 1 1", "usage: bus ID [N]"},
       {"bus 2 many", "\"many\" is not a number of transactions"},
       {"bus 99", "no display 99"},
-      {"defaults a b", "usage: defaults [PREFIX] | write KEY -int|-float|-bool|-string VALUE"},
+      {"defaults a b",
+       "usage: defaults [PREFIX] | write KEY -int|-float|-bool|-string VALUE | write KEY -array [TYPE VALUE]... | "
+       "delete KEY"},
+      {"defaults delete", "defaults delete needs KEY"},
+      {"defaults delete noSuchSetting", "no setting \"noSuchSetting\""},
       {"screensaver", "usage: screensaver start|stop"},
       {"mirror 2", "usage: mirror ID MASTER|off"},
       {"mirror 2 2", "a display cannot mirror itself"},

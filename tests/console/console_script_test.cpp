@@ -187,11 +187,19 @@ TEST_F(Script, DefaultsWriteStoresTypedValuesAndRefusesBadOnes) {
                       "defaults write zz.bad -float nan\n"
                       "defaults write zz.bad -date 1\n"
                       "defaults write zz.bad 1\n"
+                      "defaults write zz.list -array -int 7 -int 5\n"
+                      "defaults write zz.mixed -array -string a -bool NO\n"
+                      "defaults write zz.none -array\n"
+                      "defaults write zz.bad -array -int\n"
+                      "defaults write zz.bad -array -int 7 -int x\n"
                       "defaults zz.\n"),
             0);
   const auto lines = output();
   EXPECT_EQ(startingWith(lines, "zz."),
-            (std::vector<std::string>{"zz.bool = 1", "zz.float = 0.25", "zz.int = -3", "zz.text = hello"}));
+            (std::vector<std::string>{"zz.bool = 1", "zz.float = 0.25", "zz.int = -3", "zz.list = (7, 5)",
+                                      "zz.mixed = (a, 0)", "zz.none = ()", "zz.text = hello"}));
+  EXPECT_TRUE(contains(lines, "error: defaults write KEY -array takes pairs of a type and a value"));
+  EXPECT_TRUE(contains(lines, "error: \"x\" is not a value for -int"));
   EXPECT_TRUE(contains(lines, "error: \"1.5\" is not a value for -int"));
   EXPECT_TRUE(contains(lines, "error: \"nan\" is not a value for -float"));
   EXPECT_TRUE(contains(lines, "error: \"-date\" is not a type (-int, -float, -bool or -string)"));

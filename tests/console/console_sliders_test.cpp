@@ -51,11 +51,11 @@ TEST_F(SliderCommands, ScrollingAndSwitchingTheResolution) {
 
 TEST_F(SliderCommands, APictureOfTheRows) {
   const auto path = (home_.path() / "sliders.png").string();
-  // One row per slider, each as wide as the row's container.
+  // One row per slider, each as wide as the status menu that shows it.
   const auto rows = startingWith(step("sliders 2"), "slider ").size();
   const auto shown = step("snapshot " + path + " sliders 2");
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].rfind("snapshot " + path + " 249x", 0), 0u) << shown[0];
+  EXPECT_EQ(shown[0].rfind("snapshot " + path + " 251x", 0), 0u) << shown[0];
   EXPECT_GT(rows, 10u);
   EXPECT_TRUE(std::filesystem::exists(path));
 }

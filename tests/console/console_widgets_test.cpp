@@ -25,6 +25,8 @@ class InterfaceCommands : public ConsoleTest {
 };
 
 TEST_F(InterfaceCommands, MenuShowsTheStatusMenuAndClickSelectsByPath) {
+  // A menu of the test's own items in place of the app's.
+  menu->removeAllItems();
   auto catcher = std::make_shared<Panel>(Rect::make(0, 0, 1, 1), WindowStyle::borderless);  // any responder will do
   catcher->setActionHandler("pick:", [&](Object* sender) { sent.push_back(static_cast<MenuItem*>(sender)->title); });
   auto top = menu->addItem("Top item", "pick:");

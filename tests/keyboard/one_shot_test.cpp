@@ -280,9 +280,13 @@ TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
 }
 
 TEST_F(OneShotTest, VirtualDisplaysConnectAndDisconnectUnlessTheirAssociationIsEnforced) {
-  // Two virtual displays kept in the settings: 7001 free, 7002 associated with the 27" monitor.
+  // Two virtual displays kept in the settings, connected in an earlier run:
+  // 7001 free, 7002 associated with the 27" monitor.
   platform::Array serials{platform::Value(7001), platform::Value(7002)};
   setApp(PrefKey::dummySerialList, platform::Value(serials));
+  for (std::uint32_t serial : {7001u, 7002u})
+    for (auto key : {PrefKey::isConnected, PrefKey::wasEverConnected})
+      orvane::prefs().set(orvane::dummyPrefsKey(key, serial), platform::Value(true));
   orvane::prefs().set(orvane::dummyPrefsKey(PrefKey::associatedDisplayPrefsId, 7002),
                       platform::Value(std::string("@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-")));
   launch();
@@ -290,38 +294,46 @@ TEST_F(OneShotTest, VirtualDisplaysConnectAndDisconnectUnlessTheirAssociationIsE
   ASSERT_EQ(dummies.size(), 2u);
   auto free = dummies[0], associated = dummies[1];
   ASSERT_TRUE(free->virtualDisplay && associated->virtualDisplay);
-  const auto from = orvane::virtualCalls().size();
+  // The window server's virtual displays, by the serial each was made for.
+  auto systemDisplayOf = [](std::uint32_t serial) -> platform::DisplayID {
+    for (const auto& v : sim::virtualDisplays())
+      if (v.serial == serial && v.online) return v.id;
+    return platform::kNoDisplay;
+  };
 
   keyboard().disconnectAllDummies();
   EXPECT_FALSE(free->virtualDisplay);
   EXPECT_FALSE(free->prefsBool(PrefKey::isConnected));
+  EXPECT_EQ(systemDisplayOf(7001), platform::kNoDisplay);
   EXPECT_TRUE(associated->virtualDisplay) << "its connection follows the associated display";
   keyboard().connectAllDummies();
   EXPECT_TRUE(free->virtualDisplay);
+  EXPECT_NE(systemDisplayOf(7001), platform::kNoDisplay);
   forcedPass();
   advance(1.0);
 
   // With the pointer on the associated dummy's display: disconnect refuses, reconnect cycles.
   ASSERT_TRUE(display(associated->virtualDisplay->displayID()));
   pointAt(associated->virtualDisplay->displayID());
+  const auto before = systemDisplayOf(7002);
   keyboard().disconnectDummyWithMouse();
-  EXPECT_TRUE(associated->virtualDisplay);
+  EXPECT_EQ(systemDisplayOf(7002), before);
   keyboard().reconnectDummyWithMouse();
-  EXPECT_TRUE(associated->virtualDisplay);
+  EXPECT_NE(systemDisplayOf(7002), before) << "made again";
+  EXPECT_NE(systemDisplayOf(7002), platform::kNoDisplay);
   orvane::prefs().set(associated->prefsKey(PrefKey::isDisableEnforceAssociatedConnect), platform::Value(true));
   forcedPass();  // the registry learns the reconnected display's new number
   advance(1.0);
   pointAt(associated->virtualDisplay->displayID());
-  markLog();
   keyboard().disconnectDummyWithMouse();
   EXPECT_FALSE(associated->virtualDisplay);
+  EXPECT_EQ(systemDisplayOf(7002), platform::kNoDisplay);
 
-  std::vector<std::string> expected{"disconnect", "connect onlyIfTemporarilyDisconnected false", "disconnect",
-                                    "connect onlyIfTemporarilyDisconnected false", "disconnect"};
-  EXPECT_EQ(callsSince(from), expected);
+  const auto freeBefore = systemDisplayOf(7001);
   keyboard().reconnectConnectedDummies();
-  expected.insert(expected.end(), {"disconnect", "connect onlyIfTemporarilyDisconnected false"});
-  EXPECT_EQ(callsSince(from), expected) << "only the connected one cycles";
+  EXPECT_NE(systemDisplayOf(7001), freeBefore) << "the connected one cycles";
+  EXPECT_NE(systemDisplayOf(7001), platform::kNoDisplay);
+  EXPECT_EQ(systemDisplayOf(7002), platform::kNoDisplay) << "the disconnected one stays so";
 }
 
 TEST_F(OneShotTest, NightShiftAndTrueToneToggleAndShowTheirSymbol) {

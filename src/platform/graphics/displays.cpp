@@ -90,7 +90,9 @@ std::uint32_t displayUnitNumber(DisplayID id) {
 }
 
 std::optional<std::string> displayUUID(DisplayID id) {
-  return withDisplay(id, std::optional<std::string>(), [](auto&, const SimDisplay& d) { return d.description.uuid; });
+  return withDisplay(id, std::optional<std::string>(), [](const WindowServer& s, const SimDisplay& d) {
+    return d.virtualDevice && s.virtualFaults.noUUID ? std::nullopt : d.description.uuid;
+  });
 }
 
 Rect displayBounds(DisplayID id) {

@@ -99,4 +99,17 @@ void CairoContext::saveState() { cairo_save(cr_); }
 void CairoContext::restoreState() { cairo_restore(cr_); }
 void CairoContext::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
 
+void CairoContext::concatTransform(const AffineTransform& t) {
+  // cairo's matrix has the same layout: x' = xx·x + xy·y + x0, y' = yx·x + yy·y + y0.
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+void CairoContext::clipToRect(Rect r) {
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height);
+  cairo_clip(cr_);
+}
+
 }  // namespace platform::sim

@@ -30,6 +30,8 @@ class CairoContext : public GraphicsContext {
   void saveState() override;
   void restoreState() override;
   void translate(double dx, double dy) override;
+  void concatTransform(const AffineTransform& t) override;
+  void clipToRect(Rect r) override;
 
  private:
   void addPath(const BezierPath& path);

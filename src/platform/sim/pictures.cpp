@@ -116,6 +116,80 @@ bool paint(Size size, double scale, const std::string& path, std::string& why, S
   return ok;
 }
 
+// Draws a display as the desktop picture shows it, into `r` (picture
+// coordinates, y up): its desktop at its light level, the windows on it,
+// its name, mode and light. `place` turns global bounds (y down) into picture
+// coordinates.
+void drawDisplay(GraphicsContext& cx, const DisplayState& d, Rect r, const std::function<Rect(Rect)>& place,
+                 double mainH) {
+  const Font small = Font::systemFont(11), label = Font::boldSystemFont(13);
+  const double light = effectiveLightLevel(d.id);
+  // The screen shows a light grey desktop at its light level.
+  const double grey = 0.92 * light;
+  cx.fillRect(r, Color{grey, grey, grey * 1.02 > 1 ? 1 : grey * 1.02, 1});
+  cx.strokeRect(r, d.main ? Color{0.25, 0.6, 1, 1} : Color{0.6, 0.6, 0.6, 1}, d.main ? 3 : 1.5);
+  for (auto& w : openWindows()) {
+    if (!w->isVisible()) continue;
+    const Rect f = rectIntersection(place(globalFrame(*w, mainH)), r);
+    if (f.isEmpty()) continue;
+    const double cover = std::clamp(windowCover(*w), 0.0, 1.0);
+    if (w->ignoresMouseEvents) continue;  // overlays show in the light level, not as frames
+    cx.fillRect(f, Color{w->backgroundColor.red, w->backgroundColor.green, w->backgroundColor.blue, 0.5 * cover + 0.2});
+    cx.strokeRect(f, Color{0.1, 0.3, 0.7, 1}, 1);
+    if (!w->title.empty()) cx.drawText(w->title, {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small, Color::black());
+  }
+  const Color ink = light > 0.45 ? Color{0.05, 0.05, 0.1, 1} : Color{0.95, 0.95, 0.95, 1};
+  const double x = r.minX() + 8;
+  double y = r.maxY() - label.lineHeight() - 6;
+  cx.drawText(d.name + (d.main ? "  (main)" : ""), {x, y}, label, ink);
+  y -= small.lineHeight() + 2;
+  cx.drawText(std::to_string(d.width) + " x " + std::to_string(d.height) + (d.hiDPI ? " HiDPI" : "") + " @" +
+                  num(d.refreshRate) + " Hz",
+              {x, y}, small, ink);
+  y -= small.lineHeight() + 2;
+  cx.drawText("light " + std::to_string(static_cast<int>(std::lround(light * 100))) + "%", {x, y}, small, ink);
+  if (d.mirrorOf) {
+    y -= small.lineHeight() + 2;
+    cx.drawText("mirrors display " + std::to_string(*d.mirrorOf), {x, y}, small, ink);
+  }
+  cx.drawText("#" + std::to_string(d.id), {r.maxX() - 30, r.minY() + 6}, small, ink);
+}
+
+// Draws the surface a view's layer shows: the source rectangle of its display
+// stretched over the layer's bounds, turned by the layer's transform about its
+// anchor point and placed at its position (the view's superview coordinates;
+// the context is at the view's origin).
+void drawLayerContents(const View& v, GraphicsContext& cx) {
+  const auto& layer = v.layer();
+  if (!layer || !layer->contents || layer->isHidden) return;
+  const Surface& surface = *layer->contents;
+  const Size size = layer->bounds.size;
+  if (size.width <= 0 || size.height <= 0) return;
+  cx.saveState();
+  cx.translate(layer->position.x - v.frame().origin.x, layer->position.y - v.frame().origin.y);
+  cx.concatTransform(layer->transform.affine());
+  cx.translate(-layer->anchorPoint.x * size.width, -layer->anchorPoint.y * size.height);
+  const Rect bounds{{0, 0}, size};
+  cx.clipToRect(bounds);
+  const auto source = displayState(surface.sourceDisplay());
+  const Rect cut = surface.sourceRect();
+  if (!source || cut.size.width <= 0 || cut.size.height <= 0) {
+    // The display it showed is gone: the surface keeps no picture of it.
+    cx.fillRect(bounds, Color{0.1, 0.1, 0.12, 1});
+  } else {
+    const Rect b = source->bounds;
+    // Display points (y down from its top edge) onto the layer (y up).
+    cx.concatTransform(AffineTransform::scaling(size.width / cut.size.width, size.height / cut.size.height));
+    cx.translate(-cut.origin.x, -(b.size.height - cut.maxY()));
+    const auto place = [&](Rect g) {
+      return makeRect(g.minX() - b.minX(), b.maxY() - g.maxY(), g.size.width, g.size.height);
+    };
+    const auto displays = shownDisplays();
+    drawDisplay(cx, *source, makeRect(0, 0, b.size.width, b.size.height), place, mainHeight(displays));
+  }
+  cx.restoreState();
+}
+
 void drawDefaultLook(const View& v, GraphicsContext& cx) {
   const AppearanceName appearance = v.effectiveAppearance();
   const Color label = resolveColor(NamedColor::label, appearance);
@@ -181,6 +255,7 @@ void drawTree(const View& v, GraphicsContext& cx) {
   cx.translate(v.frame().origin.x, v.frame().origin.y);
   const_cast<View&>(v).viewWillDraw();
   drawDefaultLook(v, cx);
+  drawLayerContents(v, cx);
   // Drawing may update what a view keeps for its next drawing (as AppKit views do).
   const_cast<View&>(v).draw({{0, 0}, v.frame().size}, cx);
   const Rect bounds = v.bounds();
@@ -272,40 +347,8 @@ bool writeDesktopPicture(const std::string& path, std::string& why, Size* size) 
   };
   return paint(picture, 1.0, path, why, size, [&](GraphicsContext& cx) {
     cx.fillRect({{0, 0}, picture}, Color{0.16, 0.17, 0.2, 1});
-    const Font small = Font::systemFont(11), label = Font::boldSystemFont(13);
-    for (auto& d : displays) {
-      const Rect r = place(d.bounds);
-      const double light = effectiveLightLevel(d.id);
-      // The screen shows a light grey desktop at its light level.
-      const double grey = 0.92 * light;
-      cx.fillRect(r, Color{grey, grey, grey * 1.02 > 1 ? 1 : grey * 1.02, 1});
-      cx.strokeRect(r, d.main ? Color{0.25, 0.6, 1, 1} : Color{0.6, 0.6, 0.6, 1}, d.main ? 3 : 1.5);
-      for (auto& w : openWindows()) {
-        if (!w->isVisible()) continue;
-        const Rect f = rectIntersection(place(globalFrame(*w, mainH)), r);
-        if (f.isEmpty()) continue;
-        const double cover = std::clamp(windowCover(*w), 0.0, 1.0);
-        if (w->ignoresMouseEvents) continue;  // overlays show in the light level, not as frames
-        cx.fillRect(f, Color{w->backgroundColor.red, w->backgroundColor.green, w->backgroundColor.blue, 0.5 * cover + 0.2});
-        cx.strokeRect(f, Color{0.1, 0.3, 0.7, 1}, 1);
-        if (!w->title.empty()) cx.drawText(w->title, {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small, Color::black());
-      }
-      const Color ink = light > 0.45 ? Color{0.05, 0.05, 0.1, 1} : Color{0.95, 0.95, 0.95, 1};
-      const double x = r.minX() + 8;
-      double y = r.maxY() - label.lineHeight() - 6;
-      cx.drawText(d.name + (d.main ? "  (main)" : ""), {x, y}, label, ink);
-      y -= small.lineHeight() + 2;
-      cx.drawText(std::to_string(d.width) + " x " + std::to_string(d.height) + (d.hiDPI ? " HiDPI" : "") + " @" +
-                      num(d.refreshRate) + " Hz",
-                  {x, y}, small, ink);
-      y -= small.lineHeight() + 2;
-      cx.drawText("light " + std::to_string(static_cast<int>(std::lround(light * 100))) + "%", {x, y}, small, ink);
-      if (d.mirrorOf) {
-        y -= small.lineHeight() + 2;
-        cx.drawText("mirrors display " + std::to_string(*d.mirrorOf), {x, y}, small, ink);
-      }
-      cx.drawText("#" + std::to_string(d.id), {r.maxX() - 30, r.minY() + 6}, small, ink);
-    }
+    const Font small = Font::systemFont(11);
+    for (auto& d : displays) drawDisplay(cx, d, place(d.bounds), place, mainH);
     // The legend.
     const Color legend{0.85, 0.85, 0.88, 1};
     cx.strokeRect(makeRect(kMargin, 14, 14, 10), Color{0.25, 0.6, 1, 1}, 3);

@@ -55,6 +55,8 @@ std::vector<AnimationGroupRecord> animationGroups();
 // Status items now in the status bar, and how many were ever created.
 std::vector<std::shared_ptr<StatusItem>> statusItems();
 int statusItemsCreated();
+// Takes the item's button away, as a status item without a button has none.
+void removeStatusItemButton(StatusItem& item);
 
 // One control of an alert's accessory view as the person sees it.
 struct AlertAccessoryItem {

@@ -40,6 +40,11 @@ class GraphicsContext {
   virtual void saveState() = 0;
   virtual void restoreState() = 0;
   virtual void translate(double dx, double dy) = 0;
+  // Coordinates are transformed by `t` (then by what was in effect) until
+  // the matching restore: the renderer turns a layer's contents with it.
+  virtual void concatTransform(const AffineTransform& t) = 0;
+  // Drawing outside `r` is cut off until the matching restore.
+  virtual void clipToRect(Rect r) = 0;
 };
 
 }  // namespace platform

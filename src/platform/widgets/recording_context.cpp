@@ -14,7 +14,7 @@ DrawOp op(DrawOp::Kind kind, Rect r, Color c) {
 
 BezierPath RecordingContext::moved(const BezierPath& path) const {
   BezierPath out;
-  auto shift = [&](Point p) { return Point{p.x + offset_.x, p.y + offset_.y}; };
+  auto shift = [&](Point p) { return ctm_.apply(p); };
   for (auto& e : path.elements()) {
     switch (e.type) {
       case PathElement::Type::moveTo: out.moveTo(shift(e.point)); break;
@@ -77,7 +77,7 @@ void RecordingContext::drawImage(const std::string& name, Rect r) {
 
 void RecordingContext::restoreState() {
   if (saved_.empty()) return;
-  offset_ = saved_.back();
+  ctm_ = saved_.back();
   saved_.pop_back();
 }
 

@@ -53,6 +53,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   bool isHiddenOrHasHiddenAncestor() const;
 
   // Turning the layer on gives the view a plain layer unless one was set.
+  // The layer's bounds and position follow the view's frame (see layer.h).
   bool wantsLayer() const { return wantsLayer_; }
   void setWantsLayer(bool wants);
   const std::shared_ptr<Layer>& layer() const { return layer_; }
@@ -139,6 +140,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   friend class Window;
   friend class ViewController;
   friend class MenuItem;
+  // Puts the backing layer's bounds and position in line with the frame.
+  void followFrame();
   Rect frame_;
   Point boundsOrigin_;
   double alpha_ = 1.0;

@@ -108,11 +108,12 @@ Rect Window::frameForContent(Rect content) const {
   return content;
 }
 
-Rect Window::contentRect() const {
-  Rect r = frame_;
+Rect Window::contentRect() const { return contentRectForFrame(frame_); }
+
+Rect Window::contentRectForFrame(Rect frame) const {
   if (styleMask_ & WindowStyle::titled && !(styleMask_ & WindowStyle::fullSizeContentView))
-    r.size.height = std::max(0.0, r.size.height - kTitleBarHeight);
-  return r;
+    frame.size.height = std::max(0.0, frame.size.height - kTitleBarHeight);
+  return frame;
 }
 
 void Window::setStyleMask(std::uint64_t mask) {

@@ -95,6 +95,8 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
   Rect frame() const { return frame_; }
   Rect contentRect() const;
   Rect frameForContent(Rect content) const;
+  // The content rectangle a window of this style would have with `frame`.
+  Rect contentRectForFrame(Rect frame) const;
   // Moves and sizes the window; `display` redraws it (counted); `animate` is
   // recorded (the change is immediate). The delegate hears of the move and resize.
   void setFrame(Rect frame, Redraw display = Redraw::no, Animate animate = Animate::no);
