@@ -1,8 +1,8 @@
 #include "app/app_delegate_actions.h"
 
-#include <array>
-
 #include "app/app_delegate.h"
+#include "menu/color_ddc_actions.h"
+#include "menu/display_actions.h"
 #include "menu/menu_actions.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/view.h"
@@ -13,9 +13,11 @@ namespace {
 
 // Families later in the list replace a selector an earlier one added, so a
 // recorded stand-in family comes before the family that builds its actions.
-constexpr std::array<DelegateActionFamily, 2> kFamilies{
+constexpr DelegateActionFamily kFamilies[] = {
     addVirtualDisplayStandInActions,
     addStatusMenuActions,
+    addDisplayActions,
+    addColorDDCAndConnectionActions,
 };
 
 }  // namespace

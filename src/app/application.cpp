@@ -6,6 +6,7 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/reopen_event.h"
 #include "resources/image_assets.h"
+#include "resources/main_scenes.h"
 
 namespace orvane {
 namespace {
@@ -20,6 +21,7 @@ std::shared_ptr<AppDelegate>& heldDelegate() {
 std::shared_ptr<AppDelegate> applicationDelegate() { return heldDelegate(); }
 
 void launchApplication() {
+  registerMainScenes();
   mainStoryboard = platform::Storyboard::named("Main");
   loadImageAssets();
   (void)prefs();

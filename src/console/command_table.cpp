@@ -22,6 +22,7 @@ const std::vector<Command>& commandTable() {
              &overrideCommands(),
              &actionCommands(),
              &widgetCommands(),
+             &settingsCommands(),
              &sliderCommands(),
              &arrangementCommands(),
              &pictureCommands(),

@@ -178,11 +178,21 @@ void Console::terminate() {
   if (virtual_) platform::sim::virtualClock().advance(0);
 }
 
+void Console::letTimePass(double seconds) {
+  if (virtual_)
+    platform::sim::virtualClock().advance(seconds);
+  else
+    platform::sim::runNestedMainLoop(nullptr, seconds);
+}
+
 bool Console::execute(const std::string& line) {
-  auto words = splitCommand(line);
-  if (words.empty()) return true;
+  std::string problem;
+  auto words = splitCommand(line, &problem);
+  if (words.empty() && problem.empty()) return true;
   bool ok = true;
-  if (words.front().starts_with(kLaunchMark)) {
+  if (!problem.empty()) {
+    ok = error(problem);
+  } else if (words.front().starts_with(kLaunchMark)) {
     if (words.front() != kLaunchMark) {
       ok = error("unknown command \"" + words.front() + "\" (try help)");
     } else if (launched_) {

@@ -85,6 +85,10 @@ class Console {
   std::optional<std::uint32_t> displayArgument(const std::string& text);
   // Time moves only with `wait`.
   bool onVirtualClock() const { return virtual_; }
+  // Lets `seconds` pass while the app runs on (an open alert's modal loop
+  // included): on the virtual clock it advances, in real time the main loop
+  // runs that long.
+  void letTimePass(double seconds);
   // Lets the work due now run (the app's main-queue work, announcements,
   // handlers): on the virtual clock here; on the real one it runs by itself.
   void settle();

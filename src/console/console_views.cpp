@@ -60,6 +60,7 @@ std::string displayLine(const platform::sim::DisplayState& d) {
   if (d.hiDPI) line += " hidpi";
   if (d.isVirtual) line += " virtual";
   line += " rotation=" + std::to_string(d.rotation);
+  if (d.reportedRotation) line += " reported=" + plainNumber(*d.reportedRotation);
   line += std::string(" main=") + (d.main ? "yes" : "no");
   line += " mirrors=" + (d.mirrorOf ? std::to_string(*d.mirrorOf) : std::string("-"));
   line += " brightness=" + (d.hasNativeBrightness ? fixed3(d.brightness) : std::string("-"));
@@ -223,7 +224,8 @@ const std::vector<Command>& viewCommands() {
       {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
        1, 2},
       {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE | write KEY -array [TYPE VALUE]... | delete KEY",
-       "the app's settings; write stores one (or a list) and delete removes one, as the defaults tool in Terminal does",
+       "the app's settings; write stores one (or a list) and delete removes one, as the defaults tool in Terminal does "
+       "(quotes keep blanks)",
        defaults, NeedsApp::yes, WhileAlertOpen::allowed, 0, kManyArguments},
   };
   return part;

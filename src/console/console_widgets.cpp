@@ -10,6 +10,7 @@
 #include "base/packed_tag.h"
 #include "console/command_table.h"
 #include "console/console.h"
+#include "console/console_key_window.h"
 #include "console/console_text.h"
 #include "menu/menu_bottom_icons.h"
 #include "menu/menu_header.h"
@@ -26,6 +27,17 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
   return out;
 }
 
+// A path of titles as the person wrote it: a title written in quotes (the
+// only way a word holds a blank) is quoted again, as the path's messages echo it.
+std::string joinedPath(const std::vector<std::string>& words) {
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const bool quote = words[i].find(' ') != std::string::npos;
+    out += (i > 0 ? " " : "") + (quote ? "\"" + words[i] + "\"" : words[i]);
+  }
+  return out;
+}
+
 // The status item whose menu the person opens: the first visible one with a menu.
 std::shared_ptr<platform::StatusItem> statusItemWithMenu() {
   for (auto& item : platform::sim::statusItems())
@@ -34,8 +46,11 @@ std::shared_ptr<platform::StatusItem> statusItemWithMenu() {
 }
 
 // The control the person means: in the open status menu's item views first
-// (submenus included), then in the key window.
-std::shared_ptr<platform::Control> findOnScreen(const std::string& idOrTitle) {
+// (submenus included), then in the key window, where several controls of the
+// kind asked for may match (`why` then lists them).
+std::shared_ptr<platform::Control> findOnScreen(const std::string& idOrTitle,
+                                                const std::function<bool(const platform::Control&)>& ofKind,
+                                                std::string& why) {
   std::function<std::shared_ptr<platform::Control>(const platform::Menu&)> inMenu =
       [&](const platform::Menu& menu) -> std::shared_ptr<platform::Control> {
     for (auto& item : menu.items()) {
@@ -49,9 +64,13 @@ std::shared_ptr<platform::Control> findOnScreen(const std::string& idOrTitle) {
   };
   if (auto item = statusItemWithMenu(); item && item->menu->isOpen())
     if (auto c = inMenu(*item->menu)) return c;
-  if (auto key = platform::Application::shared()->keyWindow())
-    return platform::sim::findControl(key->contentView(), idOrTitle);
+  if (auto key = platform::Application::shared()->keyWindow()) return findInWindow(*key, idOrTitle, ofKind, why);
   return nullptr;
+}
+
+template <class Kind>
+bool isKind(const platform::Control& control) {
+  return dynamic_cast<const Kind*>(&control) != nullptr;
 }
 
 bool windowsCommand(Console& console, const Args& args) {
@@ -174,7 +193,7 @@ bool click(Console& console, const Args& args) {
   if (args.empty()) return console.error("click needs the titles of an item, submenus separated by \" > \"");
   auto status = statusItemWithMenu();
   if (!status) return console.error("no status item with a menu is in the menu bar");
-  const std::string path = joined(args, 0);
+  const std::string path = joinedPath(args);
   auto matches = itemsAtPath(*status->menu, pathSegments(path));
   if (matches.empty()) return console.error("the menu has no item " + quotedText(path));
   // Items the person cannot see do not make a path ambiguous.
@@ -239,9 +258,22 @@ std::string describeButton(const ButtonMatch& m) {
   return text;
 }
 
+// Presses the one button of the window that `name` names.
+bool pressInWindow(Console& console, const platform::Window& window, const std::string& name) {
+  std::string why;
+  auto button = std::dynamic_pointer_cast<platform::Button>(findInWindow(window, name, isKind<platform::Button>, why));
+  if (!button)
+    return console.error(why.empty() ? "no button " + quotedText(name) + " in the open menu or the key window" : why);
+  if (!button->isEnabled || button->isHiddenOrHasHiddenAncestor())
+    return console.error("the button " + quotedText(name) + " is disabled or hidden");
+  button->performClick();
+  console.settle();
+  return true;
+}
+
 bool press(Console& console, const Args& args) {
   if (args.empty()) return console.error("press needs the identifier, title or action of a button");
-  const std::string path = joined(args, 0);
+  const std::string path = joinedPath(args);
   const auto segments = pathSegments(path);
   if (segments.size() > 2) return console.error("press takes [HEADER >] ID");
   const std::string name = segments.back();
@@ -265,8 +297,9 @@ bool press(Console& console, const Args& args) {
     for (auto& entry : menuEntries(*status->menu))
       collectButtons(entry.items, entry.title.empty() ? std::string() : quotedText(entry.title), candidates);
   }
+  // Outside the open menu, the key window's buttons (see console_key_window.h).
   if (candidates.empty() && segments.size() == 1)
-    if (auto key = platform::Application::shared()->keyWindow()) collectButtons(key->contentView(), "", candidates);
+    if (auto key = platform::Application::shared()->keyWindow()) return pressInWindow(console, *key, name);
   std::vector<ButtonMatch> matches;
   for (NamedBy by : {NamedBy::identifier, NamedBy::title, NamedBy::action}) {
     for (auto& c : candidates)
@@ -289,8 +322,11 @@ bool press(Console& console, const Args& args) {
 
 bool type(Console& console, const Args& args) {
   if (args.size() < 2) return console.error("type needs the identifier of a text field and the text");
-  auto field = std::dynamic_pointer_cast<platform::TextField>(findOnScreen(args[0]));
-  if (!field) return console.error("no text field " + quotedText(args[0]) + " in the open menu or the key window");
+  std::string why;
+  auto field = std::dynamic_pointer_cast<platform::TextField>(findOnScreen(args[0], isKind<platform::TextField>, why));
+  if (!field)
+    return console.error(why.empty() ? "no text field " + quotedText(args[0]) + " in the open menu or the key window"
+                                     : why);
   if (!platform::sim::typeInto(*field, joined(args, 1)))
     return console.error("the text field " + quotedText(args[0]) + " cannot be edited");
   console.settle();
@@ -299,8 +335,11 @@ bool type(Console& console, const Args& args) {
 
 bool choose(Console& console, const Args& args) {
   if (args.size() < 2) return console.error("choose needs the identifier of a pop-up button and an item title");
-  auto popUp = std::dynamic_pointer_cast<platform::PopUpButton>(findOnScreen(args[0]));
-  if (!popUp) return console.error("no pop-up button " + quotedText(args[0]) + " in the open menu or the key window");
+  std::string why;
+  auto popUp = std::dynamic_pointer_cast<platform::PopUpButton>(findOnScreen(args[0], isKind<platform::PopUpButton>, why));
+  if (!popUp)
+    return console.error(why.empty() ? "no pop-up button " + quotedText(args[0]) + " in the open menu or the key window"
+                                     : why);
   const std::string title = joined(args, 1);
   if (!platform::sim::choose(*popUp, title))
     return console.error("cannot choose " + quotedText(title) + " in " + quotedText(args[0]));

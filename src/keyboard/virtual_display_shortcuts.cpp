@@ -156,7 +156,7 @@ void Keyboard::toggleTrueTone() {
 
 void Keyboard::quitApp() {
   log("quitApp keyboard event registered");
-  platform::Application::shared()->terminate(nullptr);
+  platform::Application::shared()->terminate(this);
 }
 
 }  // namespace orvane

@@ -13,8 +13,7 @@ namespace orvane {
 class Display;
 
 // "Image Adjustments" and "DDC Control" with their submenus, or nothing;
-// `shownControls` are the controls the entry shows as sliders. Not built
-// yet: each answers nothing.
+// `shownControls` are the controls the entry shows as sliders.
 std::shared_ptr<platform::MenuItem> makeImageAdjustmentsSubmenu(const std::shared_ptr<Display>& display,
                                                                 const std::vector<Control>& shownControls);
 std::shared_ptr<platform::MenuItem> makeDDCSubmenu(const std::shared_ptr<Display>& display,

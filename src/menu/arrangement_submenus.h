@@ -9,9 +9,13 @@ namespace orvane {
 
 class Display;
 
-// The arrangement item with its submenu, or nothing; "Config Protection" with
-// its submenu. Not built yet: each answers nothing.
+// "Move Next to": for every other online display that shows a picture of its
+// own (not this display's, not as a mirror), the sixteen places beside it.
+// With one such display the item opens the places directly and names it;
+// nothing without one.
 std::shared_ptr<platform::MenuItem> makeArrangementSubmenu(const std::shared_ptr<Display>& display);
+// "Config Protection": one switch per protection the display can have, each
+// showing the protected value, and the commands that switch them all.
 std::shared_ptr<platform::MenuItem> makeProtectionSubmenu(const std::shared_ptr<Display>& display);
 
 }  // namespace orvane

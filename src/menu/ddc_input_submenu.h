@@ -9,7 +9,11 @@ namespace orvane {
 
 class Device;
 
-// "DDC Input Source" with its submenu, or nothing. Not built yet: answers nothing.
+// "DDC Input Source" with its submenu, or nothing (no DDC controller, input
+// selection marked unavailable, or no input of priority 1 to 4). The inputs
+// are listed by priority; those above the unfolded priority
+// ("ddcInputSourcePriorityShown", at least 1) are hidden, and a row at the
+// bottom unfolds one more priority.
 std::shared_ptr<platform::MenuItem> makeDDCInputSubmenu(const std::shared_ptr<Device>& device);
 
 }  // namespace orvane

@@ -13,7 +13,7 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/font.h"
-#include "settings/stand_in/settings_window.h"
+#include "settings/settings_window.h"
 #include "ui/gui_symbol_image.h"
 #include "virtual/dummy.h"
 
@@ -115,7 +115,7 @@ void moreOptionsClicked(platform::Object* sender) {
 
 void prefsClicked(platform::Object*) {
   log("Settings clicked");
-  statusMenu()->cancelTracking();
+  // Lays the panes out the first time, closes the menu and shows the window.
   showSettingsWindow();
 }
 

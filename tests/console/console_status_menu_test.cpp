@@ -72,10 +72,62 @@ TEST_F(StatusMenuCommands, AmbiguousButtonsAndPathsNameTheirMatches) {
       << ambiguous[0];
   EXPECT_EQ(step("press Nowhere > collapsibleClicked:"),
             std::vector<std::string>{"error: the menu has no entry \"Nowhere\""});
+  EXPECT_EQ(step("click \"Color LCD\" > Set Refresh"),
+            std::vector<std::string>{"error: the menu has no item \"\\\"Color LCD\\\" > Set Refresh\""});
+  // An item shown only while its entry is expanded cannot be clicked before.
   EXPECT_EQ(step("click \"Color LCD\" > Set Resolution"),
-            std::vector<std::string>{"error: the menu has no item \"\\\"Color LCD\\\" > Set Resolution\""});
+            std::vector<std::string>{
+                "error: cannot click \"\\\"Color LCD\\\" > Set Resolution\": the item is hidden"});
   // The bottom row's buttons are found by their action.
   EXPECT_TRUE(step("press prefsClicked:").empty());
+}
+
+TEST_F(StatusMenuCommands, TheDDCSubmenusSelectAnInputAndPowerTheMonitorOff) {
+  ASSERT_EQ(runScript("press \"Norvik 27Q\" > moreOptionsClicked:\n"
+                      "click \"Norvik 27Q\" > DDC Input Source > HDMI 1\n"
+                      "bus 2 1\n"
+                      "monitor 2\n"
+                      "click \"Norvik 27Q\" > DDC Control > Turn Display Off\n"
+                      "answer 1\n"
+                      "wait 0.5\n"
+                      "bus 2 2\n",
+                      /*stopOnError=*/true),
+            0);
+  const auto out = output();
+  const auto bus = startingWith(out, "t=");
+  ASSERT_EQ(bus.size(), 3u);
+  EXPECT_NE(bus[0].find("write 0x6E 51 84 03 60 00 11 C9 -> ok | set 0x60 = 17"), std::string::npos) << bus[0];
+  EXPECT_TRUE(contains(out, "vcp 0x60 current=17 max=18"));
+  EXPECT_EQ(startingWith(out, "alert "),
+            (std::vector<std::string>{
+                "alert \"DDC Power Off\" \"If you power off your display, you will have to power it back on "
+                "manually!\\n\\nNot all displays support DDC power operations. DDC power operations can cause "
+                "(even serious) issues with some displays!\" buttons: \"OK\" \"Cancel\""}));
+  EXPECT_NE(bus[1].find("51 84 03 D6 00 05"), std::string::npos) << bus[1];
+}
+
+TEST_F(StatusMenuCommands, ActionMarksADisplayAsDisconnectedAndBringsItBack) {
+  EXPECT_TRUE(step("action connectAllDisplays:").empty());
+  EXPECT_EQ(step("action connectDisconnectDisplay: 2:0 extra more"),
+            std::vector<std::string>{"error: usage: action SELECTOR [TAG[:VALUE]] [IDENTIFIER]"});
+  EXPECT_EQ(step("action connectDisconnectDisplay: 16777216"),
+            std::vector<std::string>{"error: \"16777216\" is not a tag: a tag number below 2^24, then optionally : "
+                                     "and a value below 2^24"});
+  EXPECT_EQ(step("action nothing:"),
+            std::vector<std::string>{"error: the application delegate does not handle nothing:"});
+  ASSERT_EQ(runScript("action connectDisconnectDisplay: 2\n"
+                      "answer 1\n"
+                      "wait 1.1\n"
+                      "devices\n"
+                      "action connectDisconnectDisplay: 2\n"
+                      "wait 1.1\n"
+                      "devices\n",
+                      /*stopOnError=*/true),
+            0);
+  const auto norvik = startingWith(output(), "device 2 ");
+  ASSERT_EQ(norvik.size(), 2u);
+  EXPECT_TRUE(norvik[0].ends_with(" offline")) << norvik[0];
+  EXPECT_FALSE(norvik[1].ends_with(" offline")) << norvik[1];
 }
 
 }  // namespace

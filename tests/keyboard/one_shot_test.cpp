@@ -17,6 +17,7 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/window.h"
+#include "support/ddc_wire.h"
 #include "virtual/dummy.h"
 #include "virtual/stand_in/recorded_calls.h"
 #include "virtual/stream_view_controller.h"
@@ -54,17 +55,6 @@ class OneShotTest : public AppTest {
   }
   static void setFor(const orvane::Display& d, PrefKey key, platform::Value value) {
     orvane::prefs().set(d.prefsKey(key), std::move(value));
-  }
-  // The values the monitor was set to (Set VCP of `code`) since `from`.
-  static std::vector<int> setsOnBus(std::uint32_t id, std::uint8_t code, std::size_t from = 0) {
-    std::vector<int> out;
-    auto trace = sim::i2cTraceOf(id);
-    for (std::size_t i = from; i < trace.size(); ++i) {
-      const auto& sent = trace[i].sent;
-      if (sent.size() == 7 && sent[0] == 0x51 && sent[1] == 0x84 && sent[2] == 0x03 && sent[3] == code)
-        out.push_back(sent[4] << 8 | sent[5]);
-    }
-    return out;
   }
   static std::size_t traceSize(std::uint32_t id) { return sim::i2cTraceOf(id).size(); }
   static std::vector<std::string> callsSince(std::size_t from) {
@@ -366,8 +356,11 @@ TEST_F(OneShotTest, ResetDisplayControllerShowsItsSymbolOnEveryTarget) {
 TEST_F(OneShotTest, QuitAsksTheApplicationToTerminate) {
   launch();
   const int before = platform::Application::shared()->terminateRequests();
+  markLog();
   keyboard().quitApp();
   EXPECT_EQ(platform::Application::shared()->terminateRequests(), before + 1);
+  EXPECT_TRUE(loggedContains("quitApp keyboard event registered"));
+  EXPECT_TRUE(loggedContains("terminate: requested by keyboard"));
 }
 
 }  // namespace

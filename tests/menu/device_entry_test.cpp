@@ -24,12 +24,6 @@ class DeviceEntry : public StatusMenuTest {
     StatusMenuTest::SetUp();
     launchApp();
   }
-  // Marks a DDC control of the monitor as unavailable.
-  void markUnavailable(orvane::Control control) {
-    auto ddc = orvane::ddcController(*display(2));
-    ASSERT_TRUE(ddc);
-    orvane::prefs().set(orvane::prefsKey(PrefKey::ddcControlIsUnavailable, ddc->prefsKey(control)), true);
-  }
   std::string powerImage(const std::string& title) {
     auto h = header(title);
     if (!h) return "no header";
@@ -73,7 +67,7 @@ TEST_F(DeviceEntry, PowerButtonByTheDisplaysPowerFunction) {
     setSystem(c.major);
     orvane::prefs().set(display(2)->prefsKey(PrefKey::displayOnOffFunction), c.function);
     display(2)->backlightState = c.backlightOn;
-    if (c.unavailable) markUnavailable(*c.unavailable);
+    if (c.unavailable) markUnavailable(2, *c.unavailable);
     orvane::updateMenu();
     EXPECT_EQ(powerImage("Norvik 27Q"), c.image) << c.function << " on " << c.major;
   }
@@ -125,8 +119,10 @@ TEST_F(DeviceEntry, AMirroredDisplayNamesItsSource) {
 
 TEST_F(DeviceEntry, AnEntryWithNothingToShowHasAHeaderThatCannotCollapse) {
   for (auto key : {PrefKey::menuLevelBrightness, PrefKey::menuLevelContrast, PrefKey::menuLevelVolume,
-                   PrefKey::menuLevelResolution, PrefKey::menuLevelToggles})
+                   PrefKey::menuLevelResolution, PrefKey::menuLevelColortable, PrefKey::menuLevelDDCAdjustments,
+                   PrefKey::menuLevelDDCInput, PrefKey::menuLevelToggles})
     orvane::prefs().set(orvane::prefsKey(key), std::int64_t{3});
+  hideEntrySubmenus();
   display(2)->mirrorTargetDisplayIdList = {4};
   display(2)->resolutionSlider.reset();
   orvane::updateMenu();

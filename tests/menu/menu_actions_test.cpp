@@ -8,7 +8,7 @@
 #include "menu_fixture.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
-#include "settings/stand_in/settings_window.h"
+#include "settings/settings_window.h"
 #include "virtual/dummy.h"
 #include "virtual/stand_in/recorded_calls.h"
 
@@ -36,7 +36,10 @@ class MenuActions : public StatusMenuTest {
 };
 
 TEST_F(MenuActions, HeaderClickCollapsesTheEntryAndRebuilds) {
+  hideEntrySubmenus();
   const auto key = display(2)->prefsKey(PrefKey::isMenuCollapsed);
+  const auto shown = entryItems("Norvik 27Q").size();
+  ASSERT_GT(shown, 0u);
   header("Norvik 27Q")->clickableButton->performClick();
   EXPECT_TRUE(orvane::prefs().boolForKey(key));
   EXPECT_EQ(header("Norvik 27Q")->frame().size.height, 37);
@@ -45,7 +48,7 @@ TEST_F(MenuActions, HeaderClickCollapsesTheEntryAndRebuilds) {
   EXPECT_TRUE(orvane::statusMenu()->isOpen());
   header("Norvik 27Q")->clickableButton->performClick();
   EXPECT_FALSE(orvane::prefs().boolForKey(key));
-  EXPECT_EQ(entryItems("Norvik 27Q").size(), 3u);
+  EXPECT_EQ(entryItems("Norvik 27Q").size(), shown);
 
   // The tools header (tag 0): collapsed to its header, or into the bottom row when that takes the tools.
   orvane::prefs().set(orvane::prefsKey(PrefKey::collapseToolsMenuToIconRow), false);
@@ -149,10 +152,11 @@ TEST_F(MenuActions, PowerButtonOfAVirtualDisplaySwitchesItByItsOwnTag) {
 }
 
 TEST_F(MenuActions, SettingsButtonClosesTheMenuAndShowsTheSettings) {
-  const int shows = orvane::settingsWindowShowRequests();
   const int cancels = orvane::statusMenu()->cancelTrackingCalls();
   bottomButtons()[0]->performClick();
-  EXPECT_EQ(orvane::settingsWindowShowRequests(), shows + 1);
+  auto window = orvane::settingsWindowController()->window();
+  EXPECT_TRUE(window->isVisible() && window->isKeyWindow());
+  EXPECT_FALSE(orvane::statusMenu()->isOpen());
   EXPECT_EQ(orvane::statusMenu()->cancelTrackingCalls(), cancels + 1);
   EXPECT_TRUE(loggedContains("Settings clicked"));
 }

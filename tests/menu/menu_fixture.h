@@ -9,12 +9,17 @@
 
 #include "app/app_fixture.h"
 #include "app/display_registry.h"
+#include "base/prefs.h"
+#include "controls/ddc.h"
 #include "display/display.h"
 #include "menu/menu_header.h"
 #include "menu/status_menu.h"
 #include "platform/sim/system.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/menu.h"
+#include "support/ddc_wire.h"
+#include "ui/controller_slider.h"
+#include "ui/menu_slider_items.h"
 
 namespace orvane_test {
 
@@ -30,6 +35,18 @@ class StatusMenuTest : public AppTest {
   void setSystem(int major, int minor = 0) { platform::sim::setOperatingSystemVersion(major, minor, 0); }
 
   static std::vector<std::shared_ptr<platform::MenuItem>> items() { return orvane::statusMenu()->items(); }
+
+  // Builds no submenu in the display entries (their menu levels at 3), for
+  // the tests of the entries' frame and sliders; takes effect at the next rebuild.
+  static void hideEntrySubmenus() {
+    using orvane::PrefKey;
+    for (PrefKey key : {PrefKey::menuLevelMirror, PrefKey::menuLevelStream, PrefKey::menuLevelPIP,
+                        PrefKey::menuLevelResolutionMenu, PrefKey::menuLevelRefreshRate, PrefKey::menuLevelColorDepth,
+                        PrefKey::menuLevelRotation, PrefKey::menuLevelColortable, PrefKey::menuLevelDDCAdjustments,
+                        PrefKey::menuLevelDDCInput, PrefKey::menuLevelMove, PrefKey::menuLevelConfigProtection})
+      orvane::prefs().set(orvane::prefsKey(key), std::int64_t{3});
+    orvane::updateMenu();
+  }
 
   // The header views of the menu, in order.
   static std::vector<std::shared_ptr<orvane::MenuViewHeader>> headers() {
@@ -78,6 +95,37 @@ class StatusMenuTest : public AppTest {
     for (auto& sub : h.subviews())
       if (sub->identifier == "headerButton") return std::dynamic_pointer_cast<platform::Button>(sub);
     return nullptr;
+  }
+  // The item titled `title` in the entry of `entry` (null when none).
+  static std::shared_ptr<platform::MenuItem> entryItem(const std::string& entry, const std::string& title) {
+    for (auto& item : entryItems(entry))
+      if (item->displayedTitle() == title) return item;
+    return nullptr;
+  }
+  // A menu as a person reads it: a slider row as the name of the display's
+  // control whose slider it is, a separator as "---", any other item by its title.
+  static std::vector<std::string> shape(const platform::Menu& menu, const std::shared_ptr<orvane::Display>& d) {
+    std::vector<std::string> out;
+    for (auto& item : menu.items()) {
+      if (item->isSeparatorItem()) {
+        out.push_back("---");
+      } else if (item->view()) {
+        std::string name = "? view";
+        for (orvane::Control c : orvane::allCases<orvane::Control>())
+          if (auto slider = orvane::sliderForControl(d, c); slider && slider->view == item->view())
+            name = std::string(orvane::rawValue(c));
+        out.push_back(name);
+      } else {
+        out.push_back(item->displayedTitle());
+      }
+    }
+    return out;
+  }
+  // Marks a DDC control of the display's monitor as unavailable.
+  static void markUnavailable(std::uint32_t id, orvane::Control control) {
+    auto ddc = orvane::ddcController(*display(id));
+    ASSERT_TRUE(ddc);
+    orvane::prefs().set(orvane::prefsKey(orvane::PrefKey::ddcControlIsUnavailable, ddc->prefsKey(control)), true);
   }
   // The bottom row's buttons, left to right.
   static std::vector<std::shared_ptr<platform::Button>> bottomButtons() {

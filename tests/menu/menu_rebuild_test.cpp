@@ -21,8 +21,17 @@ void setInt(PrefKey key, std::int64_t value) { orvane::prefs().set(orvane::prefs
 
 using MenuRebuild = StatusMenuTest;
 
+// The display submenus' levels at "not built": only the sliders are left.
+void hideDisplaySubmenus() {
+  for (PrefKey key : {PrefKey::menuLevelColortable, PrefKey::menuLevelDDCAdjustments, PrefKey::menuLevelDDCInput})
+    setInt(key, 3);
+}
+
 TEST_F(MenuRebuild, EntriesInNameOrderThenToolsAndTheBottomRow) {
+  hideEntrySubmenus();
   launchApp();
+  hideDisplaySubmenus();
+  orvane::updateMenu();
   const auto all = items();
   ASSERT_FALSE(all.empty());
   EXPECT_TRUE(all.front()->isHidden);
@@ -34,7 +43,7 @@ TEST_F(MenuRebuild, EntriesInNameOrderThenToolsAndTheBottomRow) {
   const auto tag = std::to_string(display(2)->tagNumber);
   const auto norvik = entryItems("Norvik 27Q");
   ASSERT_EQ(norvik.size(), 3u);
-  for (auto& item : norvik) EXPECT_EQ(item->identifier, "l," + tag + ",30.0");
+  for (auto& item : norvik) EXPECT_EQ(item->identifier, "l," + tag + ",37.0");
   // A rebuild replaces every item.
   orvane::updateMenu();
   EXPECT_NE(items()[2], all[2]);
@@ -113,7 +122,7 @@ TEST_F(MenuWithOneDisplay, HeadersOffShowTheEntryWithoutHeaderAfterASpacer) {
   ASSERT_TRUE(all[1]->view());
   EXPECT_EQ(all[1]->view()->frame(), platform::makeRect(0, 0, 1, 5));
   EXPECT_EQ(headerTitles(), std::vector<std::string>{"Tools"});  // the tools keep their header
-  EXPECT_EQ(all[2]->identifier, "l," + std::to_string(display(1)->tagNumber) + ",30.0");
+  EXPECT_EQ(all[2]->identifier, "l," + std::to_string(display(1)->tagNumber) + ",37.0");
   EXPECT_TRUE(std::dynamic_pointer_cast<orvane::MenuViewBottomIcons>(all.back()->view()));
 }
 
@@ -126,7 +135,9 @@ TEST_F(MenuRebuild, ADisplayHiddenFromTheMenuStillCountsForTheHeaders) {
 }
 
 TEST_F(MenuRebuild, ExpandedOnlyItemsFoldAndUnfoldInPlace) {
+  hideEntrySubmenus();
   launchApp();
+  hideDisplaySubmenus();
   for (PrefKey key : {PrefKey::menuLevelBrightness, PrefKey::menuLevelVolume, PrefKey::menuLevelResolution})
     setInt(key, 2);
   orvane::updateMenu();
@@ -141,11 +152,11 @@ TEST_F(MenuRebuild, ExpandedOnlyItemsFoldAndUnfoldInPlace) {
     return out;
   };
   EXPECT_EQ(heights(), (std::vector<double>{0, 0, 0}));
-  EXPECT_EQ(norvik[0]->identifier, "m," + std::to_string(display(2)->tagNumber) + ",30.0");
+  EXPECT_EQ(norvik[0]->identifier, "m," + std::to_string(display(2)->tagNumber) + ",37.0");
   const auto key = display(2)->prefsKey(PrefKey::isMoreOptions);
 
   row->clickableButton->performClick();
-  EXPECT_EQ(heights(), (std::vector<double>{30, 30, 30}));
+  EXPECT_EQ(heights(), (std::vector<double>{37, 37, 37}));
   EXPECT_TRUE(orvane::prefs().boolForKey(key));
   EXPECT_EQ(row->clickableButton->image->name, "chevron.compact.up");
   EXPECT_EQ(row->clickableButton->image->accessibilityDescription, "Less...");
@@ -165,8 +176,8 @@ TEST_F(MenuRebuild, ExpandedOnlyItemsFoldAndUnfoldInPlace) {
   norvik = entryItems("Norvik 27Q");
   ASSERT_EQ(norvik.size(), 3u);
   EXPECT_EQ(heights().size(), 3u);
-  EXPECT_EQ(norvik[0]->view()->frame().size.height, 30);
-  EXPECT_EQ(norvik[1]->view()->frame().size.height, 30);
+  EXPECT_EQ(norvik[0]->view()->frame().size.height, 37);
+  EXPECT_EQ(norvik[1]->view()->frame().size.height, 37);
 }
 
 TEST_F(MenuRebuild, ToolsCollapseIntoTheIconRowAndTheRowShadesUnderACollapsedEntry) {

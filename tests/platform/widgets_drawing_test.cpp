@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <numbers>
 
 #include "platform/graphics/display_stream.h"
@@ -17,6 +15,7 @@
 #include "platform/widgets/slider.h"
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
+#include "support/png_pixels.h"
 
 using namespace platform;
 
@@ -121,29 +120,7 @@ TEST_F(Drawing, SymbolsExistFromMacOS11AndAssetsComeFromTheAppsCatalogue) {
   EXPECT_EQ(styled.symbolConfiguration->mode, SymbolRenderingMode::hierarchical);
 }
 
-// The pixel of a PNG file at (x, y) from the top left, as grey 0...255.
-struct Png {
-  cairo_surface_t* surface;
-  explicit Png(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
-  ~Png() { cairo_surface_destroy(surface); }
-  bool valid() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  int width() const { return cairo_image_surface_get_width(surface); }
-  int height() const { return cairo_image_surface_get_height(surface); }
-  std::uint32_t pixel(int x, int y) const {
-    cairo_surface_flush(surface);
-    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    return reinterpret_cast<const std::uint32_t*>(row)[x];
-  }
-  int grey(int x, int y) const {
-    const auto p = pixel(x, y);
-    return static_cast<int>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
-  }
-  // How much redder than green the pixel is.
-  int redness(int x, int y) const {
-    const auto p = pixel(x, y);
-    return static_cast<int>(p >> 16 & 0xFF) - static_cast<int>(p >> 8 & 0xFF);
-  }
-};
+using orvane_test::Png;
 
 TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
   bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");

@@ -3,6 +3,7 @@
 #include "platform/core/clock.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/animation_context.h"
+#include "platform/widgets/appearance_theme.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/scroll_view.h"
@@ -64,6 +65,19 @@ TEST_F(Views, AppearanceIsInheritedFromViewWindowApplicationAndSystem) {
   EXPECT_EQ(child->effectiveAppearance(), AppearanceName::vibrantDark);
   child->appearance = AppearanceName::aqua;
   EXPECT_EQ(child->effectiveAppearance(), AppearanceName::aqua);
+}
+
+TEST_F(Views, TheSystemThemeSwitchesTheAppearanceTheKitFollows) {
+  auto view = std::make_shared<View>();
+  EXPECT_EQ(appearanceThemeLegacy(), AppearanceTheme::light);
+  setAppearanceThemeLegacy(AppearanceTheme::dark);
+  EXPECT_EQ(view->effectiveAppearance(), AppearanceName::darkAqua);
+  EXPECT_EQ(appearanceThemeLegacy(), AppearanceTheme::dark);
+  setAppearanceThemeLegacy(AppearanceTheme::light);
+  EXPECT_EQ(view->effectiveAppearance(), AppearanceName::aqua);
+  // A dark appearance set by the system's own settings reads as the dark theme.
+  sim::setSystemAppearance(AppearanceName::vibrantDark);
+  EXPECT_EQ(appearanceThemeLegacy(), AppearanceTheme::dark);
 }
 
 TEST_F(Views, ALabelFitsItsTextAtTheFontsFixedMetrics) {

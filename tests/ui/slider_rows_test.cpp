@@ -58,10 +58,10 @@ class SliderRows : public orvane_test::AppTest {
 TEST_F(SliderRows, TheStandardRowLaysOutBarIconBoxesAndCaption) {
   auto slider = GenericSlider::make({}, percentText, "square.on.square.dashed", 0.5f, 0, 1, "Alpha:");
   auto view = slider->makeView(false);
-  EXPECT_EQ(view->frame(), Rect::make(12, 8, 249, 30));
+  EXPECT_EQ(view->frame(), Rect::make(12, 8, 249, 37));
   EXPECT_EQ(view->subviews(), (std::vector<std::shared_ptr<platform::View>>{
                                   slider->keenSlider, slider->icon, slider->valueBoxLeft, slider->valueBoxRight}));
-  EXPECT_EQ(slider->keenSlider->frame(), Rect::make(14, 3, 225, 21));
+  EXPECT_EQ(slider->keenSlider->frame(), Rect::make(14, 3, 225, 28));
   EXPECT_EQ(slider->icon->frame(), Rect::make(17.5, 11, 15, 15));
   EXPECT_EQ(iconName(*slider), "square.on.square.dashed");
   EXPECT_EQ(slider->valueBoxLeft->frame(), Rect::make(36, 13, 193, 12));
@@ -73,11 +73,11 @@ TEST_F(SliderRows, TheStandardRowLaysOutBarIconBoxesAndCaption) {
   // A caption only with "showSliderLabels" and a label.
   prefs().set(prefsKey(PrefKey::showSliderLabels), platform::Value(true));
   view = slider->makeView(false);
-  EXPECT_EQ(view->frame().size.height, 40);
+  EXPECT_EQ(view->frame().size.height, 47);
   ASSERT_EQ(view->subviews().size(), 5u);
-  EXPECT_EQ(view->subviews()[2]->frame(), Rect::make(14, 26, 195, 14));
+  EXPECT_EQ(view->subviews()[2]->frame(), Rect::make(14, 33, 195, 14));
   slider->label.clear();
-  EXPECT_EQ(slider->makeView(false)->frame().size.height, 30);
+  EXPECT_EQ(slider->makeView(false)->frame().size.height, 37);
 }
 
 TEST_F(SliderRows, BeforeMacOS11TheIconAndBoxesMove) {

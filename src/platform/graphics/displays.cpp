@@ -100,7 +100,9 @@ Rect displayBounds(DisplayID id) {
 }
 
 double displayRotation(DisplayID id) {
-  return withDisplay(id, 0.0, [](auto&, const SimDisplay& d) { return static_cast<double>(d.rotation); });
+  return withDisplay(id, 0.0, [](auto&, const SimDisplay& d) {
+    return d.reportedRotation.value_or(static_cast<double>(d.rotation));
+  });
 }
 
 DisplayID displayMirrorsDisplay(DisplayID id) {

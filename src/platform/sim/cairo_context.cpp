@@ -8,6 +8,9 @@ CairoContext::CairoContext(cairo_t* cr, double height, double scale) : cr_(cr) {
   // Flip once: everything below draws y up from the bottom edge.
   cairo_translate(cr_, 0, height);
   cairo_scale(cr_, scale, -scale);
+  // Line ends and corners are round, as the system's symbols draw them.
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
 }
 
 void CairoContext::setColor(Color c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
@@ -81,6 +84,23 @@ void CairoContext::drawImage(const std::string& name, Rect r) {
   std::string label = name.substr(0, std::max<std::size_t>(1, static_cast<std::size_t>(r.size.width / 5)));
   Font f = Font::systemFont(std::clamp(r.size.height * 0.45, 4.0, 12.0));
   drawText(label, {r.origin.x + 1, r.origin.y + (r.size.height - f.lineHeight()) / 2}, f, Color{0.1, 0.1, 0.15, 1});
+}
+
+void CairoContext::erasePath(const BezierPath& path) {
+  cairo_save(cr_);
+  addPath(path);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
+void CairoContext::eraseStroke(const BezierPath& path, double lineWidth) {
+  cairo_save(cr_);
+  addPath(path);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_set_line_width(cr_, lineWidth);
+  cairo_stroke(cr_);
+  cairo_restore(cr_);
 }
 
 void CairoContext::beginTransparencyLayer(double alpha) {

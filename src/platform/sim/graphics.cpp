@@ -39,6 +39,7 @@ std::optional<DisplayState> displayState(DisplayID id) {
   st.main = s.mainID == d->id;
   st.bounds = s.bounds(*d);
   st.rotation = d->rotation;
+  st.reportedRotation = d->reportedRotation;
   const auto& mode = d->modes[d->currentMode];
   st.modeIndex = static_cast<int>(d->currentMode);
   st.modeNumber = mode.number;
@@ -244,6 +245,18 @@ bool setExtendedDynamicRange(DisplayID id, double current, double potential, dou
   d->edrPotential = potential;
   d->edrReference = reference;
   s.announce({}, true);
+  return true;
+}
+
+bool setReportedRotation(DisplayID id, std::optional<double> degrees) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  SimDisplay* d = s.find(id);
+  if (!d || (degrees && !std::isfinite(*degrees))) return false;
+  if (d->reportedRotation == degrees) return true;
+  d->reportedRotation = degrees;
+  // The system tells of a turned display as of a mode change.
+  s.announce({{id, ReconfigurationFlag::setMode}}, false);
   return true;
 }
 

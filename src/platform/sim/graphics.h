@@ -67,6 +67,7 @@ struct DisplayState {
   bool main = false;
   Rect bounds;
   int rotation = 0;
+  std::optional<double> reportedRotation;  // what displayRotation reports instead (setReportedRotation)
   int modeIndex = 0;
   std::uint32_t modeNumber = 0;
   int width = 0, height = 0;  // points, unturned
@@ -170,6 +171,10 @@ bool setBrightnessFromOutside(DisplayID display, double brightness);
 bool writeForeignGammaTables(DisplayID display, const GammaTables& tables);
 // The screen's extended-dynamic-range values changed (they may be below 1).
 bool setExtendedDynamicRange(DisplayID display, double current, double potential, double reference);
+// The system reports another rotation of the display than its picture has
+// (an angle between quarter turns, such as 45); empty: its own rotation again.
+// Nothing turns; a change is announced as a mode change of the display.
+bool setReportedRotation(DisplayID display, std::optional<double> degrees);
 // The accessibility zoom; empty makes the query fail.
 void setZoom(std::optional<ZoomParameters> zoom);
 // The user switched night shift or true tone, or changed the strength, in the system settings.

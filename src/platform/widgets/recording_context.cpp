@@ -75,6 +75,21 @@ void RecordingContext::drawImage(const std::string& name, Rect r) {
   ops_.push_back(o);
 }
 
+void RecordingContext::erasePath(const BezierPath& path) {
+  auto o = op(DrawOp::Kind::erasePath, {}, Color::clear());
+  o.path = moved(path);
+  o.rect = o.path.bounds();
+  ops_.push_back(o);
+}
+
+void RecordingContext::eraseStroke(const BezierPath& path, double lineWidth) {
+  auto o = op(DrawOp::Kind::eraseStroke, {}, Color::clear());
+  o.path = moved(path);
+  o.rect = o.path.bounds();
+  o.lineWidth = lineWidth;
+  ops_.push_back(o);
+}
+
 void RecordingContext::restoreState() {
   if (saved_.empty()) return;
   ctm_ = saved_.back();

@@ -13,7 +13,9 @@
 namespace platform {
 
 struct DrawOp {
-  enum class Kind { fillRect, strokeRect, fillRoundedRect, strokeRoundedRect, fillPath, strokePath, text, image };
+  enum class Kind {
+    fillRect, strokeRect, fillRoundedRect, strokeRoundedRect, fillPath, strokePath, text, image, erasePath, eraseStroke
+  };
   Kind kind = Kind::fillRect;
   Rect rect;              // the rectangle (a path's bounds, a text's measured box)
   double radius = 0;      // rounded rectangles
@@ -35,6 +37,8 @@ class RecordingContext : public GraphicsContext {
   void strokePath(const BezierPath& path, Color c, double lineWidth) override;
   void drawText(const std::string& text, Point origin, const Font& font, Color c) override;
   void drawImage(const std::string& name, Rect r) override;
+  void erasePath(const BezierPath& path) override;
+  void eraseStroke(const BezierPath& path, double lineWidth) override;
   void saveState() override { saved_.push_back(ctm_); }
   void restoreState() override;
   void translate(double dx, double dy) override { concatTransform(AffineTransform::translation(dx, dy)); }

@@ -96,6 +96,17 @@ std::optional<double> View::constantConstraint(LayoutAnchor anchor) const {
   return std::nullopt;
 }
 
+bool View::setConstantConstraint(LayoutAnchor anchor, double constant) {
+  for (auto& c : constraints_)
+    if (c.isActive && c.anchor == anchor && c.target.expired() && c.targetAnchor == LayoutAnchor::none) {
+      c.constant = constant;
+      // The window lays out again: one whose size follows its content takes the new size.
+      if (auto* w = window()) w->constraintsChanged();
+      return true;
+    }
+  return false;
+}
+
 void View::addSubview(const std::shared_ptr<View>& view) { addSubview(view, Ordering::above, nullptr); }
 
 void View::addSubview(const std::shared_ptr<View>& view, Ordering place, const std::shared_ptr<View>& sibling) {

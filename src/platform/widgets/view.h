@@ -83,6 +83,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   void removeAllConstraints() { constraints_.clear(); }
   // The active constant of the first constraint on `anchor` without a target.
   std::optional<double> constantConstraint(LayoutAnchor anchor) const;
+  // Sets the constant of that constraint (an outlet to it changes it); false when there is none.
+  bool setConstantConstraint(LayoutAnchor anchor, double constant);
 
   // Appends `view` on top of the subviews, taking it from its old superview.
   void addSubview(const std::shared_ptr<View>& view);

@@ -369,7 +369,18 @@ void Window::close() {
   }
 }
 
+void Window::reopen() {
+  if (!closed_ || isReleasedWhenClosed) return;
+  logCall("reopen");
+  closed_ = false;
+  hold();
+}
+
 Responder* Window::nextResponder() const { return controller_; }
+
+void Window::constraintsChanged() {
+  if (controller_) controller_->windowConstraintsChanged();
+}
 
 namespace sim {
 

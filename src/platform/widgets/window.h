@@ -184,7 +184,9 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
   void toggleFullScreen();
   bool isFullScreen() const { return fullScreen_; }
 
-  // Hides the window for good; a closed window is no longer listed as open.
+  // Hides the window; a closed window is no longer listed as open and
+  // ordering it front does nothing. Only its window controller brings it
+  // back (see WindowController::showWindow).
   void close();
   bool isClosed() const { return closed_; }
   // The person presses the close button: nothing without one; the delegate
@@ -201,6 +203,9 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
 
   Responder* nextResponder() const override;
 
+  // A constraint of a view in the window changed: its window controller hears of it.
+  void constraintsChanged();
+
  protected:
   void logCall(std::string line) { calls_.push_back(std::move(line)); }
   // The window server holds the window until it closes.
@@ -209,6 +214,8 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
  private:
   friend class WindowController;
   void autosave();
+  // A closed window that was not released when closed is open (not visible) again.
+  void reopen();
   int number_;
   std::uint64_t styleMask_;
   BackingStore backing_;

@@ -62,6 +62,9 @@ struct SimDisplay {
   std::optional<DisplayID> mirrorOf;
   bool hardwareMirror = false;
   int rotation = 0;
+  // What displayRotation reports instead of `rotation` (a switch of the
+  // simulation: an angle between quarter turns); empty: `rotation`.
+  std::optional<double> reportedRotation;
   std::vector<ModeRecord> modes;
   std::size_t currentMode = 0;
   std::vector<float> red, green, blue;  // the display's gamma tables, `gammaCapacity` samples each

@@ -1,0 +1,96 @@
+// The settings window from the console on the default machine: opening it,
+// switching panes, working its controls by identifier, title, row label or
+// action, closing it with Command-W, and its picture.
+#include "console_fixture.h"
+#include "platform/sim/widgets.h"
+
+namespace orvane_test {
+namespace {
+
+class SettingsCommands : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    boot(defaultMachine(), /*echoLog=*/false);
+    ASSERT_TRUE(step("wait 1.1").empty());
+  }
+  std::string settingsWindowLine() {
+    auto lines = startingWith(step("windows"), "window ");
+    for (auto& line : lines)
+      if (line.find("kind=window level=0") != std::string::npos) return line;
+    return "";
+  }
+};
+
+TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilCommandWClosesTheWindow) {
+  auto shown = step("settings");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "settings window 3 pane \"General\" title \"General\"");
+  EXPECT_TRUE(contains(shown, "row 3 \"Updates & privacy:\" | checkbox \"Automatically check for updates\" on "
+                              "id=UpdaterEnableAutomaticChecks action=togglePreference:"));
+  EXPECT_EQ(settingsWindowLine(), "window 3 \"General\" kind=window level=0 frame=358.5,396,819,342 alpha=1 visible key");
+
+  shown = step("settings Menu");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "settings window 3 pane \"App Menu\" title \"Menu\"");
+  auto contrastSliders = [&] {
+    std::size_t n = 0;
+    // The entries' own sliders: their rows are one level deep, those of submenus deeper.
+    for (auto& line : step("menu")) n += line.starts_with("    clickThruImageView") && line.ends_with("image=circle.righthalf.fill");
+    step("menu close");
+    return n;
+  };
+  EXPECT_EQ(contrastSliders(), 0u);
+  EXPECT_TRUE(step("choose menuLevelContrast Show").empty());
+  EXPECT_EQ(step("defaults menuLevelContrast"), std::vector<std::string>{"menuLevelContrast = 1"});
+  EXPECT_GT(contrastSliders(), 0u);
+
+  EXPECT_EQ(step("key w command").size(), 2u);  // down and up, each where it ended
+  EXPECT_EQ(settingsWindowLine(), "");
+  EXPECT_EQ(step("settings Nowhere")[0], "error: the settings window has no pane \"Nowhere\"");
+  EXPECT_NE(settingsWindowLine().find("window 3 \"Menu\""), std::string::npos);  // the button opened it again
+  step("key w command");
+  shown = step("settings");
+  EXPECT_EQ(shown[0], "settings window 3 pane \"App Menu\" title \"Menu\"");
+  EXPECT_NE(settingsWindowLine().find("window 3 \"Menu\""), std::string::npos);
+}
+
+TEST_F(SettingsCommands, TheKeyWindowsControlsAreFoundByIdentifierTitleRowLabelOrAction) {
+  step("settings App Menu");
+  EXPECT_TRUE(step("choose Contrast Show when expanded").empty());  // the row's label
+  EXPECT_EQ(step("defaults menuLevelContrast"), std::vector<std::string>{"menuLevelContrast = 2"});
+  EXPECT_TRUE(step("press Show slider labels").empty());  // the title
+  EXPECT_EQ(step("defaults showSliderLabels"), std::vector<std::string>{"showSliderLabels = 1"});
+  EXPECT_TRUE(step("press showAdvancedMenuCustomization").empty());  // the disclosure and its title act as one
+  EXPECT_EQ(step("defaults showAdvancedMenuCustomization"), std::vector<std::string>{"showAdvancedMenuCustomization = 1"});
+  EXPECT_TRUE(step("choose menuLevelVolume Hide").empty());
+  EXPECT_TRUE(step("press resetLayout:").empty());  // the action
+  EXPECT_EQ(step("defaults menuLevelVolume"), std::vector<std::string>{"menuLevelVolume = 1"});
+
+  // Several controls of the kind asked for: an error that lists them.
+  const auto ambiguous = step("press togglePreference:");
+  ASSERT_EQ(ambiguous.size(), 1u);
+  EXPECT_EQ(ambiguous[0].rfind("error: \"togglePreference:\" names 5 controls of the key window: [button \"Show "
+                               "advanced customization options\" id=showAdvancedMenuCustomization action=togglePreference:]",
+                               0),
+            0u)
+      << ambiguous[0];
+  EXPECT_EQ(step("choose Tools: Hide"), std::vector<std::string>{});  // a category labels its first row only
+  EXPECT_EQ(step("defaults menuLevelCreateNewDummy"), std::vector<std::string>{"menuLevelCreateNewDummy = 3"});
+  EXPECT_EQ(step("press Nothing like it"),
+            std::vector<std::string>{"error: no button \"Nothing like it\" in the open menu or the key window"});
+}
+
+TEST_F(SettingsCommands, APictureOfTheWindowShowsThePanesWholeDocument) {
+  step("settings Menu");
+  const std::string path = (home_.path() / "menu.png").string();
+  const auto lines = step("snapshot " + path + " Menu");
+  ASSERT_EQ(lines.size(), 1u);
+  // The window is 819 x 624; the pane's document is taller than its 540 points on screen.
+  ASSERT_EQ(lines[0].rfind("snapshot " + path + " 819x", 0), 0u) << lines[0];
+  const int height = std::stoi(lines[0].substr(lines[0].rfind('x') + 1));
+  EXPECT_GT(height, 624 + 200);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace orvane_test
