@@ -9,13 +9,7 @@
 namespace orvane_test {
 namespace {
 
-class HotPlugLoop : public ConsoleTest {
- protected:
-  void SetUp() override {
-    boot(defaultMachine(), /*echoLog=*/false);
-    ASSERT_TRUE(step("wait 1.1").empty());
-  }
-};
+class HotPlugLoop : public FirstPassConsoleTest {};
 
 TEST_F(HotPlugLoop, ThreeHundredSeededRoundsLeaveNoOverlapAndNoDisplayApart) {
   std::mt19937 random(36);
