@@ -6,6 +6,7 @@
 #include "menu/menu_actions.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/view.h"
+#include "virtual/pip_actions.h"
 #include "virtual/stand_in/virtual_display_actions.h"
 
 namespace orvane {
@@ -18,6 +19,7 @@ constexpr DelegateActionFamily kFamilies[] = {
     addStatusMenuActions,
     addDisplayActions,
     addColorDDCAndConnectionActions,
+    addPipWindowActions,
 };
 
 }  // namespace

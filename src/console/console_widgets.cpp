@@ -78,10 +78,13 @@ bool windowsCommand(Console& console, const Args& args) {
   auto key = platform::Application::shared()->keyWindow();
   for (auto& w : platform::sim::openWindows()) {
     const auto f = w->frame();
+    const char* state = w->isVisible() ? " visible" : w->isMiniaturized() ? " miniaturized" : " hidden";
     console.print("window " + std::to_string(w->windowNumber()) + " " + quotedText(w->title) + " kind=" + w->kind() +
-          " level=" + std::to_string(w->level) + " frame=" + plainNumber(f.origin.x) + "," + plainNumber(f.origin.y) +
-          "," + plainNumber(f.size.width) + "," + plainNumber(f.size.height) + " alpha=" + plainNumber(w->alphaValue()) +
-          (w->isVisible() ? " visible" : " hidden") + (key == w ? " key" : ""));
+                  " level=" + std::to_string(w->level) + " frame=" + plainNumber(f.origin.x) + "," +
+                  plainNumber(f.origin.y) + "," + plainNumber(f.size.width) + "," + plainNumber(f.size.height) +
+                  " alpha=" + plainNumber(w->alphaValue()) + state + (key == w ? " key" : "") +
+                  " collection=" + std::to_string(w->collectionBehavior) + " shadow=" + (w->hasShadow ? "yes" : "no") +
+                  " titlebar=" + ((w->styleMask() & platform::WindowStyle::titled) ? "yes" : "no"));
   }
   return true;
 }
@@ -379,7 +382,8 @@ bool action(Console& console, const Args& args) {
 
 const std::vector<Command>& widgetCommands() {
   static const std::vector<Command> part = {
-      {"windows", "", "the open windows (title, kind, level, frame, alpha, visible)", windowsCommand, NeedsApp::yes,
+      {"windows", "", "the open windows (title, kind, level, frame, alpha, visible, hidden or miniaturized, key, collection behaviour, "
+       "shadow, title bar)", windowsCommand, NeedsApp::yes,
        WhileAlertOpen::allowed, 0, 0},
       {"menu", "[close]", "open the status item's menu and show it, or close it", menuCommand, NeedsApp::yes,
        WhileAlertOpen::refused, 0, 1},

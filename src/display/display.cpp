@@ -266,15 +266,6 @@ float Display::referenceEDR() const {
   return s ? atLeastOne(s->maximumReferenceEDR) : 1.0f;
 }
 
-void Display::destroyPipWindow() {
-  if (!pipWindow) return;
-  log("Destroying PIP window for " + name);
-  pipWindow->close();
-  closedWindows.push_back(pipWindow);
-  pipWindow.reset();
-  tempPipLastRotateBy = 0;
-}
-
 void Display::destroyFullScreenStreamWindow() {
   // Restoring the main-display places and the target's mode comes with the
   // streaming subsystem, which is what sets them.

@@ -27,6 +27,7 @@ class ResolutionSlider;
 class GenericSlider;
 class Controller;
 class Color;
+class StreamViewController;
 
 // Whether a mode, HDR or rotation switch leaves the protection records as they
 // are (the protections' own restore) or brings them up to date.
@@ -49,6 +50,13 @@ struct PipWindowFit {
   bool keepWidth = false;
   bool keepHeight = false;
   bool noAnimation = false;
+};
+
+// A picture's size in whole pixels.
+struct PixelSize {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  bool operator==(const PixelSize&) const = default;
 };
 
 // What saveProtections does with each protection record.
@@ -215,14 +223,21 @@ class Display : public Device {
   float potentialEDR() const;
   float referenceEDR() const;
 
-  // Stream windows.
+  // Stream windows. The picture-in-picture window (virtual/pip_window.cpp):
+  // opens it, or brings an open one forward and re-applies its settings.
   void showPipWindow();
+  // Stops its capture, closes it and keeps it in closedWindows.
   void destroyPipWindow();
   // Restarts the picture-in-picture stream with the display's stream settings
   // (only with a non-zero pixel size and a window showing a stream).
   void restartPipStream();
   // Re-applies the picture-in-picture window's settings; see PipWindowFit.
   void applyPipWindowSettings(const PipWindowFit& fit);
+  // The pixel size of the picture-in-picture picture after its crop and rotation.
+  PixelSize pipContentSize() const;
+  // Copies the display's identity, pixel size and picture-in-picture capture
+  // settings into `controller`.
+  void configurePipStreamController(StreamViewController& controller) const;
   // Restarts the full-screen stream with its settings and re-fits its window.
   void updateFullScreenStream();
   // Ends a full-screen stream of this display, restoring what the stream changed.

@@ -27,7 +27,8 @@ TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilComman
   EXPECT_EQ(shown[0], "settings window 3 pane \"General\" title \"General\"");
   EXPECT_TRUE(contains(shown, "row 3 \"Updates & privacy:\" | checkbox \"Automatically check for updates\" on "
                               "id=UpdaterEnableAutomaticChecks action=togglePreference:"));
-  EXPECT_EQ(settingsWindowLine(), "window 3 \"General\" kind=window level=0 frame=358.5,396,819,342 alpha=1 visible key");
+  EXPECT_EQ(settingsWindowLine(), "window 3 \"General\" kind=window level=0 frame=358.5,396,819,342 alpha=1 visible key "
+                                 "collection=0 shadow=yes titlebar=yes");
 
   shown = step("settings Menu");
   ASSERT_FALSE(shown.empty());

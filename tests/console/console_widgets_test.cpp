@@ -68,9 +68,12 @@ TEST_F(InterfaceCommands, WindowsListTheOpenWindowsAndTheKeyWindowTakesPressType
   // The app's own colour enforcer window is open from launch on.
   EXPECT_EQ(step("windows"),
             (std::vector<std::string>{
-                "window 2 \"Color Enforcer Window\" kind=window level=1000 frame=0,0,1,1 alpha=0.003 visible",
-                "window 3 \"Custom Resolution\" kind=window level=0 frame=100,200,300,178 alpha=1 visible key",
-                "window 4 \"\" kind=window level=1000 frame=0,0,1536,960 alpha=0.5 hidden"}));
+                "window 2 \"Color Enforcer Window\" kind=window level=1000 frame=0,0,1,1 alpha=0.003 visible "
+                "collection=17 shadow=yes titlebar=no",
+                "window 3 \"Custom Resolution\" kind=window level=0 frame=100,200,300,178 alpha=1 visible key "
+                "collection=0 shadow=yes titlebar=yes",
+                "window 4 \"\" kind=window level=1000 frame=0,0,1536,960 alpha=0.5 hidden collection=0 shadow=yes "
+                "titlebar=no"}));
   EXPECT_TRUE(step("press Add").empty());
   EXPECT_TRUE(step("type width 2560 px").empty());
   EXPECT_EQ(width->stringValue, "2560 px");

@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
+#include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
@@ -19,7 +20,6 @@
 #include "platform/widgets/window.h"
 #include "support/ddc_wire.h"
 #include "virtual/dummy.h"
-#include "virtual/stand_in/recorded_calls.h"
 #include "virtual/stream_view_controller.h"
 
 namespace orvane_test {
@@ -57,13 +57,6 @@ class OneShotTest : public AppTest {
     orvane::prefs().set(d.prefsKey(key), std::move(value));
   }
   static std::size_t traceSize(std::uint32_t id) { return sim::i2cTraceOf(id).size(); }
-  static std::vector<std::string> callsSince(std::size_t from) {
-    std::vector<std::string> out;
-    const auto& calls = orvane::virtualCalls();
-    for (std::size_t i = from; i < calls.size(); ++i)
-      out.push_back(calls[i].operation + (calls[i].arguments.empty() ? "" : " " + calls[i].arguments));
-    return out;
-  }
   // The symbols of the visible OSD icon windows.
   static std::vector<std::string> iconsShown() {
     std::vector<std::string> out;
@@ -229,13 +222,14 @@ TEST_F(OneShotTest, ResolutionCommandsSwitchOnlyToAMatchingMode) {
 
 TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
   launch();
-  const auto from = orvane::virtualCalls().size();
   keyboard().startStopPIPWindow();
   auto norvik = display(kNorvik);
   ASSERT_TRUE(norvik->pipWindow) << "no virtual display: the first display that is not the main one";
+  EXPECT_TRUE(norvik->pipWindow->isVisible());
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 1);
   keyboard().startStopPIPWindow();
   EXPECT_FALSE(norvik->pipWindow);
-  EXPECT_EQ(callsSince(from), (std::vector<std::string>{"showPipWindow"}));
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 0);
   EXPECT_EQ(orvane::prefs().stringForKey(orvane::prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId)), norvik->prefsId());
 
   // A running picture-in-picture stream pauses and a paused full-screen stream resumes in one press.
@@ -248,7 +242,7 @@ TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
   norvik->fullScreenWindow = window(true);
   auto paused = std::make_shared<orvane::StreamViewController>();
   paused->isPaused = true;
-  orvane::setStreamViewController(norvik->fullScreenWindow, paused);
+  norvik->fullScreenWindow->setContentViewController(paused);
   auto helmar = display(kHelmar);
   helmar->fullScreenWindow = window(false);
   keyboard().togglePauseStreaming();

@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
+#include "platform/sim/display_streams.h"
 #include "platform/sim/system.h"
 #include "platform/widgets/window.h"
 #include "virtual/stand_in/recorded_calls.h"
@@ -106,32 +107,62 @@ TEST_F(StreamCropTest, CroppingOffOrNoSizeLeavesTheCropAlone) {
   EXPECT_TRUE(loggedContains("reports a size of 0"));
 }
 
-TEST_F(StreamCropTest, PictureInPictureStepsRefitTheWindowTurnedOrNot) {
-  norvik->showPipWindow();
+// Each step re-creates the capture with the new crop and re-fits the window at
+// once, keeping the side the step did not change (turned, the other one).
+TEST_F(StreamCropTest, PictureInPictureStepsRestartTheCaptureAndRefitTheWindowTurnedOrNot) {
   set("isPipWindowPartial", platform::Value(true));
-  auto fit = [this](const std::string& field) {
-    step("pip", field, +1.0, 1);
-    const auto& calls = orvane::virtualCalls();
-    EXPECT_EQ(calls[calls.size() - 2].operation, "restartPipStream");
-    return calls.back().arguments;
+  set("pipWindowPartialWidth", platform::Value(0.5f));
+  set("pipWindowPartialHeight", platform::Value(0.5f));
+  norvik->showPipWindow();
+  auto& window = *norvik->pipWindow;
+  struct Case {
+    const char* field;
+    bool keepsWidth;
   };
-  const std::string keepWidth = "restoreFrame false keepWidth true keepHeight false noAnimation true";
-  const std::string keepHeight = "restoreFrame false keepWidth false keepHeight true noAnimation true";
-  EXPECT_EQ(fit("Height"), keepWidth);
-  EXPECT_EQ(fit("Width"), keepHeight);
+  auto check = [&](const Case& c) {
+    SCOPED_TRACE(c.field);
+    const auto before = window.frame();
+    const auto streamsBefore = sim::displayStreams().size();
+    step("pip", c.field, +1.0, 1);
+    const auto all = sim::displayStreams();
+    ASSERT_EQ(all.size(), streamsBefore + 1) << "a new capture";
+    EXPECT_EQ(sim::runningStreamCount(kNorvik), 1) << "the old one stopped";
+    const float width = value("pipWindowPartialWidth"), height = value("pipWindowPartialHeight");
+    ASSERT_TRUE(all.back().sourceRect);
+    EXPECT_FLOAT_EQ(all.back().sourceRect->size.width, 1920 * width);
+    EXPECT_FLOAT_EQ(all.back().sourceRect->size.height, 1080 * height);
+    const auto after = window.frame();
+    if (c.keepsWidth) {
+      EXPECT_EQ(after.size.width, before.size.width);
+      EXPECT_NE(after.size.height, before.size.height);
+    } else {
+      EXPECT_EQ(after.size.height, before.size.height);
+      EXPECT_NE(after.size.width, before.size.width);
+    }
+    EXPECT_EQ(after.maxY(), before.maxY()) << "the top edge stays";
+    EXPECT_FALSE(window.lastFrameChangeAnimated());
+  };
+  check({"Height", true});
+  check({"Width", false});
   set("pipRotateBy", platform::Value(-90.0f));
-  EXPECT_EQ(fit("Width"), keepWidth);
-  EXPECT_EQ(fit("Height"), keepHeight);
+  norvik->showPipWindow();
+  check({"Width", true});
+  check({"Height", false});
 }
 
 TEST_F(StreamCropTest, TheToggleFlipsCroppingAndASecondRestoresIt) {
   norvik->showPipWindow();
   keyboard().perform(orvane::ShortcutName::pipPartialToggle, orvane::StepSource::repeatLoop);
   EXPECT_TRUE(orvane::prefs().boolForKey("isPipWindowPartial" + norvik->prefsId()));
-  EXPECT_EQ(orvane::virtualCalls().back().arguments,
-            "restoreFrame false keepWidth false keepHeight false noAnimation false");
+  auto last = sim::displayStreams().back();
+  EXPECT_EQ(last.state, sim::DisplayStreamRecord::State::running);
+  EXPECT_EQ(last.sourceRect, platform::makeRect(0, 0, 1920, 1080)) << "no crop stored: the whole display";
+  EXPECT_TRUE(norvik->pipWindow->lastFrameChangeAnimated()) << "re-fitted as a refresh is";
   keyboard().togglePartial("pip");
   EXPECT_FALSE(orvane::prefs().boolForKey("isPipWindowPartial" + norvik->prefsId()));
+  last = sim::displayStreams().back();
+  EXPECT_FALSE(last.sourceRect);
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/dispatch.h"
+#include "platform/core/four_char_code.h"
 #include "platform/core/value.h"
 #include "platform/graphics/display_types.h"
 #include "platform/graphics/geometry.h"
@@ -23,13 +24,6 @@
 
 namespace platform {
 
-// A four-character code as one number, the first character in the high byte.
-constexpr std::uint32_t fourCharCode(const char (&code)[5]) {
-  return (static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
-}
 // 32 bits a pixel: blue, green, red, alpha.
 inline constexpr std::uint32_t kPixelFormatBGRA = fourCharCode("BGRA");
 

@@ -303,6 +303,8 @@ void Window::miniaturize() {
   logCall("miniaturize");
   miniaturized_ = true;
   visible_ = false;
+  // In the Dock it is no longer the key window.
+  if (isKeyWindow()) Application::shared()->keyWindow_.reset();
 }
 
 void Window::deminiaturize() {

@@ -50,6 +50,7 @@ inline constexpr std::uint64_t participatesInCycle = 1ull << 5;
 inline constexpr std::uint64_t ignoresCycle = 1ull << 6;
 inline constexpr std::uint64_t fullScreenPrimary = 1ull << 7;
 inline constexpr std::uint64_t fullScreenAuxiliary = 1ull << 8;
+inline constexpr std::uint64_t fullScreenAllowsTiling = 1ull << 11;
 }  // namespace WindowCollectionBehavior
 
 enum class BackingStore { retained = 0, nonretained = 1, buffered = 2 };

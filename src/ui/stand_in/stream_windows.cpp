@@ -5,8 +5,6 @@
 
 namespace orvane {
 
-void restartPipStream(Display&) {}
-
 void setFullScreenStreamUnderscan(Display& display, float value) {
   if (!(value > 0 && value <= 1)) return;
   prefs().set(display.prefsKey(PrefKey::fullScreenWindowUnderscan), platform::Value(value));

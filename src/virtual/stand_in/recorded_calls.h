@@ -10,7 +10,7 @@
 namespace orvane {
 
 struct VirtualCall {
-  std::string operation;  // "restartPipStream", "showPipWindow", ...
+  std::string operation;  // "updateFullScreenStream", "createDummy:", ...
   std::string prefsId;    // the device's prefsId
   std::string arguments;  // the arguments as "name value" pairs separated by spaces; empty for none
 };

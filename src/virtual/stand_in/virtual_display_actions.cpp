@@ -13,11 +13,8 @@
 namespace orvane {
 namespace {
 
-constexpr std::array<std::string_view, 39> kSelectors{
-    "showDisplayPipWindow:", "destroyDisplayPipWindow:", "hidePipWindow:", "minimizePipWindow:", "zoomPipWindow:",
-    "fullscreenPipWindow:", "pipPause:", "pipRotateBy:", "pipWindowPriority:", "isPipAutoStart:",
-    "isPipFlipHorizontal:", "isPipFlipVertical:", "isPipWindowCursorHidden:", "isPipWindowFreeAspect:",
-    "isPipWindowHideTitlebar:", "isPipWindowHideShadow:", "isPipWindowPartial:", "setPipWindowPartial:",
+constexpr std::array<std::string_view, 22> kSelectors{
+    "setPipWindowPartial:",
     "connectDisconnectDummy:", "associateDummy:", "allowMultipleAssociatedDisplays:",
     "disassociateDummyAllDisplays:", "isDisableEnforceAssociatedConnect:", "isEnforceAssociatedMirror:",
     "isActivateFullScreenStream:", "isFollowAssociatedOrientation:", "cycleReconnectDummy:", "renameDummy:",
