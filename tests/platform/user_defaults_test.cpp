@@ -400,7 +400,9 @@ TEST_F(Defaults, ConcurrentReadersAndWritersLoseNothing) {
         (void)d.integerForKey("t0k0");
         (void)d.keys();
         // The writer's thread saves while the others go on changing the store.
-        if (t == 0 && i % 8 == 0) EXPECT_TRUE(d.synchronize());
+        if (t == 0 && i % 8 == 0) {
+          EXPECT_TRUE(d.synchronize());
+        }
       }
     });
   for (auto& th : threads) th.join();
