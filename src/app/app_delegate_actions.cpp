@@ -6,6 +6,7 @@
 #include "menu/menu_actions.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/view.h"
+#include "virtual/dummy_actions.h"
 #include "virtual/pip_actions.h"
 #include "virtual/stand_in/virtual_display_actions.h"
 
@@ -20,6 +21,9 @@ constexpr DelegateActionFamily kFamilies[] = {
     addDisplayActions,
     addColorDDCAndConnectionActions,
     addPipWindowActions,
+    addDummyMenuActions,
+    addDummyEditingActions,
+    addBulkDummyActions,
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "menu/status_menu.h"
 #include "platform/widgets/application.h"
 #include "virtual/dummy.h"
+#include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
 
 namespace orvane {
@@ -24,11 +25,6 @@ std::shared_ptr<Dummy> dummyUnderPointer() {
     if (id == display->identifier) return dummy;
   }
   return nullptr;
-}
-
-// An associated dummy follows its display's connection unless that enforcement is off.
-bool mayChangeConnection(const Dummy& dummy) {
-  return !dummy.hasAssociatedDisplays() || dummy.prefsBool(PrefKey::isDisableEnforceAssociatedConnect);
 }
 
 bool nightShiftEnabled() {
@@ -49,7 +45,7 @@ void Keyboard::disconnectDummyWithMouse() {
   if (keyboardCommandsSuspended()) return;
   log("disconnectDummyWithMouse keyboard event registered");
   auto dummy = dummyUnderPointer();
-  if (dummy && mayChangeConnection(*dummy)) dummy->disconnect();
+  if (dummy && !isHeldByAssociation(*dummy)) dummy->disconnect();
 }
 
 void Keyboard::reconnectDummyWithMouse() {
@@ -63,23 +59,17 @@ void Keyboard::reconnectDummyWithMouse() {
 
 void Keyboard::connectAllDummies() {
   log("connectAllDummies keyboard event registered");
-  for (const auto& dummy : allDummies())
-    if (!dummy->prefsBool(PrefKey::isConnected) && mayChangeConnection(*dummy)) dummy->connect(false);
+  connectDisconnectedDummies();
 }
 
 void Keyboard::disconnectAllDummies() {
   log("disconnectAllDummies keyboard event registered");
-  for (const auto& dummy : allDummies())
-    if (dummy->prefsBool(PrefKey::isConnected) && mayChangeConnection(*dummy)) dummy->disconnect();
+  disconnectConnectedDummies();
 }
 
 void Keyboard::reconnectConnectedDummies() {
   log("reconnectConnectedDummies keyboard event registered");
-  for (const auto& dummy : allDummies()) {
-    if (!dummy->prefsBool(PrefKey::isConnected)) continue;
-    dummy->disconnect();
-    dummy->connect(false);
-  }
+  orvane::reconnectConnectedDummies();
 }
 
 // The display-connection shortcuts exist as names only: the press is logged.

@@ -32,6 +32,15 @@ void discardDummy(std::int64_t tagNumber);
 // The same for every dummy.
 void discardAllDummies();
 
+// The connections of every dummy at once; a failed connect leaves its dummy
+// disconnected and is not reported. Connects each disconnected dummy, or
+// disconnects each connected one, that is not held by its association;
+// whether any dummy was left alone for that reason.
+bool connectDisconnectedDummies();
+bool disconnectConnectedDummies();
+// Disconnects and connects again each connected dummy, associated or not.
+void reconnectConnectedDummies();
+
 // The association steps of the pass: orientation, connection, mirroring and
 // full-screen streams following the associated real displays.
 void followAssociatedOrientation();

@@ -70,6 +70,10 @@ struct AlertAccessoryItem {
   std::string text;      // the field's text or the button's title
   bool editable = false; // a text field the person can type into
   bool on = false;       // a checkbox's or radio button's state
+  TextAlignment alignment = TextAlignment::natural;
+  bool bordered = false;          // a text field's border
+  bool drawsBackground = false;   // a text field's background
+  std::optional<std::size_t> nextKeyView;  // the index of the control Tab moves to, when it is one of these
 };
 
 // An alert as it was shown, and how it was answered.
@@ -104,6 +108,9 @@ struct AlertAnswer {
   std::optional<bool> accessoryCheckbox;   // state of the accessory view's first checkbox
   std::optional<std::string> accessoryText;  // text of the accessory view's first editable field
   std::optional<bool> suppression;         // state of the suppression checkbox
+  // Ends the modal session with this answer instead of a button's, as the
+  // application does when it stops or aborts the session (-1001 for an abort).
+  std::optional<int> modalResponse;
 
   // Presses the button at `index` and changes nothing else.
   static AlertAnswer pressing(int index) {

@@ -13,14 +13,11 @@
 namespace orvane {
 namespace {
 
-constexpr std::array<std::string_view, 22> kSelectors{
+constexpr std::array<std::string_view, 8> kSelectors{
     "setPipWindowPartial:",
-    "connectDisconnectDummy:", "associateDummy:", "allowMultipleAssociatedDisplays:",
-    "disassociateDummyAllDisplays:", "isDisableEnforceAssociatedConnect:", "isEnforceAssociatedMirror:",
-    "isActivateFullScreenStream:", "isFollowAssociatedOrientation:", "cycleReconnectDummy:", "renameDummy:",
-    "resizeDummy:", "discardDummy:", "aspectFlipped:", "createDummy:", "createCustomDummy:",
-    "createDummyForDisplay:", "connectAllDummies:", "disconnectAllDummies:", "reconnectAllDummies:",
-    "disassociateAllDummies:", "discardAllDummies:",
+    "associateDummy:", "allowMultipleAssociatedDisplays:", "disassociateDummyAllDisplays:",
+    "isDisableEnforceAssociatedConnect:", "isEnforceAssociatedMirror:", "isActivateFullScreenStream:",
+    "isFollowAssociatedOrientation:",
 };
 
 // Records the selector with the prefsId of the device in the tag's device
