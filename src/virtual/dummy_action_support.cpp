@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/app_delegate_actions.h"
 #include "base/packed_tag.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
@@ -27,10 +28,12 @@ std::shared_ptr<platform::TextField> aspectField(const std::string& text, double
 
 }  // namespace
 
-std::shared_ptr<Dummy> dummyOfSender(platform::Object* sender) {
-  auto* item = platform::objectAs<platform::MenuItem>(sender);
-  if (!item || item->tag < 0) return nullptr;
-  return dummyWithTag(tagDevice(item->tag));
+std::shared_ptr<Dummy> dummyOfSender(platform::Object* sender, TaggedSender kinds) {
+  const bool isItem = platform::objectAs<platform::MenuItem>(sender) != nullptr;
+  if (!isItem && kinds == TaggedSender::menuItem) return nullptr;
+  const std::int64_t tag = senderTag(sender);
+  if (tag <= 0) return nullptr;
+  return dummyWithTag(tagDevice(tag));
 }
 
 int runAlert(platform::AlertStyle style, std::string_view message, std::string_view information,

@@ -22,9 +22,14 @@ inline constexpr std::string_view kConnectingFailed = "An error occured during c
 inline constexpr std::string_view kAspectNotViable =
     "The dummy created with this aspect ratio does not seem to be viable.";
 
+// Which senders an action takes a tag from: menu items only, or also a
+// view's (the power button of a dummy's menu entry sends itself).
+enum class TaggedSender { menuItem, menuItemOrView };
+
 // The dummy whose tag number is in the device field of the sender's tag;
-// null when the sender is not a menu item or no dummy has that tag number.
-std::shared_ptr<Dummy> dummyOfSender(platform::Object* sender);
+// null for a sender of another kind, a negative tag, or a tag number no
+// dummy has.
+std::shared_ptr<Dummy> dummyOfSender(platform::Object* sender, TaggedSender kinds = TaggedSender::menuItem);
 
 // Runs a modal alert with the buttons in order (none: the platform's single
 // default button); the answer (1000 for the first button, 1001 for the second).

@@ -123,12 +123,13 @@ void createDummyForDisplay(platform::Object* sender) {
 }
 
 // Connects or disconnects the dummy by hand, unless its association decides
-// its connection. The pass that follows the system's display change rebuilds
-// the menu.
+// its connection. The power button of a disconnected dummy's entry sends
+// itself, so a button's tag counts as a menu item's. The pass that follows
+// the system's display change rebuilds the menu.
 void connectDisconnectDummy(platform::Object* sender) {
-  auto dummy = dummyOfSender(sender);
+  auto dummy = dummyOfSender(sender, TaggedSender::menuItemOrView);
   if (!dummy) return;
-  const std::string tag = std::to_string(platform::objectAs<platform::MenuItem>(sender)->tag);
+  const std::string tag = std::to_string(senderTag(sender));
   const bool held = isHeldByAssociation(*dummy);
   if (dummy->prefsBool(PrefKey::isConnected)) {
     log("Disconnecting dummy tagged in menu as " + tag);

@@ -108,14 +108,18 @@ TEST_F(DummyMenuActions, SendersThatNameNoDummyOrPresetChangeNothing) {
   for (const char* selector : {"connectDisconnectDummy:", "cycleReconnectDummy:", "discardDummy:"}) {
     SCOPED_TRACE(selector);
     send(selector, dummy->tagNumber + 1);
-    button->tag = dummy->tagNumber;
-    sendFrom(selector, button.get());
   }
+  button->tag = dummy->tagNumber;
+  for (const char* selector : {"cycleReconnectDummy:", "discardDummy:"}) sendFrom(selector, button.get());
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(serials(), (std::vector<std::uint32_t>{42}));
   EXPECT_NE(dummy->virtualDisplay, nullptr);
   EXPECT_TRUE(orvane::statusMenu()->isOpen());
   EXPECT_FALSE(menuRebuiltSince(before));
+
+  // The power button of a dummy's entry sends itself: its tag is taken.
+  sendFrom("connectDisconnectDummy:", button.get());
+  EXPECT_EQ(dummy->virtualDisplay, nullptr);
 }
 
 TEST_F(DummyMenuActions, TheAspectDialogTakesWholeNumbersAboveZeroOnly) {
