@@ -13,7 +13,8 @@ using platform::AlertStyle;
 using DummyEditing = DummyActionTest;
 
 TEST_F(DummyEditing, RenamingToTheGeneratedNameStoresItAndGoesNoFurther) {
-  auto dummy = addDisconnected(16, 9, 7);
+  auto dummy = addConnected(16, 9, 7);
+  const auto id = displayOf(*dummy);
   const auto before = built();
   answerTyping(0, {{0, "Dummy 16:9"}});
   send("renameDummy:", dummy->tagNumber);
@@ -21,7 +22,8 @@ TEST_F(DummyEditing, RenamingToTheGeneratedNameStoresItAndGoesNoFurther) {
   const auto dialog = alerts().back();
   EXPECT_EQ(dialog.style, AlertStyle::warning);
   EXPECT_EQ(dialog.messageText, "Rename Dummy");
-  EXPECT_EQ(dialog.informativeText, "Please provide a name for the dummy!");
+  EXPECT_EQ(dialog.informativeText,
+            "Please provide a name for the dummy!\n\nWarning! The dummy will reconnect on name change.");
   EXPECT_EQ(dialog.buttons, (std::vector<std::string>{"OK", "Cancel"}));
   ASSERT_EQ(dialog.accessory.size(), 1u);
   EXPECT_EQ(dialog.accessory[0].frame, platform::Rect::make(0, 0, 200, 24));
@@ -29,7 +31,9 @@ TEST_F(DummyEditing, RenamingToTheGeneratedNameStoresItAndGoesNoFurther) {
   EXPECT_TRUE(dialog.accessory[0].editable);
 
   EXPECT_EQ(stored(PrefKey::customName, 7), platform::Value(std::string("Dummy 16:9")));
+  EXPECT_EQ(displayOf(*dummy), id) << "not reconnected";
   EXPECT_FALSE(menuRebuiltSince(before));
+  EXPECT_FALSE(panesRebuiltSince(before));
   EXPECT_TRUE(orvane::statusMenu()->isOpen());
 }
 
@@ -49,6 +53,7 @@ TEST_F(DummyEditing, RenamingADisconnectedDummyRebuildsWithTheNewNameAndMakesNoD
   const auto before = built();
   answerTyping(0, {{0, "Side"}});
   send("renameDummy:", dummy->tagNumber);
+  EXPECT_EQ(alerts().back().informativeText, "Please provide a name for the dummy!");
   EXPECT_EQ(dummy->name(), "Side");
   EXPECT_EQ(liveVirtualDisplays(), 0);
   EXPECT_FALSE(orvane::statusMenu()->isOpen());
