@@ -31,6 +31,9 @@ void storeDummySerials();
 void discardDummy(std::int64_t tagNumber);
 // The same for every dummy.
 void discardAllDummies();
+// Disconnects and connects again, in list order, every dummy whose stored
+// "isConnected" is true (not only the temporarily disconnected ones).
+void reconnectConnectedDummies();
 
 // The connections of every dummy at once; a failed connect leaves its dummy
 // disconnected and is not reported. Connects each disconnected dummy, or
@@ -38,8 +41,6 @@ void discardAllDummies();
 // whether any dummy was left alone for that reason.
 bool connectDisconnectedDummies();
 bool disconnectConnectedDummies();
-// Disconnects and connects again each connected dummy, associated or not.
-void reconnectConnectedDummies();
 
 // The association steps of the pass: orientation, connection, mirroring and
 // full-screen streams following the associated real displays.

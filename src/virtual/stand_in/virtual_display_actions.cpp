@@ -13,8 +13,7 @@
 namespace orvane {
 namespace {
 
-constexpr std::array<std::string_view, 8> kSelectors{
-    "setPipWindowPartial:",
+constexpr std::array<std::string_view, 7> kSelectors{
     "associateDummy:", "allowMultipleAssociatedDisplays:", "disassociateDummyAllDisplays:",
     "isDisableEnforceAssociatedConnect:", "isEnforceAssociatedMirror:", "isActivateFullScreenStream:",
     "isFollowAssociatedOrientation:",
