@@ -7,6 +7,7 @@
 #include "menu/menu_actions.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/view.h"
+#include "virtual/dummy_actions.h"
 #include "virtual/pip_actions.h"
 #include "virtual/stand_in/virtual_display_actions.h"
 
@@ -22,6 +23,9 @@ constexpr DelegateActionFamily kFamilies[] = {
     addColorDDCAndConnectionActions,
     addPipWindowActions,
     addAccessibilityActions,
+    addDummyMenuActions,
+    addDummyEditingActions,
+    addBulkDummyActions,
 };
 
 }  // namespace

@@ -27,11 +27,6 @@ std::shared_ptr<Dummy> dummyUnderPointer() {
   return nullptr;
 }
 
-// An associated dummy follows its display's connection unless that enforcement is off.
-bool mayChangeConnection(const Dummy& dummy) {
-  return !dummy.hasAssociatedDisplays() || dummy.prefsBool(PrefKey::isDisableEnforceAssociatedConnect);
-}
-
 bool nightShiftEnabled() {
   platform::BlueLightStatus status;
   blueLightClient().getBlueLightStatus(status);
@@ -50,7 +45,7 @@ void Keyboard::disconnectDummyWithMouse() {
   if (keyboardCommandsSuspended()) return;
   log("disconnectDummyWithMouse keyboard event registered");
   auto dummy = dummyUnderPointer();
-  if (dummy && mayChangeConnection(*dummy)) dummy->disconnect();
+  if (dummy && !isHeldByAssociation(*dummy)) dummy->disconnect();
 }
 
 void Keyboard::reconnectDummyWithMouse() {
@@ -64,14 +59,12 @@ void Keyboard::reconnectDummyWithMouse() {
 
 void Keyboard::connectAllDummies() {
   log("connectAllDummies keyboard event registered");
-  for (const auto& dummy : allDummies())
-    if (!dummy->prefsBool(PrefKey::isConnected) && mayChangeConnection(*dummy)) dummy->connect(false);
+  connectDisconnectedDummies();
 }
 
 void Keyboard::disconnectAllDummies() {
   log("disconnectAllDummies keyboard event registered");
-  for (const auto& dummy : allDummies())
-    if (dummy->prefsBool(PrefKey::isConnected) && mayChangeConnection(*dummy)) dummy->disconnect();
+  disconnectConnectedDummies();
 }
 
 void Keyboard::reconnectConnectedDummies() {

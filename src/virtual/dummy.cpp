@@ -227,4 +227,8 @@ std::shared_ptr<Dummy> dummyWithTag(std::int64_t tagNumber) {
   return nullptr;
 }
 
+bool isHeldByAssociation(const Dummy& dummy) {
+  return dummy.hasAssociatedDisplays() && !dummy.prefsBool(PrefKey::isDisableEnforceAssociatedConnect);
+}
+
 }  // namespace orvane

@@ -103,5 +103,9 @@ class Dummy : public Device {
 std::vector<std::shared_ptr<Dummy>> allDummies();
 // The first dummy of allDummies() with this tag number; null when none has it.
 std::shared_ptr<Dummy> dummyWithTag(std::int64_t tagNumber);
+// Whether the dummy's associations decide its connection: it has an
+// associated display and "isDisableEnforceAssociatedConnect" is off. Such a
+// dummy is not connected or disconnected by hand.
+bool isHeldByAssociation(const Dummy& dummy);
 
 }  // namespace orvane

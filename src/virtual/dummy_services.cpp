@@ -94,6 +94,30 @@ void discardAllDummies() {
   for (const auto& dummy : allDummies()) discard(dummy);
 }
 
+bool connectDisconnectedDummies() {
+  bool skipped = false;
+  for (const auto& dummy : allDummies()) {
+    if (dummy->prefsBool(PrefKey::isConnected)) continue;
+    if (isHeldByAssociation(*dummy))
+      skipped = true;
+    else
+      dummy->connect(false);
+  }
+  return skipped;
+}
+
+bool disconnectConnectedDummies() {
+  bool skipped = false;
+  for (const auto& dummy : allDummies()) {
+    if (!dummy->prefsBool(PrefKey::isConnected)) continue;
+    if (isHeldByAssociation(*dummy))
+      skipped = true;
+    else
+      dummy->disconnect();
+  }
+  return skipped;
+}
+
 void reconnectConnectedDummies() {
   for (const auto& dummy : allDummies()) {
     if (!dummy->prefsBool(PrefKey::isConnected)) continue;

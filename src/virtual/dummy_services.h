@@ -35,6 +35,13 @@ void discardAllDummies();
 // "isConnected" is true (not only the temporarily disconnected ones).
 void reconnectConnectedDummies();
 
+// The connections of every dummy at once; a failed connect leaves its dummy
+// disconnected and is not reported. Connects each disconnected dummy, or
+// disconnects each connected one, that is not held by its association;
+// whether any dummy was left alone for that reason.
+bool connectDisconnectedDummies();
+bool disconnectConnectedDummies();
+
 // The association steps of the pass: orientation, connection, mirroring and
 // full-screen streams following the associated real displays.
 void followAssociatedOrientation();

@@ -56,5 +56,48 @@ TEST_F(Dummies, InSafeModeTheKeptDummyStaysDisconnected) {
   EXPECT_TRUE(contains(lines, "isConnected@1:Quillet.Dummy:42- = 0"));
 }
 
+// A person creates a dummy from the menu's first preset, connects it, finds
+// it right of the other displays, and discards it again.
+TEST_F(Dummies, ADummyFromAPresetIsConnectedPlacedAndDiscardedWithItsSettings) {
+  EXPECT_EQ(runScript("wait 2\naction createDummy: 10\nanswer 1\nwait 2\ndisplays\ndummies\n"
+                      "defaults dummySerialList\naction discardDummy: 5\nanswer 2\nwait 2\nvirtuals\ndummies\n"
+                      "defaults\n",
+                      true),
+            0);
+  const auto lines = output();
+  const auto alerts = startingWith(lines, "alert ");
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_TRUE(alerts[0].starts_with("alert \"Dummy 16:9 was created!\" ")) << alerts[0];
+  EXPECT_TRUE(alerts[1].starts_with("alert \"Do you want to discard the dummy?\" ")) << alerts[1];
+
+  const auto dummies = startingWith(lines, "dummy ");
+  ASSERT_EQ(dummies.size(), 1u) << "listed once, before the discard";
+  EXPECT_TRUE(dummies[0].starts_with("dummy 5 \"Dummy 16:9\" serial=")) << dummies[0];
+  EXPECT_NE(dummies[0].find(" connected aspect=16:9 step=2 "), std::string::npos) << dummies[0];
+  const std::string serial = dummies[0].substr(dummies[0].find("serial=") + 7,
+                                               dummies[0].find(' ', dummies[0].find("serial=")) -
+                                                   dummies[0].find("serial=") - 7);
+  EXPECT_TRUE(contains(lines, "dummySerialList = (" + serial + ")"));
+
+  // The new display right of the rightmost one (norvik27 ends at 3456), the others where they were.
+  const auto displays = startingWith(lines, "display ");
+  ASSERT_EQ(displays.size(), 5u);
+  for (const char* place : {"bounds=0,0,1536,960 ", "bounds=1536,0,1920,1080 ", "bounds=-1920,0,1920,1200 ",
+                            "bounds=0,-1080,1920,1080 "})
+    EXPECT_EQ(std::count_if(displays.begin(), displays.end(),
+                            [&](const std::string& d) { return d.find(place) != std::string::npos; }),
+              1)
+        << place;
+  EXPECT_NE(displays[4].find("\"virtual Dummy 16:9\" external online bounds=3457,0,"), std::string::npos)
+      << displays[4];
+
+  // After the discard: no live virtual display, and no key of that serial in the settings.
+  const auto live = std::find(lines.begin(), lines.end(), "live 0");
+  ASSERT_NE(live, lines.end());
+  EXPECT_NE(std::find(live, lines.end(), "dummySerialList = ()"), lines.end());
+  for (auto line = live; line != lines.end(); ++line)
+    EXPECT_EQ(line->find("@1:Quillet.Dummy:" + serial + "-"), std::string::npos) << *line;
+}
+
 }  // namespace
 }  // namespace orvane_test

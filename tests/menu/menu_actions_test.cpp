@@ -10,7 +10,6 @@
 #include "platform/widgets/application.h"
 #include "settings/settings_window.h"
 #include "virtual/dummy.h"
-#include "virtual/stand_in/recorded_calls.h"
 
 namespace orvane_test {
 namespace {
@@ -128,26 +127,23 @@ TEST_F(MenuActions, PowerButtonOfAVirtualDisplaySwitchesItByItsOwnTag) {
   ASSERT_TRUE(button);
   const auto headerTag = button->tag;
   ASSERT_NE(headerTag, dummy->tagNumber);
-  const auto calls = orvane::virtualCalls().size();
   button->performClick();
-  ASSERT_EQ(orvane::virtualCalls().size(), calls + 1);
-  const auto& call = orvane::virtualCalls().back();
-  EXPECT_EQ(call.operation, "connectDisconnectDummy:");
-  EXPECT_EQ(call.prefsId, dummy->prefsId());
-  EXPECT_EQ(call.arguments, "tag " + std::to_string(dummy->tagNumber));
+  // The dummy's own tag reached the action: its display is gone.
+  EXPECT_FALSE(dummy->prefsBool(PrefKey::isConnected));
+  EXPECT_EQ(dummy->virtualDisplay, nullptr);
   EXPECT_EQ(button->tag, headerTag);  // the button keeps its tag
   EXPECT_TRUE(loggedContains("Treating as dummy disconnect, overwriting sender tag"));
+  EXPECT_TRUE(loggedContains("Disconnecting dummy tagged in menu as " + std::to_string(dummy->tagNumber)));
 
   // A virtual display that is not connected: its own header, its own tag.
-  dummy->disconnect();
   advance(1.5);
   ASSERT_TRUE(orvane::statusItem->popUpMenu());
   button = powerButton(*header("Side"));
   ASSERT_TRUE(button);
   EXPECT_EQ(button->tag, dummy->tagNumber);
   button->performClick();
-  EXPECT_EQ(orvane::virtualCalls().back().operation, "connectDisconnectDummy:");
-  EXPECT_EQ(orvane::virtualCalls().back().arguments, "tag " + std::to_string(dummy->tagNumber));
+  EXPECT_TRUE(dummy->prefsBool(PrefKey::isConnected));
+  EXPECT_NE(dummy->virtualDisplay, nullptr);
   EXPECT_TRUE(loggedContains("Treating as dummy connect/disconnect"));
 }
 

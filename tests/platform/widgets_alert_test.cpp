@@ -221,4 +221,33 @@ TEST_F(Alerts, AnswersNameButtonsByTitleAndEditAnyAccessoryControl) {
   EXPECT_EQ(record.accessory[4].kind, "checkbox");
 }
 
+// The record shows how each field is aligned, framed and where Tab leads;
+// the session may end with a code that is no button's.
+TEST_F(Alerts, TheRecordShowsTheFieldsLookAndKeyOrderAndAnAbortIsItsOwnAnswer) {
+  Alert a;
+  a.addButton("OK");
+  auto accessory = std::make_shared<View>(Rect::make(0, 0, 130, 24));
+  auto first = TextField::textFieldWithString("16");
+  auto label = TextField::labelWithString("by");
+  auto second = TextField::textFieldWithString("9");
+  first->alignment = TextAlignment::center;
+  first->nextKeyView = second;
+  for (auto& v : {first, label, second}) accessory->addSubview(v);
+  a.accessoryView = accessory;
+  sim::AlertAnswer answer;
+  answer.modalResponse = -1001;
+  sim::queueAlertAnswer(answer);
+  EXPECT_EQ(a.runModal(), -1001);
+
+  auto record = sim::alertsShown().at(0);
+  EXPECT_EQ(record.response, -1001);
+  ASSERT_EQ(record.accessory.size(), 3u);
+  EXPECT_EQ(record.accessory[0].alignment, TextAlignment::center);
+  EXPECT_EQ(record.accessory[0].nextKeyView, 2u);
+  EXPECT_TRUE(record.accessory[0].bordered && record.accessory[0].drawsBackground);
+  EXPECT_EQ(record.accessory[1].alignment, TextAlignment::natural);
+  EXPECT_FALSE(record.accessory[1].bordered || record.accessory[1].drawsBackground);
+  EXPECT_FALSE(record.accessory[1].nextKeyView);
+}
+
 }  // namespace

@@ -70,6 +70,9 @@ struct AlertAccessoryItem {
   std::string text;      // the field's text or the button's title
   bool editable = false; // a text field the person can type into
   bool on = false;       // a checkbox's or radio button's state
+  TextAlignment alignment = TextAlignment::natural;
+  bool bordered = false;         // a text field's border
+  bool drawsBackground = false;  // a text field's background
   // Where Tab leads from this control: the index of its next key view among
   // the accessory's controls; none when it has none there.
   std::optional<std::size_t> nextKeyView;
@@ -107,6 +110,9 @@ struct AlertAnswer {
   std::optional<bool> accessoryCheckbox;   // state of the accessory view's first checkbox
   std::optional<std::string> accessoryText;  // text of the accessory view's first editable field
   std::optional<bool> suppression;         // state of the suppression checkbox
+  // Ends the modal session with this answer instead of a button's, as the
+  // application does when it stops or aborts the session (-1001 for an abort).
+  std::optional<int> modalResponse;
 
   // Presses the button at `index` and changes nothing else.
   static AlertAnswer pressing(int index) {

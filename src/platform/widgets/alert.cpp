@@ -101,9 +101,12 @@ int Alert::runModal() {
     item.kind = accessoryKind(*c);
     item.identifier = c->identifier;
     item.frame = frame;
+    item.alignment = c->alignment;
     if (auto t = std::dynamic_pointer_cast<TextField>(c)) {
       item.text = t->stringValue;
       item.editable = t->isEditable;
+      item.bordered = t->isBordered;
+      item.drawsBackground = t->drawsBackground;
     } else if (auto b = std::dynamic_pointer_cast<Button>(c)) {
       item.text = b->title;
       item.on = b->state == ControlState::on;
@@ -177,7 +180,7 @@ int Alert::runModal() {
   if (answer->suppression && showsSuppressionButton)
     suppression_->state = *answer->suppression ? ControlState::on : ControlState::off;
 
-  record.response = kAlertFirstButtonReturn + answer->button;
+  record.response = answer->modalResponse.value_or(kAlertFirstButtonReturn + answer->button);
   record.suppressionOn = suppression_->state == ControlState::on;
   script().record(record);
   return record.response;

@@ -13,13 +13,10 @@
 namespace orvane {
 namespace {
 
-constexpr std::array<std::string_view, 21> kSelectors{
-    "connectDisconnectDummy:", "associateDummy:", "allowMultipleAssociatedDisplays:",
-    "disassociateDummyAllDisplays:", "isDisableEnforceAssociatedConnect:", "isEnforceAssociatedMirror:",
-    "isActivateFullScreenStream:", "isFollowAssociatedOrientation:", "cycleReconnectDummy:", "renameDummy:",
-    "resizeDummy:", "discardDummy:", "aspectFlipped:", "createDummy:", "createCustomDummy:",
-    "createDummyForDisplay:", "connectAllDummies:", "disconnectAllDummies:", "reconnectAllDummies:",
-    "disassociateAllDummies:", "discardAllDummies:",
+constexpr std::array<std::string_view, 7> kSelectors{
+    "associateDummy:", "allowMultipleAssociatedDisplays:", "disassociateDummyAllDisplays:",
+    "isDisableEnforceAssociatedConnect:", "isEnforceAssociatedMirror:", "isActivateFullScreenStream:",
+    "isFollowAssociatedOrientation:",
 };
 
 // Records the selector with the prefsId of the device in the tag's device
