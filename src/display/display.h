@@ -238,6 +238,12 @@ class Display : public Device {
   // Copies the display's identity, pixel size and picture-in-picture capture
   // settings into `controller`.
   void configurePipStreamController(StreamViewController& controller) const;
+  // Streams the display full screen onto the display `targetDisplayID`: a
+  // stream to another target ends first; 0 only ends the stream.
+  void startFullScreenStream(std::uint32_t targetDisplayID);
+  // Copies free aspect, the two alignments and the rotation into the running
+  // full-screen stream and lays it out again.
+  void applyFullScreenWindowSettings();
   // Restarts the full-screen stream with its settings and re-fits its window.
   void updateFullScreenStream();
   // Ends a full-screen stream of this display, restoring what the stream changed.
