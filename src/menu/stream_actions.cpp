@@ -115,7 +115,8 @@ void addFullScreenStreamActions(DelegateActionTable& table) {
   table["fullScreenWindowRotateBy:"] = delegateAction(fullScreenWindowRotateBy);
   table["fullScreenWindowHorizontalLocation:"] = delegateAction(fullScreenWindowHorizontalLocation);
   table["fullScreenWindowVerticalLocation:"] = delegateAction(fullScreenWindowVerticalLocation);
-  table["isFullScreenWindowFlipHorizontal:"] = toggle(PrefKey::isFullScreenWindowFlipHorizontal, StreamRefresh::restart);
+  table["isFullScreenWindowFlipHorizontal:"] =
+      toggle(PrefKey::isFullScreenWindowFlipHorizontal, StreamRefresh::restart);
   table["isFullScreenWindowFlipVertical:"] = toggle(PrefKey::isFullScreenWindowFlipVertical, StreamRefresh::restart);
   table["isFullScreenWindowCursorHidden:"] = toggle(PrefKey::isFullScreenWindowCursorHidden, StreamRefresh::restart);
   table["isFullScreenWindowPartial:"] = toggle(PrefKey::isFullScreenWindowPartial, StreamRefresh::restart);

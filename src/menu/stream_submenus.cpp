@@ -11,28 +11,17 @@
 #include "menu/submenu_parent.h"
 #include "platform/widgets/window.h"
 #include "ui/generic_slider.h"
-#include "ui/gui_menu_items.h"
 #include "ui/menu_slider_items.h"
 #include "virtual/stream_view_controller.h"
 
 namespace orvane {
 namespace {
 
-enum class Style { check, radio };
-enum class Enabled : bool { no, yes };
-
+// Adds a state item; a tag that does not fit its fields would name another
+// display, so the item is left out.
 void addStateItem(platform::Menu& menu, const std::string& title, std::optional<std::int64_t> tag,
-                  const std::string& action, bool on, Style style, Enabled enabled = Enabled::yes) {
-  // A tag that does not fit its fields would name another display: the item is left out.
-  if (!tag) return;
-  GUI::StateMenuItemParams params;
-  params.on = on;
-  params.title = title;
-  params.tag = tag;
-  params.action = action;
-  params.radioStyle = style == Style::radio;
-  params.enabled = enabled == Enabled::yes;
-  menu.addItem(GUI::makeStateMenuItem(params));
+                  const std::string& action, bool on, StateStyle style, ItemEnabled enabled = ItemEnabled::yes) {
+  if (tag) menu.addItem(stateItem(title, action, *tag, on, style, enabled));
 }
 
 void addSeparator(platform::Menu& menu) { menu.addItem(platform::MenuItem::separator()); }
@@ -95,39 +84,39 @@ void addStreamOptions(platform::Menu& menu, const std::shared_ptr<Display>& disp
   const std::int64_t t = display->tagNumber;
   addSeparator(menu);
   addStateItem(menu, "Enable Cropping", t, "isFullScreenWindowPartial:",
-               display->prefsBool(PrefKey::isFullScreenWindowPartial), Style::check);
+               display->prefsBool(PrefKey::isFullScreenWindowPartial), StateStyle::check);
   // The crop picture names the item: it shows even without menu icons.
   menu.addItem(actionItem("Define Crop Area", "setFullScreenWindowPartial:", t, "crop"));
   addSeparator(menu);
   addStateItem(menu, "Flip Horizontally", t, "isFullScreenWindowFlipHorizontal:",
-               display->prefsBool(PrefKey::isFullScreenWindowFlipHorizontal), Style::check);
+               display->prefsBool(PrefKey::isFullScreenWindowFlipHorizontal), StateStyle::check);
   addStateItem(menu, "Flip Vertically", t, "isFullScreenWindowFlipVertical:",
-               display->prefsBool(PrefKey::isFullScreenWindowFlipVertical), Style::check);
+               display->prefsBool(PrefKey::isFullScreenWindowFlipVertical), StateStyle::check);
   addSeparator(menu);
   const float rotation = display->prefsFloat(PrefKey::fullScreenWindowRotateBy);
   for (const Choice& c : {Choice{"No Stream Rotation", 0}, Choice{"Rotate Stream by 90°", 1},
                           Choice{"Rotate Stream by 180°", 2}, Choice{"Rotate Stream by 270°", 3}})
     addStateItem(menu, c.title, displayValueTag(*display, c.value), "fullScreenWindowRotateBy:",
-                 rotation == static_cast<float>(c.value * 90), Style::radio);
+                 rotation == static_cast<float>(c.value * 90), StateStyle::radio);
   addSeparator(menu);
   const bool freeAspect = display->prefsBool(PrefKey::isFullScreenWindowFreeAspect);
-  addStateItem(menu, "Free Aspect Ratio", t, "isFullScreenWindowFreeAspect:", freeAspect, Style::check);
+  addStateItem(menu, "Free Aspect Ratio", t, "isFullScreenWindowFreeAspect:", freeAspect, StateStyle::check);
   if (cursorCanBeHidden())
     addStateItem(menu, "Hide Mouse Cursor", t, "isFullScreenWindowCursorHidden:",
-                 display->prefsBool(PrefKey::isFullScreenWindowCursorHidden), Style::check);
+                 display->prefsBool(PrefKey::isFullScreenWindowCursorHidden), StateStyle::check);
   addSeparator(menu);
   // A stretched picture fills the target: there is nothing to align.
-  const Enabled alignable = freeAspect ? Enabled::no : Enabled::yes;
+  const ItemEnabled alignable = freeAspect ? ItemEnabled::no : ItemEnabled::yes;
   const std::int64_t vertical = display->prefsInteger(PrefKey::fullScreenWindowVerticalLocation);
   for (const Choice& c : {Choice{"Vertical Alignment - Top", 1}, Choice{"Vertical Alignment - Center", 0},
                           Choice{"Vertical Alignment - Bottom", 2}})
     addStateItem(menu, c.title, displayValueTag(*display, c.value), "fullScreenWindowVerticalLocation:",
-                 vertical == c.value, Style::radio, alignable);
+                 vertical == c.value, StateStyle::radio, alignable);
   const std::int64_t horizontal = display->prefsInteger(PrefKey::fullScreenWindowHorizontalLocation);
   for (const Choice& c : {Choice{"Horizontal Alignment - Left", 1}, Choice{"Horizontal Alignment - Center", 0},
                           Choice{"Horizontal Alignment - Right", 2}})
     addStateItem(menu, c.title, displayValueTag(*display, c.value), "fullScreenWindowHorizontalLocation:",
-                 horizontal == c.value, Style::radio, alignable);
+                 horizontal == c.value, StateStyle::radio, alignable);
   addSeparator(menu);
   // The submenus' sliders keep their width: they are not listed in menuSliders.
   addSliderItemToMenu(menu, makeStreamUnderscanSlider(display), false);
@@ -151,40 +140,40 @@ void addPipOptions(platform::Menu& menu, const std::shared_ptr<Display>& display
   const std::int64_t t = display->tagNumber;
   addSeparator(menu);
   addStateItem(menu, "Start Automatically", t, "isPipAutoStart:", display->prefsBool(PrefKey::isPipAutoStart),
-               Style::check);
+               StateStyle::check);
   addSeparator(menu);
   const std::int64_t priority = display->prefsInteger(PrefKey::pipWindowPriority);
   for (const Choice& c : {Choice{"Normal Window Priority", 0}, Choice{"Keep Above Other Windows", 1},
                           Choice{"Above Menu, Dock, Spaces", 2}})
     addStateItem(menu, c.title, displayValueTag(*display, c.value), "pipWindowPriority:", priority == c.value,
-                 Style::radio);
+                 StateStyle::radio);
   addSeparator(menu);
   addStateItem(menu, "Enable Cropping", t, "isPipWindowPartial:", display->prefsBool(PrefKey::isPipWindowPartial),
-               Style::check);
+               StateStyle::check);
   menu.addItem(actionItem("Define Crop Area", "setPipWindowPartial:", t, "crop"));
   addSeparator(menu);
   addStateItem(menu, "Flip Horizontally", t, "isPipFlipHorizontal:", display->prefsBool(PrefKey::isPipFlipHorizontal),
-               Style::check);
+               StateStyle::check);
   addStateItem(menu, "Flip Vertically", t, "isPipFlipVertical:", display->prefsBool(PrefKey::isPipFlipVertical),
-               Style::check);
+               StateStyle::check);
   addSeparator(menu);
   const float rotation = display->prefsFloat(PrefKey::pipRotateBy);
   for (const Choice& c : {Choice{"No Window Rotation", 0}, Choice{"Rotate Window by 90°", 1},
                           Choice{"Rotate Window by 180°", 2}, Choice{"Rotate Window by 270°", 3}})
     addStateItem(menu, c.title, displayValueTag(*display, c.value), "pipRotateBy:",
-                 rotation == static_cast<float>(c.value * 90), Style::radio);
+                 rotation == static_cast<float>(c.value * 90), StateStyle::radio);
   addSeparator(menu);
   const bool freeAspect = display->prefsBool(PrefKey::isPipWindowFreeAspect);
   const bool hideTitlebar = display->prefsBool(PrefKey::isPipWindowHideTitlebar);
-  addStateItem(menu, "Free Aspect Ratio", t, "isPipWindowFreeAspect:", freeAspect, Style::check);
-  addStateItem(menu, "Hide Titlebar and Controls", t, "isPipWindowHideTitlebar:", hideTitlebar, Style::check);
+  addStateItem(menu, "Free Aspect Ratio", t, "isPipWindowFreeAspect:", freeAspect, StateStyle::check);
+  addStateItem(menu, "Hide Titlebar and Controls", t, "isPipWindowHideTitlebar:", hideTitlebar, StateStyle::check);
   // Only a window without title bar and with a free aspect can go without its shadow.
   addStateItem(menu, "Hide Window Shadow", t, "isPipWindowHideShadow:",
-               display->prefsBool(PrefKey::isPipWindowHideShadow), Style::check,
-               freeAspect && hideTitlebar ? Enabled::yes : Enabled::no);
+               display->prefsBool(PrefKey::isPipWindowHideShadow), StateStyle::check,
+               freeAspect && hideTitlebar ? ItemEnabled::yes : ItemEnabled::no);
   if (cursorCanBeHidden())
     addStateItem(menu, "Hide Mouse Cursor", t, "isPipWindowCursorHidden:",
-                 display->prefsBool(PrefKey::isPipWindowCursorHidden), Style::check);
+                 display->prefsBool(PrefKey::isPipWindowCursorHidden), StateStyle::check);
   addSeparator(menu);
   addSliderItemToMenu(menu, makePipAlphaSlider(display), false);
 }
@@ -218,11 +207,11 @@ std::shared_ptr<platform::MenuItem> makeMirrorSubmenu(const std::shared_ptr<Disp
     addStateItem(*menu, candidateTitle(*display, *other, CandidateList::mirror),
                  mirrors ? std::optional<std::int64_t>(other->tagNumber)
                          : deviceValueTag(other->tagNumber, display->tagNumber),
-                 "mirrorDisplay:", mirrors, Style::check);
+                 "mirrorDisplay:", mirrors, StateStyle::check);
   }
   if (candidates.size() >= 2) addSeparator(*menu);
   addStateItem(*menu, "Stop Mirroring", deviceValueTag(0, display->tagNumber), "mirrorDisplay:", !anyMirrors,
-               Style::radio);
+               StateStyle::radio);
   return makeSubmenuParent("Mirror " + kindWord(*display), "rectangle.on.rectangle", menu);
 }
 
@@ -237,9 +226,9 @@ std::shared_ptr<platform::MenuItem> makeStreamSubmenu(const std::shared_ptr<Disp
   for (auto& other : candidates)
     addStateItem(*menu, candidateTitle(*display, *other, CandidateList::stream),
                  deviceValueTag(other->tagNumber, display->tagNumber), "fullScreenStreamDisplay:",
-                 target == other->identifier, Style::radio);
+                 target == other->identifier, StateStyle::radio);
   addStateItem(*menu, "Stop Streaming", deviceValueTag(0, display->tagNumber), "fullScreenStreamDisplay:", target == 0,
-               Style::radio);
+               StateStyle::radio);
   if (display->fullScreenWindow) addStreamWindowCommands(*menu, *display);
   addStreamOptions(*menu, display);
   return makeSubmenuParent("Stream " + kindWord(*display), "macwindow.on.rectangle", menu);

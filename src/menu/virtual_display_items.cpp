@@ -10,30 +10,16 @@
 #include "menu/submenu_items.h"
 #include "menu/submenu_parent.h"
 #include "platform/graphics/display_settings.h"
-#include "ui/gui_menu_items.h"
 #include "virtual/dummy.h"
 
 namespace orvane {
 namespace {
 
-enum class Style { check, radio };
-
-std::shared_ptr<platform::MenuItem> stateItem(const std::string& title, std::int64_t tag, const std::string& action,
-                                              bool on, Style style) {
-  GUI::StateMenuItemParams params;
-  params.on = on;
-  params.title = title;
-  params.tag = tag;
-  params.action = action;
-  params.radioStyle = style == Style::radio;
-  return GUI::makeStateMenuItem(params);
-}
-
 // A display the dummy can be associated with, carrying the display's prefsId
 // as identifier so that the action knows which display it stands for.
 std::shared_ptr<platform::MenuItem> associationItem(const Dummy& dummy, const std::string& title,
-                                                    const std::string& displayPrefsId, bool on, Style style) {
-  auto item = stateItem(title, dummy.tagNumber, "associateDummy:", on, style);
+                                                    const std::string& displayPrefsId, bool on, StateStyle style) {
+  auto item = stateItem(title, "associateDummy:", dummy.tagNumber, on, style);
   item->identifier = displayPrefsId;
   return item;
 }
@@ -58,28 +44,28 @@ std::shared_ptr<platform::MenuItem> portraitItem(const Dummy& dummy) {
   const bool flipped = dummy.prefsBool(PrefKey::isAspectFlipped);
   const bool portrait = height < width ? flipped : !flipped;
   const bool automatic = dummy.hasAssociatedDisplays() && dummy.prefsBool(PrefKey::isFollowAssociatedOrientation);
-  return stateItem(std::string("Portrait Orientation") + (automatic ? " (Automatic)" : ""), dummy.tagNumber,
-                   "aspectFlipped:", portrait, Style::check);
+  return stateItem(std::string("Portrait Orientation") + (automatic ? " (Automatic)" : ""), "aspectFlipped:",
+                   dummy.tagNumber, portrait, StateStyle::check);
 }
 
 void addDisplayToggles(std::vector<std::shared_ptr<platform::MenuItem>>& items, Display& display) {
   const std::int64_t t = display.tagNumber;
   // A mirror target shows another display's mode and cannot lead the desktop.
   if (display.hasHiDPI && !display.isMirrorTarget)
-    items.push_back(stateItem("High Resolution (HiDPI)", t, "highResolution:", display.isHiDPI, Style::check));
+    items.push_back(stateItem("High Resolution (HiDPI)", "highResolution:", t, display.isHiDPI, StateStyle::check));
   if (!display.isMirrorTarget)
     items.push_back(
-        stateItem("Set as Main Display", t, "setAsMainDisplay:", isMainDisplay(display.identifier), Style::check));
+        stateItem("Set as Main Display", "setAsMainDisplay:", t, isMainDisplay(display.identifier), StateStyle::check));
   if (display.hasHDR) {
     // The HDR state is followed only for other makers' real displays.
     const bool tracked = !display.isAppleCapable && !display.isAppleMade && !display.isDummy;
-    items.push_back(stateItem("Enable HDR Mode", t, "toggleHDR:",
-                              tracked && platform::displayIsHDREnabled(display.identifier), Style::check));
+    items.push_back(stateItem("Enable HDR Mode", "toggleHDR:", t,
+                              tracked && platform::displayIsHDREnabled(display.identifier), StateStyle::check));
   }
   if (display.hasAutoBrightness) {
     const bool on = display.setAutoBrightness(std::nullopt, Display::SeekSuspension::honour,
                                               Display::UpscalingSuspension::honour, Display::ReadBack::read);
-    items.push_back(stateItem("Auto Brightness", t, "toggleAutoBrightness:", on, Style::check));
+    items.push_back(stateItem("Auto Brightness", "toggleAutoBrightness:", t, on, StateStyle::check));
   }
 }
 
@@ -88,7 +74,8 @@ void addDisplayToggles(std::vector<std::shared_ptr<platform::MenuItem>>& items, 
 std::shared_ptr<platform::MenuItem> makeAssociationSubmenu(const std::shared_ptr<Dummy>& dummy) {
   if (!dummy) return nullptr;
   const auto associated = dummy->associatedDisplays();
-  const Style style = dummy->prefsBool(PrefKey::allowMultipleAssociatedDisplays) ? Style::check : Style::radio;
+  const StateStyle style =
+      dummy->prefsBool(PrefKey::allowMultipleAssociatedDisplays) ? StateStyle::check : StateStyle::radio;
   auto menu = std::make_shared<platform::Menu>();
   std::set<std::string> listed;
   for (auto& display : allDisplays(IncludeMementos::no)) {
@@ -100,12 +87,12 @@ std::shared_ptr<platform::MenuItem> makeAssociationSubmenu(const std::shared_ptr
   // Associated displays that are not here, by their stored names, in prefsId order.
   for (const auto& [id, name] : associated)
     if (!listed.contains(id)) menu->addItem(associationItem(*dummy, name + " (Disconnected)", id, true, style));
-  menu->addItem(
-      stateItem("None (Disassociated)", dummy->tagNumber, "disassociateDummyAllDisplays:", associated.empty(), Style::radio));
+  menu->addItem(stateItem("None (Disassociated)", "disassociateDummyAllDisplays:", dummy->tagNumber,
+                          associated.empty(), StateStyle::radio));
   menu->addItem(platform::MenuItem::separator());
   for (const auto& option : kAssociationOptions)
-    menu->addItem(stateItem(option.title, dummy->tagNumber, std::string(rawValue(option.key)) + ":",
-                            dummy->prefsBool(option.key), Style::check));
+    menu->addItem(stateItem(option.title, std::string(rawValue(option.key)) + ":", dummy->tagNumber,
+                            dummy->prefsBool(option.key), StateStyle::check));
   return associated.empty() ? makeSubmenuParent("Set up Association", "link.badge.plus", menu)
                             : makeSubmenuParent("Change Association", "link", menu);
 }

@@ -23,8 +23,9 @@ class DisplaySubmenuCommands : public ConsoleTest {
     const auto dump = step("menu");
     std::vector<std::string> out;
     for (std::size_t i = 0; i < dump.size(); ++i) {
-      if (dump[i].find("textField ") == std::string::npos || dump[i].find("text=\"" + title + "\"") == std::string::npos)
-        continue;
+      const bool titleField = dump[i].find("textField ") != std::string::npos &&
+                              dump[i].find("text=\"" + title + "\"") != std::string::npos;
+      if (!titleField) continue;
       for (std::size_t j = i + 1; j < dump.size() && dump[j].starts_with("    textField "); ++j) {
         const auto from = dump[j].find("text=\"") + 6;
         out.push_back(dump[j].substr(from, dump[j].find('"', from) - from));

@@ -309,7 +309,8 @@ TEST_F(StreamSubmenus, ARunningStreamOffersPauseAndHide) {
   auto d = display(2);
   d->fullScreenWindowTargetDisplayID = 4;
   auto controller = std::make_shared<orvane::StreamViewController>();
-  d->fullScreenWindow = std::make_shared<platform::Window>(platform::makeRect(0, 0, 200, 100), platform::WindowStyle::borderless);
+  d->fullScreenWindow =
+      std::make_shared<platform::Window>(platform::makeRect(0, 0, 200, 100), platform::WindowStyle::borderless);
   d->fullScreenWindow->setContentViewController(controller);
   d->fullScreenWindow->orderFront();
   struct Case {

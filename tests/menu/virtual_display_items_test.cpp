@@ -191,7 +191,8 @@ TEST_F(VirtualDisplayItems, DisplayTogglesByWhatTheDisplayCan) {
             (Lines{"---", "[on] High Resolution (HiDPI)", "[on] Set as Main Display", "[on] Auto Brightness"}));
   EXPECT_EQ(itemTitles(orvane::makeDisplayToggleItems(display(2))),
             (Lines{"---", "[on] High Resolution (HiDPI)", "Set as Main Display", "Enable HDR Mode"}));
-  EXPECT_EQ(itemTitles(orvane::makeDisplayToggleItems(display(4))), (Lines{"---", "Set as Main Display", "Enable HDR Mode"}));
+  EXPECT_EQ(itemTitles(orvane::makeDisplayToggleItems(display(4))),
+            (Lines{"---", "Set as Main Display", "Enable HDR Mode"}));
   struct Expected {
     std::string title, action;
   };
