@@ -36,12 +36,7 @@ std::shared_ptr<platform::MenuItem> modeItem(const Display& display, std::int64_
                                              const std::string& title, bool on) {
   auto tag = displayValueTag(display, modeNumber);
   if (!tag) return nullptr;
-  GUI::StateMenuItemParams params;
-  params.on = on;
-  params.title = title;
-  params.tag = tag;
-  params.action = "displayResolution:";
-  return GUI::makeStateMenuItem(params);
+  return stateItem(title, "displayResolution:", *tag, on, StateStyle::check);
 }
 
 }  // namespace orvane
