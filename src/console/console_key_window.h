@@ -1,7 +1,8 @@
 // The controls of the key window as the person names them: by identifier,
-// else by title, else by a label of their grid row, else by the action they
-// send. Controls that would do the same thing (the same identifier, action and
-// tag, like a section's disclosure triangle and its title) count once.
+// else by title, else by a label of their grid row (not the parts of another
+// control, such as a recorder's clear button), else by the action they send.
+// Controls that would do the same thing (the same identifier, action and tag,
+// like a section's disclosure triangle and its title) count once.
 #pragma once
 
 #include <functional>
