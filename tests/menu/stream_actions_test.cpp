@@ -1,16 +1,17 @@
 // The delegate's full-screen stream actions: the target item starts or ends
 // a stream, the value items store their value, the switches invert theirs,
-// each bringing the stream up to date; pause and hide act on a running
-// stream only; the crop item opens the crop-area dialog of the stream.
+// each bringing the running stream up to date; pause and hide act on a
+// running stream only; the crop item asks for the stream's crop area.
 #include <gtest/gtest.h>
 
 #include "base/packed_tag.h"
 #include "menu/stream_submenus.h"
+#include "app/display_registry.h"
+#include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/window.h"
 #include "submenu_fixture.h"
-#include "virtual/stand_in/recorded_calls.h"
 #include "virtual/stream_view_controller.h"
 
 namespace orvane_test {
@@ -24,7 +25,6 @@ class StreamActions : public SubmenuTest {
   void SetUp() override {
     SubmenuTest::SetUp();
     monitor = display(2);
-    calls = orvane::virtualCalls().size();
     markLog();
   }
   // Sends `selector` to the delegate from a menu item with this tag.
@@ -37,109 +37,111 @@ class StreamActions : public SubmenuTest {
   static std::int64_t valueTag(std::int64_t device, std::int64_t value) {
     return *orvane::deviceValueTag(device, value);
   }
-  // What was asked of the stream windows since the last look, as "operation prefsId arguments".
-  std::vector<std::string> newCalls() {
-    std::vector<std::string> out;
-    const auto& all = orvane::virtualCalls();
-    for (std::size_t i = calls; i < all.size(); ++i)
-      out.push_back(all[i].operation + " " + all[i].prefsId + (all[i].arguments.empty() ? "" : " " + all[i].arguments));
-    calls = all.size();
-    return out;
-  }
   bool rebuilt() {
     const bool found = loggedContains("Menu update");
     markLog();
     return found;
   }
   std::optional<platform::Value> stored(PrefKey key) const { return orvane::prefs().object(monitor->prefsKey(key)); }
-  // A running stream's window showing a stream controller.
-  std::shared_ptr<orvane::StreamViewController> giveWindow() {
-    auto controller = std::make_shared<orvane::StreamViewController>();
-    monitor->fullScreenWindow =
-        std::make_shared<platform::Window>(platform::makeRect(0, 0, 200, 100), platform::WindowStyle::borderless);
-    monitor->fullScreenWindow->setContentViewController(controller);
-    monitor->fullScreenWindow->orderFront();
-    return controller;
+  // Streams the monitor onto the television through the menu's action.
+  std::shared_ptr<orvane::StreamViewController> streamOntoTheTelevision() {
+    send("fullScreenStreamDisplay:", valueTag(display(4)->tagNumber, monitor->tagNumber));
+    markLog();
+    return orvane::streamViewController(monitor->fullScreenWindow);
   }
 
   std::shared_ptr<orvane::Display> monitor;
-  std::size_t calls = 0;
 };
 
 TEST_F(StreamActions, TheTargetItemStartsOrEndsTheStream) {
-  const std::string id = monitor->prefsId();
-  const std::int64_t t = monitor->tagNumber;
-  send("fullScreenStreamDisplay:", valueTag(display(4)->tagNumber, t));
-  EXPECT_EQ(newCalls(), std::vector<std::string>{"startFullScreenStream " + id + " target 4"});
+  // The items of the submenu carry the tags the action reads.
+  send("fullScreenStreamDisplay:", itemTitled(orvane::makeStreamSubmenu(monitor), "Tevra TV (Extended)")->tag);
+  EXPECT_EQ(monitor->fullScreenWindowTargetDisplayID, 4u);
+  ASSERT_TRUE(monitor->fullScreenWindow);
+  EXPECT_TRUE(monitor->fullScreenWindow->isVisible());
+  EXPECT_EQ(monitor->fullScreenWindow->frame(), orvane::screenForDisplayID(4)->frame);
+  auto controller = orvane::streamViewController(monitor->fullScreenWindow);
+  ASSERT_TRUE(controller);
+  EXPECT_EQ(controller->displayId, std::optional<std::uint32_t>(2));
   EXPECT_TRUE(rebuilt());
-  // "Stop Streaming": no target.
-  send("fullScreenStreamDisplay:", valueTag(0, t));
-  EXPECT_EQ(newCalls(), std::vector<std::string>{"startFullScreenStream " + id + " target 0"});
-  EXPECT_TRUE(rebuilt());
+  auto window = monitor->fullScreenWindow;
+
   // A target that names no display, or no source: only the rebuild.
-  send("fullScreenStreamDisplay:", valueTag(999, t));
-  send("fullScreenStreamDisplay:", valueTag(display(4)->tagNumber, 0));
-  send("fullScreenStreamDisplay:", valueTag(display(4)->tagNumber, 999));
-  EXPECT_TRUE(newCalls().empty());
+  send("fullScreenStreamDisplay:", valueTag(999, monitor->tagNumber));
+  send("fullScreenStreamDisplay:", valueTag(display(1)->tagNumber, 0));
+  send("fullScreenStreamDisplay:", valueTag(display(1)->tagNumber, 999));
+  EXPECT_EQ(monitor->fullScreenWindow, window);
+  EXPECT_EQ(monitor->fullScreenWindowTargetDisplayID, 4u);
+  EXPECT_FALSE(display(1)->fullScreenWindow);
   EXPECT_TRUE(rebuilt());
 
-  // The items of the submenu carry the tags the action reads.
-  auto stream = orvane::makeStreamSubmenu(monitor);
-  send("fullScreenStreamDisplay:", itemTitled(stream, "Tevra TV (Extended)")->tag);
-  EXPECT_EQ(newCalls(), std::vector<std::string>{"startFullScreenStream " + id + " target 4"});
+  // "Stop Streaming": no target.
+  send("fullScreenStreamDisplay:", itemTitled(orvane::makeStreamSubmenu(monitor), "Stop Streaming")->tag);
+  EXPECT_EQ(monitor->fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_FALSE(monitor->fullScreenWindow);
+  EXPECT_TRUE(window->isClosed());
+  EXPECT_TRUE(rebuilt());
 }
 
-TEST_F(StreamActions, ValueItemsStoreTheirValue) {
-  const std::string id = monitor->prefsId();
+TEST_F(StreamActions, ValueItemsStoreTheirValueAndLayTheStreamOut) {
+  auto controller = streamOntoTheTelevision();
+  ASSERT_TRUE(controller);
   const std::int64_t t = monitor->tagNumber;
-  struct Case {
-    std::string selector;
-    std::int64_t value;
-    PrefKey key;
-    platform::Value expected;
-  };
-  const Case cases[] = {
-      {"fullScreenWindowRotateBy:", 3, PrefKey::fullScreenWindowRotateBy, platform::Value(270.0f)},
-      {"fullScreenWindowRotateBy:", 0, PrefKey::fullScreenWindowRotateBy, platform::Value(0.0f)},
-      {"fullScreenWindowHorizontalLocation:", 2, PrefKey::fullScreenWindowHorizontalLocation,
-       platform::Value(std::int64_t{2})},
-      {"fullScreenWindowVerticalLocation:", 1, PrefKey::fullScreenWindowVerticalLocation,
-       platform::Value(std::int64_t{1})},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.selector + " " + std::to_string(c.value));
-    send(c.selector, valueTag(t, c.value));
-    EXPECT_EQ(stored(c.key), c.expected);
-    EXPECT_EQ(newCalls(), std::vector<std::string>{"applyFullScreenWindowSettings " + id});
-    EXPECT_TRUE(rebuilt());
-  }
+  send("fullScreenWindowRotateBy:", valueTag(t, 3));
+  EXPECT_EQ(stored(PrefKey::fullScreenWindowRotateBy), platform::Value(270.0f));
+  EXPECT_EQ(controller->rotation, 270);
+  EXPECT_TRUE(rebuilt());
+  send("fullScreenWindowHorizontalLocation:", valueTag(t, 2));
+  EXPECT_EQ(stored(PrefKey::fullScreenWindowHorizontalLocation), platform::Value(std::int64_t{2}));
+  EXPECT_EQ(controller->streamSubViewHorizontalLocation, orvane::Direction::right);
+  EXPECT_TRUE(rebuilt());
+  send("fullScreenWindowVerticalLocation:", valueTag(t, 1));
+  EXPECT_EQ(stored(PrefKey::fullScreenWindowVerticalLocation), platform::Value(std::int64_t{1}));
+  EXPECT_EQ(controller->streamSubViewVerticalLocation, orvane::Direction::top);
+  EXPECT_TRUE(rebuilt());
+  send("fullScreenWindowRotateBy:", valueTag(t, 0));
+  EXPECT_EQ(stored(PrefKey::fullScreenWindowRotateBy), platform::Value(0.0f));
+  EXPECT_EQ(controller->rotation, 0);
+
   // A display field that names no display changes nothing.
+  markLog();
   send("fullScreenWindowRotateBy:", valueTag(999, 1));
   EXPECT_EQ(stored(PrefKey::fullScreenWindowRotateBy), platform::Value(0.0f));
-  EXPECT_TRUE(newCalls().empty());
   EXPECT_FALSE(rebuilt());
+  // Without a stream the value is stored all the same.
+  send("fullScreenStreamDisplay:", valueTag(0, t));
+  send("fullScreenWindowRotateBy:", valueTag(t, 1));
+  EXPECT_EQ(stored(PrefKey::fullScreenWindowRotateBy), platform::Value(90.0f));
 }
 
 TEST_F(StreamActions, SwitchesInvertAndBringTheStreamUpToDate) {
-  const std::string id = monitor->prefsId();
+  auto controller = streamOntoTheTelevision();
+  ASSERT_TRUE(controller);
+  using Field = bool orvane::StreamViewController::*;
   struct Case {
     std::string selector;
     PrefKey key;
-    std::string refresh;
+    Field field;
+    bool fieldWhenOn;
   };
   const Case cases[] = {
-      {"isFullScreenWindowFlipHorizontal:", PrefKey::isFullScreenWindowFlipHorizontal, "updateFullScreenStream"},
-      {"isFullScreenWindowFlipVertical:", PrefKey::isFullScreenWindowFlipVertical, "updateFullScreenStream"},
-      {"isFullScreenWindowCursorHidden:", PrefKey::isFullScreenWindowCursorHidden, "updateFullScreenStream"},
-      {"isFullScreenWindowPartial:", PrefKey::isFullScreenWindowPartial, "updateFullScreenStream"},
-      {"isFullScreenWindowFreeAspect:", PrefKey::isFullScreenWindowFreeAspect, "applyFullScreenWindowSettings"},
+      {"isFullScreenWindowFlipHorizontal:", PrefKey::isFullScreenWindowFlipHorizontal,
+       &orvane::StreamViewController::isFlipHorizontal, true},
+      {"isFullScreenWindowFlipVertical:", PrefKey::isFullScreenWindowFlipVertical,
+       &orvane::StreamViewController::isFlipVertical, true},
+      {"isFullScreenWindowCursorHidden:", PrefKey::isFullScreenWindowCursorHidden,
+       &orvane::StreamViewController::hideCursor, true},
+      {"isFullScreenWindowPartial:", PrefKey::isFullScreenWindowPartial, &orvane::StreamViewController::isPartial,
+       true},
+      {"isFullScreenWindowFreeAspect:", PrefKey::isFullScreenWindowFreeAspect,
+       &orvane::StreamViewController::isFixedAspect, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selector);
-    for (bool expected : {true, false}) {
+    for (bool on : {true, false}) {
       send(c.selector, monitor->tagNumber);
-      EXPECT_EQ(stored(c.key), platform::Value(expected));
-      EXPECT_EQ(newCalls(), std::vector<std::string>{c.refresh + " " + id});
+      EXPECT_EQ(stored(c.key), platform::Value(on));
+      EXPECT_EQ((*controller).*c.field, on == c.fieldWhenOn);
       EXPECT_TRUE(rebuilt());
     }
     // Only menu items send it; a tag of no display changes nothing.
@@ -148,7 +150,6 @@ TEST_F(StreamActions, SwitchesInvertAndBringTheStreamUpToDate) {
     platform::Application::shared()->sendAction(c.selector, platform::Application::shared()->delegate(), button.get());
     send(c.selector, 999);
     EXPECT_EQ(stored(c.key), platform::Value(false));
-    EXPECT_TRUE(newCalls().empty());
     EXPECT_FALSE(rebuilt());
   }
 }
@@ -158,7 +159,8 @@ TEST_F(StreamActions, PauseAndHideActOnARunningStreamOnly) {
   send("fullScreenWindowHide:", monitor->tagNumber);
   EXPECT_FALSE(rebuilt());
 
-  auto controller = giveWindow();
+  auto controller = streamOntoTheTelevision();
+  ASSERT_TRUE(controller);
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_TRUE(controller->isPaused);
   EXPECT_TRUE(rebuilt());
@@ -169,6 +171,7 @@ TEST_F(StreamActions, PauseAndHideActOnARunningStreamOnly) {
   send("fullScreenWindowHide:", monitor->tagNumber);
   EXPECT_FALSE(monitor->fullScreenWindow->isVisible());
   EXPECT_TRUE(rebuilt());
+  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Unhide Stream"));
   send("fullScreenWindowHide:", monitor->tagNumber);
   EXPECT_TRUE(monitor->fullScreenWindow->isVisible());
   EXPECT_TRUE(rebuilt());
@@ -180,13 +183,27 @@ TEST_F(StreamActions, PauseAndHideActOnARunningStreamOnly) {
   EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Pause Streaming"));
 }
 
-TEST_F(StreamActions, DefineCropAreaOpensTheStreamsCropDialog) {
+TEST_F(StreamActions, DefineCropAreaAsksForTheStreamsArea) {
+  // The person types a width of 60 % and an origin X of 70 %, then OK: the
+  // area keeps inside the display.
+  platform::sim::AlertAnswer answer;
+  for (const auto& [index, text] : {std::pair<std::size_t, std::string>{1, "60"}, {3, "50"}, {7, "70"}, {9, "-10"}})
+    answer.edits.push_back({std::nullopt, index, text, std::nullopt});
+  platform::sim::queueAlertAnswer(answer);
+  const auto shown = platform::sim::alertsShown().size();
   auto item = itemTitled(orvane::makeStreamSubmenu(monitor), "Define Crop Area");
-  ASSERT_TRUE(item);
   send(item->action.value_or(""), item->tag);
-  EXPECT_EQ(newCalls(), std::vector<std::string>{"showCropAreaDialog " + monitor->prefsId() + " kind fullScreen"});
+  ASSERT_EQ(platform::sim::alertsShown().size(), shown + 1);
+  EXPECT_EQ(platform::sim::alertsShown().back().messageText, "Set Up Stream Crop Area");
+  auto fraction = [&](PrefKey key) { return monitor->prefsFloat(key); };
+  EXPECT_FLOAT_EQ(fraction(PrefKey::fullScreenWindowPartialWidth), 0.6f);
+  EXPECT_FLOAT_EQ(fraction(PrefKey::fullScreenWindowPartialHeight), 0.5f);
+  EXPECT_FLOAT_EQ(fraction(PrefKey::fullScreenWindowPartialOriginX), 0.4f);
+  EXPECT_TRUE(monitor->prefsExists(PrefKey::fullScreenWindowPartialOriginY));
+  EXPECT_FLOAT_EQ(fraction(PrefKey::fullScreenWindowPartialOriginY), 0.0f);
+  // A tag of no display asks nothing.
   send("setFullScreenWindowPartial:", 999);
-  EXPECT_TRUE(newCalls().empty());
+  EXPECT_EQ(platform::sim::alertsShown().size(), shown + 1);
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Tags reach bit 63 (settings) and may be negative (menus).
   std::int64_t tag = 0;
   std::string toolTip;
+  // The view that takes the keyboard focus when the person presses Tab in
+  // this one (AppKit's key-view loop); none when unset.
+  std::weak_ptr<View> nextKeyView;
   std::uint64_t autoresizingMask = 0;
   bool translatesAutoresizingMaskIntoConstraints = true;
 
