@@ -5,6 +5,7 @@
 #include "menu/color_ddc_actions.h"
 #include "menu/display_actions.h"
 #include "menu/menu_actions.h"
+#include "menu/stream_actions.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/view.h"
 #include "virtual/dummy_actions.h"
@@ -21,6 +22,7 @@ constexpr DelegateActionFamily kFamilies[] = {
     addStatusMenuActions,
     addDisplayActions,
     addColorDDCAndConnectionActions,
+    addFullScreenStreamActions,
     addPipWindowActions,
     addAccessibilityActions,
     addDummyMenuActions,

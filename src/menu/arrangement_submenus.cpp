@@ -9,7 +9,6 @@
 #include "menu/display_actions.h"
 #include "menu/submenu_items.h"
 #include "menu/submenu_parent.h"
-#include "ui/gui_menu_items.h"
 
 namespace orvane {
 namespace {
@@ -76,12 +75,7 @@ std::shared_ptr<platform::MenuItem> makeProtectionSubmenu(const std::shared_ptr<
   if (!display) return nullptr;
   auto menu = std::make_shared<platform::Menu>();
   auto addSwitch = [&](const std::string& title, const char* action, bool on) {
-    GUI::StateMenuItemParams params;
-    params.on = on;
-    params.title = title;
-    params.tag = display->tagNumber;
-    params.action = action;
-    menu->addItem(GUI::makeStateMenuItem(params));
+    menu->addItem(stateItem(title, action, display->tagNumber, on, StateStyle::check));
   };
   // A switch that is on shows the recorded value in brackets.
   auto addRecordSwitch = [&](const char* title, PrefKey key, const char* closing, const char* action) {

@@ -36,13 +36,6 @@ constexpr std::int64_t kDisabledFunction = 90;
 
 std::uint32_t virtualDisplayID(const Dummy& dummy) { return dummy.virtualDisplay ? dummy.virtualDisplay->displayID() : 0; }
 
-// The virtual display the display shows, if it is one of the app's.
-std::shared_ptr<Dummy> dummyShownBy(const Display& display) {
-  for (auto& dummy : allDummies())
-    if (virtualDisplayID(*dummy) == display.identifier) return dummy;
-  return nullptr;
-}
-
 std::string shownName(std::uint32_t displayID, const char* fallback) {
   auto display = displayWithID(displayID, IncludeMementos::no);
   return display ? display->displayedName() : fallback;
@@ -182,6 +175,22 @@ void addDummyConnectItem(const std::shared_ptr<Dummy>& dummy, const std::shared_
 
 }  // namespace
 
+std::shared_ptr<Dummy> dummyShownBy(const Display& display) {
+  for (auto& dummy : allDummies())
+    if (virtualDisplayID(*dummy) == display.identifier) return dummy;
+  return nullptr;
+}
+
+DisplayAndDummy pairedDevices(const std::shared_ptr<Device>& device) {
+  DisplayAndDummy pair;
+  if ((pair.dummy = std::dynamic_pointer_cast<Dummy>(device))) {
+    if (const auto id = virtualDisplayID(*pair.dummy); id != 0) pair.display = displayWithID(id, IncludeMementos::no);
+  } else if ((pair.display = std::dynamic_pointer_cast<Display>(device))) {
+    pair.dummy = dummyShownBy(*pair.display);
+  }
+  return pair;
+}
+
 std::shared_ptr<DDC> usableDDCController(const Display& display) {
   if (!display.isOnline) return nullptr;
   auto ddc = ddcController(display);
@@ -240,13 +249,7 @@ void addSliderMenuItems(const std::vector<Control>& controls, const std::shared_
 }
 
 bool updateMenuDeviceEntry(const std::shared_ptr<Device>& device, bool hideHeaders, bool noUpperBorder) {
-  auto display = std::dynamic_pointer_cast<Display>(device);
-  auto dummy = std::dynamic_pointer_cast<Dummy>(device);
-  if (dummy) {
-    if (const auto id = virtualDisplayID(*dummy); id != 0) display = displayWithID(id, IncludeMementos::no);
-  } else if (display) {
-    dummy = dummyShownBy(*display);
-  }
+  auto [display, dummy] = pairedDevices(device);
   const std::shared_ptr<Device> stateOwner = display ? std::shared_ptr<Device>(display) : device;
   const bool collapsed = !hideHeaders && stateOwner->prefsBool(PrefKey::isMenuCollapsed);
   const bool usePowerButton = !prefsBool(PrefKey::disableHeaderPowerButton);

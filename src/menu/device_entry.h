@@ -16,6 +16,20 @@ namespace orvane {
 class DDC;
 class Device;
 class Display;
+class Dummy;
+
+// A device of the menu with its counterpart: a virtual display of the app and
+// the display that shows it while it is connected.
+struct DisplayAndDummy {
+  std::shared_ptr<Display> display;
+  std::shared_ptr<Dummy> dummy;
+};
+// For a Dummy: it and the present display of its virtual display (none while
+// not connected); for a Display: it and the dummy whose virtual display it
+// is (none for other displays); both empty for any other device.
+DisplayAndDummy pairedDevices(const std::shared_ptr<Device>& device);
+// The dummy whose virtual display `display` is; null when none.
+std::shared_ptr<Dummy> dummyShownBy(const Display& display);
 
 // The entry of `device` (a Display or a Dummy), appended to menuItems(),
 // menuSliders() and menuViews(). `hideHeaders`: at most one device can appear

@@ -86,8 +86,12 @@ void mirrorDisplay(platform::Object* sender) {
   const std::int64_t tag = senderTag(sender);
   const std::uint32_t mirror = idOfField(tagDevice(tag));
   const std::uint32_t source = idOfField(tagValue(tag));
-  // Without the display to be shown there is nothing to mirror or to end.
-  if (source == 0) return;
+  if (source == 0) {
+    // No display to show: the mirroring display stops mirroring (the item of
+    // a display that mirrors the submenu's display carries it alone).
+    if (mirror != 0) configureMirror(mirror, 0);
+    return;
+  }
   configureMirror(source, mirror);
 }
 

@@ -20,10 +20,11 @@ namespace orvane {
 void addDisplayActions(DelegateActionTable& table);
 
 // "mirrorDisplay:": the display field names the display that is to mirror
-// (0: none), the value field the display it is to show. With a mirroring
-// display, it shows the other one's picture; without one, the value-field
-// display leaves mirroring. A value field that names no display changes
-// nothing. The reconfiguration pass updates the menu.
+// (0: none), the value field the display it is to show. With both, the one
+// shows the other's picture; without a mirroring display, the value-field
+// display leaves mirroring; without a display to show (0, or a tag no
+// display has), the display-field display leaves mirroring. The
+// reconfiguration pass updates the menu.
 void mirrorDisplay(platform::Object* sender);
 // "moveDisplay:": places the display-field display against the value-field
 // display, on the side and with the alignment of the tag's further fields

@@ -34,13 +34,6 @@ void sendToDelegate(const char* selector, platform::Object* sender) {
   platform::Application::shared()->sendAction(std::string(selector), app, sender);
 }
 
-// The virtual display whose system display is `display`.
-std::shared_ptr<Dummy> dummyOfDisplay(const Display& display) {
-  for (auto& dummy : allDummies())
-    if ((dummy->virtualDisplay ? dummy->virtualDisplay->displayID() : 0) == display.identifier) return dummy;
-  return nullptr;
-}
-
 // What a real display's power button does, by "displayOnOffFunction".
 void displayPowerAction(const Display& display, platform::Object* sender) {
   const std::int64_t function = display.prefsInteger(PrefKey::displayOnOffFunction);
@@ -76,7 +69,7 @@ void powerButtonClicked(platform::Object* sender) {
   auto device = deviceWithTag(tag);
   if (!device) return;
   if (auto display = std::dynamic_pointer_cast<Display>(device)) {
-    std::shared_ptr<Dummy> dummy = display->isDummy ? dummyOfDisplay(*display) : nullptr;
+    std::shared_ptr<Dummy> dummy = display->isDummy ? dummyShownBy(*display) : nullptr;
     if (dummy) {
       // The header belongs to the display; the virtual display is switched
       // through an item of its own tag, and the button keeps its tag.

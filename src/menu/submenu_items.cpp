@@ -16,6 +16,18 @@ std::shared_ptr<platform::MenuItem> actionItem(const std::string& title, const s
   return GUI::makeMenuItem(params);
 }
 
+std::shared_ptr<platform::MenuItem> stateItem(const std::string& title, const std::string& action, std::int64_t tag,
+                                              bool on, StateStyle style, ItemEnabled enabled) {
+  GUI::StateMenuItemParams params;
+  params.on = on;
+  params.title = title;
+  params.tag = tag;
+  params.action = action;
+  params.radioStyle = style == StateStyle::radio;
+  params.enabled = enabled == ItemEnabled::yes;
+  return GUI::makeStateMenuItem(params);
+}
+
 std::optional<std::int64_t> displayValueTag(const Display& display, std::int64_t value) {
   return deviceValueTag(display.tagNumber, value);
 }
@@ -24,12 +36,7 @@ std::shared_ptr<platform::MenuItem> modeItem(const Display& display, std::int64_
                                              const std::string& title, bool on) {
   auto tag = displayValueTag(display, modeNumber);
   if (!tag) return nullptr;
-  GUI::StateMenuItemParams params;
-  params.on = on;
-  params.title = title;
-  params.tag = tag;
-  params.action = "displayResolution:";
-  return GUI::makeStateMenuItem(params);
+  return stateItem(title, "displayResolution:", *tag, on, StateStyle::check);
 }
 
 }  // namespace orvane

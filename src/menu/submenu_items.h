@@ -23,6 +23,13 @@ class Display;
 std::shared_ptr<platform::MenuItem> actionItem(const std::string& title, const std::string& action,
                                                std::optional<std::int64_t> tag, const std::string& imageName);
 
+// A state item sending `action` with `tag`: a switch (check style) or one of
+// a set of choices (radio style), on or off; a disabled one sends nothing.
+enum class StateStyle { check, radio };
+enum class ItemEnabled : bool { no, yes };
+std::shared_ptr<platform::MenuItem> stateItem(const std::string& title, const std::string& action, std::int64_t tag,
+                                              bool on, StateStyle style, ItemEnabled enabled = ItemEnabled::yes);
+
 // The display's tag number with `value` in the value field; none when the
 // value does not fit its 24 bits (the item is then left out).
 std::optional<std::int64_t> displayValueTag(const Display& display, std::int64_t value);

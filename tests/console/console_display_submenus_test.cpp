@@ -1,6 +1,7 @@
 // The display submenus of the status menu on the default machine, through
 // the console: a mode switch and its undo, placing a monitor beside another,
-// and a display that the system reports turned by 45 degrees.
+// a display that the system reports turned by 45 degrees, mirroring and its
+// end, and making a display the main one.
 #include "console_fixture.h"
 
 namespace orvane_test {
@@ -16,6 +17,22 @@ class DisplaySubmenuCommands : public ConsoleTest {
   std::string displayLine(const std::string& id) {
     const auto lines = startingWith(step("displays"), "display " + id + " ");
     return lines.empty() ? std::string() : lines.front();
+  }
+  // The status lines under the header titled `title`, lowest first.
+  std::vector<std::string> statusLines(const std::string& title) {
+    const auto dump = step("menu");
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < dump.size(); ++i) {
+      const bool titleField = dump[i].find("textField ") != std::string::npos &&
+                              dump[i].find("text=\"" + title + "\"") != std::string::npos;
+      if (!titleField) continue;
+      for (std::size_t j = i + 1; j < dump.size() && dump[j].starts_with("    textField "); ++j) {
+        const auto from = dump[j].find("text=\"") + 6;
+        out.push_back(dump[j].substr(from, dump[j].find('"', from) - from));
+      }
+      break;
+    }
+    return out;
   }
   // The menu dump's lines from the first one that starts with `from` (after
   // its indentation) to the next one indented as little.
@@ -75,6 +92,37 @@ TEST_F(DisplaySubmenuCommands, ADisplayReportedAt45DegreesChecksNoRotation) {
   step("wait 1.1");
   EXPECT_EQ(dumpSection("\"Screen Rotation\" id=m,2"), quarterTurns);
   EXPECT_NE(displayLine("2").find(" rotation=0 main=no "), std::string::npos) << displayLine("2");
+}
+
+TEST_F(DisplaySubmenuCommands, MirrorDisplayAndStopMirroring) {
+  EXPECT_TRUE(step("click \"Norvik 27Q\" > Mirror Display > Helmar S24 (Extended)").empty());
+  EXPECT_NE(displayLine("3").find(" mirrors=2 "), std::string::npos) << displayLine("3");
+  step("wait 1.1");
+  EXPECT_EQ(statusLines("Norvik 27Q"), std::vector<std::string>{"Mirrored to Helmar S24"});
+  EXPECT_EQ(statusLines("Helmar S24"), std::vector<std::string>{"Mirror of Norvik 27Q"});
+  // The 24-inch monitor shows another's picture: it has none to give.
+  ASSERT_TRUE(step("press \"Helmar S24\" > moreOptionsClicked:").empty());
+  EXPECT_EQ(step("click \"Helmar S24\" > Mirror Display"),
+            std::vector<std::string>{"error: the menu has no item \"\\\"Helmar S24\\\" > Mirror Display\""});
+  // Its item in the 27-inch monitor's submenu is checked.
+  EXPECT_EQ(dumpSection("\"Mirror Display\" id=m,2")[2],
+            "  [on] \"Helmar S24 (Extended, Mirror Target)\" tag=3 action=mirrorDisplay: image=checkmark.circle");
+
+  EXPECT_TRUE(step("click \"Norvik 27Q\" > Mirror Display > Stop Mirroring").empty());
+  EXPECT_NE(displayLine("3").find(" mirrors=- "), std::string::npos) << displayLine("3");
+  step("wait 1.1");
+  EXPECT_TRUE(statusLines("Norvik 27Q").empty());
+  EXPECT_TRUE(statusLines("Helmar S24").empty());
+}
+
+TEST_F(DisplaySubmenuCommands, SetAsMainDisplayMovesItToTheOrigin) {
+  EXPECT_NE(displayLine("2").find(" bounds=1536,0,1920,1080 "), std::string::npos) << displayLine("2");
+  EXPECT_TRUE(step("click \"Norvik 27Q\" > Set as Main Display").empty());
+  EXPECT_NE(displayLine("2").find(" bounds=0,0,1920,1080 "), std::string::npos) << displayLine("2");
+  EXPECT_NE(displayLine("2").find(" main=yes "), std::string::npos) << displayLine("2");
+  EXPECT_NE(displayLine("1").find(" bounds=-1536,0,1536,960 "), std::string::npos) << displayLine("1");
+  step("wait 1.1");
+  EXPECT_EQ(dumpSection("[on] \"Set as Main Display\" tag=2").size(), 1u);
 }
 
 }  // namespace

@@ -139,6 +139,9 @@ TEST_F(DeviceEntry, AnEntryWithNothingToShowHasAHeaderThatCannotCollapse) {
 
 TEST_F(DeviceEntry, ConnectItemsOfADisconnectedVirtualDisplay) {
   auto dummy = disconnectedDummy("Side");
+  // The connect item alone: no association or management submenu, no toggles.
+  for (PrefKey key : {PrefKey::menuLevelAssociation, PrefKey::menuLevelTools, PrefKey::menuLevelToggles})
+    orvane::prefs().set(orvane::prefsKey(key), std::int64_t{3});
   struct Case {
     bool redundant, noPowerButton, associated, enforcementOff, hideIcons;
     std::string item;  // empty: no item
@@ -195,11 +198,12 @@ TEST_F(DeviceEntry, AConnectedVirtualDisplayIsItsDisplaysEntry) {
   for (auto& item : entryItems("Side")) EXPECT_NE(item->title, "Disconnect Dummy");
   setBool(PrefKey::redundantConnectDisconnectMenuItem, true);
   orvane::updateMenu();
-  // Shown only when expanded (its level is 2 by default): hidden, with a more-options row after it.
+  // Shown only when expanded (its level is 2 by default): hidden, before the
+  // toggles, with a more-options row last.
   auto entry = entryItems("Side");
-  ASSERT_GE(entry.size(), 2u);
-  auto item = entry[entry.size() - 2];
-  EXPECT_EQ(item->title, "Disconnect Dummy");
+  auto item = entryItem("Side", "Disconnect Dummy");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(entryItem("Side", "Manage Dummy"), *(std::find(entry.begin(), entry.end(), item) - 1));
   EXPECT_EQ(item->image->name, "power.dotted");
   EXPECT_EQ(item->identifier, "m," + std::to_string(header("Side")->tagNumber));
   EXPECT_TRUE(item->isHidden);
@@ -216,8 +220,11 @@ TEST_F(EntryWithoutHeaders, ASingleVirtualDisplayShowsItsConnectItemWithoutHeade
   orvane::updateMenu();
   EXPECT_EQ(headerTitles(), std::vector<std::string>{"Tools"});
   const auto all = items();
-  ASSERT_GE(all.size(), 3u);
-  EXPECT_EQ(all[2]->title, "Connect Dummy");  // after the hidden item and the spacer
+  ASSERT_GE(all.size(), 5u);
+  // After the hidden item and the spacer: its two submenus, then the connect item.
+  EXPECT_EQ(all[2]->title, "Set up Association");
+  EXPECT_EQ(all[3]->title, "Manage Dummy");
+  EXPECT_EQ(all[4]->title, "Connect Dummy");
 }
 
 }  // namespace

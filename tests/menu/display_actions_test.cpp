@@ -113,9 +113,20 @@ TEST_F(ArrangementActions, MirrorDisplayStartsAndEndsMirroring) {
   send(itemWithTag("mirrorDisplay:", valueTag(0, twin)));
   EXPECT_FALSE(platform::sim::displayState(2)->mirrorOf);
   advance(1.1);
-  // A value field that names no display changes nothing.
+  // No display to show (none in the value field, or one no display has): the
+  // display-field display stops mirroring.
+  for (const std::int64_t shown : {std::int64_t{0}, std::int64_t{999}}) {
+    SCOPED_TRACE(shown);
+    send(itemWithTag("mirrorDisplay:", valueTag(twin, main)));
+    advance(1.1);
+    ASSERT_EQ(platform::sim::displayState(2)->mirrorOf, std::optional<platform::DisplayID>(1));
+    send(itemWithTag("mirrorDisplay:", valueTag(twin, shown)));
+    EXPECT_FALSE(platform::sim::displayState(2)->mirrorOf);
+    advance(1.1);
+  }
+  // Neither field names a display: nothing happens.
   const auto transactions = platform::sim::transactionLog().size();
-  send(itemWithTag("mirrorDisplay:", valueTag(twin, 999)));
+  send(itemWithTag("mirrorDisplay:", valueTag(0, 999)));
   EXPECT_EQ(platform::sim::transactionLog().size(), transactions);
 }
 
@@ -303,11 +314,16 @@ TEST_F(DisplayActions, AutoBrightnessSwitchesWhereTheDisplayHasIt) {
   send(itemWithTag("toggleAutoBrightness:", display(1)->tagNumber));
   EXPECT_FALSE(platform::sim::displayState(1)->ambientLightCompensationEnabled);
   EXPECT_TRUE(loggedInOrder({"Toggling Auto Brightness for " + std::to_string(display(1)->tagNumber), "Menu update"}));
-  // Without ambient-light support: nothing changes, the menu is rebuilt.
-  const auto calls = platform::sim::ambientLightCalls().size();
+  // Without ambient-light support: nothing is switched, the menu is rebuilt.
+  auto switches = [] {
+    const auto all = platform::sim::ambientLightCalls();
+    return std::count_if(all.begin(), all.end(),
+                         [](auto& call) { return call.kind != platform::sim::AmbientLightCall::Kind::query; });
+  };
+  const auto calls = switches();
   markLog();
   send(itemWithTag("toggleAutoBrightness:", display(2)->tagNumber));
-  EXPECT_EQ(platform::sim::ambientLightCalls().size(), calls);
+  EXPECT_EQ(switches(), calls);
   EXPECT_TRUE(loggedContains("Menu update"));
   markLog();
   send(itemWithTag("toggleAutoBrightness:", 0));

@@ -36,14 +36,15 @@ class StatusMenuTest : public AppTest {
 
   static std::vector<std::shared_ptr<platform::MenuItem>> items() { return orvane::statusMenu()->items(); }
 
-  // Builds no submenu in the display entries (their menu levels at 3), for
-  // the tests of the entries' frame and sliders; takes effect at the next rebuild.
+  // Builds no submenu and no toggle in the entries (their menu levels at 3),
+  // for the tests of the entries' frame and sliders; takes effect at the next rebuild.
   static void hideEntrySubmenus() {
     using orvane::PrefKey;
     for (PrefKey key : {PrefKey::menuLevelMirror, PrefKey::menuLevelStream, PrefKey::menuLevelPIP,
                         PrefKey::menuLevelResolutionMenu, PrefKey::menuLevelRefreshRate, PrefKey::menuLevelColorDepth,
                         PrefKey::menuLevelRotation, PrefKey::menuLevelColortable, PrefKey::menuLevelDDCAdjustments,
-                        PrefKey::menuLevelDDCInput, PrefKey::menuLevelMove, PrefKey::menuLevelConfigProtection})
+                        PrefKey::menuLevelDDCInput, PrefKey::menuLevelMove, PrefKey::menuLevelConfigProtection,
+                        PrefKey::menuLevelAssociation, PrefKey::menuLevelTools, PrefKey::menuLevelToggles})
       orvane::prefs().set(orvane::prefsKey(key), std::int64_t{3});
     orvane::updateMenu();
   }

@@ -72,7 +72,7 @@ TEST_F(SymbolPictures, EverySymbolTheAppNamesIsInTheCatalogueAndHasAPicture) {
       "arrow.up.right.and.arrow.down.left.rectangle", "arrow.up.backward.and.arrow.down.forward.circle.fill",
       "arrow.clockwise.circle", "arrow.clockwise.circle.fill", "arrowshape.turn.up.backward.circle",
       "arrow.triangle.2.circlepath", "checkmark.shield", "shield.lefthalf.fill", "shield.slash", "pause.fill",
-      "play.fill", "stop.fill", "tv.and.mediabox", "wand.and.stars", "face.smiling",
+      "play.fill", "stop.fill", "pip", "crop", "tv.and.mediabox", "wand.and.stars", "face.smiling",
       "slider.horizontal.below.square.fill.and.square", "slider.horizontal.3", "keyboard.badge.ellipsis",
       // The settings window's toolbar.
       "switch.2", "filemenu.and.cursorarrow", "keyboard", "gearshape.2", "tag"};

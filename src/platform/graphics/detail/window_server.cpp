@@ -140,6 +140,7 @@ void WindowServer::reset() {
   mainID = kNoDisplay;
   ++generation;
   openConfigurations.clear();
+  nextConfiguration = 1;
   log.clear();
   failNextConfiguration = false;
   failDisplayList = false;
