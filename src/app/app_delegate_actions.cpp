@@ -1,17 +1,36 @@
 #include "app/app_delegate_actions.h"
 
-#include <array>
-
+#include "app/accessibility_prompt.h"
 #include "app/app_delegate.h"
+#include "menu/color_ddc_actions.h"
+#include "menu/display_actions.h"
+#include "menu/menu_actions.h"
+#include "platform/widgets/menu_item.h"
+#include "platform/widgets/view.h"
+#include "virtual/pip_actions.h"
+#include "virtual/stand_in/virtual_display_actions.h"
 
 namespace orvane {
 namespace {
 
 // Families later in the list replace a selector an earlier one added, so a
 // recorded stand-in family comes before the family that builds its actions.
-constexpr std::array<DelegateActionFamily, 0> kFamilies{};
+constexpr DelegateActionFamily kFamilies[] = {
+    addVirtualDisplayStandInActions,
+    addStatusMenuActions,
+    addDisplayActions,
+    addColorDDCAndConnectionActions,
+    addPipWindowActions,
+    addAccessibilityActions,
+};
 
 }  // namespace
+
+std::int64_t senderTag(platform::Object* sender) {
+  if (auto* item = platform::objectAs<platform::MenuItem>(sender)) return item->tag;
+  if (auto* view = platform::objectAs<platform::View>(sender)) return view->tag;
+  return 0;
+}
 
 platform::Responder::Handler delegateAction(void (*action)(platform::Object* sender)) {
   return [action](platform::Responder&, platform::Object* sender) { action(sender); };

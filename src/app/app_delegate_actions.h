@@ -4,6 +4,8 @@
 // selectors to the table. app/ only lists the families.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/widgets/responder.h"
 
 namespace orvane {
@@ -11,6 +13,10 @@ namespace orvane {
 using DelegateActionTable = platform::Responder::ActionTable;
 // Adds (or replaces) the selectors of one family.
 using DelegateActionFamily = void (*)(DelegateActionTable& table);
+
+// The tag an action's sender carries: a menu item's or a view's (a button's);
+// 0 for any other sender.
+std::int64_t senderTag(platform::Object* sender);
 
 // A table entry that calls `action` with the sender (the delegate is the global `app`).
 platform::Responder::Handler delegateAction(void (*action)(platform::Object* sender));

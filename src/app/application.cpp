@@ -1,10 +1,12 @@
 #include "app/application.h"
 
+#include "app/app_globals.h"
 #include "base/prefs.h"
 #include "platform/core/dispatch.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/reopen_event.h"
 #include "resources/image_assets.h"
+#include "resources/main_scenes.h"
 
 namespace orvane {
 namespace {
@@ -19,6 +21,7 @@ std::shared_ptr<AppDelegate>& heldDelegate() {
 std::shared_ptr<AppDelegate> applicationDelegate() { return heldDelegate(); }
 
 void launchApplication() {
+  registerMainScenes();
   mainStoryboard = platform::Storyboard::named("Main");
   loadImageAssets();
   (void)prefs();
@@ -39,7 +42,16 @@ void terminateApplication() {
   if (auto delegate = heldDelegate()) {
     if (delegate->applicationShouldTerminate()) delegate->applicationWillTerminate();
   }
+  // The process ends after this: wait until the settings store has saved what
+  // the termination pass and everything before it stored.
+  prefs().synchronize();
   platform::stopMainLoop();
+}
+
+void tearDownApplication() {
+  platform::setReopenHandler(nullptr);
+  heldDelegate().reset();
+  resetAppGlobals();
 }
 
 }  // namespace orvane

@@ -80,6 +80,15 @@ void takeOffline(Display& display) {
   display.controller.clear();
 }
 
+// A display the app disconnected stays in the list, out of service, with this pass's stamp.
+void keepAppDisconnected(Display& display) {
+  auto& s = state();
+  log("Display was disconnected by the app. Keeping in the display list, updating configuration data");
+  display.displayConfigurationId = s.displayConfigurationPass;
+  takeOffline(display);
+  ++s.appDisconnectedDisplayCount;
+}
+
 std::string kindSuffix(bool isVirtual, bool isDummy) {
   return std::string(isVirtual ? ", virtual" : "") + (isDummy ? ", dummy" : "");
 }
@@ -126,6 +135,12 @@ void handleOnline(const Identification& d) {
              : displayWithParameters(d.id, d.name, knownNumber(d.vendor), knownNumber(d.model), isVirtualFlag(d),
                                      isDummyFlag(d), IncludeMementos::yes);
   if (known) {
+    // The app's disconnection mark keeps the display out of service although
+    // the system still lists it online.
+    if (known->isAppDisconnected && !known->isMemento) {
+      keepAppDisconnected(*known);
+      return;
+    }
     log("Display is already in the display list, updating configuration data");
     updateDisplayConfiguration(*known, d.id, d.name, d.infoDictionary);
     return;
@@ -158,7 +173,6 @@ void handleOnline(const Identification& d) {
 }
 
 void handleOffline(const Identification& d) {
-  auto& s = state();
   log("Display is offline");
   auto display = displayWithID(d.id, IncludeMementos::yes);
   if (!display) {
@@ -176,10 +190,7 @@ void handleOffline(const Identification& d) {
     }
   }
   if (display->isAppDisconnected && !display->isMemento) {
-    log("Display was disconnected by the app. Keeping in the display list, updating configuration data");
-    display->displayConfigurationId = s.displayConfigurationPass;
-    takeOffline(*display);
-    ++s.appDisconnectedDisplayCount;
+    keepAppDisconnected(*display);
   } else if (display->isMemento) {
     log("Display is memento and should remain that way");
   } else {

@@ -1,6 +1,7 @@
 #include "app/pass_steps.h"
 
 #include "app/app_delegate.h"
+#include "app/display_registry.h"
 #include "base/device.h"
 #include "base/log.h"
 #include "controls/intel_i2c.h"
@@ -46,9 +47,15 @@ void applyCustomEDIDs() {
   log("Setting custom EDIDs");
 }
 
-// Stream windows come with the streaming subsystem; no display has one yet.
-void updateFullScreenStreamWindows() {}
-void restartPipStreams() {}
+void updateFullScreenStreamWindows() {
+  // Ending a stream whose target screen went changes no list; the displays are walked as they are.
+  for (const auto& display : allDisplays()) display->updateFullScreenStream();
+}
+
+void restartPipStreams() {
+  // A restart changes no list; the displays are walked as they are.
+  for (const auto& display : allDisplays()) display->restartPipStream();
+}
 
 void enforceProtections() {
   log("Enforcing protections for all displays");

@@ -85,8 +85,8 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   updateFullScreenStreamWindows();
   activateAssociatedFullScreenStreams();
   updateMenu();
-  if (displaysPane()) rebuildDisplaysPane();
-  if (keyboardPane()) rebuildKeyboardPane();
+  if (auto pane = displaysPane()) pane->rebuildPane();
+  if (auto pane = keyboardPane()) pane->rebuildPane();
   platform::GlobalShortcuts::removeAllHandlers();
   keyboard->registerShortcuts();
   keyboard->setupMediaKeys();

@@ -22,11 +22,14 @@ const std::vector<Command>& commandTable() {
              &overrideCommands(),
              &actionCommands(),
              &widgetCommands(),
+             &settingsCommands(),
              &sliderCommands(),
              &arrangementCommands(),
              &pictureCommands(),
              &inputCommands(),
              &osdCommands(),
+             &virtualCommands(),
+             &dummyCommands(),
          })
       all.insert(all.end(), part->begin(), part->end());
     return all;

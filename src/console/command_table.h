@@ -67,6 +67,9 @@ const std::vector<Command>& arrangementCommands();  // console_arrangement.cpp
 const std::vector<Command>& pictureCommands();      // console_pictures.cpp
 const std::vector<Command>& inputCommands();    // console_input.cpp
 const std::vector<Command>& osdCommands();      // console_osd.cpp
+const std::vector<Command>& virtualCommands();  // console_virtuals.cpp
+const std::vector<Command>& dummyCommands();    // console_dummies.cpp
+const std::vector<Command>& settingsCommands(); // console_settings.cpp
 
 // Commands that press keys: in real time they run on the thread that reads the
 // commands, since they wait for the app's main thread to take the keys.

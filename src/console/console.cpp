@@ -34,10 +34,7 @@ Console::~Console() {
   platform::sim::setCredentialResponder(nullptr);
   platform::sim::setPanelResponder(nullptr);
   platform::Application::shared()->onTerminate = nullptr;
-  // The app's objects go now, while the simulated Mac they stop (the media-key
-  // tap's run loop, windows, queues) still exists; left to the end of the
-  // process, they would reach into a platform already destroyed.
-  resetAppGlobals();
+  tearDownApplication();
 }
 
 void Console::print(const std::string& line) {
@@ -87,12 +84,21 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
     if (echoLog_) print("log: " + oneLine(message));
   });
   platform::sim::setAlertResponder([this](const platform::sim::AlertRecord& alert) { return runAlert(alert); });
-  // An open or save panel is answered like an alert: OK (with no path chosen) or Cancel.
+  // An open or save panel is answered like an alert with one field, the path
+  // chosen: OK (with the path typed, if any) or Cancel.
   platform::sim::setPanelResponder([this](const platform::sim::PanelRecord& panel) {
     platform::sim::AlertRecord prompt;
     prompt.messageText = platform::sim::describePanel(panel);
     prompt.buttons = {"OK", "Cancel"};
-    return platform::sim::PanelAnswer{runAlert(prompt).button == 0, std::nullopt};
+    platform::sim::AlertAccessoryItem path;
+    path.kind = "textField";
+    path.identifier = "path";
+    path.editable = true;
+    prompt.accessory.push_back(path);
+    const auto answer = runAlert(prompt);
+    platform::sim::PanelAnswer result{answer.button == 0, std::nullopt};
+    if (result.ok && !answer.edits.empty()) result.path = answer.edits.front().text;
+    return result;
   });
   // Quit in the app's own menu ends the run as the quit command does.
   platform::Application::shared()->onTerminate = [this] { requestQuit(); };
@@ -142,8 +148,18 @@ platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& r
   platform::sim::AlertAnswer answer;
   std::lock_guard lock(alertMutex_);
   answer.button = pressed_.value_or(0);
+  // The texts go into the editable fields in the order the alert shows them.
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < record.accessory.size() && next < typed_.size(); ++i)
+    if (record.accessory[i].editable) {
+      platform::sim::AccessoryEdit edit;
+      edit.index = i;
+      edit.text = typed_[next++];
+      answer.edits.push_back(std::move(edit));
+    }
   openAlert_.reset();
   pressed_.reset();
+  typed_.clear();
   return answer;
 }
 
@@ -162,11 +178,21 @@ void Console::terminate() {
   if (virtual_) platform::sim::virtualClock().advance(0);
 }
 
+void Console::letTimePass(double seconds) {
+  if (virtual_)
+    platform::sim::virtualClock().advance(seconds);
+  else
+    platform::sim::runNestedMainLoop(nullptr, seconds);
+}
+
 bool Console::execute(const std::string& line) {
-  auto words = splitCommand(line);
-  if (words.empty()) return true;
+  std::string problem;
+  auto words = splitCommand(line, &problem);
+  if (words.empty() && problem.empty()) return true;
   bool ok = true;
-  if (words.front().starts_with(kLaunchMark)) {
+  if (!problem.empty()) {
+    ok = error(problem);
+  } else if (words.front().starts_with(kLaunchMark)) {
     if (words.front() != kLaunchMark) {
       ok = error("unknown command \"" + words.front() + "\" (try help)");
     } else if (launched_) {
@@ -215,9 +241,15 @@ std::optional<platform::sim::AlertRecord> Console::openAlert() const {
   return openAlert_;
 }
 
-void Console::pressAlertButton(int index) {
+void Console::settle() {
+  if (virtual_) platform::sim::virtualClock().advance(0);
+}
+
+void Console::pressAlertButton(int index, std::vector<std::string> texts) {
   std::lock_guard lock(alertMutex_);
-  if (openAlert_) pressed_ = index;
+  if (!openAlert_) return;
+  pressed_ = index;
+  typed_ = std::move(texts);
 }
 
 void Console::requestQuit() {

@@ -85,11 +85,19 @@ class Console {
   std::optional<std::uint32_t> displayArgument(const std::string& text);
   // Time moves only with `wait`.
   bool onVirtualClock() const { return virtual_; }
+  // Lets `seconds` pass while the app runs on (an open alert's modal loop
+  // included): on the virtual clock it advances, in real time the main loop
+  // runs that long.
+  void letTimePass(double seconds);
+  // Lets the work due now run (the app's main-queue work, announcements,
+  // handlers): on the virtual clock here; on the real one it runs by itself.
+  void settle();
   // When the simulated Mac booted (seconds since the reference date).
   double bootTime() const { return bootTime_; }
-  // The alert on screen, if any, and pressing one of its buttons (0 is the first).
+  // The alert on screen, if any, and pressing one of its buttons (0 is the
+  // first) after typing `texts` into its editable fields, in order.
   std::optional<platform::sim::AlertRecord> openAlert() const;
-  void pressAlertButton(int index);
+  void pressAlertButton(int index, std::vector<std::string> texts = {});
   // Ends the app through its termination pass and then the console (with an
   // alert open, once the alert has closed).
   void requestQuit();
@@ -119,6 +127,7 @@ class Console {
   mutable std::mutex alertMutex_;
   std::optional<platform::sim::AlertRecord> openAlert_;
   std::optional<int> pressed_;
+  std::vector<std::string> typed_;
 };
 
 }  // namespace orvane::console

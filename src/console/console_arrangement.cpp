@@ -108,6 +108,19 @@ bool move(Console& console, const Args& args) {
   return true;
 }
 
+// The system reports another angle than the display's own rotation.
+bool angle(Console& console, const Args& args) {
+  auto display = console.displayArgument(args[0]);
+  if (!display) return false;
+  std::optional<double> degrees;
+  if (args[1] != "off") {
+    degrees = parseNumber(args[1]);
+    if (!degrees) return console.error("\"" + args[1] + "\" is not an angle in degrees");
+  }
+  if (!platform::sim::setReportedRotation(*display, degrees)) return console.error("no display " + args[0]);
+  return true;
+}
+
 bool transactions(Console& console, const Args& args) {
   unsigned long long count = kDefaultTransactionCount;
   if (args.size() == 1) {
@@ -138,6 +151,10 @@ const std::vector<Command>& arrangementCommands() {
        "put display ID left|right|above|below the main display, aligned top|centre|bottom (beside) or "
        "left|centre|right (above, below)",
        move, NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
+      {"angle", "ID DEGREES|off",
+       "the system reports display ID turned by DEGREES (45: between quarter turns) while its picture stays as it "
+       "is; off: its own rotation",
+       angle, NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
       {"transactions", "[N]", "the window server's last N (10) configuration transactions", transactions,
        NeedsApp::no, WhileAlertOpen::allowed, 0, 1},
   };

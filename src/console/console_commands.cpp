@@ -19,11 +19,7 @@ namespace {
 bool wait(Console& console, const Args& args) {
   auto seconds = parseSeconds(args[0]);
   if (!seconds) return console.error("\"" + args[0] + "\" is not a number of seconds");
-  // The app runs on meanwhile, an open alert's modal loop included.
-  if (console.onVirtualClock())
-    platform::sim::virtualClock().advance(*seconds);
-  else
-    platform::sim::runNestedMainLoop(nullptr, *seconds);
+  console.letTimePass(*seconds);
   return true;
 }
 

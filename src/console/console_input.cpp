@@ -6,8 +6,10 @@
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_text.h"
+#include "keyboard/shortcut_name.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/screens.h"
+#include "platform/sim/graphics.h"
 #include "platform/input/shortcuts.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"
@@ -18,6 +20,9 @@ namespace orvane::console {
 namespace {
 
 namespace sim = platform::sim;
+
+// The longest a key is held: an hour of the system's key repeat.
+constexpr double kLongestHoldSeconds = 3600;
 
 std::string modifierWords(std::uint64_t flags) {
   std::string out;
@@ -132,6 +137,10 @@ bool hold(Console& console, const Args& args) {
   if (!code && !mediaType) return console.error("no key or media key named " + quotedText(args[0]));
   auto seconds = parseSeconds(args[1]);
   if (!seconds) return console.error("\"" + args[1] + "\" is not a number of seconds");
+  // Every repeat of a held key is an event kept for the output: a longer hold
+  // would only fill memory.
+  if (*seconds > kLongestHoldSeconds)
+    return console.error("a key is held at most " + plainNumber(kLongestHoldSeconds) + " seconds, not " + args[1]);
   auto mods = modifiersArgument(console, args, 2);
   if (!mods) return false;
   const auto first = sim::eventDeliveries().size();
@@ -160,7 +169,32 @@ bool media(Console& console, const Args& args) {
   return true;
 }
 
+// "on display 2", or "outside the screens", for a point in screen coordinates.
+std::string whereOnScreens(platform::Point p) {
+  for (auto& s : platform::screens())
+    if (p.x >= s.frame.origin.x && p.x < s.frame.origin.x + s.frame.size.width && p.y >= s.frame.origin.y &&
+        p.y < s.frame.origin.y + s.frame.size.height)
+      return "on display " + std::to_string(s.displayID);
+  return "outside the screens";
+}
+
 bool mouse(Console& console, const Args& args) {
+  if (args.empty()) {
+    // Where the pointer is, and every move of the cursor a program asked for.
+    const auto p = platform::mouseLocation();
+    console.print("mouse " + plainNumber(p.x) + " " + plainNumber(p.y) + " " + whereOnScreens(p));
+    for (auto& m : sim::cursorMoves()) {
+      std::string line = "cursor moved to (" + plainNumber(m.point.x) + ", " + plainNumber(m.point.y) +
+                         ") of display " + std::to_string(m.display);
+      if (m.status == platform::GraphicsStatus::success)
+        line += ": mouse " + plainNumber(m.location.x) + " " + plainNumber(m.location.y);
+      else
+        line += ": refused (" + platform::graphicsStatusName(m.status) + ")";
+      console.print(line);
+    }
+    return true;
+  }
+  if (args.size() != 2) return console.usageError("mouse");
   auto number = [](const std::string& s) -> std::optional<double> {
     try {
       std::size_t used = 0;
@@ -174,20 +208,17 @@ bool mouse(Console& console, const Args& args) {
   auto x = number(args[0]), y = number(args[1]);
   if (!x || !y) return console.error("mouse needs X and Y as numbers");
   sim::setMouseLocation({*x, *y});
-  std::string where = "outside the screens";
-  for (auto& s : platform::screens())
-    if (*x >= s.frame.origin.x && *x < s.frame.origin.x + s.frame.size.width && *y >= s.frame.origin.y &&
-        *y < s.frame.origin.y + s.frame.size.height) {
-      where = "on display " + std::to_string(s.displayID);
-      break;
-    }
-  console.print("mouse " + plainNumber(*x) + " " + plainNumber(*y) + " " + where);
+  console.print("mouse " + plainNumber(*x) + " " + plainNumber(*y) + " " + whereOnScreens({*x, *y}));
   return true;
 }
 
-// Records a shortcut as the settings' recorder control does.
+// Records a shortcut as the settings' recorder control does; the settings
+// have a recorder for each of the app's shortcut names and no other.
 bool shortcut(Console& console, const Args& args) {
   const std::string& name = args[0];
+  const auto known = initRawValue<ShortcutName>(name);
+  if (!known || *known == ShortcutName::none)
+    return console.error("no shortcut named " + quotedText(name) + " (such as brightnessUp or mute)");
   if (args[1] == "none") {
     platform::GlobalShortcuts::setShortcut(name, std::nullopt);
     console.print("shortcut " + name + ": none");
@@ -213,7 +244,7 @@ bool application(Console& console, const Args& args) {
   else
     return console.usageError("app");
   if (!ok) return console.error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
-  if (console.onVirtualClock()) sim::virtualClock().advance(0);
+  console.settle();
   return true;
 }
 
@@ -225,13 +256,17 @@ const std::vector<Command>& inputCommands() {
   static const std::vector<Command> part = {
       {"key", "NAME [MODS]", "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option)", key,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
-      {"hold", "NAME SECONDS [MODS]", "hold a key or a media key down for that long, with the system's key repeat", hold,
+      {"hold", "NAME SECONDS [MODS]",
+       "hold a key or a media key down for that long (an hour at most), with the system's key repeat", hold,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
       {"media", "KEY [MODS]", "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...)",
        media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
-      {"mouse", "X Y", "move the mouse to a point in screen coordinates (on the screens or outside them)", mouse,
-       NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
-      {"shortcut", "NAME KEYS", "record a shortcut as the settings' recorder does (control+F1, or none)", shortcut,
+      {"mouse", "[X Y]",
+       "move the mouse to a point in screen coordinates (on the screens or outside them); without a point, where it "
+       "is and the cursor moves programs made",
+       mouse, NeedsApp::yes, WhileAlertOpen::refused, 0, 2},
+      {"shortcut", "NAME KEYS",
+       "record one of the app's shortcuts as the settings' recorder does (control+F1, or none)", shortcut,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
       {"app", "launch|activate|quit BUNDLEID", "another application launches, comes to the front or quits",
        application, NeedsApp::yes, WhileAlertOpen::refused, 2, 2},

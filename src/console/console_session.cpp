@@ -1,5 +1,7 @@
 // The console's commands about the session itself: help, the open alert and
 // its buttons, and quitting.
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/console_text.h"
 
@@ -20,6 +22,12 @@ bool alert(Console& console, const Args&) {
   }
   std::string line = "alert " + quotedText(open->messageText) + " " + quotedText(open->informativeText) + " buttons:";
   for (auto& b : open->buttons) line += " " + quotedText(b);
+  // The fields `answer N TEXT ...` fills, by identifier (or position) and what they hold now.
+  std::string fields;
+  for (std::size_t i = 0; i < open->accessory.size(); ++i)
+    if (auto& item = open->accessory[i]; item.editable)
+      fields += " " + item.identifier.value_or("#" + std::to_string(i)) + "=" + quotedText(item.text);
+  if (!fields.empty()) line += " fields:" + fields;
   console.print(line);
   return true;
 }
@@ -31,7 +39,12 @@ bool answer(Console& console, const Args& args) {
   auto n = parseUnsigned(args[0], count);
   if (!n || *n == 0)
     return console.error("\"" + args[0] + "\" is not a button of the alert (1 to " + std::to_string(count) + ")");
-  console.pressAlertButton(static_cast<int>(*n) - 1);
+  const auto fields = std::count_if(open->accessory.begin(), open->accessory.end(), [](auto& i) { return i.editable; });
+  std::vector<std::string> texts(args.begin() + 1, args.end());
+  if (static_cast<std::ptrdiff_t>(texts.size()) > fields)
+    return console.error("the alert has " + std::to_string(fields) + " field" + (fields == 1 ? "" : "s") +
+                         " to fill, not " + std::to_string(texts.size()));
+  console.pressAlertButton(static_cast<int>(*n) - 1, std::move(texts));
   return true;
 }
 
@@ -46,8 +59,10 @@ const std::vector<Command>& sessionCommands() {
   static const std::vector<Command> part = {
       {"help", "", "the commands", help, NeedsApp::no, WhileAlertOpen::refused, 0, 0},
       {"alert", "", "the alert that is open", alert, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
-      {"answer", "N", "press button N (1 is the first) of the open alert", answer, NeedsApp::yes,
-       WhileAlertOpen::allowed, 1, 1},
+      {"answer", "N [TEXT ...]",
+       "fill the open alert's fields with the texts in order (an open or save panel's: the path), then press its "
+       "button N (1 is the first)",
+       answer, NeedsApp::yes, WhileAlertOpen::allowed, 1, kManyArguments},
       {"quit", "", "end the app and the console", quit, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
   };
   return part;

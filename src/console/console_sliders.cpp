@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "platform/sim/widgets.h"
 #include "ui/controller_slider.h"
+#include "ui/keen_slider.h"
 #include "ui/menu_slider_items.h"
 #include "ui/resolution_slider.h"
 
@@ -69,7 +70,23 @@ bool sliders(Console& console, const Args& args) {
   return true;
 }
 
+// `dots intensity=I LETTER@POSITION ...`: the dots the bar's cell draws now
+// (while the knob is dragged, or always when it shows them always), "-" for
+// a dot without a letter; nothing when it draws none.
+std::optional<std::string> dotsLine(const KeenSlider& bar) {
+  auto cell = bar.keenCell();
+  if (!cell || cell->dotLocations.empty() || !(cell->isTracking || cell->dotShowAlways)) return std::nullopt;
+  std::string line = "dots intensity=" + plainNumber(cell->trackingDotIntensity);
+  for (const auto& dot : cell->dotLocations)
+    line += " " + (dot.letter && !dot.letter->empty() ? *dot.letter : std::string("-")) + "@" + plainNumber(dot.location);
+  return line;
+}
+
 bool slide(Console& console, const Args& args) {
+  if (args.size() == 4 || (args.size() == 5 && args[3] != "hold")) return console.usageError("slide");
+  std::optional<double> held;
+  if (args.size() == 5 && !(held = parseSeconds(args[4])))
+    return console.error(quotedText(args[4]) + " is not a number of seconds");
   auto display = appDisplay(console, args[0]);
   if (!display) return false;
   auto value = parseNumber(args[2]);
@@ -81,7 +98,19 @@ bool slide(Console& console, const Args& args) {
   if (auto* c = dynamic_cast<ControllerSlider*>(slider.get())) knob = knobPosition(static_cast<float>(*value), c->minValue, c->maxValue);
   if (auto* r = dynamic_cast<ResolutionSlider*>(slider.get()); r && r->isMagnifier)
     knob = slider->keenSlider->maxValue() - *value;
-  if (!platform::sim::slide(*slider->keenSlider, knob)) return console.error("the slider " + args[1] + " is disabled");
+  const auto bar = slider->keenSlider;
+  if (!held) {
+    if (!platform::sim::slide(*bar, knob)) return console.error("the slider " + args[1] + " is disabled");
+    console.print(sliderLine(args[1], *slider));
+    return true;
+  }
+  // Held still with the mouse down: the app runs on meanwhile (a long press
+  // fires), and what the row shows just before letting go is printed first.
+  if (!platform::sim::holdSlider(*bar, knob)) return console.error("the slider " + args[1] + " is disabled");
+  console.letTimePass(*held);
+  console.print(sliderLine(args[1], *slider) + " held");
+  if (auto dots = dotsLine(*bar)) console.print(*dots);
+  platform::sim::releaseSlider(*bar);
   console.print(sliderLine(args[1], *slider));
   return true;
 }
@@ -104,8 +133,9 @@ const std::vector<Command>& sliderCommands() {
   static const std::vector<Command> part = {
       {"sliders", "ID", "a display's sliders: control, value, value boxes, enabled", sliders, NeedsApp::yes,
        WhileAlertOpen::refused, 1, 1},
-      {"slide", "ID CONTROL VALUE", "drag a display's slider to VALUE (a resolution slider's: the entry index)", slide,
-       NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
+      {"slide", "ID CONTROL VALUE [hold SECONDS]",
+       "drag a display's slider to VALUE (a resolution slider's: the entry index); hold keeps the mouse down that long",
+       slide, NeedsApp::yes, WhileAlertOpen::refused, 3, 5},
       {"scroll", "ID CONTROL DELTA", "turn the scroll wheel over a display's slider (up is positive)", scroll,
        NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
   };

@@ -50,15 +50,40 @@ std::string plainNumber(double value) {
   return s == "-0" ? "0" : s;
 }
 
-std::vector<std::string> splitCommand(std::string_view line) {
-  if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+std::vector<std::string> splitCommand(std::string_view line, std::string* problem) {
+  if (problem) problem->clear();
   std::vector<std::string> words;
   std::size_t i = 0;
+  auto blank = [&](std::size_t at) { return line[at] == ' ' || line[at] == '\t' || line[at] == '\r'; };
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-    if (i > start) words.emplace_back(line.substr(start, i - start));
+    while (i < line.size() && blank(i)) ++i;
+    if (i == line.size() || line[i] == '#') break;
+    // One word: bare characters and double-quoted stretches up to the next
+    // blank outside quotes. Inside quotes a backslash keeps the next
+    // character (\" and \\); an apostrophe is an ordinary character.
+    std::string word;
+    while (i < line.size() && !blank(i) && line[i] != '#') {
+      if (line[i] != '"') {
+        word += line[i++];
+        continue;
+      }
+      const std::size_t opening = i++;
+      bool closed = false;
+      while (i < line.size()) {
+        if (line[i] == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        word += line[i++];
+      }
+      if (!closed) {
+        if (problem) *problem = "the quote at column " + std::to_string(opening + 1) + " is not closed";
+        return {};
+      }
+    }
+    words.push_back(std::move(word));
   }
   return words;
 }

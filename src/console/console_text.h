@@ -19,8 +19,10 @@ std::string fixed3(double value);
 // A number in its shortest plain form up to three decimals ("60", "59.94", "-1920").
 std::string plainNumber(double value);
 
-// The words of a command line; everything from '#' on is a comment.
-std::vector<std::string> splitCommand(std::string_view line);
+// The words of a command line, split at blanks; everything from a '#' outside
+// quotes on is a comment. Double quotes keep blanks (and '#') in a word, as a
+// shell's do; a quote left open gives no words and, in `problem`, why.
+std::vector<std::string> splitCommand(std::string_view line, std::string* problem = nullptr);
 
 // Strict readers of command arguments; empty for anything malformed.
 std::optional<double> parseSeconds(std::string_view text);              // finite, not negative

@@ -60,6 +60,7 @@ std::string displayLine(const platform::sim::DisplayState& d) {
   if (d.hiDPI) line += " hidpi";
   if (d.isVirtual) line += " virtual";
   line += " rotation=" + std::to_string(d.rotation);
+  if (d.reportedRotation) line += " reported=" + plainNumber(*d.reportedRotation);
   line += std::string(" main=") + (d.main ? "yes" : "no");
   line += " mirrors=" + (d.mirrorOf ? std::to_string(*d.mirrorOf) : std::string("-"));
   line += " brightness=" + (d.hasNativeBrightness ? fixed3(d.brightness) : std::string("-"));
@@ -138,12 +139,9 @@ bool bus(Console& console, const Args& args) {
   return true;
 }
 
-// As the defaults tool in Terminal: stores one typed value in the app's domain.
-bool defaultsWrite(Console& console, const Args& args) {
-  if (args.size() != 4) return console.error("defaults write needs KEY -int|-float|-bool|-string VALUE");
-  const std::string& key = args[1];
-  const std::string& type = args[2];
-  const std::string& text = args[3];
+// A value of the defaults tool's type ("-int", "-float", "-bool", "-string")
+// read from `text`; empty, with `error` saying why, when it is not one.
+std::optional<platform::Value> typedValue(const std::string& type, const std::string& text, std::string& error) {
   std::optional<platform::Value> value;
   if (type == "-int") {
     std::int64_t n = 0;
@@ -159,15 +157,49 @@ bool defaultsWrite(Console& console, const Args& args) {
   } else if (type == "-string") {
     value = platform::Value(text);
   } else {
-    return console.error("\"" + type + "\" is not a type (-int, -float, -bool or -string)");
+    error = "\"" + type + "\" is not a type (-int, -float, -bool or -string)";
+    return std::nullopt;
   }
-  if (!value) return console.error("\"" + text + "\" is not a value for " + type);
-  platform::UserDefaults::standard().set(key, *value);
+  if (!value) error = "\"" + text + "\" is not a value for " + type;
+  return value;
+}
+
+// As the defaults tool in Terminal: stores one typed value in the app's
+// domain, or with -array a list of typed values (an empty list for none).
+bool defaultsWrite(Console& console, const Args& args) {
+  if (args.size() >= 3 && args[2] == "-array") {
+    if (args.size() % 2 == 0) return console.error("defaults write KEY -array takes pairs of a type and a value");
+    platform::Array list;
+    for (std::size_t i = 3; i + 1 < args.size(); i += 2) {
+      std::string why;
+      auto element = typedValue(args[i], args[i + 1], why);
+      if (!element) return console.error(why);
+      list.push_back(*element);
+    }
+    platform::UserDefaults::standard().set(args[1], platform::Value(std::move(list)));
+    return true;
+  }
+  if (args.size() != 4) return console.error("defaults write needs KEY -int|-float|-bool|-string VALUE");
+  std::string why;
+  auto value = typedValue(args[2], args[3], why);
+  if (!value) return console.error(why);
+  platform::UserDefaults::standard().set(args[1], *value);
+  return true;
+}
+
+// As the defaults tool in Terminal: removes one setting of the app's domain.
+bool defaultsDelete(Console& console, const Args& args) {
+  if (args.size() != 2) return console.error("defaults delete needs KEY");
+  auto& store = platform::UserDefaults::standard();
+  const auto keys = store.keys();
+  if (std::find(keys.begin(), keys.end(), args[1]) == keys.end()) return console.error("no setting " + quotedText(args[1]));
+  store.remove(args[1]);
   return true;
 }
 
 bool defaults(Console& console, const Args& args) {
   if (!args.empty() && args[0] == "write") return defaultsWrite(console, args);
+  if (!args.empty() && args[0] == "delete") return defaultsDelete(console, args);
   if (args.size() > 1) return console.usageError("defaults");
   const std::string prefix = args.empty() ? std::string() : args[0];
   auto& store = platform::UserDefaults::standard();
@@ -191,9 +223,10 @@ const std::vector<Command>& viewCommands() {
        monitor, NeedsApp::yes, WhileAlertOpen::refused, 1, 4},
       {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
        1, 2},
-      {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE",
-       "the app's settings; write stores one as the defaults tool in Terminal does", defaults, NeedsApp::yes,
-       WhileAlertOpen::allowed, 0, 4},
+      {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE | write KEY -array [TYPE VALUE]... | delete KEY",
+       "the app's settings; write stores one (or a list) and delete removes one, as the defaults tool in Terminal does "
+       "(quotes keep blanks)",
+       defaults, NeedsApp::yes, WhileAlertOpen::allowed, 0, kManyArguments},
   };
   return part;
 }

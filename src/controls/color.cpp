@@ -231,6 +231,13 @@ bool Color::checkIntegrity() const {
 bool Color::writeTables() {
   auto owner = display();
   if (!owner || !wasOriginalColorTableEverUpdated) return false;
+  // A read that reported no entries leaves nothing to write: the system's
+  // tables stay as they are until a later read gives their length.
+  if (colorTableSampleCount == 0) {
+    log("Color table of display " + std::to_string(owner->identifier) +
+        " not written: the last read of the display's tables reported no entries");
+    return false;
+  }
   colorTableSemaphore().wait();
   placeColorEnforcerWindow(owner->identifier);
   platform::setDisplayTransferTables(owner->identifier, colorTableSampleCount, red.current, green.current,
@@ -246,8 +253,8 @@ void Color::readOriginalTables() {
   if (!owner) return;
   std::uint32_t count = 0;
   platform::displayTransferTables(owner->identifier, red.original, green.original, blue.original, count);
-  // Every write uses the length the tables had when they were first read.
-  if (!wasOriginalColorTableEverUpdated) colorTableSampleCount = count;
+  // Every write uses the length the latest read reported.
+  colorTableSampleCount = count;
   for (ColorTable* t : {&red, &green, &blue}) {
     t->current = t->original;
     t->originalPeak = t->currentPeak = colorTablePeak(t->original);

@@ -196,7 +196,10 @@ void Combined::refresh() {
 void Combined::syncFromHardware() {
   const float x = entry(value, kCombined).value_or(0.0f);
   const auto expected = splitValue(x).second;
-  if (!expected || isSeeking(kCombined)) return;
+  // A running sequence is still moving towards the value the user set: the
+  // hardware reading then lags a step behind it (the last step may lie within
+  // the seek tolerance of the target) and must not replace that target.
+  if (!expected || isSeeking(kCombined) || seekerToken->value) return;
   const float swCur = valueOf(softwareSubController, Control::softwareBrightness).value_or(1.0f);
   const float hwCur = valueOf(hardwareSubController, Control::hardwareBrightness).value_or(1.0f);
   if (std::fabs(hwCur - *expected) <= kSeekTolerance) return;

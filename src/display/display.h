@@ -27,6 +27,7 @@ class ResolutionSlider;
 class GenericSlider;
 class Controller;
 class Color;
+class StreamViewController;
 
 // Whether a mode, HDR or rotation switch leaves the protection records as they
 // are (the protections' own restore) or brings them up to date.
@@ -49,6 +50,13 @@ struct PipWindowFit {
   bool keepWidth = false;
   bool keepHeight = false;
   bool noAnimation = false;
+};
+
+// A picture's size in whole pixels.
+struct PixelSize {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  bool operator==(const PixelSize&) const = default;
 };
 
 // What saveProtections does with each protection record.
@@ -215,18 +223,41 @@ class Display : public Device {
   float potentialEDR() const;
   float referenceEDR() const;
 
-  // Stream windows.
+  // Stream windows. The picture-in-picture window (virtual/pip_window.cpp):
+  // opens it, or brings an open one forward and re-applies its settings.
   void showPipWindow();
+  // Stops its capture, closes it and keeps it in closedWindows.
   void destroyPipWindow();
   // Restarts the picture-in-picture stream with the display's stream settings
   // (only with a non-zero pixel size and a window showing a stream).
   void restartPipStream();
   // Re-applies the picture-in-picture window's settings; see PipWindowFit.
   void applyPipWindowSettings(const PipWindowFit& fit);
-  // Restarts the full-screen stream with its settings and re-fits its window.
-  void updateFullScreenStream();
-  // Ends a full-screen stream of this display, restoring what the stream changed.
+  // The pixel size of the picture-in-picture picture after its crop and rotation.
+  PixelSize pipContentSize() const;
+  // Copies the display's identity, pixel size and picture-in-picture capture
+  // settings into `controller`.
+  void configurePipStreamController(StreamViewController& controller) const;
+  // The full-screen stream window (virtual/full_screen_window.cpp): streams
+  // this display onto the display `targetID` (0 stops the stream), moving an
+  // existing stream and ending the stream another display shows there.
+  void startFullScreenStream(std::uint32_t targetID);
+  // Ends the full-screen stream of this display, giving back the main role and
+  // the target's mode the stream took; always resets that bookkeeping.
   void destroyFullScreenStreamWindow();
+  // Creates the window (or keeps the open one) and applies its layout settings.
+  void createFullScreenStreamWindow();
+  // Copies the layout settings (free aspect, placement, rotation) into the
+  // running stream and lays its picture out again.
+  void applyFullScreenWindowSettings();
+  // Copies the display's identity, sizes and full-screen capture settings into `controller`.
+  void configureFullScreenStreamController(StreamViewController& controller) const;
+  // Restarts the full-screen stream with its settings and re-fits its window
+  // to the target's screen; ends the stream when that screen is gone.
+  void updateFullScreenStream();
+  // Keeps an underscan of 0 < value <= 1 and applies it to the running stream;
+  // other values change nothing.
+  void setFullScreenStreamUnderscan(float value);
   // Closes the display's windows and gives back its service before it leaves
   // the device list (windows and controllers only point back at the display).
   void tearDown();

@@ -1,5 +1,6 @@
 #include "display/edid_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,12 +10,15 @@ namespace {
 constexpr std::size_t kBlock = 128;
 constexpr std::uint64_t kHeader = 0x00FFFFFFFFFFFF00ull;
 
-// Bytes taken as ISO 8859-1 characters (UTF-8 encoded), white space and line
-// ends trimmed from both ends.
+// Bytes taken as ISO 8859-1 characters (UTF-8 encoded). The text ends at the
+// first line feed or NUL: EDID ends it with 0x0A, and real monitors pad with
+// NULs or leave bytes after the terminator. What is left is trimmed of white
+// space and other control characters at both ends.
 std::string latin1Text(const std::uint8_t* begin, const std::uint8_t* end) {
-  auto isSpace = [](std::uint8_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0; };
-  while (begin < end && isSpace(*begin)) ++begin;
-  while (end > begin && isSpace(*(end - 1))) --end;
+  end = std::find_if(begin, end, [](std::uint8_t c) { return c == 0x0A || c == 0x00; });
+  auto isBlank = [](std::uint8_t c) { return c <= ' ' || c == 0x7F || c == 0x85 || c == 0xA0; };
+  while (begin < end && isBlank(*begin)) ++begin;
+  while (end > begin && isBlank(*(end - 1))) --end;
   std::string out;
   for (const std::uint8_t* p = begin; p < end; ++p) {
     if (*p < 0x80) {

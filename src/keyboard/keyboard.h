@@ -15,6 +15,7 @@
 #include "keyboard/shortcut_name.h"
 #include "keyboard/presslane.h"
 #include "platform/input/events.h"
+#include "platform/widgets/object.h"
 
 namespace orvane {
 
@@ -40,10 +41,12 @@ using StepSize = Controller::StepSize;
 // When a volume step's feedback sound plays: at once, or when the held key is released.
 enum class FeedbackSound { atRelease, now };
 
-class Keyboard : public PresslaneDelegate, public std::enable_shared_from_this<Keyboard> {
+// An object of the kit as well: it is the sender of the terminate request it makes.
+class Keyboard : public PresslaneDelegate, public platform::Object, public std::enable_shared_from_this<Keyboard> {
  public:
   Keyboard();
   ~Keyboard() override = default;
+  std::string kind() const override { return "keyboard"; }
 
   double initialKeyRepeat = kInitialKeyRepeatFloor * kKeyRepeatUnit;
   double keyRepeat = kKeyRepeatFloor * kKeyRepeatUnit;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "app/app_delegate.h"
 #include "app/display_registry.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/window_levels.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr double kMaximumChiclets = 1e6;
 
 // The own windows of one kind: each keeps its slot (the key its fade timer
-// holds) until its fade ends, when it is closed and released.
+// holds) until its fade ends, when it is closed and kept in closedWindows.
 struct WindowList {
   platform::Semaphore lock{1};
   std::map<std::uint64_t, std::shared_ptr<platform::Window>> slots;
@@ -83,7 +84,10 @@ void fadeOut(WindowList& list, std::uint64_t slot) {
           list.slots.erase(it);
         }
         list.lock.signal();
-        if (closing) closing->close();
+        if (!closing) return;
+        // The app keeps every window it closes referenced.
+        closedWindows.push_back(closing);
+        closing->close();
       });
 }
 

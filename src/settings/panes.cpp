@@ -1,12 +1,36 @@
 #include "settings/panes.h"
 
-#include "platform/widgets/storyboard.h"
+#include <optional>
+
+#include "app/app_delegate.h"
+#include "settings/settings_window.h"
 
 namespace orvane {
+
+bool settingsPanesNeedLayout = true;
+
 namespace {
 
+// A pane global: made once on first use; stays empty when the scene is
+// missing or of another class.
+template <class Pane>
+struct LazyPane {
+  std::optional<std::shared_ptr<Pane>> made;
+
+  std::shared_ptr<Pane> get(const char* sceneIdentifier) {
+    if (!made) made = mainStoryboard ? platform::objectAs<Pane>(mainStoryboard->instantiateController(sceneIdentifier))
+                                     : nullptr;
+    return *made;
+  }
+};
+
 struct Panes {
-  std::shared_ptr<platform::ViewController> general, displays, keyboard;
+  LazyPane<GeneralViewController> general;
+  LazyPane<DisplaysViewController> displays;
+  LazyPane<AppMenuViewController> appMenu;
+  LazyPane<KeyboardViewController> keyboard;
+  LazyPane<AdvancedViewController> advanced;
+  LazyPane<AboutViewController> about;
 };
 
 Panes& panes() {
@@ -14,24 +38,46 @@ Panes& panes() {
   return p;
 }
 
-std::shared_ptr<platform::ViewController> pane(std::shared_ptr<platform::ViewController>& slot, const char* identifier) {
-  if (!slot) {
-    if (auto board = platform::Storyboard::named("Main")) slot = board->instantiateController(identifier);
-  }
-  return slot;
+void layOut(const std::shared_ptr<PaneViewController>& pane) {
+  if (pane) pane->view()->layoutSubtreeIfNeeded();
+}
+
+void rebuild(const std::shared_ptr<PaneViewController>& pane) {
+  if (pane) pane->rebuildPane();
 }
 
 }  // namespace
 
-std::shared_ptr<platform::ViewController> generalPane() { return pane(panes().general, "general"); }
-std::shared_ptr<platform::ViewController> displaysPane() { return pane(panes().displays, "displays"); }
-std::shared_ptr<platform::ViewController> keyboardPane() { return pane(panes().keyboard, "keyboard"); }
+std::shared_ptr<GeneralViewController> generalPane() { return panes().general.get("general"); }
+std::shared_ptr<DisplaysViewController> displaysPane() { return panes().displays.get("displays"); }
+std::shared_ptr<AppMenuViewController> appMenuPane() { return panes().appMenu.get("appMenu"); }
+std::shared_ptr<KeyboardViewController> keyboardPane() { return panes().keyboard.get("keyboard"); }
+std::shared_ptr<AdvancedViewController> advancedPane() { return panes().advanced.get("advanced"); }
+std::shared_ptr<AboutViewController> aboutPane() { return panes().about.get("about"); }
 
-// The panes' contents come with the settings-window subsystem.
-void rebuildDisplaysPane() {}
-void rebuildKeyboardPane() {}
-void refreshSettingsPanes() {}
+void refreshSettingsPanes() {
+  rebuild(generalPane());
+  rebuild(displaysPane());
+  rebuild(appMenuPane());
+  rebuild(keyboardPane());
+  rebuild(advancedPane());
+}
 
-void resetSettingsPanes() { panes() = {}; }
+void layoutSettingsPanes(bool generalOnly) {
+  layOut(generalPane());
+  if (generalOnly) return;
+  settingsPanesNeedLayout = false;
+  layOut(displaysPane());
+  layOut(appMenuPane());
+  layOut(keyboardPane());
+  layOut(advancedPane());
+  layOut(aboutPane());
+}
+
+void resetSettingsPanes() {
+  resetSettingsWindow();
+  panes() = {};
+  settingsPanesNeedLayout = true;
+}
 
 }  // namespace orvane

@@ -1,25 +1,39 @@
-// The settings panes that start-up and the reconfiguration pass reach.
+// The six settings panes and their lifetime. Each pane controller is made
+// once, on first use, from its scene of the "Main" storyboard (without
+// loading its view); it stays empty when the storyboard gives no scene of the
+// pane's class. A pane's view loads, and so builds the pane, when it is first
+// laid out or shown.
 #pragma once
 
 #include <memory>
 
-#include "platform/widgets/view_controller.h"
+#include "settings/about_pane.h"
+#include "settings/advanced_pane.h"
+#include "settings/app_menu_pane.h"
+#include "settings/displays_pane.h"
+#include "settings/general_pane.h"
+#include "settings/keyboard_pane.h"
 
 namespace orvane {
 
-// Each pane is created on first use from the "Main" storyboard; empty when it
-// gives no such scene.
-std::shared_ptr<platform::ViewController> generalPane();
-std::shared_ptr<platform::ViewController> displaysPane();
-std::shared_ptr<platform::ViewController> keyboardPane();
+std::shared_ptr<GeneralViewController> generalPane();
+std::shared_ptr<DisplaysViewController> displaysPane();
+std::shared_ptr<AppMenuViewController> appMenuPane();
+std::shared_ptr<KeyboardViewController> keyboardPane();
+std::shared_ptr<AdvancedViewController> advancedPane();
+std::shared_ptr<AboutViewController> aboutPane();
 
-// Rebuilds the Displays pane from the device list and the settings.
-void rebuildDisplaysPane();
-// Rebuilds the Keyboard pane from the settings.
-void rebuildKeyboardPane();
-// Rebuilds every pane that exists.
+// True until the panes are first laid out together (the first showing of the window).
+extern bool settingsPanesNeedLayout;
+
+// Rebuilds every pane but About, in toolbar order, making missing controllers
+// (a pane whose view is not loaded builds nothing).
 void refreshSettingsPanes();
-// Forgets the panes (a fresh start).
+// Lays out the General pane's view now (loading it, and so building the
+// pane, the first time); unless `generalOnly`, then every other pane's too.
+void layoutSettingsPanes(bool generalOnly);
+
+// Forgets the panes, the window and the layout flag (a fresh start).
 void resetSettingsPanes();
 
 }  // namespace orvane

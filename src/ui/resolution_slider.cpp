@@ -14,7 +14,6 @@
 #include "platform/core/dispatch.h"
 #include "platform/input/events.h"
 #include "platform/widgets/named_colors.h"
-#include "ui/stand_in/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -191,7 +190,7 @@ void ResolutionSlider::sliderMoved(KeenSlider& sender) {
     updateMenu();
   else
     owner->setResolution(entry.resolution.displayModeNumber, KeepProtections::no);
-  restartPipStream(*owner);
+  owner->restartPipStream();
   updateGlobalDisplayBounds();
   updateFullScreenStreamWindows();
 }

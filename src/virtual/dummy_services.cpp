@@ -1,6 +1,3 @@
-// Stand-in until the virtual displays are built: restoring creates a plain
-// Dummy for each stored serial; association does nothing; createVirtualDisplay
-// makes a real virtual display of the window server from the aspect terms.
 #include "virtual/dummy_services.h"
 
 #include <algorithm>
@@ -8,61 +5,101 @@
 #include "app/app_delegate.h"
 #include "base/log.h"
 #include "base/prefs.h"
-#include "display/display.h"
-#include "virtual/dummy.h"
 
 namespace orvane {
 
+namespace {
+
+// The stored "dummySerialList" when it is a list of serials (integers in
+// 0...4294967295); none when absent, and none, logged, when anything else is
+// stored there, so that a damaged list neither restores nor removes anything.
+std::optional<std::vector<std::uint32_t>> storedDummySerials() {
+  auto stored = prefsObject(PrefKey::dummySerialList);
+  if (!stored) return std::nullopt;
+  std::vector<std::uint32_t> serials;
+  const platform::Array* list = stored->asArray();
+  for (std::size_t i = 0; list && i < list->size(); ++i) {
+    auto serial = (*list)[i].asInteger();
+    if (!serial || *serial < 0 || *serial > 0xFFFFFFFFll) {
+      list = nullptr;
+      break;
+    }
+    serials.push_back(static_cast<std::uint32_t>(*serial));
+  }
+  if (!list) {
+    log("The stored dummy serial list is not a list of serial numbers and is ignored: " + stored->description());
+    return std::nullopt;
+  }
+  return serials;
+}
+
+// Gives the dummy the next tag number and appends it to the device list (the
+// device list logs when no tag number is left).
+std::optional<std::int64_t> addToDevices(const std::shared_ptr<Dummy>& dummy) {
+  if (!addDevice(dummy)) return std::nullopt;
+  return dummy->tagNumber;
+}
+
+// Takes the dummy's system display away and every device equal to it out of the list.
+void discard(const std::shared_ptr<Dummy>& dummy) {
+  dummy->disconnect();
+  removeDevices([&](const Device& device) { return device == *dummy; });
+}
+
+}  // namespace
+
+std::optional<std::int64_t> addDummy(std::int64_t aspectWidth, std::int64_t aspectHeight, std::int64_t multiplierStep,
+                                     std::optional<std::uint32_t> serial, Dummy::InitialConnection connection,
+                                     const std::optional<std::string>& customName) {
+  return addToDevices(Dummy::init(aspectWidth, aspectHeight, multiplierStep, serial, connection, customName));
+}
+
 void restoreDummies() {
-  auto serials = prefs().arrayForKey(prefsKey(PrefKey::dummySerialList));
-  if (!serials) return;
-  for (auto& value : *serials) {
-    auto serial = value.numberAsInteger();
-    if (!serial || *serial < 0 || *serial > 0xFFFFFFFF) continue;
-    log("Restoring dummy with serial " + std::to_string(*serial) + " from preferences");
-    auto dummy = std::make_shared<Dummy>(static_cast<std::uint32_t>(*serial));
-    if (!addDevice(dummy)) continue;
-    const bool wanted = !dummy->prefsExists(PrefKey::isConnected) || dummy->prefsBool(PrefKey::isConnected);
-    if (wanted && !(app && app->safeMode)) dummy->connect(false);
+  log("Restoring dummies");
+  const auto connection = app && app->safeMode ? Dummy::InitialConnection::disconnected
+                                               : Dummy::InitialConnection::asStored;
+  for (std::uint32_t serial : storedDummySerials().value_or(std::vector<std::uint32_t>{})) {
+    log("Restoring dummy with serial " + std::to_string(serial) + " from preferences");
+    addToDevices(Dummy::init(0, 0, 0, serial, connection, std::nullopt));
   }
 }
 
-void followAssociatedOrientation() {}
-void enforceAssociatedConnect() {}
-void enforceAssociatedMirror() {}
-void activateAssociatedFullScreenStreams() {}
+void storeDummySerials() {
+  log("Storing dummy serials");
+  const auto oldSerials = storedDummySerials();
+  auto dummies = allDummies();
+  std::stable_sort(dummies.begin(), dummies.end(),
+                   [](const auto& a, const auto& b) { return a->tagNumber < b->tagNumber; });
+  std::vector<std::uint32_t> serials;
+  platform::Array list;
+  for (const auto& dummy : dummies) {
+    log("Added dummy with serial " + std::to_string(dummy->serial) + " to preferences serial list");
+    serials.push_back(dummy->serial);
+    list.emplace_back(dummy->serial);
+  }
+  prefs().set(prefsKey(PrefKey::dummySerialList), platform::Value(std::move(list)));
+  for (std::uint32_t serial : oldSerials.value_or(std::vector<std::uint32_t>{})) {
+    if (std::find(serials.begin(), serials.end(), serial) != serials.end()) continue;
+    log("Removing unused preferences for removed dummy with serial " + std::to_string(serial));
+    for (PrefKey key : allCases<PrefKey>()) prefs().remove(dummyPrefsKey(key, serial));
+  }
+  log("Dummy serial list stored");
+}
 
-std::shared_ptr<platform::VirtualDisplay> createVirtualDisplay(std::uint32_t aspectWidth, std::uint32_t aspectHeight,
-                                                               std::uint32_t multiplierStep, SingleMode singleMode,
-                                                               Portrait portrait, const std::string& name,
-                                                               std::uint32_t serialNumber, HiDPI hiDPI,
-                                                               const std::vector<double>& refreshRates) {
-  const bool single = singleMode == SingleMode::yes;
-  const bool upright = portrait == Portrait::yes;
-  const bool doubled = hiDPI == HiDPI::yes;
-  if (aspectWidth == 0 || aspectHeight == 0 || multiplierStep == 0 || refreshRates.empty()) return nullptr;
-  std::uint32_t width = upright ? aspectHeight : aspectWidth;
-  std::uint32_t height = upright ? aspectWidth : aspectHeight;
-  platform::VirtualDisplaySettings settings;
-  settings.hiDPI = doubled;
-  // Several modes: multiples of the aspect in steps, smallest first, up to 8K.
-  const std::uint32_t unit = single ? 1 : multiplierStep;
-  const std::uint32_t steps = single ? 1 : std::max<std::uint32_t>(1, 8192 / (std::max(width, height) * unit));
-  for (std::uint32_t i = 1; i <= steps; ++i)
-    for (double rate : refreshRates) settings.modes.push_back({width * unit * i, height * unit * i, rate});
-  const auto& largest = settings.modes.back();
-  platform::VirtualDisplayDescriptor descriptor;
-  descriptor.name = name;
-  descriptor.maxPixelsWide = largest.width * (doubled ? 2 : 1);
-  descriptor.maxPixelsHigh = largest.height * (doubled ? 2 : 1);
-  // 218 points per inch, as the app's own virtual displays report.
-  descriptor.sizeInMillimeters = {25.4 * largest.width / 218.0, 25.4 * largest.height / 218.0};
-  descriptor.serialNum = serialNumber;
-  descriptor.vendorID = kDummyVendorNumber;
-  descriptor.productID = (aspectWidth << 8) + aspectHeight;
-  auto display = platform::VirtualDisplay::create(descriptor);
-  if (!display || !display->applySettings(settings)) return nullptr;
-  return display;
+void discardDummy(std::int64_t tagNumber) {
+  if (auto dummy = dummyWithTag(tagNumber)) discard(dummy);
+}
+
+void discardAllDummies() {
+  for (const auto& dummy : allDummies()) discard(dummy);
+}
+
+void reconnectConnectedDummies() {
+  for (const auto& dummy : allDummies()) {
+    if (!dummy->prefsBool(PrefKey::isConnected)) continue;
+    dummy->disconnect();
+    dummy->connect(false);
+  }
 }
 
 }  // namespace orvane

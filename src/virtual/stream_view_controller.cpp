@@ -1,44 +1,142 @@
 #include "virtual/stream_view_controller.h"
 
-#include <utility>
-#include <vector>
+#include <cmath>
+#include <numbers>
 
+#include "app/display_registry.h"
 #include "base/log.h"
+#include "display/display.h"
+#include "platform/core/dispatch.h"
+#include "platform/graphics/transform3d.h"
 
 namespace orvane {
 namespace {
 
-std::vector<std::pair<std::weak_ptr<platform::Window>, std::shared_ptr<StreamViewController>>>& contents() {
-  static std::vector<std::pair<std::weak_ptr<platform::Window>, std::shared_ptr<StreamViewController>>> list;
-  return list;
+bool isQuarterTurn(double degrees) { return degrees == 90 || degrees == 270; }
+
+// The subview's size inside a view of VW × VH.
+platform::Size subviewSize(const StreamViewController& c, double viewWidth, double viewHeight) {
+  if (!c.isFixedAspect) return {viewWidth, viewHeight};
+  double contentWidth = static_cast<double>(c.width) * (c.isPartial ? c.partialWidth : 1.0);
+  double contentHeight = static_cast<double>(c.height) * (c.isPartial ? c.partialHeight : 1.0);
+  log("Stream width/height - " + describe(contentWidth), contentHeight);
+  if (isQuarterTurn(c.rotation)) std::swap(contentWidth, contentHeight);
+  // A side of 0 (a sliver of a crop, a view not sized yet) has no aspect to
+  // keep: the picture fills the view rather than taking an endless size.
+  if (contentWidth <= 0 || contentHeight <= 0 || viewWidth <= 0 || viewHeight <= 0) return {viewWidth, viewHeight};
+  if (contentWidth / contentHeight > viewWidth / viewHeight)
+    return {viewWidth, contentHeight * viewWidth / contentWidth};
+  return {contentWidth * viewHeight / contentHeight, viewHeight};
 }
 
 }  // namespace
 
+StreamViewController::StreamViewController() : streamSubView(std::make_shared<platform::View>()) {
+  streamSubView->setWantsLayer(true);
+}
+
+std::shared_ptr<platform::View> StreamViewController::loadView() {
+  auto view = std::make_shared<platform::View>(
+      platform::makeRect(0, 0, static_cast<double>(width), static_cast<double>(height)));
+  view->addSubview(streamSubView);
+  return view;
+}
+
+void StreamViewController::viewDidLoad() {
+  layoutStream(0, true);
+  startStream();
+}
+
+void StreamViewController::layoutStream(double newRotation, bool keepRotation) {
+  if (!keepRotation) rotation = newRotation;
+  // Laid out once the view exists: loading it lays it out.
+  if (!isViewLoaded()) return;
+  const platform::Rect viewFrame = view()->frame();
+  const double viewWidth = viewFrame.maxX(), viewHeight = viewFrame.maxY();
+  const platform::Size size = subviewSize(*this, viewWidth, viewHeight);
+
+  double x = (viewWidth - size.width) * 0.5;
+  if (streamSubViewHorizontalLocation == Direction::left) x = 0;
+  if (streamSubViewHorizontalLocation == Direction::right) x = viewWidth - size.width;
+  double y = (viewHeight - size.height) * 0.5;
+  if (streamSubViewVerticalLocation == Direction::bottom) y = 0;
+  if (streamSubViewVerticalLocation == Direction::top) y = viewHeight - size.height;
+  streamSubView->setFrameSize(size);
+  streamSubView->setFrameOrigin({x, y});
+
+  const auto& layer = streamSubView->layer();
+  if (!layer) return;
+  layer->anchorPoint = {0.5, 0.5};
+  layer->position = {x + size.width * 0.5, y + size.height * 0.5};
+
+  using platform::Transform3D;
+  Transform3D transform = rotation == 0 ? Transform3D::identity()
+                                        : Transform3D::makeRotation(rotation / 180 * std::numbers::pi, 0, 0, 1);
+  if (isFlipHorizontal || isFlipVertical)
+    transform = Transform3D::scale(transform, isFlipHorizontal ? -1 : 1, isFlipVertical ? -1 : 1, 1);
+  // The quarter-turned picture is stretched back over the subview; a subview
+  // without area has nothing to stretch.
+  if (isQuarterTurn(rotation) && size.width > 0 && size.height > 0)
+    transform = Transform3D::scale(transform, size.height / size.width, size.width / size.height, 1);
+  if (underscan != 1.0) transform = Transform3D::scale(transform, underscan, underscan, 1);
+  layer->transform = transform;
+}
+
 void StreamViewController::startStream() {
-  stream = sourceDisplayID;
-  log("Display stream started for display " + std::to_string(sourceDisplayID));
+  std::shared_ptr<Display> source = displayId ? displayWithID(*displayId) : nullptr;
+  if (source) {
+    platform::Dictionary properties{{platform::DisplayStreamProperty::showCursor, platform::Value(!hideCursor)}};
+    double outWidth = static_cast<double>(outputWidth), outHeight = static_cast<double>(outputHeight);
+    if (isPartial) {
+      const double w = source->width, h = source->height;
+      properties[platform::DisplayStreamProperty::sourceRect] = platform::Value(platform::rectDictionary(
+          platform::makeRect(partialOriginX * w, partialOriginY * h, w * partialWidth, h * partialHeight)));
+      outWidth = std::trunc(outWidth * partialWidth);
+      outHeight = std::trunc(outHeight * partialHeight);
+    }
+    // A negative size (a crop stored out of range) asks for nothing the window server can make.
+    const auto pixels = [](double v) { return v > 0 ? static_cast<std::size_t>(v) : std::size_t{0}; };
+    // The handler holds the controller weakly: the window owns it, and the
+    // owner stops the capture before it lets the window go.
+    std::weak_ptr<platform::ViewController> weakSelf = weak_from_this();
+    stream = platform::DisplayStream::create(
+        *displayId, pixels(outWidth), pixels(outHeight), platform::kPixelFormatBGRA, properties, platform::mainQueue(),
+        [weakSelf](platform::DisplayStreamFrameStatus, std::uint64_t, const std::shared_ptr<platform::Surface>& surface,
+                   const platform::DisplayStreamUpdate*) {
+          if (auto self = weakSelf.lock()) static_cast<StreamViewController&>(*self).handleFrame(surface);
+        });
+    justStarted = true;
+    if (stream) stream->start();
+  }
+  layoutStream(0, true);
 }
 
 void StreamViewController::stopStream() {
   if (!stream) return;
-  log("Display stream stopped for display " + std::to_string(*stream));
+  stream->stop();
   stream.reset();
+}
+
+void StreamViewController::handleFrame(const std::shared_ptr<platform::Surface>& surface) {
+  if (!surface || isPaused) return;
+  if (const auto& layer = streamSubView->layer()) layer->contents = surface;
+  if (justStarted) {
+    layoutStream(0, true);
+    justStarted = false;
+  }
+}
+
+void StreamViewController::windowDidResize(platform::Window&) { layoutStream(0, true); }
+void StreamViewController::windowDidMove(platform::Window&) { layoutStream(0, true); }
+
+bool StreamViewController::windowShouldClose(platform::Window& window) {
+  window.orderOut();
+  return false;
 }
 
 std::shared_ptr<StreamViewController> streamViewController(const std::shared_ptr<platform::Window>& window) {
   if (!window) return nullptr;
-  std::erase_if(contents(), [](auto& entry) { return entry.first.expired(); });
-  for (auto& [w, controller] : contents())
-    if (w.lock() == window) return controller;
-  return nullptr;
-}
-
-void setStreamViewController(const std::shared_ptr<platform::Window>& window,
-                             std::shared_ptr<StreamViewController> controller) {
-  if (!window) return;
-  std::erase_if(contents(), [&](auto& entry) { return entry.first.expired() || entry.first.lock() == window; });
-  if (controller) contents().emplace_back(window, std::move(controller));
+  return std::dynamic_pointer_cast<StreamViewController>(window->contentViewController());
 }
 
 }  // namespace orvane

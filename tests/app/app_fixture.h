@@ -14,6 +14,12 @@ class AppTest : public FreshMachine {
     FreshMachine::SetUp();
     orvane::resetAppGlobals();
   }
+  // The app's objects go while the simulated Mac they live on is still there
+  // (a dummy's virtual display announces its removal on the main queue).
+  void TearDown() override {
+    orvane::resetAppGlobals();
+    FreshMachine::TearDown();
+  }
   // Launches the app and lets `seconds` pass (1.0: through its first pass).
   void launchApp(double seconds = 1.0) {
     orvane::launchApplication();

@@ -245,6 +245,24 @@ TEST_F(Registry, DisplayDisabledByTheAppStaysListedWithoutControllers) {
   EXPECT_TRUE(displayWithID(4)) << "found by lookups that leave mementos out";
 }
 
+TEST_F(Registry, DisplayMarkedByTheAppWhileOnlineIsKeptOutOfServiceAndComesBackUnmarked) {
+  launch();
+  auto lumo = displayWithID(4);
+  lumo->isAppDisconnected = true;
+  pass();
+  EXPECT_TRUE(loggedContains("Display was disconnected by the app. Keeping in the display list, updating "
+                             "configuration data "));
+  EXPECT_EQ(appDisconnectedDisplayCount(), 1);
+  EXPECT_EQ(summary().back(), "4 #4 Lumo 24 (3) offline");
+  EXPECT_TRUE(lumo->controller.empty());
+  EXPECT_EQ(lumo->displayConfigurationId, displayConfigurationPass());
+  lumo->isAppDisconnected = false;
+  pass();
+  EXPECT_EQ(summary().back(), "4 #4 Lumo 24 (3)");
+  EXPECT_FALSE(lumo->controller.empty());
+  EXPECT_EQ(appDisconnectedDisplayCount(), 0);
+}
+
 TEST_F(Registry, UnreadableDisplayListLeavesEveryDisplayOver) {
   launch();
   plug("tablet");

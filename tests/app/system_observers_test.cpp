@@ -16,11 +16,11 @@
 #include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/graphics/displays.h"
+#include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
 #include "virtual/dummy.h"
-#include "virtual/stream_view_controller.h"
 #include "app_fixture.h"
 
 using namespace orvane;
@@ -32,13 +32,20 @@ constexpr std::uint32_t kBuiltIn = 1, kNorvik = 2, kHelmar = 3;
 
 class Observers : public orvane_test::AppTest {
  protected:
-  // Boots the default Mac, with virtual displays of these serials kept in the
-  // settings, and runs the app through its first pass.
+  // Boots the default Mac, with 16:9 virtual displays of these serials kept
+  // in the settings (connected in an earlier run), and runs the app through
+  // its first pass.
   void launch(std::vector<int> dummySerials = {}) {
     bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
     if (!dummySerials.empty()) {
       platform::Array serials;
-      for (int s : dummySerials) serials.emplace_back(s);
+      for (int s : dummySerials) {
+        serials.emplace_back(s);
+        prefs().set(dummyPrefsKey(PrefKey::aspectWidth, s), 16);
+        prefs().set(dummyPrefsKey(PrefKey::aspectHeight, s), 9);
+        prefs().set(dummyPrefsKey(PrefKey::isConnected, s), true);
+        prefs().set(dummyPrefsKey(PrefKey::wasEverConnected, s), true);
+      }
       prefs().set(prefsKey(PrefKey::dummySerialList), serials);
     }
     launchApp();
@@ -87,18 +94,15 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   auto norvik = displayWithID(kNorvik);
   ASSERT_TRUE(norvik && norvik->controller.count(Control::hardwareBrightness));
   norvik->backlightState = false;  // the request below would switch it on
-  auto stream = std::make_shared<StreamViewController>();
-  stream->sourceDisplayID = kHelmar;
-  stream->startStream();
-  norvik->pipWindow = platform::Window::create(platform::makeRect(0, 0, 720, 405), 0);
-  setStreamViewController(norvik->pipWindow, stream);
+  norvik->showPipWindow();
+  ASSERT_EQ(sim::runningStreamCount(kNorvik), 1);
   sim::clearI2CTrace();
 
   sleep();
   EXPECT_TRUE(app->isSleep);
   EXPECT_FALSE(platform::sim::eventTaps().back().valid) << "the tap stopped";
   EXPECT_TRUE(norvik->backlightState);
-  EXPECT_FALSE(stream->stream) << "the picture-in-picture stream stopped";
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 0) << "the picture-in-picture stream stopped";
   EXPECT_FALSE(temporarySleepDisplay) << "no virtual display";
   advance(3.0);
   EXPECT_TRUE(sim::i2cTrace().empty()) << "nothing reaches a monitor while asleep";
@@ -114,7 +118,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   wake();
   EXPECT_FALSE(app->isSleep);
   EXPECT_EQ(count("Wake intercepted, removed temporary display if present "), 1u);
-  EXPECT_EQ(stream->stream, std::optional<std::uint32_t>(kHelmar)) << "the stream started again";
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 1) << "the stream started again";
   wake();
   EXPECT_EQ(count("Wake intercepted, removed temporary display if present "), 1u);
   EXPECT_FLOAT_EQ(*combined->floatValue(Control::combinedBrightness), 0.15f);

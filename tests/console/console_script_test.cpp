@@ -184,15 +184,46 @@ TEST_F(Script, DefaultsWriteStoresTypedValuesAndRefusesBadOnes) {
                       "defaults write zz.bad -float nan\n"
                       "defaults write zz.bad -date 1\n"
                       "defaults write zz.bad 1\n"
+                      "defaults write zz.list -array -int 7 -int 5\n"
+                      "defaults write zz.mixed -array -string a -bool NO\n"
+                      "defaults write zz.none -array\n"
+                      "defaults write zz.bad -array -int\n"
+                      "defaults write zz.bad -array -int 7 -int x\n"
                       "defaults zz.\n"),
             0);
   const auto lines = output();
   EXPECT_EQ(startingWith(lines, "zz."),
-            (std::vector<std::string>{"zz.bool = 1", "zz.float = 0.25", "zz.int = -3", "zz.text = hello"}));
+            (std::vector<std::string>{"zz.bool = 1", "zz.float = 0.25", "zz.int = -3", "zz.list = (7, 5)",
+                                      "zz.mixed = (a, 0)", "zz.none = ()", "zz.text = hello"}));
+  EXPECT_TRUE(contains(lines, "error: defaults write KEY -array takes pairs of a type and a value"));
+  EXPECT_TRUE(contains(lines, "error: \"x\" is not a value for -int"));
   EXPECT_TRUE(contains(lines, "error: \"1.5\" is not a value for -int"));
   EXPECT_TRUE(contains(lines, "error: \"nan\" is not a value for -float"));
   EXPECT_TRUE(contains(lines, "error: \"-date\" is not a type (-int, -float, -bool or -string)"));
   EXPECT_TRUE(contains(lines, "error: defaults write needs KEY -int|-float|-bool|-string VALUE"));
+}
+
+TEST_F(Script, QuotesKeepAValueWithBlanksWholeAndAnOpenQuoteEndsTheScript) {
+  // The 27-inch monitor's resolution protection, recorded from outside.
+  const std::string key = "protectResolution@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-";
+  EXPECT_EQ(runScript("wait 2\n"
+                      "defaults write \"" + key + "\" -string \"2560x1440 HiDPI\"\n"
+                      "defaults write zz.hash -string \"a  # b\"\n"
+                      "defaults write zz.escaped -string \"say \\\"hi\\\"\"   # a comment\n"
+                      "defaults write zz.empty -string \"\"\n"
+                      "defaults write zz.apostrophe -string Bob's\n"
+                      "defaults zz.\n"
+                      "protections 2\n"
+                      "defaults write zz.open -string \"1920x1080 HiDPI\n"
+                      "defaults write zz.after -string never\n",
+                      /*stopOnError=*/true),
+            1);
+  const auto lines = output();
+  EXPECT_EQ(startingWith(lines, "zz."), (std::vector<std::string>{"zz.apostrophe = Bob's", "zz.empty = ",
+                                                                  "zz.escaped = say \"hi\"", "zz.hash = a  # b"}));
+  EXPECT_TRUE(contains(lines, "protectResolution = 2560x1440 HiDPI")) << "the protection is the whole text";
+  EXPECT_EQ(console().lastError(), "the quote at column 32 is not closed");
+  EXPECT_TRUE(contains(lines, "error: the quote at column 32 is not closed"));
 }
 
 TEST_F(Script, EndOfInputWithAnAlertOpenAnswersItAndStillTerminates) {

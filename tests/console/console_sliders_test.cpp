@@ -1,10 +1,21 @@
 // The slider commands on the default machine: listing a display's sliders,
-// dragging one to a value that reaches the monitor, scrolling one, and a
-// picture of the rows.
+// dragging one to a value that reaches the monitor, scrolling one, and
+// pictures of the rows and of the on-screen display.
 #include <filesystem>
 
+#include "app/display_registry.h"
+#include "base/prefs.h"
+#include "console/console_sliders.h"
+#include "console/console_text.h"
 #include "console_fixture.h"
+#include "display/display.h"
+#include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
+#include "platform/sim/pictures.h"
+#include "platform/widgets/image_view.h"
+#include "platform/widgets/recording_context.h"
+#include "support/png_pixels.h"
+#include "ui/slider.h"
 
 namespace orvane_test {
 namespace {
@@ -49,15 +60,184 @@ TEST_F(SliderCommands, ScrollingAndSwitchingTheResolution) {
   EXPECT_EQ(step("sliders 9"), std::vector<std::string>{"error: no display 9"});
 }
 
+TEST_F(SliderCommands, HoldingTheResolutionKnobStillStoresItsStopAsAFavourite) {
+  auto favourites = [this] { return startingWith(step("defaults resolutionFavorites@"), "resolutionFavorites@"); };
+  ASSERT_TRUE(favourites().empty());
+  // Stop 4 is the native 3840x2160; 1.6 s held passes the 1.5 s long press
+  // (and stops before the next one, 1.0 s after it). Just before letting go
+  // the dots are on, favourite 1 at the end of the bar.
+  const auto held = step("slide 2 resolution 4 hold 1.6");
+  ASSERT_EQ(held.size(), 3u);
+  EXPECT_EQ(held[0], "slider resolution value=4 left=\"3840x2160\" right=\"\" enabled held");
+  EXPECT_TRUE(held[1].starts_with("dots intensity=1 ")) << held[1];
+  EXPECT_TRUE(held[1].ends_with(" 1@1")) << held[1];
+  EXPECT_EQ(held[2], "slider resolution value=4 left=\"3840x2160\" right=\"\" enabled");
+  auto stored = favourites();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_NE(stored[0].find("{1 = {"), std::string::npos) << stored[0];
+  EXPECT_NE(stored[0].find("width = 3840"), std::string::npos) << stored[0];
+  EXPECT_NE(stored[0].find("height = 2160"), std::string::npos) << stored[0];
+
+  // Held for less than the long press: no favourite is added.
+  ASSERT_EQ(step("slide 2 resolution 1 hold 1.4").size(), 3u);
+  EXPECT_EQ(favourites(), stored);
+
+  for (const auto& [line, error] : std::vector<std::pair<std::string, std::string>>{
+           {"slide 2 resolution 4 hold", "error: usage: slide ID CONTROL VALUE [hold SECONDS]"},
+           {"slide 2 resolution 4 keep 1", "error: usage: slide ID CONTROL VALUE [hold SECONDS]"},
+           {"slide 2 resolution 4 hold -1", "error: \"-1\" is not a number of seconds"},
+       })
+    EXPECT_EQ(step(line), std::vector<std::string>{error}) << line;
+}
+
 TEST_F(SliderCommands, APictureOfTheRows) {
   const auto path = (home_.path() / "sliders.png").string();
-  // One row per slider, each as wide as the row's container.
+  // One row per slider, each as wide as the status menu that shows it.
   const auto rows = startingWith(step("sliders 2"), "slider ").size();
   const auto shown = step("snapshot " + path + " sliders 2");
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].rfind("snapshot " + path + " 249x", 0), 0u) << shown[0];
+  EXPECT_EQ(shown[0].rfind("snapshot " + path + " 251x", 0), 0u) << shown[0];
   EXPECT_GT(rows, 10u);
   EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(SliderCommands, EveryRowShowsThePictureOfItsIconAndItsValueInsideTheBar) {
+  const auto path = (home_.path() / "rows.png").string();
+  ASSERT_EQ(step("slide 2 hardwareContrast 0.2").size(), 1u);
+  ASSERT_EQ(step("snapshot " + path + " sliders 2").size(), 1u);
+  const auto rows = orvane::console::displaySliders(orvane::displayWithID(2));
+  ASSERT_EQ(rows.size(), 19u);
+
+  // Each row's icon is a symbol the system has, drawn as its picture in the
+  // icon's frame: paths, never a placeholder box.
+  std::vector<std::string> icons;
+  for (const auto& [control, slider] : rows) {
+    SCOPED_TRACE(control);
+    ASSERT_TRUE(slider->icon && slider->icon->image) << "a row without an icon";
+    icons.push_back(slider->icon->image->name);
+    platform::RecordingContext drawn;
+    platform::sim::drawViewTree(*slider->icon, drawn);
+    int shapes = 0;
+    for (const auto& op : drawn.ops()) {
+      EXPECT_NE(op.kind, platform::DrawOp::Kind::image);
+      if (op.kind == platform::DrawOp::Kind::fillPath || op.kind == platform::DrawOp::Kind::strokePath) ++shapes;
+    }
+    EXPECT_GT(shapes, 0);
+  }
+  EXPECT_EQ(icons, (std::vector<std::string>{
+                       "sun.max", "sun.max.fill", "sun.haze.fill", "speaker", "circle.righthalf.fill", "r.circle.fill",
+                       "g.circle.fill", "b.circle.fill", "r.circle", "g.circle", "b.circle", "bolt.circle", "sparkles",
+                       "r.circle", "g.circle", "b.circle", "thermometer.sun.fill", "circle.righthalf.fill",
+                       "rectangle.stack"}));
+
+  // In the picture (rows stacked from 5 points below the top), a row's point
+  // (x, y) of its container lies at pixel (12 + x, top of the row + height - y).
+  Png png(path);
+  ASSERT_TRUE(png.valid());
+  auto pixel = [&](std::size_t row, double x, double y) {
+    double top = 5;
+    for (std::size_t i = 0; i < row; ++i) top += rows[i].second->view->frame().size.height;
+    const double height = rows[row].second->view->frame().size.height;
+    return png.grey(static_cast<int>(12 + x), static_cast<int>(top + height - y));
+  };
+  // The value boxes span y 13 to 25 of the row. The brightness at 100 %
+  // writes "100%" in the left box, over the white level of the bar.
+  ASSERT_EQ(rows[0].first, "combinedBrightness");
+  for (double y : {14.0, 19.0, 24.0}) EXPECT_GE(pixel(0, 150, y), 250) << "white level at y " << y;
+  // The contrast at 20 % writes "20%" in the right box, over the bare grey track.
+  ASSERT_EQ(rows[4].first, "hardwareContrast");
+  for (double y : {14.0, 19.0, 24.0}) {
+    EXPECT_GT(pixel(4, 150, y), 150) << "track at y " << y;
+    EXPECT_LT(pixel(4, 150, y), 215) << "track at y " << y;
+  }
+  int darkest = 255;
+  for (double x = 195; x < 229; ++x)
+    for (double y = 15; y < 24; ++y) darkest = std::min(darkest, pixel(4, x, y));
+  EXPECT_LT(darkest, 140) << "the text of the right box";
+  // Above the bar the menu's own background shows.
+  EXPECT_GT(pixel(4, 150, 32), 220);
+  EXPECT_LT(pixel(4, 150, 32), 250);
+}
+
+TEST_F(SliderCommands, TheOnScreenDisplayShowsTheControlsPicture) {
+  // A contrast step on the monitor under the mouse: the app's own icon
+  // window shows the contrast symbol, a circle whose right half is filled.
+  step("shortcut contrastUp control+F5");
+  step("mouse 2000 500");
+  step("key F5 control");
+  std::string number;
+  for (const auto& line : startingWith(step("windows"), "window "))
+    if (line.find("level=2147483630") != std::string::npos) number = line.substr(7, line.find(' ', 7) - 7);
+  ASSERT_FALSE(number.empty());
+  const auto path = (home_.path() / "osd.png").string();
+  EXPECT_EQ(step("snapshot " + path + " " + number), std::vector<std::string>{"snapshot " + path + " 121x121"});
+  Png png(path);
+  ASSERT_TRUE(png.valid());
+  // Ink in the right half and on the ring, nothing in the left half's middle nor outside the ring.
+  EXPECT_GT(png.alpha(85, 60), 200);
+  EXPECT_LT(png.grey(85, 60), 60);
+  EXPECT_GT(png.alpha(13, 60), 200);
+  EXPECT_LT(png.alpha(35, 60), 30);
+  EXPECT_LT(png.alpha(3, 3), 30);
+}
+
+// The built-in panel of the default machine: native brightness under the
+// combined scale, where 0.2 .. 1.0 moves the panel from 0.01 to 1.0.
+class CombinedBrightnessSlides : public SliderCommands {
+ protected:
+  double panel() const { return platform::sim::displayState(1)->brightness; }
+  double stored() {
+    auto lines = step("defaults combinedBrightness-");
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.empty() ? -1 : std::stod(lines[0].substr(lines[0].find(" = ") + 3));
+  }
+  void setSmoothing(bool on) {
+    const auto key = orvane::displayWithID(1)->prefsKey(orvane::PrefKey::disableVideoControlSmoothing);
+    ASSERT_TRUE(step("defaults write " + key + " -bool " + (on ? "false" : "true")).empty());
+  }
+};
+
+TEST_F(CombinedBrightnessSlides, SmoothedSlidesSettleOnTheValueSetAsUnsmoothedOnesDo) {
+  struct Case {
+    double value, panel;
+  };
+  // The panel's share: 0.01 below 0.2, then 0.01 + (v - 0.2) / 0.8 * 0.99.
+  const Case cases[] = {{0.05, 0.01}, {0.3, 0.13375}, {0.5, 0.38125}, {0.9, 0.87625}};
+  for (bool smoothing : {true, false}) {
+    setSmoothing(smoothing);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "smoothing " << smoothing << ", slide to " << c.value);
+      step("slide 1 combinedBrightness " + std::to_string(c.value));
+      step("wait 3");
+      EXPECT_NEAR(stored(), c.value, 1e-6);
+      EXPECT_NEAR(panel(), c.panel, 1e-5);
+      EXPECT_TRUE(startingWith(step("sliders 1"), "slider combinedBrightness ")[0].starts_with(
+          "slider combinedBrightness value=" + orvane::console::plainNumber(c.value) + " "));
+    }
+  }
+}
+
+TEST_F(CombinedBrightnessSlides, TheScreensaverGivesThePanelBackExactlyAsItWas) {
+  const auto key = orvane::displayWithID(1)->prefsKey(orvane::PrefKey::isDimBrightnessOnScreenSaver);
+  ASSERT_TRUE(step("defaults write " + key + " -bool true").empty());
+  const double before = panel();
+  const double combinedBefore = stored();
+  ASSERT_NEAR(before, 0.75, 1e-6);
+  // A screensaver that stops while the dimming still moves, and one that stops long after.
+  for (const char* running : {"0.05", "0.2", "3"}) {
+    SCOPED_TRACE(testing::Message() << "screensaver for " << running << " s");
+    step("screensaver start");
+    step(std::string("wait ") + running);
+    if (std::string(running) == "3") {
+      // Dimmed to 0.5 on the combined scale: the panel at 0.01 + 0.3 / 0.8 * 0.99.
+      EXPECT_NEAR(panel(), 0.38125, 1e-5);
+      EXPECT_NEAR(stored(), 0.5, 1e-6);
+    }
+    step("screensaver stop");
+    step("wait 3");
+    EXPECT_NEAR(panel(), before, 1e-6);
+    EXPECT_NEAR(stored(), combinedBefore, 1e-6);
+  }
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class InterfaceCommands : public ConsoleTest {
 };
 
 TEST_F(InterfaceCommands, MenuShowsTheStatusMenuAndClickSelectsByPath) {
+  // A menu of the test's own items in place of the app's.
+  menu->removeAllItems();
   auto catcher = std::make_shared<Panel>(Rect::make(0, 0, 1, 1), WindowStyle::borderless);  // any responder will do
   catcher->setActionHandler("pick:", [&](Object* sender) { sent.push_back(static_cast<MenuItem*>(sender)->title); });
   auto top = menu->addItem("Top item", "pick:");
@@ -66,9 +68,12 @@ TEST_F(InterfaceCommands, WindowsListTheOpenWindowsAndTheKeyWindowTakesPressType
   // The app's own colour enforcer window is open from launch on.
   EXPECT_EQ(step("windows"),
             (std::vector<std::string>{
-                "window 2 \"Color Enforcer Window\" kind=window level=1000 frame=0,0,1,1 alpha=0.003 visible",
-                "window 3 \"Custom Resolution\" kind=window level=0 frame=100,200,300,178 alpha=1 visible key",
-                "window 4 \"\" kind=window level=1000 frame=0,0,1536,960 alpha=0.5 hidden"}));
+                "window 2 \"Color Enforcer Window\" kind=window level=1000 frame=0,0,1,1 alpha=0.003 visible "
+                "collection=17 shadow=yes titlebar=no",
+                "window 3 \"Custom Resolution\" kind=window level=0 frame=100,200,300,178 alpha=1 visible key "
+                "collection=0 shadow=yes titlebar=yes",
+                "window 4 \"\" kind=window level=1000 frame=0,0,1536,960 alpha=0.5 hidden collection=0 shadow=yes "
+                "titlebar=no"}));
   EXPECT_TRUE(step("press Add").empty());
   EXPECT_TRUE(step("type width 2560 px").empty());
   EXPECT_EQ(width->stringValue, "2560 px");

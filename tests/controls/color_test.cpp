@@ -159,7 +159,7 @@ TEST_F(ColorTest, NeutralValuesGiveTheTablesBackAsTheDisplayNeedsThem) {
   }
 }
 
-TEST_F(ColorTest, TablesAreWrittenWithTheLengthReadAtCreation) {
+TEST_F(ColorTest, TablesAreWrittenWithTheLengthOfTheLatestRead) {
   launch();
   auto c = color(kPlain);
   ASSERT_EQ(c->colorTableSampleCount, 256u);
@@ -168,13 +168,36 @@ TEST_F(ColorTest, TablesAreWrittenWithTheLengthReadAtCreation) {
   markLog();
   c->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
   EXPECT_TRUE(loggedContains("Colortable integrity check aborted due to erroneous sample count "));
-  // A re-read at reset keeps the length: the whole ramp is still written.
+  // A re-read takes the new length: the first 128 entries span the display's whole ramp.
   c->resetColorTable(true);
+  EXPECT_EQ(c->colorTableSampleCount, 128u);
   c->setValue(Control::softwareBrightness, ControlInput(0.6f), true);
+  auto t = tables(kPlain);
+  EXPECT_NEAR(t.red[255], 0.6f * 127.0f / 255.0f, 1e-5f);
+  EXPECT_NEAR(t.red[0], 0.0f, 1e-6f);
+
+  // A read that reports no entries: nothing is written, and the write says so.
+  ASSERT_TRUE(sim::forceGammaSampleCount(kPlain, 0));
+  c->resetColorTable(true);
+  const auto writes = sim::displayState(kPlain)->systemGammaWrites;
+  const auto before = tables(kPlain);
+  markLog();
+  c->setValue(Control::softwareBrightness, ControlInput(0.4f), true);
+  EXPECT_FALSE(c->writeTables());
+  EXPECT_EQ(sim::displayState(kPlain)->systemGammaWrites, writes);
+  EXPECT_EQ(tables(kPlain).red, before.red);
+  EXPECT_TRUE(loggedContains("Color table of display 3 not written: the last read of the display's tables "
+                             "reported no entries"));
+
+  // The next read with the full length is used again.
+  ASSERT_TRUE(sim::forceGammaSampleCount(kPlain, std::nullopt));
+  c->resetColorTable(true);
   EXPECT_EQ(c->colorTableSampleCount, 256u);
-  const auto t = tables(kPlain);
-  EXPECT_NEAR(t.red[255], 0.6f, 1e-5f);
-  EXPECT_NEAR(t.red[128], 0.6f * 128.0f / 255.0f, 1e-5f);
+  c->setValue(Control::softwareBrightness, ControlInput(0.7f), true);
+  EXPECT_TRUE(c->writeTables());
+  t = tables(kPlain);
+  EXPECT_NEAR(t.red[255], 0.7f, 1e-5f);
+  EXPECT_NEAR(t.red[128], 0.7f * 128.0f / 255.0f, 1e-5f);
 }
 
 TEST_F(ColorTest, UpscalePeakFollowsTheHeadroomWithItsFallbacks) {

@@ -160,6 +160,44 @@ TEST(EDIDParser, DescriptorsOfEachKind) {
   EXPECT_EQ(d[3].kind, Kind::dummy);
 }
 
+// Text descriptors as monitors really send them: the text ends at the first
+// line feed or NUL, and is trimmed of white space at both ends.
+TEST(EDIDParser, DescriptorTextEndsAtItsTerminator) {
+  struct Case {
+    const char* what;
+    Bytes descriptor;  // the 18 bytes of the descriptor
+    const char* text;
+  };
+  const Case cases[] = {
+      {"line feed then NULs", {0, 0, 0, 0xFC, 0, 0x43, 0x69, 0x6E, 0x65, 0x6D, 0x61, 0x20, 0x48, 0x44, 0x0A, 0, 0, 0},
+       "Cinema HD"},
+      {"NUL then line feed", {0, 0, 0, 0xFC, 0, 0x35, 0x35, 0x53, 0x34, 0x33, 0x31, 0, 0x0A, 0, 0, 0, 0, 0}, "55S431"},
+      {"text after the line feed",
+       {0, 0, 0, 0xFC, 0, 0x4C, 0x39, 0x57, 0x0A, 0x34, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+       "L9W"},
+      {"line feed then spaces",
+       {0, 0, 0, 0xFC, 0, 'U', '2', '7', '2', '0', 'Q', 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+       "U2720Q"},
+      {"NUL padding, no line feed", {0, 0, 0, 0xFF, 0, 'A', 'B', '1', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0}, "AB12"},
+      {"13 characters, no terminator",
+       {0, 0, 0, 0xFE, 0, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M'},
+       "ABCDEFGHIJKLM"},
+      {"leading blanks",
+       {0, 0, 0, 0xFC, 0, ' ', ' ', 'W', 'i', 'd', 'e', ' ', '2', '4', 0x0A, 0x20, 0x20, 0x20},
+       "Wide 24"},
+      {"control characters only", {0, 0, 0, 0xFC, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x0B, 0x1B, 0x7F, 0x1F}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.descriptor.size(), 18u);
+    std::map<std::size_t, std::uint8_t> bytes;
+    for (std::size_t i = 0; i < 18; ++i) bytes[72 + i] = c.descriptor[i];
+    auto p = EDIDParser::make(block(bytes));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->descriptors.get()[1].text, c.text);
+  }
+}
+
 TEST(EDIDParser, EveryMonitorOfTheDefaultMachineParses) {
   std::string error;
   auto machine = platform::sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);

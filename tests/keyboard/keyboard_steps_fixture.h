@@ -23,6 +23,7 @@
 #include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
+#include "support/ddc_wire.h"
 
 namespace orvane_test {
 
@@ -96,18 +97,6 @@ class KeyboardStepsTest : public AppTest {
   // Every display is a target, except those whose keyboard control is off.
   void targetAll() { setAppInteger(orvane::PrefKey::videoKeyboardControlTarget, 9); }
 
-  // The values the monitor was set to on its bus (Set VCP of `code`), in order.
-  static std::vector<int> setsOnBus(std::uint32_t id, std::uint8_t code, std::size_t from = 0) {
-    std::vector<int> out;
-    auto trace = platform::sim::i2cTraceOf(id);
-    for (std::size_t i = from; i < trace.size(); ++i) {
-      const auto& sent = trace[i].sent;
-      // 51 84 03 CODE HI LO CHK: a Set VCP Feature request.
-      if (sent.size() == 7 && sent[0] == 0x51 && sent[1] == 0x84 && sent[2] == 0x03 && sent[3] == code)
-        out.push_back(sent[4] << 8 | sent[5]);
-    }
-    return out;
-  }
   static std::vector<platform::sim::OSDShow> bezelsSince(std::size_t from) {
     auto all = platform::sim::osdShows();
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};

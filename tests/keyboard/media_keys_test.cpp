@@ -382,10 +382,16 @@ TEST_F(MediaKeysTest, OnScreenDisplay) {
   orvane::NativeOSD::show(kNorvik, orvane::Control::gamma, std::nullopt, 12, 64, orvane::NativeOSD::iconSize,
                           orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
   EXPECT_FALSE(windows[0]->isVisible());
-  EXPECT_EQ(iconWindows().size(), 2u);
-  // After the delay and the fade every window is closed and released.
+  auto shown = iconWindows();
+  EXPECT_EQ(shown.size(), 2u);
+  shown.push_back(windows[0]);
+  // After the delay and the fade every window is closed, and the app keeps it with its closed windows.
   advance(2.5);
   EXPECT_TRUE(iconWindows().empty());
+  for (const auto& w : shown) {
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_NE(std::find(orvane::closedWindows.begin(), orvane::closedWindows.end(), w), orvane::closedWindows.end());
+  }
   EXPECT_EQ(orvane::NativeOSD::iconWindowCount(), 0u);
   EXPECT_EQ(orvane::NativeOSD::textWindowCount(), 0u);
 }

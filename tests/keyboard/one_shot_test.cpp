@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
+#include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
@@ -17,8 +18,8 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/window.h"
+#include "support/ddc_wire.h"
 #include "virtual/dummy.h"
-#include "virtual/stand_in/recorded_calls.h"
 #include "virtual/stream_view_controller.h"
 
 namespace orvane_test {
@@ -55,25 +56,7 @@ class OneShotTest : public AppTest {
   static void setFor(const orvane::Display& d, PrefKey key, platform::Value value) {
     orvane::prefs().set(d.prefsKey(key), std::move(value));
   }
-  // The values the monitor was set to (Set VCP of `code`) since `from`.
-  static std::vector<int> setsOnBus(std::uint32_t id, std::uint8_t code, std::size_t from = 0) {
-    std::vector<int> out;
-    auto trace = sim::i2cTraceOf(id);
-    for (std::size_t i = from; i < trace.size(); ++i) {
-      const auto& sent = trace[i].sent;
-      if (sent.size() == 7 && sent[0] == 0x51 && sent[1] == 0x84 && sent[2] == 0x03 && sent[3] == code)
-        out.push_back(sent[4] << 8 | sent[5]);
-    }
-    return out;
-  }
   static std::size_t traceSize(std::uint32_t id) { return sim::i2cTraceOf(id).size(); }
-  static std::vector<std::string> callsSince(std::size_t from) {
-    std::vector<std::string> out;
-    const auto& calls = orvane::virtualCalls();
-    for (std::size_t i = from; i < calls.size(); ++i)
-      out.push_back(calls[i].operation + (calls[i].arguments.empty() ? "" : " " + calls[i].arguments));
-    return out;
-  }
   // The symbols of the visible OSD icon windows.
   static std::vector<std::string> iconsShown() {
     std::vector<std::string> out;
@@ -239,13 +222,14 @@ TEST_F(OneShotTest, ResolutionCommandsSwitchOnlyToAMatchingMode) {
 
 TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
   launch();
-  const auto from = orvane::virtualCalls().size();
   keyboard().startStopPIPWindow();
   auto norvik = display(kNorvik);
   ASSERT_TRUE(norvik->pipWindow) << "no virtual display: the first display that is not the main one";
+  EXPECT_TRUE(norvik->pipWindow->isVisible());
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 1);
   keyboard().startStopPIPWindow();
   EXPECT_FALSE(norvik->pipWindow);
-  EXPECT_EQ(callsSince(from), (std::vector<std::string>{"showPipWindow"}));
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 0);
   EXPECT_EQ(orvane::prefs().stringForKey(orvane::prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId)), norvik->prefsId());
 
   // A running picture-in-picture stream pauses and a paused full-screen stream resumes in one press.
@@ -258,7 +242,7 @@ TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
   norvik->fullScreenWindow = window(true);
   auto paused = std::make_shared<orvane::StreamViewController>();
   paused->isPaused = true;
-  orvane::setStreamViewController(norvik->fullScreenWindow, paused);
+  norvik->fullScreenWindow->setContentViewController(paused);
   auto helmar = display(kHelmar);
   helmar->fullScreenWindow = window(false);
   keyboard().togglePauseStreaming();
@@ -280,9 +264,13 @@ TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
 }
 
 TEST_F(OneShotTest, VirtualDisplaysConnectAndDisconnectUnlessTheirAssociationIsEnforced) {
-  // Two virtual displays kept in the settings: 7001 free, 7002 associated with the 27" monitor.
+  // Two virtual displays kept in the settings, connected in an earlier run:
+  // 7001 free, 7002 associated with the 27" monitor.
   platform::Array serials{platform::Value(7001), platform::Value(7002)};
   setApp(PrefKey::dummySerialList, platform::Value(serials));
+  for (std::uint32_t serial : {7001u, 7002u})
+    for (auto key : {PrefKey::isConnected, PrefKey::wasEverConnected})
+      orvane::prefs().set(orvane::dummyPrefsKey(key, serial), platform::Value(true));
   orvane::prefs().set(orvane::dummyPrefsKey(PrefKey::associatedDisplayPrefsId, 7002),
                       platform::Value(std::string("@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-")));
   launch();
@@ -290,38 +278,46 @@ TEST_F(OneShotTest, VirtualDisplaysConnectAndDisconnectUnlessTheirAssociationIsE
   ASSERT_EQ(dummies.size(), 2u);
   auto free = dummies[0], associated = dummies[1];
   ASSERT_TRUE(free->virtualDisplay && associated->virtualDisplay);
-  const auto from = orvane::virtualCalls().size();
+  // The window server's virtual displays, by the serial each was made for.
+  auto systemDisplayOf = [](std::uint32_t serial) -> platform::DisplayID {
+    for (const auto& v : sim::virtualDisplays())
+      if (v.serial == serial && v.online) return v.id;
+    return platform::kNoDisplay;
+  };
 
   keyboard().disconnectAllDummies();
   EXPECT_FALSE(free->virtualDisplay);
   EXPECT_FALSE(free->prefsBool(PrefKey::isConnected));
+  EXPECT_EQ(systemDisplayOf(7001), platform::kNoDisplay);
   EXPECT_TRUE(associated->virtualDisplay) << "its connection follows the associated display";
   keyboard().connectAllDummies();
   EXPECT_TRUE(free->virtualDisplay);
+  EXPECT_NE(systemDisplayOf(7001), platform::kNoDisplay);
   forcedPass();
   advance(1.0);
 
   // With the pointer on the associated dummy's display: disconnect refuses, reconnect cycles.
   ASSERT_TRUE(display(associated->virtualDisplay->displayID()));
   pointAt(associated->virtualDisplay->displayID());
+  const auto before = systemDisplayOf(7002);
   keyboard().disconnectDummyWithMouse();
-  EXPECT_TRUE(associated->virtualDisplay);
+  EXPECT_EQ(systemDisplayOf(7002), before);
   keyboard().reconnectDummyWithMouse();
-  EXPECT_TRUE(associated->virtualDisplay);
+  EXPECT_NE(systemDisplayOf(7002), before) << "made again";
+  EXPECT_NE(systemDisplayOf(7002), platform::kNoDisplay);
   orvane::prefs().set(associated->prefsKey(PrefKey::isDisableEnforceAssociatedConnect), platform::Value(true));
   forcedPass();  // the registry learns the reconnected display's new number
   advance(1.0);
   pointAt(associated->virtualDisplay->displayID());
-  markLog();
   keyboard().disconnectDummyWithMouse();
   EXPECT_FALSE(associated->virtualDisplay);
+  EXPECT_EQ(systemDisplayOf(7002), platform::kNoDisplay);
 
-  std::vector<std::string> expected{"disconnect", "connect onlyIfTemporarilyDisconnected false", "disconnect",
-                                    "connect onlyIfTemporarilyDisconnected false", "disconnect"};
-  EXPECT_EQ(callsSince(from), expected);
+  const auto freeBefore = systemDisplayOf(7001);
   keyboard().reconnectConnectedDummies();
-  expected.insert(expected.end(), {"disconnect", "connect onlyIfTemporarilyDisconnected false"});
-  EXPECT_EQ(callsSince(from), expected) << "only the connected one cycles";
+  EXPECT_NE(systemDisplayOf(7001), freeBefore) << "the connected one cycles";
+  EXPECT_NE(systemDisplayOf(7001), platform::kNoDisplay);
+  EXPECT_EQ(systemDisplayOf(7002), platform::kNoDisplay) << "the disconnected one stays so";
 }
 
 TEST_F(OneShotTest, NightShiftAndTrueToneToggleAndShowTheirSymbol) {
@@ -354,8 +350,11 @@ TEST_F(OneShotTest, ResetDisplayControllerShowsItsSymbolOnEveryTarget) {
 TEST_F(OneShotTest, QuitAsksTheApplicationToTerminate) {
   launch();
   const int before = platform::Application::shared()->terminateRequests();
+  markLog();
   keyboard().quitApp();
   EXPECT_EQ(platform::Application::shared()->terminateRequests(), before + 1);
+  EXPECT_TRUE(loggedContains("quitApp keyboard event registered"));
+  EXPECT_TRUE(loggedContains("terminate: requested by keyboard"));
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
+#include "platform/sim/display_streams.h"
 #include "platform/sim/system.h"
 #include "platform/widgets/window.h"
-#include "virtual/stand_in/recorded_calls.h"
 
 namespace orvane_test {
 namespace {
@@ -19,6 +19,7 @@ using orvane::PrefKey;
 // machines/default.json: display 2 is 1920x1080 points, display 1 the main built-in one.
 constexpr std::uint32_t kBuiltIn = 1;
 constexpr std::uint32_t kNorvik = 2;
+constexpr std::uint32_t kHelmar = 3;
 
 class StreamCropTest : public AppTest {
  protected:
@@ -35,10 +36,16 @@ class StreamCropTest : public AppTest {
   orvane::Keyboard& keyboard() { return *orvane::app->keyboard; }
   float value(const std::string& key) const { return orvane::prefs().floatForKey(key + norvik->prefsId()); }
   void set(const std::string& key, platform::Value v) { orvane::prefs().set(key + norvik->prefsId(), std::move(v)); }
+  // The 27" monitor streams full screen onto the 24" one (not the main display) and crops.
   void fullScreenCropping() {
-    norvik->fullScreenWindow =
-        platform::Window::create(platform::makeRect(0, 0, 100, 100), platform::WindowStyle::borderless);
     set("isFullScreenWindowPartial", platform::Value(true));
+    norvik->startFullScreenStream(kHelmar);
+    ASSERT_TRUE(norvik->fullScreenWindow);
+  }
+  // The source rectangle of the newest capture of the 27" monitor.
+  static std::optional<platform::Rect> capturedRect() {
+    auto all = sim::displayStreams();
+    return all.empty() ? std::nullopt : all.back().sourceRect;
   }
   // One step of a hold that has made `count` steps.
   void step(const std::string& kind, const std::string& field, double direction, std::int64_t count) {
@@ -60,7 +67,10 @@ TEST_F(StreamCropTest, TheNthStepOfAHoldMovesByNPointsOfTheSource) {
   const float now = value("fullScreenWindowPartialWidth");
   step("fullScreen", "Width", -1.0, 0);
   EXPECT_FLOAT_EQ(value("fullScreenWindowPartialWidth"), now);
-  EXPECT_EQ(orvane::virtualCalls().back().operation, "updateFullScreenStream");
+  // Each step re-creates the stream's capture with the new crop.
+  ASSERT_TRUE(capturedRect());
+  EXPECT_FLOAT_EQ(capturedRect()->size.width, 1920 * now);
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 1);
 }
 
 TEST_F(StreamCropTest, EdgesStayWithinTheSourceAndSizesAboveTheirFloor) {
@@ -89,13 +99,12 @@ TEST_F(StreamCropTest, EdgesStayWithinTheSourceAndSizesAboveTheirFloor) {
 }
 
 TEST_F(StreamCropTest, CroppingOffOrNoSizeLeavesTheCropAlone) {
-  norvik->fullScreenWindow =
-      platform::Window::create(platform::makeRect(0, 0, 100, 100), platform::WindowStyle::borderless);
+  norvik->startFullScreenStream(kHelmar);
   set("fullScreenWindowPartialHeight", platform::Value(0.5f));
-  const auto calls = orvane::virtualCalls().size();
+  const auto captures = sim::displayStreams().size();
   step("fullScreen", "Height", +1.0, 1);
   EXPECT_FLOAT_EQ(value("fullScreenWindowPartialHeight"), 0.5f);
-  EXPECT_EQ(orvane::virtualCalls().size(), calls) << "cropping is off: no display qualifies";
+  EXPECT_EQ(sim::displayStreams().size(), captures) << "cropping is off: no display qualifies";
 
   // A display that reports a height of 0 is refused before the division.
   set("isFullScreenWindowPartial", platform::Value(true));
@@ -106,32 +115,62 @@ TEST_F(StreamCropTest, CroppingOffOrNoSizeLeavesTheCropAlone) {
   EXPECT_TRUE(loggedContains("reports a size of 0"));
 }
 
-TEST_F(StreamCropTest, PictureInPictureStepsRefitTheWindowTurnedOrNot) {
-  norvik->showPipWindow();
+// Each step re-creates the capture with the new crop and re-fits the window at
+// once, keeping the side the step did not change (turned, the other one).
+TEST_F(StreamCropTest, PictureInPictureStepsRestartTheCaptureAndRefitTheWindowTurnedOrNot) {
   set("isPipWindowPartial", platform::Value(true));
-  auto fit = [this](const std::string& field) {
-    step("pip", field, +1.0, 1);
-    const auto& calls = orvane::virtualCalls();
-    EXPECT_EQ(calls[calls.size() - 2].operation, "restartPipStream");
-    return calls.back().arguments;
+  set("pipWindowPartialWidth", platform::Value(0.5f));
+  set("pipWindowPartialHeight", platform::Value(0.5f));
+  norvik->showPipWindow();
+  auto& window = *norvik->pipWindow;
+  struct Case {
+    const char* field;
+    bool keepsWidth;
   };
-  const std::string keepWidth = "restoreFrame false keepWidth true keepHeight false noAnimation true";
-  const std::string keepHeight = "restoreFrame false keepWidth false keepHeight true noAnimation true";
-  EXPECT_EQ(fit("Height"), keepWidth);
-  EXPECT_EQ(fit("Width"), keepHeight);
+  auto check = [&](const Case& c) {
+    SCOPED_TRACE(c.field);
+    const auto before = window.frame();
+    const auto streamsBefore = sim::displayStreams().size();
+    step("pip", c.field, +1.0, 1);
+    const auto all = sim::displayStreams();
+    ASSERT_EQ(all.size(), streamsBefore + 1) << "a new capture";
+    EXPECT_EQ(sim::runningStreamCount(kNorvik), 1) << "the old one stopped";
+    const float width = value("pipWindowPartialWidth"), height = value("pipWindowPartialHeight");
+    ASSERT_TRUE(all.back().sourceRect);
+    EXPECT_FLOAT_EQ(all.back().sourceRect->size.width, 1920 * width);
+    EXPECT_FLOAT_EQ(all.back().sourceRect->size.height, 1080 * height);
+    const auto after = window.frame();
+    if (c.keepsWidth) {
+      EXPECT_EQ(after.size.width, before.size.width);
+      EXPECT_NE(after.size.height, before.size.height);
+    } else {
+      EXPECT_EQ(after.size.height, before.size.height);
+      EXPECT_NE(after.size.width, before.size.width);
+    }
+    EXPECT_EQ(after.maxY(), before.maxY()) << "the top edge stays";
+    EXPECT_FALSE(window.lastFrameChangeAnimated());
+  };
+  check({"Height", true});
+  check({"Width", false});
   set("pipRotateBy", platform::Value(-90.0f));
-  EXPECT_EQ(fit("Width"), keepWidth);
-  EXPECT_EQ(fit("Height"), keepHeight);
+  norvik->showPipWindow();
+  check({"Width", true});
+  check({"Height", false});
 }
 
 TEST_F(StreamCropTest, TheToggleFlipsCroppingAndASecondRestoresIt) {
   norvik->showPipWindow();
   keyboard().perform(orvane::ShortcutName::pipPartialToggle, orvane::StepSource::repeatLoop);
   EXPECT_TRUE(orvane::prefs().boolForKey("isPipWindowPartial" + norvik->prefsId()));
-  EXPECT_EQ(orvane::virtualCalls().back().arguments,
-            "restoreFrame false keepWidth false keepHeight false noAnimation false");
+  auto last = sim::displayStreams().back();
+  EXPECT_EQ(last.state, sim::DisplayStreamRecord::State::running);
+  EXPECT_EQ(last.sourceRect, platform::makeRect(0, 0, 1920, 1080)) << "no crop stored: the whole display";
+  EXPECT_TRUE(norvik->pipWindow->lastFrameChangeAnimated()) << "re-fitted as a refresh is";
   keyboard().togglePartial("pip");
   EXPECT_FALSE(orvane::prefs().boolForKey("isPipWindowPartial" + norvik->prefsId()));
+  last = sim::displayStreams().back();
+  EXPECT_FALSE(last.sourceRect);
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 1);
 }
 
 }  // namespace

@@ -133,7 +133,10 @@ TEST_F(GraphicsConfiguration, RefusedChangesReportTheirStatusAndChangeNothing) {
   EXPECT_TRUE(calls_.empty());
   auto log = sim::transactionLog();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(sim::describeTransaction(log[0]), "cancel");
+  // Every change stays in the record with the window server's answer.
+  EXPECT_EQ(sim::describeTransaction(log[0]),
+            "origin 99 (0, 0) refused (illegalArgument); mode 2 #77 refused (illegalArgument); "
+            "mirror 2 of 2 refused (illegalArgument); mirror 2 of 99 refused (illegalArgument); cancel");
   EXPECT_EQ(sim::describeTransaction(log[1]), "origin 3 (0, 900); complete permanently (failure)");
   EXPECT_EQ(log[2].status, GraphicsStatus::cannotComplete);
 
@@ -154,14 +157,20 @@ TEST_F(GraphicsConfiguration, ADisabledDisplayStaysListedButOffline) {
   EXPECT_FALSE(displayIsActive(kWide));
   EXPECT_EQ(displayBounds(kWide), Rect{});
   for (auto& s : screens()) EXPECT_NE(s.displayID, kWide);
+  // The square display beyond it moves up to the panel.
+  EXPECT_EQ(displayBounds(kSquare), makeRect(1440, 0, 1280, 1024));
   advance(0);
-  EXPECT_EQ(calls_.back(), (Call{kWide, F::disabled | F::desktopShapeChanged}));
+  std::erase_if(calls_, [](const Call& c) { return c.flags == F::beginConfiguration; });
+  EXPECT_EQ(calls_, (std::vector<Call>{{kWide, F::disabled | F::desktopShapeChanged},
+                                       {kSquare, F::moved | F::desktopShapeChanged}}));
 
+  // Switched on again, it comes back where it was and the square one makes way.
   c = begin();
   ASSERT_EQ(configureDisplayEnabled(c, kWide, true), GraphicsStatus::success);
   ASSERT_EQ(completeConfiguration(c, ConfigureOption::permanently), GraphicsStatus::success);
   EXPECT_TRUE(displayIsOnline(kWide));
   EXPECT_EQ(displayBounds(kWide), makeRect(1440, 0, 1920, 1080));
+  EXPECT_FALSE(displayBounds(kSquare).intersects(displayBounds(kWide)));
 }
 
 TEST_F(GraphicsConfiguration, ARemovedCallbackHearsNothingMoreEvenIfAlreadyQueued) {
@@ -175,7 +184,7 @@ TEST_F(GraphicsConfiguration, ARemovedCallbackHearsNothingMoreEvenIfAlreadyQueue
   EXPECT_EQ(screenNotifications_, 1);
 }
 
-TEST_F(GraphicsConfiguration, ATransactionThatChangesNothingAnnouncesNothing) {
+TEST_F(GraphicsConfiguration, ATransactionThatChangesNothingIsAnnouncedOnlyWhenSwitchedOn) {
   auto c = begin();
   ASSERT_EQ(configureDisplayOrigin(c, kPanel, 0, 0), GraphicsStatus::success);
   ASSERT_EQ(configureDisplayOrigin(c, kWide, 1440, 0), GraphicsStatus::success);
@@ -184,6 +193,22 @@ TEST_F(GraphicsConfiguration, ATransactionThatChangesNothingAnnouncesNothing) {
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(screenNotifications_, 0);
   EXPECT_EQ(sim::transactionLog().size(), 1u);
+
+  // With the switch on, the same transaction is announced for each display it
+  // configured, without change flags; a refused change names no display.
+  sim::announceUnchangedConfigurations(true);
+  c = begin();
+  ASSERT_EQ(configureDisplayOrigin(c, kWide, 1440, 0), GraphicsStatus::success);
+  ASSERT_EQ(configureDisplayMode(c, kPanel, 1), GraphicsStatus::success);
+  ASSERT_EQ(configureDisplayOrigin(c, kPanel, 0, 0), GraphicsStatus::success);
+  ASSERT_EQ(configureDisplayOrigin(c, 99, 0, 0), GraphicsStatus::illegalArgument);
+  ASSERT_EQ(completeConfiguration(c, ConfigureOption::permanently), GraphicsStatus::success);
+  advance(0);
+  EXPECT_EQ(calls_, (std::vector<Call>{{kWide, F::beginConfiguration},
+                                       {kPanel, F::beginConfiguration},
+                                       {kWide, 0},
+                                       {kPanel, 0}}));
+  EXPECT_EQ(screenNotifications_, 1);
 }
 
 }  // namespace

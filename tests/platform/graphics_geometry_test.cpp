@@ -1,10 +1,13 @@
-// Display lists, bounds against screen frames, the main display and mirror sets.
+// Display lists, bounds against screen frames, the main display, mirror sets
+// and cursor moves.
 #include <gtest/gtest.h>
 
+#include "platform/graphics/cursor.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 #include "platform/graphics/screens.h"
+#include "platform/input/events.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
@@ -215,6 +218,21 @@ TEST_F(GraphicsGeometry, IdentityNumbersAndUnknownDisplays) {
   EXPECT_EQ(displaySerialNumber(unknown), 0u);
   EXPECT_EQ(displayBounds(unknown), Rect{});
   EXPECT_EQ(displayMirrorsDisplay(unknown), kNoDisplay);
+}
+
+TEST_F(GraphicsGeometry, MovingTheCursorToAPointOfADisplayMovesTheMouseAndIsRecorded) {
+  // The wide display sits right of the 900-point-high panel; AppKit counts y up from the panel's bottom.
+  place({{kWide, 1440, -100}});
+  EXPECT_EQ(moveCursorToPoint(kWide, {20, 20}), GraphicsStatus::success);
+  EXPECT_EQ(mouseLocation(), (Point{1460, 980}));
+  EXPECT_EQ(moveCursorToPoint(99, {20, 20}), GraphicsStatus::illegalArgument);
+  EXPECT_EQ(mouseLocation(), (Point{1460, 980})) << "the cursor stays";
+  const auto moves = sim::cursorMoves();
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_EQ(moves[0].display, kWide);
+  EXPECT_EQ(moves[0].point, (Point{20, 20}));
+  EXPECT_EQ(moves[0].location, (Point{1460, 980}));
+  EXPECT_EQ(moves[1].status, GraphicsStatus::illegalArgument);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cairo.h>
+#include <numbers>
 
+#include "platform/graphics/display_stream.h"
 #include "platform/graphics/gamma.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/pictures.h"
@@ -14,6 +15,7 @@
 #include "platform/widgets/slider.h"
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
+#include "support/png_pixels.h"
 
 using namespace platform;
 
@@ -118,21 +120,7 @@ TEST_F(Drawing, SymbolsExistFromMacOS11AndAssetsComeFromTheAppsCatalogue) {
   EXPECT_EQ(styled.symbolConfiguration->mode, SymbolRenderingMode::hierarchical);
 }
 
-// The pixel of a PNG file at (x, y) from the top left, as grey 0...255.
-struct Png {
-  cairo_surface_t* surface;
-  explicit Png(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
-  ~Png() { cairo_surface_destroy(surface); }
-  bool valid() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  int width() const { return cairo_image_surface_get_width(surface); }
-  int height() const { return cairo_image_surface_get_height(surface); }
-  int grey(int x, int y) const {
-    cairo_surface_flush(surface);
-    const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    const auto pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
-    return static_cast<int>(((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3);
-  }
-};
+using orvane_test::Png;
 
 TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
   bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
@@ -224,6 +212,61 @@ TEST_F(Drawing, ATranslucentViewIsCompositedAtItsAlpha) {
   ASSERT_TRUE(png.valid());
   EXPECT_NEAR(png.grey(25, 50), 128, 2);
   EXPECT_EQ(png.grey(75, 50), 255);
+}
+
+TEST_F(Drawing, ALayerShowsItsSurfacesDisplayTurnedByItsTransform) {
+  bootMachineFile("three_displays.json");
+  // A red window over the left half of display 2 (1920 x 1080 at 1440, 0; the
+  // main display is 900 points high, so its bottom is at y = -180 for AppKit).
+  auto left = Window::create(Rect::make(1440, -180, 960, 1080), WindowStyle::borderless);
+  left->backgroundColor = Color{1, 0, 0, 1};
+  left->orderFrontRegardless();
+  auto root = std::make_shared<View>(Rect::make(0, 0, 192, 108));
+  auto picture = std::make_shared<View>(Rect::make(0, 0, 192, 108));
+  picture->setWantsLayer(true);
+  root->addSubview(picture);
+  const auto& layer = picture->layer();
+  layer->anchorPoint = {0.5, 0.5};
+  layer->position = {96, 54};
+  layer->contents = std::make_shared<Surface>(1, 1920, 1080, fourCharCode("BGRA"), 2, Rect::make(0, 0, 1920, 1080));
+
+  const Transform3D turned = Transform3D::makeRotation(std::numbers::pi, 0, 0, 1);
+  struct Case {
+    const char* what;
+    Transform3D transform;
+    double redMinX;
+  };
+  const Case cases[] = {
+      {"as it is", Transform3D::identity(), 0},
+      {"turned half round", turned, 96},
+      {"flipped left to right", Transform3D::scale(Transform3D::identity(), -1, 1, 1), 96},
+      {"turned half round and flipped left to right", Transform3D::scale(turned, -1, 1, 1), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer->transform = c.transform;
+    RecordingContext cx;
+    sim::drawViewTree(*root, cx);
+    std::optional<Rect> red;
+    for (auto& op : cx.ops())
+      if (op.kind == DrawOp::Kind::fillRect && op.color.red == 1 && op.color.green == 0) red = op.rect;
+    ASSERT_TRUE(red) << "the window on the display shows in the picture";
+    EXPECT_NEAR(red->minX(), c.redMinX, 1e-9);
+    EXPECT_NEAR(red->size.width, 96, 1e-9) << "the display scaled to the layer";
+    EXPECT_NEAR(red->size.height, 108, 1e-9);
+  }
+
+  // The window's picture shows it the same way: turned half round, the red half is on the right.
+  layer->transform = turned;
+  auto window = Window::create(Rect::make(0, 0, 192, 108), WindowStyle::borderless);
+  window->contentView()->addSubview(picture);
+  const std::string path = (home() / "stream.png").string();
+  std::string why;
+  ASSERT_TRUE(sim::writeWindowPicture(*window, path, why)) << why;
+  Png png(path);
+  ASSERT_TRUE(png.valid());
+  EXPECT_LT(png.redness(48, 54), 20);
+  EXPECT_GT(png.redness(144, 54), 100);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST_F(Menus, TheDumpShowsEveryItemOnItsLine) {
                 "  \"Inner\" action=\"\" disabled",
                 "\"\" view disabled",
                 "  view 0,0,260,30",
-                "    slider 0,0,100,21 id=level value=0.5 range=0..1 action=act:",
+                "    slider 0,0,100,28 id=level value=0.5 range=0..1 action=act:",
                 "\"Quit\" action=terminate: key=q",
             }));
 }

@@ -3,6 +3,7 @@
 #include "platform/core/clock.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/animation_context.h"
+#include "platform/widgets/appearance_theme.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/scroll_view.h"
@@ -66,6 +67,19 @@ TEST_F(Views, AppearanceIsInheritedFromViewWindowApplicationAndSystem) {
   EXPECT_EQ(child->effectiveAppearance(), AppearanceName::aqua);
 }
 
+TEST_F(Views, TheSystemThemeSwitchesTheAppearanceTheKitFollows) {
+  auto view = std::make_shared<View>();
+  EXPECT_EQ(appearanceThemeLegacy(), AppearanceTheme::light);
+  setAppearanceThemeLegacy(AppearanceTheme::dark);
+  EXPECT_EQ(view->effectiveAppearance(), AppearanceName::darkAqua);
+  EXPECT_EQ(appearanceThemeLegacy(), AppearanceTheme::dark);
+  setAppearanceThemeLegacy(AppearanceTheme::light);
+  EXPECT_EQ(view->effectiveAppearance(), AppearanceName::aqua);
+  // A dark appearance set by the system's own settings reads as the dark theme.
+  sim::setSystemAppearance(AppearanceName::vibrantDark);
+  EXPECT_EQ(appearanceThemeLegacy(), AppearanceTheme::dark);
+}
+
 TEST_F(Views, ALabelFitsItsTextAtTheFontsFixedMetrics) {
   auto label = TextField::labelWithString("0123456789");
   EXPECT_EQ(label->frame().size, (Size{82, 16}));  // 10 x 7.8 + 4, one line of 16
@@ -113,6 +127,29 @@ TEST_F(Views, SliderKeepsItsValueInRangeAndPlacesBarAndKnobFromItsFrame) {
   slider->isEnabled = false;
   EXPECT_FALSE(sim::slide(*slider, 0.3));
   EXPECT_DOUBLE_EQ(slider->doubleValue(), 0.7);
+}
+
+// A slider whose action takes it out of its window (a menu rebuilt while the
+// person drags it) still finishes the drag: the button comes up on it.
+TEST_F(Views, ASliderItsOwnActionRemovesFinishesTheDrag) {
+  auto box = std::make_shared<View>();
+  std::vector<std::string> actions;
+  std::weak_ptr<Slider> weak;
+  {
+    auto slider = Slider::make(0, 0, 1, nullptr, "moved:");
+    slider->onAction = [&](Control& c) {
+      actions.push_back(pressedMouseButtons() ? "down" : "up");
+      c.removeFromSuperview();
+    };
+    box->addSubview(slider);
+    weak = slider;
+  }
+  Slider* const held = box->subviews().front().get() == weak.lock().get() ? weak.lock().get() : nullptr;
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(sim::slide(*held, 0.5));  // only the box holds it
+  EXPECT_EQ(actions, (std::vector<std::string>{"down", "up"}));
+  EXPECT_TRUE(box->subviews().empty());
+  EXPECT_TRUE(weak.expired()) << "gone once the drag is over";
 }
 
 TEST_F(Views, GridRowsColumnsAndMergedCells) {

@@ -62,8 +62,11 @@ TEST_F(Windows, TitledFrameHoldsTheTitleBarAndContent) {
   EXPECT_EQ(w->contentRect(), Rect::make(100, 100, 720, 405));
   w->setFrameOrigin({0, 0});
   EXPECT_EQ(w->contentRect().origin, (Point{0, 0}));
+  // Any frame's content, without moving the window.
+  EXPECT_EQ(w->contentRectForFrame(Rect::make(10, 20, 400, 300)), Rect::make(10, 20, 400, 300 - Window::kTitleBarHeight));
   w->setStyleMask(WindowStyle::borderless);  // the content keeps its size
   EXPECT_EQ(w->frame().size, (Size{720, 405}));
+  EXPECT_EQ(w->contentRectForFrame(Rect::make(10, 20, 400, 300)), Rect::make(10, 20, 400, 300));
   w->setAlphaValue(1.5);
   EXPECT_EQ(w->alphaValue(), 1.0);
 }

@@ -21,8 +21,11 @@ namespace sim = platform::sim;
 
 namespace {
 
-// The bar of a 225 x 21 slider at the origin, as the cell answers it on macOS 11 and later.
-constexpr double kX = 0.5, kY = 2, kW = 221, kH = 14;
+// The bar of a 225 x 28 slider at the origin, as the cell answers it on macOS
+// 11 and later (the slider is flipped: y runs down from its top edge), and
+// where the bar's bottom edge lies when drawn upright: 28 - 2 - 21.
+constexpr double kX = 0.5, kY = 2, kW = 221, kH = 21;
+constexpr double kDrawnY = 5;
 
 class KeenSliderTest : public orvane_test::FreshMachine {
  protected:
@@ -30,7 +33,7 @@ class KeenSliderTest : public orvane_test::FreshMachine {
     FreshMachine::SetUp();
     bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
     bar = KeenSlider::make(0, 0, 1, nullptr, platform::Action("valueChanged:"));
-    bar->setFrame(Rect::make(0, 0, 225, 21));
+    bar->setFrame(Rect::make(0, 0, 225, 28));
     bar->onAction = [this](platform::Control&) { ++actions; };
   }
 
@@ -78,7 +81,7 @@ TEST_F(KeenSliderTest, TheLevelAndKnobFollowThePosition) {
     const auto ops = draw();
     // Track, level, ten shadow steps, knob fill, knob outline, track outline.
     ASSERT_EQ(ops.size(), 15u);
-    EXPECT_EQ(ops[0].rect, Rect::make(kX, kY, kW, kH));
+    EXPECT_EQ(ops[0].rect, Rect::make(kX, kDrawnY, kW, kH));
     EXPECT_EQ(ops[0].color, (platform::Color{0, 0, 0, 0.2}));
     EXPECT_NEAR(ops[1].rect.size.width, c.levelWidth, 1e-4);
     EXPECT_EQ(ops[1].color, platform::Color::white());
@@ -113,7 +116,7 @@ TEST_F(KeenSliderTest, DotsGrowAndShowTheirLetterNearTheKnob) {
     ASSERT_EQ(spots.size(), 1u);
     EXPECT_NEAR(spots[0].radius, c.radius, 1e-4);
     EXPECT_NEAR(spots[0].rect.origin.x, kX + kH / 2 - c.radius + (0.5 - c.distance) * (kW - kH), 1e-3);
-    EXPECT_NEAR(spots[0].rect.origin.y, kY + kH / 2 - c.radius, 1e-4);
+    EXPECT_NEAR(spots[0].rect.origin.y, kDrawnY + kH / 2 - c.radius, 1e-4);
     EXPECT_NEAR(spots[0].color.alpha, c.alpha, 1e-4);
     const auto text = letters(ops);
     if (c.letterSize) {
@@ -166,7 +169,7 @@ TEST_F(KeenSliderTest, ADarkAppearanceDrawsALightTrackWithoutOutline) {
   bar->setDoubleValue(0.5);
   const auto ops = draw();
   EXPECT_TRUE(bar->keenCell()->isDark);
-  EXPECT_EQ(ops[0].rect, Rect::make(kX - 0.5, kY - 0.5, kW + 1, kH + 1));
+  EXPECT_EQ(ops[0].rect, Rect::make(kX - 0.5, kDrawnY - 0.5, kW + 1, kH + 1));
   EXPECT_EQ(ops[0].radius, (kH + 1) / 2);
   EXPECT_EQ(ops[0].color, (platform::Color{1, 1, 1, 0.2}));
   EXPECT_EQ(ops[14].color.alpha, 0);
@@ -226,7 +229,7 @@ TEST_F(KeenSliderTest, APulseFlashesABlueCircleThatFadesAway) {
   bar->pulse(1);
   ASSERT_EQ(bar->subviews().size(), 2u);
   const auto left = bar->subviews()[0], right = bar->subviews()[1];
-  EXPECT_EQ(left->frame(), Rect::make(1, 21 / 2.0 - 11.5, 20, 20));
+  EXPECT_EQ(left->frame(), Rect::make(1, 28 / 2.0 - 11.5, 20, 20));
   EXPECT_EQ(right->frame().origin.x, kW - 20);
   ASSERT_TRUE(left->layer());
   ASSERT_EQ(left->layer()->sublayers().size(), 1u);

@@ -88,7 +88,7 @@ TEST_F(ResolutionSliderTest, StopsDotsAndTheCurrentMode) {
   // Five stops: sizes only, no percentage.
   EXPECT_FALSE(slider->isShowPercentage);
   EXPECT_EQ(boxes(), "1920x1080|");
-  EXPECT_EQ(slider->view->frame(), platform::Rect::make(12, 8, 249, 30));
+  EXPECT_EQ(slider->view->frame(), platform::Rect::make(12, 8, 249, 37));
   EXPECT_EQ(slider->icon->frame(), platform::Rect::make(18, 12, 15, 15));
   EXPECT_EQ(slider->icon->image->name, "rectangle.stack");
 }

@@ -14,6 +14,7 @@
 #include "ui/controller_slider.h"
 #include "ui/generic_slider.h"
 #include "ui/menu_slider_items.h"
+#include "virtual/stream_view_controller.h"
 
 using namespace orvane;
 using platform::Rect;
@@ -58,10 +59,10 @@ class SliderRows : public orvane_test::AppTest {
 TEST_F(SliderRows, TheStandardRowLaysOutBarIconBoxesAndCaption) {
   auto slider = GenericSlider::make({}, percentText, "square.on.square.dashed", 0.5f, 0, 1, "Alpha:");
   auto view = slider->makeView(false);
-  EXPECT_EQ(view->frame(), Rect::make(12, 8, 249, 30));
+  EXPECT_EQ(view->frame(), Rect::make(12, 8, 249, 37));
   EXPECT_EQ(view->subviews(), (std::vector<std::shared_ptr<platform::View>>{
                                   slider->keenSlider, slider->icon, slider->valueBoxLeft, slider->valueBoxRight}));
-  EXPECT_EQ(slider->keenSlider->frame(), Rect::make(14, 3, 225, 21));
+  EXPECT_EQ(slider->keenSlider->frame(), Rect::make(14, 3, 225, 28));
   EXPECT_EQ(slider->icon->frame(), Rect::make(17.5, 11, 15, 15));
   EXPECT_EQ(iconName(*slider), "square.on.square.dashed");
   EXPECT_EQ(slider->valueBoxLeft->frame(), Rect::make(36, 13, 193, 12));
@@ -73,11 +74,11 @@ TEST_F(SliderRows, TheStandardRowLaysOutBarIconBoxesAndCaption) {
   // A caption only with "showSliderLabels" and a label.
   prefs().set(prefsKey(PrefKey::showSliderLabels), platform::Value(true));
   view = slider->makeView(false);
-  EXPECT_EQ(view->frame().size.height, 40);
+  EXPECT_EQ(view->frame().size.height, 47);
   ASSERT_EQ(view->subviews().size(), 5u);
-  EXPECT_EQ(view->subviews()[2]->frame(), Rect::make(14, 26, 195, 14));
+  EXPECT_EQ(view->subviews()[2]->frame(), Rect::make(14, 33, 195, 14));
   slider->label.clear();
-  EXPECT_EQ(slider->makeView(false)->frame().size.height, 30);
+  EXPECT_EQ(slider->makeView(false)->frame().size.height, 37);
 }
 
 TEST_F(SliderRows, BeforeMacOS11TheIconAndBoxesMove) {
@@ -267,8 +268,13 @@ TEST_F(SliderRows, TheStreamAndPictureInPictureSlidersKeepTheirSettings) {
   EXPECT_EQ(display->fullScreenStreamUnderscanSlider, underscan);
   EXPECT_EQ(underscan->value, 1.0f);
   underscan->makeView(false);
+  display->startFullScreenStream(3);
   sim::slide(*underscan->keenSlider, 0.5);
   EXPECT_NEAR(prefs().floatForKey(display->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.55f, 1e-6);
+  // The running stream's picture shrinks at once.
+  const auto& layer = orvane::streamViewController(display->fullScreenWindow)->streamSubView->layer();
+  EXPECT_NEAR(layer->transform.apply({100, 0}).x, 55, 1e-3);
+  display->startFullScreenStream(0);
   // A stored value below the range shows at its floor.
   prefs().set(display->prefsKey(PrefKey::fullScreenWindowUnderscan), platform::Value(0.05f));
   underscan = makeStreamUnderscanSlider(display);

@@ -16,7 +16,7 @@ std::map<std::string, std::string> defaultInfo() {
       {"CFBundleDisplayName", "Orvane"},
       {"CFBundleShortVersionString", "4.3.3"},
       {"CFBundleVersion", "12900"},
-      {"NSHumanReadableCopyright", "Copyright © 2026 The Orvane developers. MIT License."},
+      {"NSHumanReadableCopyright", "Copyright © The Orvane developers"},
       {"AppURL", "https://orvane.app"},
   };
 }

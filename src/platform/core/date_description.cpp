@@ -23,26 +23,41 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
   if (m <= 2) ++y;
 }
 
-}  // namespace
+struct CivilTime {
+  std::int64_t year = 0;
+  unsigned month = 0, day = 0;
+  std::int64_t secondOfDay = 0;
+};
 
-std::string dateDescription(Date date) {
+// The date's calendar day and time of day in UTC.
+CivilTime civilTime(Date date) {
   // Seconds since 1970 (the reference date is 978307200 s later).
   const auto unixSeconds = static_cast<std::int64_t>(std::floor(date.seconds + 978307200.0));
   std::int64_t days = unixSeconds / 86400;
-  std::int64_t rest = unixSeconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
+  CivilTime t;
+  t.secondOfDay = unixSeconds % 86400;
+  if (t.secondOfDay < 0) {
+    t.secondOfDay += 86400;
     --days;
   }
-  std::int64_t year;
-  unsigned month, day;
-  civilFromDays(days, year, month, day);
+  civilFromDays(days, t.year, t.month, t.day);
+  return t;
+}
+
+}  // namespace
+
+std::string dateDescription(Date date) {
+  const CivilTime t = civilTime(date);
+  const std::int64_t year = t.year, rest = t.secondOfDay;
+  const unsigned month = t.month, day = t.day;
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u %02lld:%02lld:%02lld +0000", static_cast<long long>(year),
                 month, day, static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
                 static_cast<long long>(rest % 60));
   return buffer;
 }
+
+int calendarYear(Date date) { return static_cast<int>(civilTime(date).year); }
 
 Date distantPast() { return Date{kDistantPast}; }
 

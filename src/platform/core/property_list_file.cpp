@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
@@ -28,12 +27,10 @@ bool writeDictionaryToFile(const Dictionary& dictionary, const std::string& macP
 }
 
 std::optional<Dictionary> dictionaryFromFile(const std::string& macPath) {
-  std::ifstream in(hostPath(macPath), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  // The settings store's reader, with its bounds: a file too large, or one
+  // that expands beyond them, gives nothing, as any unreadable file does.
   std::string error;
-  return plistio::fromBytes(bytes.str(), error);
+  return plistio::readDictionary(hostPath(macPath).string(), error);
 }
 
 }  // namespace platform

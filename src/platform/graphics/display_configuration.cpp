@@ -13,24 +13,29 @@ using Change = sim::ConfigurationChange;
 
 namespace {
 
-// Adds a change to an open transaction after checking it against the displays
-// as they are now.
-GraphicsStatus add(ConfigurationRef config, const Change& change) {
+// Adds a change to an open transaction with the window server's answer,
+// checked against the displays as they are now; a refused change is kept in
+// the record and never applied.
+GraphicsStatus add(ConfigurationRef config, Change change) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   auto it = s.openConfigurations.find(config.id);
   if (it == s.openConfigurations.end()) return GraphicsStatus::illegalArgument;
   const SimDisplay* d = s.find(change.display);
-  if (!d) return GraphicsStatus::illegalArgument;
-  if (change.kind == Change::Kind::mode &&
-      std::none_of(d->modes.begin(), d->modes.end(), [&](auto& m) { return m.number == change.modeNumber; }))
-    return GraphicsStatus::illegalArgument;
-  if (change.kind == Change::Kind::mirror && change.source != kNoDisplay &&
-      (change.source == change.display || !s.find(change.source)))
-    return GraphicsStatus::illegalArgument;
+  change.status = GraphicsStatus::success;
+  if (!d)
+    change.status = GraphicsStatus::illegalArgument;
+  else if (change.kind == Change::Kind::mode &&
+           std::none_of(d->modes.begin(), d->modes.end(), [&](auto& m) { return m.number == change.modeNumber; }))
+    change.status = GraphicsStatus::illegalArgument;
+  else if (change.kind == Change::Kind::mirror && change.source != kNoDisplay &&
+           (change.source == change.display || !s.find(change.source)))
+    change.status = GraphicsStatus::illegalArgument;
   it->second.push_back(change);
-  return GraphicsStatus::success;
+  return change.status;
 }
+
+bool accepted(const Change& c) { return c.status == GraphicsStatus::success; }
 
 void record(WindowServer& s, std::uint64_t id, std::vector<Change> changes, sim::TransactionRecord::Outcome outcome,
             std::optional<ConfigureOption> option, GraphicsStatus status) {
@@ -48,6 +53,7 @@ void record(WindowServer& s, std::uint64_t id, std::vector<Change> changes, sim:
 // unplugged since it was configured).
 bool stillValid(const WindowServer& s, const std::vector<Change>& changes) {
   for (auto& c : changes) {
+    if (!accepted(c)) continue;
     const SimDisplay* d = s.find(c.display);
     if (!d) return false;
     if (c.kind == Change::Kind::mode &&
@@ -116,7 +122,7 @@ GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption op
   }
   const bool modeRefused = std::any_of(changes.begin(), changes.end(), [&](const Change& c) {
     const SimDisplay* d = s.find(c.display);
-    return c.kind == Change::Kind::mode && d && d->faults.refuseModeChange;
+    return accepted(c) && c.kind == Change::Kind::mode && d && d->faults.refuseModeChange;
   });
   if (modeRefused) {
     record(s, config.id, std::move(changes), Outcome::failed, option, GraphicsStatus::failure);
@@ -129,7 +135,10 @@ GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption op
   const auto before = s.snapshot();
   std::vector<DisplayID> released;  // left a mirror set: they need a place of their own
   std::vector<DisplayID> placed;    // got an origin in this transaction
+  std::vector<DisplayID> configured;  // each display an accepted change named, once
   for (auto& c : changes) {
+    if (!accepted(c)) continue;
+    if (std::find(configured.begin(), configured.end(), c.display) == configured.end()) configured.push_back(c.display);
     SimDisplay& d = *s.find(c.display);
     switch (c.kind) {
       case Change::Kind::origin:
@@ -156,8 +165,14 @@ GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption op
   for (DisplayID id : released)
     if (std::find(placed.begin(), placed.end(), id) == placed.end())
       if (SimDisplay* d = s.find(id); d && !d->mirrorOf) s.placeRightOfDesktop(*d);
-  s.normaliseMain();
+  // What the transaction changed keeps its place; the other displays make way.
+  std::vector<DisplayID> asked;
+  for (auto& c : changes)
+    if (std::find(asked.begin(), asked.end(), c.display) == asked.end()) asked.push_back(c.display);
+  s.settleArrangement(asked);
   auto events = WindowServer::compare(before, s.snapshot());
+  if (events.empty() && s.announceUnchangedConfigurations)
+    for (DisplayID id : configured) events.push_back({id, 0});
   record(s, config.id, std::move(changes), Outcome::completed, option, GraphicsStatus::success);
   s.announce(std::move(events), false);
   return GraphicsStatus::success;

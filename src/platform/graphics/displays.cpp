@@ -90,7 +90,9 @@ std::uint32_t displayUnitNumber(DisplayID id) {
 }
 
 std::optional<std::string> displayUUID(DisplayID id) {
-  return withDisplay(id, std::optional<std::string>(), [](auto&, const SimDisplay& d) { return d.description.uuid; });
+  return withDisplay(id, std::optional<std::string>(), [](const WindowServer& s, const SimDisplay& d) {
+    return d.virtualDevice && s.virtualFaults.noUUID ? std::nullopt : d.description.uuid;
+  });
 }
 
 Rect displayBounds(DisplayID id) {
@@ -98,7 +100,9 @@ Rect displayBounds(DisplayID id) {
 }
 
 double displayRotation(DisplayID id) {
-  return withDisplay(id, 0.0, [](auto&, const SimDisplay& d) { return static_cast<double>(d.rotation); });
+  return withDisplay(id, 0.0, [](auto&, const SimDisplay& d) {
+    return d.reportedRotation.value_or(static_cast<double>(d.rotation));
+  });
 }
 
 DisplayID displayMirrorsDisplay(DisplayID id) {

@@ -55,4 +55,34 @@ inline Rect rectIntersection(const Rect& a, const Rect& b) {
 
 inline Rect Rect::intersection(const Rect& o) const { return rectIntersection(*this, o); }
 
+// CoreGraphics' affine transform: a point is a row vector, (x, y, 1)·M, so
+// x' = a·x + c·y + tx and y' = b·x + d·y + ty.
+struct AffineTransform {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+  static AffineTransform translation(double dx, double dy) { return {1, 0, 0, 1, dx, dy}; }
+  static AffineTransform scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+  Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  // The enclosing rectangle of the transformed rectangle.
+  Rect apply(const Rect& r) const {
+    const Point q[4] = {apply(r.origin), apply(Point{r.maxX(), r.minY()}), apply(Point{r.minX(), r.maxY()}),
+                        apply(Point{r.maxX(), r.maxY()})};
+    double x0 = q[0].x, y0 = q[0].y, x1 = q[0].x, y1 = q[0].y;
+    for (const Point& p : q) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
+    return makeRect(x0, y0, x1 - x0, y1 - y0);
+  }
+  // first·second: `first` applied, then `second`.
+  static AffineTransform concat(const AffineTransform& first, const AffineTransform& second) {
+    return {first.a * second.a + first.b * second.c,   first.a * second.b + first.b * second.d,
+            first.c * second.a + first.d * second.c,   first.c * second.b + first.d * second.d,
+            first.tx * second.a + first.ty * second.c + second.tx, first.tx * second.b + first.ty * second.d + second.ty};
+  }
+  bool operator==(const AffineTransform&) const = default;
+};
+
 }  // namespace platform

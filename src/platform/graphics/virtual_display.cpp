@@ -24,6 +24,7 @@ VirtualDisplayEntry* entry(WindowServer& s, DisplayID id) {
 // pixels fit the maximum. Empty when a 1x mode does not fit.
 std::vector<machine::ModeDescription> modeList(const VirtualDisplayDescriptor& d, const VirtualDisplaySettings& settings) {
   std::vector<machine::ModeDescription> out;
+  out.reserve(settings.modes.size() * (settings.hiDPI ? 2 : 1));
   for (auto& m : settings.modes) {
     if (m.width == 0 || m.height == 0 || m.width > d.maxPixelsWide || m.height > d.maxPixelsHigh ||
         !std::isfinite(m.refreshRate) || m.refreshRate <= 0)
@@ -44,46 +45,95 @@ std::vector<machine::ModeDescription> modeList(const VirtualDisplayDescriptor& d
   return out;
 }
 
+// What the system does to the other displays when it places a new one.
+void rearrange(WindowServer& s) {
+  using Kind = sim::ConfigurationChange::Kind;
+  for (auto& c : s.placementChanges) {
+    SimDisplay* d = s.find(c.display);
+    if (!d) continue;
+    if (c.kind == Kind::origin) {
+      d->originX = c.x;
+      d->originY = c.y;
+    } else if (c.kind == Kind::mode) {
+      for (std::size_t i = 0; i < d->modes.size(); ++i)
+        if (d->modes[i].number == c.modeNumber) d->currentMode = i;
+    }
+  }
+}
+
 }  // namespace
+
+std::optional<VirtualDisplayDescriptor> VirtualDisplayDescriptor::create() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  if (s.virtualFaults.refuseDescriptor) return std::nullopt;
+  return VirtualDisplayDescriptor{};
+}
+
+std::optional<VirtualDisplaySettings> VirtualDisplaySettings::create() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  if (s.virtualFaults.refuseSettingsObject) return std::nullopt;
+  return VirtualDisplaySettings{};
+}
 
 std::shared_ptr<VirtualDisplay> VirtualDisplay::create(const VirtualDisplayDescriptor& descriptor) {
   if (descriptor.maxPixelsWide == 0 || descriptor.maxPixelsHigh == 0) return nullptr;
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
-  if (s.refuseVirtualDisplays) return nullptr;
-  DisplayID id = s.nextVirtualID++;
-  while (s.find(id) || entry(s, id)) id = s.nextVirtualID++;
+  if (s.virtualFaults.refuseCreate) return nullptr;
+  auto inUse = [&](DisplayID id) { return id == kNoDisplay || s.find(id) || entry(s, id); };
+  const auto identity = std::make_tuple(descriptor.vendorID, descriptor.productID, descriptor.serialNum);
+  DisplayID id = kNoDisplay;
+  if (s.reuseVirtualIDs)
+    if (auto last = s.lastVirtualID.find(identity); last != s.lastVirtualID.end() && !inUse(last->second))
+      id = last->second;
+  while (inUse(id)) id = s.nextVirtualID++;
+  s.lastVirtualID[identity] = id;
+  auto display = std::make_shared<VirtualDisplay>(id, descriptor, s.generation);
   VirtualDisplayEntry e;
   e.id = id;
   e.descriptor = descriptor;
+  e.object = display;
+  e.owner = display.get();
   s.virtualDisplays.push_back(std::move(e));
-  return std::make_shared<VirtualDisplay>(id, descriptor, s.generation);
+  ++s.liveVirtualDisplays;
+  return display;
 }
 
 VirtualDisplay::~VirtualDisplay() {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   if (generation_ != s.generation) return;  // the Mac it lived on is gone
-  std::erase_if(s.virtualDisplays, [&](auto& v) { return v.id == id_; });
+  --s.liveVirtualDisplays;
+  // A display the system ended is gone already; its ID may be someone else's now.
+  VirtualDisplayEntry* e = entry(s, id_);
+  if (!e || e->owner != this) return;
+  std::erase_if(s.virtualDisplays, [&](auto& v) { return v.owner == this; });
   if (!s.find(id_)) return;
   const auto before = s.snapshot();
   s.detach(id_);
   s.announce(WindowServer::compare(before, s.snapshot()), true);
 }
 
+std::string VirtualDisplay::description() const {
+  return "virtual display " + std::to_string(id_) + " \"" + descriptor_.name + "\"";
+}
+
 bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   VirtualDisplayEntry* e = generation_ == s.generation ? entry(s, id_) : nullptr;
-  if (!e || s.refuseVirtualSettings) return false;
+  if (!e || e->owner != this || s.virtualFaults.refuseSettings) return false;
   auto modes = modeList(descriptor_, settings);
   if (modes.empty()) return false;
   const auto before = s.snapshot();
   if (SimDisplay* d = s.find(id_)) {
     // New settings replace the modes; the display keeps its place.
     std::vector<graphics_detail::ModeRecord> records;
+    records.reserve(modes.size());
     for (std::size_t i = 0; i < modes.size(); ++i) records.push_back(graphics_detail::deriveMode(modes[i], i, d->description));
-    d->description.modes = modes;
+    d->description.modes = std::move(modes);
     d->modes = std::move(records);
     d->currentMode = 0;
   } else {
@@ -94,16 +144,19 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
     desc.vendor = descriptor_.vendorID;
     desc.model = descriptor_.productID;
     desc.serial = descriptor_.serialNum;
+    desc.uuid = graphics_detail::virtualDisplayUUID(descriptor_.vendorID, descriptor_.productID, descriptor_.serialNum);
     desc.productName["en_US"] = descriptor_.name;
-    desc.modes = modes;
+    desc.modes = std::move(modes);
     desc.currentMode = 0;
     desc.placeAutomatically = true;
     desc.info = nlohmann::json{{DisplayInfoKey::isVirtualDevice, true}};
     std::string error;
     if (!s.attach(desc, "virtual display " + std::to_string(id_), error)) return false;
     s.find(id_)->virtualDevice = true;
-    s.normaliseMain();
+    rearrange(s);
   }
+  // A new size (or a new display) may now overlap its neighbours.
+  s.settleArrangement({id_});
   e->online = true;
   e->hiDPI = settings.hiDPI;
   e->modes = settings.modes;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/four_char_code.h"
 #include "platform/input/events.h"
 
 namespace platform {
@@ -18,10 +19,6 @@ using OSStatus = std::int32_t;
 inline constexpr OSStatus noErr = 0;
 inline constexpr OSStatus eventNotHandledErr = -9874;
 
-inline constexpr std::uint32_t fourCharCode(const char (&c)[5]) {
-  return (static_cast<std::uint32_t>(c[0]) << 24) | (static_cast<std::uint32_t>(c[1]) << 16) |
-         (static_cast<std::uint32_t>(c[2]) << 8) | static_cast<std::uint32_t>(c[3]);
-}
 inline constexpr std::uint32_t kEventClassKeyboard = fourCharCode("keyb");
 inline constexpr std::uint32_t kEventClassMouse = fourCharCode("mous");
 namespace CarbonEventKind {

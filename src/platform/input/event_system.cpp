@@ -2,7 +2,8 @@
 // event taps (each on its own run loop; a tap may swallow it), then reaches
 // the application on the main thread, where a registered hot key of the
 // shortcut library takes it, else the Carbon handlers, else the application's
-// own event handling. Held keys repeat at the global domain's key-repeat rate.
+// own event handling (a key going down reaches its key window). Held keys
+// repeat at the global domain's key-repeat rate.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/sim/input.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/system.h"
+#include "platform/widgets/application.h"
 
 namespace platform {
 namespace {
@@ -124,6 +126,10 @@ void deliverToApplication(const Event& e, const std::shared_ptr<sim::EventDelive
     }
   }
   if (!taken) update(d, [](sim::EventDelivery& x) { x.reachedApplication = true; });
+  if (!taken && e.type == EventType::keyDown) {
+    auto key = WidgetEvent::key(e.keyCode, e.characters, e.modifierFlags);
+    Application::shared()->sendEvent(key);
+  }
   std::lock_guard lock(stream().mutex);
   stream().current.reset();
   d->done = true;

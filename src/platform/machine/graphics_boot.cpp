@@ -39,7 +39,8 @@ bool plugGraphics(const machine::DisplayDescription& display, std::string& error
     s.reindex();
     return false;
   }
-  s.normaliseMain();
+  // Plugged in again, a display comes back where it was; the others make way.
+  s.settleArrangement({display.displayID});
   s.announce(WindowServer::compare(before, s.snapshot()), true);
   return true;
 }
@@ -54,12 +55,7 @@ bool unplugGraphics(std::uint32_t displayID, std::string& error) {
   }
   const auto before = s.snapshot();
   // Unplugging a virtual display ends it, as the system's own ending does.
-  if (d->virtualDevice) {
-    for (auto& v : s.virtualDisplays)
-      if (v.id == displayID && v.descriptor.terminationHandler)
-        mainQueue().async([handler = v.descriptor.terminationHandler] { handler(); });
-    std::erase_if(s.virtualDisplays, [&](auto& v) { return v.id == displayID; });
-  }
+  if (d->virtualDevice) s.endVirtualDisplay(displayID);
   s.detach(displayID);
   s.announce(WindowServer::compare(before, s.snapshot()), true);
   return true;

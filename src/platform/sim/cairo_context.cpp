@@ -8,6 +8,9 @@ CairoContext::CairoContext(cairo_t* cr, double height, double scale) : cr_(cr) {
   // Flip once: everything below draws y up from the bottom edge.
   cairo_translate(cr_, 0, height);
   cairo_scale(cr_, scale, -scale);
+  // Line ends and corners are round, as the system's symbols draw them.
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
 }
 
 void CairoContext::setColor(Color c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
@@ -83,6 +86,23 @@ void CairoContext::drawImage(const std::string& name, Rect r) {
   drawText(label, {r.origin.x + 1, r.origin.y + (r.size.height - f.lineHeight()) / 2}, f, Color{0.1, 0.1, 0.15, 1});
 }
 
+void CairoContext::erasePath(const BezierPath& path) {
+  cairo_save(cr_);
+  addPath(path);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
+void CairoContext::eraseStroke(const BezierPath& path, double lineWidth) {
+  cairo_save(cr_);
+  addPath(path);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_set_line_width(cr_, lineWidth);
+  cairo_stroke(cr_);
+  cairo_restore(cr_);
+}
+
 void CairoContext::beginTransparencyLayer(double alpha) {
   layerAlphas_.push_back(alpha);
   cairo_push_group(cr_);
@@ -98,5 +118,18 @@ void CairoContext::endTransparencyLayer() {
 void CairoContext::saveState() { cairo_save(cr_); }
 void CairoContext::restoreState() { cairo_restore(cr_); }
 void CairoContext::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
+
+void CairoContext::concatTransform(const AffineTransform& t) {
+  // cairo's matrix has the same layout: x' = xx·x + xy·y + x0, y' = yx·x + yy·y + y0.
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+void CairoContext::clipToRect(Rect r) {
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height);
+  cairo_clip(cr_);
+}
 
 }  // namespace platform::sim

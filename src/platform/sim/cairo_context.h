@@ -1,7 +1,8 @@
 // A drawing context that paints into a cairo image surface (ARGB, y down on
 // the surface; the context's own coordinates are y up from the surface's
 // bottom edge, as AppKit's are). Text uses cairo's sans-serif face at the
-// font's size; an image is drawn as a labelled glyph box.
+// font's size; an image without a picture of its own (an app asset) is
+// drawn as a labelled box.
 #pragma once
 
 #include <cairo.h>
@@ -25,11 +26,15 @@ class CairoContext : public GraphicsContext {
   void strokePath(const BezierPath& path, Color c, double lineWidth) override;
   void drawText(const std::string& text, Point origin, const Font& font, Color c) override;
   void drawImage(const std::string& name, Rect r) override;
+  void erasePath(const BezierPath& path) override;
+  void eraseStroke(const BezierPath& path, double lineWidth) override;
   void beginTransparencyLayer(double alpha) override;
   void endTransparencyLayer() override;
   void saveState() override;
   void restoreState() override;
   void translate(double dx, double dy) override;
+  void concatTransform(const AffineTransform& t) override;
+  void clipToRect(Rect r) override;
 
  private:
   void addPath(const BezierPath& path);

@@ -39,6 +39,7 @@ std::optional<DisplayState> displayState(DisplayID id) {
   st.main = s.mainID == d->id;
   st.bounds = s.bounds(*d);
   st.rotation = d->rotation;
+  st.reportedRotation = d->reportedRotation;
   const auto& mode = d->modes[d->currentMode];
   st.modeIndex = static_cast<int>(d->currentMode);
   st.modeNumber = mode.number;
@@ -101,18 +102,20 @@ std::string describeTransaction(const TransactionRecord& r) {
   for (auto& c : r.changes) {
     switch (c.kind) {
       case ConfigurationChange::Kind::origin:
-        out << "origin " << c.display << " (" << c.x << ", " << c.y << "); ";
+        out << "origin " << c.display << " (" << c.x << ", " << c.y << ")";
         break;
       case ConfigurationChange::Kind::mirror:
-        out << "mirror " << c.display << " of " << c.source << "; ";
+        out << "mirror " << c.display << " of " << c.source;
         break;
       case ConfigurationChange::Kind::mode:
-        out << "mode " << c.display << " #" << c.modeNumber << "; ";
+        out << "mode " << c.display << " #" << c.modeNumber;
         break;
       case ConfigurationChange::Kind::enabled:
-        out << (c.enabled ? "enable " : "disable ") << c.display << "; ";
+        out << (c.enabled ? "enable " : "disable ") << c.display;
         break;
     }
+    if (c.status != GraphicsStatus::success) out << " refused (" << graphicsStatusName(c.status) << ")";
+    out << "; ";
   }
   switch (r.outcome) {
     case TransactionRecord::Outcome::cancelled:
@@ -193,6 +196,12 @@ void failNextConfiguration(bool on) {
   s.failNextConfiguration = on;
 }
 
+void announceUnchangedConfigurations(bool on) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.announceUnchangedConfigurations = on;
+}
+
 void failDisplayList(bool on) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
@@ -236,6 +245,18 @@ bool setExtendedDynamicRange(DisplayID id, double current, double potential, dou
   d->edrPotential = potential;
   d->edrReference = reference;
   s.announce({}, true);
+  return true;
+}
+
+bool setReportedRotation(DisplayID id, std::optional<double> degrees) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  SimDisplay* d = s.find(id);
+  if (!d || (degrees && !std::isfinite(*degrees))) return false;
+  if (d->reportedRotation == degrees) return true;
+  d->reportedRotation = degrees;
+  // The system tells of a turned display as of a mode change.
+  s.announce({{id, ReconfigurationFlag::setMode}}, false);
   return true;
 }
 
@@ -341,35 +362,127 @@ std::vector<VirtualDisplayRecord> virtualDisplays() {
     r.maxPixelsWide = v.descriptor.maxPixelsWide;
     r.maxPixelsHigh = v.descriptor.maxPixelsHigh;
     r.sizeInMillimeters = v.descriptor.sizeInMillimeters;
-    r.online = v.online && s.find(v.id);
+    r.queueLabel = v.descriptor.queue ? v.descriptor.queue->label() : mainQueue().label();
     r.hiDPI = v.hiDPI;
-    for (auto& m : v.modes) r.modes.emplace_back(m.width, m.height);
+    r.modes = v.modes;
+    if (const SimDisplay* d = s.find(v.id); d && v.online) {
+      r.online = true;
+      const auto& mode = d->modes[d->currentMode];
+      r.currentModeNumber = mode.number;
+      r.currentWidth = mode.width;
+      r.currentHeight = mode.height;
+      r.currentHiDPI = mode.scale >= 2.0f;
+      r.modeCount = static_cast<int>(d->modes.size());
+      r.origin = s.bounds(*d).origin;
+      if (!s.virtualFaults.noUUID) r.uuid = d->description.uuid;
+    }
     out.push_back(std::move(r));
   }
   return out;
 }
 
-void setVirtualDisplayFaults(bool refuseCreate, bool refuseSettings) {
+int liveVirtualDisplayCount() {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
-  s.refuseVirtualDisplays = refuseCreate;
-  s.refuseVirtualSettings = refuseSettings;
+  return static_cast<int>(s.liveVirtualDisplays);
+}
+
+void setVirtualDisplayFaults(const VirtualDisplayFaults& faults) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.virtualFaults = faults;
+}
+
+void reuseVirtualDisplayIDs(bool on) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.reuseVirtualIDs = on;
+}
+
+bool setVirtualDisplayPlacementChanges(const std::vector<ConfigurationChange>& changes) {
+  for (auto& c : changes)
+    if (c.kind != ConfigurationChange::Kind::origin && c.kind != ConfigurationChange::Kind::mode) return false;
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.placementChanges = changes;
+  return true;
 }
 
 bool terminateVirtualDisplay(DisplayID id, std::string& error) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
-  auto it = std::find_if(s.virtualDisplays.begin(), s.virtualDisplays.end(), [&](auto& v) { return v.id == id; });
-  if (it == s.virtualDisplays.end()) {
+  if (!s.endVirtualDisplay(id)) {
     error = "no virtual display with the ID " + std::to_string(id);
     return false;
   }
-  if (auto handler = it->descriptor.terminationHandler) mainQueue().async([handler] { handler(); });
-  s.virtualDisplays.erase(it);
   const auto before = s.snapshot();
   s.detach(id);
   s.announce(WindowServer::compare(before, s.snapshot()), true);
   return true;
+}
+
+std::optional<DisplayID> addOtherApplicationVirtualDisplay(const std::string& name, std::uint32_t width,
+                                                           std::uint32_t height, std::string& error) {
+  if (width == 0 || height == 0) {
+    error = "a virtual display needs a width and a height";
+    return std::nullopt;
+  }
+  std::uint32_t serial = 0;
+  {
+    auto& s = WindowServer::shared();
+    std::lock_guard lock(s.mutex);
+    serial = s.nextOtherApplicationSerial++;
+  }
+  // The other application's own calls, as any program makes them.
+  auto descriptor = VirtualDisplayDescriptor::create();
+  auto settings = VirtualDisplaySettings::create();
+  if (!descriptor || !settings) {
+    error = "the system refused to make a virtual display";
+    return std::nullopt;
+  }
+  descriptor->name = name;
+  descriptor->maxPixelsWide = width;
+  descriptor->maxPixelsHigh = height;
+  // A density of 110 pixels per inch.
+  descriptor->sizeInMillimeters = {width * 25.4 / 110.0, height * 25.4 / 110.0};
+  descriptor->serialNum = serial;
+  descriptor->vendorID = kOtherApplicationVendor;
+  descriptor->productID = 1;
+  settings->modes = {{width, height, 60.0}};
+  auto display = VirtualDisplay::create(*descriptor);
+  if (!display || !display->applySettings(*settings)) {
+    error = "the system refused the virtual display";
+    return std::nullopt;
+  }
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  s.otherApplicationDisplays.push_back(display);
+  return display->displayID();
+}
+
+bool removeOtherApplicationVirtualDisplay(DisplayID id, std::string& error) {
+  std::shared_ptr<VirtualDisplay> released;
+  {
+    auto& s = WindowServer::shared();
+    std::lock_guard lock(s.mutex);
+    auto& list = s.otherApplicationDisplays;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& d) { return d->displayID() == id; });
+    if (it == list.end()) {
+      error = "no virtual display " + std::to_string(id) + " of another application";
+      return false;
+    }
+    released = std::move(*it);
+    list.erase(it);
+  }
+  // Released outside the lock: its destructor takes it.
+  released.reset();
+  return true;
+}
+
+std::vector<CursorMove> cursorMoves() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  return s.cursorMoves;
 }
 
 void displayProfilesChanged() {

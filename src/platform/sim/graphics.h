@@ -14,6 +14,7 @@
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_types.h"
 #include "platform/graphics/geometry.h"
+#include "platform/graphics/virtual_display.h"
 #include "platform/graphics/zoom.h"
 #include "platform/machine/machine_description.h"
 
@@ -66,6 +67,7 @@ struct DisplayState {
   bool main = false;
   Rect bounds;
   int rotation = 0;
+  std::optional<double> reportedRotation;  // what displayRotation reports instead (setReportedRotation)
   int modeIndex = 0;
   std::uint32_t modeNumber = 0;
   int width = 0, height = 0;  // points, unturned
@@ -118,6 +120,9 @@ struct ConfigurationChange {
   DisplayID source = kNoDisplay;     // mirror (kNoDisplay: stop mirroring)
   std::uint32_t modeNumber = 0;      // mode
   bool enabled = true;               // enabled
+  // What the window server answered when the change was configured: a refused
+  // change (an unknown display or mode) stays in the record and is not applied.
+  GraphicsStatus status = GraphicsStatus::success;
 };
 
 struct TransactionRecord {
@@ -131,7 +136,8 @@ struct TransactionRecord {
 };
 // Every transaction that ended (completed, failed or cancelled), oldest first.
 std::vector<TransactionRecord> transactionLog();
-// One line per transaction: "origin 2 (1536, 0); mode 3 #4; complete permanently".
+// One line per transaction: "origin 2 (1536, 0); mode 3 #4; complete permanently";
+// a refused change reads "origin 9 (0, 0) refused (illegalArgument)".
 std::string describeTransaction(const TransactionRecord& record);
 
 // Times resetAmbientLightAll was called, and ColorSync settings were restored.
@@ -145,6 +151,10 @@ std::string describeAmbientLightCall(const AmbientLightCall& call);
 bool setDisplayFaults(DisplayID display, const DisplayFaults& faults);
 // The next completeConfiguration fails (nothing changes); the switch then clears.
 void failNextConfiguration(bool on = true);
+// While on, a completed transaction that changed nothing is announced as well:
+// the callbacks hear of each display it configured (the begin flag, then no
+// change flags) and the screen-parameters notification follows.
+void announceUnchangedConfigurations(bool on);
 // The online and active display lists fail while on.
 void failDisplayList(bool on);
 void setNightShiftFaults(const NightShiftFaults& faults);
@@ -161,6 +171,10 @@ bool setBrightnessFromOutside(DisplayID display, double brightness);
 bool writeForeignGammaTables(DisplayID display, const GammaTables& tables);
 // The screen's extended-dynamic-range values changed (they may be below 1).
 bool setExtendedDynamicRange(DisplayID display, double current, double potential, double reference);
+// The system reports another rotation of the display than its picture has
+// (an angle between quarter turns, such as 45); empty: its own rotation again.
+// Nothing turns; a change is announced as a mode change of the display.
+bool setReportedRotation(DisplayID display, std::optional<double> degrees);
 // The accessibility zoom; empty makes the query fail.
 void setZoom(std::optional<ZoomParameters> zoom);
 // The user switched night shift or true tone, or changed the strength, in the system settings.
@@ -176,23 +190,74 @@ bool setInfoDictionaryEntry(DisplayID display, InfoDictionary which, const std::
 // Makes the dictionary call give nothing (or something again) for the display.
 bool setInfoDictionaryAvailable(DisplayID display, InfoDictionary which, bool available);
 
-// Virtual displays that exist (created and not released), oldest first.
+// Virtual displays that exist (created, and neither released nor ended),
+// oldest first, with their descriptors and the settings last applied.
 struct VirtualDisplayRecord {
   DisplayID id = kNoDisplay;
   std::string name;
   std::uint32_t serial = 0, vendorID = 0, productID = 0;
   std::uint32_t maxPixelsWide = 0, maxPixelsHigh = 0;
   Size sizeInMillimeters;
-  bool online = false;  // settings applied
+  std::string queueLabel;  // where its termination handler runs
+  bool online = false;     // settings applied
   bool hiDPI = false;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> modes;  // as the settings gave them
+  std::vector<VirtualDisplayMode> modes;  // as the settings gave them
+  // While online: the current mode (its number and size in points), the
+  // number of modes the display offers, its origin and its UUID.
+  std::uint32_t currentModeNumber = 0;
+  std::uint32_t currentWidth = 0, currentHeight = 0;
+  bool currentHiDPI = false;
+  int modeCount = 0;
+  Point origin;
+  std::optional<std::string> uuid;
 };
 std::vector<VirtualDisplayRecord> virtualDisplays();
-// Refusals: creating a virtual display, applying settings to one.
-void setVirtualDisplayFaults(bool refuseCreate, bool refuseSettings);
-// The system ends a virtual display: it goes offline and its termination
-// handler runs on the main queue. False with `error` for no such display.
+// Virtual display objects on this Mac that their owners have not released
+// (those the system ended count until they are released).
+int liveVirtualDisplayCount();
+
+// Refusals of the steps of making a virtual display, each while on.
+struct VirtualDisplayFaults {
+  bool refuseDescriptor = false;  // VirtualDisplayDescriptor::create gives none
+  bool refuseCreate = false;      // VirtualDisplay::create gives none
+  bool refuseSettingsObject = false;  // VirtualDisplaySettings::create gives none
+  bool refuseSettings = false;    // applySettings fails
+  bool noUUID = false;            // virtual displays have no UUID
+};
+void setVirtualDisplayFaults(const VirtualDisplayFaults& faults);
+// Off (as it starts): every virtual display gets a fresh ID. On: one gets the
+// ID last given to the same vendor, product and serial numbers, when that ID
+// is free.
+void reuseVirtualDisplayIDs(bool on);
+// What the system does to the other displays when it places a virtual display
+// coming online (right of the desktop, top at 0): these origin and mode
+// changes, by display ID, right after the placement and in the same
+// announcement, at every placement until an empty list clears them. Entries
+// naming no display or mode then are skipped. False (nothing set) for a
+// change of another kind.
+bool setVirtualDisplayPlacementChanges(const std::vector<ConfigurationChange>& changes);
+// The system ends a virtual display: it goes offline (its streams stopped) and
+// its termination handler runs on the descriptor's queue. False with `error`
+// for no such display.
 bool terminateVirtualDisplay(DisplayID display, std::string& error);
+
+// Another application makes a virtual display of one mode (width × height
+// points at 60 Hz, without HiDPI), brings it online and holds it; it lets go
+// of it with the second call. Its vendor number is kOtherApplicationVendor.
+inline constexpr std::uint32_t kOtherApplicationVendor = 0x0E0E;
+std::optional<DisplayID> addOtherApplicationVirtualDisplay(const std::string& name, std::uint32_t width,
+                                                           std::uint32_t height, std::string& error);
+bool removeOtherApplicationVirtualDisplay(DisplayID display, std::string& error);
+
+// The cursor moves asked for (moveCursorToPoint), oldest first.
+struct CursorMove {
+  DisplayID display = kNoDisplay;
+  Point point;     // relative to the display's top-left corner
+  Point location;  // the mouse location afterwards (AppKit's screen coordinates)
+  GraphicsStatus status = GraphicsStatus::success;
+  double time = 0;  // seconds since the reference date
+};
+std::vector<CursorMove> cursorMoves();
 
 // ColorSync's display profiles changed: the application object posts the
 // notification on the default centre, on the main queue.

@@ -13,12 +13,16 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/bezier_path.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/named_colors.h"
 #include "platform/widgets/popup_button.h"
+#include "platform/widgets/scroll_view.h"
+#include "platform/widgets/segmented_control.h"
 #include "platform/widgets/slider.h"
+#include "platform/widgets/symbol_pictures.h"
 #include "platform/widgets/text_field.h"
 
 namespace platform::sim {
@@ -116,6 +120,99 @@ bool paint(Size size, double scale, const std::string& path, std::string& why, S
   return ok;
 }
 
+// An image as the system draws it: a symbol as its picture in the tint (else
+// the label colour of the appearance), an asset of the app as a labelled box.
+void drawImage(GraphicsContext& cx, const Image& image, Rect r, std::optional<Color> tint, AppearanceName appearance) {
+  if (image.isSymbol && drawSymbolPicture(cx, image, r, tint.value_or(resolveColor(NamedColor::label, appearance))))
+    return;
+  cx.drawImage(image.name, r);
+}
+
+// Where an image view shows its image: scaled down to fit, never up, centred.
+Rect imageRect(const ImageView& view, Rect bounds) {
+  const Size natural = view.image->size;
+  if (view.imageScaling != ImageScaling::proportionallyDown || !(natural.width > 0) || !(natural.height > 0))
+    return bounds;
+  const double scale = std::min({1.0, bounds.size.width / natural.width, bounds.size.height / natural.height});
+  const Size shown{natural.width * scale, natural.height * scale};
+  return makeRect(bounds.origin.x + (bounds.size.width - shown.width) / 2,
+                  bounds.origin.y + (bounds.size.height - shown.height) / 2, shown.width, shown.height);
+}
+
+// Draws a display as the desktop picture shows it, into `r` (picture
+// coordinates, y up): its desktop at its light level, the windows on it,
+// its name, mode and light. `place` turns global bounds (y down) into picture
+// coordinates.
+void drawDisplay(GraphicsContext& cx, const DisplayState& d, Rect r, const std::function<Rect(Rect)>& place,
+                 double mainH) {
+  const Font small = Font::systemFont(11), label = Font::boldSystemFont(13);
+  const double light = effectiveLightLevel(d.id);
+  // The screen shows a light grey desktop at its light level.
+  const double grey = 0.92 * light;
+  cx.fillRect(r, Color{grey, grey, grey * 1.02 > 1 ? 1 : grey * 1.02, 1});
+  cx.strokeRect(r, d.main ? Color{0.25, 0.6, 1, 1} : Color{0.6, 0.6, 0.6, 1}, d.main ? 3 : 1.5);
+  for (auto& w : openWindows()) {
+    if (!w->isVisible()) continue;
+    const Rect f = rectIntersection(place(globalFrame(*w, mainH)), r);
+    if (f.isEmpty()) continue;
+    const double cover = std::clamp(windowCover(*w), 0.0, 1.0);
+    if (w->ignoresMouseEvents) continue;  // overlays show in the light level, not as frames
+    cx.fillRect(f, Color{w->backgroundColor.red, w->backgroundColor.green, w->backgroundColor.blue, 0.5 * cover + 0.2});
+    cx.strokeRect(f, Color{0.1, 0.3, 0.7, 1}, 1);
+    if (!w->title.empty()) cx.drawText(w->title, {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small, Color::black());
+  }
+  const Color ink = light > 0.45 ? Color{0.05, 0.05, 0.1, 1} : Color{0.95, 0.95, 0.95, 1};
+  const double x = r.minX() + 8;
+  double y = r.maxY() - label.lineHeight() - 6;
+  cx.drawText(d.name + (d.main ? "  (main)" : ""), {x, y}, label, ink);
+  y -= small.lineHeight() + 2;
+  cx.drawText(std::to_string(d.width) + " x " + std::to_string(d.height) + (d.hiDPI ? " HiDPI" : "") + " @" +
+                  num(d.refreshRate) + " Hz",
+              {x, y}, small, ink);
+  y -= small.lineHeight() + 2;
+  cx.drawText("light " + std::to_string(static_cast<int>(std::lround(light * 100))) + "%", {x, y}, small, ink);
+  if (d.mirrorOf) {
+    y -= small.lineHeight() + 2;
+    cx.drawText("mirrors display " + std::to_string(*d.mirrorOf), {x, y}, small, ink);
+  }
+  cx.drawText("#" + std::to_string(d.id), {r.maxX() - 30, r.minY() + 6}, small, ink);
+}
+
+// Draws the surface a view's layer shows: the source rectangle of its display
+// stretched over the layer's bounds, turned by the layer's transform about its
+// anchor point and placed at its position (the view's superview coordinates;
+// the context is at the view's origin).
+void drawLayerContents(const View& v, GraphicsContext& cx) {
+  const auto& layer = v.layer();
+  if (!layer || !layer->contents || layer->isHidden) return;
+  const Surface& surface = *layer->contents;
+  const Size size = layer->bounds.size;
+  if (size.width <= 0 || size.height <= 0) return;
+  cx.saveState();
+  cx.translate(layer->position.x - v.frame().origin.x, layer->position.y - v.frame().origin.y);
+  cx.concatTransform(layer->transform.affine());
+  cx.translate(-layer->anchorPoint.x * size.width, -layer->anchorPoint.y * size.height);
+  const Rect bounds{{0, 0}, size};
+  cx.clipToRect(bounds);
+  const auto source = displayState(surface.sourceDisplay());
+  const Rect cut = surface.sourceRect();
+  if (!source || cut.size.width <= 0 || cut.size.height <= 0) {
+    // The display it showed is gone: the surface keeps no picture of it.
+    cx.fillRect(bounds, Color{0.1, 0.1, 0.12, 1});
+  } else {
+    const Rect b = source->bounds;
+    // Display points (y down from its top edge) onto the layer (y up).
+    cx.concatTransform(AffineTransform::scaling(size.width / cut.size.width, size.height / cut.size.height));
+    cx.translate(-cut.origin.x, -(b.size.height - cut.maxY()));
+    const auto place = [&](Rect g) {
+      return makeRect(g.minX() - b.minX(), b.maxY() - g.maxY(), g.size.width, g.size.height);
+    };
+    const auto displays = shownDisplays();
+    drawDisplay(cx, *source, makeRect(0, 0, b.size.width, b.size.height), place, mainHeight(displays));
+  }
+  cx.restoreState();
+}
+
 void drawDefaultLook(const View& v, GraphicsContext& cx) {
   const AppearanceName appearance = v.effectiveAppearance();
   const Color label = resolveColor(NamedColor::label, appearance);
@@ -131,8 +228,55 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
                            box->borderWidth);
     }
   } else if (auto* slider = dynamic_cast<const Slider*>(&v)) {
-    slider->cell()->drawBar(slider->cell()->barRect(Flipped::no), Flipped::no, cx);
-    slider->cell()->drawKnob(slider->cell()->knobRect(Flipped::no), cx);
+    // The cell answers in the slider's own coordinates; a flipped slider's
+    // rectangles are turned over into the picture's y-up ones.
+    const Flipped flipped = slider->isFlipped() ? Flipped::yes : Flipped::no;
+    auto upright = [&](Rect r) {
+      if (flipped == Flipped::yes) r.origin.y = b.size.height - r.origin.y - r.size.height;
+      return r;
+    };
+    slider->cell()->drawBar(upright(slider->cell()->barRect(flipped)), Flipped::no, cx);
+    slider->cell()->drawKnob(upright(slider->cell()->knobRect(flipped)), cx);
+  } else if (auto* scroll = dynamic_cast<const ScrollView*>(&v)) {
+    if (scroll->drawsBackground && scroll->backgroundColor) cx.fillRect(b, *scroll->backgroundColor);
+  } else if (auto* seg = dynamic_cast<const SegmentedControl*>(&v)) {
+    cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
+    const double n = std::max<double>(1, static_cast<double>(seg->segmentCount()));
+    const double w = b.size.width / n;
+    for (std::size_t i = 0; i < seg->segmentCount(); ++i) {
+      const Rect r = makeRect(w * static_cast<double>(i), 0, w, b.size.height);
+      const bool selected = static_cast<int>(i) == seg->selectedSegment();
+      if (selected) cx.fillRoundedRect(r, 5, withAlpha(resolveColor(NamedColor::controlAccent, appearance), 0.25));
+      if (i > 0) cx.fillRect(makeRect(r.minX(), 3, 0.5, b.size.height - 6), Color{0, 0, 0, 0.25});
+      const auto& text = seg->segments()[i].label;
+      cx.drawText(text, {r.minX() + std::max(2.0, (w - seg->font.sizeOf(text).width) / 2), (b.size.height - seg->font.lineHeight()) / 2},
+                  seg->font, label);
+    }
+    cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
+  } else if (auto* disclosure = dynamic_cast<const Button*>(&v);
+             disclosure && disclosure->bezelStyle == BezelStyle::disclosure) {
+    // A triangle pointing right, or down once the button is turned a quarter (open).
+    const double cy = b.size.height / 2;
+    BezierPath triangle;
+    if (disclosure->frameRotation >= 45) {
+      triangle.moveTo({0, cy + 3});
+      triangle.lineTo({8, cy + 3});
+      triangle.lineTo({4, cy - 3});
+    } else {
+      triangle.moveTo({1, cy + 4});
+      triangle.lineTo({7, cy});
+      triangle.lineTo({1, cy - 4});
+    }
+    triangle.close();
+    cx.fillPath(triangle, resolveColor(NamedColor::secondaryLabel, appearance));
+  } else if (auto* item = dynamic_cast<const Button*>(&v); item && item->imagePosition == ImagePosition::imageAbove) {
+    // A toolbar item: its image over its title, on a highlight while selected.
+    if (item->state == ControlState::on) cx.fillRoundedRect(b, 6, Color{0, 0, 0, 0.08});
+    const Font small = Font::systemFont(Font::smallSystemFontSize);
+    const double side = 24;
+    if (item->image) cx.drawImage(item->image->name, makeRect((b.size.width - side) / 2, b.size.height - side - 6, side, side));
+    cx.drawText(item->title, {std::max(2.0, (b.size.width - small.sizeOf(item->title).width) / 2), 6}, small,
+                item->state == ControlState::on ? resolveColor(NamedColor::controlAccent, appearance) : label);
   } else if (auto* pop = dynamic_cast<const PopUpButton*>(&v)) {
     cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
     cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
@@ -148,11 +292,13 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
       cx.strokeRoundedRect(mark, r, Color{0, 0, 0, 0.3}, 0.5);
       x = 20;
     } else if (button->image && button->title.empty()) {
-      cx.drawImage(button->image->name, b);
+      drawImage(cx, *button->image, b, button->contentTintColor, appearance);
     } else if (button->isBordered) {
       cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
       cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
       x = std::max(4.0, (b.size.width - button->font.sizeOf(button->title).width) / 2);
+    } else if (button->alignment == TextAlignment::center) {
+      x = std::max(0.0, (b.size.width - button->font.sizeOf(button->title).width) / 2);
     }
     if (!button->title.empty())
       cx.drawText(button->title, {x, (b.size.height - button->font.lineHeight()) / 2}, button->font,
@@ -168,26 +314,57 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
     cx.drawText(text->stringValue, {x, std::max(0.0, b.size.height - s.height)}, text->font,
                 text->textColor.value_or(label));
   } else if (auto* image = dynamic_cast<const ImageView*>(&v)) {
-    if (image->image) cx.drawImage(image->image->name, b);
+    if (image->image) drawImage(cx, *image->image, imageRect(*image, b), image->contentTintColor, appearance);
   }
 }
 
-void drawTree(const View& v, GraphicsContext& cx) {
+// A scroll view drawn with its whole document: `extra` points taller than it
+// is, its document from the top and unscrolled.
+struct WholeDocument {
+  const ScrollView* scroll = nullptr;
+  double extra = 0;
+};
+
+void drawTree(const View& v, GraphicsContext& cx, const WholeDocument& whole = {}, const View* superview = nullptr) {
   if (v.isHidden() || v.alphaValue() <= 0) return;
   cx.saveState();
   // A translucent view and its subviews are composited at its alpha.
   const bool translucent = v.alphaValue() < 1;
   if (translucent) cx.beginTransparencyLayer(v.alphaValue());
-  cx.translate(v.frame().origin.x, v.frame().origin.y);
+  // In a flipped superview the frame's y runs down from its top edge.
+  double y = v.frame().origin.y;
+  if (superview && superview->isFlipped()) y = superview->bounds().size.height - y - v.frame().size.height;
+  cx.translate(v.frame().origin.x, y);
   const_cast<View&>(v).viewWillDraw();
-  drawDefaultLook(v, cx);
-  // Drawing may update what a view keeps for its next drawing (as AppKit views do).
-  const_cast<View&>(v).draw({{0, 0}, v.frame().size}, cx);
-  const Rect bounds = v.bounds();
-  cx.translate(-bounds.origin.x, -bounds.origin.y);
-  for (auto& sub : v.subviews()) drawTree(*sub, cx);
+  if (&v == whole.scroll) {
+    cx.translate(0, -whole.extra);
+    if (whole.scroll->drawsBackground && whole.scroll->backgroundColor)
+      cx.fillRect(makeRect(0, 0, v.frame().size.width, v.frame().size.height + whole.extra), *whole.scroll->backgroundColor);
+    if (auto document = whole.scroll->documentView()) drawTree(*document, cx, whole, &v);
+  } else {
+    drawDefaultLook(v, cx);
+    drawLayerContents(v, cx);
+    // Drawing may update what a view keeps for its next drawing (as AppKit views do).
+    const_cast<View&>(v).draw({{0, 0}, v.frame().size}, cx);
+    const Rect bounds = v.bounds();
+    cx.translate(-bounds.origin.x, -bounds.origin.y);
+    for (auto& sub : v.subviews()) drawTree(*sub, cx, whole, &v);
+  }
   if (translucent) cx.endTransparencyLayer();
   cx.restoreState();
+}
+
+// The first visible scroll view of the tree whose document is taller than what it shows.
+WholeDocument tallestDocument(const View& root) {
+  if (root.isHidden()) return {};
+  if (auto* scroll = dynamic_cast<const ScrollView*>(&root))
+    if (auto document = scroll->documentView()) {
+      const double extra = document->frame().size.height - scroll->contentView()->frame().size.height;
+      if (extra > 0) return {scroll, extra};
+    }
+  for (auto& sub : root.subviews())
+    if (auto found = tallestDocument(*sub); found.scroll) return found;
+  return {};
 }
 
 }  // namespace
@@ -237,7 +414,7 @@ void drawMenu(const Menu& menu, GraphicsContext& cx, AppearanceName appearance) 
                                                                         : resolveColor(NamedColor::secondaryLabel, appearance);
       double x = 20;
       if (item->image) {
-        cx.drawImage(item->image->name, makeRect(20, top + 3, 16, 16));
+        drawImage(cx, *item->image, makeRect(20, top + 3, 16, 16), text, appearance);
         x = 42;
       }
       if (item->state == ControlState::on && item->onStateImage) cx.drawText("\u2713", {6, top + 3}, font, text);
@@ -272,40 +449,8 @@ bool writeDesktopPicture(const std::string& path, std::string& why, Size* size) 
   };
   return paint(picture, 1.0, path, why, size, [&](GraphicsContext& cx) {
     cx.fillRect({{0, 0}, picture}, Color{0.16, 0.17, 0.2, 1});
-    const Font small = Font::systemFont(11), label = Font::boldSystemFont(13);
-    for (auto& d : displays) {
-      const Rect r = place(d.bounds);
-      const double light = effectiveLightLevel(d.id);
-      // The screen shows a light grey desktop at its light level.
-      const double grey = 0.92 * light;
-      cx.fillRect(r, Color{grey, grey, grey * 1.02 > 1 ? 1 : grey * 1.02, 1});
-      cx.strokeRect(r, d.main ? Color{0.25, 0.6, 1, 1} : Color{0.6, 0.6, 0.6, 1}, d.main ? 3 : 1.5);
-      for (auto& w : openWindows()) {
-        if (!w->isVisible()) continue;
-        const Rect f = rectIntersection(place(globalFrame(*w, mainH)), r);
-        if (f.isEmpty()) continue;
-        const double cover = std::clamp(windowCover(*w), 0.0, 1.0);
-        if (w->ignoresMouseEvents) continue;  // overlays show in the light level, not as frames
-        cx.fillRect(f, Color{w->backgroundColor.red, w->backgroundColor.green, w->backgroundColor.blue, 0.5 * cover + 0.2});
-        cx.strokeRect(f, Color{0.1, 0.3, 0.7, 1}, 1);
-        if (!w->title.empty()) cx.drawText(w->title, {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small, Color::black());
-      }
-      const Color ink = light > 0.45 ? Color{0.05, 0.05, 0.1, 1} : Color{0.95, 0.95, 0.95, 1};
-      const double x = r.minX() + 8;
-      double y = r.maxY() - label.lineHeight() - 6;
-      cx.drawText(d.name + (d.main ? "  (main)" : ""), {x, y}, label, ink);
-      y -= small.lineHeight() + 2;
-      cx.drawText(std::to_string(d.width) + " x " + std::to_string(d.height) + (d.hiDPI ? " HiDPI" : "") + " @" +
-                      num(d.refreshRate) + " Hz",
-                  {x, y}, small, ink);
-      y -= small.lineHeight() + 2;
-      cx.drawText("light " + std::to_string(static_cast<int>(std::lround(light * 100))) + "%", {x, y}, small, ink);
-      if (d.mirrorOf) {
-        y -= small.lineHeight() + 2;
-        cx.drawText("mirrors display " + std::to_string(*d.mirrorOf), {x, y}, small, ink);
-      }
-      cx.drawText("#" + std::to_string(d.id), {r.maxX() - 30, r.minY() + 6}, small, ink);
-    }
+    const Font small = Font::systemFont(11);
+    for (auto& d : displays) drawDisplay(cx, d, place(d.bounds), place, mainH);
     // The legend.
     const Color legend{0.85, 0.85, 0.88, 1};
     cx.strokeRect(makeRect(kMargin, 14, 14, 10), Color{0.25, 0.6, 1, 1}, 3);
@@ -320,8 +465,12 @@ bool writeDesktopPicture(const std::string& path, std::string& why, Size* size) 
 
 bool writeWindowPicture(const Window& window, const std::string& path, std::string& why, Size* size) {
   auto content = window.contentView();
-  const Size s = window.frame().size;
-  const double titleBar = s.height - window.contentRect().size.height;
+  // Laid out before it is drawn, as the window server's display pass does.
+  if (content) content->layoutSubtreeIfNeeded();
+  // A pane in a scroll view shows whole: the picture grows by what its document holds beyond the visible part.
+  const WholeDocument whole = content ? tallestDocument(*content) : WholeDocument{};
+  const Size s{window.frame().size.width, window.frame().size.height + whole.extra};
+  const double titleBar = window.frame().size.height - window.contentRect().size.height;
   const AppearanceName appearance = content ? content->effectiveAppearance() : Application::shared()->effectiveAppearance();
   return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
     cx.fillRect({{0, 0}, s}, withAlpha(window.isOpaque ? resolveColor(NamedColor::windowBackground, appearance) : window.backgroundColor,
@@ -335,9 +484,10 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
                            i == 0 ? Color{1, 0.37, 0.34, 1} : i == 1 ? Color{1, 0.74, 0.18, 1} : Color{0.16, 0.79, 0.25, 1});
     }
     if (content) {
-      // Laid out before it is drawn, as the window server's display pass does.
-      content->layoutSubtreeIfNeeded();
-      drawTree(*content, cx);
+      cx.saveState();
+      cx.translate(0, whole.extra);
+      drawTree(*content, cx, whole);
+      cx.restoreState();
     }
   });
 }
@@ -345,6 +495,65 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
 bool writeMenuPicture(const Menu& menu, const std::string& path, std::string& why, Size* size) {
   const AppearanceName appearance = Application::shared()->effectiveAppearance();
   return paint(menu.size(), 1.0, path, why, size, [&](GraphicsContext& cx) { drawMenu(menu, cx, appearance); });
+}
+
+bool writeAlertPicture(const Alert& alert, const std::string& path, std::string& why, Size* size) {
+  constexpr double kPad = 20, kGap = 12, kButtonHeight = 24, kMinWidth = 260;
+  const AppearanceName appearance = Application::shared()->effectiveAppearance();
+  const Color label = resolveColor(NamedColor::label, appearance);
+  const Color accent = resolveColor(NamedColor::controlAccent, appearance);
+  const Font message = Font::boldSystemFont(13);
+  const Font informative = Font::systemFont(Font::smallSystemFontSize);
+  const Font buttonFont = Font::systemFont(13);
+  const Size accessory = alert.accessoryView ? alert.accessoryView->frame().size : Size{};
+  std::vector<std::string> titles;
+  for (auto& b : alert.buttons()) titles.push_back(b->title);
+  if (titles.empty()) titles.push_back("OK");
+  double buttonsWidth = 0;
+  std::vector<double> widths;
+  for (auto& t : titles) {
+    widths.push_back(std::max(80.0, std::ceil(buttonFont.sizeOf(t).width) + 24));
+    buttonsWidth += widths.back() + (widths.size() > 1 ? 8 : 0);
+  }
+  const double width = std::max({kMinWidth, accessory.width + 2 * kPad, buttonsWidth + 2 * kPad,
+                                 std::ceil(message.sizeOf(alert.messageText).width) + 2 * kPad});
+  const double messageHeight = message.lineHeight();
+  const double informativeHeight = alert.informativeText.empty() ? 0 : informative.lineHeight() + 4;
+  const double accessoryHeight = accessory.height > 0 ? accessory.height + kGap : 0;
+  const Size s{width, kPad + messageHeight + informativeHeight + kGap + accessoryHeight + kButtonHeight + kPad};
+  return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
+    cx.fillRoundedRect({{0, 0}, s}, 10, resolveColor(NamedColor::windowBackground, appearance));
+    cx.strokeRoundedRect({{0, 0}, s}, 10, Color{0, 0, 0, 0.25}, 0.5);
+    double y = s.height - kPad - messageHeight;
+    cx.drawText(alert.messageText, {(width - message.sizeOf(alert.messageText).width) / 2, y}, message, label);
+    if (!alert.informativeText.empty()) {
+      y -= informativeHeight;
+      cx.drawText(alert.informativeText, {(width - informative.sizeOf(alert.informativeText).width) / 2, y},
+                  informative, label);
+    }
+    y -= kGap;
+    if (alert.accessoryView && accessory.height > 0) {
+      y -= accessory.height;
+      const Rect f = alert.accessoryView->frame();
+      cx.saveState();
+      cx.translate((width - accessory.width) / 2 - f.origin.x, y - f.origin.y);
+      drawTree(*alert.accessoryView, cx);
+      cx.restoreState();
+      y -= kGap;
+    }
+    // The buttons right-aligned in their order, the default one on the right.
+    double x = width - kPad;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      x -= widths[i];
+      const Rect r = makeRect(x, kPad, widths[i], kButtonHeight);
+      cx.fillRoundedRect(r, 5, i == 0 ? accent : resolveColor(NamedColor::controlBackground, appearance));
+      cx.strokeRoundedRect(r, 5, Color{0, 0, 0, 0.25}, 0.5);
+      cx.drawText(titles[i], {x + (widths[i] - buttonFont.sizeOf(titles[i]).width) / 2,
+                              kPad + (kButtonHeight - buttonFont.lineHeight()) / 2},
+                  buttonFont, i == 0 ? Color::white() : label);
+      x -= 8;
+    }
+  });
 }
 
 }  // namespace platform::sim

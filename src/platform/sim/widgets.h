@@ -13,6 +13,7 @@
 #include "platform/widgets/alert.h"
 #include "platform/widgets/appearance.h"
 #include "platform/widgets/file_panel.h"
+#include "platform/widgets/grid_view.h"
 #include "platform/widgets/menu.h"
 #include "platform/widgets/popup_button.h"
 #include "platform/widgets/slider.h"
@@ -27,6 +28,9 @@ std::vector<std::shared_ptr<Window>> windows();
 // Windows not closed yet, in creation order.
 std::vector<std::shared_ptr<Window>> openWindows();
 std::vector<std::shared_ptr<Window>> windowsTitled(const std::string& title);
+
+// Storyboard scenes made so far, in order: "Main general" (storyboard, scene identifier).
+std::vector<std::string> instantiatedScenes();
 
 // The person presses the window's close button (see Window::performClose).
 bool pressCloseButton(Window& window);
@@ -55,6 +59,8 @@ std::vector<AnimationGroupRecord> animationGroups();
 // Status items now in the status bar, and how many were ever created.
 std::vector<std::shared_ptr<StatusItem>> statusItems();
 int statusItemsCreated();
+// Takes the item's button away, as a status item without a button has none.
+void removeStatusItemButton(StatusItem& item);
 
 // One control of an alert's accessory view as the person sees it.
 struct AlertAccessoryItem {
@@ -64,6 +70,9 @@ struct AlertAccessoryItem {
   std::string text;      // the field's text or the button's title
   bool editable = false; // a text field the person can type into
   bool on = false;       // a checkbox's or radio button's state
+  // Where Tab leads from this control: the index of its next key view among
+  // the accessory's controls; none when it has none there.
+  std::optional<std::size_t> nextKeyView;
 };
 
 // An alert as it was shown, and how it was answered.
@@ -124,6 +133,10 @@ void setAlertResponder(AlertResponder responder);
 bool reopenApplication();
 // Reopen events handed to the application so far.
 int reopenEventsDelivered();
+
+// The alert being answered now (the innermost when one opened another), with
+// its accessory view as the person sees it; null when none is open.
+const Alert* alertOnScreen();
 
 // Every alert shown on this machine, oldest first.
 std::vector<AlertRecord> alertsShown();
@@ -190,5 +203,20 @@ void scroll(View& view, double deltaX, double deltaY, bool inverted = false);
 std::vector<std::string> menuDump(const Menu& menu);
 // Each view: kind, frame, then identifier, tag, title or text, state, value and flags.
 std::vector<std::string> viewTreeDump(const View& view);
+// A settings grid, one line per row: "row N", the row's own label in quotes,
+// "|", then what its other cells show (views inside containers included),
+// separated by " ; ": checkbox, radio, disclosure, button, popUp (selected
+// title and items), field, text, slider or line, each with its identifier,
+// tag, action and disabled or hidden flags.
+std::vector<std::string> gridDump(const GridView& grid);
+// What the grid dump shows of one view; none for views that show nothing by
+// themselves (plain containers, blank labels, boxes other than lines).
+std::optional<std::string> describeGridItem(const View& view);
+// A settings pane: the rows of the grid in its scroll view's document, then
+// one line per box drawn behind the grid (a view below it in the document:
+// "box rows 7-12 frame=... boxes=7":
+// the rows whose middle it covers, and how many boxes are stacked in it). A
+// pane without a grid lists what its views show, one a line.
+std::vector<std::string> paneDump(const View& paneView);
 
 }  // namespace platform::sim

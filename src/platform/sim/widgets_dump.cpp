@@ -1,12 +1,16 @@
 // Canonical dumps of menus and view trees, one line per item or view.
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "platform/sim/widgets.h"
+#include "platform/input/shortcut_recorder.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/scroll_view.h"
+#include "platform/widgets/segmented_control.h"
 #include "platform/widgets/stack_view.h"
 
 namespace platform::sim {
@@ -103,7 +107,171 @@ void dumpMenu(const Menu& menu, int depth, std::vector<std::string>& out) {
   }
 }
 
+// The flags every item of a grid row shows.
+std::string itemFlags(const View& v) {
+  std::string out;
+  if (v.identifier) out += " id=" + *v.identifier;
+  if (v.tag != 0) out += " tag=" + std::to_string(v.tag);
+  if (auto* c = dynamic_cast<const Control*>(&v)) {
+    if (c->action) out += " action=" + actionText(c->action);
+    if (!c->isEnabled) out += " disabled";
+  }
+  if (v.isHidden()) out += " hidden";
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> describeGridItem(const View& v) {
+  if (auto* p = dynamic_cast<const PopUpButton*>(&v)) {
+    std::string items;
+    for (auto& title : p->itemTitles()) items += (items.empty() ? "" : "|") + title;
+    return "popUp " + quoted(p->titleOfSelectedItem()) + " of " + items + itemFlags(v);
+  }
+  if (auto* seg = dynamic_cast<const SegmentedControl*>(&v)) {
+    std::string out = "segments";
+    for (int i = 0; i < static_cast<int>(seg->segmentCount()); ++i) {
+      const auto& segment = seg->segments()[static_cast<std::size_t>(i)];
+      out += std::string(i ? "|" : " ") + (i == seg->selectedSegment() ? "*" : "") + segment.label;
+    }
+    return out + itemFlags(v);
+  }
+  if (auto* r = dynamic_cast<const ShortcutRecorder*>(&v)) {
+    std::string out = "recorder " + quoted(r->title) + (r->isRecording() ? " recording" : "") + " id=" + r->shortcutName();
+    if (!r->isEnabled) out += " disabled";
+    return r->isHidden() ? out + " hidden" : out;
+  }
+  if (auto* b = dynamic_cast<const Button*>(&v)) {
+    const std::string state = b->state == ControlState::on ? "on" : b->state == ControlState::mixed ? "mixed" : "off";
+    std::string out;
+    if (b->bezelStyle == BezelStyle::disclosure)
+      out = std::string("disclosure ") + (b->state == ControlState::on ? "open" : "closed");
+    else if (b->buttonType == ButtonType::checkbox)
+      out = "checkbox " + quoted(b->title) + " " + state;
+    else if (b->buttonType == ButtonType::radio)
+      out = "radio " + quoted(b->title) + " " + state;
+    else
+      out = "button " + quoted(b->title);
+    if (b->image) out += " image=" + b->image->name;
+    return out + itemFlags(v);
+  }
+  if (auto* t = dynamic_cast<const TextField*>(&v)) {
+    if (t->isEditable) return "field " + quoted(t->stringValue) + itemFlags(v);
+    if (t->stringValue.find_first_not_of(" \n") == std::string::npos) return std::nullopt;
+    return "text " + quoted(t->stringValue) + itemFlags(v);
+  }
+  if (auto* s = dynamic_cast<const Slider*>(&v)) return "slider " + num(s->doubleValue()) + itemFlags(v);
+  if (auto* bx = dynamic_cast<const Box*>(&v); bx && bx->frame().size.height <= 1) return "line";
+  return std::nullopt;
+}
+
+namespace {
+
+// The items of a view and of the views inside it, depth first.
+void collectItems(const View& v, std::vector<std::string>& out) {
+  if (auto item = describeGridItem(v)) {
+    out.push_back(*item);
+    if (dynamic_cast<const Control*>(&v)) return;
+  }
+  for (auto& sub : v.subviews()) collectItems(*sub, out);
+}
+
+std::string joinItems(const std::vector<std::string>& items) {
+  std::string out;
+  for (auto& item : items) out += (out.empty() ? "" : " ; ") + item;
+  return out;
+}
+
+// The label of a row: the text of its first cell when that cell is a label of its own.
+std::string rowLabel(const GridView& grid, std::size_t row) {
+  auto cell = grid.cell(0, row);
+  if (!cell || cell->headOfMergedCell() != cell || !cell->contentView) return "";
+  if (auto next = grid.cell(1, row); next && next->headOfMergedCell() == cell) return "";
+  auto* label = dynamic_cast<const TextField*>(cell->contentView.get());
+  return label && !label->isEditable ? label->stringValue : "";
+}
+
+void depthFirst(const std::shared_ptr<View>& v, const std::function<bool(const std::shared_ptr<View>&)>& visit) {
+  if (!v || visit(v)) return;
+  for (auto& sub : v->subviews()) depthFirst(sub, visit);
+}
+
+}  // namespace
+
+std::vector<std::string> gridDump(const GridView& grid) {
+  std::vector<std::string> out;
+  for (std::size_t r = 0; r < grid.numberOfRows(); ++r) {
+    const std::string label = rowLabel(grid, r);
+    std::vector<std::string> items;
+    for (std::size_t c = 0; c < grid.numberOfColumns(); ++c) {
+      auto cell = grid.cell(c, r);
+      if (!cell || cell->headOfMergedCell() != cell || !cell->contentView) continue;
+      if (c == 0 && !label.empty()) continue;
+      collectItems(*cell->contentView, items);
+    }
+    std::string line = "row " + std::to_string(r) + " " + quoted(label) + " |";
+    if (!items.empty()) line += " " + joinItems(items);
+    if (auto row = grid.row(r); row && row->isHidden) line += " hidden";
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::vector<std::string> paneDump(const View& paneView) {
+  auto pane = std::const_pointer_cast<View>(paneView.shared_from_this());
+  std::shared_ptr<GridView> grid;
+  depthFirst(pane, [&](const std::shared_ptr<View>& v) {
+    if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v); scroll && scroll->documentView())
+      for (auto& sub : scroll->documentView()->subviews())
+        if (auto g = std::dynamic_pointer_cast<GridView>(sub)) grid = g;
+    return grid != nullptr;
+  });
+  std::vector<std::string> out;
+  if (!grid) {
+    std::vector<std::string> items;
+    collectItems(paneView, items);
+    return items;
+  }
+  out = gridDump(*grid);
+  // The boxes behind the grid (the views below it in the document): each
+  // outermost box once, with the rows whose middle it covers and how many
+  // boxes are stacked in it.
+  auto document = grid->superview();
+  const Rect g = grid->frame();
+  struct Drawn {
+    Rect frame;
+    int layers = 1;
+  };
+  std::vector<Drawn> boxes;
+  for (auto& sub : document->subviews()) {
+    if (sub == grid) break;  // only what lies behind the grid
+    const Rect f = sub->frame();
+    bool nested = false;
+    for (auto& outer : boxes)
+      if (f.minX() >= outer.frame.minX() && f.maxX() <= outer.frame.maxX() && f.minY() >= outer.frame.minY() &&
+          f.maxY() <= outer.frame.maxY()) {
+        ++outer.layers;
+        nested = true;
+        break;
+      }
+    if (!nested) boxes.push_back({f});
+  }
+  for (auto& box : boxes) {
+    std::optional<std::size_t> first, last;
+    for (std::size_t r = 0; r < grid->numberOfRows(); ++r) {
+      auto span = grid->rowSpan(r);
+      const double middle = g.maxY() - span->first - span->second / 2;
+      if (middle >= box.frame.minY() && middle <= box.frame.maxY()) {
+        if (!first) first = r;
+        last = r;
+      }
+    }
+    std::string rows = first ? std::to_string(*first) + "-" + std::to_string(*last) : std::string("none");
+    out.push_back("box rows " + rows + " frame=" + num(box.frame.origin.x) + "," + num(box.frame.origin.y) + "," +
+                  num(box.frame.size.width) + "," + num(box.frame.size.height) + " boxes=" + std::to_string(box.layers));
+  }
+  return out;
+}
 
 std::vector<std::string> menuDump(const Menu& menu) {
   std::vector<std::string> out;

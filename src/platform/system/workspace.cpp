@@ -118,6 +118,20 @@ std::shared_ptr<const RunningApplication> applicationOfNotification(const Notifi
   return std::static_pointer_cast<const RunningApplication>(it->second);
 }
 
+bool formsURL(const std::string& text) {
+  static const std::string kAllowed =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%";
+  if (text.empty()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (kAllowed.find(text[i]) == std::string::npos) return false;
+    // A percent sign starts an escape of two hexadecimal digits.
+    if (text[i] == '%' && (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+                           !std::isxdigit(static_cast<unsigned char>(text[i + 2]))))
+      return false;
+  }
+  return true;
+}
+
 bool openURL(const std::string& url) {
   const bool ok = hasScheme(url);
   record(url, true, ok);

@@ -35,6 +35,10 @@ std::vector<std::shared_ptr<const RunningApplication>> runningApplications();
 // The running application of a workspace notification; none when it carries none.
 std::shared_ptr<const RunningApplication> applicationOfNotification(const Notification& notification);
 
+// Whether the text forms a URL (URL(string:)): not empty, and only the
+// characters a URL may hold (no spaces, controls or other characters that
+// would need escaping). A URL without a scheme is a relative one.
+bool formsURL(const std::string& text);
 // Opens the URL with its default application; false for text that is not an
 // absolute URL (no scheme).
 bool openURL(const std::string& url);

@@ -1,4 +1,5 @@
 #include "platform/widgets/application.h"
+#include "platform/widgets/appearance_theme.h"
 
 #include <algorithm>
 #include <mutex>
@@ -119,9 +120,27 @@ bool Application::sendAction(const std::optional<std::string>& action, const std
   return receiver->perform(*action, sender);
 }
 
+bool Application::sendEvent(const WidgetEvent& event) {
+  if (event.type != WidgetEventType::keyDown) return false;
+  auto key = keyWindow();
+  if (!key) return false;
+  key->sendEvent(event);
+  return true;
+}
+
 std::uint64_t pressedMouseButtons() {
   std::lock_guard lock(state().mutex);
   return state().pressedButtons;
+}
+
+AppearanceTheme appearanceThemeLegacy() {
+  std::lock_guard lock(state().mutex);
+  return isDarkAppearance(state().systemAppearance) ? AppearanceTheme::dark : AppearanceTheme::light;
+}
+
+void setAppearanceThemeLegacy(AppearanceTheme theme) {
+  std::lock_guard lock(state().mutex);
+  state().systemAppearance = theme == AppearanceTheme::dark ? AppearanceName::darkAqua : AppearanceName::aqua;
 }
 
 namespace detail {

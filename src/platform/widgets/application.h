@@ -14,6 +14,7 @@
 
 #include "platform/widgets/appearance.h"
 #include "platform/widgets/responder.h"
+#include "platform/widgets/widget_event.h"
 
 namespace platform {
 
@@ -42,6 +43,9 @@ class Application : public Responder {
 
   // The key window (null when none).
   std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
+  // An event the application handles itself: a key going down goes to the
+  // key window (nothing happens without one); false when no window took it.
+  bool sendEvent(const WidgetEvent& event);
 
   // terminate: is recorded and never ends the process; the owner of the
   // process (the app's entry point) may run its termination pass in `onTerminate`.

@@ -1,6 +1,6 @@
 // Core Graphics drawing-context stand-in (CGContext / NSGraphicsContext): what
 // a view draws. Fill and stroke rectangles, rounded rectangles and paths in an
-// RGBA colour, text in a font and colour, images by name. Coordinates are the
+// RGBA colour, text in a font and colour, images by name, knock-outs. Coordinates are the
 // drawing view's own, y up; translate moves the origin (the renderer uses it
 // to place views). Implemented by a recording context (tests) and a cairo
 // context (pictures, sim/picture_renderer.h).
@@ -35,11 +35,20 @@ class GraphicsContext {
   // colours as given and ignores layers.
   virtual void beginTransparencyLayer(double alpha) {}
   virtual void endTransparencyLayer() {}
+  // Knock-outs: what the current transparency layer holds inside the path, or
+  // under a stroke of that width along it, becomes clear again.
+  virtual void erasePath(const BezierPath& path) = 0;
+  virtual void eraseStroke(const BezierPath& path, double lineWidth) = 0;
 
   // The origin moves by (dx, dy) until the matching restore.
   virtual void saveState() = 0;
   virtual void restoreState() = 0;
   virtual void translate(double dx, double dy) = 0;
+  // Coordinates are transformed by `t` (then by what was in effect) until
+  // the matching restore: the renderer turns a layer's contents with it.
+  virtual void concatTransform(const AffineTransform& t) = 0;
+  // Drawing outside `r` is cut off until the matching restore.
+  virtual void clipToRect(Rect r) = 0;
 };
 
 }  // namespace platform

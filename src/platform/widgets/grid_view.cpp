@@ -117,14 +117,19 @@ double placed(GridCellPlacement placement, double start, double room, double& si
 }
 }  // namespace
 
-void GridView::layoutSubtreeIfNeeded() {
+GridView::Metrics GridView::metrics() const {
   const std::size_t nc = columns_.size(), nr = rows_.size();
   auto merged = [&](std::size_t c, std::size_t r) { return cells_[r][c]->headOfMergedCell() != cells_[r][c] || [&] {
     for (auto& m : merges_)
       if (m.columns.location == c && m.rows.location == r && (m.columns.length > 1 || m.rows.length > 1)) return true;
     return false;
   }(); };
-  std::vector<double> widths(nc, 0), heights(nr, 0), xs(nc, 0), tops(nr, 0);
+  Metrics m;
+  auto& [widths, heights, xs, tops, width, height] = m;
+  widths.assign(nc, 0);
+  heights.assign(nr, 0);
+  xs.assign(nc, 0);
+  tops.assign(nr, 0);
   for (std::size_t c = 0; c < nc; ++c) {
     if (columns_[c]->width) {
       widths[c] = *columns_[c]->width;
@@ -163,8 +168,22 @@ void GridView::layoutSubtreeIfNeeded() {
     tops[r] = y;
     y += heights[r] + rows_[r]->bottomPadding + rowSpacing;
   }
-  if (frame().size.width <= 0 && frame().size.height <= 0)
-    setFrameSize({std::max(0.0, x - columnSpacing), std::max(0.0, y - rowSpacing)});
+  width = std::max(0.0, x - columnSpacing);
+  height = std::max(0.0, y - rowSpacing);
+  return m;
+}
+
+std::optional<std::pair<double, double>> GridView::rowSpan(std::size_t row) const {
+  if (row >= rows_.size()) return std::nullopt;
+  const Metrics m = metrics();
+  return std::make_pair(m.tops[row], m.heights[row]);
+}
+
+void GridView::layoutSubtreeIfNeeded() {
+  const std::size_t nc = columns_.size(), nr = rows_.size();
+  const Metrics m = metrics();
+  const auto& [widths, heights, xs, tops, contentWidth, contentHeight] = m;
+  if (frame().size.width <= 0 && frame().size.height <= 0) setFrameSize({contentWidth, contentHeight});
   const double gridHeight = frame().size.height;
   for (std::size_t r = 0; r < nr; ++r) {
     for (std::size_t c = 0; c < nc; ++c) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/widgets/view.h"
@@ -110,7 +111,18 @@ class GridView : public View {
   // takes the size of its cells.
   void layoutSubtreeIfNeeded() override;
 
+  // Where layout puts the row: its top, measured down from the grid's top,
+  // and its height; none for a row the grid does not have.
+  std::optional<std::pair<double, double>> rowSpan(std::size_t row) const;
+
  private:
+  // The columns' widths and left edges, the rows' heights and tops (from the
+  // grid's top) and the size of all cells with their spacings.
+  struct Metrics {
+    std::vector<double> widths, heights, xs, tops;
+    double width = 0, height = 0;
+  };
+  Metrics metrics() const;
   void setCellView(const std::shared_ptr<GridCell>& cell, const std::shared_ptr<View>& view);
   std::vector<std::shared_ptr<GridColumn>> columns_;
   std::vector<std::shared_ptr<GridRow>> rows_;

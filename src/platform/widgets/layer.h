@@ -1,6 +1,14 @@
 // Core Animation stand-in (CALayer, CAShapeLayer, CAMetalLayer): the backing
 // layer of a view and the layers added to it. It draws nothing; it holds what
-// the system sets on it.
+// the system sets on it, and pictures of the simulated Mac draw its contents.
+//
+// Geometry as Core Animation has it: `bounds` is the layer's own rectangle,
+// `anchorPoint` a point of it in unit coordinates ((0, 0) its lower-left
+// corner, (0.5, 0.5) its centre), `position` where the anchor point sits in
+// the superlayer (for a view's backing layer: the superview's coordinates),
+// and `transform` turns the layer about its anchor point. A view keeps its
+// backing layer's bounds and position in step with its frame, keeping the
+// anchor point (0, 0 for the layer a view makes itself).
 #pragma once
 
 #include <memory>
@@ -9,6 +17,8 @@
 #include <vector>
 
 #include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
+#include "platform/graphics/transform3d.h"
 #include "platform/widgets/bezier_path.h"
 #include "platform/widgets/color.h"
 
@@ -20,7 +30,18 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // A short name of the layer's class for inspection ("layer", "shapeLayer", "metalLayer").
   virtual std::string kind() const { return "layer"; }
 
-  Rect frame;
+  Rect bounds;
+  Point position;
+  Point anchorPoint{0.5, 0.5};
+  Transform3D transform;
+  // The rectangle the layer covers in its superlayer: its bounds turned by
+  // the transform about the anchor point, placed at the position (the
+  // enclosing rectangle when turned by other than quarter turns).
+  Rect frame() const;
+  // What the layer shows: a surface, kept by identity (never copied); none
+  // shows the background only.
+  std::shared_ptr<Surface> contents;
+
   std::optional<Color> backgroundColor;  // none: transparent
   std::optional<Color> borderColor;
   double borderWidth = 0;

@@ -16,6 +16,7 @@ Color resolveColor(NamedColor name, AppearanceName appearance) {
     case NamedColor::textBackground: return dark ? rgb(30, 30, 30) : rgb(255, 255, 255);
     case NamedColor::controlBackground: return dark ? rgb(30, 30, 30) : rgb(255, 255, 255);
     case NamedColor::windowBackground: return dark ? rgb(50, 50, 50) : rgb(236, 236, 236);
+    case NamedColor::windowFrameText: return dark ? rgb(255, 255, 255, 0.85) : rgb(0, 0, 0, 0.85);
     case NamedColor::headerText: return dark ? rgb(255, 255, 255, 0.85) : rgb(0, 0, 0, 0.85);
     case NamedColor::text: return dark ? rgb(255, 255, 255) : rgb(0, 0, 0);
     case NamedColor::white: return Color::white();

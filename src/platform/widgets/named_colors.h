@@ -10,7 +10,7 @@ namespace platform {
 
 enum class NamedColor {
   systemBlue, systemGray, systemRed, label, secondaryLabel, separator, controlAccent, textBackground,
-  controlBackground, windowBackground, headerText, text, white, black
+  controlBackground, windowBackground, windowFrameText, headerText, text, white, black
 };
 
 // The colour in that appearance.

@@ -14,7 +14,7 @@ DrawOp op(DrawOp::Kind kind, Rect r, Color c) {
 
 BezierPath RecordingContext::moved(const BezierPath& path) const {
   BezierPath out;
-  auto shift = [&](Point p) { return Point{p.x + offset_.x, p.y + offset_.y}; };
+  auto shift = [&](Point p) { return ctm_.apply(p); };
   for (auto& e : path.elements()) {
     switch (e.type) {
       case PathElement::Type::moveTo: out.moveTo(shift(e.point)); break;
@@ -75,9 +75,24 @@ void RecordingContext::drawImage(const std::string& name, Rect r) {
   ops_.push_back(o);
 }
 
+void RecordingContext::erasePath(const BezierPath& path) {
+  auto o = op(DrawOp::Kind::erasePath, {}, Color::clear());
+  o.path = moved(path);
+  o.rect = o.path.bounds();
+  ops_.push_back(o);
+}
+
+void RecordingContext::eraseStroke(const BezierPath& path, double lineWidth) {
+  auto o = op(DrawOp::Kind::eraseStroke, {}, Color::clear());
+  o.path = moved(path);
+  o.rect = o.path.bounds();
+  o.lineWidth = lineWidth;
+  ops_.push_back(o);
+}
+
 void RecordingContext::restoreState() {
   if (saved_.empty()) return;
-  offset_ = saved_.back();
+  ctm_ = saved_.back();
   saved_.pop_back();
 }
 

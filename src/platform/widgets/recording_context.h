@@ -1,6 +1,7 @@
 // A drawing context that records every drawing operation with its geometry
-// and colour, in the coordinates of the outermost context (translations
-// applied), so tests assert what a view drew.
+// and colour, in the coordinates of the outermost context (translations and
+// transforms applied; a turned rectangle is recorded as its enclosing one),
+// so tests assert what a view drew. Clipping is not recorded.
 #pragma once
 
 #include <optional>
@@ -12,7 +13,9 @@
 namespace platform {
 
 struct DrawOp {
-  enum class Kind { fillRect, strokeRect, fillRoundedRect, strokeRoundedRect, fillPath, strokePath, text, image };
+  enum class Kind {
+    fillRect, strokeRect, fillRoundedRect, strokeRoundedRect, fillPath, strokePath, text, image, erasePath, eraseStroke
+  };
   Kind kind = Kind::fillRect;
   Rect rect;              // the rectangle (a path's bounds, a text's measured box)
   double radius = 0;      // rounded rectangles
@@ -34,22 +37,23 @@ class RecordingContext : public GraphicsContext {
   void strokePath(const BezierPath& path, Color c, double lineWidth) override;
   void drawText(const std::string& text, Point origin, const Font& font, Color c) override;
   void drawImage(const std::string& name, Rect r) override;
-  void saveState() override { saved_.push_back(offset_); }
+  void erasePath(const BezierPath& path) override;
+  void eraseStroke(const BezierPath& path, double lineWidth) override;
+  void saveState() override { saved_.push_back(ctm_); }
   void restoreState() override;
-  void translate(double dx, double dy) override {
-    offset_.x += dx;
-    offset_.y += dy;
-  }
+  void translate(double dx, double dy) override { concatTransform(AffineTransform::translation(dx, dy)); }
+  void concatTransform(const AffineTransform& t) override { ctm_ = AffineTransform::concat(t, ctm_); }
+  void clipToRect(Rect) override {}
 
   const std::vector<DrawOp>& ops() const { return ops_; }
   void clear() { ops_.clear(); }
 
  private:
-  Rect moved(Rect r) const { return {{r.origin.x + offset_.x, r.origin.y + offset_.y}, r.size}; }
+  Rect moved(Rect r) const { return ctm_.apply(r); }
   BezierPath moved(const BezierPath& path) const;
   std::vector<DrawOp> ops_;
-  Point offset_;
-  std::vector<Point> saved_;
+  AffineTransform ctm_;
+  std::vector<AffineTransform> saved_;
 };
 
 }  // namespace platform

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/widgets/color.h"
 #include "platform/widgets/control.h"
 #include "platform/widgets/view.h"
 
@@ -33,6 +35,8 @@ class ScrollView : public View {
   ScrollerStyle scrollerStyle = ScrollerStyle::overlay;
   BorderType borderType = BorderType::noBorder;
   bool drawsBackground = true;
+  // The colour behind the document (none: the kit's default look).
+  std::optional<Color> backgroundColor;
 
   const std::shared_ptr<ClipView>& contentView() const { return clip_; }
   std::shared_ptr<View> documentView() const { return document_; }

@@ -1,14 +1,17 @@
 // AppKit slider stand-in (NSSlider, NSSliderCell): a value within a range,
 // linear (horizontal or vertical) or circular, with a replaceable cell that
 // answers the bar and knob rectangles and is told when tracking starts and
-// stops. The geometry is deterministic, from the frame alone:
-//   - a slider made without a frame is 100 by 21 points (kDefaultLength, kDefaultThickness);
-//   - the knob is a square of side min(21, thickness), the thickness being the
-//     frame's height (its width when vertical);
+// stops. The geometry is deterministic, from the frame alone, with the
+// metrics of the system's regular-size slider from macOS 11 on:
+//   - a slider made without a frame is 100 by 28 points (kDefaultLength, kDefaultThickness);
+//   - the view is flipped (y runs down from its top edge), as the system's is;
+//   - the knob is a square of side min(28, thickness), the thickness being the
+//     frame's height (its width when vertical), centred across;
 //   - the bar runs 2 points in from each end, 4 points thick, centred across;
 //   - the knob's centre travels the bar less the knob: at position p the knob
-//     starts at 2 + p x (length - 4 - knob side) along the bar (from the top in
-//     flipped coordinates for a vertical slider).
+//     starts at 2 + p x (length - 4 - knob side) along the bar (from the
+//     bottom for a vertical slider: from length - 2 - knob side - p x travel
+//     in flipped coordinates).
 // The value is kept within the range; a right-to-left layout direction puts
 // the minimum at the right.
 #pragma once
@@ -54,11 +57,12 @@ class SliderCell : public Object {
 class Slider : public Control {
  public:
   static constexpr double kDefaultLength = 100;
-  static constexpr double kDefaultThickness = 21;
+  static constexpr double kDefaultThickness = 28;
 
   explicit Slider(Rect frame = Rect::make(0, 0, kDefaultLength, kDefaultThickness));
   ~Slider() override;
   std::string kind() const override { return "slider"; }
+  bool isFlipped() const override { return true; }
 
   // sliderWithValue:minValue:maxValue:target:action:
   static std::shared_ptr<Slider> make(double value, double minValue, double maxValue,

@@ -61,6 +61,8 @@ std::vector<std::shared_ptr<StatusItem>> statusItems() {
   return bar().items;
 }
 
+void removeStatusItemButton(StatusItem& item) { item.button_.reset(); }
+
 int statusItemsCreated() {
   std::lock_guard lock(bar().mutex);
   return bar().created;

@@ -10,6 +10,11 @@
 
 namespace platform {
 
+class StatusItem;
+namespace sim {
+void removeStatusItemButton(StatusItem& item);
+}  // namespace sim
+
 inline constexpr double kVariableStatusItemLength = -1.0;
 inline constexpr double kSquareStatusItemLength = -2.0;
 
@@ -23,6 +28,7 @@ class StatusItem : public Object {
 
   double length = kVariableStatusItemLength;
   bool isVisible = true;
+  // The item's button; null only when the simulation took it away (sim/widgets.h).
   const std::shared_ptr<Button>& button() const { return button_; }
   std::shared_ptr<Menu> menu;
 
@@ -32,6 +38,7 @@ class StatusItem : public Object {
   int popUpCount() const { return popUps_; }
 
  private:
+  friend void sim::removeStatusItemButton(StatusItem& item);
   std::shared_ptr<Button> button_ = std::make_shared<Button>();
   int popUps_ = 0;
 };

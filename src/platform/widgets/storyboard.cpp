@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/core/detail/reset_hooks.h"
+#include "platform/sim/widgets.h"
 
 namespace platform {
 namespace {
@@ -13,10 +14,12 @@ namespace {
 struct Scenes {
   std::mutex mutex;
   std::map<std::string, std::map<std::string, Storyboard::SceneFactory>> byStoryboard;
+  std::vector<std::string> instantiated;
   Scenes() {
     detail::registerResetHook("widgets.storyboards", [this] {
       std::lock_guard lock(mutex);
       byStoryboard.clear();
+      instantiated.clear();
     });
   }
 };
@@ -44,6 +47,7 @@ std::shared_ptr<ViewController> Storyboard::instantiateController(const std::str
       auto it = sb->second.find(identifier);
       if (it != sb->second.end()) factory = it->second;
     }
+    if (factory) scenes().instantiated.push_back(name_ + " " + identifier);
   }
   std::shared_ptr<ViewController> controller = factory ? factory() : nullptr;
   if (!controller) return nullptr;
@@ -60,4 +64,12 @@ std::vector<std::string> Storyboard::sceneIdentifiers() const {
   return out;
 }
 
+namespace sim {
+
+std::vector<std::string> instantiatedScenes() {
+  std::lock_guard lock(scenes().mutex);
+  return scenes().instantiated;
+}
+
+}  // namespace sim
 }  // namespace platform

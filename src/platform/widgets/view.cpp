@@ -34,7 +34,17 @@ View::~View() {
   for (auto& child : subviews_) child->superview_.reset();
 }
 
-void View::setFrame(Rect frame) { frame_ = frame; }
+void View::setFrame(Rect frame) {
+  frame_ = frame;
+  followFrame();
+}
+
+void View::followFrame() {
+  if (!layer_) return;
+  layer_->bounds.size = frame_.size;
+  layer_->position = {frame_.origin.x + layer_->anchorPoint.x * frame_.size.width,
+                      frame_.origin.y + layer_->anchorPoint.y * frame_.size.height};
+}
 
 void View::setAlphaValue(double alpha) { alpha_ = std::clamp(alpha, 0.0, 1.0); }
 
@@ -46,10 +56,18 @@ bool View::isHiddenOrHasHiddenAncestor() const {
 
 void View::setWantsLayer(bool wants) {
   wantsLayer_ = wants;
-  if (wants && !layer_) layer_ = std::make_shared<Layer>();
+  if (wants && !layer_) {
+    // A view's own backing layer is anchored at its lower-left corner.
+    layer_ = std::make_shared<Layer>();
+    layer_->anchorPoint = {0, 0};
+    followFrame();
+  }
 }
 
-void View::setLayer(std::shared_ptr<Layer> layer) { layer_ = std::move(layer); }
+void View::setLayer(std::shared_ptr<Layer> layer) {
+  layer_ = std::move(layer);
+  followFrame();
+}
 
 AppearanceName View::effectiveAppearance() const {
   for (const View* v = this; v; v = v->superview_.lock().get()) {
@@ -76,6 +94,17 @@ std::optional<double> View::constantConstraint(LayoutAnchor anchor) const {
   for (auto& c : constraints_)
     if (c.isActive && c.anchor == anchor && c.target.expired() && c.targetAnchor == LayoutAnchor::none) return c.constant;
   return std::nullopt;
+}
+
+bool View::setConstantConstraint(LayoutAnchor anchor, double constant) {
+  for (auto& c : constraints_)
+    if (c.isActive && c.anchor == anchor && c.target.expired() && c.targetAnchor == LayoutAnchor::none) {
+      c.constant = constant;
+      // The window lays out again: one whose size follows its content takes the new size.
+      if (auto* w = window()) w->constraintsChanged();
+      return true;
+    }
+  return false;
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) { addSubview(view, Ordering::above, nullptr); }

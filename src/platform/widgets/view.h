@@ -53,6 +53,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   bool isHiddenOrHasHiddenAncestor() const;
 
   // Turning the layer on gives the view a plain layer unless one was set.
+  // The layer's bounds and position follow the view's frame (see layer.h).
   bool wantsLayer() const { return wantsLayer_; }
   void setWantsLayer(bool wants);
   const std::shared_ptr<Layer>& layer() const { return layer_; }
@@ -63,6 +64,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Tags reach bit 63 (settings) and may be negative (menus).
   std::int64_t tag = 0;
   std::string toolTip;
+  // The view that takes the keyboard focus when the person presses Tab in
+  // this one (AppKit's key-view loop); none when unset.
+  std::weak_ptr<View> nextKeyView;
   std::uint64_t autoresizingMask = 0;
   bool translatesAutoresizingMaskIntoConstraints = true;
 
@@ -82,6 +86,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   void removeAllConstraints() { constraints_.clear(); }
   // The active constant of the first constraint on `anchor` without a target.
   std::optional<double> constantConstraint(LayoutAnchor anchor) const;
+  // Sets the constant of that constraint (an outlet to it changes it); false when there is none.
+  bool setConstantConstraint(LayoutAnchor anchor, double constant);
 
   // Appends `view` on top of the subviews, taking it from its old superview.
   void addSubview(const std::shared_ptr<View>& view);
@@ -139,6 +145,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   friend class Window;
   friend class ViewController;
   friend class MenuItem;
+  // Puts the backing layer's bounds and position in line with the frame.
+  void followFrame();
   Rect frame_;
   Point boundsOrigin_;
   double alpha_ = 1.0;

@@ -108,11 +108,12 @@ Rect Window::frameForContent(Rect content) const {
   return content;
 }
 
-Rect Window::contentRect() const {
-  Rect r = frame_;
+Rect Window::contentRect() const { return contentRectForFrame(frame_); }
+
+Rect Window::contentRectForFrame(Rect frame) const {
   if (styleMask_ & WindowStyle::titled && !(styleMask_ & WindowStyle::fullSizeContentView))
-    r.size.height = std::max(0.0, r.size.height - kTitleBarHeight);
-  return r;
+    frame.size.height = std::max(0.0, frame.size.height - kTitleBarHeight);
+  return frame;
 }
 
 void Window::setStyleMask(std::uint64_t mask) {
@@ -302,6 +303,8 @@ void Window::miniaturize() {
   logCall("miniaturize");
   miniaturized_ = true;
   visible_ = false;
+  // In the Dock it is no longer the key window.
+  if (isKeyWindow()) Application::shared()->keyWindow_.reset();
 }
 
 void Window::deminiaturize() {
@@ -368,7 +371,18 @@ void Window::close() {
   }
 }
 
+void Window::reopen() {
+  if (!closed_ || isReleasedWhenClosed) return;
+  logCall("reopen");
+  closed_ = false;
+  hold();
+}
+
 Responder* Window::nextResponder() const { return controller_; }
+
+void Window::constraintsChanged() {
+  if (controller_) controller_->windowConstraintsChanged();
+}
 
 namespace sim {
 

@@ -50,6 +50,7 @@ inline constexpr std::uint64_t participatesInCycle = 1ull << 5;
 inline constexpr std::uint64_t ignoresCycle = 1ull << 6;
 inline constexpr std::uint64_t fullScreenPrimary = 1ull << 7;
 inline constexpr std::uint64_t fullScreenAuxiliary = 1ull << 8;
+inline constexpr std::uint64_t fullScreenAllowsTiling = 1ull << 11;
 }  // namespace WindowCollectionBehavior
 
 enum class BackingStore { retained = 0, nonretained = 1, buffered = 2 };
@@ -95,6 +96,8 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
   Rect frame() const { return frame_; }
   Rect contentRect() const;
   Rect frameForContent(Rect content) const;
+  // The content rectangle a window of this style would have with `frame`.
+  Rect contentRectForFrame(Rect frame) const;
   // Moves and sizes the window; `display` redraws it (counted); `animate` is
   // recorded (the change is immediate). The delegate hears of the move and resize.
   void setFrame(Rect frame, Redraw display = Redraw::no, Animate animate = Animate::no);
@@ -182,7 +185,9 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
   void toggleFullScreen();
   bool isFullScreen() const { return fullScreen_; }
 
-  // Hides the window for good; a closed window is no longer listed as open.
+  // Hides the window; a closed window is no longer listed as open and
+  // ordering it front does nothing. Only its window controller brings it
+  // back (see WindowController::showWindow).
   void close();
   bool isClosed() const { return closed_; }
   // The person presses the close button: nothing without one; the delegate
@@ -199,6 +204,9 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
 
   Responder* nextResponder() const override;
 
+  // A constraint of a view in the window changed: its window controller hears of it.
+  void constraintsChanged();
+
  protected:
   void logCall(std::string line) { calls_.push_back(std::move(line)); }
   // The window server holds the window until it closes.
@@ -207,6 +215,8 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
  private:
   friend class WindowController;
   void autosave();
+  // A closed window that was not released when closed is open (not visible) again.
+  void reopen();
   int number_;
   std::uint64_t styleMask_;
   BackingStore backing_;

@@ -15,7 +15,9 @@ void WindowController::setWindow(std::shared_ptr<Window> window) {
 }
 
 void WindowController::showWindow() {
-  if (window_) window_->makeKeyAndOrderFront();
+  if (!window_) return;
+  if (window_->isClosed()) window_->reopen();
+  window_->makeKeyAndOrderFront();
 }
 
 }  // namespace platform

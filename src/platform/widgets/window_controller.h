@@ -27,8 +27,13 @@ class WindowController : public Responder, public std::enable_shared_from_this<W
     if (window_) window_->setContentViewController(std::move(controller));
   }
 
-  // Shows the window in front and makes it key.
+  // Shows the window in front and makes it key. The controller keeps its
+  // window: one that was closed (and not released when closed) opens again.
   virtual void showWindow();
+  // A constraint of a view in the window changed (a window that fits its
+  // content sizes itself again); nothing by default.
+  virtual void windowConstraintsChanged() {}
+
   void close() {
     if (window_) window_->close();
   }

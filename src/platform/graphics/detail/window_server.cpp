@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <set>
+#include <unordered_set>
 
 #include "platform/core/dispatch.h"
 #include "platform/core/notifications.h"
@@ -75,6 +76,24 @@ void encodeModeRecord(const ModeRecord& m, bool turned, std::span<std::uint8_t> 
   put32(out, L::scale, scaleBits);
 }
 
+std::string virtualDisplayUUID(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial) {
+  // A 64-bit mixer over the three numbers gives the first half, and mixed
+  // again the second: every digit depends on all three.
+  auto mix = [](std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  const std::uint64_t hi = mix(mix((static_cast<std::uint64_t>(vendor) << 32) | product) ^ serial);
+  const std::uint64_t lo = mix(hi);
+  char text[40];
+  std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(hi >> 32),
+                static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
+                static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
 std::vector<float> identityRamp(std::size_t count) {
   std::vector<float> t(count);
   for (std::size_t i = 0; i < count; ++i) t[i] = count < 2 ? 0.0f : static_cast<float>(i) / static_cast<float>(count - 1);
@@ -106,7 +125,11 @@ WindowServer::WindowServer() {
   // Registered here, on first use, so the hook is not lost to the linker.
   detail::registerResetHook("graphics", [] {
     auto& s = WindowServer::shared();
+    // Another application's displays are released once the lock is given
+    // back: their destructors take it (and find a fresh Mac).
+    std::vector<std::shared_ptr<VirtualDisplay>> others;
     std::lock_guard lock(s.mutex);
+    others.swap(s.otherApplicationDisplays);
     s.reset();
   });
 }
@@ -134,9 +157,19 @@ void WindowServer::reset() {
   zoom.reset();
   zoomFails = false;
   virtualDisplays.clear();
-  nextVirtualID = 0x4000;
-  refuseVirtualDisplays = false;
-  refuseVirtualSettings = false;
+  nextVirtualID = kFirstVirtualDisplayID;
+  virtualFaults = {};
+  reuseVirtualIDs = false;
+  lastVirtualID.clear();
+  placementChanges.clear();
+  liveVirtualDisplays = 0;
+  nextOtherApplicationSerial = 1;
+  announceUnchangedConfigurations = false;
+  streams.clear();
+  nextStream = 1;
+  nextSurface = 1;
+  refuseStreams = false;
+  cursorMoves.clear();
 }
 
 void WindowServer::reindex() {
@@ -193,8 +226,10 @@ bool WindowServer::attach(const machine::DisplayDescription& desc, const std::st
   if (desc.rotation % 90 != 0 || desc.rotation < 0 || desc.rotation > 270)
     return fail("rotation " + std::to_string(desc.rotation) + " is not 0, 90, 180 or 270");
   if (desc.gammaCapacity < 0 || desc.gammaCapacity > 4096) return fail("gammaCapacity is not from 0 to 4096");
-  std::set<std::uint32_t> numbers;
+  std::unordered_set<std::uint32_t> numbers;
+  numbers.reserve(desc.modes.size());
   SimDisplay d;
+  d.modes.reserve(desc.modes.size());
   d.description = desc;
   d.id = desc.displayID;
   for (std::size_t i = 0; i < desc.modes.size(); ++i) {
@@ -245,7 +280,35 @@ void WindowServer::detach(DisplayID id) {
   for (DisplayID r : released)
     if (auto* other = find(r)) placeRightOfDesktop(*other);
   std::erase_if(brightnessObservers, [&](auto& entry) { return entry.first.first == id; });
-  normaliseMain();
+  settleArrangement();
+  // The display's running streams end: each is sent its stopped call, and
+  // stays running in the record until its owner stops it.
+  for (auto& e : streams) {
+    if (e.record.display != id || e.record.state != sim::DisplayStreamRecord::State::running || e.record.sourceGone)
+      continue;
+    e.record.sourceGone = true;
+    if (e.stopCallQueued) continue;
+    e.stopCallQueued = true;
+    if (auto stream = e.stream.lock())
+      StreamAccess::queue(stream, DisplayStreamFrameStatus::stopped, nullptr, std::nullopt);
+  }
+}
+
+bool WindowServer::endVirtualDisplay(DisplayID id) {
+  auto it = std::find_if(virtualDisplays.begin(), virtualDisplays.end(), [&](auto& v) { return v.id == id; });
+  if (it == virtualDisplays.end()) return false;
+  if (auto handler = it->descriptor.terminationHandler) {
+    const Queue queue = it->descriptor.queue.value_or(mainQueue());
+    queue.async([handler, display = it->object.lock()] { handler("ended by the system", display); });
+  }
+  virtualDisplays.erase(it);
+  return true;
+}
+
+StreamEntry* WindowServer::stream(std::uint64_t id) {
+  for (auto& e : streams)
+    if (e.record.id == id) return &e;
+  return nullptr;
 }
 
 void WindowServer::placeRightOfDesktop(SimDisplay& d) {
@@ -289,6 +352,146 @@ void WindowServer::normaliseMain() {
     }
   }
   mainID = chosen->id;
+}
+
+namespace {
+
+// Whether `a` and `b` touch: their borders meet, along an edge or at a corner.
+bool touch(const Rect& a, const Rect& b) {
+  return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+}
+
+// The places where `r` (of its size) touches `p` on one of its four sides,
+// each as near to where `r` is as that side allows.
+std::vector<Point> placesBeside(const Rect& r, const Rect& p) {
+  const double y = std::clamp(r.minY(), p.minY() - r.size.height, p.maxY());
+  const double x = std::clamp(r.minX(), p.minX() - r.size.width, p.maxX());
+  return {{p.maxX(), y}, {p.minX() - r.size.width, y}, {x, p.maxY()}, {x, p.minY() - r.size.height}};
+}
+
+}  // namespace
+
+void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
+  normaliseMain();
+  SimDisplay* main = find(mainID);
+  if (!main) return;
+  // The displays with a picture of their own (a mirror target shows at its
+  // source's place): the main display, the displays asked for in order, then
+  // the others nearest the main display first.
+  std::vector<SimDisplay*> shown;
+  for (auto& d : displays)
+    if (&d != main && d.enabled && !d.mirrorOf && !bounds(d).isEmpty()) shown.push_back(&d);
+  const Rect home = bounds(*main);
+  auto priority = [&](const SimDisplay* d) {
+    auto it = std::find(asked.begin(), asked.end(), d->id);
+    const Rect r = bounds(*d);
+    const double dx = std::max({0.0, home.minX() - r.maxX(), r.minX() - home.maxX()});
+    const double dy = std::max({0.0, home.minY() - r.maxY(), r.minY() - home.maxY()});
+    return std::make_pair(static_cast<std::size_t>(it - asked.begin()), dx * dx + dy * dy);
+  };
+  std::stable_sort(shown.begin(), shown.end(),
+                   [&](const SimDisplay* a, const SimDisplay* b) { return priority(a) < priority(b); });
+  shown.insert(shown.begin(), main);
+  auto moveBy = [](SimDisplay& d, double dx, double dy) {
+    d.originX += static_cast<std::int32_t>(dx);
+    d.originY += static_cast<std::int32_t>(dy);
+  };
+  auto squared = [](double dx, double dy) { return dx * dx + dy * dy; };
+
+  // Overlaps first: in that order a display keeps its place unless it overlaps
+  // one before it, and then moves to the nearest free place beside those.
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    const Rect r = bounds(*shown[i]);
+    std::vector<Rect> before;
+    for (std::size_t j = 0; j < i; ++j) before.push_back(bounds(*shown[j]));
+    auto fits = [&](const Rect& c) {
+      return std::none_of(before.begin(), before.end(), [&](const Rect& b) { return b.intersects(c); });
+    };
+    if (fits(r)) continue;
+    std::optional<Point> best;
+    for (const Rect& b : before)
+      for (const Point& p : placesBeside(r, b))
+        if (fits(makeRect(p.x, p.y, r.size.width, r.size.height)) &&
+            (!best || squared(p.x - r.minX(), p.y - r.minY()) < squared(best->x - r.minX(), best->y - r.minY())))
+          best = p;
+    if (!best) {
+      // Right of the display that reaches furthest right, tops aligned: nothing lies beyond it.
+      const Rect* right = &before.front();
+      for (const Rect& b : before)
+        if (b.maxX() > right->maxX()) right = &b;
+      best = Point{right->maxX(), right->minY()};
+    }
+    moveBy(*shown[i], best->x - r.minX(), best->y - r.minY());
+  }
+
+  // Then the gaps: a group of displays that touch one another but none of
+  // those that reach the main display slides, as a whole, the shortest way
+  // that makes it touch them without overlapping anything.
+  for (std::size_t round = 0; round < shown.size(); ++round) {
+    auto groupOf = [&](std::size_t first, const std::vector<bool>& excluded) {
+      std::vector<bool> in(shown.size(), false);
+      std::vector<std::size_t> next = {first};
+      in[first] = true;
+      while (!next.empty()) {
+        const std::size_t k = next.back();
+        next.pop_back();
+        for (std::size_t j = 0; j < shown.size(); ++j)
+          if (!in[j] && !excluded[j] && touch(bounds(*shown[k]), bounds(*shown[j]))) {
+            in[j] = true;
+            next.push_back(j);
+          }
+      }
+      return in;
+    };
+    const std::vector<bool> joined = groupOf(0, std::vector<bool>(shown.size(), false));
+    if (std::all_of(joined.begin(), joined.end(), [](bool b) { return b; })) return;
+
+    std::optional<std::pair<std::vector<bool>, Point>> best;  // a group and how far it slides
+    std::vector<bool> seen = joined;
+    for (std::size_t first = 0; first < shown.size(); ++first) {
+      if (seen[first]) continue;
+      const std::vector<bool> group = groupOf(first, joined);
+      for (std::size_t j = 0; j < shown.size(); ++j) seen[j] = seen[j] || group[j];
+      for (std::size_t a = 0; a < shown.size(); ++a) {
+        if (!group[a]) continue;
+        const Rect ra = bounds(*shown[a]);
+        for (std::size_t b = 0; b < shown.size(); ++b) {
+          if (!joined[b]) continue;
+          for (const Point& p : placesBeside(ra, bounds(*shown[b]))) {
+            const Point shift{p.x - ra.minX(), p.y - ra.minY()};
+            if (best && squared(shift.x, shift.y) >= squared(best->second.x, best->second.y)) continue;
+            bool free = true;
+            for (std::size_t g = 0; g < shown.size() && free; ++g) {
+              if (!group[g]) continue;
+              Rect moved = bounds(*shown[g]);
+              moved.origin.x += shift.x;
+              moved.origin.y += shift.y;
+              for (std::size_t o = 0; o < shown.size() && free; ++o)
+                free = group[o] || !bounds(*shown[o]).intersects(moved);
+            }
+            if (free) best = std::make_pair(group, shift);
+          }
+        }
+      }
+    }
+    if (!best) {
+      // Nothing slides freely: every display not joined yet slides together,
+      // so that the leftmost of them sits right of the joined display that
+      // reaches furthest right, tops aligned. Moved as one, they overlap
+      // nothing; the others of them join in the rounds that follow.
+      std::vector<bool> apart(shown.size());
+      std::size_t right = 0, left = 0;
+      for (std::size_t j = 0; j < shown.size(); ++j) {
+        apart[j] = !joined[j];
+        if (joined[j] && bounds(*shown[j]).maxX() > bounds(*shown[right]).maxX()) right = j;
+        if (!joined[j] && (joined[left] || bounds(*shown[j]).minX() < bounds(*shown[left]).minX())) left = j;
+      }
+      best = std::make_pair(apart, Point{bounds(*shown[right]).maxX() - bounds(*shown[left]).minX(),
+                                         bounds(*shown[right]).minY() - bounds(*shown[left]).minY()});
+    }
+    for (std::size_t g = 0; g < shown.size(); ++g)
+      if (best->first[g]) moveBy(*shown[g], best->second.x, best->second.y);
+  }
 }
 
 void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vector<DisplayID>& released) {

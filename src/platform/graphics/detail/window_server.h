@@ -12,14 +12,17 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/display_configuration.h"
+#include "platform/graphics/display_stream.h"
 #include "platform/graphics/native_brightness.h"
 #include "platform/graphics/night_shift.h"
 #include "platform/graphics/virtual_display.h"
 #include "platform/graphics/zoom.h"
+#include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
 
 namespace platform::graphics_detail {
@@ -59,6 +62,9 @@ struct SimDisplay {
   std::optional<DisplayID> mirrorOf;
   bool hardwareMirror = false;
   int rotation = 0;
+  // What displayRotation reports instead of `rotation` (a switch of the
+  // simulation: an angle between quarter turns); empty: `rotation`.
+  std::optional<double> reportedRotation;
   std::vector<ModeRecord> modes;
   std::size_t currentMode = 0;
   std::vector<float> red, green, blue;  // the display's gamma tables, `gammaCapacity` samples each
@@ -105,6 +111,25 @@ struct VirtualDisplayEntry {
   bool online = false;
   bool hiDPI = false;
   std::vector<VirtualDisplayMode> modes;
+  std::weak_ptr<VirtualDisplay> object;  // its owner's object (the termination handler is given it)
+  const VirtualDisplay* owner = nullptr;  // the same object, to know it while it is being destroyed
+};
+
+// A display stream as the window server keeps it: the record the simulation
+// reads, and the stream object while its owner holds it.
+struct StreamEntry {
+  sim::DisplayStreamRecord record;
+  std::weak_ptr<DisplayStream> stream;
+  bool stopCallQueued = false;     // the stopped call is on its way: no frame is queued after it
+  bool stopCallDelivered = false;  // the handler had its stopped call: it gets nothing more
+};
+
+// Queues frames on a stream's queue (the stream's handler is private to it).
+struct StreamAccess {
+  // Queues one handler call; the delivery records it, and drops it when the
+  // stream already had its stopped call.
+  static void queue(const std::shared_ptr<DisplayStream>& stream, DisplayStreamFrameStatus status,
+                    std::shared_ptr<Surface> surface, std::optional<DisplayStreamUpdate> update);
 };
 
 class WindowServer {
@@ -143,9 +168,29 @@ class WindowServer {
 
   // Virtual displays that exist (created and not yet released or ended).
   std::vector<VirtualDisplayEntry> virtualDisplays;
-  DisplayID nextVirtualID = 0x4000;
-  bool refuseVirtualDisplays = false;
-  bool refuseVirtualSettings = false;
+  DisplayID nextVirtualID = kFirstVirtualDisplayID;
+  sim::VirtualDisplayFaults virtualFaults;
+  bool reuseVirtualIDs = false;
+  // The last ID given to each vendor, product and serial number.
+  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, DisplayID> lastVirtualID;
+  // What the system does to the other displays when it places a virtual display.
+  std::vector<sim::ConfigurationChange> placementChanges;
+  std::size_t liveVirtualDisplays = 0;  // objects not yet released
+  // Virtual displays another application made and holds.
+  std::vector<std::shared_ptr<VirtualDisplay>> otherApplicationDisplays;
+  std::uint32_t nextOtherApplicationSerial = 1;
+
+  // A completed transaction that changed nothing is announced too.
+  bool announceUnchangedConfigurations = false;
+
+  // Display streams, every one made on this Mac.
+  std::vector<StreamEntry> streams;
+  std::uint64_t nextStream = 1;
+  std::uint32_t nextSurface = 1;
+  bool refuseStreams = false;
+
+  // Every cursor move asked for.
+  std::vector<sim::CursorMove> cursorMoves;
 
   std::optional<ZoomParameters> zoom;  // empty: the query fails; else overrides the default
   bool zoomFails = false;
@@ -167,12 +212,26 @@ class WindowServer {
   // Makes an attached display mirror what its description's "mirrorOf" names.
   bool attachMirror(DisplayID id, const std::string& where, std::string& error);
   // Removes an attached display: its mirror set ends, released displays get a
-  // place of their own, and the main display is chosen again. No announcement.
+  // place of their own, the main display is chosen again, and its running
+  // streams get their stopped call. No announcement.
   void detach(DisplayID id);
+  StreamEntry* stream(std::uint64_t id);
+  // The system ends a virtual display: its termination handler is queued on
+  // the descriptor's queue and the window server forgets it (it is not
+  // detached here). False when it is no virtual display.
+  bool endVirtualDisplay(DisplayID id);
   // Puts the display right of everything else, top at 0.
   void placeRightOfDesktop(SimDisplay& d);
   // Chooses the main display (the one at (0, 0), else the old one moved there).
   void normaliseMain();
+  // After a configuration or a hot plug, as the real window server does:
+  // chooses the main display, then moves displays so that no two that show a
+  // picture of their own overlap and each touches the rest (along an edge or
+  // at a corner). The main display stays put; the displays in `asked` (just
+  // changed, or plugged in where they were) keep their place when they can
+  // and the others make way; a display that must move goes to the nearest
+  // place that fits.
+  void settleArrangement(const std::vector<DisplayID>& asked = {});
   // Makes `display` mirror `source` (kNoDisplay: stop); notes displays that
   // left a mirror set in `released`.
   void applyMirror(SimDisplay& display, DisplayID source, std::vector<DisplayID>& released);
@@ -192,6 +251,10 @@ class WindowServer {
   WindowServer();
   void deliver(const std::vector<ReconfigurationEvent>& events, bool screensChanged, std::uint64_t generation);
 };
+
+// The UUID the window server gives a virtual display: derived from its vendor,
+// product and serial numbers, so the same three give the same UUID.
+std::string virtualDisplayUUID(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial);
 
 // Identity gamma ramp of `count` samples.
 std::vector<float> identityRamp(std::size_t count);

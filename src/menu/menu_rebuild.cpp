@@ -1,0 +1,208 @@
+#include "menu/menu_rebuild.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/display_registry.h"
+#include "base/log.h"
+#include "base/prefs.h"
+#include "display/display.h"
+#include "menu/device_entry.h"
+#include "menu/menu_bottom_icons.h"
+#include "menu/menu_order.h"
+#include "menu/status_menu.h"
+#include "menu/tools_section.h"
+#include "ui/gui_menu_items.h"
+#include "ui/menu_view.h"
+#include "ui/menu_view_more_options.h"
+#include "ui/slider.h"
+#include "virtual/dummy.h"
+
+namespace orvane {
+namespace {
+
+bool prefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+
+// The fields of an identifier, split at ",".
+std::vector<std::string> identifierFields(const std::string& identifier) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = identifier.find(',', start);
+    fields.push_back(identifier.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+// A view height written in an identifier: the whole field must be a finite
+// number (no blanks around it).
+std::optional<double> heightField(const std::string& text) {
+  float value = 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// The item's visibility is set to the other value first and then to the
+// final one, so that an open menu notices the change.
+void setHidden(platform::MenuItem& item, bool hidden) {
+  item.isHidden = !hidden;
+  item.isHidden = hidden;
+}
+
+void setViewHeight(platform::View& view, double height) {
+  view.setFrameSize({view.frame().size.width, height});
+}
+
+// A virtual display shown as its display: connected, with a display ID.
+bool isShownAsDisplay(const Dummy& dummy) {
+  return dummy.prefsBool(PrefKey::isConnected) && dummy.virtualDisplay && dummy.virtualDisplay->displayID() != 0;
+}
+
+void append(const std::shared_ptr<platform::MenuItem>& item) { menuItems().push_back(item); }
+
+}  // namespace
+
+std::optional<std::string> menuLevelIdentifier(PrefKey key, const Device* device, double viewHeight) {
+  const std::int64_t level = prefs().integerForKey(prefsKey(key));
+  if (level == 3) return std::nullopt;
+  std::string identifier = level == 1 ? "l," : "m,";
+  identifier += std::to_string(device ? device->tagNumber : 0);
+  if (viewHeight != 0) identifier += "," + describe(viewHeight);
+  return identifier;
+}
+
+bool hasMoreOptionItems(const std::vector<std::shared_ptr<platform::MenuItem>>& items, std::int64_t tag) {
+  const std::string tagText = std::to_string(tag);
+  for (const auto& item : items) {
+    if (!item->identifier) continue;
+    const auto fields = identifierFields(*item->identifier);
+    if (fields.size() < 2 || fields[1] != tagText) continue;
+    if (fields[0] == "m") return true;
+  }
+  return false;
+}
+
+void applyMoreOptions(const std::vector<std::shared_ptr<platform::MenuItem>>& items, std::int64_t tag, bool isMore) {
+  const std::string tagText = std::to_string(tag);
+  bool lastShownPlain = false;
+  for (const auto& item : items) {
+    if (!item->identifier) continue;
+    const auto fields = identifierFields(*item->identifier);
+    if (fields.size() < 2 || fields[1] != tagText) continue;
+    if (!isMore && fields[0] == "m") {
+      // A view item folds to height 0 and stays in the menu; others hide.
+      if (fields.size() >= 3) {
+        if (auto view = item->view()) setViewHeight(*view, 0);
+      } else {
+        setHidden(*item, true);
+      }
+      continue;
+    }
+    if (item->isSeparatorItem()) {
+      setHidden(*item, !lastShownPlain);
+      lastShownPlain = false;
+    } else if (fields.size() < 3) {
+      setHidden(*item, false);
+      lastShownPlain = true;
+    } else if (auto height = heightField(fields[2]); height && *height != 0 && item->view()) {
+      setViewHeight(*item->view(), *height);
+      lastShownPlain = false;
+    }
+  }
+}
+
+std::shared_ptr<platform::MenuItem> appendViewItem(const std::shared_ptr<platform::View>& view) {
+  menuViews().push_back(view);
+  auto item = std::make_shared<platform::MenuItem>();
+  item->setView(view);
+  menuItems().push_back(item);
+  return item;
+}
+
+void appendMoreOptions(std::int64_t tag, bool isMore) {
+  applyMoreOptions(menuItems(), tag, isMore);
+  if (hasMoreOptionItems(menuItems(), tag)) appendViewItem(makeMoreOptionsRow("moreOptionsClicked:", isMore, tag));
+}
+
+void removeAllMenuItems(platform::Menu& menu) {
+  for (const auto& item : menu.items()) menu.removeItem(item);
+}
+
+void resizeMenuViews() {
+  auto menu = statusMenu();
+  auto width = [&] { return menu->size().width; };
+  for (const auto& slider : menuSliders()) {
+    if (!slider) continue;
+    if (slider->view) slider->view->setFrameSize({width(), slider->view->frame().size.height});
+    if (slider->keenSlider) slider->keenSlider->setFrameSize({width() - 26, slider->keenSlider->frame().size.height});
+    if (slider->valueBoxRight)
+      slider->valueBoxRight->setFrameSize({width() - 58, slider->valueBoxRight->frame().size.height});
+    if (slider->valueBoxLeft)
+      slider->valueBoxLeft->setFrameSize({width() - 58, slider->valueBoxLeft->frame().size.height});
+  }
+  for (const auto& view : menuViews()) {
+    if (auto menuView = std::dynamic_pointer_cast<MenuView>(view))
+      menuView->layout(width(), false);
+    else if (view)
+      view->setFrameSize({width(), view->frame().size.height});
+  }
+}
+
+void updateMenu() {
+  auto menu = statusMenu();
+  menu->font = platform::Font::systemFont(platform::Font::systemFontSize, prefsBool(PrefKey::isLightMenuFonts)
+                                                                            ? platform::FontWeight::light
+                                                                            : platform::FontWeight::regular);
+  log("Menu update");
+  menuItems().clear();
+  menuSliders().clear();
+  menuViews().clear();
+
+  // A hidden first item: the menu keeps its icon column even when no item shows an image.
+  auto first = GUI::makeMenuItem({.title = "", .action = platform::emptySelector(),
+                                  .imageName = "rectangle.and.pencil.and.ellipsis"});
+  first->isHidden = true;
+  append(first);
+
+  // The devices that can get an entry: the displays, and the virtual
+  // displays not shown as displays (hidden ones count too).
+  auto displays = allDisplays(IncludeMementos::no);
+  auto dummies = allDummies();
+  std::size_t count = displays.size();
+  for (const auto& dummy : dummies)
+    if (!isShownAsDisplay(*dummy)) ++count;
+  bool hideHeaders = false;
+  if (count < 2 && prefsBool(PrefKey::hideHeaderWithOneDevice)) {
+    auto spacer = std::make_shared<platform::MenuItem>();
+    spacer->setView(std::make_shared<platform::View>(platform::makeRect(0, 0, 1, 5)));
+    append(spacer);
+    hideHeaders = true;
+  }
+
+  bool headerOnly = false;
+  std::stable_sort(displays.begin(), displays.end(),
+                   [](const auto& a, const auto& b) { return isDisplayOrderedBefore(*a, *b); });
+  for (const auto& display : displays)
+    if (!display->prefsBool(PrefKey::isHiddenFromMenu)) headerOnly = updateMenuDeviceEntry(display, hideHeaders, headerOnly);
+  std::stable_sort(dummies.begin(), dummies.end(),
+                   [](const auto& a, const auto& b) { return isDummyOrderedBefore(*a, *b); });
+  for (const auto& dummy : dummies)
+    if (!isShownAsDisplay(*dummy) && !dummy->prefsBool(PrefKey::isHiddenFromMenu))
+      headerOnly = updateMenuDeviceEntry(dummy, hideHeaders, headerOnly);
+
+  if (!(prefsBool(PrefKey::isToolsMenuCollapsed) && prefsBool(PrefKey::collapseToolsMenuToIconRow)))
+    headerOnly = makeToolsSection(headerOnly);
+
+  auto bottom = std::make_shared<MenuViewBottomIcons>(platform::makeRect(0, 0, 110, menuIconButtonSize + 15));
+  bottom->previousCollapsed = headerOnly;
+  appendViewItem(bottom);
+
+  removeAllMenuItems(*menu);
+  for (const auto& item : menuItems()) menu->addItem(item);
+  resizeMenuViews();
+}
+
+}  // namespace orvane

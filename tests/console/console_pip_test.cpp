@@ -1,0 +1,86 @@
+// The picture-in-picture window on the default machine, as the console shows
+// it: the window, its capture and its picture.
+#include <filesystem>
+
+#include "console_fixture.h"
+
+namespace orvane_test {
+namespace {
+
+class PipCommands : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    boot(defaultMachine(), /*echoLog=*/false);
+    ASSERT_TRUE(step("wait 1.1").empty());
+  }
+  std::vector<std::string> windowsTitled(const std::string& title) {
+    std::vector<std::string> out;
+    for (auto& line : step("windows"))
+      if (line.find(" \"" + title + "\" ") != std::string::npos) out.push_back(line);
+    return out;
+  }
+};
+
+TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
+  // The 27-inch monitor: tag number 2, 1920 x 1080 points at 3840 x 2160 pixels.
+  EXPECT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  // Content 720 x 405 under a 28-point title bar, centred on the built-in display.
+  EXPECT_EQ(windowsTitled("Norvik 27Q"),
+            std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 frame=408,335.333,720,433 alpha=1 "
+                                     "visible key collection=2180 shadow=yes titlebar=yes"});
+  const std::string running =
+      "stream 1 display=2 output=3840x2160 format=BGRA cursor=shown source=whole queue=com.apple.main-thread "
+      "state=running";
+  auto streams = step("streams");
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_TRUE(streams[0].starts_with(running)) << streams[0];
+  EXPECT_EQ(streams[1], "running on display 2: 1");
+
+  EXPECT_TRUE(step("action pipRotateBy: 2:1").empty());
+  EXPECT_EQ(windowsTitled("Norvik 27Q"),
+            std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 frame=408,335.333,389.25,720 "
+                                     "alpha=1 visible key collection=2180 shadow=yes titlebar=yes"});
+  streams = step("streams");
+  ASSERT_EQ(streams.size(), 2u) << "the same capture";
+  EXPECT_TRUE(streams[0].starts_with(running)) << streams[0];
+
+  EXPECT_EQ(step("frame 2"), std::vector<std::string>{"frame complete to 1 running stream of display 2"});
+  const auto picture = (home_.path() / "pip.png").string();
+  EXPECT_EQ(step("snapshot " + picture + " 3"), std::vector<std::string>{"snapshot " + picture + " 390x720"});
+  EXPECT_TRUE(std::filesystem::exists(picture));
+
+  EXPECT_TRUE(step("action minimizePipWindow: 2").empty());
+  EXPECT_NE(windowsTitled("Norvik 27Q").at(0).find(" miniaturized collection="), std::string::npos);
+
+  EXPECT_TRUE(step("action destroyDisplayPipWindow: 2").empty());
+  EXPECT_TRUE(windowsTitled("Norvik 27Q").empty());
+  EXPECT_TRUE(contains(step("streams"), "running on display 2: 0"));
+}
+
+TEST_F(PipCommands, TheCropDialogCropsTheMonitorsCaptureToTheTypedArea) {
+  const auto picture = (home_.path() / "crop.png").string();
+  EXPECT_EQ(runScript("action showDisplayPipWindow: 2\n"
+                      "action isPipWindowPartial: 2\n"
+                      "action setPipWindowPartial: 2\n"
+                      "snapshot " + picture + " alert\n"
+                      "answer 1 50 50 25 25\n"
+                      "streams\n",
+                      /*stopOnError=*/true),
+            0);
+  const auto lines = output();
+  EXPECT_TRUE(contains(lines, "alert \"Set Up PIP Crop Area\" \"\" buttons: \"OK\" \"Cancel\" fields: #1=\"100.00\" "
+                              "#3=\"100.00\" #7=\"0.00\" #9=\"0.00\""));
+  ASSERT_EQ(startingWith(lines, "snapshot " + picture + " ").size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(picture));
+  // The first capture, the whole display once cropping went on, then the typed area.
+  const auto streams = startingWith(lines, "stream ");
+  ASSERT_EQ(streams.size(), 3u);
+  EXPECT_NE(streams[1].find(" state=stopped "), std::string::npos) << streams[1];
+  EXPECT_TRUE(streams[2].starts_with("stream 3 display=2 output=1920x1080 format=BGRA cursor=shown "
+                                     "source=480,270,960,540 queue=com.apple.main-thread state=running"))
+      << streams[2];
+  EXPECT_TRUE(contains(lines, "running on display 2: 1"));
+}
+
+}  // namespace
+}  // namespace orvane_test

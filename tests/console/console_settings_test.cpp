@@ -1,0 +1,157 @@
+// The settings window from the console on the default machine: opening it,
+// switching panes, working its controls by identifier, title, row label or
+// action, closing it with Command-W, and its picture.
+#include "console_fixture.h"
+#include "platform/sim/widgets.h"
+
+namespace orvane_test {
+namespace {
+
+class SettingsCommands : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    boot(defaultMachine(), /*echoLog=*/false);
+    ASSERT_TRUE(step("wait 1.1").empty());
+  }
+  std::string settingsWindowLine() {
+    auto lines = startingWith(step("windows"), "window ");
+    for (auto& line : lines)
+      if (line.find("kind=window level=0") != std::string::npos) return line;
+    return "";
+  }
+};
+
+TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilCommandWClosesTheWindow) {
+  auto shown = step("settings");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "settings window 3 pane \"General\" title \"General\"");
+  EXPECT_TRUE(contains(shown, "row 3 \"Updates & privacy:\" | checkbox \"Automatically check for updates\" on "
+                              "id=UpdaterEnableAutomaticChecks action=togglePreference:"));
+  EXPECT_EQ(settingsWindowLine(), "window 3 \"General\" kind=window level=0 frame=358.5,396,819,342 alpha=1 visible key "
+                                 "collection=0 shadow=yes titlebar=yes");
+
+  shown = step("settings Menu");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "settings window 3 pane \"App Menu\" title \"Menu\"");
+  auto contrastSliders = [&] {
+    std::size_t n = 0;
+    // The entries' own sliders: their rows are one level deep, those of submenus deeper.
+    for (auto& line : step("menu")) n += line.starts_with("    clickThruImageView") && line.ends_with("image=circle.righthalf.fill");
+    step("menu close");
+    return n;
+  };
+  EXPECT_EQ(contrastSliders(), 0u);
+  EXPECT_TRUE(step("choose menuLevelContrast Show").empty());
+  EXPECT_EQ(step("defaults menuLevelContrast"), std::vector<std::string>{"menuLevelContrast = 1"});
+  EXPECT_GT(contrastSliders(), 0u);
+
+  EXPECT_EQ(step("key w command").size(), 2u);  // down and up, each where it ended
+  EXPECT_EQ(settingsWindowLine(), "");
+  EXPECT_EQ(step("settings Nowhere")[0], "error: the settings window has no pane \"Nowhere\"");
+  EXPECT_NE(settingsWindowLine().find("window 3 \"Menu\""), std::string::npos);  // the button opened it again
+  step("key w command");
+  shown = step("settings");
+  EXPECT_EQ(shown[0], "settings window 3 pane \"App Menu\" title \"Menu\"");
+  EXPECT_NE(settingsWindowLine().find("window 3 \"Menu\""), std::string::npos);
+}
+
+TEST_F(SettingsCommands, TheKeyWindowsControlsAreFoundByIdentifierTitleRowLabelOrAction) {
+  step("settings App Menu");
+  EXPECT_TRUE(step("choose Contrast Show when expanded").empty());  // the row's label
+  EXPECT_EQ(step("defaults menuLevelContrast"), std::vector<std::string>{"menuLevelContrast = 2"});
+  EXPECT_TRUE(step("press Show slider labels").empty());  // the title
+  EXPECT_EQ(step("defaults showSliderLabels"), std::vector<std::string>{"showSliderLabels = 1"});
+  EXPECT_TRUE(step("press showAdvancedMenuCustomization").empty());  // the disclosure and its title act as one
+  EXPECT_EQ(step("defaults showAdvancedMenuCustomization"), std::vector<std::string>{"showAdvancedMenuCustomization = 1"});
+  EXPECT_TRUE(step("choose menuLevelVolume Hide").empty());
+  EXPECT_TRUE(step("press resetLayout:").empty());  // the action
+  EXPECT_EQ(step("defaults menuLevelVolume"), std::vector<std::string>{"menuLevelVolume = 1"});
+
+  // Several controls of the kind asked for: an error that lists them.
+  const auto ambiguous = step("press togglePreference:");
+  ASSERT_EQ(ambiguous.size(), 1u);
+  EXPECT_EQ(ambiguous[0].rfind("error: \"togglePreference:\" names 5 controls of the key window: [button \"Show "
+                               "advanced customization options\" id=showAdvancedMenuCustomization action=togglePreference:]",
+                               0),
+            0u)
+      << ambiguous[0];
+  EXPECT_EQ(step("choose Tools: Hide"), std::vector<std::string>{});  // a category labels its first row only
+  EXPECT_EQ(step("defaults menuLevelCreateNewDummy"), std::vector<std::string>{"menuLevelCreateNewDummy = 3"});
+  EXPECT_EQ(step("press Nothing like it"),
+            std::vector<std::string>{"error: no button \"Nothing like it\" in the open menu or the key window"});
+}
+
+TEST_F(SettingsCommands, APictureOfTheWindowShowsThePanesWholeDocument) {
+  step("settings Menu");
+  const std::string path = (home_.path() / "menu.png").string();
+  const auto lines = step("snapshot " + path + " Menu");
+  ASSERT_EQ(lines.size(), 1u);
+  // The window is 819 x 624; the pane's document is taller than its 540 points on screen.
+  ASSERT_EQ(lines[0].rfind("snapshot " + path + " 819x", 0), 0u) << lines[0];
+  const int height = std::stoi(lines[0].substr(lines[0].rfind('x') + 1));
+  EXPECT_GT(height, 624 + 200);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(SettingsCommands, ARecorderTakesTheNextKeyAndTheResetForgetsIt) {
+  step("mouse 2000 500");  // on the 27-inch monitor
+  step("slide 2 combinedBrightness 0.5");
+  step("wait 1");
+  step("settings Keyboard");
+  EXPECT_TRUE(step("press brightnessUp").empty());
+  EXPECT_TRUE(contains(step("settings Keyboard"), "row 19 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
+                                                  "recorder \"Type Shortcut\" recording id=brightnessUp"));
+  EXPECT_EQ(step("key b control+option"), (std::vector<std::string>{"2.100 key down 11 control+option: reached the app",
+                                                                     "2.100 key up 11 control+option: reached the app"}));
+  EXPECT_EQ(step("defaults GlobalShortcut_"),
+            std::vector<std::string>{R"(GlobalShortcut_brightnessUp = {"carbonKeyCode":11,"carbonModifiers":6144})"});
+  EXPECT_TRUE(contains(step("settings Keyboard"), "row 19 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
+                                                  "recorder \"\u2303\u2325B\" id=brightnessUp"));
+  const auto pressed = step("key b control+option");
+  ASSERT_FALSE(pressed.empty());
+  EXPECT_EQ(pressed[0], "2.100 key down 11 control+option: hot key (1 handlers)");
+  step("wait 1");
+  const auto bus = step("bus 2 1");
+  ASSERT_EQ(bus.size(), 1u);
+  EXPECT_NE(bus[0].find("| set 0x10 = "), std::string::npos) << bus[0];
+
+  // The reset's question is answered from the script, as the person would at the console.
+  const auto before = output().size();
+  EXPECT_EQ(runScript("settings Advanced\npress \"Reset App Settings\"\nanswer 2\ndefaults GlobalShortcut_\n"
+                      "key b control+option\n"),
+            0);
+  const auto all = output();
+  const std::vector<std::string> after(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  EXPECT_EQ(startingWith(after, "alert \"Are sure you want to reset app settings?\"").size(), 1u);
+  EXPECT_TRUE(startingWith(after, "GlobalShortcut_").empty());
+  std::vector<std::string> downs;
+  for (auto& line : after)
+    if (line.find(" key down 11 control+option: ") != std::string::npos) downs.push_back(line.substr(line.find(' ')));
+  EXPECT_EQ(downs, std::vector<std::string>{" key down 11 control+option: reached the app"});
+}
+
+TEST_F(SettingsCommands, TheKeyboardPanesPopUpsAndRecordersAreFoundAsThePersonNamesThem) {
+  step("settings Keyboard");
+  EXPECT_TRUE(step("choose 2 Norvik 27Q").empty());
+  EXPECT_TRUE(step("choose 2 HDMI 1").empty());
+  EXPECT_EQ(step("defaults ddcInput2"),
+            (std::vector<std::string>{"ddcInput2KeyboardDisplayName = Norvik 27Q",
+                                      "ddcInput2KeyboardDisplayPrefsId = @1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-"
+                                      "5E7B7C1A2701-",
+                                      "ddcInput2KeyboardValue = 17", "ddcInput2KeyboardValueIcon = input_hdmi",
+                                      "ddcInput2KeyboardValueText = HDMI 1"}));
+  // A recorder by its row's label, and its clear button by its own identifier.
+  EXPECT_TRUE(step("press Decrease contrast").empty());
+  EXPECT_EQ(step("key F6").size(), 2u);
+  EXPECT_EQ(step("defaults GlobalShortcut_"),
+            std::vector<std::string>{R"(GlobalShortcut_contrastsDown = {"carbonKeyCode":97,"carbonModifiers":0})"});
+  EXPECT_TRUE(step("press contrastsDown.clear").empty());
+  EXPECT_TRUE(step("defaults GlobalShortcut_").empty());
+
+  const auto neither = step("choose 2 Nowhere");
+  ASSERT_EQ(neither.size(), 1u);
+  EXPECT_EQ(neither[0].rfind("error: \"2\" names 2 controls of the key window:", 0), 0u) << neither[0];
+}
+
+}  // namespace
+}  // namespace orvane_test

@@ -1,0 +1,134 @@
+// The status menu of the default machine through the console: the whole
+// dump (kept as a golden file), collapsing an entry by pressing inside it,
+// scoped and ambiguous paths, and deleting a setting.
+#include <fstream>
+#include <sstream>
+
+#include "console_fixture.h"
+
+namespace orvane_test {
+namespace {
+
+class StatusMenuCommands : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    boot(defaultMachine(), /*echoLog=*/false);
+    ASSERT_TRUE(step("wait 1.1").empty());
+  }
+  // The dump's lines of one header view: the header itself and its subviews.
+  static std::vector<std::string> headerLines(const std::vector<std::string>& dump, const std::string& title) {
+    for (std::size_t i = 0; i + 2 < dump.size(); ++i)
+      if (dump[i].starts_with("  menuViewHeader") && dump[i + 2].find("text=\"" + title + "\"") != std::string::npos) {
+        std::vector<std::string> out{dump[i]};
+        for (std::size_t j = i + 1; j < dump.size() && dump[j].starts_with("    "); ++j) out.push_back(dump[j]);
+        return out;
+      }
+    return {};
+  }
+};
+
+TEST_F(StatusMenuCommands, MenuDumpMatchesTheGoldenFile) {
+  std::ifstream golden(std::string(ORVANE_TEST_DATA_DIR) + "/golden/status_menu_default.txt");
+  ASSERT_TRUE(golden);
+  std::stringstream text;
+  text << golden.rdbuf();
+  EXPECT_EQ(step("menu"), splitLines(text.str()));
+}
+
+TEST_F(StatusMenuCommands, PressingAnEntrysCollapseButtonLeavesItsHeader) {
+  EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());
+  const auto dump = step("menu");
+  const auto helmar = headerLines(dump, "Helmar S24");
+  ASSERT_FALSE(helmar.empty());
+  EXPECT_EQ(helmar[0], "  menuViewHeader 0,0,251,37");
+  // The entry shows only its header: the next line of the dump is Norvik's header item.
+  const auto at = std::find(dump.begin(), dump.end(), helmar.back());
+  ASSERT_NE(at, dump.end());
+  EXPECT_EQ(*(at + 1), "\"\" view disabled");
+  EXPECT_EQ(*(at + 2), "  menuViewHeader 0,0,251,34");  // Norvik 27Q: 10 lower, no upper border
+  EXPECT_EQ(headerLines(dump, "Norvik 27Q").front(), "  menuViewHeader 0,0,251,34");
+  EXPECT_EQ(step("defaults isMenuCollapsed"),
+            std::vector<std::string>{"isMenuCollapsed@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403- = 1"});
+  const auto picture = (home_.path() / "menu.png").string();
+  const auto shown = step("snapshot " + picture + " menu");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].starts_with("snapshot " + picture + " 251x")) << shown[0];
+
+  // Deleting the setting brings the entry back with the next rebuild.
+  EXPECT_TRUE(step("defaults delete isMenuCollapsed@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403-").empty());
+  EXPECT_TRUE(step("defaults isMenuCollapsed").empty());
+  EXPECT_EQ(step("defaults delete isMenuCollapsed"), std::vector<std::string>{"error: no setting \"isMenuCollapsed\""});
+  EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());
+  EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());
+  EXPECT_EQ(headerLines(step("menu"), "Helmar S24").front(), "  menuViewHeader 0,0,251,44");
+}
+
+TEST_F(StatusMenuCommands, AmbiguousButtonsAndPathsNameTheirMatches) {
+  step("menu");
+  const auto ambiguous = step("press collapsibleClicked:");
+  ASSERT_EQ(ambiguous.size(), 1u);
+  EXPECT_TRUE(ambiguous[0].starts_with("error: \"collapsibleClicked:\" names 6 buttons: \"Color LCD\" > button tag=1 "
+                                       "action=collapsibleClicked:, \"Helmar S24\" > button tag=3"))
+      << ambiguous[0];
+  EXPECT_EQ(step("press Nowhere > collapsibleClicked:"),
+            std::vector<std::string>{"error: the menu has no entry \"Nowhere\""});
+  EXPECT_EQ(step("click \"Color LCD\" > Set Refresh"),
+            std::vector<std::string>{"error: the menu has no item \"\\\"Color LCD\\\" > Set Refresh\""});
+  // An item shown only while its entry is expanded cannot be clicked before.
+  EXPECT_EQ(step("click \"Color LCD\" > Set Resolution"),
+            std::vector<std::string>{
+                "error: cannot click \"\\\"Color LCD\\\" > Set Resolution\": the item is hidden"});
+  // The bottom row's buttons are found by their action.
+  EXPECT_TRUE(step("press prefsClicked:").empty());
+}
+
+TEST_F(StatusMenuCommands, TheDDCSubmenusSelectAnInputAndPowerTheMonitorOff) {
+  ASSERT_EQ(runScript("press \"Norvik 27Q\" > moreOptionsClicked:\n"
+                      "click \"Norvik 27Q\" > DDC Input Source > HDMI 1\n"
+                      "bus 2 1\n"
+                      "monitor 2\n"
+                      "click \"Norvik 27Q\" > DDC Control > Turn Display Off\n"
+                      "answer 1\n"
+                      "wait 0.5\n"
+                      "bus 2 2\n",
+                      /*stopOnError=*/true),
+            0);
+  const auto out = output();
+  const auto bus = startingWith(out, "t=");
+  ASSERT_EQ(bus.size(), 3u);
+  EXPECT_NE(bus[0].find("write 0x6E 51 84 03 60 00 11 C9 -> ok | set 0x60 = 17"), std::string::npos) << bus[0];
+  EXPECT_TRUE(contains(out, "vcp 0x60 current=17 max=18"));
+  EXPECT_EQ(startingWith(out, "alert "),
+            (std::vector<std::string>{
+                "alert \"DDC Power Off\" \"If you power off your display, you will have to power it back on "
+                "manually!\\n\\nNot all displays support DDC power operations. DDC power operations can cause "
+                "(even serious) issues with some displays!\" buttons: \"OK\" \"Cancel\""}));
+  EXPECT_NE(bus[1].find("51 84 03 D6 00 05"), std::string::npos) << bus[1];
+}
+
+TEST_F(StatusMenuCommands, ActionMarksADisplayAsDisconnectedAndBringsItBack) {
+  EXPECT_TRUE(step("action connectAllDisplays:").empty());
+  EXPECT_EQ(step("action connectDisconnectDisplay: 2:0 extra more"),
+            std::vector<std::string>{"error: usage: action SELECTOR [TAG[:VALUE]] [IDENTIFIER]"});
+  EXPECT_EQ(step("action connectDisconnectDisplay: 16777216"),
+            std::vector<std::string>{"error: \"16777216\" is not a tag: a tag number below 2^24, then optionally : "
+                                     "and a value below 2^24"});
+  EXPECT_EQ(step("action nothing:"),
+            std::vector<std::string>{"error: the application delegate does not handle nothing:"});
+  ASSERT_EQ(runScript("action connectDisconnectDisplay: 2\n"
+                      "answer 1\n"
+                      "wait 1.1\n"
+                      "devices\n"
+                      "action connectDisconnectDisplay: 2\n"
+                      "wait 1.1\n"
+                      "devices\n",
+                      /*stopOnError=*/true),
+            0);
+  const auto norvik = startingWith(output(), "device 2 ");
+  ASSERT_EQ(norvik.size(), 2u);
+  EXPECT_TRUE(norvik[0].ends_with(" offline")) << norvik[0];
+  EXPECT_FALSE(norvik[1].ends_with(" offline")) << norvik[1];
+}
+
+}  // namespace
+}  // namespace orvane_test

@@ -1,0 +1,140 @@
+// Test fixture of the status menu: the app launched on a laptop with a DDC
+// monitor and a television, and the means to read the menu as a person would:
+// its entries by header title, their items, and the buttons in their views.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "app/display_registry.h"
+#include "base/prefs.h"
+#include "controls/ddc.h"
+#include "display/display.h"
+#include "menu/menu_header.h"
+#include "menu/status_menu.h"
+#include "platform/sim/system.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/menu.h"
+#include "support/ddc_wire.h"
+#include "ui/controller_slider.h"
+#include "ui/menu_slider_items.h"
+
+namespace orvane_test {
+
+class StatusMenuTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    bootMachineFile(machineFile());
+  }
+  virtual std::string machineFile() const { return "status_menu.json"; }
+  // The display with that ID (on this machine: 1 the laptop panel, 2 the DDC monitor, 4 the television).
+  static std::shared_ptr<orvane::Display> display(std::uint32_t id) { return orvane::displayWithID(id); }
+  void setSystem(int major, int minor = 0) { platform::sim::setOperatingSystemVersion(major, minor, 0); }
+
+  static std::vector<std::shared_ptr<platform::MenuItem>> items() { return orvane::statusMenu()->items(); }
+
+  // Builds no submenu in the display entries (their menu levels at 3), for
+  // the tests of the entries' frame and sliders; takes effect at the next rebuild.
+  static void hideEntrySubmenus() {
+    using orvane::PrefKey;
+    for (PrefKey key : {PrefKey::menuLevelMirror, PrefKey::menuLevelStream, PrefKey::menuLevelPIP,
+                        PrefKey::menuLevelResolutionMenu, PrefKey::menuLevelRefreshRate, PrefKey::menuLevelColorDepth,
+                        PrefKey::menuLevelRotation, PrefKey::menuLevelColortable, PrefKey::menuLevelDDCAdjustments,
+                        PrefKey::menuLevelDDCInput, PrefKey::menuLevelMove, PrefKey::menuLevelConfigProtection})
+      orvane::prefs().set(orvane::prefsKey(key), std::int64_t{3});
+    orvane::updateMenu();
+  }
+
+  // The header views of the menu, in order.
+  static std::vector<std::shared_ptr<orvane::MenuViewHeader>> headers() {
+    std::vector<std::shared_ptr<orvane::MenuViewHeader>> out;
+    for (auto& item : items())
+      if (auto h = std::dynamic_pointer_cast<orvane::MenuViewHeader>(item->view())) out.push_back(h);
+    return out;
+  }
+  static std::vector<std::string> headerTitles() {
+    std::vector<std::string> out;
+    for (auto& h : headers()) out.push_back(h->titleField->stringValue);
+    return out;
+  }
+  static std::shared_ptr<orvane::MenuViewHeader> header(const std::string& title) {
+    for (auto& h : headers())
+      if (h->titleField->stringValue == title) return h;
+    return nullptr;
+  }
+  // The items after the entry's header, up to the next header or the bottom row.
+  static std::vector<std::shared_ptr<platform::MenuItem>> entryItems(const std::string& title) {
+    std::vector<std::shared_ptr<platform::MenuItem>> out;
+    bool inside = false;
+    for (auto& item : items()) {
+      const bool boundary = std::dynamic_pointer_cast<orvane::MenuViewHeader>(item->view()) ||
+                            (item->view() && item->view()->kind() == "menuViewBottomIcons");
+      if (boundary) {
+        if (inside) break;
+        auto h = std::dynamic_pointer_cast<orvane::MenuViewHeader>(item->view());
+        inside = h && h->titleField->stringValue == title;
+        continue;
+      }
+      if (inside) out.push_back(item);
+    }
+    return out;
+  }
+  // The status lines of a header, lowest first.
+  static std::vector<std::string> statusLines(const orvane::MenuViewHeader& h) {
+    std::vector<std::string> out;
+    for (auto& sub : h.subviews())
+      if (auto field = std::dynamic_pointer_cast<platform::TextField>(sub); field && field != h.titleField)
+        out.push_back(field->stringValue);
+    return out;
+  }
+  // The header's power button; null when it has none.
+  static std::shared_ptr<platform::Button> powerButton(const orvane::MenuViewHeader& h) {
+    for (auto& sub : h.subviews())
+      if (sub->identifier == "headerButton") return std::dynamic_pointer_cast<platform::Button>(sub);
+    return nullptr;
+  }
+  // The item titled `title` in the entry of `entry` (null when none).
+  static std::shared_ptr<platform::MenuItem> entryItem(const std::string& entry, const std::string& title) {
+    for (auto& item : entryItems(entry))
+      if (item->displayedTitle() == title) return item;
+    return nullptr;
+  }
+  // A menu as a person reads it: a slider row as the name of the display's
+  // control whose slider it is, a separator as "---", any other item by its title.
+  static std::vector<std::string> shape(const platform::Menu& menu, const std::shared_ptr<orvane::Display>& d) {
+    std::vector<std::string> out;
+    for (auto& item : menu.items()) {
+      if (item->isSeparatorItem()) {
+        out.push_back("---");
+      } else if (item->view()) {
+        std::string name = "? view";
+        for (orvane::Control c : orvane::allCases<orvane::Control>())
+          if (auto slider = orvane::sliderForControl(d, c); slider && slider->view == item->view())
+            name = std::string(orvane::rawValue(c));
+        out.push_back(name);
+      } else {
+        out.push_back(item->displayedTitle());
+      }
+    }
+    return out;
+  }
+  // Marks a DDC control of the display's monitor as unavailable.
+  static void markUnavailable(std::uint32_t id, orvane::Control control) {
+    auto ddc = orvane::ddcController(*display(id));
+    ASSERT_TRUE(ddc);
+    orvane::prefs().set(orvane::prefsKey(orvane::PrefKey::ddcControlIsUnavailable, ddc->prefsKey(control)), true);
+  }
+  // The bottom row's buttons, left to right.
+  static std::vector<std::shared_ptr<platform::Button>> bottomButtons() {
+    std::vector<std::shared_ptr<platform::Button>> out;
+    auto row = items().back()->view();
+    for (auto& sub : row->subviews())
+      if (auto b = std::dynamic_pointer_cast<platform::Button>(sub)) out.push_back(b);
+    return out;
+  }
+};
+
+}  // namespace orvane_test

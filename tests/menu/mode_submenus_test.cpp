@@ -1,0 +1,141 @@
+// The refresh-rate, colour-depth and rotation submenus: the runs of equal
+// rates and depths, the further submenus of the other modes in text order,
+// the two-item minimum, and the rotation the system reports.
+#include <gtest/gtest.h>
+
+#include "app/display_arrangement.h"
+#include "menu/mode_submenus.h"
+#include "platform/sim/graphics.h"
+#include "submenu_fixture.h"
+
+namespace orvane_test {
+namespace {
+
+using orvane::PrefKey;
+using Lines = std::vector<std::string>;
+
+void setBool(PrefKey key, bool on) { orvane::prefs().set(orvane::prefsKey(key), on); }
+
+class ModeSubmenus : public SubmenuTest {
+ protected:
+  // On this machine: 2 a 4K monitor at 1920x1080 HiDPI 60Hz, with 50Hz and
+  // 10 bpc variants; 3 a 1920x1200 monitor with a 10 bpc variant; 5 a monitor
+  // at 1920x1080 30Hz whose 2560x1440 modes have four other rates; 6 and 7
+  // three 1920x1080 modes whose rate texts read 60Hz, 59.94Hz, 60Hz and 60Hz,
+  // 60Hz, 59.94Hz.
+  std::string machineFile() const override { return "mode_menus.json"; }
+  // The value fields of the submenu's items that carry one, in order.
+  static std::vector<std::int64_t> values(const std::shared_ptr<platform::MenuItem>& holder) {
+    std::vector<std::int64_t> out;
+    for (auto& item : holder->submenu()->items())
+      if (!item->isSeparatorItem() && !item->hasSubmenu()) out.push_back(valueField(*item));
+    return out;
+  }
+};
+
+TEST_F(ModeSubmenus, RefreshRatesOfTheCurrentSizeThenTheOthersInTextOrder) {
+  auto rates = orvane::makeRefreshRateSubmenu(display(2));
+  ASSERT_TRUE(rates);
+  EXPECT_EQ(rates->title, "Refresh Rate");
+  EXPECT_EQ(imageOf(*rates), "square.stack.3d.forward.dottedline");
+  EXPECT_EQ(titles(rates), (Lines{"[on] 60Hz", "50Hz", "---", "More Refresh Rates"}));
+  EXPECT_EQ(values(rates), (std::vector<std::int64_t>{1, 9}));
+  for (auto& item : rates->submenu()->items())
+    if (!item->isSeparatorItem() && !item->hasSubmenu()) {
+      EXPECT_EQ(item->action, "displayResolution:");
+      EXPECT_EQ(deviceField(*item), display(2)->tagNumber);
+    }
+  EXPECT_EQ(titles(itemTitled(rates, "More Refresh Rates")), Lines{"30Hz - 3840x2160 LoDPI, 8 bpc, Native"});
+  EXPECT_EQ(imageOf(*itemTitled(rates, "More Refresh Rates")), "ellipsis.circle");
+
+  // The other rates' texts sort as text: 60Hz, 59.94Hz, 144Hz, 120Hz; a mode
+  // lower than 720 lines only when allowed.
+  const Lines more{"60Hz - 2560x1440 LoDPI, 8 bpc", "59.94Hz - 2560x1440 LoDPI, 8 bpc",
+                   "144Hz - 2560x1440 LoDPI, 8 bpc", "120Hz - 2560x1440 LoDPI, 8 bpc"};
+  rates = orvane::makeRefreshRateSubmenu(display(5));
+  EXPECT_EQ(titles(rates), (Lines{"[on] 30Hz", "---", "More Refresh Rates"}));
+  EXPECT_EQ(titles(itemTitled(rates, "More Refresh Rates")), more);
+  setBool(PrefKey::enableLessThan720p, true);
+  Lines withLow = more;
+  withLow.push_back("75Hz - 1280x600 LoDPI, 8 bpc");
+  EXPECT_EQ(titles(itemTitled(orvane::makeRefreshRateSubmenu(display(5)), "More Refresh Rates")), withLow);
+}
+
+TEST_F(ModeSubmenus, OnlyNeighbouringRepeatsOfARateAreDropped) {
+  struct Case {
+    std::uint32_t display;
+    Lines titles;
+    std::vector<std::int64_t> modes;
+  };
+  const Case cases[] = {
+      {6, {"[on] 60Hz", "59.94Hz", "[on] 60Hz"}, {1, 2, 3}},
+      {7, {"[on] 60Hz", "59.94Hz"}, {1, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display);
+    auto rates = orvane::makeRefreshRateSubmenu(display(c.display));
+    ASSERT_TRUE(rates);
+    EXPECT_EQ(titles(rates), c.titles);
+    EXPECT_EQ(values(rates), c.modes);
+  }
+  // A display whose only rate is its current one has no submenu.
+  EXPECT_FALSE(orvane::makeRefreshRateSubmenu(display(3)));
+  EXPECT_FALSE(entryItemAt("Plain 24", {"Refresh Rate"}));
+}
+
+TEST_F(ModeSubmenus, ColourDepthsOfTheCurrentSizeAndRate) {
+  auto depths = orvane::makeColorDepthSubmenu(display(2));
+  ASSERT_TRUE(depths);
+  EXPECT_EQ(depths->title, "Color Depth");
+  EXPECT_EQ(imageOf(*depths), "paintpalette");
+  EXPECT_EQ(titles(depths), (Lines{"10 bpc", "[on] 8 bpc"}));
+  EXPECT_EQ(values(depths), (std::vector<std::int64_t>{10, 1}));
+  // One depth alone is no submenu; a depth found only in other sizes makes one with its further submenu.
+  EXPECT_FALSE(orvane::makeColorDepthSubmenu(display(5)));
+  display(5)->resolutions[2].bitsPerSample = 10;
+  depths = orvane::makeColorDepthSubmenu(display(5));
+  ASSERT_TRUE(depths);
+  EXPECT_EQ(titles(depths), (Lines{"[on] 8 bpc", "---", "More Color Depths"}));
+  EXPECT_EQ(titles(itemTitled(depths, "More Color Depths")), Lines{"10 bpc - 2560x1440 LoDPI, 60Hz"});
+  EXPECT_EQ(valueField(*itemTitled(itemTitled(depths, "More Color Depths"), "10 bpc - 2560x1440 LoDPI, 60Hz")), 2);
+}
+
+TEST_F(ModeSubmenus, RotationChecksTheQuarterTurnTheSystemReports) {
+  auto rotation = orvane::makeRotationSubmenu(display(2));
+  ASSERT_TRUE(rotation);
+  EXPECT_EQ(rotation->title, "Screen Rotation");
+  EXPECT_EQ(imageOf(*rotation), "rotate.right");
+  EXPECT_EQ(values(rotation), (std::vector<std::int64_t>{0, 90, 180, 270}));
+  EXPECT_EQ(rotation->submenu()->itemAt(1)->action, "displayOrientation:");
+  struct Case {
+    double reported;
+    Lines titles;
+  };
+  const Case cases[] = {
+      {0, {"[on] No Screen Rotation", "Rotate Screen by 90°", "Rotate Screen by 180°", "Rotate Screen by 270°"}},
+      {45, {"No Screen Rotation", "Rotate Screen by 90°", "Rotate Screen by 180°", "Rotate Screen by 270°"}},
+      {270.9, {"No Screen Rotation", "Rotate Screen by 90°", "Rotate Screen by 180°", "[on] Rotate Screen by 270°"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported);
+    ASSERT_TRUE(platform::sim::setReportedRotation(2, c.reported));
+    EXPECT_EQ(titles(orvane::makeRotationSubmenu(display(2))), c.titles);
+  }
+  // A display that cannot rotate has none.
+  EXPECT_FALSE(orvane::makeRotationSubmenu(display(3)));
+}
+
+TEST_F(ModeSubmenus, AMirrorTargetKeepsOnlyItsRotation) {
+  orvane::configureMirror(3, 2);
+  advance(1.1);
+  ASSERT_TRUE(display(2)->isMirrorTarget);
+  EXPECT_FALSE(orvane::makeRefreshRateSubmenu(display(2)));
+  EXPECT_FALSE(orvane::makeColorDepthSubmenu(display(2)));
+  EXPECT_TRUE(orvane::makeRotationSubmenu(display(2)));
+  setBool(PrefKey::allowResolutionMenuForMirrorTarget, true);
+  EXPECT_TRUE(orvane::makeRefreshRateSubmenu(display(2)));
+  EXPECT_TRUE(orvane::makeColorDepthSubmenu(display(2)));
+}
+
+}  // namespace
+}  // namespace orvane_test

@@ -1,0 +1,212 @@
+// Display streams: made only for an online display and an output of some
+// size, recording what they were made with; frames only when the simulation
+// delivers them, a last stopped call after a stop or when the display goes,
+// and surfaces a layer shows as they came.
+#include <gtest/gtest.h>
+
+#include "platform/core/dispatch.h"
+#include "platform/graphics/display_configuration.h"
+#include "platform/graphics/display_stream.h"
+#include "platform/sim/display_streams.h"
+#include "platform/sim/machine.h"
+#include "platform/widgets/view.h"
+#include "support/fresh_machine.h"
+
+using namespace platform;
+using Status = DisplayStreamFrameStatus;
+using State = sim::DisplayStreamRecord::State;
+
+namespace {
+
+constexpr DisplayID kPanel = 1, kWide = 2, kSquare = 3;
+
+// One handler call as the handler saw it.
+struct Call {
+  Status status;
+  std::shared_ptr<Surface> surface;
+  bool hasUpdate = false;
+  std::uint64_t time = 0;
+  std::string queue;
+};
+
+class DisplayStreams : public orvane_test::FreshMachine {
+ protected:
+  void SetUp() override {
+    FreshMachine::SetUp();
+    bootMachineFile("three_displays.json");
+  }
+  // A stream whose handler notes every call in `calls`.
+  std::shared_ptr<DisplayStream> make(DisplayID display, std::vector<Call>& calls, std::size_t width = 1920,
+                                      std::size_t height = 1080, const Dictionary& properties = {},
+                                      Queue queue = mainQueue()) {
+    return DisplayStream::create(display, width, height, kPixelFormatBGRA, properties, queue,
+                                 [&calls](Status status, std::uint64_t time, const std::shared_ptr<Surface>& surface,
+                                          const DisplayStreamUpdate* update) {
+                                   calls.push_back({status, surface, update != nullptr, time, currentQueueLabel()});
+                                 });
+  }
+  static std::vector<Status> statuses(const std::vector<Call>& calls) {
+    std::vector<Status> out;
+    for (auto& c : calls) out.push_back(c.status);
+    return out;
+  }
+};
+
+TEST_F(DisplayStreams, MadeOnlyForAnOnlineDisplayWithAnOutputAndRecordedAsAsked) {
+  std::vector<Call> calls;
+  ConfigurationRef c;
+  beginConfiguration(c);
+  configureDisplayEnabled(c, kSquare, false);
+  ASSERT_EQ(completeConfiguration(c, ConfigureOption::forSession), GraphicsStatus::success);
+  struct Refusal {
+    const char* why;
+    DisplayID display;
+    std::size_t width, height;
+    bool refused;
+  };
+  const Refusal refusals[] = {{"unknown display", 99, 1920, 1080, false},
+                              {"disabled display", kSquare, 1920, 1080, false},
+                              {"no width", kWide, 0, 1080, false},
+                              {"no height", kWide, 1920, 0, false},
+                              {"refused by the window server", kWide, 1920, 1080, true}};
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.why);
+    sim::setDisplayStreamsRefused(r.refused);
+    EXPECT_FALSE(make(r.display, calls, r.width, r.height));
+  }
+  sim::setDisplayStreamsRefused(false);
+  EXPECT_TRUE(sim::displayStreams().empty());
+
+  const Rect crop = makeRect(480, 270, 960, 540);
+  EXPECT_EQ(rectFromDictionary(rectDictionary(crop)), crop);
+  EXPECT_FALSE(rectFromDictionary({{"X", Value(1.0)}, {"Y", Value(2.0)}, {"Width", Value("wide")}, {"Height", Value(4.0)}}));
+  const Dictionary properties{{DisplayStreamProperty::showCursor, Value(false)},
+                              {DisplayStreamProperty::sourceRect, Value(rectDictionary(crop))}};
+  auto cropped = make(kWide, calls, 960, 540, properties, makeSerialQueue("com.example.pip"));
+  auto plain = make(kPanel, calls);
+  ASSERT_TRUE(cropped && plain);
+  const auto records = sim::displayStreams();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].id, cropped->streamID());
+  EXPECT_EQ(records[0].display, kWide);
+  EXPECT_EQ(sim::pixelFormatName(records[0].pixelFormat), "BGRA");
+  EXPECT_EQ(records[0].outputWidth, 960u);
+  EXPECT_EQ(records[0].outputHeight, 540u);
+  EXPECT_FALSE(records[0].showCursor);
+  EXPECT_EQ(records[0].sourceRect, crop);
+  EXPECT_EQ(records[0].queueLabel, "com.example.pip");
+  EXPECT_EQ(records[0].state, State::created);
+  EXPECT_TRUE(records[1].showCursor) << "absent: shown";
+  EXPECT_FALSE(records[1].sourceRect);
+}
+
+TEST_F(DisplayStreams, FramesComeOnlyWhileRunningAndNothingFollowsTheStoppedCall) {
+  std::vector<Call> calls;
+  const Rect crop = makeRect(0, 0, 960, 540);
+  auto stream = make(kWide, calls, 960, 540, {{DisplayStreamProperty::sourceRect, Value(rectDictionary(crop))}},
+                     makeSerialQueue("com.example.frames"));
+  ASSERT_TRUE(stream);
+  EXPECT_FALSE(sim::deliverStreamFrame(stream->streamID())) << "not started";
+  ASSERT_EQ(stream->start(), GraphicsStatus::success);
+  EXPECT_EQ(sim::runningStreamCount(kWide), 1);
+
+  ASSERT_TRUE(sim::deliverStreamFrame(stream->streamID()));
+  EXPECT_TRUE(calls.empty()) << "on the stream's queue";
+  advance(0.5);
+  ASSERT_TRUE(sim::deliverStreamFrame(stream->streamID(), Status::frameIdle));
+  ASSERT_TRUE(sim::deliverStreamFrame(stream->streamID(), Status::frameBlank));
+  ASSERT_TRUE(sim::deliverStreamFrame(stream->streamID(), Status::frameComplete, Size{100, 50}));
+  EXPECT_FALSE(sim::deliverStreamFrame(stream->streamID(), Status::stopped)) << "only a stop makes that";
+  advance(0);
+  ASSERT_EQ(statuses(calls), (std::vector<Status>{Status::frameComplete, Status::frameIdle, Status::frameBlank,
+                                                  Status::frameComplete}));
+  ASSERT_TRUE(calls[0].surface);
+  EXPECT_EQ(calls[0].queue, "com.example.frames");
+  EXPECT_EQ(calls[0].surface->width(), 960u) << "the output size";
+  EXPECT_EQ(calls[0].surface->height(), 540u);
+  EXPECT_EQ(calls[0].surface->sourceDisplay(), kWide);
+  EXPECT_EQ(calls[0].surface->sourceRect(), crop);
+  EXPECT_FALSE(calls[1].surface);
+  EXPECT_FALSE(calls[2].surface);
+  EXPECT_EQ(calls[3].surface->width(), 100u);
+  EXPECT_NE(calls[3].surface->surfaceID(), calls[0].surface->surfaceID());
+  EXPECT_NEAR(static_cast<double>(calls[1].time - calls[0].time), 0.5e9, 1e3) << "display time in nanoseconds";
+  for (auto& c : calls) EXPECT_TRUE(c.hasUpdate);
+
+  ASSERT_EQ(stream->stop(), GraphicsStatus::success);
+  EXPECT_FALSE(sim::deliverStreamFrame(stream->streamID()));
+  EXPECT_EQ(sim::deliverDisplayFrame(kWide), 0);
+  EXPECT_EQ(stream->stop(), GraphicsStatus::success);
+  advance(1);
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(calls[4].status, Status::stopped);
+  EXPECT_FALSE(calls[4].surface);
+  EXPECT_FALSE(calls[4].hasUpdate);
+  EXPECT_EQ(stream->start(), GraphicsStatus::failure) << "a stopped stream does not run again";
+  const auto record = sim::displayStream(stream->streamID());
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->state, State::stopped);
+  ASSERT_EQ(record->frames.size(), 5u);
+  EXPECT_EQ(record->frames[0].surfaceID, calls[0].surface->surfaceID());
+  EXPECT_EQ(record->frames[4].status, Status::stopped);
+  EXPECT_EQ(sim::runningStreamCount(kWide), 0);
+}
+
+TEST_F(DisplayStreams, UnpluggingTheSourceSendsTheStoppedCallAndTheStreamStaysRunningUntilStopped) {
+  std::vector<Call> calls, others;
+  auto stream = make(kWide, calls);
+  auto idle = make(kWide, others);
+  auto elsewhere = make(kPanel, others);
+  ASSERT_TRUE(stream && idle && elsewhere);
+  ASSERT_EQ(stream->start(), GraphicsStatus::success);
+  ASSERT_EQ(elsewhere->start(), GraphicsStatus::success);
+  EXPECT_EQ(sim::deliverDisplayFrame(kWide), 1) << "only the running stream of the display";
+  advance(0);
+  EXPECT_EQ(others.size(), 0u);
+
+  std::string error;
+  ASSERT_TRUE(sim::unplugDisplay(kWide, error)) << error;
+  advance(0);
+  EXPECT_EQ(statuses(calls), (std::vector<Status>{Status::frameComplete, Status::stopped}));
+  EXPECT_FALSE(calls.back().surface);
+  EXPECT_EQ(sim::runningStreamCount(kWide), 1);
+  EXPECT_TRUE(sim::displayStream(stream->streamID())->sourceGone);
+  EXPECT_FALSE(sim::deliverStreamFrame(stream->streamID()));
+  EXPECT_EQ(idle->start(), GraphicsStatus::failure) << "its display is gone";
+
+  ASSERT_EQ(stream->stop(), GraphicsStatus::success);
+  advance(0);
+  EXPECT_EQ(calls.size(), 2u) << "no second stopped call";
+  EXPECT_EQ(sim::runningStreamCount(kWide), 0);
+
+  // A stream its owner lets go of while running stays listed as running.
+  const auto id = elsewhere->streamID();
+  elsewhere.reset();
+  EXPECT_EQ(sim::runningStreamCount(kPanel), 1);
+  EXPECT_TRUE(sim::displayStream(id)->released);
+  EXPECT_FALSE(sim::deliverStreamFrame(id));
+}
+
+TEST_F(DisplayStreams, ALayerShowsTheVerySurfaceTheFrameCarried) {
+  auto view = std::make_shared<View>(makeRect(10, 20, 720, 405));
+  view->setWantsLayer(true);
+  std::shared_ptr<Surface> carried;
+  auto stream = DisplayStream::create(kWide, 1920, 1080, kPixelFormatBGRA, {}, mainQueue(),
+                                      [&](Status, std::uint64_t, const std::shared_ptr<Surface>& surface,
+                                          const DisplayStreamUpdate*) {
+                                        if (!surface) return;
+                                        carried = surface;
+                                        view->layer()->contents = surface;
+                                      });
+  ASSERT_TRUE(stream && stream->start() == GraphicsStatus::success);
+  ASSERT_TRUE(sim::deliverStreamFrame(stream->streamID()));
+  advance(0);
+  ASSERT_TRUE(carried);
+  EXPECT_EQ(view->layer()->contents.get(), carried.get());
+  EXPECT_EQ(view->layer()->contents->surfaceID(), sim::displayStream(stream->streamID())->frames[0].surfaceID);
+  stream->stop();
+  advance(0);
+  EXPECT_EQ(view->layer()->contents.get(), carried.get()) << "the last picture stays";
+}
+
+}  // namespace

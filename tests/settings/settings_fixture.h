@@ -1,0 +1,67 @@
+// Test fixture of the settings window: the app launched on a fresh simulated
+// Mac, and the person's hands on the panes' controls (found again in the
+// pane's current grid at every use, as a rebuild replaces them).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "base/prefs.h"
+#include "platform/sim/system.h"
+#include "platform/sim/widgets.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/popup_button.h"
+#include "platform/widgets/text_field.h"
+#include "settings/panes.h"
+#include "settings/settings_window.h"
+
+namespace orvane_test {
+
+class SettingsTest : public AppTest {
+ protected:
+  // `system` is the macOS major version (10 is 10.15).
+  void launch(int system = 14) {
+    bootMachineFile("three_displays.json");
+    if (system == 10)
+      platform::sim::setOperatingSystemVersion(10, 15, 0);
+    else
+      platform::sim::setOperatingSystemVersion(system, 0, 0);
+    launchApp();
+  }
+
+  // The Settings button of the status menu.
+  void pressSettingsButton() {
+    platform::Application::shared()->sendAction("prefsClicked:", nullptr, nullptr);
+    advance(0);
+  }
+
+  // The pane's control with this identifier, else this title.
+  template <class T = platform::Button>
+  std::shared_ptr<T> control(orvane::PaneViewController& pane, const std::string& idOrTitle) {
+    return platform::objectAs<T>(platform::sim::findControl(pane.view(), idOrTitle));
+  }
+  // The person clicks the button; false when it is not there or cannot be clicked.
+  bool click(orvane::PaneViewController& pane, const std::string& idOrTitle) {
+    auto button = control(pane, idOrTitle);
+    if (!button || !button->isEnabled || button->isHiddenOrHasHiddenAncestor()) return false;
+    button->performClick();
+    return true;
+  }
+  std::vector<std::string> dump(orvane::PaneViewController& pane) { return platform::sim::paneDump(*pane.view()); }
+
+  bool stored(orvane::PrefKey key) { return orvane::prefs().boolForKey(orvane::prefsKey(key)); }
+  std::int64_t storedInt(orvane::PrefKey key) { return orvane::prefs().integerForKey(orvane::prefsKey(key)); }
+};
+
+// The lines of `lines` that contain `text`.
+inline std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& text) {
+  std::vector<std::string> out;
+  for (auto& line : lines)
+    if (line.find(text) != std::string::npos) out.push_back(line);
+  return out;
+}
+
+}  // namespace orvane_test

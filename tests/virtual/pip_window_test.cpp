@@ -1,0 +1,278 @@
+// The picture-in-picture window of a display: how it opens, fits the
+// picture's aspect, turns, looks by its settings, restarts its capture and
+// goes away.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_delegate.h"
+#include "base/prefs.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/graphics/window_levels.h"
+#include "platform/sim/widgets.h"
+#include "stream_fixture.h"
+
+namespace orvane_test {
+namespace {
+
+using orvane::PrefKey;
+using platform::Rect;
+using platform::Size;
+namespace sim = platform::sim;
+
+class PipWindowTest : public StreamTest {
+ protected:
+  static void set(const orvane::Display& display, PrefKey key, platform::Value value) {
+    orvane::prefs().set(display.prefsKey(key), std::move(value));
+  }
+  static std::shared_ptr<orvane::StreamViewController> controllerOf(const orvane::Display& display) {
+    return orvane::streamViewController(display.pipWindow);
+  }
+};
+
+TEST_F(PipWindowTest, OpensCentredTitledAndFittedToThePictureUnlessAFrameWasSaved) {
+  auto plain = display(kPlain);
+  plain->showPipWindow();
+  ASSERT_TRUE(plain->pipWindow);
+  auto& window = *plain->pipWindow;
+  EXPECT_TRUE(loggedContains("Creating PIP window for Plain 24"));
+  EXPECT_EQ(window.title, "Plain 24");
+  EXPECT_EQ(window.contentRect().size, (Size{720, 405}));
+  // Centred on the panel's visible frame (1728 x 1093): two thirds of the free height below.
+  EXPECT_EQ(window.frame(), Rect::make(504, 440, 720, 433));
+  EXPECT_TRUE(window.styleMask() & platform::WindowStyle::titled);
+  EXPECT_EQ(window.styleMask() & ~platform::WindowStyle::titled, 14u);
+  EXPECT_TRUE(window.hasShadow);
+  EXPECT_TRUE(window.isMovableByWindowBackground);
+  EXPECT_EQ(window.backgroundColor, platform::Color::black());
+  EXPECT_FALSE(window.isReleasedWhenClosed);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.level, 0);
+  EXPECT_EQ(window.collectionBehavior, 2180u);
+  EXPECT_EQ(window.alphaValue(), 1.0) << "no alpha stored: opaque";
+  EXPECT_EQ(window.aspectRatio, (Size{1920, 1080}));
+  EXPECT_EQ(window.contentAspectRatio, (Size{1920, 1080}));
+  EXPECT_EQ(window.frameAutosaveName(), "ovpip-" + plain->prefsId());
+  auto controller = controllerOf(*plain);
+  ASSERT_TRUE(controller);
+  EXPECT_EQ(window.delegate.lock().get(), static_cast<platform::WindowDelegate*>(controller.get()));
+  EXPECT_FALSE(controller->isFixedAspect) << "the window keeps the aspect, the picture fills it";
+  auto stream = newestStream();
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->display, kPlain);
+  EXPECT_EQ(stream->outputWidth, 1920u);
+  EXPECT_EQ(stream->outputHeight, 1080u);
+  EXPECT_EQ(sim::runningStreamCount(kPlain), 1);
+
+  // A saved frame comes back, then takes the picture's aspect keeping its width and top edge.
+  plain->destroyPipWindow();
+  platform::UserDefaults::standard().set("NSWindow Frame ovpip-" + plain->prefsId(),
+                                         platform::Value(std::string("100 100 800 500")));
+  plain->showPipWindow();
+  EXPECT_EQ(plain->pipWindow->frame(), Rect::make(100, 122, 800, 478));
+}
+
+TEST_F(PipWindowTest, TheViewIs720PointsWideWithTheDisplaysProportions) {
+  struct Case {
+    std::uint32_t id;
+    std::int64_t height;
+  };
+  for (const auto& c : {Case{kPanel, 465}, Case{kSharp, 405}, Case{kPlain, 405}}) {
+    auto d = display(c.id);
+    d->showPipWindow();
+    auto controller = controllerOf(*d);
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->width, 720) << c.id;
+    EXPECT_EQ(controller->height, c.height) << c.id;
+    EXPECT_EQ(controller->outputWidth, d->pixelWidth);
+    EXPECT_EQ(controller->outputHeight, d->pixelHeight);
+  }
+}
+
+TEST_F(PipWindowTest, OnlyAQuarterTurnDifferenceSwapsTheFrameAndNeverWithFreeAspect) {
+  auto sharp = display(kSharp);
+  sharp->showPipWindow();
+  struct Step {
+    float rotation;
+    bool freeAspect;
+    Size frame;
+  };
+  const Step steps[] = {
+      {90, false, {389.25, 720}},  // swapped to 433 x 720, then fitted keeping the height
+      {270, false, {389.25, 720}},  // half a turn: kept
+      {0, false, {720, 433}},       // three quarters: swapped back
+      {90, true, {720, 433}},       // free aspect: the picture stretches instead
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.rotation);
+    set(*sharp, PrefKey::pipRotateBy, platform::Value(s.rotation));
+    set(*sharp, PrefKey::isPipWindowFreeAspect, platform::Value(s.freeAspect));
+    sharp->showPipWindow();
+    EXPECT_EQ(sharp->pipWindow->frame().size, s.frame);
+    EXPECT_EQ(controllerOf(*sharp)->rotation, s.rotation);
+    EXPECT_EQ(sharp->tempPipLastRotateBy, s.rotation);
+  }
+  EXPECT_TRUE(sharp->pipWindow->lastFrameChangeAnimated()) << "a refresh animates";
+}
+
+TEST_F(PipWindowTest, ShadowOnlyOffWithAllThreeSettingsAndTheTitleBarFollowsItsSetting) {
+  auto plain = display(kPlain);
+  plain->showPipWindow();
+  for (int bits = 0; bits < 8; ++bits) {
+    const bool free = bits & 1, noTitle = bits & 2, noShadow = bits & 4;
+    SCOPED_TRACE(bits);
+    set(*plain, PrefKey::isPipWindowFreeAspect, platform::Value(free));
+    set(*plain, PrefKey::isPipWindowHideTitlebar, platform::Value(noTitle));
+    set(*plain, PrefKey::isPipWindowHideShadow, platform::Value(noShadow));
+    plain->showPipWindow();
+    EXPECT_EQ(plain->pipWindow->hasShadow, !(free && noTitle && noShadow));
+    EXPECT_EQ((plain->pipWindow->styleMask() & platform::WindowStyle::titled) != 0, !noTitle);
+  }
+}
+
+TEST_F(PipWindowTest, PriorityGivesLevelAndCollectionBehaviourAndAlphaSetsTheOpacity) {
+  auto plain = display(kPlain);
+  plain->showPipWindow();
+  struct Case {
+    std::int64_t priority;
+    std::int32_t level;
+    std::uint64_t collection;
+  };
+  for (const auto& c : {Case{2, platform::shieldingWindowLevel(), 81}, Case{1, 8, 2180}, Case{0, 0, 2180},
+                        Case{7, 0, 2180}}) {
+    set(*plain, PrefKey::pipWindowPriority, platform::Value(c.priority));
+    plain->showPipWindow();
+    EXPECT_EQ(plain->pipWindow->level, c.level) << c.priority;
+    EXPECT_EQ(plain->pipWindow->collectionBehavior, c.collection) << c.priority;
+  }
+  set(*plain, PrefKey::pipWindowAlpha, platform::Value(0.5f));
+  plain->showPipWindow();
+  EXPECT_EQ(plain->pipWindow->alphaValue(), 0.5);
+}
+
+TEST_F(PipWindowTest, ContentSizeIsTheCroppedPixelSizeTurned) {
+  auto sharp = display(kSharp);
+  struct Case {
+    std::string name;
+    bool partial;
+    std::optional<float> width, height;
+    float rotation;
+    orvane::PixelSize expected;
+  };
+  const Case cases[] = {
+      {"half by half, turned", true, 0.5f, 0.5f, 90, {1080, 1920}},
+      {"crop off", false, 0.5f, 0.5f, 0, {3840, 2160}},
+      {"no crop stored", true, std::nullopt, std::nullopt, 270, {2160, 3840}},
+      {"limited to 0...1", true, 1.5f, -0.5f, 180, {3840, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set(*sharp, PrefKey::isPipWindowPartial, platform::Value(c.partial));
+    for (auto [key, value] : {std::pair{PrefKey::pipWindowPartialWidth, c.width},
+                              std::pair{PrefKey::pipWindowPartialHeight, c.height}}) {
+      if (value)
+        set(*sharp, key, platform::Value(*value));
+      else
+        orvane::prefs().remove(sharp->prefsKey(key));
+    }
+    set(*sharp, PrefKey::pipRotateBy, platform::Value(c.rotation));
+    EXPECT_EQ(sharp->pipContentSize(), c.expected);
+  }
+}
+
+TEST_F(PipWindowTest, ARefreshWithoutChangesKeepsTheFrameExactly) {
+  auto panel = display(kPanel);
+  panel->showPipWindow();
+  const Rect frame = panel->pipWindow->frame();
+  EXPECT_NE(frame.size.height, std::floor(frame.size.height)) << "2234 / 3456 of 720 is no whole number";
+  markLog();
+  panel->showPipWindow();
+  EXPECT_EQ(panel->pipWindow->frame(), frame);
+  EXPECT_TRUE(loggedContains("We already have a PIP window for Color LCD"));
+
+  // A crop of no height has no aspect to fit to: the frame stays as it is.
+  set(*panel, PrefKey::isPipWindowPartial, platform::Value(true));
+  set(*panel, PrefKey::pipWindowPartialHeight, platform::Value(0.0f));
+  panel->showPipWindow();
+  EXPECT_EQ(panel->pipWindow->frame(), frame);
+}
+
+TEST_F(PipWindowTest, DestroyStopsTheCaptureClosesTheWindowAndKeepsIt) {
+  auto sharp = display(kSharp);
+  sharp->destroyPipWindow();  // nothing to destroy
+  EXPECT_TRUE(orvane::closedWindows.empty());
+  set(*sharp, PrefKey::pipRotateBy, platform::Value(90.0f));
+  sharp->showPipWindow();
+  auto window = sharp->pipWindow;
+  ASSERT_EQ(sharp->tempPipLastRotateBy, 90.0f);
+  sharp->destroyPipWindow();
+  EXPECT_TRUE(loggedContains("Destroying PIP window for Sharp 27"));
+  EXPECT_FALSE(sharp->pipWindow);
+  EXPECT_EQ(sharp->tempPipLastRotateBy, 0.0f);
+  EXPECT_TRUE(window->isClosed());
+  EXPECT_TRUE(window->isReleasedWhenClosed);
+  ASSERT_EQ(orvane::closedWindows.size(), 1u);
+  EXPECT_EQ(orvane::closedWindows[0], window);
+  EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
+  EXPECT_FALSE(controllerOf(*sharp));
+  EXPECT_FALSE(orvane::streamViewController(window)->stream);
+}
+
+TEST_F(PipWindowTest, TheCloseButtonOnlyOrdersTheWindowOut) {
+  auto sharp = display(kSharp);
+  sharp->showPipWindow();
+  auto window = sharp->pipWindow;
+  const auto stream = newestStream()->id;
+  EXPECT_FALSE(sim::pressCloseButton(*window));
+  EXPECT_FALSE(window->isClosed());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(sharp->pipWindow, window);
+  EXPECT_EQ(sim::displayStream(stream)->state, sim::DisplayStreamRecord::State::running);
+  sharp->showPipWindow();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(newestStream()->id, stream) << "the same capture";
+}
+
+TEST_F(PipWindowTest, ADisplayWithoutPixelsGetsNoWindowAndNoRestart) {
+  auto plain = display(kPlain);
+  const auto width = plain->pixelWidth;
+  plain->pixelWidth = 0;
+  plain->showPipWindow();
+  EXPECT_FALSE(plain->pipWindow);
+  EXPECT_TRUE(loggedContains("No PIP window for Plain 24"));
+  EXPECT_TRUE(sim::displayStreams().empty());
+
+  plain->pixelWidth = width;
+  plain->showPipWindow();
+  const auto streams = sim::displayStreams().size();
+  plain->pixelHeight = 0;
+  plain->restartPipStream();
+  EXPECT_EQ(sim::displayStreams().size(), streams);
+}
+
+TEST_F(PipWindowTest, RestartReplacesTheCaptureWithTheSettingsAndKeepsTheFrame) {
+  auto sharp = display(kSharp);
+  sharp->showPipWindow();
+  const auto first = newestStream()->id;
+  const Rect frame = sharp->pipWindow->frame();
+  set(*sharp, PrefKey::isPipFlipHorizontal, platform::Value(true));
+  set(*sharp, PrefKey::isPipWindowCursorHidden, platform::Value(true));
+  sharp->restartPipStream();
+  EXPECT_EQ(sim::displayStream(first)->state, sim::DisplayStreamRecord::State::stopped);
+  auto second = newestStream();
+  EXPECT_NE(second->id, first);
+  EXPECT_FALSE(second->showCursor);
+  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+  EXPECT_EQ(sharp->pipWindow->frame(), frame);
+  const auto& layer = *controllerOf(*sharp)->streamSubView->layer();
+  EXPECT_EQ(layer.transform.apply({1, 0}), (platform::Point{-1, 0})) << "mirrored left to right";
+
+  // The reconfiguration pass restarts it the same way.
+  forcedPass();
+  EXPECT_EQ(sim::displayStream(second->id)->state, sim::DisplayStreamRecord::State::stopped);
+  EXPECT_NE(newestStream()->id, second->id);
+  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+}
+
+}  // namespace
+}  // namespace orvane_test

@@ -1,0 +1,212 @@
+// The stream view: where its subview sits and how its layer turns, flips and
+// shrinks the picture; what capture it asks the window server for; and which
+// frames it shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/graphics/display_stream.h"
+#include "stream_fixture.h"
+
+namespace orvane_test {
+namespace {
+
+using orvane::Direction;
+using orvane::StreamViewController;
+using platform::Point;
+using platform::Rect;
+namespace sim = platform::sim;
+
+::testing::AssertionResult near(Point actual, Point expected) {
+  if (std::fabs(actual.x - expected.x) < 1e-3 && std::fabs(actual.y - expected.y) < 1e-3)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not (" << expected.x << ", "
+                                       << expected.y << ")";
+}
+
+::testing::AssertionResult near(Rect actual, Rect expected) {
+  const double a[4] = {actual.origin.x, actual.origin.y, actual.size.width, actual.size.height};
+  const double e[4] = {expected.origin.x, expected.origin.y, expected.size.width, expected.size.height};
+  for (int i = 0; i < 4; ++i)
+    if (!(std::fabs(a[i] - e[i]) < 1e-3))
+      return ::testing::AssertionFailure() << "(" << a[0] << ", " << a[1] << ", " << a[2] << ", " << a[3]
+                                           << ") is not (" << e[0] << ", " << e[1] << ", " << e[2] << ", " << e[3]
+                                           << ")";
+  return ::testing::AssertionSuccess();
+}
+
+class StreamViewTest : public StreamTest {
+ protected:
+  // A controller with its view loaded (its subview laid out once) and, with a
+  // display, its capture started.
+  static std::shared_ptr<StreamViewController> loaded(std::optional<std::uint32_t> displayId) {
+    auto controller = std::make_shared<StreamViewController>();
+    controller->displayId = displayId;
+    controller->view();
+    return controller;
+  }
+};
+
+TEST_F(StreamViewTest, TheSubviewKeepsTheAspectTurnsFlipsAndShrinksThePicture) {
+  struct Case {
+    std::string name;
+    double rotation = 0;
+    bool fixed = true;
+    Direction horizontal = Direction::center, vertical = Direction::center;
+    bool flipH = false, flipV = false;
+    double underscan = 1.0;
+    double partialWidth = 1.0, partialHeight = 1.0;
+    double viewWidth = 1000, viewHeight = 1000;
+    Rect subview{};
+    // Where the layer's transform takes the unit vectors of the picture.
+    Point x{1, 0}, y{0, 1};
+    // The picture's rectangle when it does not cover the subview exactly.
+    std::optional<Rect> picture = std::nullopt;
+  };
+  const Case cases[] = {
+      {.name = "fixed aspect, letterboxed", .subview = Rect::make(0, 218.75, 1000, 562.5)},
+      {.name = "a quarter turn", .rotation = 90, .subview = Rect::make(218.75, 0, 562.5, 1000),
+       .x = {0, 1.7778}, .y = {-0.5625, 0}},
+      {.name = "three quarter turns", .rotation = 270, .subview = Rect::make(218.75, 0, 562.5, 1000),
+       .x = {0, -1.7778}, .y = {0.5625, 0}},
+      {.name = "right edge", .horizontal = Direction::right, .viewHeight = 400,
+       .subview = Rect::make(288.8889, 0, 711.1111, 400)},
+      {.name = "left edge", .horizontal = Direction::left, .viewHeight = 400,
+       .subview = Rect::make(0, 0, 711.1111, 400)},
+      {.name = "a corner centres horizontally", .horizontal = Direction::topLeft, .viewHeight = 400,
+       .subview = Rect::make(144.4444, 0, 711.1111, 400)},
+      {.name = "top edge", .vertical = Direction::top, .subview = Rect::make(0, 437.5, 1000, 562.5)},
+      {.name = "bottom edge", .vertical = Direction::bottom, .subview = Rect::make(0, 0, 1000, 562.5)},
+      {.name = "unknown centres vertically", .vertical = Direction::unknown,
+       .subview = Rect::make(0, 218.75, 1000, 562.5)},
+      {.name = "both flips undo a half turn", .rotation = 180, .flipH = true, .flipV = true,
+       .subview = Rect::make(0, 218.75, 1000, 562.5)},
+      {.name = "horizontal flip", .flipH = true, .subview = Rect::make(0, 218.75, 1000, 562.5), .x = {-1, 0}},
+      {.name = "underscan shrinks about the centre", .underscan = 0.9, .subview = Rect::make(0, 218.75, 1000, 562.5),
+       .x = {0.9, 0}, .y = {0, 0.9}, .picture = Rect::make(50, 246.875, 900, 506.25)},
+      {.name = "fill at a quarter turn covers the view", .rotation = 90, .fixed = false, .viewHeight = 500,
+       .subview = Rect::make(0, 0, 1000, 500), .x = {0, 0.5}, .y = {-2, 0}},
+      {.name = "a crop keeps its own aspect", .partialWidth = 0.5, .subview = Rect::make(55.5556, 0, 888.8889, 1000)},
+      {.name = "a crop of no height fills the view", .partialHeight = 0, .subview = Rect::make(0, 0, 1000, 1000)},
+      {.name = "a view of no size stays empty", .rotation = 90, .viewWidth = 0, .viewHeight = 0,
+       .subview = Rect::make(0, 0, 0, 0), .x = {0, 1}, .y = {-1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto controller = loaded(std::nullopt);
+    controller->width = 1920;
+    controller->height = 1080;
+    controller->isFixedAspect = c.fixed;
+    controller->streamSubViewHorizontalLocation = c.horizontal;
+    controller->streamSubViewVerticalLocation = c.vertical;
+    controller->isFlipHorizontal = c.flipH;
+    controller->isFlipVertical = c.flipV;
+    controller->underscan = c.underscan;
+    controller->isPartial = c.partialWidth != 1.0 || c.partialHeight != 1.0;
+    controller->partialWidth = c.partialWidth;
+    controller->partialHeight = c.partialHeight;
+    controller->view()->setFrame(Rect::make(0, 0, c.viewWidth, c.viewHeight));
+    controller->layoutStream(c.rotation, false);
+
+    EXPECT_EQ(controller->rotation, c.rotation);
+    EXPECT_TRUE(near(controller->streamSubView->frame(), c.subview));
+    const auto& layer = *controller->streamSubView->layer();
+    EXPECT_EQ(layer.anchorPoint, (Point{0.5, 0.5}));
+    EXPECT_TRUE(near(layer.frame(), c.picture.value_or(c.subview))) << "the picture's place";
+    EXPECT_TRUE(near(layer.transform.apply({1, 0}), c.x));
+    EXPECT_TRUE(near(layer.transform.apply({0, 1}), c.y));
+  }
+}
+
+TEST_F(StreamViewTest, ACropIsCapturedInTheSourcesPointsAtAReducedOutput) {
+  auto controller = std::make_shared<StreamViewController>();
+  controller->displayId = kSharp;
+  controller->outputWidth = 3840;
+  controller->outputHeight = 2160;
+  controller->hideCursor = true;
+  controller->isPartial = true;
+  controller->partialOriginX = 0.25;
+  controller->partialOriginY = 0.5;
+  controller->partialWidth = 0.5;
+  controller->partialHeight = 0.5;
+  controller->view();
+
+  auto stream = newestStream();
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->display, kSharp);
+  EXPECT_EQ(stream->outputWidth, 1920u);
+  EXPECT_EQ(stream->outputHeight, 1080u);
+  EXPECT_EQ(stream->sourceRect, Rect::make(480, 540, 960, 540));
+  EXPECT_FALSE(stream->showCursor);
+  EXPECT_EQ(sim::pixelFormatName(stream->pixelFormat), "BGRA");
+  EXPECT_EQ(stream->queueLabel, platform::mainQueue().label());
+  EXPECT_EQ(stream->state, sim::DisplayStreamRecord::State::running);
+  EXPECT_TRUE(controller->justStarted);
+
+  // Without a crop: the whole display at the full output, with the cursor.
+  controller->stopStream();
+  controller->isPartial = false;
+  controller->hideCursor = false;
+  controller->startStream();
+  stream = newestStream();
+  EXPECT_EQ(stream->outputWidth, 3840u);
+  EXPECT_EQ(stream->outputHeight, 2160u);
+  EXPECT_FALSE(stream->sourceRect);
+  EXPECT_TRUE(stream->showCursor);
+  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+}
+
+TEST_F(StreamViewTest, NoCaptureWithoutAKnownDisplayOrWhenTheSystemRefuses) {
+  for (std::optional<std::uint32_t> id : {std::optional<std::uint32_t>{}, std::optional<std::uint32_t>{99}}) {
+    auto controller = loaded(id);
+    EXPECT_FALSE(controller->stream);
+    EXPECT_FALSE(controller->justStarted);
+    EXPECT_TRUE(sim::displayStreams().empty());
+    EXPECT_EQ(controller->streamSubView->frame(), Rect::make(0, 0, 960, 540)) << "laid out, empty";
+  }
+  sim::setDisplayStreamsRefused(true);
+  auto refused = loaded(kSharp);
+  EXPECT_FALSE(refused->stream);
+  EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
+}
+
+TEST_F(StreamViewTest, FramesShowTheirSurfaceUnlessEmptyOrPausedAndTheFirstLaysOutOnce) {
+  auto controller = loaded(kSharp);
+  ASSERT_TRUE(controller->stream);
+  const auto id = controller->stream->streamID();
+
+  ASSERT_TRUE(sim::deliverStreamFrame(id, platform::DisplayStreamFrameStatus::frameIdle));
+  advance(0.1);
+  EXPECT_EQ(shownSurface(*controller), 0u) << "a frame without a surface is ignored";
+  EXPECT_TRUE(controller->justStarted);
+
+  // The view grew since the capture started: the first shown frame lays out.
+  controller->view()->setFrame(Rect::make(0, 0, 1200, 600));
+  ASSERT_TRUE(sim::deliverStreamFrame(id));
+  advance(0.1);
+  const auto first = lastSurface(id);
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(shownSurface(*controller), first);
+  EXPECT_EQ(controller->streamSubView->frame(), Rect::make(0, 0, 1200, 600));
+  EXPECT_FALSE(controller->justStarted);
+  // Later frames do not lay out.
+  controller->view()->setFrame(Rect::make(0, 0, 800, 800));
+  ASSERT_TRUE(sim::deliverStreamFrame(id));
+  advance(0.1);
+  EXPECT_EQ(controller->streamSubView->frame(), Rect::make(0, 0, 1200, 600));
+
+  controller->isPaused = true;
+  const auto beforePause = shownSurface(*controller);
+  ASSERT_TRUE(sim::deliverStreamFrame(id));
+  advance(0.1);
+  EXPECT_EQ(shownSurface(*controller), beforePause) << "paused: the picture stays";
+  controller->isPaused = false;
+  ASSERT_TRUE(sim::deliverStreamFrame(id));
+  advance(0.1);
+  EXPECT_EQ(shownSurface(*controller), lastSurface(id)) << "the next frame after un-pausing shows";
+  EXPECT_NE(shownSurface(*controller), beforePause);
+}
+
+}  // namespace
+}  // namespace orvane_test

@@ -1,0 +1,34 @@
+// Test fixture of the virtual displays: a fresh simulated Mac (the default
+// one unless a test boots another) and fresh app globals, with readers of the
+// window server's virtual displays and of the per-dummy settings.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/app_fixture.h"
+#include "base/prefs.h"
+#include "platform/sim/graphics.h"
+
+namespace orvane_test {
+
+class VirtualTest : public AppTest {
+ protected:
+  // The window server's record of the virtual display with this ID.
+  static std::optional<platform::sim::VirtualDisplayRecord> systemVirtualDisplay(platform::DisplayID id) {
+    for (auto& record : platform::sim::virtualDisplays())
+      if (record.id == id) return record;
+    return std::nullopt;
+  }
+  static void store(orvane::PrefKey key, std::uint32_t serial, platform::Value value) {
+    orvane::prefs().set(orvane::dummyPrefsKey(key, serial), std::move(value));
+  }
+  static std::optional<platform::Value> stored(orvane::PrefKey key, std::uint32_t serial) {
+    return orvane::prefs().object(orvane::dummyPrefsKey(key, serial));
+  }
+  static void storeApp(orvane::PrefKey key, platform::Value value) {
+    orvane::prefs().set(orvane::prefsKey(key), std::move(value));
+  }
+};
+
+}  // namespace orvane_test
