@@ -1,7 +1,6 @@
 #include "controls/service_port_search.h"
 
 #include <limits>
-#include <regex>
 
 #include "platform/iokit/registry.h"
 
@@ -41,13 +40,19 @@ ServicePortSearch::~ServicePortSearch() {
 }
 
 ServicePortSearch::LocationUnit ServicePortSearch::locationUnit(const std::string& location, std::uint32_t& unit) {
-  static const std::regex pattern("@([0-9]+)[^@]+$");
-  std::smatch match;
-  if (!std::regex_search(location, match, pattern)) return LocationUnit::none;
-  const std::string digits = match[1].str();
+  // The pattern "@([0-9]+)[^@]+$": the digits right after the last "@", which
+  // leave at least one character for the rest (the last digit, when nothing
+  // else follows them).
+  const auto at = location.rfind('@');
+  if (at == std::string::npos) return LocationUnit::none;
+  const std::size_t first = at + 1;
+  std::size_t end = first;
+  while (end < location.size() && location[end] >= '0' && location[end] <= '9') ++end;
+  if (end == location.size()) --end;
+  if (end <= first) return LocationUnit::none;
   unsigned long long number = 0;
-  for (char c : digits) {
-    number = number * 10 + static_cast<unsigned>(c - '0');
+  for (std::size_t i = first; i < end; ++i) {
+    number = number * 10 + static_cast<unsigned>(location[i] - '0');
     if (number > std::numeric_limits<std::uint32_t>::max()) return LocationUnit::unreadable;
   }
   unit = static_cast<std::uint32_t>(number);

@@ -257,8 +257,8 @@ platform::Dictionary DisplayOverrides::overrideDictionary(const Display& display
   platform::Array entries;
   auto add = [&](std::optional<platform::Data> data) {
     if (!data) return;
-    platform::Value value(std::move(*data));
-    if (std::find(entries.begin(), entries.end(), value) == entries.end()) entries.push_back(std::move(value));
+    const auto same = [&](const platform::Value& entry) { return entry.asData() && *entry.asData() == *data; };
+    if (std::none_of(entries.begin(), entries.end(), same)) entries.emplace_back(std::move(*data));
   };
   for (auto [w, h] : sizes) {
     add(words({2 * w, 2 * h, 1, 0x00200000}));

@@ -176,10 +176,10 @@ std::pair<std::vector<DisplayResolutionSlider>, std::size_t> Display::resolution
   // negative maximum excludes every mode.
   const std::int64_t minWidth = prefsInteger(PrefKey::resolutionScaleMinWidth);
   const std::int64_t minHeight = prefsInteger(PrefKey::resolutionScaleMinHeight);
-  const std::int64_t storedMaxWidth = prefsInteger(PrefKey::resolutionScaleMaxWidth);
-  const std::int64_t storedMaxHeight = prefsInteger(PrefKey::resolutionScaleMaxHeight);
-  const std::optional<std::int64_t> maxWidth = storedMaxWidth == 0 ? std::nullopt : std::optional(storedMaxWidth);
-  const std::optional<std::int64_t> maxHeight = storedMaxHeight == 0 ? std::nullopt : std::optional(storedMaxHeight);
+  const std::int64_t maxWidth = prefsInteger(PrefKey::resolutionScaleMaxWidth);
+  const std::int64_t maxHeight = prefsInteger(PrefKey::resolutionScaleMaxHeight);
+  // A maximum of 0 is no maximum.
+  const auto aboveMaximum = [](std::int64_t size, std::int64_t maximum) { return maximum != 0 && size > maximum; };
   const bool limited = prefsBool(PrefKey::isResolutionScaleLimit);
 
   std::vector<DisplayResolutionSlider> stops;
@@ -188,7 +188,7 @@ std::pair<std::vector<DisplayResolutionSlider>, std::size_t> Display::resolution
   for (const auto& [number, mode] : filterSliderResolutions(sliderOrder(resolutionList(resolutions)))) {
     const std::int64_t w = mode.width, h = mode.height;
     if (!mode.isActive) {
-      if (limited && (w < minWidth || (maxWidth && w > *maxWidth) || h < minHeight || (maxHeight && h > *maxHeight)))
+      if (limited && (w < minWidth || aboveMaximum(w, maxWidth) || h < minHeight || aboveMaximum(h, maxHeight)))
         continue;
       if (mode.width == lastWidth && mode.height == lastHeight) continue;
     }

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
+#include <sstream>
 
 #include "console/console_fixture.h"
+#include "support/text_patterns.h"
 
 namespace orvane_test {
 namespace {
@@ -20,12 +21,11 @@ struct BusWrite {
 
 std::vector<BusWrite> brightnessWrites(const std::vector<std::string>& lines) {
   std::vector<BusWrite> out;
-  static const std::regex write(R"(write 0x6E ((?:[0-9A-F]{2} ?)+) -> ok)");
   for (const auto& line : lines) {
-    std::smatch m;
-    if (!std::regex_search(line, m, write)) continue;
+    const auto m = orvane_test::regexSearch(line, R"(write 0x6E ((?:[0-9A-F]{2} ?)+) -> ok)");
+    if (!m) continue;
     std::vector<int> bytes;
-    std::istringstream in(m[1].str());
+    std::istringstream in((*m)[1]);
     for (std::string b; in >> b;) bytes.push_back(std::stoi(b, nullptr, 16));
     // 51 84 03 CODE HI LO CHK, the checksum the XOR of the address 6E and every byte before it.
     if (bytes.size() != 7 || bytes[0] != 0x51 || bytes[1] != 0x84 || bytes[2] != 0x03 || bytes[3] != 0x10) continue;
@@ -41,9 +41,9 @@ std::optional<int> shownHardwareBrightness(const std::vector<std::string>& lines
   bool inNorvik = false;
   for (const auto& line : lines) {
     if (line.starts_with("device ")) inNorvik = line.starts_with("device 2 ");
-    static const std::regex hardware(R"(control hardwareBrightness DDC value=([0-9.]+))");
-    std::smatch m;
-    if (inNorvik && std::regex_search(line, m, hardware)) return static_cast<int>(std::lround(std::stod(m[1]) * 100));
+    if (!inNorvik) continue;
+    if (const auto m = orvane_test::regexSearch(line, R"(control hardwareBrightness DDC value=([0-9.]+))"))
+      return static_cast<int>(std::lround(std::stod((*m)[1]) * 100));
   }
   return std::nullopt;
 }
@@ -53,9 +53,9 @@ std::optional<double> shownCombinedBrightness(const std::vector<std::string>& li
   bool inNorvik = false;
   for (const auto& line : lines) {
     if (line.starts_with("device ")) inNorvik = line.starts_with("device 2 ");
-    static const std::regex combined(R"(control combinedBrightness Combined value=([0-9.]+))");
-    std::smatch m;
-    if (inNorvik && std::regex_search(line, m, combined)) return std::stod(m[1]);
+    if (!inNorvik) continue;
+    if (const auto m = orvane_test::regexSearch(line, R"(control combinedBrightness Combined value=([0-9.]+))"))
+      return std::stod((*m)[1]);
   }
   return std::nullopt;
 }

@@ -1,8 +1,8 @@
 // Whole scenarios on the default machine, run as scripts on the virtual clock.
 #include <map>
-#include <regex>
 
 #include "console_fixture.h"
+#include "support/text_patterns.h"
 
 namespace orvane_test {
 namespace {
@@ -15,11 +15,8 @@ std::map<int, std::string> devicesBetween(const std::vector<std::string>& lines,
   std::map<int, std::string> byTag;
   auto it = std::find(lines.begin(), lines.end(), from);
   auto end = std::find(it, lines.end(), to);
-  static const std::regex device(R"(device (\d+) .*)");
-  for (; it != end; ++it) {
-    std::smatch m;
-    if (std::regex_match(*it, m, device)) byTag[std::stoi(m[1])] = *it;
-  }
+  for (; it != end; ++it)
+    if (const auto m = orvane_test::regexMatch(*it, R"(device (\d+) .*)")) byTag[std::stoi((*m)[1])] = *it;
   return byTag;
 }
 

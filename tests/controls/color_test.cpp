@@ -66,7 +66,9 @@ TEST_F(ColorTest, PipelineMapsTheOriginalTables) {
     EXPECT_NEAR(t.red[k.index], k.r, 1e-4f);
     EXPECT_NEAR(t.green[k.index], k.g, 1e-4f);
     EXPECT_NEAR(t.blue[k.index], k.b, 1e-4f);
-    if (k.r == 0 && k.g == 0 && k.b == 0) EXPECT_EQ(tablesPeak(t), 0.0f) << "black everywhere";
+    if (k.r == 0 && k.g == 0 && k.b == 0) {
+      EXPECT_EQ(tablesPeak(t), 0.0f) << "black everywhere";
+    }
     for (float v : c->red.current) ASSERT_TRUE(std::isfinite(v));
   }
 }

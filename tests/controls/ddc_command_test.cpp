@@ -23,9 +23,11 @@ TEST(DDCCommand, EveryCaseHasItsOwnCodeBothWays) {
   EXPECT_EQ(ddcCommandFromRawValue(0xEB), DDCCommand::bottomRightScreenPurity);
   EXPECT_EQ(caseName(DDCCommand::bottomRightScreenPurity), "bottomRightScreenPurity");
   // Codes outside the vocabulary have no case.
-  for (int code = 0; code < 256; ++code)
-    if (!codes.count(static_cast<std::uint8_t>(code)))
+  for (int code = 0; code < 256; ++code) {
+    if (!codes.count(static_cast<std::uint8_t>(code))) {
       EXPECT_EQ(ddcCommandFromRawValue(static_cast<std::uint8_t>(code)), std::nullopt) << code;
+    }
+  }
 }
 
 TEST(DDCCommand, TheCodesTheControlsUse) {

@@ -3,6 +3,8 @@
 // EDID reads, service discovery, and every registry reference given back.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "controls/intel_i2c.h"
 #include "platform/core/clock.h"
 #include "platform/hardware_fixture.h"
@@ -321,6 +323,40 @@ TEST_F(IntelI2CTest, DiscoveryUsesTheLocationToTellIdenticalMonitorsApart) {
   EXPECT_EQ(*second, framebuffer(kStudioTwin));
   platform::ioObjectRelease(*second);
   expectHeldNothing();
+}
+
+// The unit a location names: the digits right after its last "@", leaving at
+// least one character for the rest of the location.
+TEST(ServicePortSearchLocation, TheUnitIsTheNumberAfterTheLastAt) {
+  using Unit = orvane::ServicePortSearch::LocationUnit;
+  struct Case {
+    const char* location;
+    Unit expected;
+    std::uint32_t unit;
+  };
+  const std::vector<Case> cases = {
+      {"IOService:/AppleACPIPlatformExpert/PCI0@0/AppleACPIPCI/IGPU@2/AppleIntelFramebuffer@1/display0", Unit::number, 1},
+      {"IOService:/y@6/display0", Unit::number, 6},
+      {"a@12x", Unit::number, 12},
+      {"a@12", Unit::number, 1},  // the last digit is the rest
+      {"a@4294967295/d", Unit::number, 4294967295u},
+      {"IOService:/x@99999999999/display0", Unit::unreadable, 0},
+      {"a@4294967296/d", Unit::unreadable, 0},
+      {"IOService:/display0", Unit::none, 0},
+      {"a@7", Unit::none, 0},
+      {"a@", Unit::none, 0},
+      {"a@/b", Unit::none, 0},
+      {"a@x1/b", Unit::none, 0},
+      {"a@1/b@c", Unit::none, 0},
+      {"", Unit::none, 0},
+  };
+  for (const auto& c : cases) {
+    std::uint32_t unit = 0;
+    EXPECT_EQ(orvane::ServicePortSearch::locationUnit(c.location, unit), c.expected) << c.location;
+    if (c.expected == Unit::number) {
+      EXPECT_EQ(unit, c.unit) << c.location;
+    }
+  }
 }
 
 TEST_F(IntelI2CTest, ASharedSearchFindsWhatFreshWalksFind) {

@@ -5,6 +5,7 @@
 
 #include "display/edid_parser.h"
 #include "platform/sim/machine.h"
+#include "support/test_paths.h"
 
 using namespace orvane;
 

@@ -9,10 +9,7 @@
 
 #include "console/console.h"
 #include "console/console_text.h"
-
-#ifndef ORVANE_SOURCE_DIR
-#error "ORVANE_SOURCE_DIR names the source tree (for machines/default.json)"
-#endif
+#include "support/test_paths.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // replies, the side effects of its switch codes, timing and every fault.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "hardware_fixture.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"

@@ -2,6 +2,8 @@
 // references, the private display-number call, hot plug and failing calls.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "hardware_fixture.h"
 #include "platform/iokit/service_for_display.h"
 #include "platform/machine/facility_boot.h"

@@ -42,7 +42,9 @@ TEST(LogAssertions, InOrderNeedsEachTextInALaterMessage) {
   for (const auto& [texts, passes] : cases) {
     auto result = logHasInOrder(kLog, texts);
     EXPECT_EQ(static_cast<bool>(result), passes) << ::testing::PrintToString(texts) << result.message();
-    if (!passes) EXPECT_NE(std::string(result.message()).find("2: Done initializing"), std::string::npos);
+    if (!passes) {
+      EXPECT_NE(std::string(result.message()).find("2: Done initializing"), std::string::npos);
+    }
   }
   EXPECT_NE(std::string(logHasInOrder(kLog, {"Done", "Configure"}).message())
                 .find("no message has \"Configure\" after \"Done\" (message 2)"),

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "platform/graphics/displays.h"
 #include "platform/sim/machine.h"

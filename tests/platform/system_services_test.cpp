@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "platform/core/bundle.h"
 #include "platform/core/dispatch.h"
@@ -21,6 +20,7 @@
 #include "platform/system/updater.h"
 #include "platform/system/workspace.h"
 #include "support/fresh_machine.h"
+#include "support/text_patterns.h"
 
 using namespace platform;
 using machine::AudioDeviceDescription;
@@ -281,7 +281,7 @@ TEST_F(SystemServices, TemporaryFolderIsInsideTheRootAndUUIDsFollowTheSeed) {
   sim::seedUUIDs(7);
   EXPECT_EQ(newUUIDString(), a);
   EXPECT_NE(a, b);
-  EXPECT_TRUE(std::regex_match(a, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"))) << a;
+  EXPECT_TRUE(orvane_test::regexMatch(a, "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")) << a;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/sim/executor.h"
 #include "platform/sim/log.h"
 #include "platform/sim/reset.h"
+#include "support/test_paths.h"
 
 namespace orvane_test {
 

@@ -1,5 +1,7 @@
 #include "platform/graphics/display_info.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/graphics/detail/window_server.h"
 
 namespace platform {

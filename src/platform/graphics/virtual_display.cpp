@@ -1,6 +1,7 @@
 #include "platform/graphics/virtual_display.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/graphics/detail/window_server.h"
 #include "platform/graphics/display_info.h"

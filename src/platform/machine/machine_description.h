@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/core/json_section.h"
 
 namespace platform::machine {
 
@@ -75,14 +76,14 @@ struct DisplayDescription {
   bool asleep = false;
   // Extra entries of the display's info dictionaries (JSON scalars, or objects
   // of strings), over the ones derived from the fields above.
-  std::optional<nlohmann::json> info;
+  JsonSection info;
   // The DDC/CI monitor behind the display's I2C bus, parsed by the hardware
   // facility (src/platform/hardware); empty when the display has none.
-  std::optional<nlohmann::json> ddc;
+  JsonSection ddc;
   // Registry details of the display's framebuffer service (location text,
   // whether the "service for display number" call answers it, ...), parsed by
   // the registry facility (src/platform/iokit); empty for the defaults.
-  std::optional<nlohmann::json> registry;
+  JsonSection registry;
 };
 
 struct AudioDeviceDescription {

@@ -1,6 +1,7 @@
 // Builds the registry and the monitors behind its buses from a machine
 // description, follows hot plugs, and serves the registry's inspection side.
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "platform/hardware/detail/ddc_monitor.h"
 #include "platform/iokit/detail/registry_state.h"

@@ -81,7 +81,7 @@ bool setLoginHelperEnabled(const std::string& identifier, bool enabled) {
       jobs.erase(it);
     return true;
   }
-  if (enabled) jobs.push_back(Dictionary{{"Label", identifier}, {"OnDemand", true}});
+  if (enabled) jobs.emplace_back(Dictionary{{"Label", identifier}, {"OnDemand", true}});
   return true;
 }
 

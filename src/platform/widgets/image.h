@@ -17,13 +17,15 @@ enum class SymbolRenderingMode { monochrome, hierarchical, palette, multicolor }
 enum class SymbolScale { small, medium, large };
 
 // NSImageSymbolConfiguration: what is set, combined by `applying`.
+// Every member has an initialiser, so a designated initialiser may name only
+// the values it sets.
 struct SymbolConfiguration {
-  std::optional<double> pointSize;
-  std::optional<FontWeight> weight;
-  std::optional<SymbolScale> scale;
-  std::optional<SymbolRenderingMode> mode;
-  std::vector<Color> paletteColors;
-  std::optional<Color> hierarchicalColor;
+  std::optional<double> pointSize{};
+  std::optional<FontWeight> weight{};
+  std::optional<SymbolScale> scale{};
+  std::optional<SymbolRenderingMode> mode{};
+  std::vector<Color> paletteColors{};
+  std::optional<Color> hierarchicalColor{};
 
   // The configuration with the values `other` sets replacing these.
   SymbolConfiguration applying(const SymbolConfiguration& other) const;

@@ -338,7 +338,9 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& bu
         }
       }
       free(it);
-      return Value(std::move(dict));
+      // Built in place: GCC 12 at -O2 warns falsely (-Wmaybe-uninitialized) when a
+      // temporary Value holding a dictionary is moved into the optional.
+      return std::optional<Value>(std::in_place, std::move(dict));
     }
     default:
       return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/hardware/detail/monitor_description.h"
 
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 namespace platform::hardware {
 namespace {
