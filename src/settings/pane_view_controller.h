@@ -93,6 +93,10 @@ class PaneViewController : public platform::ViewController, public platform::Set
 double addButtonRow(platform::GridView& grid, const std::shared_ptr<platform::Button>& button, double rowHeight,
                     double bottomPadding = 0,
                     platform::GridCellPlacement yPlacement = platform::GridCellPlacement::inherited);
+// The same after `first` (a label) in the first cell.
+double addButtonRow(platform::GridView& grid, const std::shared_ptr<platform::View>& first,
+                    const std::shared_ptr<platform::Button>& button, double rowHeight, double bottomPadding = 0,
+                    platform::GridCellPlacement yPlacement = platform::GridCellPlacement::inherited);
 
 // A push button of the panes' grids that sends `action` to `target`.
 std::shared_ptr<platform::Button> paneButton(const std::string& title, const std::string& action,
