@@ -8,8 +8,10 @@
 // It reports the steps the key took, the Set VCP transactions on the wire, the
 // distinct values sent and the time from the last step to the last write, and
 // the same figures had every write request been sent unmerged (computed from
-// the requests: each after the one before, two cycles each), and the 99th
-// percentile of the main thread's time for one key event.
+// the requests: each after the one before, two cycles each), the 99th
+// percentile of the main thread's time for one key event, and the settings
+// files written meanwhile (the store saves behind: far fewer than the steps).
+// It fails when the wire ends on another value than the last one requested.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,13 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
 #include <tuple>
 
 #include "app/app_delegate.h"
-#include "app/app_globals.h"
 #include "counting_ddc.h"
 #include "app/application.h"
 #include "app/display_registry.h"
@@ -42,6 +44,7 @@
 #include "platform/sim/input.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
+#include "platform/sim/defaults.h"
 #include "platform/sim/reset.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
@@ -72,6 +75,9 @@ class TimingKeyboard : public Keyboard {
 };
 
 // The monitor's controller with the brightness writes it is asked for.
+// ORVANE_BENCH_DROP_LATE_WRITES makes it pass on only the requests made before
+// `dropAfter`, so a check can see the benchmark fail when the wire ends on
+// another value than the last one requested.
 class CountingDDC : public DDC {
  public:
   struct Request {
@@ -80,10 +86,12 @@ class CountingDDC : public DDC {
   };
   std::mutex mutex;
   std::vector<Request> requests;
+  double dropAfter = std::numeric_limits<double>::infinity();
   void queueWrite(Control control, std::uint16_t raw) override {
     if (control == Control::hardwareBrightness) {
       std::lock_guard lock(mutex);
       requests.push_back({now(), raw});
+      if (now() > dropAfter) return;
     }
     DDC::queueWrite(control, raw);
   }
@@ -117,6 +125,8 @@ struct Figures {
   double steps = 0, transactions = 0, distinct = 0, lag = 0;
   double requests = 0, unmergedTransactions = 0, unmergedDistinct = 0, unmergedLag = 0;
   double p99HandlingMs = 0;
+  double settingsWrites = 0;
+  int lastOnWire = -1, lastRequested = -1;
 };
 
 void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
@@ -126,8 +136,8 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove_all(benchHomePath());
     std::filesystem::create_directories(benchHomePath());
+    tearDownApplication();
     sim::freshMachine({benchHomePath(), false});
-    resetAppGlobals();
     std::string error;
     auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
     if (!machine || !sim::bootMachine(*machine, error)) {
@@ -139,6 +149,7 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
     std::shared_ptr<TimingKeyboard> keyboard;
     std::shared_ptr<CountingDDC> ddc;
     std::size_t bezelMark = 0;
+    std::uint64_t writesMark = 0;
     platform::mainQueue().async([] { launchApplication(); });
     platform::mainQueue().asyncAfter(kLaunchSeconds, [&] {
       std::tie(keyboard, ddc) = instrument(state.range(0));
@@ -146,6 +157,9 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
       waitForDDCQueueToDrain(10.0);
       sim::clearI2CTrace();
       bezelMark = sim::osdShows().size();
+      sim::flushUserDefaults();
+      writesMark = sim::settingsFileWrites();
+      if (std::getenv("ORVANE_BENCH_DROP_LATE_WRITES")) ddc->dropAfter = now() + kHoldSeconds / 2;
       // Shift and Option make fine steps: two seconds stay within the monitor's range.
       sim::holdMediaKey(*sim::mediaKeyTypeForName("brightnessDown"), kHoldSeconds,
                         platform::ModifierFlag::shift | platform::ModifierFlag::option);
@@ -153,6 +167,8 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
     });
     platform::runMainLoop();
     waitForDDCQueueToDrain(60.0);
+    // What the key stored is saved before the count is taken (as the app's end would).
+    sim::flushUserDefaults();
 
     state.PauseTiming();
     if (!keyboard) {
@@ -173,6 +189,8 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
     for (auto& w : writes) distinct.insert(w.second);
     f.distinct = static_cast<double>(distinct.size());
     f.lag = writes.empty() ? 0 : writes.back().first - lastStep;
+    f.lastOnWire = writes.empty() ? -1 : writes.back().second;
+    f.settingsWrites = static_cast<double>(sim::settingsFileWrites() - writesMark);
 
     // Every request sent in turn, two cycles each, none merged.
     const double perTransaction = static_cast<double>(state.range(0)) / 1000.0 + kSendDelaySeconds;
@@ -187,6 +205,7 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
     }
     f.unmergedDistinct = static_cast<double>(requested.size());
     f.unmergedLag = ddc->requests.empty() ? 0 : busFree - lastStep;
+    f.lastRequested = ddc->requests.empty() ? -1 : ddc->requests.back().raw;
 
     auto handling = keyboard->handlingSeconds;
     std::sort(handling.begin(), handling.end());
@@ -201,6 +220,13 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
   if (!failure.empty()) return state.SkipWithError(failure.c_str());
   if (f.steps == 0) return state.SkipWithError("the held key took no step");
   if (f.transactions == 0) return state.SkipWithError("nothing reached the wire");
+  if (f.lastOnWire != f.lastRequested) {
+    const std::string why = "the last value on the wire (" + std::to_string(f.lastOnWire) +
+                            ") is not the last value requested (" + std::to_string(f.lastRequested) + ")";
+    return state.SkipWithError(why.c_str());
+  }
+  if (f.settingsWrites == 0) return state.SkipWithError("the held key saved no setting");
+  if (f.settingsWrites >= f.steps) return state.SkipWithError("the settings file was written on every step");
   state.counters["steps"] = f.steps;
   state.counters["set_vcp_transactions"] = f.transactions;
   state.counters["distinct_values"] = f.distinct;
@@ -210,6 +236,8 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
   state.counters["unmerged_distinct_values"] = f.unmergedDistinct;
   state.counters["unmerged_last_step_to_last_write_s"] = f.unmergedLag;
   state.counters["main_thread_key_event_p99_ms"] = f.p99HandlingMs;
+  state.counters["settings_file_writes"] = f.settingsWrites;
+  state.counters["last_value_on_the_wire"] = f.lastOnWire;
 }
 BENCHMARK(BM_HeldBrightnessKeyEndToEnd)
     ->ArgName("write_sleep_ms")

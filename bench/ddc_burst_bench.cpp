@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-#include "app/app_globals.h"
+#include "app/application.h"
 #include "counting_ddc.h"
 #include "app/display_registry.h"
 #include "base/prefs.h"
@@ -74,8 +74,8 @@ std::filesystem::path benchHome() {
 // The fixture Mac on real threads, its displays set up without the app, and
 // the desk monitor's controller swapped for a counting copy of it.
 std::shared_ptr<CountingDDC> bootDesk(std::int64_t writeSleepMilliseconds) {
+  tearDownApplication();
   sim::freshMachine({benchHome(), false});
-  resetAppGlobals();
   std::string error;
   auto machine = sim::loadMachineDescription(fixtureMachine().string(), error);
   if (!machine || !sim::bootMachine(*machine, error)) {

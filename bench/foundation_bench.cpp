@@ -1,14 +1,16 @@
 // The foundation's costs on the virtual clock:
 // - start-up of the app on the default machine, to "Done initializing" and to
-//   the end of the first reconfiguration pass, with the process's peak memory;
-// - one forced reconfiguration pass on a generated Mac with the built-in panel
-//   with 4, 16 or 32 external DDC monitors (and no built-in panel), with its
-//   cost per display.
+//   the end of the first reconfiguration pass, with the heap the app holds
+//   then;
+// - the reconfiguration pass on a generated Mac with 1 to 32 external DDC
+//   monitors (and no built-in panel): the first pass after launching, then
+//   each forced pass, partial or full (every display dropped and found
+//   again), with its cost per display and the heap the app holds.
 // Times are wall-clock; the virtual clock only stands in for the delays the
 // system asks for, so none of them is waited out.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <nlohmann/json.hpp>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,7 +18,6 @@
 #include <fstream>
 
 #include "app/app_delegate.h"
-#include "app/app_globals.h"
 #include "app/application.h"
 #include "app/display_registry.h"
 #include "platform/sim/executor.h"
@@ -38,10 +39,19 @@ std::filesystem::path benchHome() {
   return p;
 }
 
-double peakMemoryMB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator keeps its own count (its runtime provides this).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes of heap in use by the whole process now.
+double heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+#endif
 }
 
 bool logged(std::size_t mark, const std::string& text) {
@@ -50,10 +60,11 @@ bool logged(std::size_t mark, const std::string& text) {
   return false;
 }
 
-// A fresh Mac on the virtual clock booted from `description`; false when it refuses it.
+// A fresh Mac on the virtual clock booted from `description`, with nothing
+// left of an app launched before; false when it refuses it.
 bool bootFresh(const platform::machine::MachineDescription& description) {
+  tearDownApplication();
   sim::freshMachine({benchHome(), true});
-  resetAppGlobals();
   std::string error;
   return sim::bootMachine(description, error);
 }
@@ -101,7 +112,7 @@ void BM_StartUp(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  double toInitialized = 0, toFirstPass = 0;
+  double toInitialized = 0, toFirstPass = 0, appHeap = 0;
   std::size_t displays = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -110,6 +121,7 @@ void BM_StartUp(benchmark::State& state) {
       return;
     }
     const auto mark = sim::logMark();
+    const double heapBefore = heapInUse();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     launchApplication();
@@ -123,6 +135,7 @@ void BM_StartUp(benchmark::State& state) {
       return;
     }
     displays = allDisplays().size();
+    appHeap = heapInUse() - heapBefore;  // what launching and the first pass left held
     toInitialized += std::chrono::duration<double>(initialized - start).count();
     toFirstPass += std::chrono::duration<double>(passed - start).count();
     terminateApplication();
@@ -133,16 +146,30 @@ void BM_StartUp(benchmark::State& state) {
     state.SkipWithError("the first pass found no display");
     return;
   }
+  if (appHeap <= 0) {
+    state.SkipWithError("the app holds no heap after starting");
+    return;
+  }
   const double n = static_cast<double>(state.iterations());
   state.counters["toDoneInitializingMs"] = toInitialized / n * 1000.0;
   state.counters["toFirstPassEndMs"] = toFirstPass / n * 1000.0;
   state.counters["displays"] = static_cast<double>(displays);
-  state.counters["peakMemoryMB"] = peakMemoryMB();
+  state.counters["appHeapMB"] = appHeap / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
 
+// Lets the virtual clock run until the app lists `count` displays (a pass
+// reads every monitor over its bus: its reply delays pass on the virtual
+// clock), then a little longer for what follows; false when it never does.
+bool settleWithDisplays(std::size_t count) {
+  for (int i = 0; i < 120 && allDisplays().size() != count; ++i) sim::virtualClock().advance(1.0);
+  sim::virtualClock().advance(5.0);
+  return app && allDisplays().size() == count;
+}
+
 void BM_ReconfigurationPass(benchmark::State& state) {
   const int monitors = static_cast<int>(state.range(0));
+  const bool full = state.range(1) != 0;
   std::string error;
   auto description = generatedMachine(monitors, error);
   if (!description) {
@@ -153,39 +180,53 @@ void BM_ReconfigurationPass(benchmark::State& state) {
     state.SkipWithError("the generated machine does not boot");
     return;
   }
+  const double heapBefore = heapInUse();
   launchApplication();
-  // The first pass reads every monitor over its bus; its reply delays pass on
-  // the virtual clock, so give it what it needs.
-  for (int i = 0; i < 120 && allDisplays().size() != static_cast<std::size_t>(monitors); ++i)
-    sim::virtualClock().advance(1.0);
-  sim::virtualClock().advance(5.0);
-  const std::size_t displays = allDisplays().size();
-  if (!app || displays != static_cast<std::size_t>(monitors)) {
+  sim::virtualClock().advance(0);
+  // The first pass, one second after launching: every display is new to it.
+  auto mark = sim::logMark();
+  const auto firstStart = std::chrono::steady_clock::now();
+  sim::virtualClock().advance(1.0);
+  const double firstPass = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstStart).count();
+  const bool firstFinished = logged(mark, "finished");
+  const std::size_t displays = static_cast<std::size_t>(monitors);
+  if (!firstFinished || !settleWithDisplays(displays)) {
     state.SkipWithError("the first pass did not find every display");
     return;
   }
+  const double appHeap = heapInUse() - heapBefore;
   std::size_t passes = 0;
   for (auto _ : state) {
-    const auto mark = sim::logMark();
-    app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
+    mark = sim::logMark();
+    app->configureWithToken(0, AppDelegate::ForcePass::yes, full ? AppDelegate::FullPass::yes : AppDelegate::FullPass::no);
     sim::virtualClock().advance(0);
     state.PauseTiming();
     if (logged(mark, "Configure with token 0 finished")) ++passes;
+    // A full pass finds every display again; its monitors' readings follow on the clock.
+    if (full && !settleWithDisplays(displays)) break;
     state.ResumeTiming();
   }
   if (passes != static_cast<std::size_t>(state.iterations()) || allDisplays().size() != displays) {
     state.SkipWithError("a pass did not finish or lost a display");
     return;
   }
+  if (appHeap <= 0) {
+    state.SkipWithError("the app holds no heap after its first pass");
+    return;
+  }
   state.counters["displays"] = static_cast<double>(displays);
+  state.counters["firstPassMs"] = firstPass * 1000.0;
   // Seconds per display and pass.
   state.counters["perDisplay"] =
       benchmark::Counter(static_cast<double>(displays), benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);
-  state.counters["peakMemoryMB"] = peakMemoryMB();
+  state.counters["appHeapMB"] = appHeap / (1024.0 * 1024.0);
   terminateApplication();
   sim::virtualClock().advance(0);
 }
-BENCHMARK(BM_ReconfigurationPass)->Arg(4)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReconfigurationPass)
+    ->ArgNames({"displays", "full"})
+    ->ArgsProduct({{1, 2, 4, 8, 16, 32}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

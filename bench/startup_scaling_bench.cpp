@@ -1,14 +1,16 @@
 // Start-up with many displays: the app's display pass (matching each display
 // to its framebuffer, its screen and its DDC monitor) on a simulated Mac with
-// 100 and 1000 external monitors, of which the window server lists 32. Nothing
-// the pass does per display walks the whole machine, so the time per listed
-// display should stay about the same as the machine grows.
+// 4 to 32 external monitors, every one of them listed, and with 1000 of which
+// the window server lists its maximum of 32. Nothing the pass does per display
+// walks the whole machine, so the time per listed display should stay about
+// the same as the machine grows, and 1000 monitors should cost about what 32
+// listed ones do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "app/app_globals.h"
+#include "app/application.h"
 #include "app/display_registry.h"
 #include "controls/service_port_search.h"
 #include "platform/sim/machine.h"
@@ -47,8 +49,8 @@ void BM_StartupDisplayPass(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(home);
+    tearDownApplication();
     sim::freshMachine({home, true});
-    resetAppGlobals();
     std::string error;
     if (!sim::bootMachine(machine, error)) {
       state.SkipWithError(("the machine did not boot: " + error).c_str());
@@ -77,4 +79,12 @@ void BM_StartupDisplayPass(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StartupDisplayPass)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StartupDisplayPass)
+    ->ArgName("monitors")
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

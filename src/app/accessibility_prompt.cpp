@@ -73,4 +73,10 @@ void showAccessibilityAlert() {
 
 void AppDelegate::checkAccessibilityPrivileges(const void*) { showAccessibilityAlert(); }
 
+void addAccessibilityActions(DelegateActionTable& table) {
+  table["checkAccessibilityPrivileges:"] = delegateAction([](platform::Object* sender) {
+    if (app) app->checkAccessibilityPrivileges(sender);
+  });
+}
+
 }  // namespace orvane

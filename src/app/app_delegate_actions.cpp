@@ -1,5 +1,6 @@
 #include "app/app_delegate_actions.h"
 
+#include "app/accessibility_prompt.h"
 #include "app/app_delegate.h"
 #include "menu/color_ddc_actions.h"
 #include "menu/display_actions.h"
@@ -20,6 +21,7 @@ constexpr DelegateActionFamily kFamilies[] = {
     addDisplayActions,
     addColorDDCAndConnectionActions,
     addPipWindowActions,
+    addAccessibilityActions,
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/app_globals.h"
 #include "base/prefs.h"
 #include "platform/core/dispatch.h"
 #include "platform/widgets/application.h"
@@ -41,7 +42,16 @@ void terminateApplication() {
   if (auto delegate = heldDelegate()) {
     if (delegate->applicationShouldTerminate()) delegate->applicationWillTerminate();
   }
+  // The process ends after this: wait until the settings store has saved what
+  // the termination pass and everything before it stored.
+  prefs().synchronize();
   platform::stopMainLoop();
+}
+
+void tearDownApplication() {
+  platform::setReopenHandler(nullptr);
+  heldDelegate().reset();
+  resetAppGlobals();
 }
 
 }  // namespace orvane

@@ -16,5 +16,11 @@ void launchApplication();
 void terminateApplication();
 // The delegate the application holds (set by launchApplication).
 std::shared_ptr<AppDelegate> applicationDelegate();
+// Lets go of every object of the app (the delegate the application holds and
+// the app's globals) while the simulated Mac they stop (run loops, windows,
+// queues) still exists. A program that boots the app (the console, a
+// benchmark) calls it before it ends: left to the end of the process, the
+// objects would reach into a platform already destroyed.
+void tearDownApplication();
 
 }  // namespace orvane

@@ -101,6 +101,10 @@ void configureMirror(std::uint32_t master, std::uint32_t mirror) {
 }
 
 bool swapMainDisplayOrigin(std::uint32_t mainDisplayID, std::uint32_t otherDisplayID) {
+  // A display the window server does not have reports empty bounds at (0, 0):
+  // it is not the main display, and moving the other display to (0, 0) for it
+  // would lay that one over the real main display.
+  if (!platform::displayIsOnline(mainDisplayID)) return false;
   const platform::Point first = platform::displayBounds(mainDisplayID).origin;
   if (first.x != 0 || first.y != 0) return false;
   const platform::Point second = platform::displayBounds(otherDisplayID).origin;

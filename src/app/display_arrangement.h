@@ -18,8 +18,8 @@ namespace orvane {
 void setMainDisplay(std::uint32_t displayID);
 // Makes `mirror` show `master`; with `mirror` 0, `master` mirrors nothing.
 void configureMirror(std::uint32_t master, std::uint32_t mirror);
-// When `mainDisplayID` is at (0, 0): it takes `otherDisplayID`'s place and the
-// other goes to (0, 0); false, changing nothing, otherwise.
+// When `mainDisplayID` is online at (0, 0): it takes `otherDisplayID`'s place
+// and the other goes to (0, 0); false, changing nothing, otherwise.
 bool swapMainDisplayOrigin(std::uint32_t mainDisplayID, std::uint32_t otherDisplayID);
 // The groups of identicalDisplays that hold exactly two displays.
 std::vector<DisplayGroup> identicalDisplayGroups();

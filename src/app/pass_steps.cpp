@@ -47,8 +47,10 @@ void applyCustomEDIDs() {
   log("Setting custom EDIDs");
 }
 
-// Full-screen stream windows come with the full-screen streams; no display has one yet.
-void updateFullScreenStreamWindows() {}
+void updateFullScreenStreamWindows() {
+  // Ending a stream whose target screen went changes no list; the displays are walked as they are.
+  for (const auto& display : allDisplays()) display->updateFullScreenStream();
+}
 
 void restartPipStreams() {
   // A restart changes no list; the displays are walked as they are.

@@ -9,8 +9,10 @@ void removeAllDisplays();
 void updateServicePorts();
 // Custom EDIDs reach the system through display override files; this step only reports.
 void applyCustomEDIDs();
-// Re-fits full-screen stream windows and restarts picture-in-picture streams.
+// Moves every full-screen stream window to its target's screen and restarts
+// its capture, ending the streams whose target screen has gone.
 void updateFullScreenStreamWindows();
+// Restarts every picture-in-picture capture with its display's settings.
 void restartPipStreams();
 // Re-applies every display's protected settings.
 void enforceProtections();

@@ -34,10 +34,7 @@ Console::~Console() {
   platform::sim::setCredentialResponder(nullptr);
   platform::sim::setPanelResponder(nullptr);
   platform::Application::shared()->onTerminate = nullptr;
-  // The app's objects go now, while the simulated Mac they stop (the media-key
-  // tap's run loop, windows, queues) still exists; left to the end of the
-  // process, they would reach into a platform already destroyed.
-  resetAppGlobals();
+  tearDownApplication();
 }
 
 void Console::print(const std::string& line) {

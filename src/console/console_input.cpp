@@ -6,6 +6,7 @@
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_text.h"
+#include "keyboard/shortcut_name.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/screens.h"
 #include "platform/sim/graphics.h"
@@ -19,6 +20,9 @@ namespace orvane::console {
 namespace {
 
 namespace sim = platform::sim;
+
+// The longest a key is held: an hour of the system's key repeat.
+constexpr double kLongestHoldSeconds = 3600;
 
 std::string modifierWords(std::uint64_t flags) {
   std::string out;
@@ -133,6 +137,10 @@ bool hold(Console& console, const Args& args) {
   if (!code && !mediaType) return console.error("no key or media key named " + quotedText(args[0]));
   auto seconds = parseSeconds(args[1]);
   if (!seconds) return console.error("\"" + args[1] + "\" is not a number of seconds");
+  // Every repeat of a held key is an event kept for the output: a longer hold
+  // would only fill memory.
+  if (*seconds > kLongestHoldSeconds)
+    return console.error("a key is held at most " + plainNumber(kLongestHoldSeconds) + " seconds, not " + args[1]);
   auto mods = modifiersArgument(console, args, 2);
   if (!mods) return false;
   const auto first = sim::eventDeliveries().size();
@@ -204,9 +212,13 @@ bool mouse(Console& console, const Args& args) {
   return true;
 }
 
-// Records a shortcut as the settings' recorder control does.
+// Records a shortcut as the settings' recorder control does; the settings
+// have a recorder for each of the app's shortcut names and no other.
 bool shortcut(Console& console, const Args& args) {
   const std::string& name = args[0];
+  const auto known = initRawValue<ShortcutName>(name);
+  if (!known || *known == ShortcutName::none)
+    return console.error("no shortcut named " + quotedText(name) + " (such as brightnessUp or mute)");
   if (args[1] == "none") {
     platform::GlobalShortcuts::setShortcut(name, std::nullopt);
     console.print("shortcut " + name + ": none");
@@ -244,7 +256,8 @@ const std::vector<Command>& inputCommands() {
   static const std::vector<Command> part = {
       {"key", "NAME [MODS]", "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option)", key,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
-      {"hold", "NAME SECONDS [MODS]", "hold a key or a media key down for that long, with the system's key repeat", hold,
+      {"hold", "NAME SECONDS [MODS]",
+       "hold a key or a media key down for that long (an hour at most), with the system's key repeat", hold,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
       {"media", "KEY [MODS]", "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...)",
        media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
@@ -252,7 +265,8 @@ const std::vector<Command>& inputCommands() {
        "move the mouse to a point in screen coordinates (on the screens or outside them); without a point, where it "
        "is and the cursor moves programs made",
        mouse, NeedsApp::yes, WhileAlertOpen::refused, 0, 2},
-      {"shortcut", "NAME KEYS", "record a shortcut as the settings' recorder does (control+F1, or none)", shortcut,
+      {"shortcut", "NAME KEYS",
+       "record one of the app's shortcuts as the settings' recorder does (control+F1, or none)", shortcut,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
       {"app", "launch|activate|quit BUNDLEID", "another application launches, comes to the front or quits",
        application, NeedsApp::yes, WhileAlertOpen::refused, 2, 2},

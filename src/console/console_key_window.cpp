@@ -73,6 +73,8 @@ std::shared_ptr<Control> findInWindow(const platform::Window& window, const std:
         return button && !button->title.empty() && button->title == name;
       },
       [&](const Control& c) {
+        // A control inside another (a recorder's clear button) is named by its own identifier only.
+        if (std::dynamic_pointer_cast<Control>(c.superview())) return false;
         for (auto& label : rowLabels(c))
           if (label == name) return true;
         return false;

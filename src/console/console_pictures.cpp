@@ -39,7 +39,8 @@ bool snapshot(Console& console, const Args& args) {
     console.print("snapshot " + path + " " + plainNumber(size.width) + "x" + plainNumber(size.height));
     return true;
   }
-  if (args.empty() || args.size() > 2) return console.error("snapshot needs FILE.png and optionally desktop, menu, a window or sliders ID");
+  if (args.empty() || args.size() > 2)
+    return console.error("snapshot needs FILE.png and optionally desktop, menu, alert, a window or sliders ID");
   const std::string& path = args[0];
   if (path.size() < 5 || path.substr(path.size() - 4) != ".png") return console.error("the picture's file name must end in .png");
   const std::string what = args.size() == 2 ? args[1] : "desktop";
@@ -54,6 +55,10 @@ bool snapshot(Console& console, const Args& args) {
       if (item->menu && item->menu->isOpen()) open = item->menu;
     if (!open) return console.error("the menu is not open (open it with menu)");
     ok = platform::sim::writeMenuPicture(*open, path, why, &size);
+  } else if (what == "alert") {
+    const platform::Alert* open = platform::sim::alertOnScreen();
+    if (!open) return console.error("no alert is open");
+    ok = platform::sim::writeAlertPicture(*open, path, why, &size);
   } else {
     // A window by its number or its title.
     std::shared_ptr<platform::Window> found;
@@ -74,8 +79,9 @@ bool snapshot(Console& console, const Args& args) {
 
 const std::vector<Command>& pictureCommands() {
   static const std::vector<Command> part = {
-      {"snapshot", "FILE.png [desktop|menu|WINDOW|sliders ID]",
-       "a picture of the desktop, the open menu, a window or a display's slider rows", snapshot, NeedsApp::yes,
+      {"snapshot", "FILE.png [desktop|menu|alert|WINDOW|sliders ID]",
+       "a picture of the desktop, the open menu, the open alert, a window or a display's slider rows", snapshot,
+       NeedsApp::yes,
        WhileAlertOpen::allowed, 1, 3},
   };
   return part;

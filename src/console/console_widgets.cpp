@@ -338,12 +338,25 @@ bool type(Console& console, const Args& args) {
 
 bool choose(Console& console, const Args& args) {
   if (args.size() < 2) return console.error("choose needs the identifier of a pop-up button and an item title");
+  const std::string title = joined(args, 1);
+  // Pop-ups that share an identifier (a row's display and input choices) are
+  // told apart by the item asked for.
+  auto offers = [&](const platform::Control& control) {
+    auto* p = dynamic_cast<const platform::PopUpButton*>(&control);
+    if (!p) return false;
+    for (auto& item : p->itemTitles())
+      if (item == title) return true;
+    return false;
+  };
   std::string why;
-  auto popUp = std::dynamic_pointer_cast<platform::PopUpButton>(findOnScreen(args[0], isKind<platform::PopUpButton>, why));
+  auto popUp = std::dynamic_pointer_cast<platform::PopUpButton>(findOnScreen(args[0], offers, why));
+  if (!popUp) {
+    why.clear();
+    popUp = std::dynamic_pointer_cast<platform::PopUpButton>(findOnScreen(args[0], isKind<platform::PopUpButton>, why));
+  }
   if (!popUp)
     return console.error(why.empty() ? "no pop-up button " + quotedText(args[0]) + " in the open menu or the key window"
                                      : why);
-  const std::string title = joined(args, 1);
   if (!platform::sim::choose(*popUp, title))
     return console.error("cannot choose " + quotedText(title) + " in " + quotedText(args[0]));
   console.settle();

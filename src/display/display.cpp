@@ -266,18 +266,6 @@ float Display::referenceEDR() const {
   return s ? atLeastOne(s->maximumReferenceEDR) : 1.0f;
 }
 
-void Display::destroyFullScreenStreamWindow() {
-  // Restoring the main-display places and the target's mode comes with the
-  // streaming subsystem, which is what sets them.
-  fullScreenWindowTargetDisplayID = 0;
-  if (!fullScreenWindow) return;
-  log("Destroying full screen stream window for " + name);
-  fullScreenWindow->close();
-  closedWindows.push_back(fullScreenWindow);
-  fullScreenWindow.reset();
-  tempFullScreenWindowRotateBy = 0;
-}
-
 void Display::restoreAmbientLightCompensation() { platform::enableAmbientLightCompensation(identifier, true); }
 
 }  // namespace orvane

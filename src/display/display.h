@@ -238,10 +238,26 @@ class Display : public Device {
   // Copies the display's identity, pixel size and picture-in-picture capture
   // settings into `controller`.
   void configurePipStreamController(StreamViewController& controller) const;
-  // Restarts the full-screen stream with its settings and re-fits its window.
-  void updateFullScreenStream();
-  // Ends a full-screen stream of this display, restoring what the stream changed.
+  // The full-screen stream window (virtual/full_screen_window.cpp): streams
+  // this display onto the display `targetID` (0 stops the stream), moving an
+  // existing stream and ending the stream another display shows there.
+  void startFullScreenStream(std::uint32_t targetID);
+  // Ends the full-screen stream of this display, giving back the main role and
+  // the target's mode the stream took; always resets that bookkeeping.
   void destroyFullScreenStreamWindow();
+  // Creates the window (or keeps the open one) and applies its layout settings.
+  void createFullScreenStreamWindow();
+  // Copies the layout settings (free aspect, placement, rotation) into the
+  // running stream and lays its picture out again.
+  void applyFullScreenWindowSettings();
+  // Copies the display's identity, sizes and full-screen capture settings into `controller`.
+  void configureFullScreenStreamController(StreamViewController& controller) const;
+  // Restarts the full-screen stream with its settings and re-fits its window
+  // to the target's screen; ends the stream when that screen is gone.
+  void updateFullScreenStream();
+  // Keeps an underscan of 0 < value <= 1 and applies it to the running stream;
+  // other values change nothing.
+  void setFullScreenStreamUnderscan(float value);
   // Closes the display's windows and gives back its service before it leaves
   // the device list (windows and controllers only point back at the display).
   void tearDown();

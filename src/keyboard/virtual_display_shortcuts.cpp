@@ -10,6 +10,7 @@
 #include "menu/status_menu.h"
 #include "platform/widgets/application.h"
 #include "virtual/dummy.h"
+#include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
 
 namespace orvane {
@@ -75,11 +76,7 @@ void Keyboard::disconnectAllDummies() {
 
 void Keyboard::reconnectConnectedDummies() {
   log("reconnectConnectedDummies keyboard event registered");
-  for (const auto& dummy : allDummies()) {
-    if (!dummy->prefsBool(PrefKey::isConnected)) continue;
-    dummy->disconnect();
-    dummy->connect(false);
-  }
+  orvane::reconnectConnectedDummies();
 }
 
 // The display-connection shortcuts exist as names only: the press is logged.

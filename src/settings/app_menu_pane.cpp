@@ -216,7 +216,7 @@ void AppMenuViewController::rebuildPane() {
     }
     GUI::closeSection(height, build->sections, grid);
   }
-  height += GUI::addSeparatorRow(grid, separatorColor(), 6, 6);
+  height += addPaneSeparator(grid);
   levels(deviceSliderLevels());
 
   addDisclosure(*build, "Show resolution slider settings", PrefKey::showResolutionSliderOptions);
@@ -304,7 +304,7 @@ void AppMenuViewController::rebuildPane() {
   }
   levels(toolsLevels());
 
-  height += GUI::addSeparatorRow(grid, separatorColor(), 6, 6);
+  height += addPaneSeparator(grid);
   height += addButtonRow(grid, paneButton("Reset Display/Dummy Menu Layout", "resetLayout:", shared_from_this()), 16);
   finishRebuild(*build, GUI::paneContentWidth);
 }

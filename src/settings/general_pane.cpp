@@ -7,8 +7,6 @@
 #include "platform/system/crash_reporter.h"
 #include "platform/system/launch_at_login.h"
 #include "platform/system/system_info.h"
-#include "platform/widgets/application.h"
-#include "platform/widgets/named_colors.h"
 #include "settings/pane_bindings.h"
 #include "ui/gui_grid_rows.h"
 
@@ -58,8 +56,6 @@ void GeneralViewController::rebuildPane() {
   updateHeightConstraint();
   auto& grid = *build->grid;
   double& height = build->height;
-  const auto separator = platform::resolveColor(platform::NamedColor::separator,
-                                                platform::Application::shared()->effectiveAppearance());
 
   height += GUI::addCheckboxRow(grid, {.label = "Application:",
                                        .title = "Automatically launch on login",
@@ -67,7 +63,7 @@ void GeneralViewController::rebuildPane() {
                                        .state = isStartAtLoginEnabled(),
                                        .noTag = true,
                                        .action = "toggleStartAtLogin:"});
-  height += GUI::addSeparatorRow(grid, separator, 6, 6);
+  height += addPaneSeparator(grid);
   height += GUI::addCheckboxRow(grid, {.label = "Updates & privacy:",
                                        .title = "Automatically check for updates",
                                        .helpText = "Periodically check for updates upon and notify if there is an update available.",

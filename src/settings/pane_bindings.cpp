@@ -15,6 +15,7 @@
 #include "platform/widgets/popup_button.h"
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/view.h"
+#include "virtual/dummy_services.h"
 
 namespace orvane {
 namespace {
@@ -100,24 +101,27 @@ bool storeTextOf(const platform::Object* sender) {
 }
 
 FollowUp followUpOf(std::string_view selector) {
-  static constexpr std::array<std::pair<std::string_view, FollowUp>, 6> kSuffixes{{
+  static constexpr std::array<std::pair<std::string_view, FollowUp>, 7> kSuffixes{{
       {"WithMenuUpdate:", FollowUp::menuUpdate},
       {"WithMenuImageUpdate:", FollowUp::menuImageUpdate},
       {"WithSetupControllers:", FollowUp::setupControllers},
       {"WithSetupMediaKeys:", FollowUp::setupMediaKeys},
       {"WithDDCSetup:", FollowUp::ddcSetup},
       {"WithFullReconfiguration:", FollowUp::fullReconfiguration},
+      {"WithDummyReconnect:", FollowUp::dummyReconnect},
   }};
   for (auto [suffix, followUp] : kSuffixes)
     if (selector.ends_with(suffix)) return followUp;
   return FollowUp::none;
 }
 
-void runFollowUp(FollowUp followUp, Display* display) {
+void runFollowUp(FollowUp followUp, Display* display, const std::function<void()>& beforeMenuUpdate) {
   switch (followUp) {
     case FollowUp::none:
+      if (beforeMenuUpdate) beforeMenuUpdate();
       return;
     case FollowUp::menuImageUpdate:
+      if (beforeMenuUpdate) beforeMenuUpdate();
       updateStatusItemIcon();
       return;
     case FollowUp::menuUpdate:
@@ -140,7 +144,11 @@ void runFollowUp(FollowUp followUp, Display* display) {
       closeColorEnforcerWindow();
       if (app) app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::yes);
       break;
+    case FollowUp::dummyReconnect:
+      reconnectConnectedDummies();
+      break;
   }
+  if (beforeMenuUpdate) beforeMenuUpdate();
   updateMenu();
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,12 +66,16 @@ enum class FollowUp {
   setupMediaKeys,       // WithSetupMediaKeys: the media keys set up again, then updateMenu
   ddcSetup,             // WithDDCSetup: DDC and combined controllers removed and set up again, then updateMenu
   fullReconfiguration,  // WithFullReconfiguration: a forced full pass, then updateMenu
+  dummyReconnect,       // WithDummyReconnect: the connected dummies reconnected, then updateMenu
 };
 
 // The follow-up a handler's selector names by its suffix ("togglePreferenceWithMenuUpdate:").
 FollowUp followUpOf(std::string_view selector);
-// Runs the follow-up; the per-display ones act on `display` (nothing without one, but updateMenu).
-void runFollowUp(FollowUp followUp, Display* display);
+// Runs the follow-up; the per-display ones act on `display` (nothing without
+// one, but updateMenu). `beforeMenuUpdate` runs after the follow-up's own
+// operations and before its updateMenu (the panes that rebuild there). The
+// confirmation a dummy reconnection needs is the handler's, before the store.
+void runFollowUp(FollowUp followUp, Display* display, const std::function<void()>& beforeMenuUpdate = nullptr);
 
 // --- Tags ---
 

@@ -45,10 +45,10 @@ void PaneViewController::rebuildPane() {
   if (auto build = beginRebuild()) finishRebuild(*build, GUI::paneContentWidth);
 }
 
-std::optional<PaneGrid> PaneViewController::beginRebuild() {
+std::optional<PaneGrid> PaneViewController::beginRebuild(const ColumnWidths& widths) {
   if (!isViewLoaded()) return std::nullopt;
   PaneGrid build;
-  build.grid = GUI::makeGrid(GUI::gridColumnWidth1, GUI::gridColumnWidth2, GUI::gridColumnWidth3, GUI::gridColumnWidth4);
+  build.grid = GUI::makeGrid(widths[0], widths[1], widths[2], widths[3]);
   return build;
 }
 
@@ -75,6 +75,12 @@ double addButtonRow(platform::GridView& grid, const std::shared_ptr<platform::Vi
   const std::size_t columns = grid.numberOfColumns();
   grid.mergeCells({1, columns >= 2 ? columns - 2 : 0}, {grid.numberOfRows() - 1, 1});
   return rowHeight + bottomPadding + GUI::gridRowSpacing;
+}
+
+double addPaneSeparator(platform::GridView& grid) {
+  const auto color = platform::resolveColor(platform::NamedColor::separator,
+                                            platform::Application::shared()->effectiveAppearance());
+  return GUI::addSeparatorRow(grid, color, 6, 6);
 }
 
 std::shared_ptr<platform::Button> paneButton(const std::string& title, const std::string& action,

@@ -7,6 +7,7 @@
 // collapsible sections.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "platform/widgets/scroll_view.h"
 #include "platform/widgets/settings_window.h"
 #include "platform/widgets/view_controller.h"
+#include "ui/gui_constants.h"
 #include "ui/gui_sections.h"
 
 namespace orvane {
@@ -67,6 +69,9 @@ class PaneViewController : public platform::ViewController, public platform::Set
 
   void setSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
 
+  // The widths of a pane grid's four columns.
+  using ColumnWidths = std::array<double, 4>;
+
  protected:
   std::shared_ptr<platform::View> loadView() override;
   // Background colour, the pane's own preparation, then its first build.
@@ -74,8 +79,9 @@ class PaneViewController : public platform::ViewController, public platform::Set
   virtual void preparePane() {}
 
   // The first steps of a rebuild: none when the view is not loaded, else a
-  // new grid with the panes' four column widths.
-  std::optional<PaneGrid> beginRebuild();
+  // new grid with the four column widths (by default the panes' own).
+  std::optional<PaneGrid> beginRebuild(const ColumnWidths& widths = {GUI::gridColumnWidth1, GUI::gridColumnWidth2,
+                                                                     GUI::gridColumnWidth3, GUI::gridColumnWidth4});
   // The last steps: the grid placed in the scroll view (the document at
   // least `minimumHeight` high, the scroll position kept from the top), the
   // section boxes drawn, and the grid kept.
@@ -97,6 +103,9 @@ double addButtonRow(platform::GridView& grid, const std::shared_ptr<platform::Bu
 double addButtonRow(platform::GridView& grid, const std::shared_ptr<platform::View>& first,
                     const std::shared_ptr<platform::Button>& button, double rowHeight, double bottomPadding = 0,
                     platform::GridCellPlacement yPlacement = platform::GridCellPlacement::inherited);
+
+// The panes' separator: a line in the system separator colour with 6 points above and below.
+double addPaneSeparator(platform::GridView& grid);
 
 // A push button of the panes' grids that sends `action` to `target`.
 std::shared_ptr<platform::Button> paneButton(const std::string& title, const std::string& action,

@@ -10,7 +10,6 @@
 #include "ui/controller_slider.h"
 #include "ui/generic_slider.h"
 #include "ui/resolution_slider.h"
-#include "ui/stand_in/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -70,7 +69,7 @@ std::shared_ptr<GenericSlider> makeStreamUnderscanSlider(const std::shared_ptr<D
   std::weak_ptr<Display> owner = display;
   auto slider = GenericSlider::make(
       [owner](float value) {
-        if (auto d = owner.lock()) setFullScreenStreamUnderscan(*d, value);
+        if (auto d = owner.lock()) d->setFullScreenStreamUnderscan(value);
       },
       percentText, "arrow.up.right.and.arrow.down.left.rectangle",
       storedFraction(*display, PrefKey::fullScreenWindowUnderscan), 0.1f, 1.0f, "Underscan:");

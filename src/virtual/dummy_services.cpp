@@ -94,4 +94,12 @@ void discardAllDummies() {
   for (const auto& dummy : allDummies()) discard(dummy);
 }
 
+void reconnectConnectedDummies() {
+  for (const auto& dummy : allDummies()) {
+    if (!dummy->prefsBool(PrefKey::isConnected)) continue;
+    dummy->disconnect();
+    dummy->connect(false);
+  }
+}
+
 }  // namespace orvane

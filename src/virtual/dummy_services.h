@@ -31,6 +31,9 @@ void storeDummySerials();
 void discardDummy(std::int64_t tagNumber);
 // The same for every dummy.
 void discardAllDummies();
+// Disconnects and connects again, in list order, every dummy whose stored
+// "isConnected" is true (not only the temporarily disconnected ones).
+void reconnectConnectedDummies();
 
 // The association steps of the pass: orientation, connection, mirroring and
 // full-screen streams following the associated real displays.

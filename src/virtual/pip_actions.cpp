@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
+#include "virtual/crop_area_dialog.h"
 #include "virtual/stream_view_controller.h"
 
 namespace orvane {
@@ -135,6 +136,12 @@ void isPipWindowPartial(platform::Object* sender) {
   updateMenu();
 }
 
+void setPipWindowPartial(platform::Object* sender) {
+  auto display = senderDisplay(sender, TagHasValue::no);
+  if (!display) return;
+  showCropAreaDialog(*display, CropAreaKind::pip);
+}
+
 // What an option switch refreshes on an open window: its look, or its capture.
 enum class PipRefresh { window, stream };
 
@@ -170,6 +177,7 @@ void addPipWindowActions(DelegateActionTable& table) {
   table["pipPause:"] = delegateAction(pipPause);
   table["isPipAutoStart:"] = delegateAction(isPipAutoStart);
   table["isPipWindowPartial:"] = delegateAction(isPipWindowPartial);
+  table["setPipWindowPartial:"] = delegateAction(setPipWindowPartial);
   table["isPipWindowHideTitlebar:"] = toggle(PrefKey::isPipWindowHideTitlebar, PipRefresh::window);
   table["isPipWindowFreeAspect:"] = toggle(PrefKey::isPipWindowFreeAspect, PipRefresh::window);
   table["isPipWindowHideShadow:"] = toggle(PrefKey::isPipWindowHideShadow, PipRefresh::window);

@@ -13,6 +13,7 @@
 #include "platform/graphics/window_levels.h"
 #include "platform/widgets/window.h"
 #include "platform/widgets/window_controller.h"
+#include "virtual/stream_crop_settings.h"
 #include "virtual/stream_view_controller.h"
 
 namespace orvane {
@@ -32,12 +33,6 @@ constexpr std::uint64_t kPipStyle =
 
 bool isQuarterTurn(float degrees) { return degrees == 90 || degrees == 270; }
 
-// A crop fraction while cropping is on: the stored value, or `absent` when
-// none is stored (0 for an origin, 1.0 for a size).
-float cropFraction(const Display& display, PrefKey key, float absent) {
-  return display.prefsExists(key) ? display.prefsFloat(key) : absent;
-}
-
 std::string pipAutosaveName(const Display& display) { return "ovpip-" + display.prefsId(); }
 
 }  // namespace
@@ -45,8 +40,8 @@ std::string pipAutosaveName(const Display& display) { return "ovpip-" + display.
 PixelSize Display::pipContentSize() const {
   float widthFactor = 1.0f, heightFactor = 1.0f;
   if (prefsBool(PrefKey::isPipWindowPartial)) {
-    widthFactor = std::clamp(cropFraction(*this, PrefKey::pipWindowPartialWidth, 1.0f), 0.0f, 1.0f);
-    heightFactor = std::clamp(cropFraction(*this, PrefKey::pipWindowPartialHeight, 1.0f), 0.0f, 1.0f);
+    widthFactor = std::clamp(storedCropFraction(*this, PrefKey::pipWindowPartialWidth, 1.0f), 0.0f, 1.0f);
+    heightFactor = std::clamp(storedCropFraction(*this, PrefKey::pipWindowPartialHeight, 1.0f), 0.0f, 1.0f);
   }
   const auto w = static_cast<std::int64_t>(static_cast<float>(pixelWidth) * widthFactor);
   const auto h = static_cast<std::int64_t>(static_cast<float>(pixelHeight) * heightFactor);
@@ -66,12 +61,7 @@ void Display::configurePipStreamController(StreamViewController& controller) con
                                                                   (kPipViewWidth / static_cast<float>(pixelWidth)));
   controller.outputWidth = pixelWidth;
   controller.outputHeight = pixelHeight;
-  const bool partial = prefsBool(PrefKey::isPipWindowPartial);
-  controller.isPartial = partial;
-  controller.partialOriginX = partial ? cropFraction(*this, PrefKey::pipWindowPartialOriginX, 0.0f) : 0.0;
-  controller.partialOriginY = partial ? cropFraction(*this, PrefKey::pipWindowPartialOriginY, 0.0f) : 0.0;
-  controller.partialWidth = partial ? cropFraction(*this, PrefKey::pipWindowPartialWidth, 1.0f) : 1.0;
-  controller.partialHeight = partial ? cropFraction(*this, PrefKey::pipWindowPartialHeight, 1.0f) : 1.0;
+  copyStreamCrop(*this, kPipCropKeys, controller);
 }
 
 void Display::showPipWindow() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "app/app_delegate.h"
 #include "app/application.h"
@@ -17,6 +19,7 @@
 #include "platform/sim/system.h"
 #include "platform/sim/widgets.h"
 #include "app_fixture.h"
+#include "support/property_lists.h"
 #include "test_devices.h"
 
 using namespace orvane;
@@ -223,6 +226,30 @@ TEST_F(Delegate, TerminationRunsOnce) {
   app->applicationWillTerminate();
   EXPECT_EQ(logged(), (std::vector<std::string>{"Terminating ", "Done terminating "}));
   EXPECT_TRUE(app->terminateCompleted);
+}
+
+// A settings file that expands to a billion values is moved aside: the app
+// starts on its defaults, its termination waits until what it stored is
+// saved, and the next launch reads that file as usual.
+TEST_F(Delegate, ASettingsFileBeyondTheBoundsLeavesTheAppOnItsDefaults) {
+  const std::string path = prefs().filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << orvane_test::sharedListsPlist(9, 10);
+  prefs().reload();
+  launch();
+  EXPECT_TRUE(loggedContains("Settings file " + path + " could not be read (expands to more than"));
+  EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
+  EXPECT_TRUE(prefs().boolForKey("appAlreadyLaunched"));
+  prefs().set("hideMenuIcon", true);
+  terminateApplication();
+
+  prefs().reload();  // nothing pending is dropped: the termination saved it all
+  resetAppGlobals();
+  markLog();
+  launch();
+  EXPECT_FALSE(loggedContains("could not be read"));
+  EXPECT_TRUE(prefs().boolForKey("hideMenuIcon"));
+  EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"));
 }
 
 TEST_F(Delegate, UpdateChannelsFollowTheBetaSetting) {

@@ -1,5 +1,6 @@
 // Arrangement operations on a Mac with a 2560x1440 main monitor and two
-// identical monitors: each test asserts the configuration transaction the
+// identical monitors, twinA below and left of it (touching its corner) and
+// twinB below twinA: each test asserts the configuration transaction the
 // window server recorded (its changes and the permanent option).
 #include <gtest/gtest.h>
 
@@ -68,28 +69,28 @@ TEST_F(Arrangement, MoveDisplayPlacesBesideTheReference) {
     moveDisplay(kTwinB, kMain, c.side, c.alignment);
     EXPECT_EQ(last(), "origin 3 (" + std::to_string(c.x) + ", " + std::to_string(c.y) + "); complete permanently");
     EXPECT_EQ(logCount("Obstruction detected with the new display location, clearing space. "), 0u);
-    place(kTwinB, 6000, 5000);
+    place(kTwinB, -1920, 2880);  // back below twinA
   }
 }
 
 TEST_F(Arrangement, MoveDisplayClearsADisplayTouchingTheNewPlace) {
-  place(kTwinA, 4481, 0);  // its left edge touches the right edge of the new place
+  place(kTwinA, 2560, 1080);  // its top edge touches the bottom edge of the new place
   moveDisplay(kTwinB, kMain, Direction::right, Direction::top);
-  EXPECT_EQ(last(), "origin 2 (24481, 0); origin 3 (2561, 0); complete permanently");
+  EXPECT_EQ(last(), "origin 2 (22560, 1080); origin 3 (2561, 0); complete permanently");
   EXPECT_EQ(logCount("Obstruction detected with the new display location, clearing space. "), 1u);
 
-  place(kTwinA, 320, 2521);  // touches the bottom edge of a place below the main display
+  place(kTwinA, 2240, 1440);  // its left edge touches the right edge of a place below the main display
   moveDisplay(kTwinB, kMain, Direction::bottom, Direction::center);
-  EXPECT_EQ(last(), "origin 2 (320, 22521); origin 3 (320, 1441); complete permanently");
+  EXPECT_EQ(last(), "origin 2 (2240, 21440); origin 3 (320, 1441); complete permanently");
 }
 
 TEST_F(Arrangement, SetMainDisplayMovesEveryOriginByTheChosenDisplays) {
   setMainDisplay(kTwinA);
-  EXPECT_EQ(last(), "origin 1 (0, -5000); origin 2 (0, 0); origin 3 (6000, 0); complete permanently");
+  EXPECT_EQ(last(), "origin 1 (2560, -1440); origin 2 (0, 0); origin 3 (640, 1440); complete permanently");
   EXPECT_TRUE(platform::displayIsMain(kTwinA));
 
   setMainDisplay(kTwinA);  // already main: every origin stays
-  EXPECT_EQ(last(), "origin 2 (0, 0); origin 1 (0, -5000); origin 3 (6000, 0); complete permanently");
+  EXPECT_EQ(last(), "origin 2 (0, 0); origin 1 (2560, -1440); origin 3 (640, 1440); complete permanently");
 }
 
 TEST_F(Arrangement, SwapMainDisplayOriginOnlyFromTheMainDisplay) {
@@ -98,7 +99,7 @@ TEST_F(Arrangement, SwapMainDisplayOriginOnlyFromTheMainDisplay) {
   EXPECT_EQ(transactionCount(), before);
 
   EXPECT_TRUE(swapMainDisplayOrigin(kMain, kTwinA));
-  EXPECT_EQ(last(), "origin 1 (0, 5000); origin 2 (0, 0); complete permanently");
+  EXPECT_EQ(last(), "origin 1 (-2560, 1440); origin 2 (0, 0); complete permanently");
   EXPECT_TRUE(platform::displayIsMain(kTwinA));
 }
 
@@ -135,7 +136,7 @@ TEST_F(Arrangement, SwapIdenticalDisplaysExchangesModesAndOriginsInOneTransactio
   swapIdenticalDisplays(groups[0]);
   EXPECT_EQ(transactionCount(), before + 1);
   // Mode numbers are the list positions plus one: 1 is 2560x1440, 2 is 1920x1080.
-  EXPECT_EQ(last(), "mode 3 #1; mode 2 #2; origin 2 (6000, 5000); origin 3 (0, 5000); complete permanently");
+  EXPECT_EQ(last(), "mode 3 #1; mode 2 #2; origin 2 (-1920, 2880); origin 3 (-2560, 1440); complete permanently");
   EXPECT_EQ(sim::displayState(kTwinA)->width, 1920);
   EXPECT_EQ(sim::displayState(kTwinB)->width, 2560);
 

@@ -82,4 +82,13 @@ class ConsoleTest : public ::testing::Test {
   std::unique_ptr<orvane::console::Console> console_;
 };
 
+// The default machine with the app through its first pass, the log not echoed.
+class FirstPassConsoleTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    boot(defaultMachine(), /*echoLog=*/false);
+    ASSERT_TRUE(step("wait 1.1").empty());
+  }
+};
+
 }  // namespace orvane_test

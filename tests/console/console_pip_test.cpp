@@ -57,5 +57,30 @@ TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
   EXPECT_TRUE(contains(step("streams"), "running on display 2: 0"));
 }
 
+TEST_F(PipCommands, TheCropDialogCropsTheMonitorsCaptureToTheTypedArea) {
+  const auto picture = (home_.path() / "crop.png").string();
+  EXPECT_EQ(runScript("action showDisplayPipWindow: 2\n"
+                      "action isPipWindowPartial: 2\n"
+                      "action setPipWindowPartial: 2\n"
+                      "snapshot " + picture + " alert\n"
+                      "answer 1 50 50 25 25\n"
+                      "streams\n",
+                      /*stopOnError=*/true),
+            0);
+  const auto lines = output();
+  EXPECT_TRUE(contains(lines, "alert \"Set Up PIP Crop Area\" \"\" buttons: \"OK\" \"Cancel\" fields: #1=\"100.00\" "
+                              "#3=\"100.00\" #7=\"0.00\" #9=\"0.00\""));
+  ASSERT_EQ(startingWith(lines, "snapshot " + picture + " ").size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(picture));
+  // The first capture, the whole display once cropping went on, then the typed area.
+  const auto streams = startingWith(lines, "stream ");
+  ASSERT_EQ(streams.size(), 3u);
+  EXPECT_NE(streams[1].find(" state=stopped "), std::string::npos) << streams[1];
+  EXPECT_TRUE(streams[2].starts_with("stream 3 display=2 output=1920x1080 format=BGRA cursor=shown "
+                                     "source=480,270,960,540 queue=com.apple.main-thread state=running"))
+      << streams[2];
+  EXPECT_TRUE(contains(lines, "running on display 2: 1"));
+}
+
 }  // namespace
 }  // namespace orvane_test

@@ -5,7 +5,12 @@
 #include "console_fixture.h"
 #include "display/display.h"
 #include "display/display_overrides.h"
+#include "platform/core/paths.h"
 #include "platform/sim/services.h"
+#include "support/property_lists.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace orvane_test {
 namespace {
@@ -45,6 +50,21 @@ TEST_F(ProtectionCommands, OverridesListsTheInstalledFilesWithTheirKeys) {
                 "owner=root:wheel mode=644",
                 "  DisplayProductID integer 16679", "  DisplayProductName string " + display->rawName,
                 "  DisplayVendorID integer 14934"}));
+}
+
+// An override file beyond the property-list bounds (one that expands to a
+// billion values, a sparse 3 GB one) is listed as unreadable at once.
+TEST_F(ProtectionCommands, OverrideFilesBeyondTheBoundsAreNotPropertyLists) {
+  const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-3a56";
+  std::filesystem::create_directories(platform::hostPath(folder));
+  std::ofstream(platform::hostPath(folder + "/DisplayProductID-4127"), std::ios::binary)
+      << sharedListsPlist(9, 10);
+  std::ofstream(platform::hostPath(folder + "/DisplayProductID-4128"), std::ios::binary) << "<plist/>";
+  std::filesystem::resize_file(platform::hostPath(folder + "/DisplayProductID-4128"), 3ull << 30);
+  EXPECT_EQ(step("overrides"), (std::vector<std::string>{"file " + folder + "/DisplayProductID-4127 owner=user mode=644",
+                                                         "  not a property list",
+                                                         "file " + folder + "/DisplayProductID-4128 owner=user mode=644",
+                                                         "  not a property list"}));
 }
 
 }  // namespace

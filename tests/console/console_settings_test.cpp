@@ -133,5 +133,65 @@ TEST_F(SettingsCommands, TheDisplaysPaneReadsAndExportsADisplaysEDID) {
   EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 0xCA);
 }
 
+TEST_F(SettingsCommands, ARecorderTakesTheNextKeyAndTheResetForgetsIt) {
+  step("mouse 2000 500");  // on the 27-inch monitor
+  step("slide 2 combinedBrightness 0.5");
+  step("wait 1");
+  step("settings Keyboard");
+  EXPECT_TRUE(step("press brightnessUp").empty());
+  EXPECT_TRUE(contains(step("settings Keyboard"), "row 19 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
+                                                  "recorder \"Type Shortcut\" recording id=brightnessUp"));
+  EXPECT_EQ(step("key b control+option"), (std::vector<std::string>{"2.100 key down 11 control+option: reached the app",
+                                                                     "2.100 key up 11 control+option: reached the app"}));
+  EXPECT_EQ(step("defaults GlobalShortcut_"),
+            std::vector<std::string>{R"(GlobalShortcut_brightnessUp = {"carbonKeyCode":11,"carbonModifiers":6144})"});
+  EXPECT_TRUE(contains(step("settings Keyboard"), "row 19 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
+                                                  "recorder \"\u2303\u2325B\" id=brightnessUp"));
+  const auto pressed = step("key b control+option");
+  ASSERT_FALSE(pressed.empty());
+  EXPECT_EQ(pressed[0], "2.100 key down 11 control+option: hot key (1 handlers)");
+  step("wait 1");
+  const auto bus = step("bus 2 1");
+  ASSERT_EQ(bus.size(), 1u);
+  EXPECT_NE(bus[0].find("| set 0x10 = "), std::string::npos) << bus[0];
+
+  // The reset's question is answered from the script, as the person would at the console.
+  const auto before = output().size();
+  EXPECT_EQ(runScript("settings Advanced\npress \"Reset App Settings\"\nanswer 2\ndefaults GlobalShortcut_\n"
+                      "key b control+option\n"),
+            0);
+  const auto all = output();
+  const std::vector<std::string> after(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  EXPECT_EQ(startingWith(after, "alert \"Are sure you want to reset app settings?\"").size(), 1u);
+  EXPECT_TRUE(startingWith(after, "GlobalShortcut_").empty());
+  std::vector<std::string> downs;
+  for (auto& line : after)
+    if (line.find(" key down 11 control+option: ") != std::string::npos) downs.push_back(line.substr(line.find(' ')));
+  EXPECT_EQ(downs, std::vector<std::string>{" key down 11 control+option: reached the app"});
+}
+
+TEST_F(SettingsCommands, TheKeyboardPanesPopUpsAndRecordersAreFoundAsThePersonNamesThem) {
+  step("settings Keyboard");
+  EXPECT_TRUE(step("choose 2 Norvik 27Q").empty());
+  EXPECT_TRUE(step("choose 2 HDMI 1").empty());
+  EXPECT_EQ(step("defaults ddcInput2"),
+            (std::vector<std::string>{"ddcInput2KeyboardDisplayName = Norvik 27Q",
+                                      "ddcInput2KeyboardDisplayPrefsId = @1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-"
+                                      "5E7B7C1A2701-",
+                                      "ddcInput2KeyboardValue = 17", "ddcInput2KeyboardValueIcon = input_hdmi",
+                                      "ddcInput2KeyboardValueText = HDMI 1"}));
+  // A recorder by its row's label, and its clear button by its own identifier.
+  EXPECT_TRUE(step("press Decrease contrast").empty());
+  EXPECT_EQ(step("key F6").size(), 2u);
+  EXPECT_EQ(step("defaults GlobalShortcut_"),
+            std::vector<std::string>{R"(GlobalShortcut_contrastsDown = {"carbonKeyCode":97,"carbonModifiers":0})"});
+  EXPECT_TRUE(step("press contrastsDown.clear").empty());
+  EXPECT_TRUE(step("defaults GlobalShortcut_").empty());
+
+  const auto neither = step("choose 2 Nowhere");
+  ASSERT_EQ(neither.size(), 1u);
+  EXPECT_EQ(neither[0].rfind("error: \"2\" names 2 controls of the key window:", 0), 0u) << neither[0];
+}
+
 }  // namespace
 }  // namespace orvane_test

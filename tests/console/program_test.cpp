@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "console_fixture.h"
+#include "platform/defaults/detail/plist_io.h"
 
 extern char** environ;
 
@@ -104,11 +105,19 @@ TEST_F(Program, AScriptRunsTheDefaultMachineOnTheVirtualClockInADefaultHome) {
 }
 
 TEST_F(Program, AFailingScriptCommandEndsWithStatusOneNamingTheLine) {
-  writeFile(path("bad.txt"), "# a comment\nwait 0.5\nunplug 12\ndisplays\n");
-  auto run = runProgram({"--virtual", "--log", "off", "--home", home(), "--script", path("bad.txt")});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "orvane: " + path("bad.txt") + ":3: no display 12\n");
-  EXPECT_EQ(run.out, "error: no display 12\n") << "no display lines after the failing one, no log lines";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"unplug 12", "no display 12"},
+      {"hold F2 1e308", "a key is held at most 3600 seconds, not 1e308"},
+      {"hold F2 7200", "a key is held at most 3600 seconds, not 7200"},
+      {"shortcut nosuchshortcut control+F1", "no shortcut named \"nosuchshortcut\" (such as brightnessUp or mute)"},
+  };
+  for (const auto& [command, why] : cases) {
+    writeFile(path("bad.txt"), "# a comment\nwait 0.5\n" + command + "\ndisplays\n");
+    auto run = runProgram({"--virtual", "--log", "off", "--home", home(), "--script", path("bad.txt")});
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_EQ(run.err, "orvane: " + path("bad.txt") + ":3: " + why + "\n");
+    EXPECT_EQ(run.out, "error: " + why + "\n") << "no display lines after the failing one, no log lines";
+  }
 }
 
 TEST_F(Program, BrokenMachineFilesAndArgumentsAreRefusedWithAMessage) {
@@ -180,6 +189,53 @@ TEST_F(Program, InRealTimeASignalDuringTheEndIsHarmless) {
     }
   }
   EXPECT_EQ(runs, 12);
+}
+
+// The settings store saves behind, and every orderly end of a run waits for
+// its last save: a setting stored just before the end is in the file.
+TEST_F(Program, EveryOrderlyEndKeepsTheLastSettingStored) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int signal;  // 0: the input ends the run
+    std::string input;
+  };
+  const std::vector<Case> cases = {
+      {"quit in real time", {}, 0, "defaults write probe -int 1\nquit\n"},
+      {"end of input in real time", {}, 0, "defaults write probe -int 2\n"},
+      {"quit on the virtual clock", {"--virtual"}, 0, "defaults write probe -int 3\nquit\n"},
+      {"SIGTERM", {}, SIGTERM, "defaults write probe -int 4\ndefaults probe\n"},
+      {"SIGINT", {}, SIGINT, "defaults write probe -int 5\ndefaults probe\n"},
+  };
+  std::int64_t expected = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++expected;
+    std::filesystem::remove_all(home());
+    auto args = c.args;
+    args.insert(args.end(), {"--home", home(), "--log", "off"});
+    Run run;
+    if (c.signal == 0) {
+      run = runProgram(args, c.input);
+    } else {
+      // Input stays open: only the signal ends the run, once the setting is shown.
+      std::filesystem::remove(dir_.path() / "stdout");  // no output of the run before
+      pid_t pid = start(args, std::nullopt);
+      ASSERT_EQ(::write(openInput_, c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+      const std::string shown = "probe = " + std::to_string(expected);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (readFile(dir_.path() / "stdout").find(shown) == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ASSERT_EQ(::kill(pid, c.signal), 0);
+      run = finish(pid);
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string error;
+    auto saved = platform::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist", error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->count("probe") ? saved->at("probe") : platform::Value(), platform::Value(expected));
+  }
 }
 
 }  // namespace

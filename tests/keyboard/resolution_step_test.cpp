@@ -20,7 +20,7 @@ namespace {
 namespace sim = platform::sim;
 
 // resolution_steps.json: display 1 has fourteen stops (index 3 current,
-// 8 default, 13 native); display 2 has two.
+// 8 default, 13 native); display 2, right beside it, has two.
 constexpr std::uint32_t kWide = 1;
 constexpr std::uint32_t kSmall = 2;
 
@@ -89,7 +89,8 @@ TEST_F(ResolutionStepTest, ABurstOfPressesPreviewsEachEntryAndSwitchesOnceAfterT
   advance(0.02);
   EXPECT_EQ(modeSwitches(before), (std::vector<std::uint32_t>{7}));
   EXPECT_EQ(currentWidth(kWide), 1920u);
-  EXPECT_TRUE(loggedContains("Global display coordinate space size is 5760.0x1080.0 "));
+  // Display 2 made way for the wider display 1: it now begins at 1920.
+  EXPECT_TRUE(loggedContains("Global display coordinate space size is 3840.0x1080.0 "));
   EXPECT_EQ(previewText(), "") << "the switch dismisses the preview";
   advance(2.0);
   EXPECT_EQ(modeSwitches(before).size(), 1u);

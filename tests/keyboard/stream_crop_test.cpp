@@ -9,7 +9,6 @@
 #include "platform/sim/display_streams.h"
 #include "platform/sim/system.h"
 #include "platform/widgets/window.h"
-#include "virtual/stand_in/recorded_calls.h"
 
 namespace orvane_test {
 namespace {
@@ -20,6 +19,7 @@ using orvane::PrefKey;
 // machines/default.json: display 2 is 1920x1080 points, display 1 the main built-in one.
 constexpr std::uint32_t kBuiltIn = 1;
 constexpr std::uint32_t kNorvik = 2;
+constexpr std::uint32_t kHelmar = 3;
 
 class StreamCropTest : public AppTest {
  protected:
@@ -36,10 +36,16 @@ class StreamCropTest : public AppTest {
   orvane::Keyboard& keyboard() { return *orvane::app->keyboard; }
   float value(const std::string& key) const { return orvane::prefs().floatForKey(key + norvik->prefsId()); }
   void set(const std::string& key, platform::Value v) { orvane::prefs().set(key + norvik->prefsId(), std::move(v)); }
+  // The 27" monitor streams full screen onto the 24" one (not the main display) and crops.
   void fullScreenCropping() {
-    norvik->fullScreenWindow =
-        platform::Window::create(platform::makeRect(0, 0, 100, 100), platform::WindowStyle::borderless);
     set("isFullScreenWindowPartial", platform::Value(true));
+    norvik->startFullScreenStream(kHelmar);
+    ASSERT_TRUE(norvik->fullScreenWindow);
+  }
+  // The source rectangle of the newest capture of the 27" monitor.
+  static std::optional<platform::Rect> capturedRect() {
+    auto all = sim::displayStreams();
+    return all.empty() ? std::nullopt : all.back().sourceRect;
   }
   // One step of a hold that has made `count` steps.
   void step(const std::string& kind, const std::string& field, double direction, std::int64_t count) {
@@ -61,7 +67,10 @@ TEST_F(StreamCropTest, TheNthStepOfAHoldMovesByNPointsOfTheSource) {
   const float now = value("fullScreenWindowPartialWidth");
   step("fullScreen", "Width", -1.0, 0);
   EXPECT_FLOAT_EQ(value("fullScreenWindowPartialWidth"), now);
-  EXPECT_EQ(orvane::virtualCalls().back().operation, "updateFullScreenStream");
+  // Each step re-creates the stream's capture with the new crop.
+  ASSERT_TRUE(capturedRect());
+  EXPECT_FLOAT_EQ(capturedRect()->size.width, 1920 * now);
+  EXPECT_EQ(sim::runningStreamCount(kNorvik), 1);
 }
 
 TEST_F(StreamCropTest, EdgesStayWithinTheSourceAndSizesAboveTheirFloor) {
@@ -90,13 +99,12 @@ TEST_F(StreamCropTest, EdgesStayWithinTheSourceAndSizesAboveTheirFloor) {
 }
 
 TEST_F(StreamCropTest, CroppingOffOrNoSizeLeavesTheCropAlone) {
-  norvik->fullScreenWindow =
-      platform::Window::create(platform::makeRect(0, 0, 100, 100), platform::WindowStyle::borderless);
+  norvik->startFullScreenStream(kHelmar);
   set("fullScreenWindowPartialHeight", platform::Value(0.5f));
-  const auto calls = orvane::virtualCalls().size();
+  const auto captures = sim::displayStreams().size();
   step("fullScreen", "Height", +1.0, 1);
   EXPECT_FLOAT_EQ(value("fullScreenWindowPartialHeight"), 0.5f);
-  EXPECT_EQ(orvane::virtualCalls().size(), calls) << "cropping is off: no display qualifies";
+  EXPECT_EQ(sim::displayStreams().size(), captures) << "cropping is off: no display qualifies";
 
   // A display that reports a height of 0 is refused before the division.
   set("isFullScreenWindowPartial", platform::Value(true));

@@ -36,7 +36,8 @@ std::int64_t valueTag(std::int64_t device, std::int64_t value) { return *orvane:
 platform::Point origin(std::uint32_t id) { return platform::sim::displayState(id)->bounds.origin; }
 
 // On this machine: 1 a 2560x1440 monitor at (0, 0), the main display; 2 and
-// 3 two identical monitors, 2 at 2560x1440 at (0, 5000), 3 at 1920x1080 at (6000, 5000).
+// 3 two identical monitors, 2 at 2560x1440 at (-2560, 1440), 3 at 1920x1080
+// at (-1920, 2880).
 class ArrangementActions : public SubmenuTest {
  protected:
   std::string machineFile() const override { return "arrangement.json"; }
@@ -48,19 +49,24 @@ class ArrangementActions : public SubmenuTest {
 };
 
 TEST_F(ArrangementActions, MoveDisplayPlacesItAgainstTheOtherByTheTagsSideAndAlignment) {
+  // Right of or below the other display the app asks for a point of gap,
+  // which the window server closes.
   struct Case {
     std::string title;
+    std::string asked;
     double x, y;
   };
   const Case cases[] = {
-      {"Left - Align Bottom", -1920, 360},   {"Right - Align Top", 2561, 0},
-      {"Corner - Top-Left", -1920, -1080},   {"Top - Align Right", 640, -1080},
-      {"Bottom - Align Center", 320, 1441},  {"Corner - Bottom-Right", 2561, 1441},
-      {"Left - Align Center", -1920, 180},
+      {"Left - Align Bottom", "(-1920, 360)", -1920, 360},    {"Right - Align Top", "(2561, 0)", 2560, 0},
+      {"Corner - Top-Left", "(-1920, -1080)", -1920, -1080},  {"Top - Align Right", "(640, -1080)", 640, -1080},
+      {"Bottom - Align Center", "(320, 1441)", 320, 1440},    {"Corner - Bottom-Right", "(2561, 1441)", 2560, 1440},
+      {"Left - Align Center", "(-1920, 180)", -1920, 180},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     send(placeBesideMain(c.title));
+    const auto asked = platform::sim::describeTransaction(platform::sim::transactionLog().back());
+    EXPECT_NE(asked.find("origin 3 " + c.asked), std::string::npos) << asked;
     EXPECT_EQ(origin(3), (platform::Point{c.x, c.y}));
     EXPECT_EQ(origin(1), (platform::Point{0, 0}));
   }
@@ -118,7 +124,7 @@ TEST_F(ArrangementActions, MainDisplayTwinsAndRotation) {
   send(itemWithTag("setAsMainDisplay:", display(3)->tagNumber));
   EXPECT_TRUE(platform::sim::displayState(3)->main);
   EXPECT_EQ(origin(3), (platform::Point{0, 0}));
-  EXPECT_EQ(origin(1), (platform::Point{-6000, -5000}));
+  EXPECT_EQ(origin(1), (platform::Point{1920, -2880}));
   EXPECT_TRUE(loggedContains("Received display main change tag " + std::to_string(display(3)->tagNumber)));
   advance(1.1);
 
@@ -131,7 +137,7 @@ TEST_F(ArrangementActions, MainDisplayTwinsAndRotation) {
   send(itemWithTag("swapIdenticalDisplays:", display(2)->tagNumber));
   EXPECT_EQ(origin(2), (platform::Point{0, 0}));
   EXPECT_EQ(platform::sim::displayState(2)->width, 1920);
-  EXPECT_EQ(origin(3), (platform::Point{-6000, 0}));
+  EXPECT_EQ(origin(3), (platform::Point{-640, -1440}));
   EXPECT_EQ(platform::sim::displayState(3)->width, 2560);
   advance(1.1);
 

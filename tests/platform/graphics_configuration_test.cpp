@@ -157,14 +157,20 @@ TEST_F(GraphicsConfiguration, ADisabledDisplayStaysListedButOffline) {
   EXPECT_FALSE(displayIsActive(kWide));
   EXPECT_EQ(displayBounds(kWide), Rect{});
   for (auto& s : screens()) EXPECT_NE(s.displayID, kWide);
+  // The square display beyond it moves up to the panel.
+  EXPECT_EQ(displayBounds(kSquare), makeRect(1440, 0, 1280, 1024));
   advance(0);
-  EXPECT_EQ(calls_.back(), (Call{kWide, F::disabled | F::desktopShapeChanged}));
+  std::erase_if(calls_, [](const Call& c) { return c.flags == F::beginConfiguration; });
+  EXPECT_EQ(calls_, (std::vector<Call>{{kWide, F::disabled | F::desktopShapeChanged},
+                                       {kSquare, F::moved | F::desktopShapeChanged}}));
 
+  // Switched on again, it comes back where it was and the square one makes way.
   c = begin();
   ASSERT_EQ(configureDisplayEnabled(c, kWide, true), GraphicsStatus::success);
   ASSERT_EQ(completeConfiguration(c, ConfigureOption::permanently), GraphicsStatus::success);
   EXPECT_TRUE(displayIsOnline(kWide));
   EXPECT_EQ(displayBounds(kWide), makeRect(1440, 0, 1920, 1080));
+  EXPECT_FALSE(displayBounds(kSquare).intersects(displayBounds(kWide)));
 }
 
 TEST_F(GraphicsConfiguration, ARemovedCallbackHearsNothingMoreEvenIfAlreadyQueued) {

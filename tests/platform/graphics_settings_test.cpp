@@ -33,10 +33,14 @@ TEST_F(GraphicsSettings, RotationTurnsTheBoundsAtOnceAndIsAnnounced) {
   ASSERT_EQ(setDisplayRotation(kWide, 90), GraphicsStatus::success);
   EXPECT_EQ(displayRotation(kWide), 90.0);
   EXPECT_EQ(displayBounds(kWide), makeRect(1440, 0, 1080, 1920));
+  // The square display, left apart by the narrower turned one, moves up to it.
+  EXPECT_EQ(displayBounds(kSquare), makeRect(2520, 0, 1280, 1024));
   EXPECT_TRUE(calls.empty());
   advance(0);
-  EXPECT_EQ(calls.back(),
-            (std::pair<DisplayID, std::uint32_t>{kWide, ReconfigurationFlag::setMode | ReconfigurationFlag::desktopShapeChanged}));
+  namespace F = ReconfigurationFlag;
+  std::erase_if(calls, [](auto& c) { return c.second == F::beginConfiguration; });
+  EXPECT_EQ(calls, (std::vector<std::pair<DisplayID, std::uint32_t>>{{kWide, F::setMode | F::desktopShapeChanged},
+                                                                     {kSquare, F::moved | F::desktopShapeChanged}}));
 }
 
 TEST_F(GraphicsSettings, RefusalsLeaveTheDisplayAsItWas) {

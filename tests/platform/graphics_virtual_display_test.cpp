@@ -257,7 +257,10 @@ TEST_F(VirtualDisplays, TheSystemsRearrangementAtPlacementComesInTheSameAnnounce
   }));
   auto display = VirtualDisplay::create(descriptor());
   ASSERT_TRUE(display && display->applySettings(settings(false)));
-  EXPECT_EQ(displayBounds(display->displayID()).origin, (Point{3360 + 1280, 0})) << "placed before the others moved";
+  // Placed right of the square display before the others moved; with the
+  // wide display gone below the panel, the two slide up to the panel together.
+  EXPECT_EQ(displayBounds(3).origin, (Point{1440, 0}));
+  EXPECT_EQ(displayBounds(display->displayID()).origin, (Point{1440 + 1280, 0}));
   EXPECT_EQ(displayBounds(2), makeRect(0, 900, 1280, 720));
   EXPECT_EQ(displayBounds(1), makeRect(0, 0, 1440, 900));
   EXPECT_TRUE(sim::transactionLog().empty()) << "the system's own doing, not a transaction";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,10 +11,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/defaults/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/sim/defaults.h"
 #include "support/fresh_machine.h"
+#include "support/property_lists.h"
 
 using namespace platform;
+using orvane_test::sharedListsPlist;
 
 namespace {
 
@@ -25,6 +30,11 @@ class Defaults : public orvane_test::FreshMachine {
   }
   static void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  // An orderly restart: the last save is waited for, then the file is read again.
+  static void restart(UserDefaults& d) {
+    EXPECT_TRUE(d.synchronize());
+    d.reload();
   }
 };
 
@@ -134,7 +144,7 @@ TEST_F(Defaults, ValuesSurviveARestartThroughARealFile) {
   d.set("dict", Value(nested));
   const auto before = d.dictionaryRepresentation();
 
-  d.reload();  // a new process reading the same file
+  restart(d);  // a new process reading the same file
   EXPECT_EQ(d.dictionaryRepresentation(), before);
   EXPECT_TRUE(std::filesystem::exists(d.filePath()));
   EXPECT_EQ(std::filesystem::path(d.filePath()).filename(), "app.orvane.Orvane.plist");
@@ -162,7 +172,7 @@ TEST_F(Defaults, DatesBeyondTheFormatsRangeAreWrittenAtItsEnds) {
   d.set("early", Value(Date{lowest - 0.5}));
   d.set("late", Value(Date{1e12}));
   d.set("kept", Value("x"));
-  d.reload();
+  restart(d);
   const auto early = d.object("early"), late = d.object("late");
   ASSERT_TRUE(early && early->asDate() && late && late->asDate());
   EXPECT_EQ(early->asDate()->seconds, lowest);
@@ -174,7 +184,7 @@ TEST_F(Defaults, GlobalDomainHasItsOwnFile) {
   UserDefaults::global().set("InitialKeyRepeat", Value(15));
   EXPECT_EQ(std::filesystem::path(UserDefaults::global().filePath()).filename(), ".GlobalPreferences.plist");
   EXPECT_FALSE(UserDefaults::standard().dictionaryRepresentation().count("InitialKeyRepeat"));
-  UserDefaults::global().reload();
+  restart(UserDefaults::global());
   EXPECT_EQ(UserDefaults::global().integerForKey("InitialKeyRepeat"), 15);
 }
 
@@ -204,6 +214,7 @@ TEST_F(Defaults, StandardDefaultsReadThroughToTheGlobalDomain) {
 TEST_F(Defaults, CorruptFileIsKeptAsideAndTheDomainStartsEmpty) {
   auto& d = UserDefaults::standard();
   d.set("kept", Value(1));
+  ASSERT_TRUE(d.synchronize());
   const std::string path = d.filePath();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -214,7 +225,7 @@ TEST_F(Defaults, CorruptFileIsKeptAsideAndTheDomainStartsEmpty) {
   EXPECT_TRUE(std::filesystem::exists(path + ".corrupt")) << "the unreadable file is not lost";
   EXPECT_TRUE(loggedContains("could not be read"));
   d.set("fresh", Value(2));
-  d.reload();
+  restart(d);
   EXPECT_EQ(d.integerForKey("fresh"), 2);
 }
 
@@ -239,6 +250,7 @@ TEST_F(Defaults, DeeplyNestedOrSelfContainingFilesAreCorrupt) {
   for (const auto& c : cases) {
     std::filesystem::remove(path + ".corrupt");
     d.set("kept", Value(1));
+    ASSERT_TRUE(d.synchronize());
     writeBytes(path, c.bytes);
     markLog();
     d.reload();
@@ -283,6 +295,7 @@ TEST_F(Defaults, AFileThatIsNotARegularFileIsLeftAlone) {
 TEST_F(Defaults, AnUnreadableFileIsLeftWhereItIsAndNotWrittenOver) {
   auto& d = UserDefaults::standard();
   d.set("kept", Value(7));
+  ASSERT_TRUE(d.synchronize());
   const std::string path = d.filePath();
   const std::string stored = bytesOf(path);
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
@@ -305,6 +318,7 @@ TEST_F(Defaults, AnUnreadableFileIsLeftWhereItIsAndNotWrittenOver) {
 TEST_F(Defaults, ACorruptFileThatCannotBeMovedAsideIsReportedAsLeft) {
   auto& d = UserDefaults::standard();
   d.set("kept", Value(1));
+  ASSERT_TRUE(d.synchronize());
   const std::string path = d.filePath();
   const std::string folder = std::filesystem::path(path).parent_path().string();
   writeBytes(path, "bplist00 garbage");
@@ -319,6 +333,7 @@ TEST_F(Defaults, ACorruptFileThatCannotBeMovedAsideIsReportedAsLeft) {
   EXPECT_TRUE(loggedContains("and could not be moved to " + path + ".corrupt (Permission denied); it was left as it is"));
   EXPECT_EQ(bytesOf(path), "bplist00 garbage");
   d.set("fresh", Value(1));
+  EXPECT_FALSE(d.synchronize());
   EXPECT_EQ(bytesOf(path), "bplist00 garbage");
 }
 
@@ -350,7 +365,7 @@ TEST_F(Defaults, MalformedTextInASettingsFileLosesNothingElse) {
   d.reload();
   EXPECT_EQ(d.stringForKey("a"), "\xEF\xBF\xBD");
   d.set("b", Value(1));
-  d.reload();
+  restart(d);
   EXPECT_EQ(d.integerForKey("b"), 1);
   EXPECT_TRUE(d.objectExists("a"));
 
@@ -364,13 +379,16 @@ TEST_F(Defaults, RemovePersistentDomainRemovesEverything) {
   auto& d = UserDefaults::standard();
   d.set("a", Value(1));
   d.set("b", Value("x"));
+  ASSERT_TRUE(d.synchronize());
   d.removePersistentDomain();
   EXPECT_TRUE(d.keys().empty());
+  EXPECT_TRUE(d.synchronize());
   EXPECT_FALSE(std::filesystem::exists(d.filePath()));
   d.reload();
   EXPECT_TRUE(d.keys().empty());
 }
 
+// On real threads, with saves on the writer's own thread in between.
 TEST_F(Defaults, ConcurrentReadersAndWritersLoseNothing) {
   startMachine(false);
   auto& d = UserDefaults::standard();
@@ -381,12 +399,153 @@ TEST_F(Defaults, ConcurrentReadersAndWritersLoseNothing) {
         d.set("t" + std::to_string(t) + "k" + std::to_string(i), Value(i));
         (void)d.integerForKey("t0k0");
         (void)d.keys();
+        // The writer's thread saves while the others go on changing the store.
+        if (t == 0 && i % 8 == 0) {
+          EXPECT_TRUE(d.synchronize());
+        }
       }
     });
   for (auto& th : threads) th.join();
-  d.reload();
+  restart(d);
   EXPECT_EQ(d.keys().size(), 240u);
   EXPECT_EQ(d.integerForKey("t5k39"), 39);
+}
+
+// A change is in the store at once; the file is written behind the caller, a
+// moment later, once for a whole burst, with the newest values.
+TEST_F(Defaults, ChangesAreSavedBehindOnceForABurst) {
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  for (int i = 0; i < 10; ++i) d.set("step", Value(i));
+  d.set("gone", Value(true));
+  d.remove("gone");
+  EXPECT_EQ(d.integerForKey("step"), 9);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the caller never writes the file";
+  EXPECT_EQ(sim::settingsFileWrites(), 0u);
+
+  advance(5.0);
+  EXPECT_EQ(sim::settingsFileWrites(), 1u);
+  std::string error;
+  EXPECT_EQ(plistio::readDictionary(path, error), (Dictionary{{"step", Value(9)}})) << error;
+
+  // A process that ends without its last save loses that moment's changes only.
+  d.set("step", Value(10));
+  d.set("late", Value(1));
+  d.reload();
+  EXPECT_EQ(d.integerForKey("step"), 9);
+  EXPECT_FALSE(d.objectExists("late"));
+  advance(5.0);
+  EXPECT_EQ(sim::settingsFileWrites(), 1u) << "nothing was left to save";
+}
+
+// synchronize() is the orderly exit: it writes what is pending now, and the
+// save queued for later then finds nothing left to write.
+TEST_F(Defaults, SynchronizeWritesWhatIsPendingOnce) {
+  auto& d = UserDefaults::standard();
+  d.set("a", Value(1));
+  UserDefaults::global().set("KeyRepeat", Value(2));
+  EXPECT_TRUE(sim::flushUserDefaults());
+  EXPECT_EQ(sim::settingsFileWrites(), 2u);
+  std::string error;
+  EXPECT_EQ(plistio::readDictionary(d.filePath(), error), (Dictionary{{"a", Value(1)}}));
+  EXPECT_EQ(plistio::readDictionary(UserDefaults::global().filePath(), error)->at("KeyRepeat"), Value(2));
+  advance(5.0);
+  EXPECT_TRUE(d.synchronize());
+  EXPECT_EQ(sim::settingsFileWrites(), 2u);
+}
+
+// A save that fails (a home the app may not write) keeps the changes pending:
+// they are saved once the folder can be written again.
+TEST_F(Defaults, AFailedSaveIsTriedAgain) {
+  auto& d = UserDefaults::standard();
+  d.set("a", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  const std::string folder = std::filesystem::path(d.filePath()).parent_path().string();
+  d.set("a", Value(2));
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  {
+    AsOrdinaryUser user;
+    advance(5.0);
+    EXPECT_FALSE(d.synchronize());
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written"));
+  EXPECT_TRUE(d.synchronize());
+  d.reload();
+  EXPECT_EQ(d.integerForKey("a"), 2);
+}
+
+// A settings file that names far more than it holds (lists sharing their
+// contents: 170 bytes that read as a billion values) or that is huge is
+// corrupt: moved aside at once, logged, the domain on its defaults, and the
+// next start normal. The huge file is sparse: refused on its size, never read.
+TEST_F(Defaults, FilesBeyondTheBoundsAreMovedAsideAtOnce) {
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* why;
+  };
+  const std::string expanding = sharedListsPlist(9, 10);
+  ASSERT_EQ(expanding.size(), 170u);
+  const std::uintmax_t threeGB = 3ull << 30;
+  const std::vector<Case> cases = {
+      {"nine levels of ten shared lists", [&] { writeBytes(path, expanding); }, "expands to more than"},
+      {"3 GB", [&] {
+         writeBytes(path, oneEntryPlist("a", "x"));
+         std::filesystem::resize_file(path, threeGB);
+       }, "larger than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path + ".corrupt");
+    c.make();
+    markLog();
+    d.reload();
+    EXPECT_TRUE(d.keys().empty());
+    EXPECT_TRUE(loggedContains("could not be read (" + std::string(c.why)));
+    EXPECT_TRUE(loggedContains("was moved to " + path + ".corrupt"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    if (std::string(c.name) == "3 GB")
+      EXPECT_EQ(std::filesystem::file_size(path + ".corrupt"), threeGB);
+    else
+      EXPECT_EQ(bytesOf(path + ".corrupt"), expanding);
+
+    d.set("fresh", Value(1));
+    markLog();
+    restart(d);
+    EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"fresh", Value(1)}}));
+    EXPECT_FALSE(loggedContains("could not be read"));
+    d.removePersistentDomain();
+    ASSERT_TRUE(d.synchronize());
+  }
+}
+
+// The bounds hold exactly: a file at a bound reads, one past it does not. A
+// list shared three ways on two levels reads as 15 objects (the dictionary,
+// its key, 1 + 3 lists and 9 integers), and so does the same file written out
+// as XML, where nothing is shared.
+TEST_F(Defaults, TheReadersBoundsHoldExactly) {
+  const std::string binary = sharedListsPlist(2, 3);
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>a</key><array>";
+  for (int i = 0; i < 3; ++i) xml += "<array><integer>1</integer><integer>1</integer><integer>1</integer></array>";
+  xml += "</array></dict></plist>";
+  for (const auto& [format, bytes] : {std::pair{"binary", binary}, std::pair{"XML", xml}}) {
+    SCOPED_TRACE(format);
+    std::string error;
+    const auto read = plistio::fromBytes(bytes, error, {.maxObjects = 15});
+    ASSERT_TRUE(read) << error;
+    const Array inner{Value(1), Value(1), Value(1)};
+    EXPECT_EQ(read->at("a"), Value(Array{Value(inner), Value(inner), Value(inner)}));
+    EXPECT_FALSE(plistio::fromBytes(bytes, error, {.maxObjects = 14}));
+    EXPECT_EQ(error, "expands to more than 14 objects");
+
+    EXPECT_TRUE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size()}));
+    EXPECT_FALSE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size() - 1}));
+    EXPECT_EQ(error, "larger than " + std::to_string(bytes.size() - 1) + " bytes");
+  }
 }
 
 }  // namespace

@@ -129,6 +129,29 @@ TEST_F(Views, SliderKeepsItsValueInRangeAndPlacesBarAndKnobFromItsFrame) {
   EXPECT_DOUBLE_EQ(slider->doubleValue(), 0.7);
 }
 
+// A slider whose action takes it out of its window (a menu rebuilt while the
+// person drags it) still finishes the drag: the button comes up on it.
+TEST_F(Views, ASliderItsOwnActionRemovesFinishesTheDrag) {
+  auto box = std::make_shared<View>();
+  std::vector<std::string> actions;
+  std::weak_ptr<Slider> weak;
+  {
+    auto slider = Slider::make(0, 0, 1, nullptr, "moved:");
+    slider->onAction = [&](Control& c) {
+      actions.push_back(pressedMouseButtons() ? "down" : "up");
+      c.removeFromSuperview();
+    };
+    box->addSubview(slider);
+    weak = slider;
+  }
+  Slider* const held = box->subviews().front().get() == weak.lock().get() ? weak.lock().get() : nullptr;
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(sim::slide(*held, 0.5));  // only the box holds it
+  EXPECT_EQ(actions, (std::vector<std::string>{"down", "up"}));
+  EXPECT_TRUE(box->subviews().empty());
+  EXPECT_TRUE(weak.expired()) << "gone once the drag is over";
+}
+
 TEST_F(Views, GridRowsColumnsAndMergedCells) {
   auto label = TextField::labelWithString("Label");
   auto control = std::make_shared<View>();

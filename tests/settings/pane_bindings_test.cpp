@@ -76,6 +76,7 @@ TEST_F(PaneBindings, AHandlerNameEndsInItsFollowUp) {
       {"radioButtonWithSetupMediaKeys:", FollowUp::setupMediaKeys},
       {"controlSaveIntWithDDCSetup:", FollowUp::ddcSetup},
       {"togglePreferenceWithFullReconfiguration:", FollowUp::fullReconfiguration},
+      {"togglePreferenceWithDummyReconnect:", FollowUp::dummyReconnect},
       {"WithMenuUpdate", FollowUp::none},
   };
   for (auto [selector, followUp] : cases) EXPECT_EQ(followUpOf(selector), followUp) << selector;

@@ -14,6 +14,7 @@
 #include "ui/controller_slider.h"
 #include "ui/generic_slider.h"
 #include "ui/menu_slider_items.h"
+#include "virtual/stream_view_controller.h"
 
 using namespace orvane;
 using platform::Rect;
@@ -267,8 +268,13 @@ TEST_F(SliderRows, TheStreamAndPictureInPictureSlidersKeepTheirSettings) {
   EXPECT_EQ(display->fullScreenStreamUnderscanSlider, underscan);
   EXPECT_EQ(underscan->value, 1.0f);
   underscan->makeView(false);
+  display->startFullScreenStream(3);
   sim::slide(*underscan->keenSlider, 0.5);
   EXPECT_NEAR(prefs().floatForKey(display->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.55f, 1e-6);
+  // The running stream's picture shrinks at once.
+  const auto& layer = orvane::streamViewController(display->fullScreenWindow)->streamSubView->layer();
+  EXPECT_NEAR(layer->transform.apply({100, 0}).x, 55, 1e-3);
+  display->startFullScreenStream(0);
   // A stored value below the range shows at its floor.
   prefs().set(display->prefsKey(PrefKey::fullScreenWindowUnderscan), platform::Value(0.05f));
   underscan = makeStreamUnderscanSlider(display);

@@ -51,7 +51,8 @@ TEST_F(Connection, TheFirstConnectionPutsTheOthersBackAndTheNewDisplayRightOfThe
   const auto id = displayID();
   ASSERT_NE(id, 0u);
   EXPECT_EQ(transactionsSince(before), restore(id));
-  EXPECT_EQ(platform::sim::displayState(id)->bounds.origin.x, 4073);
+  // Asked for one point right of the monitor, it is put against it by the window server.
+  EXPECT_EQ(platform::sim::displayState(id)->bounds.origin.x, 4072);
   EXPECT_EQ(platform::sim::displayState(id)->bounds.origin.y, 0);
   EXPECT_EQ(stored(PrefKey::isConnected, 42), platform::Value(true));
   EXPECT_EQ(stored(PrefKey::wasEverConnected, 42), platform::Value(true));
@@ -166,7 +167,10 @@ TEST_F(Connection, WhatTheSystemMovesAtPlacementIsPutBackTheFirstTimeOnly) {
   EXPECT_EQ(state(1).modeNumber, 12u);
   EXPECT_EQ(state(2).bounds, platform::makeRect(1512, -200, 2560, 1440));
   EXPECT_EQ(state(2).modeNumber, 23u);
-  EXPECT_EQ(state(displayID()).bounds.origin, (platform::Point{4073, 0}));
+  // The new display was asked for at (4073, 0) while the monitor still had the
+  // system's larger mode, so the window server put it above the monitor; once
+  // the monitor's own mode was back, against its right edge.
+  EXPECT_EQ(state(displayID()).bounds.origin, (platform::Point{4072, -920}));
 
   // Connected once in this orientation: the system's arrangement stays.
   advance(2.0);

@@ -1,6 +1,7 @@
 #include "platform/core/property_list_file.h"
 
 #include "platform/core/data_file.h"
+#include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
 
 namespace platform {
@@ -11,10 +12,10 @@ bool writeDictionaryToFile(const Dictionary& dictionary, const std::string& macP
 }
 
 std::optional<Dictionary> dictionaryFromFile(const std::string& macPath) {
-  auto bytes = dataFromFile(macPath);
-  if (!bytes) return std::nullopt;
+  // The settings store's reader, with its bounds: a file too large, or one
+  // that expands beyond them, gives nothing, as any unreadable file does.
   std::string error;
-  return plistio::fromBytes(std::string(bytes->begin(), bytes->end()), error);
+  return plistio::readDictionary(hostPath(macPath).string(), error);
 }
 
 }  // namespace platform

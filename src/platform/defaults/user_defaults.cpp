@@ -1,6 +1,7 @@
 #include "platform/defaults/user_defaults.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -10,8 +11,18 @@
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
+#include "platform/defaults/detail/save_count.h"
 
 namespace platform {
+
+namespace defaults_detail {
+namespace {
+std::atomic<std::uint64_t> gFilesWritten{0};
+}  // namespace
+std::uint64_t filesWritten() { return gFilesWritten.load(); }
+void resetFilesWritten() { gFilesWritten = 0; }
+}  // namespace defaults_detail
+
 namespace {
 
 std::string lower(std::string s) {
@@ -81,8 +92,18 @@ UserDefaults& UserDefaults::global() {
 }
 
 UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
-    : domain_(std::move(domain)), searchAfter_(searchAfter) {}
-UserDefaults::~UserDefaults() = default;
+    : domain_(std::move(domain)),
+      searchAfter_(searchAfter),
+      writer_(makeSerialQueue("com.apple.cfprefs.save." + domain_)),
+      owner_(std::make_shared<Owner>()) {
+  owner_->store = this;
+}
+
+UserDefaults::~UserDefaults() {
+  // Waits for a save under way; what is still queued finds no store.
+  std::lock_guard lock(owner_->mutex);
+  owner_->store = nullptr;
+}
 
 std::string UserDefaults::filePath() const {
   return (homeDirectory() / "Library" / "Preferences" / (domain_ + ".plist")).string();
@@ -135,19 +156,62 @@ void UserDefaults::loadLocked() const {
           " runs on its defaults without saving");
 }
 
-bool UserDefaults::writeLocked() const {
-  if (fileKept_) {
-    if (!keptFileLogged_)
-      logInfo("Settings of " + domain_ + " were not saved: " + filePath() + " is left as it is");
-    keptFileLogged_ = true;
-    return false;
+void UserDefaults::changedLocked() {
+  changed_ = true;
+  if (saveQueued_) return;
+  saveQueued_ = true;
+  writer_.asyncAfter(kSaveDelaySeconds, [owner = owner_] {
+    std::lock_guard alive(owner->mutex);
+    UserDefaults* store = owner->store;
+    if (!store) return;
+    {
+      std::lock_guard lock(store->mutex_);
+      store->saveQueued_ = false;
+    }
+    store->save();
+  });
+}
+
+bool UserDefaults::save() {
+  Dictionary newest;
+  bool removeFile = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (fileKept_) {
+      if (changed_ && !keptFileLogged_) {
+        logInfo("Settings of " + domain_ + " were not saved: " + filePath() + " is left as it is");
+        keptFileLogged_ = true;
+      }
+      changed_ = false;
+      return false;
+    }
+    if (!changed_) return true;
+    changed_ = false;
+    removeFile = removed_;
+    if (!removeFile) newest = values_;
   }
+  // The file is written without the store's lock: readers and writers of the
+  // store go on meanwhile, and what they change is saved next time.
   std::string error;
-  if (!plistio::writeDictionary(filePath(), values_, error)) {
-    logInfo("Settings of " + domain_ + " could not be written: " + error);
-    return false;
+  bool saved = true;
+  if (removeFile) {
+    std::error_code ec;
+    std::filesystem::remove(filePath(), ec);
+    if (ec) {
+      error = ec.message();
+      saved = false;
+    }
+  } else {
+    saved = plistio::writeDictionary(filePath(), newest, error);
+    if (saved) ++defaults_detail::gFilesWritten;
   }
-  return true;
+  if (!saved) {
+    logInfo("Settings of " + domain_ + " could not be written: " + error);
+    // Still unsaved: the next save tries again.
+    std::lock_guard lock(mutex_);
+    changed_ = true;
+  }
+  return saved;
 }
 
 bool UserDefaults::objectExists(const std::string& key) const {
@@ -175,14 +239,18 @@ void UserDefaults::set(const std::string& key, Value value) {
   ensureLoaded();
   auto it = values_.find(key);
   if (it != values_.end() && it->second == value) return;
-  values_[key] = std::move(value);
-  writeLocked();
+  if (it != values_.end())
+    it->second = std::move(value);
+  else
+    values_.emplace(key, std::move(value));
+  removed_ = false;
+  changedLocked();
 }
 
 void UserDefaults::remove(const std::string& key) {
   std::lock_guard lock(mutex_);
   ensureLoaded();
-  if (values_.erase(key)) writeLocked();
+  if (values_.erase(key)) changedLocked();
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const {
@@ -243,21 +311,35 @@ void UserDefaults::removePersistentDomain() {
   std::lock_guard lock(mutex_);
   loaded_ = true;
   fileKept_ = false;
+  keptFileLogged_ = false;
   values_.clear();
-  std::error_code ec;
-  std::filesystem::remove(filePath(), ec);
+  removed_ = true;
+  changedLocked();
 }
 
 bool UserDefaults::synchronize() {
-  std::lock_guard lock(mutex_);
-  if (!loaded_) return true;
-  return writeLocked();
+  {
+    std::lock_guard lock(mutex_);
+    if (!loaded_) return true;
+  }
+  // On the writer, after a save under way: the file is written by one queue only.
+  bool saved = true;
+  writer_.sync([this, &saved] { saved = save(); });
+  return saved;
 }
 
 void UserDefaults::reload() {
+  {
+    std::lock_guard lock(mutex_);
+    changed_ = false;
+  }
+  // A save under way ends before the file is read again.
+  writer_.sync([] {});
   std::lock_guard lock(mutex_);
   loaded_ = false;
   values_.clear();
+  saveQueued_ = false;
+  removed_ = false;
 }
 
 }  // namespace platform

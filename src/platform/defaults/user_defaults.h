@@ -3,14 +3,23 @@
 // under the simulated home in Library/Preferences/<domain>.plist. Reads of the
 // standard defaults go on to the global domain for keys the app's domain does
 // not hold (the search list); writes and removals stay in the app's domain.
+//
+// Saved behind, as the system's store does: a write or removal takes effect in
+// the store at once and marks the domain changed; the domain's own writer (a
+// serial queue, never the caller's thread) saves its newest state a moment
+// later, so a burst of changes costs one file write. synchronize() waits for
+// the last save; a process that ends without it loses at most the changes of
+// that moment.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/dispatch.h"
 #include "platform/core/value.h"
 
 namespace platform {
@@ -49,25 +58,47 @@ class UserDefaults {
   std::vector<std::string> keys() const;
   Dictionary dictionaryRepresentation() const;
 
-  // Removes every key of this domain and its file.
+  // Removes every key of this domain; its file goes with the next save.
   void removePersistentDomain();
-  // Writes pending changes now; false when the file could not be written.
+  // Saves what is not saved yet and waits for it, and for a save under way;
+  // false when the file could not be written (or is left as it is).
   bool synchronize();
-  // Forgets what is in memory; the next access reads the file again (a restart).
+  // Forgets what is in memory, changes not saved yet included (a process that
+  // ended without saving); the next access reads the file again.
   void reload();
   // Where the domain lives on disk.
   std::string filePath() const;
 
+  // How long after the first unsaved change the writer saves.
+  static constexpr double kSaveDelaySeconds = 0.5;
+
  private:
   void ensureLoaded() const;
   void loadLocked() const;
-  bool writeLocked() const;
+  // Marks the domain changed and queues a save unless one is queued.
+  void changedLocked();
+  // The writer's work: saves the newest state when it is not saved yet.
+  bool save();
+
+  // What the writer's queued work reaches the store through: emptied by the
+  // destructor, so that work still queued then does nothing.
+  struct Owner {
+    std::mutex mutex;
+    UserDefaults* store = nullptr;
+  };
 
   std::string domain_;
   const UserDefaults* searchAfter_ = nullptr;
+  Queue writer_;
+  std::shared_ptr<Owner> owner_;
   mutable std::mutex mutex_;
   mutable bool loaded_ = false;
   mutable Dictionary values_;
+  // Changes since the last save began; a save is queued on the writer.
+  bool changed_ = false;
+  bool saveQueued_ = false;
+  // The domain was removed and nothing was stored since: the save removes the file.
+  bool removed_ = false;
   // The file could not be read and was left where it is (unreadable, not a
   // regular file, or corrupt and not movable aside): the domain runs on
   // defaults and never writes over it.

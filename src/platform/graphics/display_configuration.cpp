@@ -165,7 +165,11 @@ GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption op
   for (DisplayID id : released)
     if (std::find(placed.begin(), placed.end(), id) == placed.end())
       if (SimDisplay* d = s.find(id); d && !d->mirrorOf) s.placeRightOfDesktop(*d);
-  s.normaliseMain();
+  // What the transaction changed keeps its place; the other displays make way.
+  std::vector<DisplayID> asked;
+  for (auto& c : changes)
+    if (std::find(asked.begin(), asked.end(), c.display) == asked.end()) asked.push_back(c.display);
+  s.settleArrangement(asked);
   auto events = WindowServer::compare(before, s.snapshot());
   if (events.empty() && s.announceUnchangedConfigurations)
     for (DisplayID id : configured) events.push_back({id, 0});

@@ -18,7 +18,7 @@ GraphicsStatus setDisplayRotation(DisplayID id, std::uint32_t degrees) {
   if (d->rotation == static_cast<int>(degrees)) return GraphicsStatus::success;
   const auto before = s.snapshot();
   d->rotation = static_cast<int>(degrees);
-  s.normaliseMain();
+  s.settleArrangement({id});
   s.announce(WindowServer::compare(before, s.snapshot()), true);
   return GraphicsStatus::success;
 }

@@ -153,8 +153,9 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
     if (!s.attach(desc, "virtual display " + std::to_string(id_), error)) return false;
     s.find(id_)->virtualDevice = true;
     rearrange(s);
-    s.normaliseMain();
   }
+  // A new size (or a new display) may now overlap its neighbours.
+  s.settleArrangement({id_});
   e->online = true;
   e->hiDPI = settings.hiDPI;
   e->modes = settings.modes;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "platform/input/detail/shortcut_keys.h"
 #include "platform/input/shortcuts.h"
 #include "platform/sim/input.h"
 
@@ -124,3 +125,37 @@ int carbonModifiersForFlags(std::uint64_t flags) {
 }
 
 }  // namespace platform::sim
+
+namespace platform::detail {
+
+std::string keyDisplayName(std::uint16_t keyCode) {
+  static const std::map<std::uint16_t, std::string> names = [] {
+    std::map<std::uint16_t, std::string> m;
+    for (auto& [name, code] : sim::keyCodes()) {
+      std::string shown = name;
+      if (shown.size() == 1 || shown[0] == 'f') std::transform(shown.begin(), shown.end(), shown.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+      m[code] = shown;
+    }
+    m[36] = "\u21A9";   // Return
+    m[48] = "\u21E5";   // Tab
+    m[49] = "Space";
+    m[51] = "\u232B";   // Delete
+    m[53] = "\u238B";   // Escape
+    m[123] = "\u2190";
+    m[124] = "\u2192";
+    m[125] = "\u2193";
+    m[126] = "\u2191";
+    return m;
+  }();
+  auto it = names.find(keyCode);
+  return it == names.end() ? "Key " + std::to_string(keyCode) : it->second;
+}
+
+bool isFunctionKey(std::uint16_t keyCode) {
+  for (int n = 1; n <= 20; ++n)
+    if (sim::keyCodeForName("f" + std::to_string(n)) == keyCode) return true;
+  return false;
+}
+
+}  // namespace platform::detail

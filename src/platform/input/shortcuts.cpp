@@ -9,6 +9,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/input/detail/event_system.h"
+#include "platform/input/detail/shortcut_keys.h"
 #include "platform/sim/input.h"
 #include "platform/sim/services.h"
 
@@ -172,6 +173,8 @@ int shortcutRemoveAllCount() {
 namespace detail {
 
 std::optional<int> hotKeyEvent(int carbonKeyCode, int carbonModifiers, HotKeyPhase phase) {
+  // A recorder taking the next combination gets it, whatever is recorded.
+  if (shortcutRecorderTakesKey(carbonKeyCode, phase == HotKeyPhase::released)) return std::nullopt;
   bool matched = false;
   auto toRun = handlersFor(phase != HotKeyPhase::released, carbonKeyCode, carbonModifiers, matched);
   if (!matched) return std::nullopt;

@@ -39,7 +39,8 @@ bool plugGraphics(const machine::DisplayDescription& display, std::string& error
     s.reindex();
     return false;
   }
-  s.normaliseMain();
+  // Plugged in again, a display comes back where it was; the others make way.
+  s.settleArrangement({display.displayID});
   s.announce(WindowServer::compare(before, s.snapshot()), true);
   return true;
 }

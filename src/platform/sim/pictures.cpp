@@ -497,4 +497,63 @@ bool writeMenuPicture(const Menu& menu, const std::string& path, std::string& wh
   return paint(menu.size(), 1.0, path, why, size, [&](GraphicsContext& cx) { drawMenu(menu, cx, appearance); });
 }
 
+bool writeAlertPicture(const Alert& alert, const std::string& path, std::string& why, Size* size) {
+  constexpr double kPad = 20, kGap = 12, kButtonHeight = 24, kMinWidth = 260;
+  const AppearanceName appearance = Application::shared()->effectiveAppearance();
+  const Color label = resolveColor(NamedColor::label, appearance);
+  const Color accent = resolveColor(NamedColor::controlAccent, appearance);
+  const Font message = Font::boldSystemFont(13);
+  const Font informative = Font::systemFont(Font::smallSystemFontSize);
+  const Font buttonFont = Font::systemFont(13);
+  const Size accessory = alert.accessoryView ? alert.accessoryView->frame().size : Size{};
+  std::vector<std::string> titles;
+  for (auto& b : alert.buttons()) titles.push_back(b->title);
+  if (titles.empty()) titles.push_back("OK");
+  double buttonsWidth = 0;
+  std::vector<double> widths;
+  for (auto& t : titles) {
+    widths.push_back(std::max(80.0, std::ceil(buttonFont.sizeOf(t).width) + 24));
+    buttonsWidth += widths.back() + (widths.size() > 1 ? 8 : 0);
+  }
+  const double width = std::max({kMinWidth, accessory.width + 2 * kPad, buttonsWidth + 2 * kPad,
+                                 std::ceil(message.sizeOf(alert.messageText).width) + 2 * kPad});
+  const double messageHeight = message.lineHeight();
+  const double informativeHeight = alert.informativeText.empty() ? 0 : informative.lineHeight() + 4;
+  const double accessoryHeight = accessory.height > 0 ? accessory.height + kGap : 0;
+  const Size s{width, kPad + messageHeight + informativeHeight + kGap + accessoryHeight + kButtonHeight + kPad};
+  return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
+    cx.fillRoundedRect({{0, 0}, s}, 10, resolveColor(NamedColor::windowBackground, appearance));
+    cx.strokeRoundedRect({{0, 0}, s}, 10, Color{0, 0, 0, 0.25}, 0.5);
+    double y = s.height - kPad - messageHeight;
+    cx.drawText(alert.messageText, {(width - message.sizeOf(alert.messageText).width) / 2, y}, message, label);
+    if (!alert.informativeText.empty()) {
+      y -= informativeHeight;
+      cx.drawText(alert.informativeText, {(width - informative.sizeOf(alert.informativeText).width) / 2, y},
+                  informative, label);
+    }
+    y -= kGap;
+    if (alert.accessoryView && accessory.height > 0) {
+      y -= accessory.height;
+      const Rect f = alert.accessoryView->frame();
+      cx.saveState();
+      cx.translate((width - accessory.width) / 2 - f.origin.x, y - f.origin.y);
+      drawTree(*alert.accessoryView, cx);
+      cx.restoreState();
+      y -= kGap;
+    }
+    // The buttons right-aligned in their order, the default one on the right.
+    double x = width - kPad;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      x -= widths[i];
+      const Rect r = makeRect(x, kPad, widths[i], kButtonHeight);
+      cx.fillRoundedRect(r, 5, i == 0 ? accent : resolveColor(NamedColor::controlBackground, appearance));
+      cx.strokeRoundedRect(r, 5, Color{0, 0, 0, 0.25}, 0.5);
+      cx.drawText(titles[i], {x + (widths[i] - buttonFont.sizeOf(titles[i]).width) / 2,
+                              kPad + (kButtonHeight - buttonFont.lineHeight()) / 2},
+                  buttonFont, i == 0 ? Color::white() : label);
+      x -= 8;
+    }
+  });
+}
+
 }  // namespace platform::sim

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/graphics/display_types.h"
+#include "platform/widgets/alert.h"
 #include "platform/widgets/appearance.h"
 #include "platform/widgets/graphics_context.h"
 #include "platform/widgets/menu.h"
@@ -34,6 +35,9 @@ void drawMenu(const Menu& menu, GraphicsContext& context, AppearanceName appeara
 bool writeDesktopPicture(const std::string& path, std::string& why, Size* size = nullptr);
 bool writeWindowPicture(const Window& window, const std::string& path, std::string& why, Size* size = nullptr);
 bool writeMenuPicture(const Menu& menu, const std::string& path, std::string& why, Size* size = nullptr);
+// An alert's panel: its message and informative text, its accessory view and
+// its buttons (the first one, the default, in the accent colour).
+bool writeAlertPicture(const Alert& alert, const std::string& path, std::string& why, Size* size = nullptr);
 
 // The scale of the desktop picture: pixels per point, so the arrangement fits 1600 pixels.
 double desktopPictureScale();

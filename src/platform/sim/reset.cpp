@@ -2,6 +2,7 @@
 
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/notifications.h"
+#include "platform/defaults/detail/save_count.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/log.h"
@@ -24,8 +25,10 @@ void freshMachine(const FreshMachineOptions& options) {
   resetSystemFacts();
   setHomeDirectory(options.home);
   setFileSystemRoot(options.home / "root");
+  // What the last machine had not saved yet is dropped, never written into this home.
   UserDefaults::standard().reload();
   UserDefaults::global().reload();
+  defaults_detail::resetFilesWritten();
   detail::runResetHooks();
 }
 

@@ -70,6 +70,9 @@ struct AlertAccessoryItem {
   std::string text;      // the field's text or the button's title
   bool editable = false; // a text field the person can type into
   bool on = false;       // a checkbox's or radio button's state
+  // Where Tab leads from this control: the index of its next key view among
+  // the accessory's controls; none when it has none there.
+  std::optional<std::size_t> nextKeyView;
 };
 
 // An alert as it was shown, and how it was answered.
@@ -130,6 +133,10 @@ void setAlertResponder(AlertResponder responder);
 bool reopenApplication();
 // Reopen events handed to the application so far.
 int reopenEventsDelivered();
+
+// The alert being answered now (the innermost when one opened another), with
+// its accessory view as the person sees it; null when none is open.
+const Alert* alertOnScreen();
 
 // Every alert shown on this machine, oldest first.
 std::vector<AlertRecord> alertsShown();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/sim/widgets.h"
+#include "platform/input/shortcut_recorder.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/grid_view.h"
@@ -135,6 +136,11 @@ std::optional<std::string> describeGridItem(const View& v) {
       out += std::string(i ? "|" : " ") + (i == seg->selectedSegment() ? "*" : "") + segment.label;
     }
     return out + itemFlags(v);
+  }
+  if (auto* r = dynamic_cast<const ShortcutRecorder*>(&v)) {
+    std::string out = "recorder " + quoted(r->title) + (r->isRecording() ? " recording" : "") + " id=" + r->shortcutName();
+    if (!r->isEnabled) out += " disabled";
+    return r->isHidden() ? out + " hidden" : out;
   }
   if (auto* b = dynamic_cast<const Button*>(&v)) {
     const std::string state = b->state == ControlState::on ? "on" : b->state == ControlState::mixed ? "mixed" : "off";

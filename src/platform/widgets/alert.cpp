@@ -20,6 +20,21 @@ AlertScript& script() {
   return s;
 }
 
+// The alerts being answered, innermost last.
+std::vector<const Alert*>& alertsOnScreen() {
+  static std::vector<const Alert*> open;
+  return open;
+}
+
+// Keeps an alert listed as on screen while its answer is awaited.
+class OnScreen {
+ public:
+  explicit OnScreen(const Alert* alert) { alertsOnScreen().push_back(alert); }
+  ~OnScreen() { alertsOnScreen().pop_back(); }
+  OnScreen(const OnScreen&) = delete;
+  OnScreen& operator=(const OnScreen&) = delete;
+};
+
 const char* styleName(AlertStyle s) {
   switch (s) {
     case AlertStyle::warning: return "warning";
@@ -97,12 +112,18 @@ int Alert::runModal() {
     }
     record.accessory.push_back(std::move(item));
   }
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    auto next = controls[i].first->nextKeyView.lock();
+    for (std::size_t j = 0; next && j < controls.size(); ++j)
+      if (controls[j].first == next) record.accessory[i].nextKeyView = j;
+  }
   record.showsSuppressionButton = showsSuppressionButton;
   record.suppressionTitle = showsSuppressionButton ? suppression_->title : "";
 
   // The modal loop is a run loop nested in the caller's main-queue work: while
   // the person takes their time, main-queue work that falls due still runs.
   detail::NestedMainLoopScope modalLoop;
+  OnScreen onScreen(this);
 
   auto [answer, responder] = script().next();
   record.scripted = answer.has_value();
@@ -172,6 +193,8 @@ void setAlertResponder(AlertResponder responder) { script().setResponder(std::mo
 
 std::vector<AlertRecord> alertsShown() { return script().shown(); }
 
+const Alert* alertOnScreen() { return alertsOnScreen().empty() ? nullptr : alertsOnScreen().back(); }
+
 std::string describeAlert(const AlertRecord& a) {
   std::string out = std::string("alert (") + styleName(a.style) + "): " + a.messageText + "\n";
   if (!a.informativeText.empty()) out += "  informative: " + a.informativeText + "\n";
@@ -181,7 +204,8 @@ std::string describeAlert(const AlertRecord& a) {
     auto& item = a.accessory[i];
     out += "  accessory " + std::to_string(i) + " " + item.kind + (item.identifier ? " id=" + *item.identifier : "") +
            ": " + item.text + (item.kind == "checkbox" || item.kind == "radio" ? (item.on ? " [on]" : " [off]") : "") +
-           (item.editable ? " (editable)" : "") + "\n";
+           (item.editable ? " (editable)" : "") +
+           (item.nextKeyView ? " next=" + std::to_string(*item.nextKeyView) : "") + "\n";
   }
   if (a.showsSuppressionButton) out += "  suppression checkbox: " + a.suppressionTitle + "\n";
   return out;

@@ -161,6 +161,9 @@ bool Slider::endDrag() {
 }
 
 void Slider::slide(double value) {
+  // The drag's action may take the slider out of its window (a menu rebuilt):
+  // it lives until the button is up.
+  auto keep = weak_from_this().lock();
   if (!beginDrag()) return;
   dragTo(value);
   endDrag();

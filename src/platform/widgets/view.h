@@ -67,6 +67,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   std::string toolTip;
   // Filters over what lies behind the view (backgroundFilters), kept as data.
   std::vector<ImageFilter> backgroundFilters;
+  // The view that takes the keyboard focus when the person presses Tab in
+  // this one (AppKit's key-view loop); none when unset.
+  std::weak_ptr<View> nextKeyView;
   std::uint64_t autoresizingMask = 0;
   bool translatesAutoresizingMaskIntoConstraints = true;
 

@@ -1,7 +1,6 @@
-// Stand-in record of what the keyboard and the menus ask of the stream windows
-// and of the delegate's virtual-display actions until they are built: every
-// call with its device and its arguments, in order, so that its effect can be
-// inspected.
+// Stand-in record of what the menus ask of the delegate's virtual-display
+// actions until they are built: every call with its device and its arguments,
+// in order, so that its effect can be inspected.
 #pragma once
 
 #include <string>
@@ -10,7 +9,7 @@
 namespace orvane {
 
 struct VirtualCall {
-  std::string operation;  // "updateFullScreenStream", "createDummy:", ...
+  std::string operation;  // "createDummy:", "renameDummy:", ...
   std::string prefsId;    // the device's prefsId
   std::string arguments;  // the arguments as "name value" pairs separated by spaces; empty for none
 };

@@ -13,8 +13,7 @@
 namespace orvane {
 namespace {
 
-constexpr std::array<std::string_view, 22> kSelectors{
-    "setPipWindowPartial:",
+constexpr std::array<std::string_view, 21> kSelectors{
     "connectDisconnectDummy:", "associateDummy:", "allowMultipleAssociatedDisplays:",
     "disassociateDummyAllDisplays:", "isDisableEnforceAssociatedConnect:", "isEnforceAssociatedMirror:",
     "isActivateFullScreenStream:", "isFollowAssociatedOrientation:", "cycleReconnectDummy:", "renameDummy:",

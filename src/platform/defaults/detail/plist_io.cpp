@@ -81,9 +81,11 @@ bool xmlWithinDepth(const std::string& text, std::size_t limit) {
 
 // Checks the object graph of a binary property list before the parser walks it:
 // every offset and reference inside the file, no container that contains
-// itself, and no path from the top object through more than `limit` nested
-// containers. Walked without recursion; each object once.
-bool binaryWellFormed(const std::string& b, std::size_t limit, std::string& error) {
+// itself, no path from the top object through more than `limit` nested
+// containers, and no more than `maxObjects` objects once every reference is
+// followed (the parser copies a shared object for each reference to it).
+// Walked without recursion; each object once.
+bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t maxObjects, std::string& error) {
   auto byte = [&](std::uint64_t at) { return static_cast<std::uint8_t>(b[static_cast<std::size_t>(at)]); };
   auto number = [&](std::uint64_t at, unsigned size) {
     std::uint64_t v = 0;
@@ -153,18 +155,30 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::string& erro
     return true;
   };
 
-  // Depth-first over the containers, keeping the height of each finished one
-  // so that a container reached again along a longer path is still measured.
+  // Depth-first over the containers, keeping the height and the expanded size
+  // of each finished one, so that a container reached again along a longer
+  // path is still measured and counted again in full.
   enum : std::uint8_t { unseen, open, done };
   std::vector<std::uint8_t> state(static_cast<std::size_t>(count), unseen);
   std::vector<std::uint32_t> height(static_cast<std::size_t>(count), 0);
+  std::vector<std::uint64_t> expanded(static_cast<std::size_t>(count), 1);
   struct Frame {
     std::uint64_t object;
     std::vector<std::uint64_t> children;
     std::size_t next = 0;
     std::uint32_t tallest = 0;
+    std::uint64_t objects = 1;  // itself and what it expands to so far
   };
   const std::string tooDeep = "nested more than " + std::to_string(limit) + " levels deep";
+  const std::string tooMany = "expands to more than " + std::to_string(maxObjects) + " objects";
+  // A container's count grows into every container above it, so the first
+  // one beyond the bound already settles it; the sum never overflows.
+  auto addObjects = [&](Frame& f, std::uint64_t n) {
+    f.objects += n;
+    if (f.objects <= maxObjects) return true;
+    error = tooMany;
+    return false;
+  };
   std::vector<Frame> path;
   if (!load(top)) return false;
   if (!container) {
@@ -177,10 +191,15 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::string& erro
     Frame& f = path.back();
     if (f.next == f.children.size()) {
       const std::uint32_t h = f.tallest + 1;
+      const std::uint64_t objects = f.objects;
       height[f.object] = h;
+      expanded[f.object] = objects;
       state[f.object] = done;
       path.pop_back();
-      if (!path.empty()) path.back().tallest = std::max(path.back().tallest, h);
+      if (!path.empty()) {
+        path.back().tallest = std::max(path.back().tallest, h);
+        if (!addObjects(path.back(), objects)) return false;
+      }
       continue;
     }
     const std::uint64_t child = f.children[f.next++];
@@ -194,11 +213,15 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::string& erro
         return false;
       }
       f.tallest = std::max(f.tallest, height[child]);
+      if (!addObjects(f, expanded[child])) return false;
       continue;
     }
     if (!load(child)) return false;
-    state[child] = done;  // height 0 unless it is a container
-    if (!container) continue;
+    state[child] = done;  // height 0 and one object unless it is a container
+    if (!container) {
+      if (!addObjects(f, 1)) return false;
+      continue;
+    }
     if (path.size() + 1 > limit) {
       error = tooDeep;
       return false;
@@ -239,8 +262,15 @@ std::string validUtf8(const char* p, std::size_t n) {
   return out;
 }
 
-std::optional<Value> fromNode(plist_t node, std::size_t depth) {
+// The value of a parsed node. `budget` is how many more objects may be made;
+// none (and `tooMany` set) once it runs out.
+std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& budget, bool& tooMany) {
   if (depth > kMaxNestingDepth) return std::nullopt;
+  if (budget == 0) {
+    tooMany = true;
+    return std::nullopt;
+  }
+  --budget;
   switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
       uint8_t b = 0;
@@ -276,7 +306,10 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth) {
       Array a;
       uint32_t n = plist_array_get_size(node);
       for (uint32_t i = 0; i < n; ++i)
-        if (auto item = fromNode(plist_array_get_item(node, i), depth + 1)) a.push_back(std::move(*item));
+        if (auto item = fromNode(plist_array_get_item(node, i), depth + 1, budget, tooMany))
+          a.push_back(std::move(*item));
+        else if (tooMany)
+          return std::nullopt;
       return Value(std::move(a));
     }
     case PLIST_DICT: {
@@ -291,8 +324,18 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth) {
           free(key);
           break;
         }
-        if (auto v = fromNode(item, depth + 1)) dict.emplace(validUtf8(key ? key : "", key ? std::strlen(key) : 0), std::move(*v));
+        // The key is an object of the file as well.
+        std::optional<Value> v;
+        if (budget == 0)
+          tooMany = true;
+        else
+          v = fromNode(item, depth + 1, --budget, tooMany);
+        if (v) dict.emplace(validUtf8(key ? key : "", key ? std::strlen(key) : 0), std::move(*v));
         free(key);
+        if (tooMany) {
+          free(it);
+          return std::nullopt;
+        }
       }
       free(it);
       return Value(std::move(dict));
@@ -300,6 +343,10 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth) {
     default:
       return std::nullopt;
   }
+}
+
+std::string tooLarge(std::uint64_t maxFileBytes) {
+  return "larger than " + std::to_string(maxFileBytes) + " bytes";
 }
 
 }  // namespace
@@ -326,18 +373,18 @@ std::string toXML(const Dictionary& dict) {
   return out;
 }
 
-std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error) {
+std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits) {
   if (bytes.empty()) {
     error = "empty file";
     return std::nullopt;
   }
-  if (bytes.size() > 0xFFFFFFFFu) {
-    error = "too large for a property list";
+  if (bytes.size() > limits.maxFileBytes || bytes.size() > 0xFFFFFFFFu) {
+    error = tooLarge(limits.maxFileBytes);
     return std::nullopt;
   }
   plist_t root = nullptr;
   if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-    if (!binaryWellFormed(bytes, kMaxNestingDepth, error)) return std::nullopt;
+    if (!binaryWellFormed(bytes, kMaxNestingDepth, limits.maxObjects, error)) return std::nullopt;
     plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   } else if (bytes.find("<plist") != std::string::npos) {
     if (!xmlWithinDepth(bytes, kMaxNestingDepth)) {
@@ -352,8 +399,14 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
   }
   std::optional<Dictionary> out;
   if (plist_get_node_type(root) == PLIST_DICT) {
-    if (auto v = fromNode(root, 1)) out = *v->asDictionary();
-    else error = "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep";
+    std::uint64_t budget = limits.maxObjects;
+    bool tooMany = false;
+    if (auto v = fromNode(root, 1, budget, tooMany))
+      out = *v->asDictionary();
+    else if (tooMany)
+      error = "expands to more than " + std::to_string(limits.maxObjects) + " objects";
+    else
+      error = "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep";
   } else {
     error = "the root is not a dictionary";
   }
@@ -361,7 +414,8 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
   return out;
 }
 
-std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure) {
+std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
+                                         const ReadLimits& limits) {
   // Opened without blocking, so that a FIFO in its place cannot hold the
   // caller; only a regular file (or a link to one) is read.
   failure = ReadFailure::none;
@@ -379,12 +433,21 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
     failure = ReadFailure::notRegularFile;
     return std::nullopt;
   }
+  // Refused before a byte is read: a huge file costs neither the time nor the memory.
+  if (static_cast<std::uint64_t>(info.st_size) > limits.maxFileBytes) {
+    ::close(fd);
+    error = tooLarge(limits.maxFileBytes);
+    failure = ReadFailure::corrupt;
+    return std::nullopt;
+  }
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   while (true) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) {
       bytes.append(buffer, static_cast<std::size_t>(n));
+      if (bytes.size() > limits.maxFileBytes) break;  // grew while read: fromBytes refuses it
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
@@ -395,7 +458,7 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
     }
   }
   ::close(fd);
-  auto dict = fromBytes(bytes, error);
+  auto dict = fromBytes(bytes, error, limits);
   if (!dict) failure = ReadFailure::corrupt;
   return dict;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,9 +10,22 @@
 
 namespace platform::plistio {
 
-// Lists and dictionaries nest at most this deep in a property list that is read;
-// deeper ones are refused as corrupt before anything walks them.
+// The bounds of a property list that is read, far above any real settings or
+// override file. A file beyond one is refused as corrupt before it is parsed.
+// Lists and dictionaries nest at most this deep.
 inline constexpr std::size_t kMaxNestingDepth = 64;
+// A file holds at most this many bytes; a larger one is not even read.
+inline constexpr std::uint64_t kMaxFileBytes = 32ull << 20;
+// Reading gives at most this many objects (keys, values, lists and
+// dictionaries), counting an object as often as it is referred to: a binary
+// file whose containers share their contents can name far more than it holds.
+inline constexpr std::uint64_t kMaxObjects = 1'000'000;
+
+// The bounds a read applies (tests may narrow them).
+struct ReadLimits {
+  std::uint64_t maxFileBytes = kMaxFileBytes;
+  std::uint64_t maxObjects = kMaxObjects;
+};
 
 // Why a file gave no dictionary.
 enum class ReadFailure {
@@ -24,7 +38,8 @@ enum class ReadFailure {
 
 // Reads a property list whose root is a dictionary; empty with `error` and
 // `failure` set otherwise.
-std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure);
+std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
+                                         const ReadLimits& limits = {});
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error);
 // Writes atomically: a temporary file beside it, then a rename.
 bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error);
@@ -33,6 +48,6 @@ std::string toBinary(const Dictionary& dict);
 // Serialises to XML property-list text.
 std::string toXML(const Dictionary& dict);
 // Parses binary or XML property-list bytes whose root is a dictionary.
-std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error);
+std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits = {});
 
 }  // namespace platform::plistio

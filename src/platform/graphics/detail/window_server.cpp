@@ -280,7 +280,7 @@ void WindowServer::detach(DisplayID id) {
   for (DisplayID r : released)
     if (auto* other = find(r)) placeRightOfDesktop(*other);
   std::erase_if(brightnessObservers, [&](auto& entry) { return entry.first.first == id; });
-  normaliseMain();
+  settleArrangement();
   // The display's running streams end: each is sent its stopped call, and
   // stays running in the record until its owner stops it.
   for (auto& e : streams) {
@@ -352,6 +352,146 @@ void WindowServer::normaliseMain() {
     }
   }
   mainID = chosen->id;
+}
+
+namespace {
+
+// Whether `a` and `b` touch: their borders meet, along an edge or at a corner.
+bool touch(const Rect& a, const Rect& b) {
+  return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+}
+
+// The places where `r` (of its size) touches `p` on one of its four sides,
+// each as near to where `r` is as that side allows.
+std::vector<Point> placesBeside(const Rect& r, const Rect& p) {
+  const double y = std::clamp(r.minY(), p.minY() - r.size.height, p.maxY());
+  const double x = std::clamp(r.minX(), p.minX() - r.size.width, p.maxX());
+  return {{p.maxX(), y}, {p.minX() - r.size.width, y}, {x, p.maxY()}, {x, p.minY() - r.size.height}};
+}
+
+}  // namespace
+
+void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
+  normaliseMain();
+  SimDisplay* main = find(mainID);
+  if (!main) return;
+  // The displays with a picture of their own (a mirror target shows at its
+  // source's place): the main display, the displays asked for in order, then
+  // the others nearest the main display first.
+  std::vector<SimDisplay*> shown;
+  for (auto& d : displays)
+    if (&d != main && d.enabled && !d.mirrorOf && !bounds(d).isEmpty()) shown.push_back(&d);
+  const Rect home = bounds(*main);
+  auto priority = [&](const SimDisplay* d) {
+    auto it = std::find(asked.begin(), asked.end(), d->id);
+    const Rect r = bounds(*d);
+    const double dx = std::max({0.0, home.minX() - r.maxX(), r.minX() - home.maxX()});
+    const double dy = std::max({0.0, home.minY() - r.maxY(), r.minY() - home.maxY()});
+    return std::make_pair(static_cast<std::size_t>(it - asked.begin()), dx * dx + dy * dy);
+  };
+  std::stable_sort(shown.begin(), shown.end(),
+                   [&](const SimDisplay* a, const SimDisplay* b) { return priority(a) < priority(b); });
+  shown.insert(shown.begin(), main);
+  auto moveBy = [](SimDisplay& d, double dx, double dy) {
+    d.originX += static_cast<std::int32_t>(dx);
+    d.originY += static_cast<std::int32_t>(dy);
+  };
+  auto squared = [](double dx, double dy) { return dx * dx + dy * dy; };
+
+  // Overlaps first: in that order a display keeps its place unless it overlaps
+  // one before it, and then moves to the nearest free place beside those.
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    const Rect r = bounds(*shown[i]);
+    std::vector<Rect> before;
+    for (std::size_t j = 0; j < i; ++j) before.push_back(bounds(*shown[j]));
+    auto fits = [&](const Rect& c) {
+      return std::none_of(before.begin(), before.end(), [&](const Rect& b) { return b.intersects(c); });
+    };
+    if (fits(r)) continue;
+    std::optional<Point> best;
+    for (const Rect& b : before)
+      for (const Point& p : placesBeside(r, b))
+        if (fits(makeRect(p.x, p.y, r.size.width, r.size.height)) &&
+            (!best || squared(p.x - r.minX(), p.y - r.minY()) < squared(best->x - r.minX(), best->y - r.minY())))
+          best = p;
+    if (!best) {
+      // Right of the display that reaches furthest right, tops aligned: nothing lies beyond it.
+      const Rect* right = &before.front();
+      for (const Rect& b : before)
+        if (b.maxX() > right->maxX()) right = &b;
+      best = Point{right->maxX(), right->minY()};
+    }
+    moveBy(*shown[i], best->x - r.minX(), best->y - r.minY());
+  }
+
+  // Then the gaps: a group of displays that touch one another but none of
+  // those that reach the main display slides, as a whole, the shortest way
+  // that makes it touch them without overlapping anything.
+  for (std::size_t round = 0; round < shown.size(); ++round) {
+    auto groupOf = [&](std::size_t first, const std::vector<bool>& excluded) {
+      std::vector<bool> in(shown.size(), false);
+      std::vector<std::size_t> next = {first};
+      in[first] = true;
+      while (!next.empty()) {
+        const std::size_t k = next.back();
+        next.pop_back();
+        for (std::size_t j = 0; j < shown.size(); ++j)
+          if (!in[j] && !excluded[j] && touch(bounds(*shown[k]), bounds(*shown[j]))) {
+            in[j] = true;
+            next.push_back(j);
+          }
+      }
+      return in;
+    };
+    const std::vector<bool> joined = groupOf(0, std::vector<bool>(shown.size(), false));
+    if (std::all_of(joined.begin(), joined.end(), [](bool b) { return b; })) return;
+
+    std::optional<std::pair<std::vector<bool>, Point>> best;  // a group and how far it slides
+    std::vector<bool> seen = joined;
+    for (std::size_t first = 0; first < shown.size(); ++first) {
+      if (seen[first]) continue;
+      const std::vector<bool> group = groupOf(first, joined);
+      for (std::size_t j = 0; j < shown.size(); ++j) seen[j] = seen[j] || group[j];
+      for (std::size_t a = 0; a < shown.size(); ++a) {
+        if (!group[a]) continue;
+        const Rect ra = bounds(*shown[a]);
+        for (std::size_t b = 0; b < shown.size(); ++b) {
+          if (!joined[b]) continue;
+          for (const Point& p : placesBeside(ra, bounds(*shown[b]))) {
+            const Point shift{p.x - ra.minX(), p.y - ra.minY()};
+            if (best && squared(shift.x, shift.y) >= squared(best->second.x, best->second.y)) continue;
+            bool free = true;
+            for (std::size_t g = 0; g < shown.size() && free; ++g) {
+              if (!group[g]) continue;
+              Rect moved = bounds(*shown[g]);
+              moved.origin.x += shift.x;
+              moved.origin.y += shift.y;
+              for (std::size_t o = 0; o < shown.size() && free; ++o)
+                free = group[o] || !bounds(*shown[o]).intersects(moved);
+            }
+            if (free) best = std::make_pair(group, shift);
+          }
+        }
+      }
+    }
+    if (!best) {
+      // Nothing slides freely: every display not joined yet slides together,
+      // so that the leftmost of them sits right of the joined display that
+      // reaches furthest right, tops aligned. Moved as one, they overlap
+      // nothing; the others of them join in the rounds that follow.
+      std::vector<bool> apart(shown.size());
+      std::size_t right = 0, left = 0;
+      for (std::size_t j = 0; j < shown.size(); ++j) {
+        apart[j] = !joined[j];
+        if (joined[j] && bounds(*shown[j]).maxX() > bounds(*shown[right]).maxX()) right = j;
+        if (!joined[j] && (joined[left] || bounds(*shown[j]).minX() < bounds(*shown[left]).minX())) left = j;
+      }
+      best = std::make_pair(apart, Point{bounds(*shown[right]).maxX() - bounds(*shown[left]).minX(),
+                                         bounds(*shown[right]).minY() - bounds(*shown[left]).minY()});
+    }
+    for (std::size_t g = 0; g < shown.size(); ++g)
+      if (best->first[g]) moveBy(*shown[g], best->second.x, best->second.y);
+  }
 }
 
 void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vector<DisplayID>& released) {

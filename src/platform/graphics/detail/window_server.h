@@ -224,6 +224,14 @@ class WindowServer {
   void placeRightOfDesktop(SimDisplay& d);
   // Chooses the main display (the one at (0, 0), else the old one moved there).
   void normaliseMain();
+  // After a configuration or a hot plug, as the real window server does:
+  // chooses the main display, then moves displays so that no two that show a
+  // picture of their own overlap and each touches the rest (along an edge or
+  // at a corner). The main display stays put; the displays in `asked` (just
+  // changed, or plugged in where they were) keep their place when they can
+  // and the others make way; a display that must move goes to the nearest
+  // place that fits.
+  void settleArrangement(const std::vector<DisplayID>& asked = {});
   // Makes `display` mirror `source` (kNoDisplay: stop); notes displays that
   // left a mirror set in `released`.
   void applyMirror(SimDisplay& display, DisplayID source, std::vector<DisplayID>& released);
