@@ -86,6 +86,12 @@ std::size_t removeDevices(const std::function<bool(const Device&)>& match) {
   return removed.size();
 }
 
+std::shared_ptr<Device> deviceWithTagNumber(std::int64_t tagNumber) {
+  for (auto& device : devices())
+    if (device && device->tagNumber == tagNumber) return device;
+  return nullptr;
+}
+
 bool removeDevice(const Device* device) {
   return removeDevices([device](const Device& d) { return &d == device; }) > 0;
 }

@@ -79,6 +79,9 @@ inline constexpr std::int64_t kMaxDeviceTagNumber = (std::int64_t{1} << 24) - 1;
 // Every device, in the order of creation. The list owns its devices.
 std::vector<std::shared_ptr<Device>>& devices();
 
+// The first device of the list with this tag number; null when none has it.
+std::shared_ptr<Device> deviceWithTagNumber(std::int64_t tagNumber);
+
 // The last tag number handed out (0 before the first).
 std::int64_t deviceTagCounter();
 

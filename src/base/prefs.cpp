@@ -1,25 +1,14 @@
 #include "base/prefs.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "base/class_text.h"
 #include "base/log.h"
+#include "base/number_text.h"
 #include "base/system_queries.h"
 
 namespace orvane {
 namespace {
-
-// The bundle's build number when it is plain decimal text ("12800"); an
-// optional sign is accepted, anything else ("12800b", "", " 12") is not.
-std::optional<std::int64_t> decimalInteger(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 bool contains(const std::vector<PrefKey>& keys, PrefKey key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -73,6 +62,7 @@ void applyFirstLaunchDefaults() {
     store.set(prefsKey(PrefKey::isDisplayConnectionManagement), true);
     log("Enabling display connection management as default");
   }
+  // The build number when it is plain decimal text ("12800"; not "12800b", "" or " 12").
   auto build = decimalInteger(infoPlistString("CFBundleVersion"));
   store.set(prefsKey(PrefKey::buildNumber), build.value_or(1));
   applyMenuLevelDefaults(false);

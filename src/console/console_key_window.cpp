@@ -6,6 +6,7 @@
 #include "platform/sim/widgets.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/grid_view.h"
+#include "platform/widgets/stack_view.h"
 #include "platform/widgets/text_field.h"
 
 namespace orvane::console {
@@ -20,7 +21,20 @@ void collect(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<Cont
   for (auto& sub : view->subviews()) collect(sub, out);
 }
 
-// The labels of the grid row that holds `control` (its own cell's excepted).
+// The labels beside `control` in the stack view that holds it directly (an
+// image button over its title).
+std::vector<std::string> stackLabels(const Control& control) {
+  std::vector<std::string> labels;
+  auto stack = std::dynamic_pointer_cast<platform::StackView>(control.superview());
+  if (!stack) return labels;
+  for (auto& view : stack->arrangedSubviews())
+    if (auto label = std::dynamic_pointer_cast<platform::TextField>(view); label && !label->isEditable)
+      labels.push_back(label->stringValue);
+  return labels;
+}
+
+// The labels of the grid row that holds `control` (its own cell's excepted),
+// or of its stack view.
 std::vector<std::string> rowLabels(const Control& control) {
   auto cellView = std::const_pointer_cast<View>(control.shared_from_this());
   std::shared_ptr<platform::GridView> grid;
@@ -30,7 +44,7 @@ std::vector<std::string> rowLabels(const Control& control) {
     cellView = parent;
   }
   std::vector<std::string> labels;
-  if (!grid) return labels;
+  if (!grid) return stackLabels(control);
   auto cell = grid->cellFor(cellView);
   if (!cell) return labels;
   for (std::size_t c = 0; c < grid->numberOfColumns(); ++c) {
@@ -66,6 +80,10 @@ std::shared_ptr<Control> findInWindow(const platform::Window& window, const std:
         return false;
       },
       [&](const Control& c) { return c.action && *c.action == name; },
+      [&](const Control& c) {
+        auto* button = dynamic_cast<const platform::Button*>(&c);
+        return button && button->image && button->image->name == name;
+      },
   };
   for (auto& names : ways) {
     std::vector<std::shared_ptr<Control>> found;

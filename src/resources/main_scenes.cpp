@@ -64,7 +64,17 @@ void registerMainScenes() {
     return view;
   });
   registerPane<DisplaysViewController>("displays", [](DisplaysViewController& pane) {
-    return scrollingPane(pane, GUI::displaysPaneMinWidth, kPaneHeight);
+    // The device strip above the grid's scroll view.
+    const double strip = DisplaysViewController::kStripHeight;
+    auto view = scrollingPane(pane, GUI::displaysPaneMinWidth, kPaneHeight);
+    view->setFrameSize({GUI::displaysPaneMinWidth, kPaneHeight + strip});
+    auto selector = std::make_shared<platform::ScrollView>(makeRect(0, kPaneHeight, GUI::displaysPaneMinWidth, strip));
+    auto document = std::make_shared<platform::View>(makeRect(0, 0, GUI::displaysPaneMinWidth, strip));
+    selector->setDocumentView(document);
+    view->addSubview(selector);
+    pane.deviceSelectorScrollerView = selector;
+    pane.deviceSelectorScrolledView = document;
+    return view;
   });
   registerPane<AppMenuViewController>("appMenu", [](AppMenuViewController& pane) {
     return scrollingPane(pane, GUI::paneDocumentWidth, kPaneHeight);

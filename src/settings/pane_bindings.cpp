@@ -53,10 +53,7 @@ std::optional<std::string> senderIdentifier(const platform::Object* sender) {
 std::shared_ptr<Device> senderDevice(const platform::Object* sender) {
   const auto* view = senderView(sender);
   if (!view) return nullptr;
-  const std::int64_t tag = tagDevice(view->tag);
-  for (auto& device : devices())
-    if (device && device->tagNumber == tag) return device;
-  return nullptr;
+  return deviceWithTagNumber(tagDevice(view->tag));
 }
 
 std::string deviceKey(std::string_view identifier, const Device& device) {

@@ -62,7 +62,13 @@ void PaneViewController::finishRebuild(PaneGrid& build, double minimumHeight) {
 
 double addButtonRow(platform::GridView& grid, const std::shared_ptr<platform::Button>& button, double rowHeight,
                     double bottomPadding, platform::GridCellPlacement yPlacement) {
-  auto row = grid.addRow({std::make_shared<platform::View>(), button});
+  return addButtonRow(grid, std::make_shared<platform::View>(), button, rowHeight, bottomPadding, yPlacement);
+}
+
+double addButtonRow(platform::GridView& grid, const std::shared_ptr<platform::View>& first,
+                    const std::shared_ptr<platform::Button>& button, double rowHeight, double bottomPadding,
+                    platform::GridCellPlacement yPlacement) {
+  auto row = grid.addRow({first, button});
   row->height = rowHeight;
   row->bottomPadding = bottomPadding;
   row->yPlacement = yPlacement;

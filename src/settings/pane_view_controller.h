@@ -99,6 +99,10 @@ class PaneViewController : public platform::ViewController, public platform::Set
 double addButtonRow(platform::GridView& grid, const std::shared_ptr<platform::Button>& button, double rowHeight,
                     double bottomPadding = 0,
                     platform::GridCellPlacement yPlacement = platform::GridCellPlacement::inherited);
+// The same after `first` (a label) in the first cell.
+double addButtonRow(platform::GridView& grid, const std::shared_ptr<platform::View>& first,
+                    const std::shared_ptr<platform::Button>& button, double rowHeight, double bottomPadding = 0,
+                    platform::GridCellPlacement yPlacement = platform::GridCellPlacement::inherited);
 
 // The panes' separator: a line in the system separator colour with 6 points above and below.
 double addPaneSeparator(platform::GridView& grid);

@@ -33,13 +33,6 @@ platform::Color systemColor(platform::NamedColor name) {
   return platform::resolveColor(name, platform::Application::shared()->effectiveAppearance());
 }
 
-// The device whose tag number is `tag`; null when none.
-std::shared_ptr<Device> deviceWithTag(std::int64_t tag) {
-  for (auto& device : devices())
-    if (device && device->tagNumber == tag) return device;
-  return nullptr;
-}
-
 // A label-and-control row: the control merged over the control columns.
 double addControlRow(platform::GridView& grid, const std::shared_ptr<platform::View>& label,
                      const std::shared_ptr<platform::View>& control, double height, double bottomPadding) {
@@ -163,7 +156,7 @@ double addCheckboxRow(platform::GridView& grid, const CheckboxRowParams& p) {
   } else if (p.key) {
     if (p.global || p.noTag) {
       on = prefs().boolForKey(prefsKey(*p.key, p.item)) != p.inverted;
-    } else if (auto device = deviceWithTag(p.tag)) {
+    } else if (auto device = deviceWithTagNumber(p.tag)) {
       on = device->prefsBool(*p.key, p.item) != p.inverted;
     }
     // A per-device setting of a device that is not there stays off.

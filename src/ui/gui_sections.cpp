@@ -24,10 +24,9 @@ platform::Color systemColor(platform::NamedColor name) {
 
 bool isExpanded(const DisclosureRowParams& p) {
   if (p.global || p.noTag) return prefs().boolForKey(prefsKey(p.key, p.item)) != p.inverted;
-  for (auto& device : devices())
-    if (device && device->tagNumber == p.tag) return device->prefsBool(p.key, p.item) != p.inverted;
   // The section of a device that is not there stays collapsed.
-  return false;
+  auto device = deviceWithTagNumber(p.tag);
+  return device && device->prefsBool(p.key, p.item) != p.inverted;
 }
 
 // A row of `view` merged from column 0 over all columns but the last.

@@ -2,6 +2,10 @@
 // switching panes, working its controls by identifier, title, row label or
 // action, closing it with Command-W, and its picture.
 #include "console_fixture.h"
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/paths.h"
 #include "platform/sim/widgets.h"
 
 namespace orvane_test {
@@ -91,6 +95,42 @@ TEST_F(SettingsCommands, APictureOfTheWindowShowsThePanesWholeDocument) {
   const int height = std::stoi(lines[0].substr(lines[0].rfind('x') + 1));
   EXPECT_GT(height, 624 + 200);
   EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(SettingsCommands, TheDisplaysPaneReadsAndExportsADisplaysEDID) {
+  auto shown = step("settings Displays");
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(shown[1], "strip content=124,0,580,78 document=828 scrolled=0");
+  EXPECT_EQ(shown[2].rfind("entry 0 x=44 marked | button \"\" image=laptopcomputer tag=1 action=selectDevice: ; text", 0),
+            0u)
+      << shown[2];
+  EXPECT_EQ(startingWith(shown, "entry ").size(), 4u);
+
+  EXPECT_TRUE(step("press \"Norvik 27Q\"").empty());  // the entry's title
+  EXPECT_TRUE(step("press \"Retrieve display EDID (Extended Display Identification Data)\"").empty());
+  EXPECT_TRUE(step("press \"Retrieve EDID Data\"").empty());
+  EXPECT_TRUE(step("choose displayEDIDFormat \"Show data in HEX editor style\"").empty());
+  shown = step("settings Displays");
+  const auto data = startingWith(shown, "row 8 \"EDID data:\" | text ");
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_NE(data[0].find("\\n00 | 00 FF FF FF  FF FF FF 00  3A 56 27 41"), std::string::npos) << data[0];
+
+  // The save panel is answered with a path; the file holds the EDID's 128 bytes.
+  const std::string path = "/Users/Shared/norvik.bin";
+  const auto before = output().size();
+  EXPECT_EQ(runScript("press \"Export EDID Binary...\"\nanswer 1 " + path + "\nanswer 1\n", true), 0);
+  const auto all = output();
+  const std::vector<std::string> alerts(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  EXPECT_EQ(alerts, (std::vector<std::string>{
+                        "alert \"savePanel \\\"Select export location!\\\" label \\\"EDID file name\\\" name "
+                        "\\\"Norvik 27Q_EDID.bin\\\"\" \"\" buttons: \"OK\" \"Cancel\" fields: path=\"\"",
+                        "alert \"Export successful\" \"The EDID data file was created in the selected folder.\" "
+                        "buttons: \"OK\""}));
+  std::ifstream in(platform::hostPath(path), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 128u);
+  EXPECT_EQ(bytes.substr(0, 12), std::string("\x00\xFF\xFF\xFF\xFF\xFF\xFF\x00\x3A\x56\x27\x41", 12));
+  EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 0xCA);
 }
 
 TEST_F(SettingsCommands, ARecorderTakesTheNextKeyAndTheResetForgetsIt) {

@@ -1,13 +1,17 @@
-// Foundation's strict Base64 decoding, the standard date description and the
-// XML property-list writer, as the override files use them.
+// Foundation's strict Base64 decoding, the standard date description, the
+// XML property-list writer as the override files use them, and files read
+// and written whole with their fault switches.
 #include <gtest/gtest.h>
 
 #include "platform/core/base64.h"
+#include "platform/core/data_file.h"
 #include "platform/core/date_description.h"
 #include "platform/core/property_list_file.h"
+#include <filesystem>
 #include <fstream>
 
 #include "platform/core/paths.h"
+#include "platform/sim/files.h"
 #include "platform/system/temporary_files.h"
 #include "support/fresh_machine.h"
 
@@ -63,6 +67,40 @@ TEST_F(PropertyListFile, WritesXMLThatReadsBackWithItsTypes) {
   EXPECT_NE(text.find("<integer>42</integer>"), std::string::npos);
   EXPECT_NE(text.find("<true/>"), std::string::npos);
   EXPECT_EQ(platform::dictionaryFromFile(path), dict);
+}
+
+class DataFile : public orvane_test::FreshMachine {};
+
+TEST_F(DataFile, WholeFilesAndTheirFaults) {
+  using platform::WriteMode;
+  const std::string path = platform::temporaryDirectory() + "bytes.bin";
+  const Data first{0x00, 0xFF, 0x0A, 0x0D};
+  const Data second{1, 2, 3};
+  EXPECT_FALSE(platform::dataFromFile(path));
+  ASSERT_TRUE(platform::writeDataToFile(first, path, WriteMode::direct));
+  EXPECT_EQ(platform::dataFromFile(path), first);
+  ASSERT_TRUE(platform::writeDataToFile(second, path, WriteMode::atomically));
+  EXPECT_EQ(platform::dataFromFile(path), second);
+  ASSERT_TRUE(platform::writeDataToFile({}, path, WriteMode::atomically));
+  EXPECT_EQ(platform::dataFromFile(path), Data{});
+  // A folder and a path in a missing folder.
+  EXPECT_FALSE(platform::dataFromFile(platform::temporaryDirectory()));
+  EXPECT_FALSE(platform::writeDataToFile(first, "/no/such/folder/bytes.bin", WriteMode::atomically));
+
+  // Failing writes leave the file as it was and no temporary file behind.
+  ASSERT_TRUE(platform::writeDataToFile(first, path, WriteMode::direct));
+  for (const auto& faults : {platform::sim::FileFaults{.failWrites = true}, platform::sim::FileFaults{.failRenames = true}}) {
+    platform::sim::setFileFaults(faults);
+    EXPECT_FALSE(platform::writeDataToFile(second, path, WriteMode::atomically));
+    platform::sim::setFileFaults({});
+    EXPECT_EQ(platform::dataFromFile(path), first);
+    EXPECT_FALSE(std::filesystem::exists(platform::hostPath(path + ".orvane-write")));
+  }
+  platform::sim::setFileFaults({.failReads = true});
+  EXPECT_FALSE(platform::dataFromFile(path));
+  // A fresh machine has no faults.
+  startMachine();
+  EXPECT_FALSE(platform::sim::fileFaults().failReads);
 }
 
 }  // namespace

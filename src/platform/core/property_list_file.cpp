@@ -1,29 +1,14 @@
 #include "platform/core/property_list_file.h"
 
-#include <filesystem>
-#include <fstream>
-
+#include "platform/core/data_file.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
 
 namespace platform {
 
 bool writeDictionaryToFile(const Dictionary& dictionary, const std::string& macPath, WriteMode mode) {
-  const std::filesystem::path target = hostPath(macPath);
-  const std::filesystem::path written =
-      mode == WriteMode::atomically ? std::filesystem::path(target.string() + ".orvane-write") : target;
-  {
-    std::ofstream out(written, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << plistio::toXML(dictionary);
-    if (!out.flush()) return false;
-  }
-  if (mode == WriteMode::atomically) {
-    std::error_code ec;
-    std::filesystem::rename(written, target, ec);
-    if (ec) return false;
-  }
-  return true;
+  const std::string xml = plistio::toXML(dictionary);
+  return writeDataToFile(Data(xml.begin(), xml.end()), macPath, mode);
 }
 
 std::optional<Dictionary> dictionaryFromFile(const std::string& macPath) {

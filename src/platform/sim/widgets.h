@@ -156,7 +156,8 @@ struct PanelAnswer {
 };
 struct PanelRecord {
   std::string kind;  // "openPanel" or "savePanel"
-  std::string title, message, prompt, nameFieldStringValue, directoryPath;
+  std::string title, message, prompt, nameFieldStringValue, nameFieldLabel, directoryPath;
+  bool canCreateDirectories = false;
   std::vector<std::string> allowedContentTypes;
   bool canChooseFiles = false, canChooseDirectories = false, allowsMultipleSelection = false;
   PanelAnswer answer;

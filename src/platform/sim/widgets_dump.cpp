@@ -75,6 +75,7 @@ void dumpView(const View& v, int depth, std::vector<std::string>& out) {
     if (c->action) line += " action=" + actionText(c->action);
     if (!c->isEnabled) line += " disabled";
   }
+  for (auto& filter : v.backgroundFilters) line += " filter=" + filter.description();
   if (v.isHidden()) line += " hidden";
   if (v.alphaValue() < 1) line += " alpha=" + num(v.alphaValue());
   out.push_back(line);
@@ -217,22 +218,67 @@ std::vector<std::string> gridDump(const GridView& grid) {
   return out;
 }
 
+namespace {
+
+std::string frameText(const Rect& f) {
+  return num(f.origin.x) + "," + num(f.origin.y) + "," + num(f.size.width) + "," + num(f.size.height);
+}
+
+// A scroll view of the pane that holds no grid (a strip of entries): where
+// its content lies in the document and how far it is scrolled; then each
+// stack view of the content (an entry) with what it shows, "marked" when a
+// view of the content lies under it (a selection mark); then the controls
+// laid over the scroll view itself.
+void stripDump(const ScrollView& scroll, std::vector<std::string>& out) {
+  auto document = scroll.documentView();
+  if (!document) return;
+  for (auto& content : document->subviews()) {
+    out.push_back("strip content=" + frameText(content->frame()) + " document=" + num(document->frame().size.width) +
+                  " scrolled=" + num(scroll.contentView()->bounds().origin.x));
+    int index = 0;
+    for (auto& entry : content->subviews()) {
+      if (!dynamic_cast<const StackView*>(entry.get())) continue;
+      const Rect e = entry->frame();
+      bool marked = false;
+      for (auto& other : content->subviews()) {
+        const Rect o = other->frame();
+        const double middle = o.minX() + o.size.width / 2;
+        if (other != entry && o.maxY() <= e.minY() && middle >= e.minX() && middle <= e.maxX()) marked = true;
+      }
+      std::vector<std::string> items;
+      collectItems(*entry, items);
+      out.push_back("entry " + std::to_string(index++) + " x=" + num(e.origin.x) + (marked ? " marked" : "") + " | " +
+                    joinItems(items));
+    }
+  }
+  for (auto& over : scroll.subviews())
+    if (auto item = describeGridItem(*over)) out.push_back("over | " + *item);
+}
+
+}  // namespace
+
 std::vector<std::string> paneDump(const View& paneView) {
   auto pane = std::const_pointer_cast<View>(paneView.shared_from_this());
   std::shared_ptr<GridView> grid;
+  std::vector<std::shared_ptr<ScrollView>> strips;
   depthFirst(pane, [&](const std::shared_ptr<View>& v) {
-    if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v); scroll && scroll->documentView())
-      for (auto& sub : scroll->documentView()->subviews())
-        if (auto g = std::dynamic_pointer_cast<GridView>(sub)) grid = g;
-    return grid != nullptr;
+    auto scroll = std::dynamic_pointer_cast<ScrollView>(v);
+    if (!scroll || !scroll->documentView()) return false;
+    bool holdsGrid = false;
+    for (auto& sub : scroll->documentView()->subviews())
+      if (auto g = std::dynamic_pointer_cast<GridView>(sub); g && !grid) grid = g, holdsGrid = true;
+    if (!holdsGrid) strips.push_back(scroll);
+    return true;
   });
   std::vector<std::string> out;
+  for (auto& strip : strips) stripDump(*strip, out);
   if (!grid) {
     std::vector<std::string> items;
     collectItems(paneView, items);
     return items;
   }
-  out = gridDump(*grid);
+  auto rows = gridDump(*grid);
+  out.insert(out.end(), rows.begin(), rows.end());
   // The boxes behind the grid (the views below it in the document): each
   // outermost box once, with the rows whose middle it covers and how many
   // boxes are stacked in it.

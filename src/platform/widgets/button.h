@@ -40,6 +40,7 @@ class Button : public Control {
   std::optional<Image> image;
   std::optional<Image> alternateImage;
   ImagePosition imagePosition = ImagePosition::noImage;
+  ImageScaling imageScaling = ImageScaling::proportionallyDown;
   std::optional<SymbolConfiguration> symbolConfiguration;
   std::optional<Color> contentTintColor;
   double frameRotation = 0;  // degrees

@@ -1,8 +1,10 @@
 #include "platform/widgets/file_panel.h"
 
+#include <filesystem>
 
 #include "platform/core/detail/fatal.h"
 #include "platform/core/log_sink.h"
+#include "platform/core/paths.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/detail/modal_script.h"
 
@@ -25,6 +27,8 @@ ModalResponse SavePanel::runModal() {
   record.message = message;
   record.prompt = prompt;
   record.nameFieldStringValue = nameFieldStringValue;
+  record.nameFieldLabel = nameFieldLabel;
+  record.canCreateDirectories = canCreateDirectories;
   record.directoryPath = directoryPath;
   record.allowedContentTypes = allowedContentTypes;
   if (auto* open = dynamic_cast<OpenPanel*>(this)) {
@@ -39,6 +43,12 @@ ModalResponse SavePanel::runModal() {
   }
   record.answer = *answer;
   path_ = answer->ok ? answer->path : std::nullopt;
+  // A save panel answers with a path in a folder the person picked, or made
+  // with New Folder: the folder exists afterwards.
+  if (path_ && !dynamic_cast<OpenPanel*>(this)) {
+    std::error_code ec;
+    std::filesystem::create_directories(hostPath(*path_).parent_path(), ec);
+  }
   logInfo(kind() + " answered " + (answer->ok ? "OK" : "Cancel") + (path_ ? " with " + *path_ : ""));
   script().record(record);
   return answer->ok ? ModalResponse::ok : ModalResponse::cancel;
@@ -55,6 +65,7 @@ std::vector<PanelRecord> panelsShown() { return script().shown(); }
 std::string describePanel(const PanelRecord& p) {
   std::string out = p.kind + " \"" + p.title + "\"";
   if (!p.message.empty()) out += " message \"" + p.message + "\"";
+  if (!p.nameFieldLabel.empty()) out += " label \"" + p.nameFieldLabel + "\"";
   if (!p.nameFieldStringValue.empty()) out += " name \"" + p.nameFieldStringValue + "\"";
   if (!p.directoryPath.empty()) out += " in " + p.directoryPath;
   for (auto& t : p.allowedContentTypes) out += " type " + t;

@@ -1,6 +1,8 @@
 // AppKit open- and save-panel stand-ins (NSOpenPanel, NSSavePanel): the
 // configuration the app sets is recorded and runModal takes the person's
-// answer (sim/widgets.h): OK with a path, OK with none, or Cancel. An
+// answer (sim/widgets.h): OK with a path, OK with none, or Cancel. The folder
+// of a path a save panel answers exists afterwards (the person picked it or
+// made it in the panel). An
 // unscripted panel goes to the panel responder (the console's person, or a
 // failing test); without one it is a fatal fault of the simulation.
 #pragma once
@@ -24,6 +26,8 @@ class SavePanel : public Object {
   std::string message;
   std::string prompt;
   std::string nameFieldStringValue;
+  // The label beside the name field (a default one when empty).
+  std::string nameFieldLabel;
   std::string directoryPath;
   std::vector<std::string> allowedContentTypes;
   bool canCreateDirectories = true;

@@ -18,6 +18,8 @@ const char* fontWeightText(FontWeight weight);
 struct Font {
   static constexpr double systemFontSize = 13.0;
   static constexpr double smallSystemFontSize = 11.0;
+  // The size of labels (labelFontSize).
+  static constexpr double labelFontSize = 10.0;
 
   double pointSize = systemFontSize;
   FontWeight weight = FontWeight::regular;

@@ -15,6 +15,8 @@ namespace platform {
 
 enum class SymbolRenderingMode { monochrome, hierarchical, palette, multicolor };
 enum class SymbolScale { small, medium, large };
+// How an image view or a button fits its image (NSImageScaling, in its raw order).
+enum class ImageScaling { proportionallyDown, axesIndependently, none, proportionallyUpOrDown };
 
 // NSImageSymbolConfiguration: what is set, combined by `applying`.
 // Every member has an initialiser, so a designated initialiser may name only

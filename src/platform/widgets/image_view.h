@@ -9,8 +9,6 @@
 
 namespace platform {
 
-enum class ImageScaling { proportionallyDown, axesIndependently, none, proportionallyUpOrDown };
-
 class ImageView : public Control {
  public:
   using Control::Control;

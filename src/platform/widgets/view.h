@@ -14,6 +14,7 @@
 #include "platform/widgets/appearance.h"
 #include "platform/widgets/geometry.h"
 #include "platform/widgets/graphics_context.h"
+#include "platform/widgets/image_filter.h"
 #include "platform/widgets/layer.h"
 #include "platform/widgets/layout_constraint.h"
 #include "platform/widgets/responder.h"
@@ -64,6 +65,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Tags reach bit 63 (settings) and may be negative (menus).
   std::int64_t tag = 0;
   std::string toolTip;
+  // Filters over what lies behind the view (backgroundFilters), kept as data.
+  std::vector<ImageFilter> backgroundFilters;
   // The view that takes the keyboard focus when the person presses Tab in
   // this one (AppKit's key-view loop); none when unset.
   std::weak_ptr<View> nextKeyView;

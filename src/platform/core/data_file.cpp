@@ -1,0 +1,89 @@
+#include "platform/core/data_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "platform/core/detail/reset_hooks.h"
+#include "platform/core/paths.h"
+#include "platform/sim/files.h"
+
+namespace platform {
+namespace {
+
+struct Faults {
+  std::mutex mutex;
+  sim::FileFaults faults;
+  Faults() {
+    detail::registerResetHook("core.data_files", [this] {
+      std::lock_guard lock(mutex);
+      faults = {};
+    });
+  }
+};
+
+Faults& state() {
+  static Faults f;
+  return f;
+}
+
+bool writeBytes(const Data& bytes, const std::filesystem::path& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+std::optional<Data> dataFromFile(const std::string& macPath) {
+  if (sim::fileFaults().failReads) return std::nullopt;
+  const std::filesystem::path path = hostPath(macPath);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool writeDataToFile(const Data& bytes, const std::string& macPath, WriteMode mode) {
+  const auto faults = sim::fileFaults();
+  if (faults.failWrites) return false;
+  const std::filesystem::path target = hostPath(macPath);
+  if (mode == WriteMode::direct) return writeBytes(bytes, target);
+  const std::filesystem::path temporary = target.string() + ".orvane-write";
+  std::error_code ec;
+  if (!writeBytes(bytes, temporary)) {
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  if (faults.failRenames) {
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  std::filesystem::rename(temporary, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
+  }
+  return true;
+}
+
+namespace sim {
+
+void setFileFaults(const FileFaults& faults) {
+  std::lock_guard lock(state().mutex);
+  state().faults = faults;
+}
+
+FileFaults fileFaults() {
+  std::lock_guard lock(state().mutex);
+  return state().faults;
+}
+
+}  // namespace sim
+}  // namespace platform

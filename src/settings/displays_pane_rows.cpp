@@ -1,0 +1,76 @@
+#include "settings/displays_pane_rows.h"
+
+#include <algorithm>
+
+#include "settings/pane_view_controller.h"
+
+namespace orvane {
+namespace {
+
+platform::Font smallFont() { return platform::Font::systemFont(platform::Font::smallSystemFontSize); }
+
+constexpr double kRowControlY = -4;
+constexpr double kRowControlHeight = 18;
+
+}  // namespace
+
+std::shared_ptr<platform::TextField> paneField(const std::string& text, double width, PrefKey key, std::int64_t tag,
+                                               const std::string& action,
+                                               const std::shared_ptr<platform::Responder>& target,
+                                               platform::TextAlignment alignment) {
+  auto field = platform::TextField::textFieldWithString(text);
+  field->isBordered = false;
+  field->isBezeled = false;
+  field->font = smallFont();
+  field->alignment = alignment;
+  field->setFrame(platform::makeRect(0, kRowControlY, width, kRowControlHeight));
+  field->identifier = std::string(rawValue(key));
+  field->tag = tag;
+  field->setTarget(target);
+  field->action = action;
+  return field;
+}
+
+std::shared_ptr<platform::TextField> paneRowLabel(const std::string& text, double x, double width) {
+  auto label = platform::TextField::labelWithString(text);
+  label->isBordered = false;
+  label->font = smallFont();
+  label->setFrame(platform::makeRect(x, kRowControlY, width, kRowControlHeight));
+  return label;
+}
+
+std::shared_ptr<platform::TextField> smallPaneLabel(const std::string& text) {
+  auto label = platform::TextField::labelWithString(text);
+  label->font = smallFont();
+  label->sizeToFit();
+  return label;
+}
+
+std::shared_ptr<platform::View> paneRowHolder(const std::vector<std::shared_ptr<platform::View>>& views,
+                                              double height) {
+  double width = 0;
+  for (auto& view : views) width = std::max(width, view->frame().maxX());
+  auto holder = std::make_shared<platform::View>(platform::makeRect(0, 0, width, height));
+  for (auto& view : views) holder->addSubview(view);
+  return holder;
+}
+
+std::shared_ptr<platform::Button> smallPaneButton(const std::string& title, const std::string& action,
+                                                  std::int64_t tag, const std::shared_ptr<platform::Responder>& target) {
+  auto button = paneButton(title, action, target);
+  button->font = smallFont();
+  button->controlSize = platform::ControlSize::small;
+  button->setFrameSize({button->font.sizeOf(title).width + 28, 18});
+  button->tag = tag;
+  return button;
+}
+
+void stylePanePopUp(platform::PopUpButton& popUp) {
+  popUp.controlSize = platform::ControlSize::small;
+  popUp.font = smallFont();
+  double widest = 0;
+  for (auto& title : popUp.itemTitles()) widest = std::max(widest, popUp.font.sizeOf(title).width);
+  popUp.setFrameSize({widest + 36, 16});
+}
+
+}  // namespace orvane
