@@ -17,6 +17,7 @@
 #include "platform/core/clock.h"
 #include "platform/hardware_fixture.h"
 #include "ui/controller_slider.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 using orvane_test::kDead;
@@ -214,7 +215,7 @@ TEST_F(DDCTest, ABurstSendsOnlyTheNewestValueOncePerCycleOnTheGlobalQueue) {
   EXPECT_EQ(sim::i2cTraceOf(kDesk).size(), 2u);
   ddc->queueWrite(Control::hardwareBrightness, 31);
   settle();
-  EXPECT_EQ(written(kDesk).back(), (Sent{0x10, 31}));
+  EXPECT_EQ(orvane_test::lastRecorded(written(kDesk), "the VCP writes"), (Sent{0x10, 31}));
 }
 
 TEST_F(DDCTest, TimingSettingsCountOnlyWhenStoredAndAreRaisedToTheirFloor) {
@@ -329,8 +330,8 @@ TEST_F(DDCTest, FactoryResetAndInputSelectionAreWrittenOnTheCallingThread) {
   EXPECT_EQ(written(kDesk), (std::vector<Sent>{{0x04, 1}, {0x60, 17}}));
   EXPECT_EQ(sim::monitorValue(kDesk, 0x60), 17);
   settle();
-  EXPECT_EQ(written(kDesk).back(), (Sent{0x10, 20}));
-  EXPECT_EQ(setTransactions(kDesk).back().queue, "Global DDC queue");
+  EXPECT_EQ(orvane_test::lastRecorded(written(kDesk), "the VCP writes"), (Sent{0x10, 20}));
+  EXPECT_EQ(orvane_test::lastRecorded(setTransactions(kDesk), "the set transactions").queue, "Global DDC queue");
 
   // Only the switch controls take raw commands; only the factory reset is a one-shot.
   sim::clearI2CTrace();
@@ -604,7 +605,7 @@ TEST_F(DDCTest, PowerOffIsSentAfterABacklightOffOnTheSameCode) {
     settle();
     EXPECT_EQ(written(kDesk).size(), stored ? 1u : 2u);
     EXPECT_EQ(setTransactions(kDesk).size(), 4u) << "the power command is sent although 4 was the last value on 0xD6";
-    EXPECT_EQ(written(kDesk).back(), (Sent{0xD6, static_cast<std::uint16_t>(stored.value_or(5))}));
+    EXPECT_EQ(orvane_test::lastRecorded(written(kDesk), "the VCP writes"), (Sent{0xD6, static_cast<std::uint16_t>(stored.value_or(5))}));
   }
   EXPECT_FALSE(sim::monitorPoweredOn(kDesk));
   setControlPref(PrefKey::ddcControlIsUnavailable, Control::hardwarePower, Value(true));
@@ -665,7 +666,7 @@ TEST_F(DDCTest, TerminationSendsTheBacklightOnBeforeItReturns) {
   EXPECT_FALSE(loggedContains("still pending"));
   advance(5.0);
   EXPECT_EQ(sim::monitorValue(kDesk, 0xD6), 1);
-  EXPECT_EQ(written(kDesk).back(), (Sent{0xD6, 1}));
+  EXPECT_EQ(orvane_test::lastRecorded(written(kDesk), "the VCP writes"), (Sent{0xD6, 1}));
 }
 
 TEST_F(DDCTest, FaultyMonitorsNeitherCrashNorHangAndKeepTheStoredValues) {
