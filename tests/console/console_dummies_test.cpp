@@ -79,7 +79,8 @@ TEST_F(Dummies, ADummyFromAPresetIsConnectedPlacedAndDiscardedWithItsSettings) {
                                                    dummies[0].find("serial=") - 7);
   EXPECT_TRUE(contains(lines, "dummySerialList = (" + serial + ")"));
 
-  // The new display right of the rightmost one (norvik27 ends at 3456), the others where they were.
+  // The new display right of the rightmost one (norvik27 ends at 3456; the
+  // window server closes the app's one-point gap), the others where they were.
   const auto displays = startingWith(lines, "display ");
   ASSERT_EQ(displays.size(), 5u);
   for (const char* place : {"bounds=0,0,1536,960 ", "bounds=1536,0,1920,1080 ", "bounds=-1920,0,1920,1200 ",
@@ -88,7 +89,7 @@ TEST_F(Dummies, ADummyFromAPresetIsConnectedPlacedAndDiscardedWithItsSettings) {
                             [&](const std::string& d) { return d.find(place) != std::string::npos; }),
               1)
         << place;
-  EXPECT_NE(displays[4].find("\"virtual Dummy 16:9\" external online bounds=3457,0,"), std::string::npos)
+  EXPECT_NE(displays[4].find("\"virtual Dummy 16:9\" external online bounds=3456,0,"), std::string::npos)
       << displays[4];
 
   // After the discard: no live virtual display, and no key of that serial in the settings.
