@@ -17,6 +17,9 @@ struct GoldenMenu {
   std::vector<std::string> lines;
 };
 
+// Named by its golden file in test names and messages.
+void PrintTo(const GoldenMenu& menu, std::ostream* out) { *out << menu.name; }
+
 std::string testMachine(const std::string& name) { return std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + name; }
 
 // Every menu level at 2: each optional item shows only while its owner is expanded.
