@@ -29,8 +29,12 @@ using platform::GridCellPlacement;
 
 // The inner grid's columns: value, icon, description, menu visibility.
 constexpr double kInputColumns[] = {40, 50, 120, 120};
-// However many inputs it shows, the inner grid's row counts this high.
+// However many inputs it shows, the inner grid's row counts this high (the
+// default list's rows fit in it).
 constexpr double kInputGridCountedHeight = 820;
+// The inner grid's header row and input rows.
+constexpr double kInputHeaderHeight = 14;
+constexpr double kInputRowHeight = 18;
 
 constexpr const char* kVisibilityTitles[] = {"Hidden", "Always visible"};
 constexpr std::int64_t kLowestVisibility = 4;
@@ -121,22 +125,28 @@ void DisplaysViewController::addInputSourceRows(PaneGrid& build, Display& displa
     inputs->column(i)->xPlacement = GridCellPlacement::fill;
   }
   inputs->addRow({centredLabel("Value"), centredLabel("Icon"), centredLabel("Description"),
-                  centredLabel("Menu visibility")});
+                  centredLabel("Menu visibility")})
+      ->height = kInputHeaderHeight;
   for (const auto& source : ddc.inputSources()) {
     const std::int64_t rowTag = inputRowTag(tag, source.value);
     auto description = platform::TextField::textFieldWithString(source.description);
     description->isBordered = false;
     description->isBezeled = false;
     description->font = smallFont();
+    description->setFrameSize({kInputColumns[2], kInputRowHeight});
     description->tag = rowTag;
     description->setTarget(self);
     description->action = "savetDdcInputDescription:";
     auto row = inputs->addRow({centredLabel(std::to_string(source.value)), iconPopUp(source, rowTag, self),
                                description, visibilityPopUp(source, rowTag, self)});
     row->yPlacement = GridCellPlacement::center;
+    row->height = kInputRowHeight;
   }
   inputs->layoutSubtreeIfNeeded();
   build.height += GUI::addViewRow(grid, "", inputs, true, 2, kInputGridCountedHeight);
+  // The pane grid's row is as high as it counts, with the inner grid at its top.
+  grid.row(grid.numberOfRows() - 1)->height = kInputGridCountedHeight;
+  grid.row(grid.numberOfRows() - 1)->yPlacement = GridCellPlacement::top;
 
   auto buttons = platform::StackView::withViews({smallPaneButton("Reset Default Input Sources", "resetDdcInputSources:", tag, self),
                                                  smallPaneButton("Set All to Hidden", "hideAllDdcInputSources:", tag, self)});

@@ -9,6 +9,8 @@
 
 #include "controls/ddc.h"
 #include "displays_fixture.h"
+#include "platform/sim/pictures.h"
+#include "support/png_pixels.h"
 
 namespace orvane_test {
 namespace {
@@ -311,6 +313,44 @@ TEST_F(DisplaysControls, TimingFieldsShowStoredValuesOrTheirDefaults) {
   EXPECT_EQ(platform::objectAs<platform::TextField>(between[2])->alignment, platform::TextAlignment::center);
   EXPECT_NE(platform::objectAs<platform::TextField>(between[0])->alignment, platform::TextAlignment::center);
   EXPECT_NE(platform::objectAs<platform::TextField>(between[4])->alignment, platform::TextAlignment::center);
+}
+
+TEST_F(DisplaysControls, APictureOfThePaneWithEverySectionOpenShowsItsWholeDocument) {
+  open();
+  clickEntry("Norvik 27Q");
+  for (const char* section :
+       {"Show display information", "Show additional settings", "Show DDC communication settings",
+        "Show DDC control settings", "Show DDC input source settings", "Show DDC audio settings",
+        "Show upscale peak calibration", "Show advanced control settings"})
+    ASSERT_TRUE(clickIn(section)) << section;
+  ASSERT_TRUE(clickIn("ddcUseCustomInputSources@2:hardwareInputSource-Quillet.DDC" + kNorvik + "-"));
+  const auto& window = *pane().view()->window();
+  const double document = pane().scrolledView->frame().size.height;
+  const double visible = pane().scrollerView->contentView()->frame().size.height;
+  ASSERT_GT(document, visible);
+  const auto path = (home() / "displays.png").string();
+  std::string why;
+  ASSERT_TRUE(platform::sim::writeWindowPicture(window, path, why)) << why;
+  Png picture(path);
+  ASSERT_TRUE(picture.valid());
+  EXPECT_EQ(picture.width(), static_cast<int>(window.frame().size.width));
+  EXPECT_EQ(picture.height(), static_cast<int>(window.frame().size.height + document - visible));
+  // Each section's box is drawn behind its own rows: from its open disclosure row to its closing row.
+  const auto dumped = lines();
+  std::vector<std::string> grid;
+  for (auto& line : dumped)
+    if (line.starts_with("row ")) grid.push_back(line);
+  std::size_t boxes = 0;
+  for (auto& line : dumped) {
+    if (!line.starts_with("box rows ")) continue;
+    ++boxes;
+    const auto first = std::stoul(line.substr(9));
+    const auto last = std::stoul(line.substr(line.find('-') + 1));
+    ASSERT_LT(last, grid.size()) << line;
+    EXPECT_NE(grid[first].find("disclosure open"), std::string::npos) << line;
+    EXPECT_EQ(grid[last], "row " + std::to_string(last) + " \"\" |") << line;
+  }
+  EXPECT_EQ(boxes, 8u);
 }
 
 }  // namespace
