@@ -284,12 +284,13 @@ TEST_F(ManageDummies, OffersWhatTheConnectionsAndAssociationsAllow) {
   setSystem(11);
   EXPECT_EQ(imageOf(*itemTitled(orvane::makeManageDummiesSubmenu(), "Disconnect All Dummies")), "power");
 
-  // Disconnected ones alone: connect them or discard them.
+  // Disconnected ones alone: connect them or discard them. (Without its
+  // association first, or the pass would connect the associated one again.)
+  idle->disassociateDisplay(std::nullopt);
   std::string why;
   orvane::statusItem->popUpMenu();
   ASSERT_TRUE(platform::sim::selectItem(itemTitled(holder, "Disconnect All Dummies"), &why)) << why;
   advance(1.1);
-  idle->disassociateDisplay(std::nullopt);
   orvane::updateMenu();
   EXPECT_EQ(titles(toolsItem("Manage Dummies")), (Lines{"Connect All Dummies", "Discard All Dummies"}));
 }

@@ -284,7 +284,14 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
   } else if (auto* pop = dynamic_cast<const PopUpButton*>(&v)) {
     cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
     cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
-    cx.drawText(pop->titleOfSelectedItem() + " \u25BE", {6, (b.size.height - pop->font.lineHeight()) / 2}, pop->font, label);
+    // The selected item's image before its title, as the pop-up shows it.
+    double x = 6;
+    if (auto selected = pop->selectedItem(); selected && selected->image) {
+      const double side = std::min(12.0, b.size.height - 2);
+      drawImage(cx, *selected->image, makeRect(4, (b.size.height - side) / 2, side, side), std::nullopt, appearance);
+      x += side;
+    }
+    cx.drawText(pop->titleOfSelectedItem() + " \u25BE", {x, (b.size.height - pop->font.lineHeight()) / 2}, pop->font, label);
   } else if (auto* button = dynamic_cast<const Button*>(&v)) {
     const Color accent = resolveColor(NamedColor::controlAccent, appearance);
     double x = 0;
