@@ -427,8 +427,13 @@ TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
     for (auto& [control, controller] : display->controller) n += controller == ddc;
     return n;
   };
-  EXPECT_EQ(ddcEntries(), DDC::controlList().size());
-  for (Control c : DDC::controlList()) EXPECT_EQ(display->controller[c], ddc) << describe(c);
+  const std::vector<Control> served = {
+      Control::none,           Control::hardwareBrightness,    Control::hardwareContrast,
+      Control::volume,         Control::mute,                  Control::redHardwareGain,
+      Control::greenHardwareGain, Control::blueHardwareGain,   Control::redHardwareBlackLevel,
+      Control::greenHardwareBlackLevel, Control::blueHardwareBlackLevel};
+  EXPECT_EQ(ddcEntries(), served.size());
+  for (Control c : served) EXPECT_EQ(display->controller[c], ddc) << describe(c);
   // Contrast snaps at its neutral value; brightness has no snap point.
   EXPECT_EQ(ddc->slider.at(Control::hardwareContrast)->snapTo, (std::map<std::string, float>{{"", 0.75f}}));
   EXPECT_TRUE(ddc->slider.at(Control::hardwareBrightness)->snapTo.empty());
@@ -442,7 +447,7 @@ TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
   EXPECT_EQ(ddcController(*display), ddc) << "the same controller serves the rest";
 
   // With every real control unavailable the controller is still reached through none.
-  for (Control c : DDC::controlList())
+  for (Control c : served)
     if (c != Control::none) setControlPref(PrefKey::ddcControlIsUnavailable, c, Value(true));
   display->setupControllers();
   EXPECT_EQ(ddcEntries(), 1u);
@@ -616,11 +621,41 @@ TEST_F(DDCTest, PowerOffIsSentAfterABacklightOffOnTheSameCode) {
 }
 
 TEST_F(DDCTest, InputSourcesComeFromTheDefaultsOrTheDisplaysReadableCustomList) {
-  const auto& defaults = DDC::ddcInputSources();
-  ASSERT_EQ(defaults.size(), 31u);
-  for (std::size_t i = 0; i < defaults.size(); ++i) EXPECT_EQ(defaults[i].value, static_cast<std::int16_t>(i + 1));
-  EXPECT_EQ(defaults[16], (DDC::InputSource{17, "HDMI 1", 1, "input_hdmi"}));
-  EXPECT_EQ(defaults[24], (DDC::InputSource{25, "USB-C / TB 1", 1, "input_usbc"}));
+  // Value, description, priority and icon of the 31 default sources.
+  const std::vector<DDC::InputSource> defaults = {
+      {1, "VGA 1", 2, "input_vga"},
+      {2, "VGA 2", 2, "input_vga"},
+      {3, "DVI 1", 2, "input_dvi"},
+      {4, "DVI 2", 2, "input_dvi"},
+      {5, "Composite 1", 3, "input_component"},
+      {6, "Composite 2", 3, "input_component"},
+      {7, "S-Video 1", 3, "input_svideo"},
+      {8, "S-Video 2", 3, "input_svideo"},
+      {9, "Tuner 1", 3, "input_tuner"},
+      {10, "Tuner 2", 3, "input_tuner"},
+      {11, "Tuner 3", 3, "input_tuner"},
+      {12, "Component 1", 3, "input_component"},
+      {13, "Component 2", 3, "input_component"},
+      {14, "Component 3", 3, "input_component"},
+      {15, "DisplayPort 1", 1, "input_displayport"},
+      {16, "DisplayPort 2", 1, "input_displayport"},
+      {17, "HDMI 1", 1, "input_hdmi"},
+      {18, "HDMI 2", 1, "input_hdmi"},
+      {19, "HDMI 3", 1, "input_hdmi"},
+      {20, "Other 1", 4, ""},
+      {21, "Other 2", 4, ""},
+      {22, "Other 3", 4, ""},
+      {23, "Other 4", 4, ""},
+      {24, "Other 5", 4, ""},
+      {25, "USB-C / TB 1", 1, "input_usbc"},
+      {26, "USB-C / TB 2", 1, "input_usbc"},
+      {27, "USB-C / TB 3", 1, "input_usbc"},
+      {28, "Other 6", 4, ""},
+      {29, "Other 7", 4, ""},
+      {30, "Other 8", 4, ""},
+      {31, "Other 9", 4, ""},
+  };
+  EXPECT_EQ(DDC::ddcInputSources(), defaults);
 
   setControlPref(PrefKey::ddcUseCustomInputSources, Control::hardwareInputSource, Value(true));
   EXPECT_EQ(ddc->inputSources(), defaults) << "no stored list";
