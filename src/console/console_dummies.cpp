@@ -17,7 +17,9 @@ const char* stateText(const Dummy& dummy) {
 // `dummy TAG "NAME" serial=S STATE aspect=W:H step=N portrait=yes|no display=ID|- uuid=UUID|-`, then one
 // `  associated PREFSID "NAME"` line per associated display.
 bool dummies(Console& console, const Args&) {
-  for (const auto& dummy : allDummies()) {
+  const auto all = allDummies();
+  if (all.empty()) console.print("no dummies");
+  for (const auto& dummy : all) {
     std::string line = "dummy " + std::to_string(dummy->tagNumber) + " " + quotedText(dummy->name()) +
                        " serial=" + std::to_string(dummy->serial) + " " + stateText(*dummy);
     line += " aspect=" + std::to_string(dummy->prefsInteger(PrefKey::aspectWidth)) + ":" +
