@@ -274,7 +274,11 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
     if (item->state == ControlState::on) cx.fillRoundedRect(b, 6, Color{0, 0, 0, 0.08});
     const Font small = Font::systemFont(Font::smallSystemFontSize);
     const double side = 24;
-    if (item->image) cx.drawImage(item->image->name, makeRect((b.size.width - side) / 2, b.size.height - side - 6, side, side));
+    if (item->image)
+      drawImage(cx, *item->image, makeRect((b.size.width - side) / 2, b.size.height - side - 6, side, side),
+                item->state == ControlState::on ? std::optional<Color>(resolveColor(NamedColor::controlAccent, appearance))
+                                                : std::nullopt,
+                appearance);
     cx.drawText(item->title, {std::max(2.0, (b.size.width - small.sizeOf(item->title).width) / 2), 6}, small,
                 item->state == ControlState::on ? resolveColor(NamedColor::controlAccent, appearance) : label);
   } else if (auto* pop = dynamic_cast<const PopUpButton*>(&v)) {
