@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace orvane {
 namespace {
 
@@ -52,21 +54,10 @@ std::vector<Unit> decode(std::string_view text) {
 
 void encode(const Unit& unit, std::string& out) {
   const char32_t c = unit.scalar;
-  if (unit.rawByte || c < 0x80) {
+  if (unit.rawByte)
     out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  else
+    appendUtf8(out, c);
 }
 
 // The upper case of one scalar of the three blocks; a few become two scalars

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "base/utf8.h"
 #include "platform/core/bundle.h"
 #include "platform/core/clock.h"
 #include "platform/iokit/registry.h"
@@ -93,24 +94,6 @@ bool isModelCharacter(char32_t c) {
   if (range == std::begin(kNotModelCharacters)) return true;
   --range;
   return c > range->second;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // The registry's "AppleClamshellState" of the power-management root domain.

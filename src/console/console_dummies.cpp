@@ -30,7 +30,9 @@ std::string associationRules(const Dummy& dummy) {
 // `  association mode=single|multiple` with the four switches (`KEY=yes|no`), then one
 // `  associated PREFSID "NAME"` line per associated display.
 bool dummies(Console& console, const Args&) {
-  for (const auto& dummy : allDummies()) {
+  const auto all = allDummies();
+  if (all.empty()) console.print("no dummies");
+  for (const auto& dummy : all) {
     std::string line = "dummy " + std::to_string(dummy->tagNumber) + " " + quotedText(dummy->name()) +
                        " serial=" + std::to_string(dummy->serial) + " " + stateText(*dummy);
     line += " aspect=" + std::to_string(dummy->prefsInteger(PrefKey::aspectWidth)) + ":" +

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/utf8.h"
+
 namespace orvane {
 namespace {
 
@@ -20,14 +22,7 @@ std::string latin1Text(const std::uint8_t* begin, const std::uint8_t* end) {
   while (begin < end && isBlank(*begin)) ++begin;
   while (end > begin && isBlank(*(end - 1))) --end;
   std::string out;
-  for (const std::uint8_t* p = begin; p < end; ++p) {
-    if (*p < 0x80) {
-      out += static_cast<char>(*p);
-    } else {
-      out += static_cast<char>(0xC0 | (*p >> 6));
-      out += static_cast<char>(0x80 | (*p & 0x3F));
-    }
-  }
+  for (const std::uint8_t* p = begin; p < end; ++p) appendUtf8(out, *p);
   return out;
 }
 

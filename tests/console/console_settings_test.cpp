@@ -188,7 +188,7 @@ TEST_F(SettingsCommands, TheKeyboardPanesPopUpsAndRecordersAreFoundAsThePersonNa
   EXPECT_EQ(step("defaults GlobalShortcut_"),
             std::vector<std::string>{R"(GlobalShortcut_contrastsDown = {"carbonKeyCode":97,"carbonModifiers":0})"});
   EXPECT_TRUE(step("press contrastsDown.clear").empty());
-  EXPECT_TRUE(step("defaults GlobalShortcut_").empty());
+  EXPECT_EQ(step("defaults GlobalShortcut_"), std::vector<std::string>{"no settings"});
 
   const auto neither = step("choose 2 Nowhere");
   ASSERT_EQ(neither.size(), 1u);

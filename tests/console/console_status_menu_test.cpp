@@ -57,7 +57,7 @@ TEST_F(StatusMenuCommands, PressingAnEntrysCollapseButtonLeavesItsHeader) {
 
   // Deleting the setting brings the entry back with the next rebuild.
   EXPECT_TRUE(step("defaults delete isMenuCollapsed@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403-").empty());
-  EXPECT_TRUE(step("defaults isMenuCollapsed").empty());
+  EXPECT_EQ(step("defaults isMenuCollapsed"), std::vector<std::string>{"no settings"});
   EXPECT_EQ(step("defaults delete isMenuCollapsed"), std::vector<std::string>{"error: no setting \"isMenuCollapsed\""});
   EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());
   EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());

@@ -28,17 +28,6 @@ using platform::Point;
 using platform::Rect;
 namespace sim = platform::sim;
 
-::testing::AssertionResult near(Rect actual, Rect expected) {
-  const double a[4] = {actual.origin.x, actual.origin.y, actual.size.width, actual.size.height};
-  const double e[4] = {expected.origin.x, expected.origin.y, expected.size.width, expected.size.height};
-  for (int i = 0; i < 4; ++i)
-    if (!(std::fabs(a[i] - e[i]) < 1e-3))
-      return ::testing::AssertionFailure() << "(" << a[0] << ", " << a[1] << ", " << a[2] << ", " << a[3]
-                                           << ") is not (" << e[0] << ", " << e[1] << ", " << e[2] << ", " << e[3]
-                                           << ")";
-  return ::testing::AssertionSuccess();
-}
-
 class FullScreenWindowTest : public StreamTest {
  protected:
   void SetUp() override {

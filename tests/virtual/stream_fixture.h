@@ -3,6 +3,9 @@
 // 3840 x 2160 pixels, a monitor of 1920 x 1080 pixels), through its first pass.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -13,6 +16,25 @@
 #include "virtual/stream_view_controller.h"
 
 namespace orvane_test {
+
+// Points and rectangles equal to a thousandth of a point (layout divides).
+inline ::testing::AssertionResult near(platform::Point actual, platform::Point expected) {
+  if (std::fabs(actual.x - expected.x) < 1e-3 && std::fabs(actual.y - expected.y) < 1e-3)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not (" << expected.x << ", "
+                                       << expected.y << ")";
+}
+
+inline ::testing::AssertionResult near(platform::Rect actual, platform::Rect expected) {
+  const double a[4] = {actual.origin.x, actual.origin.y, actual.size.width, actual.size.height};
+  const double e[4] = {expected.origin.x, expected.origin.y, expected.size.width, expected.size.height};
+  for (int i = 0; i < 4; ++i)
+    if (!(std::fabs(a[i] - e[i]) < 1e-3))
+      return ::testing::AssertionFailure() << "(" << a[0] << ", " << a[1] << ", " << a[2] << ", " << a[3]
+                                           << ") is not (" << e[0] << ", " << e[1] << ", " << e[2] << ", " << e[3]
+                                           << ")";
+  return ::testing::AssertionSuccess();
+}
 
 class StreamTest : public AppTest {
  protected:

@@ -18,24 +18,6 @@ using platform::Point;
 using platform::Rect;
 namespace sim = platform::sim;
 
-::testing::AssertionResult near(Point actual, Point expected) {
-  if (std::fabs(actual.x - expected.x) < 1e-3 && std::fabs(actual.y - expected.y) < 1e-3)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not (" << expected.x << ", "
-                                       << expected.y << ")";
-}
-
-::testing::AssertionResult near(Rect actual, Rect expected) {
-  const double a[4] = {actual.origin.x, actual.origin.y, actual.size.width, actual.size.height};
-  const double e[4] = {expected.origin.x, expected.origin.y, expected.size.width, expected.size.height};
-  for (int i = 0; i < 4; ++i)
-    if (!(std::fabs(a[i] - e[i]) < 1e-3))
-      return ::testing::AssertionFailure() << "(" << a[0] << ", " << a[1] << ", " << a[2] << ", " << a[3]
-                                           << ") is not (" << e[0] << ", " << e[1] << ", " << e[2] << ", " << e[3]
-                                           << ")";
-  return ::testing::AssertionSuccess();
-}
-
 class StreamViewTest : public StreamTest {
  protected:
   // A controller with its view loaded (its subview laid out once) and, with a
