@@ -20,6 +20,7 @@ const std::vector<Command>& commandTable() {
              &modeCommands(),
              &protectionCommands(),
              &overrideCommands(),
+             &pasteboardCommands(),
              &actionCommands(),
              &widgetCommands(),
              &settingsCommands(),

@@ -86,7 +86,8 @@ TEST_F(DisplaysInformation, TheEDIDToolsNeedAServicePort) {
 }
 
 // The rows of the open additional settings of the built-in display: the
-// grid's height sums the rows, each field row counting 4 points less.
+// grid's height sums the rows, each field row counting 4 points less (the
+// override section below adds its checkbox and help: 16 + 28 and two spacings).
 class DisplaysAdditionalSettings : public DisplaysPaneTest {
  protected:
   void check(int system, bool iconField, double gridHeight) {
@@ -99,9 +100,9 @@ class DisplaysAdditionalSettings : public DisplaysPaneTest {
   }
 };
 
-TEST_F(DisplaysAdditionalSettings, NameIconAndOrderingFields) { check(14, true, 492); }
+TEST_F(DisplaysAdditionalSettings, NameIconAndOrderingFields) { check(14, true, 548); }
 
-TEST_F(DisplaysAdditionalSettings, WithoutTheIconFieldOnMacOS10_15) { check(10, false, 436); }
+TEST_F(DisplaysAdditionalSettings, WithoutTheIconFieldOnMacOS10_15) { check(10, false, 492); }
 
 TEST_F(DisplaysInformation, LimitFieldsAndTheirWarnings) {
   open();
