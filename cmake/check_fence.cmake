@@ -4,6 +4,11 @@
 # or an internal header of a facility (platform/<facility>/detail/), neither
 # directly nor through a platform header it includes (one level deep).
 #
+# The libraries the platform wraps (property lists, JSON, cairo and its
+# fontconfig) are the platform's own: a system file includes none of their
+# headers, neither directly nor through a platform header (one level deep).
+# The system reaches them only through the platform's calls.
+#
 # The ground floor: a file under src/base (what every subsystem uses) includes
 # only the platform's public headers and src/base itself, never a subsystem
 # or the application above it.
@@ -12,14 +17,17 @@
 # (the tree holds src/). Fails, naming both files, on the first violations found.
 
 set(forbidden "^platform/(sim|machine)/|^platform/[a-z_]+/detail/")
+set(third_party "^(plist/|nlohmann/|cairo|fontconfig/)")
 
-# The quoted includes of `file` that name a platform header.
-function(platform_includes file out)
-  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/[^\"]+\"")
+# The headers `file` includes (in quotes or angle brackets) whose names match `pattern`.
+function(includes_matching file pattern out)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   set(found "")
   foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
-    list(APPEND found ${header})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
+    if(header MATCHES "${pattern}")
+      list(APPEND found ${header})
+    endif()
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
@@ -27,6 +35,8 @@ endfunction()
 file(GLOB_RECURSE files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(offenders "")
 set(base_offenders "")
+# The headers of the libraries the platform wraps that a system file includes.
+set(third_party_offenders "")
 foreach(f ${files})
   file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${f})
   if(NOT rel MATCHES "^base/")
@@ -47,14 +57,22 @@ foreach(f ${files})
     continue()
   endif()
   math(EXPR checked "${checked} + 1")
-  platform_includes(${f} headers)
+  includes_matching(${f} "${third_party}" libraries)
+  foreach(library ${libraries})
+    list(APPEND third_party_offenders "src/${rel} includes ${library}")
+  endforeach()
+  includes_matching(${f} "^platform/" headers)
   foreach(header ${headers})
     if(header MATCHES "${forbidden}")
       list(APPEND offenders "src/${rel} includes ${header}")
       continue()
     endif()
     if(EXISTS ${SOURCE_DIR}/src/${header})
-      platform_includes(${SOURCE_DIR}/src/${header} inner)
+      includes_matching(${SOURCE_DIR}/src/${header} "${third_party}" inner_libraries)
+      foreach(library ${inner_libraries})
+        list(APPEND third_party_offenders "src/${rel} includes ${header}, which includes ${library}")
+      endforeach()
+      includes_matching(${SOURCE_DIR}/src/${header} "^platform/" inner)
       foreach(second ${inner})
         if(second MATCHES "${forbidden}")
           list(APPEND offenders "src/${rel} includes ${header}, which includes ${second}")
@@ -69,13 +87,19 @@ if(base_offenders)
   message(SEND_ERROR "src/base includes what lies above it:\n  ${msg}\n"
                      "src/base includes only the platform's public headers and src/base.")
 endif()
+if(third_party_offenders)
+  list(REMOVE_DUPLICATES third_party_offenders)
+  string(REPLACE ";" "\n  " msg "${third_party_offenders}")
+  message(SEND_ERROR "the system includes a library the platform wraps:\n  ${msg}\n"
+                     "Property lists, JSON and pictures are the platform's: the system calls its public headers.")
+endif()
 if(offenders)
   list(REMOVE_DUPLICATES offenders)
   string(REPLACE ";" "\n  " msg "${offenders}")
   message(FATAL_ERROR "the system includes the simulation side or an internal platform header:\n  ${msg}\n"
                       "The system reaches the platform only through its public headers.")
 endif()
-if(base_offenders)
-  message(FATAL_ERROR "the base layer reaches above itself (see above)")
+if(base_offenders OR third_party_offenders)
+  message(FATAL_ERROR "the fence is broken (see above)")
 endif()
 message(STATUS "fence ok: ${checked} system files checked")

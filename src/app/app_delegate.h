@@ -1,5 +1,13 @@
 // The one application delegate: start-up, safe mode, reopen, termination and
-// the debounced display reconfiguration pass. Everything here runs on the main thread.
+// the debounced display reconfiguration pass.
+//
+// Threads: the delegate belongs to the main thread. Its handlers run there,
+// and its members are written there and read only there, with three
+// exceptions: `isSleep`, `safeMode` and the pending-reconfiguration flag are
+// also read by the DDC paths on their queues (to hold traffic back), so they
+// are atomic; they are still written only on the main thread. The global `app`
+// is set when launching starts, before any queue runs work for it, and is
+// cleared only when the app is torn down.
 #pragma once
 
 #include <atomic>
@@ -43,8 +51,8 @@ class AppDelegate : public platform::Responder, public std::enable_shared_from_t
   // (app_delegate_actions.cpp lists the families that fill it).
   const ActionTable& actionTable() const override;
 
-  // The sleep and safe-mode flags are written on the main thread and read by
-  // the DDC write path from any queue, hence atomic.
+  // Written on the main thread, read by the DDC paths from their queues as
+  // well (see holdsDDCTraffic), hence atomic.
   std::atomic<bool> isSleep{false};
   std::shared_ptr<Token> displayReconfigurationToken;
   std::shared_ptr<Keyboard> keyboard;

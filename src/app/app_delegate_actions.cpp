@@ -10,7 +10,6 @@
 #include "platform/widgets/view.h"
 #include "virtual/dummy_actions.h"
 #include "virtual/pip_actions.h"
-#include "virtual/stand_in/virtual_display_actions.h"
 
 namespace orvane {
 namespace {
@@ -18,7 +17,6 @@ namespace {
 // Families later in the list replace a selector an earlier one added, so a
 // recorded stand-in family comes before the family that builds its actions.
 constexpr DelegateActionFamily kFamilies[] = {
-    addVirtualDisplayStandInActions,
     addStatusMenuActions,
     addDisplayActions,
     addColorDDCAndConnectionActions,
@@ -28,6 +26,7 @@ constexpr DelegateActionFamily kFamilies[] = {
     addDummyMenuActions,
     addDummyEditingActions,
     addBulkDummyActions,
+    addAssociationActions,
 };
 
 }  // namespace

@@ -9,8 +9,9 @@
 namespace orvane {
 
 // The global preferences ("~/Library/Preferences/.GlobalPreferences.plist",
-// binary or XML); empty for a missing file, and (logged) for one that cannot
-// be parsed or is not a dictionary.
+// binary or XML), read by the platform's property-list reader within its
+// bounds; empty for a missing or unreadable file, and (logged) for one that
+// cannot be parsed, is not a dictionary or lies beyond those bounds.
 std::optional<platform::Dictionary> readGlobalPreferences();
 
 // Plays the volume feedback sound when "com.apple.sound.beep.feedback" is 1

@@ -14,6 +14,7 @@ const std::vector<Command>& commandTable() {
     // One part a line, in the order help lists them.
     for (const auto* part : {
              &sessionCommands(),
+             &diagnosticCommands(),
              &viewCommands(),
              &gammaCommands(),
              &nightShiftCommands(),
@@ -36,6 +37,23 @@ const std::vector<Command>& commandTable() {
     return all;
   }();
   return table;
+}
+
+const std::vector<CommandArea>& commandAreas() {
+  static const std::vector<CommandArea> areas = {
+      {"console", {"help", "info", "state", "wait", "quit"}},
+      {"displays",
+       {"displays", "devices", "modes", "sliders", "slide", "scroll", "gamma", "nightshift", "protections",
+        "overrides", "mirror", "main", "move", "angle", "transactions", "plug", "unplug", "dummies", "virtuals",
+        "streams", "frame"}},
+      {"monitors", {"monitor", "bus"}},
+      {"input", {"key", "hold", "media", "mouse", "shortcut", "shift", "pasteboard"}},
+      {"windows and menus",
+       {"windows", "menu", "click", "press", "type", "choose", "action", "alert", "answer", "osd", "snapshot"}},
+      {"settings", {"settings", "defaults"}},
+      {"system events", {"sleep", "wake", "lock", "unlock", "screensaver", "reopen", "app"}},
+  };
+  return areas;
 }
 
 const Command* findCommand(std::string_view name) {

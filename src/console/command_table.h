@@ -47,8 +47,17 @@ struct Command {
   std::string usage() const;
 };
 
-// The whole table, in the order help lists it.
+// The whole table, in the order help lists it within each area.
 const std::vector<Command>& commandTable();
+
+// The areas help groups the commands by, in its order, each with the names of
+// its commands ("displays", "monitors", "input", "windows and menus",
+// "settings", "system events", and the console's own commands first).
+struct CommandArea {
+  std::string_view title;
+  std::vector<std::string_view> commands;
+};
+const std::vector<CommandArea>& commandAreas();
 // The entry named `name`, or null.
 const Command* findCommand(std::string_view name);
 
@@ -71,6 +80,7 @@ const std::vector<Command>& osdCommands();      // console_osd.cpp
 const std::vector<Command>& virtualCommands();  // console_virtuals.cpp
 const std::vector<Command>& dummyCommands();    // console_dummies.cpp
 const std::vector<Command>& settingsCommands(); // console_settings.cpp
+const std::vector<Command>& diagnosticCommands();  // console_diagnostics.cpp
 
 // Commands that press keys: in real time they run on the thread that reads the
 // commands, since they wait for the app's main thread to take the keys.

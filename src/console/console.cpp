@@ -67,6 +67,7 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
   fresh.logToStderr = false;
   platform::sim::freshMachine(fresh);
   resetAppGlobals();
+  options_ = options;
   virtual_ = options.virtualClock;
   echoLog_ = options.echoLog;
   launched_ = false;

@@ -94,6 +94,8 @@ class Console {
   void settle();
   // When the simulated Mac booted (seconds since the reference date).
   double bootTime() const { return bootTime_; }
+  // What the console booted: the machine description, the home folder, the clock.
+  const ConsoleOptions& options() const { return options_; }
   // The alert on screen, if any, and pressing one of its buttons (0 is the
   // first) after typing `texts` into its editable fields, in order.
   std::optional<platform::sim::AlertRecord> openAlert() const;
@@ -118,6 +120,7 @@ class Console {
   std::atomic<bool> failed_{false};
   bool stopOnError_ = false;
   double bootTime_ = 0;
+  ConsoleOptions options_;
   std::string lastError_;
   LineSource modalSource_;
   std::function<void()> modalLineDone_;

@@ -1,11 +1,110 @@
 #include "console/console_lines.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "console/console_text.h"
 #include "controls/combined.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/sim/monitor.h"
+#include "platform/sim/widgets.h"
 
 namespace orvane::console {
+namespace {
+
+const char* kindName(platform::machine::DisplayKind kind) {
+  using platform::machine::DisplayKind;
+  switch (kind) {
+    case DisplayKind::builtIn: return "builtIn";
+    case DisplayKind::external: return "external";
+    case DisplayKind::television: return "television";
+    case DisplayKind::appleExternal: return "appleExternal";
+    case DisplayKind::airPlay: return "airPlay";
+  }
+  return "unknown";
+}
+
+// "identity" for the tables the system starts with, else the range their
+// entries span over all three channels.
+std::string gammaText(const platform::sim::GammaTables& tables) {
+  bool identity = true;
+  float low = 1, high = 0;
+  for (auto* channel : {&tables.red, &tables.green, &tables.blue}) {
+    const std::size_t n = channel->size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const float v = (*channel)[i];
+      const float ramp = n < 2 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
+      if (std::fabs(v - ramp) > 1e-4f) identity = false;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+  if (identity) return "identity";
+  return fixed3(low) + ".." + fixed3(high);
+}
+
+}  // namespace
+
+std::string displayLine(const platform::sim::DisplayState& d) {
+  std::string line = "display " + std::to_string(d.id) + " " + quotedText(d.name) + " " + kindName(d.kind) + " " +
+                     (d.online ? "online" : "offline");
+  line += " bounds=" + plainNumber(d.bounds.origin.x) + "," + plainNumber(d.bounds.origin.y) + "," +
+          plainNumber(d.bounds.size.width) + "," + plainNumber(d.bounds.size.height);
+  line += " mode=" + std::to_string(d.width) + "x" + std::to_string(d.height) + "@" + plainNumber(d.refreshRate);
+  if (d.hiDPI) line += " hidpi";
+  if (d.isVirtual) line += " virtual";
+  line += " rotation=" + std::to_string(d.rotation);
+  if (d.reportedRotation) line += " reported=" + plainNumber(*d.reportedRotation);
+  line += std::string(" main=") + (d.main ? "yes" : "no");
+  line += " mirrors=" + (d.mirrorOf ? std::to_string(*d.mirrorOf) : std::string("-"));
+  line += " brightness=" + (d.hasNativeBrightness ? fixed3(d.brightness) : std::string("-"));
+  line += " gamma=" + gammaText(d.gamma);
+  line += std::string(" hdr=") + (d.hdrSupported ? (d.hdrEnabled ? "on" : "off") : "-");
+  line += " underscan=" + (d.underscanSupported ? fixed3(d.underscan) : std::string("-"));
+  // The app's dimming overlay on this display, when one is open: its content's alpha.
+  for (auto& window : platform::sim::windowsTitled("Dimmer Overlay for Display " + std::to_string(d.id)))
+    if (!window->isClosed() && window->contentView()) line += " overlay=" + fixed3(window->contentView()->alphaValue());
+  return line;
+}
+
+std::vector<std::string> monitorLines(std::uint32_t display) {
+  std::vector<std::string> lines;
+  if (!platform::sim::hasMonitor(display)) return lines;
+  for (auto& [code, entry] : platform::sim::monitorEntries(display)) {
+    lines.push_back("vcp " + hexCode(code) + " current=" + std::to_string(entry.current) +
+                    " max=" + std::to_string(entry.maximum));
+  }
+  auto input = platform::sim::monitorValue(display, 0x60);
+  lines.push_back(std::string("power=") + (platform::sim::monitorPoweredOn(display) ? "on" : "off") +
+                  " input=" + (input ? std::to_string(*input) : std::string("-")));
+  return lines;
+}
+
+std::string windowLine(const platform::Window& w, bool isKey) {
+  const auto f = w.frame();
+  const char* state = w.isVisible() ? " visible" : w.isMiniaturized() ? " miniaturized" : " hidden";
+  return "window " + std::to_string(w.windowNumber()) + " " + quotedText(w.title) + " kind=" + w.kind() +
+         " level=" + std::to_string(w.level) + " frame=" + plainNumber(f.origin.x) + "," + plainNumber(f.origin.y) +
+         "," + plainNumber(f.size.width) + "," + plainNumber(f.size.height) + " alpha=" + plainNumber(w.alphaValue()) +
+         state + (isKey ? " key" : "") + " collection=" + std::to_string(w.collectionBehavior) +
+         " shadow=" + (w.hasShadow ? "yes" : "no") +
+         " titlebar=" + ((w.styleMask() & platform::WindowStyle::titled) ? "yes" : "no");
+}
+
+std::vector<std::string> settingLines(const std::string& prefix) {
+  auto& store = platform::UserDefaults::standard();
+  auto keys = store.keys();
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::string> lines;
+  for (auto& key : keys) {
+    if (!key.starts_with(prefix)) continue;
+    if (auto value = store.object(key)) lines.push_back(oneLine(key) + " = " + oneLine(value->description()));
+  }
+  return lines;
+}
 
 std::vector<std::string> deviceLines(const Device& device) {
   std::vector<std::string> lines;

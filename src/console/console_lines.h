@@ -1,15 +1,36 @@
-// The lines the console prints for an app device.
+// The lines the console prints for what it looks at: an app device, a
+// simulated display, a monitor, a window, the settings. The commands that look
+// at one kind of thing and `state`, which looks at everything, print the same lines.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/device.h"
+#include "platform/sim/graphics.h"
+#include "platform/widgets/window.h"
 
 namespace orvane::console {
 
 // `device TAG CLASS "NAME" id=ID prefsId=PREFSID [memento] [offline]`, then one
 // `  control CONTROL BACKEND value=V` line per control of its controller map.
 std::vector<std::string> deviceLines(const Device& device);
+
+// `display ID "NAME" KIND online|offline bounds=... mode=... ...`: one simulated
+// display as the window server has it.
+std::string displayLine(const platform::sim::DisplayState& display);
+
+// `vcp 0xCODE current=N max=N` per VCP code of a display's DDC/CI monitor, then
+// `power=on|off input=N|-`; nothing for a display without one.
+std::vector<std::string> monitorLines(std::uint32_t display);
+
+// `window NUMBER "TITLE" kind=... level=... frame=... alpha=... ...`.
+std::string windowLine(const platform::Window& window, bool isKey);
+
+// `KEY = VALUE` per setting of the app's domain whose key starts with
+// `prefix`, sorted by key.
+std::vector<std::string> settingLines(const std::string& prefix);
 
 }  // namespace orvane::console

@@ -15,7 +15,9 @@ bool modes(Console& console, const Args& args) {
   auto display = displayWithID(*id);
   if (!display) return console.error("the app has no display " + args[0]);
   const ResolutionTitleStyle title{.includeRefreshAndDepth = true, .includeDPI = true};
-  for (const auto& [number, mode] : sliderOrder(resolutionList(display->resolutions))) {
+  const auto ordered = sliderOrder(resolutionList(display->resolutions));
+  if (ordered.empty()) console.print("no modes");
+  for (const auto& [number, mode] : ordered) {
     std::string line = "mode " + std::to_string(number) + " " + std::to_string(mode.width) + "x" +
                        std::to_string(mode.height) + (mode.hiDPI ? " hidpi" : " lodpi") + " " +
                        quotedText(mode.refreshString) + " " + std::to_string(mode.bitsPerSample) + "bpc " +

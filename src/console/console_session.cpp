@@ -8,8 +8,25 @@
 namespace orvane::console {
 namespace {
 
+// The commands by area, each under its area's title, in the table's order
+// within it; a command no area lists comes last, under "other".
 bool help(Console& console, const Args&) {
-  for (const auto& command : commandTable()) console.print(command.usage());
+  std::vector<std::string_view> listed;
+  for (const auto& area : commandAreas()) {
+    console.print(std::string(area.title) + ":");
+    for (const auto& command : commandTable())
+      if (std::find(area.commands.begin(), area.commands.end(), command.name) != area.commands.end()) {
+        console.print("  " + command.usage());
+        listed.push_back(command.name);
+      }
+  }
+  bool other = false;
+  for (const auto& command : commandTable()) {
+    if (std::find(listed.begin(), listed.end(), command.name) != listed.end()) continue;
+    if (!other) console.print("other:");
+    other = true;
+    console.print("  " + command.usage());
+  }
   console.print("@launch COMMAND: (before the app launches) carry out COMMAND first; # starts a comment");
   return true;
 }

@@ -1,5 +1,6 @@
 // The console's hands on the sliders of a display: list them as the menu
-// shows them, drag one as a person would, turn the scroll wheel over one.
+// shows them, drag one as a person would, turn the scroll wheel over one;
+// and on the sliders of the key window (a settings pane's), by identifier.
 #include "console/console_sliders.h"
 
 #include <set>
@@ -7,9 +8,12 @@
 #include "app/display_registry.h"
 #include "console/command_table.h"
 #include "console/console.h"
+#include "console/console_key_window.h"
 #include "console/console_text.h"
 #include "display/display.h"
 #include "platform/sim/widgets.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/slider.h"
 #include "ui/controller_slider.h"
 #include "ui/keen_slider.h"
 #include "ui/menu_slider_items.h"
@@ -82,7 +86,25 @@ std::optional<std::string> dotsLine(const KeenSlider& bar) {
   return line;
 }
 
+// `slide ID VALUE`: the key window's slider with that identifier (or name), dragged to VALUE.
+bool slideInKeyWindow(Console& console, const Args& args) {
+  auto value = parseNumber(args[1]);
+  if (!value) return console.error(quotedText(args[1]) + " is not a number");
+  auto window = platform::Application::shared()->keyWindow();
+  if (!window) return console.error("no key window");
+  std::string why;
+  auto slider = std::dynamic_pointer_cast<platform::Slider>(findInWindow(
+      *window, args[0], [](const platform::Control& c) { return dynamic_cast<const platform::Slider*>(&c) != nullptr; },
+      why));
+  if (!slider) return console.error(why.empty() ? "no slider " + quotedText(args[0]) + " in the key window" : why);
+  if (!platform::sim::slide(*slider, *value)) return console.error("the slider " + args[0] + " is disabled");
+  console.settle();
+  console.print("slider " + args[0] + " value=" + plainNumber(slider->doubleValue()));
+  return true;
+}
+
 bool slide(Console& console, const Args& args) {
+  if (args.size() == 2) return slideInKeyWindow(console, args);
   if (args.size() == 4 || (args.size() == 5 && args[3] != "hold")) return console.usageError("slide");
   std::optional<double> held;
   if (args.size() == 5 && !(held = parseSeconds(args[4])))
@@ -133,9 +155,10 @@ const std::vector<Command>& sliderCommands() {
   static const std::vector<Command> part = {
       {"sliders", "ID", "a display's sliders: control, value, value boxes, enabled", sliders, NeedsApp::yes,
        WhileAlertOpen::refused, 1, 1},
-      {"slide", "ID CONTROL VALUE [hold SECONDS]",
-       "drag a display's slider to VALUE (a resolution slider's: the entry index); hold keeps the mouse down that long",
-       slide, NeedsApp::yes, WhileAlertOpen::refused, 3, 5},
+      {"slide", "ID CONTROL VALUE [hold SECONDS] | ID VALUE",
+       "drag a display's slider to VALUE (a resolution slider's: the entry index); hold keeps the mouse down that "
+       "long; with two arguments, the key window's slider of that identifier",
+       slide, NeedsApp::yes, WhileAlertOpen::refused, 2, 5},
       {"scroll", "ID CONTROL DELTA", "turn the scroll wheel over a display's slider (up is positive)", scroll,
        NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
   };

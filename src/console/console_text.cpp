@@ -112,6 +112,12 @@ std::optional<unsigned long long> parseUnsigned(std::string_view text, unsigned 
   return value;
 }
 
+std::string hexCode(unsigned code) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", code & 0xFFu);
+  return buf;
+}
+
 std::optional<unsigned> parseHexCode(std::string_view text) {
   if (text.size() < 3 || text.size() > 4 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return std::nullopt;
   unsigned value = 0;

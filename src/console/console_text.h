@@ -18,6 +18,8 @@ std::string oneLine(std::string_view text);
 std::string fixed3(double value);
 // A number in its shortest plain form up to three decimals ("60", "59.94", "-1920").
 std::string plainNumber(double value);
+// A VCP code as the console writes and reads it ("0x10").
+std::string hexCode(unsigned code);
 
 // The words of a command line, split at blanks; everything from a '#' outside
 // quotes on is a comment. Double quotes keep blanks (and '#') in a word, as a

@@ -20,76 +20,25 @@
 namespace orvane::console {
 namespace {
 
-const char* kindName(platform::machine::DisplayKind kind) {
-  using platform::machine::DisplayKind;
-  switch (kind) {
-    case DisplayKind::builtIn: return "builtIn";
-    case DisplayKind::external: return "external";
-    case DisplayKind::television: return "television";
-    case DisplayKind::appleExternal: return "appleExternal";
-    case DisplayKind::airPlay: return "airPlay";
-  }
-  return "unknown";
-}
-
-// "identity" for the tables the system starts with, else the range their
-// entries span over all three channels.
-std::string gammaText(const platform::sim::GammaTables& tables) {
-  bool identity = true;
-  float low = 1, high = 0;
-  for (auto* channel : {&tables.red, &tables.green, &tables.blue}) {
-    const std::size_t n = channel->size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const float v = (*channel)[i];
-      const float ramp = n < 2 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
-      if (std::fabs(v - ramp) > 1e-4f) identity = false;
-      low = std::min(low, v);
-      high = std::max(high, v);
-    }
-  }
-  if (identity) return "identity";
-  return fixed3(low) + ".." + fixed3(high);
-}
-
-std::string displayLine(const platform::sim::DisplayState& d) {
-  std::string line = "display " + std::to_string(d.id) + " " + quotedText(d.name) + " " + kindName(d.kind) + " " +
-                     (d.online ? "online" : "offline");
-  line += " bounds=" + plainNumber(d.bounds.origin.x) + "," + plainNumber(d.bounds.origin.y) + "," +
-          plainNumber(d.bounds.size.width) + "," + plainNumber(d.bounds.size.height);
-  line += " mode=" + std::to_string(d.width) + "x" + std::to_string(d.height) + "@" + plainNumber(d.refreshRate);
-  if (d.hiDPI) line += " hidpi";
-  if (d.isVirtual) line += " virtual";
-  line += " rotation=" + std::to_string(d.rotation);
-  if (d.reportedRotation) line += " reported=" + plainNumber(*d.reportedRotation);
-  line += std::string(" main=") + (d.main ? "yes" : "no");
-  line += " mirrors=" + (d.mirrorOf ? std::to_string(*d.mirrorOf) : std::string("-"));
-  line += " brightness=" + (d.hasNativeBrightness ? fixed3(d.brightness) : std::string("-"));
-  line += " gamma=" + gammaText(d.gamma);
-  line += std::string(" hdr=") + (d.hdrSupported ? (d.hdrEnabled ? "on" : "off") : "-");
-  line += " underscan=" + (d.underscanSupported ? fixed3(d.underscan) : std::string("-"));
-  // The app's dimming overlay on this display, when one is open: its content's alpha.
-  for (auto& window : platform::sim::windowsTitled("Dimmer Overlay for Display " + std::to_string(d.id)))
-    if (!window->isClosed() && window->contentView()) line += " overlay=" + fixed3(window->contentView()->alphaValue());
-  return line;
-}
-
-std::string hexCode(unsigned code) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "0x%02X", code);
-  return buf;
-}
-
 bool displays(Console& console, const Args& args) {
+  bool any = false;
   for (auto id : platform::sim::graphicsDisplayIDs())
-    if (auto state = platform::sim::displayState(id)) console.print(displayLine(*state));
+    if (auto state = platform::sim::displayState(id)) {
+      console.print(displayLine(*state));
+      any = true;
+    }
+  if (!any) console.print("no displays");
   return true;
 }
 
 bool devicesCommand(Console& console, const Args& args) {
+  bool any = false;
   for (auto& device : devices()) {
     if (!device) continue;
     for (auto& line : deviceLines(*device)) console.print(line);
+    any = true;
   }
+  if (!any) console.print("no devices");
   return true;
 }
 
@@ -109,12 +58,7 @@ bool monitor(Console& console, const Args& args) {
       return console.error("the monitor of display " + args[0] + " has no setting " + hexCode(*code));
     return true;
   }
-  for (auto& [code, entry] : platform::sim::monitorEntries(*display))
-    console.print("vcp " + hexCode(code) + " current=" + std::to_string(entry.current) +
-          " max=" + std::to_string(entry.maximum));
-  auto input = platform::sim::monitorValue(*display, 0x60);
-  console.print(std::string("power=") + (platform::sim::monitorPoweredOn(*display) ? "on" : "off") +
-        " input=" + (input ? std::to_string(*input) : std::string("-")));
+  for (auto& line : monitorLines(*display)) console.print(line);
   return true;
 }
 
@@ -134,6 +78,7 @@ bool bus(Console& console, const Args& args) {
   // the machine never had is an error.
   auto trace = platform::sim::i2cTraceOf(display);
   if (trace.empty() && !platform::sim::displayState(display)) return console.error("no display " + args[0]);
+  if (trace.empty()) console.print("no I2C transactions");
   const std::size_t first = trace.size() > count ? trace.size() - count : 0;
   for (std::size_t i = first; i < trace.size(); ++i) console.print(platform::sim::describeTraceEntry(trace[i], console.bootTime()));
   return true;
@@ -201,14 +146,9 @@ bool defaults(Console& console, const Args& args) {
   if (!args.empty() && args[0] == "write") return defaultsWrite(console, args);
   if (!args.empty() && args[0] == "delete") return defaultsDelete(console, args);
   if (args.size() > 1) return console.usageError("defaults");
-  const std::string prefix = args.empty() ? std::string() : args[0];
-  auto& store = platform::UserDefaults::standard();
-  auto keys = store.keys();
-  std::sort(keys.begin(), keys.end());
-  for (auto& key : keys) {
-    if (!key.starts_with(prefix)) continue;
-    if (auto value = store.object(key)) console.print(oneLine(key) + " = " + oneLine(value->description()));
-  }
+  const auto lines = settingLines(args.empty() ? std::string() : args[0]);
+  if (lines.empty()) console.print("no settings");
+  for (const auto& line : lines) console.print(line);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_key_window.h"
+#include "console/console_lines.h"
 #include "console/console_text.h"
 #include "menu/menu_bottom_icons.h"
 #include "menu/menu_header.h"
@@ -76,16 +77,9 @@ bool isKind(const platform::Control& control) {
 bool windowsCommand(Console& console, const Args& args) {
   if (!args.empty()) return console.error("windows takes no arguments");
   auto key = platform::Application::shared()->keyWindow();
-  for (auto& w : platform::sim::openWindows()) {
-    const auto f = w->frame();
-    const char* state = w->isVisible() ? " visible" : w->isMiniaturized() ? " miniaturized" : " hidden";
-    console.print("window " + std::to_string(w->windowNumber()) + " " + quotedText(w->title) + " kind=" + w->kind() +
-                  " level=" + std::to_string(w->level) + " frame=" + plainNumber(f.origin.x) + "," +
-                  plainNumber(f.origin.y) + "," + plainNumber(f.size.width) + "," + plainNumber(f.size.height) +
-                  " alpha=" + plainNumber(w->alphaValue()) + state + (key == w ? " key" : "") +
-                  " collection=" + std::to_string(w->collectionBehavior) + " shadow=" + (w->hasShadow ? "yes" : "no") +
-                  " titlebar=" + ((w->styleMask() & platform::WindowStyle::titled) ? "yes" : "no"));
-  }
+  const auto open = platform::sim::openWindows();
+  if (open.empty()) console.print("no windows");
+  for (auto& w : open) console.print(windowLine(*w, key == w));
   return true;
 }
 

@@ -347,6 +347,11 @@ class Display : public Device {
   std::shared_ptr<Display> sharedFromList() const;
 
  private:
+  // The mode table's parts (display_modes.cpp): the current mode's fields,
+  // and the default and native sizes when the window server reports none.
+  void takeCurrentModeFields();
+  void applyDefaultResolutionFallback();
+  void applyNativeResolutionFallback();
   // Controller set-ups, in the order setupControllers runs them.
   void setupAppleController();
   void removeAppleControllers();

@@ -75,57 +75,68 @@ void Display::updateResolutions() {
     if (i == current) resolutionModeNumber = mode.displayModeNumber;
     resolutions[mode.displayModeNumber] = std::move(mode);
   }
-  if (auto it = resolutions.find(resolutionModeNumber); it != resolutions.end()) {
-    const DisplayResolution& mode = it->second;
-    width = mode.width;
-    height = mode.height;
-    isHiDPI = mode.hiDPI;
-    bitsPerSample = mode.bitsPerSample;
-    refreshRate = mode.refreshRate;
-    refreshString = mode.refreshString;
-    const std::uint32_t factor = isHiDPI ? 2 : 1;
-    pixelWidth = width * factor;
-    pixelHeight = height * factor;
-    log("Display has a current pixel size of " + describe(pixelWidth) + " by " + describe(pixelHeight) +
-        " with mode id " + describe(resolutionModeNumber));
-  }
-  if (defaultWidth == 0 || defaultHeight == 0) {
-    log("Mac does not report default resolution - taking current as default");
-    defaultWidth = static_cast<std::int32_t>(width);
-    defaultHeight = static_cast<std::int32_t>(height);
-    defaultResolutionModeNumber = resolutionModeNumber;
-  }
-  if (nativeWidth == 0 || nativeHeight == 0) {
-    const std::string model = machineModel();
-    const auto params = isBuiltIn ? macModelParameters(model) : std::nullopt;
-    if (params && params->hasBuiltIn) {
-      log("Mac does not report native resolution - using native resolution from predefined table for this Mac "
-          "model's built-in display");
-      const auto rotation = static_cast<std::int64_t>(platform::displayRotation(identifier));
-      const bool turned = rotation == 90 || rotation == 270;
-      nativeWidth = turned ? params->pixelsHigh : params->pixelsWide;
-      nativeHeight = turned ? params->pixelsWide : params->pixelsHigh;
-    } else if (auto it = resolutions.find(defaultResolutionModeNumber); it != resolutions.end()) {
-      log("Mac does not report native resolution, no predefined match found for", model,
-          "- taking default pixel size as native resolution");
-      nativeWidth = static_cast<std::int32_t>(it->second.pixelsWide);
-      nativeHeight = static_cast<std::int32_t>(it->second.pixelsHigh);
-    }
-    nativeResolutionModeNumber = defaultResolutionModeNumber;
-    for (const auto& [number, mode] : resolutions) {
-      if (static_cast<std::int64_t>(mode.width) == nativeWidth && static_cast<std::int64_t>(mode.height) == nativeHeight &&
-          !mode.hiDPI && mode.isNativeBased) {
-        nativeResolutionModeNumber = number;
-        break;
-      }
-    }
-  }
+  takeCurrentModeFields();
+  if (defaultWidth == 0 || defaultHeight == 0) applyDefaultResolutionFallback();
+  if (nativeWidth == 0 || nativeHeight == 0) applyNativeResolutionFallback();
   resolutionAlternatives.clear();
   for (const auto& [number, mode] : resolutions)
     if (isAlternativeOfCurrentResolution(mode)) resolutionAlternatives[number] = mode;
   log("Resolution update done for display", identifier);
   if (resolutionSlider) resolutionSlider->reload();
   loadResolutionFavorites();
+}
+
+void Display::takeCurrentModeFields() {
+  auto it = resolutions.find(resolutionModeNumber);
+  if (it == resolutions.end()) return;
+  const DisplayResolution& mode = it->second;
+  width = mode.width;
+  height = mode.height;
+  isHiDPI = mode.hiDPI;
+  bitsPerSample = mode.bitsPerSample;
+  refreshRate = mode.refreshRate;
+  refreshString = mode.refreshString;
+  const std::uint32_t factor = isHiDPI ? 2 : 1;
+  pixelWidth = width * factor;
+  pixelHeight = height * factor;
+  log("Display has a current pixel size of " + describe(pixelWidth) + " by " + describe(pixelHeight) +
+      " with mode id " + describe(resolutionModeNumber));
+}
+
+void Display::applyDefaultResolutionFallback() {
+  log("Mac does not report default resolution - taking current as default");
+  defaultWidth = static_cast<std::int32_t>(width);
+  defaultHeight = static_cast<std::int32_t>(height);
+  defaultResolutionModeNumber = resolutionModeNumber;
+}
+
+// The native size from the table of Mac models for a built-in display, else
+// the default mode's pixel size; the native mode is then the first
+// native-based low-density mode of that size, or the default mode.
+void Display::applyNativeResolutionFallback() {
+  const std::string model = machineModel();
+  const auto params = isBuiltIn ? macModelParameters(model) : std::nullopt;
+  if (params && params->hasBuiltIn) {
+    log("Mac does not report native resolution - using native resolution from predefined table for this Mac "
+        "model's built-in display");
+    const auto rotation = static_cast<std::int64_t>(platform::displayRotation(identifier));
+    const bool turned = rotation == 90 || rotation == 270;
+    nativeWidth = turned ? params->pixelsHigh : params->pixelsWide;
+    nativeHeight = turned ? params->pixelsWide : params->pixelsHigh;
+  } else if (auto it = resolutions.find(defaultResolutionModeNumber); it != resolutions.end()) {
+    log("Mac does not report native resolution, no predefined match found for", model,
+        "- taking default pixel size as native resolution");
+    nativeWidth = static_cast<std::int32_t>(it->second.pixelsWide);
+    nativeHeight = static_cast<std::int32_t>(it->second.pixelsHigh);
+  }
+  nativeResolutionModeNumber = defaultResolutionModeNumber;
+  for (const auto& [number, mode] : resolutions) {
+    if (static_cast<std::int64_t>(mode.width) == nativeWidth && static_cast<std::int64_t>(mode.height) == nativeHeight &&
+        !mode.hiDPI && mode.isNativeBased) {
+      nativeResolutionModeNumber = number;
+      break;
+    }
+  }
 }
 
 bool Display::isAlternativeOfCurrentResolution(const DisplayResolution& mode) const {

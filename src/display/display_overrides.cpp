@@ -180,24 +180,34 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> DisplayOverrides::scaledRes
   return sizes;
 }
 
-platform::Dictionary DisplayOverrides::overrideDictionary(const Display& display, bool& wroteScaledResolutions) {
-  platform::Dictionary dict;
-  const Display& d = display;
-  const int rotation = static_cast<int>(platform::displayRotation(d.identifier));
-  const bool rotated = d.canChangeOrientation && (rotation == 90 || rotation == 270);
+namespace {
 
+using Size = std::pair<std::int64_t, std::int64_t>;
+
+// Whether the display shows its panel turned a quarter (its sizes swap).
+bool isRotated(const Display& d) {
+  const int rotation = static_cast<int>(platform::displayRotation(d.identifier));
+  return d.canChangeOrientation && (rotation == 90 || rotation == 270);
+}
+
+// The native size the ladder is built on (the override's, when one is set and
+// stored), written as "DisplayPixelDimensions" when the override is on.
+Size addNativeResolution(const Display& d, bool rotated, platform::Dictionary& dict) {
   const bool overrideNative = setting(d, PrefKey::isOverrideNativeResolution);
   auto nativeOverride = [&](PrefKey key) { return overrideNative ? storedInteger(d, key) : std::nullopt; };
-  const std::int64_t nativeWidth =
+  const std::int64_t width =
       nativeOverride(PrefKey::overrideNativeResolutionWidth).value_or(rotated ? d.nativeHeight : d.nativeWidth);
-  const std::int64_t nativeHeight =
+  const std::int64_t height =
       nativeOverride(PrefKey::overrideNativeResolutionHeight).value_or(rotated ? d.nativeWidth : d.nativeHeight);
-  if (overrideNative && nativeWidth > 0 && nativeHeight > 0)
-    if (auto data = words({nativeWidth, nativeHeight})) dict["DisplayPixelDimensions"] = *data;
+  if (overrideNative && width > 0 && height > 0)
+    if (auto data = words({width, height})) dict["DisplayPixelDimensions"] = *data;
+  return {width, height};
+}
 
+// The model's numbers, and the name, EDID and TV flag the overrides replace.
+void addIdentity(const Display& d, platform::Dictionary& dict) {
   if (d.modelNumber) dict["DisplayProductID"] = static_cast<std::int64_t>(*d.modelNumber);
   if (d.vendorNumber) dict["DisplayVendorID"] = static_cast<std::int64_t>(*d.vendorNumber);
-
   if (setting(d, PrefKey::isOverrideDisplayName)) {
     const auto name = prefs().stringForKey(overrideKey(d, PrefKey::overrideDisplayName));
     dict["DisplayProductName"] = name && !name->empty() ? *name : d.rawName;
@@ -209,56 +219,57 @@ platform::Dictionary DisplayOverrides::overrideDictionary(const Display& display
   }
   if (setting(d, PrefKey::isOverrideDisplayIsTV))
     dict["DisplayIsTV"] = storedInteger(d, PrefKey::overrideDisplayIsTV).value_or(0) == 1;
+}
 
-  if (setting(d, PrefKey::isOverrideDefaultResolution)) {
-    const std::int64_t w =
-        storedInteger(d, PrefKey::overrideDefaultResolutionWidth).value_or(rotated ? d.defaultHeight : d.defaultWidth);
-    const std::int64_t h =
-        storedInteger(d, PrefKey::overrideDefaultResolutionHeight).value_or(rotated ? d.defaultWidth : d.defaultHeight);
-    std::int64_t rate = 0;
-    if (auto it = d.resolutions.find(d.defaultResolutionModeNumber); it != d.resolutions.end())
-      rate = it->second.refreshRate;
-    rate = storedInteger(d, PrefKey::overrideDefaultResolutionRefreshRate).value_or(rate);
-    if (w > 0 && h > 0 && rate > 0)
-      if (auto data = words({w, h, rate})) dict["default-resolution"] = *data;
-  }
+// "default-resolution": the overridden default size and refresh rate.
+void addDefaultResolution(const Display& d, bool rotated, platform::Dictionary& dict) {
+  if (!setting(d, PrefKey::isOverrideDefaultResolution)) return;
+  const std::int64_t w =
+      storedInteger(d, PrefKey::overrideDefaultResolutionWidth).value_or(rotated ? d.defaultHeight : d.defaultWidth);
+  const std::int64_t h =
+      storedInteger(d, PrefKey::overrideDefaultResolutionHeight).value_or(rotated ? d.defaultWidth : d.defaultHeight);
+  std::int64_t rate = 0;
+  if (auto it = d.resolutions.find(d.defaultResolutionModeNumber); it != d.resolutions.end())
+    rate = it->second.refreshRate;
+  rate = storedInteger(d, PrefKey::overrideDefaultResolutionRefreshRate).value_or(rate);
+  if (w > 0 && h > 0 && rate > 0)
+    if (auto data = words({w, h, rate})) dict["default-resolution"] = *data;
+}
 
-  std::vector<std::pair<std::int64_t, std::int64_t>> sizes;
-  if (setting(d, PrefKey::isOverrideAllowSmoothScale) && nativeWidth > 0 && nativeHeight > 0) {
-    const bool customize = setting(d, PrefKey::isOverrideSmoothScaleCustomize);
-    auto bound = [&](PrefKey key) { return customize ? storedInteger(d, key).value_or(0) : 0; };
-    for (auto [w, h] : scaledResolutionLadder(nativeWidth, nativeHeight, bound(PrefKey::overrideSmoothScaleMinWidth),
-                                              bound(PrefKey::overrideSmoothScaleMinHeight),
-                                              bound(PrefKey::overrideSmoothScaleMaxWidth),
-                                              bound(PrefKey::overrideSmoothScaleMaxHeight),
-                                              prefs().boolForKey(prefsKey(PrefKey::enable16K)))) {
-      log(d.name, "Smooth resolution added:", w, "x", h);
-      sizes.emplace_back(w, h);
-    }
-    if (setting(d, PrefKey::isCircumventNativeProhibition)) {
-      log(d.name, "Circumvent resolution added:", nativeWidth, "x", nativeHeight - 1);
-      sizes.emplace_back(nativeWidth, nativeHeight - 1);
-    }
+// The smooth-scaling ladder on the native size (within the customised bounds),
+// and the size one line short of native that circumvents its prohibition.
+void addSmoothScaleSizes(const Display& d, Size native, std::vector<Size>& sizes) {
+  const auto [nativeWidth, nativeHeight] = native;
+  if (!setting(d, PrefKey::isOverrideAllowSmoothScale) || nativeWidth <= 0 || nativeHeight <= 0) return;
+  const bool customize = setting(d, PrefKey::isOverrideSmoothScaleCustomize);
+  auto bound = [&](PrefKey key) { return customize ? storedInteger(d, key).value_or(0) : 0; };
+  for (auto [w, h] : DisplayOverrides::scaledResolutionLadder(
+           nativeWidth, nativeHeight, bound(PrefKey::overrideSmoothScaleMinWidth),
+           bound(PrefKey::overrideSmoothScaleMinHeight), bound(PrefKey::overrideSmoothScaleMaxWidth),
+           bound(PrefKey::overrideSmoothScaleMaxHeight), prefs().boolForKey(prefsKey(PrefKey::enable16K)))) {
+    log(d.name, "Smooth resolution added:", w, "x", h);
+    sizes.emplace_back(w, h);
   }
-  if (setting(d, PrefKey::isOverrideManualResolutions)) {
-    const auto manual = prefs().object(overrideKey(d, PrefKey::overrideManualResolutions));
-    const auto* entries = manual ? manual->asArray() : nullptr;
-    bool allTexts = entries != nullptr;
-    if (entries)
-      for (const auto& e : *entries) allTexts = allTexts && e.asString();
-    if (allTexts) {
-      for (const auto& e : *entries) {
-        const std::string& text = *e.asString();
-        const auto comma = text.find(',');
-        if (comma == std::string::npos) continue;
-        const auto w = decimal(std::string_view(text).substr(0, comma));
-        const auto h = decimal(std::string_view(text).substr(comma + 1));
-        if (!w || !h || *w < 1 || *h < 1) continue;
-        log(d.name, "Custom resolution added:", *w, "x", *h);
-        sizes.emplace_back(*w, *h);
-      }
-    }
+  if (setting(d, PrefKey::isCircumventNativeProhibition)) {
+    log(d.name, "Circumvent resolution added:", nativeWidth, "x", nativeHeight - 1);
+    sizes.emplace_back(nativeWidth, nativeHeight - 1);
   }
+}
+
+// The user's own sizes.
+void addManualSizes(const Display& d, std::vector<Size>& sizes) {
+  if (!setting(d, PrefKey::isOverrideManualResolutions)) return;
+  const auto stored = prefs().object(overrideKey(d, PrefKey::overrideManualResolutions));
+  if (!stored) return;
+  for (auto [w, h] : DisplayOverrides::manualResolutions(*stored)) {
+    log(d.name, "Custom resolution added:", w, "x", h);
+    sizes.emplace_back(w, h);
+  }
+}
+
+// "scale-resolutions" entries for the sizes, each once: the doubled size with
+// its HiDPI flags, the doubled size, the size itself. Empty for none.
+platform::Array scaleResolutionEntries(const std::vector<Size>& sizes) {
   platform::Array entries;
   auto add = [&](std::optional<platform::Data> data) {
     if (!data) return;
@@ -270,6 +281,39 @@ platform::Dictionary DisplayOverrides::overrideDictionary(const Display& display
     add(words({2 * w, 2 * h}));
     add(words({w, h}));
   }
+  return entries;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::int64_t, std::int64_t>> DisplayOverrides::manualResolutions(const platform::Value& stored) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> sizes;
+  const auto* entries = stored.asArray();
+  if (!entries) return sizes;
+  for (const auto& e : *entries)
+    if (!e.asString()) return sizes;
+  for (const auto& e : *entries) {
+    const std::string& text = *e.asString();
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) continue;
+    const auto w = decimal(std::string_view(text).substr(0, comma));
+    const auto h = decimal(std::string_view(text).substr(comma + 1));
+    if (!w || !h || *w < 1 || *h < 1) continue;
+    sizes.emplace_back(*w, *h);
+  }
+  return sizes;
+}
+
+platform::Dictionary DisplayOverrides::overrideDictionary(const Display& display, bool& wroteScaledResolutions) {
+  platform::Dictionary dict;
+  const bool rotated = isRotated(display);
+  const Size native = addNativeResolution(display, rotated, dict);
+  addIdentity(display, dict);
+  addDefaultResolution(display, rotated, dict);
+  std::vector<Size> sizes;
+  addSmoothScaleSizes(display, native, sizes);
+  addManualSizes(display, sizes);
+  platform::Array entries = scaleResolutionEntries(sizes);
   wroteScaledResolutions = !entries.empty();
   if (wroteScaledResolutions) {
     dict["scale-resolutions"] = std::move(entries);

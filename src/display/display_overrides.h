@@ -66,6 +66,11 @@ class DisplayOverrides {
   static std::vector<std::pair<std::uint32_t, std::uint32_t>> scaledResolutionLadder(
       std::int64_t nativeWidth, std::int64_t nativeHeight, std::int64_t minWidth, std::int64_t minHeight,
       std::int64_t maxWidth, std::int64_t maxHeight, bool enable16K);
+  // The sizes of the "overrideManualResolutions" setting: a list of texts
+  // "WIDTH,HEIGHT" in whole positive numbers, in their order. An entry that is
+  // not such a text is skipped; a list holding anything but texts, or a value
+  // that is no list, gives none.
+  static std::vector<std::pair<std::int64_t, std::int64_t>> manualResolutions(const platform::Value& stored);
   // The override dictionary of a display's model; `wroteScaledResolutions`
   // tells whether it holds "scale-resolutions".
   static platform::Dictionary overrideDictionary(const Display& display, bool& wroteScaledResolutions);

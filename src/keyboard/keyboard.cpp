@@ -13,15 +13,74 @@ namespace {
 
 using S = ShortcutName;
 
-bool endsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
+// What a stepping name changes.
+enum class StepTarget {
+  brightness, contrast, gamma, temperature, blueLight, volume, resolution, streamPartial, pipPartial
+};
 
-// "streamPartialWidthUp" -> "Width".
-std::string partialField(std::string_view raw, std::string_view prefix) {
-  auto rest = raw.substr(prefix.size());
-  rest = rest.substr(0, rest.size() - (endsWith(rest, "Down") ? 4 : 2));
-  return std::string(rest);
+}  // namespace
+
+// A stepping name's command: what it changes, which way, by how much, and
+// (for a stream crop) which field of the crop.
+struct StepCommand {
+  ShortcutName name;
+  StepTarget target;
+  StepDirection direction;
+  StepSize size = StepSize::normal;
+  const char* field = "";
+};
+
+namespace {
+
+constexpr StepDirection kUp = StepDirection::up;
+constexpr StepDirection kDown = StepDirection::down;
+constexpr StepSize kFine = StepSize::fine;
+constexpr StepSize kNormal = StepSize::normal;
+
+// Every stepping name with its command.
+constexpr StepCommand kStepCommands[] = {
+    {S::brightnessUp, StepTarget::brightness, kUp},
+    {S::brightnessDown, StepTarget::brightness, kDown},
+    {S::brightnessFineUp, StepTarget::brightness, kUp, kFine},
+    {S::brightnessFineDown, StepTarget::brightness, kDown, kFine},
+    {S::contrastUp, StepTarget::contrast, kUp},
+    {S::contrastsDown, StepTarget::contrast, kDown},
+    {S::contrastFineUp, StepTarget::contrast, kUp, kFine},
+    {S::contrastFineDown, StepTarget::contrast, kDown, kFine},
+    {S::gammaUp, StepTarget::gamma, kUp},
+    {S::gammaDown, StepTarget::gamma, kDown},
+    {S::temperatureUp, StepTarget::temperature, kUp},
+    {S::temperatureDown, StepTarget::temperature, kDown},
+    {S::blueLightUp, StepTarget::blueLight, kUp},
+    {S::blueLightDown, StepTarget::blueLight, kDown},
+    {S::volumeUp, StepTarget::volume, kUp},
+    {S::volumeDown, StepTarget::volume, kDown},
+    {S::volumeFineUp, StepTarget::volume, kUp, kFine},
+    {S::volumeFineDown, StepTarget::volume, kDown, kFine},
+    {S::resolutionUp, StepTarget::resolution, kUp},
+    {S::resolutionDown, StepTarget::resolution, kDown},
+    {S::streamPartialWidthUp, StepTarget::streamPartial, kUp, kNormal, "Width"},
+    {S::streamPartialWidthDown, StepTarget::streamPartial, kDown, kNormal, "Width"},
+    {S::streamPartialHeightUp, StepTarget::streamPartial, kUp, kNormal, "Height"},
+    {S::streamPartialHeightDown, StepTarget::streamPartial, kDown, kNormal, "Height"},
+    {S::streamPartialOriginXUp, StepTarget::streamPartial, kUp, kNormal, "OriginX"},
+    {S::streamPartialOriginXDown, StepTarget::streamPartial, kDown, kNormal, "OriginX"},
+    {S::streamPartialOriginYUp, StepTarget::streamPartial, kUp, kNormal, "OriginY"},
+    {S::streamPartialOriginYDown, StepTarget::streamPartial, kDown, kNormal, "OriginY"},
+    {S::pipPartialWidthUp, StepTarget::pipPartial, kUp, kNormal, "Width"},
+    {S::pipPartialWidthDown, StepTarget::pipPartial, kDown, kNormal, "Width"},
+    {S::pipPartialHeightUp, StepTarget::pipPartial, kUp, kNormal, "Height"},
+    {S::pipPartialHeightDown, StepTarget::pipPartial, kDown, kNormal, "Height"},
+    {S::pipPartialOriginXUp, StepTarget::pipPartial, kUp, kNormal, "OriginX"},
+    {S::pipPartialOriginXDown, StepTarget::pipPartial, kDown, kNormal, "OriginX"},
+    {S::pipPartialOriginYUp, StepTarget::pipPartial, kUp, kNormal, "OriginY"},
+    {S::pipPartialOriginYDown, StepTarget::pipPartial, kDown, kNormal, "OriginY"},
+};
+
+const StepCommand* stepCommand(ShortcutName name) {
+  for (const auto& step : kStepCommands)
+    if (step.name == name) return &step;
+  return nullptr;
 }
 
 }  // namespace
@@ -95,38 +154,8 @@ bool Keyboard::handleLocalKeyEvent(const platform::Event& event) {
 }
 
 void Keyboard::perform(ShortcutName name, StepSource source) {
-  const std::string_view raw = rawValue(name);
-  const bool up = endsWith(raw, "Up");
-  const StepDirection direction = up ? StepDirection::up : StepDirection::down;
-  const StepSize size = raw.find("Fine") != std::string_view::npos ? StepSize::fine : StepSize::normal;
+  if (const StepCommand* step = stepCommand(name)) return performStep(*step, source);
   switch (name) {
-    case S::brightnessUp: case S::brightnessDown: case S::brightnessFineUp: case S::brightnessFineDown:
-      return changeBrightness(direction, size, BuiltInOnly::no, AllDisplays::no);
-    case S::contrastUp: case S::contrastsDown: case S::contrastFineUp: case S::contrastFineDown:
-      return changeContrast(direction, size);
-    case S::gammaUp: case S::gammaDown:
-      return changeGamma(direction);
-    case S::temperatureUp: case S::temperatureDown:
-      return changeTemperature(direction);
-    case S::blueLightUp: case S::blueLightDown:
-      return changeBlueLight(direction);
-    case S::volumeUp: case S::volumeDown: case S::volumeFineUp: case S::volumeFineDown:
-      // The repeat loop owes the sound to the end of the hold; the matcher plays it at once.
-      if (source == StepSource::repeatLoop)
-        shouldPlayVolumeChangedSound = changeVolume(direction, size, FeedbackSound::atRelease);
-      else
-        (void)changeVolume(direction, size, FeedbackSound::now);
-      return;
-    case S::resolutionUp: case S::resolutionDown:
-      return changeResolution(up ? 1 : -1);
-    case S::streamPartialWidthUp: case S::streamPartialWidthDown: case S::streamPartialHeightUp:
-    case S::streamPartialHeightDown: case S::streamPartialOriginXUp: case S::streamPartialOriginXDown:
-    case S::streamPartialOriginYUp: case S::streamPartialOriginYDown:
-      return changeStreamPartial("fullScreen", partialField(raw, "streamPartial"), up ? 1.0 : -1.0);
-    case S::pipPartialWidthUp: case S::pipPartialWidthDown: case S::pipPartialHeightUp:
-    case S::pipPartialHeightDown: case S::pipPartialOriginXUp: case S::pipPartialOriginXDown:
-    case S::pipPartialOriginYUp: case S::pipPartialOriginYDown:
-      return changeStreamPartial("pip", partialField(raw, "pipPartial"), up ? 1.0 : -1.0);
     case S::quitApp:
       return quitApp();
     case S::mute:
@@ -183,7 +212,7 @@ void Keyboard::perform(ShortcutName name, StepSource source) {
     case S::reconnectConnectedDummies:
       return reconnectConnectedDummies();
     case S::disconnectDisplayWithMouse: case S::connectAllDisplays: case S::disconnectAllDisplaysButMain:
-      return logDisplayConnectionShortcut(std::string(raw) + " keyboard event registered");
+      return logDisplayConnectionShortcut(std::string(rawValue(name)) + " keyboard event registered");
     case S::stopAllStreaming:
       return stopAllStreaming();
     case S::toggleHideAllStreaming:
@@ -192,6 +221,37 @@ void Keyboard::perform(ShortcutName name, StepSource source) {
       return togglePauseStreaming();
     case S::startStopPIPWindow:
       return startStopPIPWindow();
+    default:
+      return;  // a stepping name: its command is in the step table
+  }
+}
+
+void Keyboard::performStep(const StepCommand& step, StepSource source) {
+  const double sign = step.direction == StepDirection::up ? 1.0 : -1.0;
+  switch (step.target) {
+    case StepTarget::brightness:
+      return changeBrightness(step.direction, step.size, BuiltInOnly::no, AllDisplays::no);
+    case StepTarget::contrast:
+      return changeContrast(step.direction, step.size);
+    case StepTarget::gamma:
+      return changeGamma(step.direction);
+    case StepTarget::temperature:
+      return changeTemperature(step.direction);
+    case StepTarget::blueLight:
+      return changeBlueLight(step.direction);
+    case StepTarget::volume:
+      // The repeat loop owes the sound to the end of the hold; the matcher plays it at once.
+      if (source == StepSource::repeatLoop)
+        shouldPlayVolumeChangedSound = changeVolume(step.direction, step.size, FeedbackSound::atRelease);
+      else
+        (void)changeVolume(step.direction, step.size, FeedbackSound::now);
+      return;
+    case StepTarget::resolution:
+      return changeResolution(static_cast<int>(sign));
+    case StepTarget::streamPartial:
+      return changeStreamPartial("fullScreen", step.field, sign);
+    case StepTarget::pipPartial:
+      return changeStreamPartial("pip", step.field, sign);
   }
 }
 

@@ -41,6 +41,9 @@ using StepSize = Controller::StepSize;
 // When a volume step's feedback sound plays: at once, or when the held key is released.
 enum class FeedbackSound { atRelease, now };
 
+// A stepping name's entry in the keyboard's step table.
+struct StepCommand;
+
 // An object of the kit as well: it is the sender of the terminate request it makes.
 class Keyboard : public PresslaneDelegate, public platform::Object, public std::enable_shared_from_this<Keyboard> {
  public:
@@ -136,11 +139,13 @@ class Keyboard : public PresslaneDelegate, public platform::Object, public std::
   // (in matcher order) whose recorded key code is the event's; whether one ran.
   bool handleLocalKeyEvent(const platform::Event& event);
 
-  // The one table from a name to its command: a repeatable name's step, or
-  // what a one-shot name's key-down handler runs.
+  // From a name to its command: a stepping name's entry of the step table
+  // (what it changes, which way, by how much), or what a one-shot name's
+  // key-down handler runs.
   void perform(ShortcutName name, StepSource source);
 
  private:
+  void performStep(const StepCommand& step, StepSource source);
   // Switches the display under the pointer to a resolution command's mode and
   // runs the aftermath of a keyboard mode switch.
   void switchToMode(Display& display, std::int64_t modeNumber);

@@ -97,8 +97,8 @@ void addReferenceModes(platform::Menu& menu, const Display& display) {
   const auto natives = display.nativeResolutionModes(display.resolutions);
   const std::int64_t native = natives.empty() ? display.nativeResolutionModeNumber : natives.begin()->first;
   const auto halves = display.nativeHiDPIResolutionModes(display.resolutions);
-  const std::optional<std::int64_t> halved =
-      halves.empty() ? std::nullopt : std::optional<std::int64_t>(halves.begin()->first);
+  const bool hasHalved = !halves.empty();
+  const std::int64_t halved = hasHalved ? halves.begin()->first : 0;
 
   const auto found = display.resolutions.find(defaultMode);
   const bool defaultHiDPI = found != display.resolutions.end() && found->second.hiDPI;
@@ -108,7 +108,7 @@ void addReferenceModes(platform::Menu& menu, const Display& display) {
   };
   addMode(std::string("Default Resolution ") + (defaultHiDPI ? "HiDPI" : "LoDPI"), defaultMode, "d");
   if (native != defaultMode) addMode("Native Resolution LoDPI", native, "n");
-  if (halved && *halved != defaultMode && *halved != native) addMode("Native Halved HiDPI", *halved, "h");
+  if (hasHalved && halved != defaultMode && halved != native) addMode("Native Halved HiDPI", halved, "h");
 }
 
 // The HiDPI and low-resolution lists of the current rate and depth, then

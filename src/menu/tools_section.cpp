@@ -1,10 +1,14 @@
 #include "menu/tools_section.h"
 
+#include "app/accessibility_prompt.h"
 #include "base/prefs.h"
 #include "menu/menu_header.h"
 #include "menu/menu_rebuild.h"
 #include "menu/status_menu.h"
+#include "menu/submenu_items.h"
+#include "menu/submenu_parent.h"
 #include "menu/tools_submenus.h"
+#include "menu/updater_target.h"
 #include "platform/widgets/font.h"
 #include "ui/gui_symbol_image.h"
 
@@ -29,6 +33,19 @@ bool makeToolsSection(bool noUpperBorder) {
   appendLevelItem(PrefKey::menuLevelCreateNewDummy, nullptr, makeCreateDummySubmenu);
   appendLevelItem(PrefKey::menuLevelManageDummies, nullptr, makeManageDummiesSubmenu);
   appendLevelItem(PrefKey::menuLevelBlueLight, nullptr, makeSystemColorsSubmenu);
+  // Never folded away: it has no menu level.
+  if (isAccessibilityPromptNeeded())
+    menuItems().push_back(actionItem("Set Up Accessibility", "checkAccessibilityPrivileges:", std::nullopt,
+                                     menuIconName("keyboard.badge.ellipsis")));
+  // With the tools in the icon row, that row's middle button opens the
+  // section instead of checking for updates, so the section offers the check.
+  if (prefsBool(PrefKey::collapseToolsMenuToIconRow))
+    appendLevelItem(PrefKey::menuLevelCheckForUpdates, nullptr, [] {
+      auto item = actionItem("Check for Updates", "checkForUpdates:", std::nullopt,
+                             menuIconName("arrow.triangle.2.circlepath"));
+      item->setTarget(updaterTarget());
+      return item;
+    });
   appendMoreOptions(0, prefsBool(PrefKey::isToolsMoreOptions));
   return false;
 }

@@ -10,10 +10,14 @@
 // (displays_pane_toggles.cpp), the value handlers (displays_pane_values.cpp),
 // the configuration override section (displays_pane_overrides.cpp), its
 // handlers and banner (displays_pane_override_actions.cpp) and the custom
-// EDID override (displays_pane_custom_edid.cpp).
+// EDID override (displays_pane_custom_edid.cpp). The control settings section
+// is in displays_pane_controls.cpp, the DDC input source list in
+// displays_pane_inputs.cpp and the upscale peak calibration in
+// displays_pane_calibration.cpp.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +26,7 @@
 
 #include "base/control.h"
 #include "base/pref_key.h"
+#include "controls/ddc.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/scroll_view.h"
@@ -85,6 +90,10 @@ class DisplaysViewController : public PaneViewController {
   virtual void addInformationSection(PaneGrid& build, Display& display);
   virtual void addConfigurationOverrideSection(PaneGrid& build, Display& display);
   virtual void addControlSettingsSection(PaneGrid& build, Display& display);
+  // Inside the control settings: the rows of the open DDC input source
+  // section, and the upscale peak calibration of a display with a colour controller.
+  virtual void addInputSourceRows(PaneGrid& build, Display& display, DDC& ddc);
+  virtual void addCalibrationRows(PaneGrid& build, Display& display);
   // Places or removes the banner over the pane's view; the height it occupies (0 when none).
   virtual double addApplyChangesBanner();
   // A text row of EDID bytes in the view the app-wide `formatKey` chooses,
@@ -188,6 +197,16 @@ class DisplaysViewController : public PaneViewController {
   enum class Lookup { none, display, anyDevice };
   enum class KeyForm { perDevice, identifier };
   void toggle(platform::Object* sender, Lookup lookup, KeyForm keyForm, FollowUp followUp);
+  // The shared body of the input list edits: the effective list of the
+  // sender's display saved with `change` applied to the input the sender's
+  // tag names (or to every input), then the panes and the menu rebuilt.
+  struct InputEdit {
+    std::function<void(DDC::InputSource&)> change;
+    bool allInputs = false;
+  };
+  void editInputSources(platform::Object* sender, const InputEdit& edit);
+  // The Displays pane, the Keyboard pane (its input shortcuts) and the status menu.
+  void rebuildInputSourcePanes();
 
   bool rebuilding_ = false;
   bool rebuildAgain_ = false;

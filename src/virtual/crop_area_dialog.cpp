@@ -61,10 +61,10 @@ std::shared_ptr<platform::TextField> percentField(platform::View& accessory, flo
   return field;
 }
 
-// A percentage as the person typed it: a finite decimal number with a point,
-// an optional sign and exponent, and nothing before or after it. Forms such
-// as "50%", "12,5", " 5", "nan", "inf" or "0x10", and numbers beyond single
-// precision, are not numbers here.
+// A percentage as the person typed it: plain decimal text (an optional sign,
+// digits with an optional "." and fraction) and nothing before or after it.
+// Forms such as "50%", "12,5", " 5", "1e1", "nan", "inf" or "0x10", and
+// numbers beyond single precision, are not numbers here.
 std::optional<float> percentage(std::string_view text) {
   std::size_t i = 0;
   const bool negative = i < text.size() && text[i] == '-';
@@ -80,13 +80,7 @@ std::optional<float> percentage(std::string_view text) {
     ++i;
     mantissa += digits();
   }
-  if (mantissa == 0) return std::nullopt;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (digits() == 0) return std::nullopt;
-  }
-  if (i != text.size()) return std::nullopt;
+  if (mantissa == 0 || i != text.size()) return std::nullopt;
   double magnitude = 0;
   const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), magnitude);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;

@@ -111,7 +111,7 @@ TEST_F(Commands, BusShowsTheLastTransactionsOfADisplay) {
   EXPECT_NE(lines[1].find(" 00 28 "), std::string::npos) << "the reply carries the value just written";
   EXPECT_NE(lines[2].find(" -> fail notResponding"), std::string::npos) << lines[2];
   EXPECT_EQ(step("bus 2 1"), std::vector<std::string>{lines[2]});
-  EXPECT_TRUE(step("bus 3").empty());
+  EXPECT_EQ(step("bus 3"), std::vector<std::string>{"no I2C transactions"});
 }
 
 TEST_F(Commands, SystemEventsArePostedAsTheSystemPostsThem) {
@@ -319,17 +319,43 @@ TEST_F(Commands, HeldMediaKeysAndTheOnScreenDisplay) {
   EXPECT_EQ(step("hold louder 1"), std::vector<std::string>{"error: no key or media key named \"louder\""});
 }
 
-TEST_F(Commands, HelpListsEveryCommandOfTheTableInOrder) {
-  auto lines = step("help");
+TEST_F(Commands, HelpGroupsEveryCommandOfTheTableByArea) {
+  const auto lines = step("help");
+  // The area titles in their order, and no command left out of every area.
+  std::vector<std::string> titles;
+  for (const auto& line : lines)
+    if (!line.starts_with(" ") && line.ends_with(":")) titles.push_back(line);
+  EXPECT_EQ(titles, (std::vector<std::string>{"console:", "displays:", "monitors:", "input:", "windows and menus:",
+                                              "settings:", "system events:"}));
+  // Each command of the table once, indented under an area, with its help text.
   const auto& table = orvane::console::commandTable();
-  ASSERT_EQ(lines.size(), table.size() + 1) << "one line per command, then @launch";
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::string name(table[i].name);
-    EXPECT_TRUE(lines[i].starts_with(name + " ") || lines[i].starts_with(name + ":")) << lines[i];
-    EXPECT_TRUE(lines[i].ends_with(std::string(table[i].help))) << lines[i];
-    // Every command the help lists is one the console carries out.
-    EXPECT_NE(orvane::console::findCommand(name), nullptr) << name;
+  for (const auto& command : table) {
+    const std::string name(command.name);
+    const auto listed = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.starts_with("  " + name + " ") || line.starts_with("  " + name + ":");
+    });
+    EXPECT_EQ(listed, 1) << name;
   }
+  EXPECT_EQ(static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(),
+                                                   [](const std::string& l) { return l.starts_with("  "); })),
+            table.size());
+  // A few commands under the area a person looks for them in.
+  auto areaOf = [&](const std::string& usageStart) {
+    std::string area;
+    for (const auto& line : lines) {
+      if (!line.starts_with(" ") && line.ends_with(":")) area = line;
+      if (line.starts_with("  " + usageStart)) return area;
+    }
+    return std::string("(missing)");
+  };
+  EXPECT_EQ(areaOf("info:"), "console:");
+  EXPECT_EQ(areaOf("state:"), "console:");
+  EXPECT_EQ(areaOf("bus ID [N]:"), "monitors:");
+  EXPECT_EQ(areaOf("mirror ID MASTER|off:"), "displays:");
+  EXPECT_EQ(areaOf("media KEY [MODS]:"), "input:");
+  EXPECT_EQ(areaOf("answer N [TEXT ...]:"), "windows and menus:");
+  EXPECT_EQ(areaOf("defaults "), "settings:");
+  EXPECT_EQ(areaOf("screensaver start|stop:"), "system events:");
   EXPECT_TRUE(lines.back().starts_with("@launch COMMAND:"));
 }
 

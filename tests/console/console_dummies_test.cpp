@@ -79,7 +79,8 @@ TEST_F(Dummies, ADummyFromAPresetIsConnectedPlacedAndDiscardedWithItsSettings) {
                                                    dummies[0].find("serial=") - 7);
   EXPECT_TRUE(contains(lines, "dummySerialList = (" + serial + ")"));
 
-  // The new display right of the rightmost one (norvik27 ends at 3456), the others where they were.
+  // The new display right of the rightmost one (norvik27 ends at 3456; the
+  // window server closes the app's one-point gap), the others where they were.
   const auto displays = startingWith(lines, "display ");
   ASSERT_EQ(displays.size(), 5u);
   for (const char* place : {"bounds=0,0,1536,960 ", "bounds=1536,0,1920,1080 ", "bounds=-1920,0,1920,1200 ",
@@ -88,7 +89,7 @@ TEST_F(Dummies, ADummyFromAPresetIsConnectedPlacedAndDiscardedWithItsSettings) {
                             [&](const std::string& d) { return d.find(place) != std::string::npos; }),
               1)
         << place;
-  EXPECT_NE(displays[4].find("\"virtual Dummy 16:9\" external online bounds=3457,0,"), std::string::npos)
+  EXPECT_NE(displays[4].find("\"virtual Dummy 16:9\" external online bounds=3456,0,"), std::string::npos)
       << displays[4];
 
   // After the discard: no live virtual display, and no key of that serial in the settings.
@@ -97,6 +98,62 @@ TEST_F(Dummies, ADummyFromAPresetIsConnectedPlacedAndDiscardedWithItsSettings) {
   EXPECT_NE(std::find(live, lines.end(), "dummySerialList = ()"), lines.end());
   for (auto line = live; line != lines.end(); ++line)
     EXPECT_EQ(line->find("@1:Quillet.Dummy:" + serial + "-"), std::string::npos) << *line;
+}
+
+// A dummy made for the television follows it: streamed full screen onto it,
+// disconnected when it is unplugged and back with its stream when it returns.
+TEST_F(Dummies, ADummyForTheTelevisionIsStreamedOntoItAndFollowsItsPlug) {
+  EXPECT_EQ(runScript("wait 2\naction createDummyForDisplay: 4\nanswer 1\naction isActivateFullScreenStream: 5\n"
+                      "wait 3\ndummies\nwindows\nstreams\nmouse\ndisplays\n"
+                      "unplug 4\nwait 2\ndummies\nwindows\nvirtuals\n"
+                      "plug tevra\nwait 4\ndummies\nwindows\nstreams\n",
+                      true),
+            0);
+  const auto lines = output();
+  const auto dummies = startingWith(lines, "dummy 5 ");
+  ASSERT_EQ(dummies.size(), 3u);
+  EXPECT_TRUE(dummies[0].starts_with("dummy 5 \"Dummy for Tevra TV\" serial=")) << dummies[0];
+  EXPECT_NE(dummies[0].find(" connected aspect=16:9 "), std::string::npos) << dummies[0];
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "  association mode=single isDisableEnforceAssociatedConnect=no isEnforceAssociatedMirror=no "
+                       "isActivateFullScreenStream=yes isFollowAssociatedOrientation=no"),
+            3);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "  associated @1:Quillet.Display:5A0C1E7D-3B9F-4D62-A8C4-70F2D9E31004- \"Tevra TV\""),
+            3);
+  const std::string id = dummies[0].substr(dummies[0].find(" display=") + 9,
+                                           dummies[0].find(' ', dummies[0].find(" display=") + 1) -
+                                               dummies[0].find(" display=") - 9);
+
+  // The stream window at the shielding level over the television's screen
+  // (below the panel in the menu bar's coordinates), one running capture of
+  // the dummy's display, the cursor on it, the television in its default mode.
+  const auto windows = startingWith(lines, "window ");
+  const auto stream = std::find_if(windows.begin(), windows.end(), [](const std::string& w) {
+    return w.find(" \"Dummy for Tevra TV\" kind=window level=2147483630 frame=0,960,1920,1080 ") != std::string::npos;
+  });
+  EXPECT_NE(stream, windows.end());
+  EXPECT_TRUE(contains(lines, "running on display " + id + ": 1"));
+  EXPECT_TRUE(contains(lines, "cursor moved to (20, 20) of display " + id + ": mouse 3476 940"));
+  EXPECT_FALSE(startingWith(lines, "display 4 \"tevra\" television online bounds=0,-1080,1920,1080 mode=1920x1080@60 ")
+                   .empty());
+
+  // Unplugged: disconnected, the window closed, no virtual display left.
+  EXPECT_NE(dummies[1].find(" disconnected "), std::string::npos) << dummies[1];
+  EXPECT_TRUE(logHas(lines, "log: Disconnecting associated dummy Dummy for Tevra TV for lack of associated displays"));
+  EXPECT_TRUE(contains(lines, "live 0"));
+  EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                          [](const std::string& w) { return w.find(" \"Dummy for Tevra TV\" ") != std::string::npos; }),
+            2)
+      << "before the unplug and after the plug";
+
+  // Plugged back: connected again with a new display and its stream.
+  EXPECT_NE(dummies[2].find(" connected "), std::string::npos) << dummies[2];
+  EXPECT_TRUE(logHas(lines, "log: Connecting associated dummy Dummy for Tevra TV because of a connected associated display"));
+  const std::string again = dummies[2].substr(dummies[2].find(" display=") + 9,
+                                              dummies[2].find(' ', dummies[2].find(" display=") + 1) -
+                                                  dummies[2].find(" display=") - 9);
+  EXPECT_TRUE(contains(lines, "running on display " + again + ": 1"));
 }
 
 }  // namespace

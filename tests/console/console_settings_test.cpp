@@ -4,6 +4,8 @@
 #include "console_fixture.h"
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 
 #include "platform/core/paths.h"
 #include "platform/sim/widgets.h"
@@ -186,11 +188,61 @@ TEST_F(SettingsCommands, TheKeyboardPanesPopUpsAndRecordersAreFoundAsThePersonNa
   EXPECT_EQ(step("defaults GlobalShortcut_"),
             std::vector<std::string>{R"(GlobalShortcut_contrastsDown = {"carbonKeyCode":97,"carbonModifiers":0})"});
   EXPECT_TRUE(step("press contrastsDown.clear").empty());
-  EXPECT_TRUE(step("defaults GlobalShortcut_").empty());
+  EXPECT_EQ(step("defaults GlobalShortcut_"), std::vector<std::string>{"no settings"});
 
   const auto neither = step("choose 2 Nowhere");
   ASSERT_EQ(neither.size(), 1u);
   EXPECT_EQ(neither[0].rfind("error: \"2\" names 2 controls of the key window:", 0), 0u) << neither[0];
+}
+
+TEST_F(SettingsCommands, ATypedCodeListSendsBrightnessToEveryCodeWithOneValue) {
+  step("mouse 2000 500");  // on the 27-inch monitor
+  step("slide 2 combinedBrightness 0.5");
+  step("wait 1");
+  step("settings Displays");
+  EXPECT_TRUE(step("press \"Norvik 27Q\"").empty());
+  EXPECT_TRUE(step("press \"Show DDC control settings\"").empty());
+  const std::string field = "ddcControlCodeList@2:hardwareBrightness-Quillet.DDC@1:Quillet.Display:9C2B6A61-0F3C-4E5A-"
+                            "8D21-5E7B7C1A2701--";
+  EXPECT_TRUE(step("type " + field + " 10, 1A").empty());
+  EXPECT_EQ(step("defaults ddcControlCodeList"), std::vector<std::string>{field + " = 10, 1a"});
+  const std::string row = "text \"Override control code with\" ; field \"10, 1a\" id=" + field +
+                          " tag=2 action=controlSaveCustomDDCCommands: ; text \" (comma delimited hex values)\"";
+  const auto shown = step("settings Displays");
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [&](auto& l) { return l.find(row) != std::string::npos; }), 1);
+  // What the key sends, after the time it was pressed.
+  const auto pressed = step("media brightnessUp");
+  ASSERT_FALSE(pressed.empty());
+  const double pressedAt = std::stod(pressed[0]);
+  step("wait 1");
+  // Smoothing steps the brightness up; every value goes to both codes.
+  std::map<std::string, std::set<std::string>> codesOfValue;
+  for (auto& line : step("bus 2 40")) {
+    const auto at = line.find("| set 0x");
+    if (at == std::string::npos || std::stod(line.substr(2)) < pressedAt) continue;
+    codesOfValue[line.substr(line.find(" = ", at) + 3)].insert(line.substr(at + 6, 4));
+  }
+  ASSERT_FALSE(codesOfValue.empty());
+  for (auto& [value, codes] : codesOfValue) EXPECT_EQ(codes, (std::set<std::string>{"0x10", "0x1A"})) << value;
+}
+
+TEST_F(SettingsCommands, SlideWithTwoArgumentsDragsTheKeyWindowsSliderOfThatIdentifier) {
+  step("settings Displays");
+  step("press \"Norvik 27Q\"");
+  step("press \"Show DDC control settings\"");
+  const std::string skew = "ddcControlSkew@2:volume-Quillet.DDC@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701--";
+  EXPECT_EQ(step("slide " + skew + " 3"), std::vector<std::string>{"slider " + skew + " value=3"});
+  EXPECT_EQ(step("defaults ddcControlSkew"), std::vector<std::string>{skew + " = 3"});
+  EXPECT_EQ(step("slide nowhere 3"), std::vector<std::string>{"error: no slider \"nowhere\" in the key window"});
+  // The calibration slider, then Done: the display's upscale peak override.
+  step("press \"Show upscale peak calibration\"");
+  EXPECT_TRUE(step("press \"Start Calibration\"").empty());
+  EXPECT_EQ(step("slide upscalePeakOverride 2.5"), std::vector<std::string>{"slider upscalePeakOverride value=2.5"});
+  EXPECT_TRUE(step("press Done").empty());
+  EXPECT_EQ(step("defaults upscalePeakOverride"),
+            std::vector<std::string>{"upscalePeakOverride@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701- = 2.5"});
+  // The three-argument form still drags a display's menu slider.
+  EXPECT_EQ(step("slide 2 combinedBrightness 0.5")[0].rfind("slider combinedBrightness value=0.5", 0), 0u);
 }
 
 }  // namespace

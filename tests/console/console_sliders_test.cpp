@@ -83,8 +83,8 @@ TEST_F(SliderCommands, HoldingTheResolutionKnobStillStoresItsStopAsAFavourite) {
   EXPECT_EQ(favourites(), stored);
 
   for (const auto& [line, error] : std::vector<std::pair<std::string, std::string>>{
-           {"slide 2 resolution 4 hold", "error: usage: slide ID CONTROL VALUE [hold SECONDS]"},
-           {"slide 2 resolution 4 keep 1", "error: usage: slide ID CONTROL VALUE [hold SECONDS]"},
+           {"slide 2 resolution 4 hold", "error: usage: slide ID CONTROL VALUE [hold SECONDS] | ID VALUE"},
+           {"slide 2 resolution 4 keep 1", "error: usage: slide ID CONTROL VALUE [hold SECONDS] | ID VALUE"},
            {"slide 2 resolution 4 hold -1", "error: \"-1\" is not a number of seconds"},
        })
     EXPECT_EQ(step(line), std::vector<std::string>{error}) << line;

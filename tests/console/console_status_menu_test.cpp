@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "console_fixture.h"
+#include "support/png_pixels.h"
 
 namespace orvane_test {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(StatusMenuCommands, PressingAnEntrysCollapseButtonLeavesItsHeader) {
 
   // Deleting the setting brings the entry back with the next rebuild.
   EXPECT_TRUE(step("defaults delete isMenuCollapsed@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403-").empty());
-  EXPECT_TRUE(step("defaults isMenuCollapsed").empty());
+  EXPECT_EQ(step("defaults isMenuCollapsed"), std::vector<std::string>{"no settings"});
   EXPECT_EQ(step("defaults delete isMenuCollapsed"), std::vector<std::string>{"error: no setting \"isMenuCollapsed\""});
   EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());
   EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());
@@ -128,6 +129,45 @@ TEST_F(StatusMenuCommands, ActionMarksADisplayAsDisconnectedAndBringsItBack) {
   ASSERT_EQ(norvik.size(), 2u);
   EXPECT_TRUE(norvik[0].ends_with(" offline")) << norvik[0];
   EXPECT_FALSE(norvik[1].ends_with(" offline")) << norvik[1];
+}
+
+// The tools section as a person meets it: the presets that match the
+// displays, and the dark appearance switched from "System Colors", which the
+// picture of the menu then shows in its header bands.
+TEST_F(StatusMenuCommands, ToolsOfferMatchingPresetsAndTurnTheSystemDark) {
+  const auto dump = step("menu");
+  EXPECT_TRUE(contains(dump, "  \"16:9 - HD/4K/5K/6K - Matches Tevra TV and More\" tag=10 action=createDummy: "
+                             "image=rectangle"));
+  EXPECT_TRUE(contains(dump, "  \"16:10 - W*XGA - Matches Helmar S24 and More\" tag=20 action=createDummy: "
+                             "image=rectangle"));
+  const auto light = (home_.path() / "light.png").string();
+  const auto dark = (home_.path() / "dark.png").string();
+  ASSERT_EQ(step("snapshot " + light + " menu").size(), 1u);
+
+  EXPECT_TRUE(step("click System Colors > Enable Dark Mode").empty());
+  EXPECT_TRUE(contains(step("menu"), "  [on] \"Enable Dark Mode\" action=toggleDarkMode: image=checkmark.circle"));
+  ASSERT_EQ(step("snapshot " + dark + " menu").size(), 1u);
+  Png before(light), after(dark);
+  ASSERT_TRUE(before.valid() && after.valid());
+  // A point of the first header's band, right of its title.
+  EXPECT_GT(before.grey(200, 20), 200);
+  EXPECT_LT(after.grey(200, 20), 100);
+}
+
+// A recorded brightness shortcut pressed while the menu is open, then after a
+// display was plugged in (its pass rebuilt the open menu) and the menu closed:
+// one bezel, one step higher, for each press.
+TEST_F(StatusMenuCommands, ABrightnessShortcutStepsOncePerPressAcrossAPassWithTheMenuOpen) {
+  ASSERT_EQ(runScript("shortcut brightnessUp F2\nmouse 100 100\nmenu\nkey F2\nplug norvik27b\nwait 1.5\n"
+                      "menu close\nkey F2\nwait 0.5\nosd 5\n",
+                      /*stopOnError=*/true),
+            0);
+  const auto lines = output();
+  EXPECT_EQ(startingWith(lines, "bezel "), (std::vector<std::string>{"bezel display 1 brightness 5600/6400",
+                                                                     "bezel display 1 brightness 6000/6400"}));
+  EXPECT_EQ(startingWith(lines, "1.100 key down"),
+            std::vector<std::string>{"1.100 key down 120: taken by the app's event handler"});
+  EXPECT_EQ(startingWith(lines, "2.600 key down"), std::vector<std::string>{"2.600 key down 120: hot key (1 handlers)"});
 }
 
 }  // namespace

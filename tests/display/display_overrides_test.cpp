@@ -61,6 +61,29 @@ TEST(OverrideLadder, ScaledSizesInFloat32) {
   EXPECT_LE(wide, 15360u);
 }
 
+TEST(OverrideManualResolutions, TextsOfTwoPositiveDecimalsSeparatedByAComma) {
+  using Sizes = std::vector<std::pair<std::int64_t, std::int64_t>>;
+  auto texts = [](std::initializer_list<const char*> list) {
+    platform::Array out;
+    for (const char* t : list) out.emplace_back(std::string(t));
+    return Value(std::move(out));
+  };
+  const struct {
+    const char* what;
+    Value stored;
+    Sizes sizes;
+  } cases[] = {
+      {"two sizes, in order", texts({"2560,1440", "1920,1080"}), {{2560, 1440}, {1920, 1080}}},
+      {"entries that do not parse are skipped", texts({"1280", "wide,720", "1600,tall", "1600,900"}), {{1600, 900}}},
+      {"both parts must be above 0", texts({"0,1080", "1920,0", "-1920,1080", "1,1"}), {{1, 1}}},
+      {"an empty list", texts({}), {}},
+      {"a list holding something other than texts", Value(platform::Array{Value(std::string("1920,1080")), Value(5)}),
+       {}},
+      {"a text instead of a list", Value(std::string("1920,1080")), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DisplayOverrides::manualResolutions(c.stored), c.sizes) << c.what;
+}
+
 TEST_F(Overrides, StagingKeepsTheStateBeforeTheFirstEditUntilRevertOrCommit) {
   launchDefault();
   auto a = display(2), b = display(3);

@@ -4,7 +4,11 @@
 
 #include "base/prefs.h"
 #include "menu_fixture.h"
+#include "platform/input/shortcuts.h"
 #include "platform/sim/input.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/services.h"
+#include "platform/sim/system.h"
 #include "platform/sim/widgets.h"
 
 namespace orvane_test {
@@ -80,6 +84,48 @@ TEST_F(StatusItem, OpeningTheMenuHandsTheKeysToTheLocalMonitorAndBack) {
     EXPECT_EQ(platform::sim::registeredShortcutHandlers(), registered);
     EXPECT_EQ(platform::sim::installedCarbonHandlerCount(), 0);
   }
+}
+
+// A recorded brightness shortcut pressed before, during and after a
+// reconfiguration pass that runs while the menu is open: every press steps
+// the panel under the pointer once (one bezel, a sixteenth of the range higher).
+TEST_F(StatusItem, TheKeysHandOverSurvivesAPassWhileTheMenuIsOpen) {
+  launchApp();
+  const auto f2 = platform::sim::keyCodeForName("F2");
+  ASSERT_TRUE(f2);
+  platform::GlobalShortcuts::setShortcut("brightnessUp", platform::Shortcut{*f2, 0});
+  platform::sim::setMouseLocation({100, 100});
+  advance(0.1);
+  // The bezels shown by one press: display, filled chiclets of the total.
+  auto press = [&] {
+    const auto before = platform::sim::osdShows().size();
+    platform::sim::pressKey(*f2);
+    advance(0.5);
+    std::vector<std::string> shown;
+    const auto shows = platform::sim::osdShows();
+    for (auto i = before; i < shows.size(); ++i)
+      shown.push_back(std::to_string(shows[i].displayID) + ":" + std::to_string(shows[i].filledChiclets) + "/" +
+                      std::to_string(shows[i].totalChiclets));
+    return shown;
+  };
+
+  ASSERT_TRUE(orvane::statusItem->popUpMenu());
+  EXPECT_TRUE(platform::sim::registeredShortcutHandlers().empty());
+  EXPECT_EQ(platform::sim::installedCarbonHandlerCount(), 1);
+  EXPECT_EQ(press(), std::vector<std::string>{"1:5600/6400"});
+
+  // The television goes: the pass rebuilds the open menu in place.
+  std::string error;
+  ASSERT_TRUE(platform::sim::unplugDisplay(4, error)) << error;
+  advance(1.1);
+  EXPECT_TRUE(orvane::statusMenu()->isOpen());
+  EXPECT_EQ(headerTitles(), (std::vector<std::string>{"Color LCD", "Norvik 27Q", "Tools"}));
+  EXPECT_EQ(press(), std::vector<std::string>{"1:6000/6400"});
+
+  platform::sim::closeMenu(orvane::statusMenu());
+  EXPECT_EQ(platform::sim::registeredShortcutHandlers().size(), 116u);
+  EXPECT_EQ(platform::sim::installedCarbonHandlerCount(), 0);
+  EXPECT_EQ(press(), std::vector<std::string>{"1:6400/6400"});
 }
 
 }  // namespace

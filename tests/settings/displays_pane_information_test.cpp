@@ -86,8 +86,7 @@ TEST_F(DisplaysInformation, TheEDIDToolsNeedAServicePort) {
 }
 
 // The rows of the open additional settings of the built-in display: the
-// grid's height sums the rows, each field row counting 4 points less (the
-// override section below adds its checkbox and help: 16 + 28 and two spacings).
+// grid's height sums the rows, each field row counting 4 points less.
 class DisplaysAdditionalSettings : public DisplaysPaneTest {
  protected:
   void check(int system, bool iconField, double gridHeight) {
@@ -100,9 +99,14 @@ class DisplaysAdditionalSettings : public DisplaysPaneTest {
   }
 };
 
-TEST_F(DisplaysAdditionalSettings, NameIconAndOrderingFields) { check(14, true, 548); }
+// Below the information and general section, the built-in display's
+// configuration override checkbox with its help adds 56 (16 + 28 and two
+// spacings), and its control settings add 248: its Apple brightness,
+// software and combined brightness checkboxes with their help (44 + 56 + 56),
+// the screensaver row with its help (44) and two closed disclosures (24 each).
+TEST_F(DisplaysAdditionalSettings, NameIconAndOrderingFields) { check(14, true, 492 + 56 + 248); }
 
-TEST_F(DisplaysAdditionalSettings, WithoutTheIconFieldOnMacOS10_15) { check(10, false, 492); }
+TEST_F(DisplaysAdditionalSettings, WithoutTheIconFieldOnMacOS10_15) { check(10, false, 436 + 56 + 248); }
 
 TEST_F(DisplaysInformation, LimitFieldsAndTheirWarnings) {
   open();

@@ -139,7 +139,7 @@ TEST_F(CropAreaDialogTest, StoresTheTypedAreaWithinTheDisplay) {
       {{"0.5", "1", "0", "0"}, {0.01f, 0.01f, 0.0f, 0.0f}},
       {{"50", "50", "80", "-5"}, {0.5f, 0.5f, 0.5f, 0.0f}},
       {{"60", "40", "70", "100"}, {0.6f, 0.4f, 0.4f, 0.6f}},
-      {{"+25.5", ".5e2", "1E1", "-0"}, {0.255f, 0.5f, 0.1f, 0.0f}},
+      {{"+25.5", ".5", "10.", "-0"}, {0.255f, 0.01f, 0.1f, 0.0f}},
   };
   for (const auto& k : kKinds)
     for (const auto& c : cases) {
@@ -163,7 +163,7 @@ TEST_F(CropAreaDialogTest, AnyFieldThatIsNoPlainNumberOrCancelChangesNothing) {
   sharp->startFullScreenStream(kPlain);
   set(PrefKey::pipWindowPartialWidth, platform::Value(0.5f));
   const std::vector<std::string> invalid = {"50%", "12,5", "", " 5", "5 ", "nan", "inf", "-inf", "0x10", "1e999",
-                                            "1" + std::string(400, '0'), ".", "-", "5e", "e5", "1.2.3"};
+                                            "1" + std::string(400, '0'), ".", "-", "5e", "e5", "1.2.3", "1E1", ".5e2"};
   for (const auto& k : kKinds)
     for (const auto& text : invalid)
       for (std::size_t field = 0; field < 4; ++field) {

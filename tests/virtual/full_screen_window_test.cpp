@@ -12,6 +12,7 @@
 #include "app/app_delegate.h"
 #include "app/display_arrangement.h"
 #include "base/prefs.h"
+#include "platform/graphics/display_configuration.h"
 #include "platform/graphics/screens.h"
 #include "platform/graphics/window_levels.h"
 #include "platform/sim/graphics.h"
@@ -135,8 +136,11 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
 // The 27" monitor streams onto the main panel, which is in its native mode
 // (#2) rather than its default one (#1).
 TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTakesItsDefaultModeUntilTheStreamEnds) {
-  const std::string swap = "origin 1 (1728, 0); origin 2 (0, 0); complete permanently";
-  const std::string swapBack = "origin 2 (1728, 0); origin 1 (0, 0); complete permanently";
+  // The origins are exchanged; the panel (taller than the 27" monitor) would
+  // then overlap it, so the window server settles it above the row, and on the
+  // way back the 27" monitor likewise.
+  const std::string swap = "origin 1 (1728, -1080); origin 2 (0, 0); complete permanently";
+  const std::string swapBack = "origin 2 (1920, -1080); origin 1 (0, 0); complete permanently";
   const std::string toDefault = "mode 1 #1; complete permanently";
   const std::string toNative = "mode 1 #2; complete permanently";
   struct Case {
@@ -145,16 +149,24 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
     bool startTwice;
     bool mainMovedAway;   // the person makes the 24" monitor main while it streams
     std::vector<std::string> atStart, atStop;
-    double windowY;  // the panel's top edge is the new main display's (1080 points high)
   };
   const Case cases[] = {
-      {"plain", false, false, false, {swap, toDefault}, {swapBack, toNative}, 1080 - 1117},
-      {"target mode kept", true, false, false, {swap}, {swapBack}, 1080 - 2234},
-      {"started twice", false, true, false, {swap, toDefault}, {swapBack, toNative}, 1080 - 1117},
-      {"source no longer main", false, false, true, {swap, toDefault}, {toNative}, 1080 - 1117},
+      {"plain", false, false, false, {swap, toDefault}, {swapBack, toNative}},
+      {"target mode kept", true, false, false, {swap}, {swapBack}},
+      {"started twice", false, true, false, {swap, toDefault}, {swapBack, toNative}},
+      {"source no longer main", false, false, true, {swap, toDefault}, {toNative}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // Each case starts from the machine's row: panel, 27" monitor, 24" monitor.
+    {
+      platform::ConfigurationRef config{};
+      platform::beginConfiguration(config);
+      platform::configureDisplayOrigin(config, kPanel, 0, 0);
+      platform::configureDisplayOrigin(config, kSharp, 1728, 0);
+      platform::configureDisplayOrigin(config, kPlain, 3648, 0);
+      platform::completeConfiguration(config, platform::ConfigureOption::permanently);
+    }
     panel->setResolution(2);
     setApp(PrefKey::disableFullScreenTargetBestResolution, platform::Value(c.keepTargetMode));
     markTransactions();
@@ -171,7 +183,7 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
     EXPECT_TRUE(sharp->fullScreenWindowIsMain);
     EXPECT_EQ(modeOf(kPanel), c.keepTargetMode ? 2u : 1u);
     // The window covers the panel where the swap put it.
-    EXPECT_EQ(window->frame().origin, (Point{1728, c.windowY}));
+    EXPECT_EQ(window->frame(), platform::screenForDisplay(kPanel)->frame);
     expectOneCapturePerWindow();
 
     if (c.mainMovedAway) orvane::setMainDisplay(kPlain);
@@ -212,7 +224,7 @@ TEST_F(FullScreenWindowTest, ATargetShowsOneStreamAndRetargetingGivesTheOldTarge
                                                       "mode 3 #1; complete permanently"}));
   EXPECT_TRUE(wasClosed(second));
   ASSERT_TRUE(panel->fullScreenWindow);
-  EXPECT_EQ(panel->fullScreenWindow->frame(), Rect::make(3648, 37, 1920, 1080));
+  EXPECT_EQ(panel->fullScreenWindow->frame(), platform::screenForDisplay(kPlain)->frame);
   EXPECT_EQ(panel->fullScreenWindowTargetDisplayID, kPlain);
   expectOneCapturePerWindow();
 }
@@ -224,7 +236,7 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   ASSERT_TRUE(other) << error;
   orvane::setMainDisplay(*other);
   ASSERT_FALSE(orvane::displayWithID(*other));
-  const Point sharpOrigin = sim::displayState(kSharp)->bounds.origin;
+  ASSERT_NE(sim::displayState(kSharp)->bounds.origin, (Point{0, 0}));
 
   markTransactions();
   sharp->startFullScreenStream(*other);
@@ -233,7 +245,10 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   EXPECT_TRUE(done[0].starts_with("origin " + std::to_string(*other)));
   EXPECT_TRUE(done[1].starts_with("origin 2"));
   EXPECT_TRUE(isMain(*other));
-  EXPECT_EQ(sim::displayState(kSharp)->bounds.origin, sharpOrigin);
+  // Undone: the other display is main at the origin again. (The 27" monitor
+  // comes back beside it, where the window server settles it.)
+  EXPECT_EQ(sim::displayState(*other)->bounds.origin, (Point{0, 0}));
+  EXPECT_NE(sim::displayState(kSharp)->bounds.origin, (Point{0, 0}));
   EXPECT_FALSE(sharp->fullScreenWindow);
   EXPECT_TRUE(wasClosed(orvane::closedWindows.back()));
   EXPECT_FALSE(sharp->fullScreenWindowIsMain);

@@ -18,4 +18,18 @@ std::optional<Dictionary> dictionaryFromFile(const std::string& macPath) {
   return plistio::readDictionary(hostPath(macPath).string(), error);
 }
 
+std::optional<Dictionary> dictionaryFromHostFile(const std::filesystem::path& path, PropertyListFailure& failure,
+                                                 std::string& error) {
+  plistio::ReadFailure why = plistio::ReadFailure::none;
+  auto dictionary = plistio::readDictionary(path.string(), error, why);
+  switch (why) {
+    case plistio::ReadFailure::none: failure = PropertyListFailure::none; break;
+    case plistio::ReadFailure::missing: failure = PropertyListFailure::missing; break;
+    case plistio::ReadFailure::notRegularFile:
+    case plistio::ReadFailure::unreadable: failure = PropertyListFailure::unreadable; break;
+    case plistio::ReadFailure::corrupt: failure = PropertyListFailure::corrupt; break;
+  }
+  return dictionary;
+}
+
 }  // namespace platform

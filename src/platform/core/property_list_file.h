@@ -2,6 +2,7 @@
 // (NSDictionary's write(toFile:atomically:)), at a path of the simulated Mac.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -16,5 +17,20 @@ enum class WriteMode { direct, atomically };
 bool writeDictionaryToFile(const Dictionary& dictionary, const std::string& macPath, WriteMode mode);
 // The dictionary of a property-list file (XML or binary); empty when unreadable.
 std::optional<Dictionary> dictionaryFromFile(const std::string& macPath);
+
+// Why a property-list file gave no dictionary.
+enum class PropertyListFailure {
+  none,
+  missing,     // there is no file
+  unreadable,  // not a regular file, or one that cannot be opened or read
+  corrupt,     // read, but not a property list with a dictionary at its root (or beyond the reader's bounds)
+};
+
+// The dictionary of a property-list file at a host path (a file under the
+// simulated home), read as the settings store reads its own, within the same
+// bounds of size, objects and depth; empty, with `failure` and `error` saying
+// why, otherwise.
+std::optional<Dictionary> dictionaryFromHostFile(const std::filesystem::path& path, PropertyListFailure& failure,
+                                                 std::string& error);
 
 }  // namespace platform

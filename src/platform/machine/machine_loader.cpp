@@ -233,14 +233,9 @@ void readInfo(const Reader& r, const json& j, const std::string& path) {
   }
 }
 
-DisplayDescription readDisplay(const Reader& r, const json& j, const std::string& path) {
-  r.checkKeys(j, path,
-              {"name", "kind", "displayID", "vendor", "model", "serial", "unit", "uuid", "productName", "screenName",
-               "edid", "origin", "mirrorOf", "hardwareMirror", "rotation", "canRotate", "modes", "currentMode",
-               "gammaCapacity", "nativeBrightness", "ambientLightCompensation", "hdr", "underscan", "promotion",
-               "minimumRefreshRate", "edr", "asleep", "info", "ddc", "registry", "comment"});
+// The names and numbers a display is known by.
+void readIdentity(const Reader& r, const json& j, const std::string& path, DisplayDescription& d) {
   auto at = [&](const char* key) { return Reader::join(path, key); };
-  DisplayDescription d;
   if (!j.contains("name")) r.fail(at("name"), "missing");
   d.name = r.readString(j["name"], at("name"));
   if (d.name.empty()) r.fail(at("name"), "expected a non-empty text");
@@ -265,9 +260,12 @@ DisplayDescription readDisplay(const Reader& r, const json& j, const std::string
       d.productName[it.key()] = r.readString(it.value(), Reader::join(at("productName"), it.key()));
   }
   if (j.contains("screenName")) d.screenName = r.readString(j["screenName"], at("screenName"));
-  if (j.contains("edid")) {
-    d.edid = r.readHex(j["edid"], at("edid"));
-  }
+  if (j.contains("edid")) d.edid = r.readHex(j["edid"], at("edid"));
+}
+
+// Where the display sits: its origin, what it mirrors, its rotation.
+void readPlacement(const Reader& r, const json& j, const std::string& path, DisplayDescription& d) {
+  auto at = [&](const char* key) { return Reader::join(path, key); };
   if (j.contains("origin")) {
     const json& o = j["origin"];
     if (!o.is_array() || o.size() != 2) r.fail(at("origin"), "expected [x, y]");
@@ -288,6 +286,11 @@ DisplayDescription readDisplay(const Reader& r, const json& j, const std::string
     if (d.rotation % 90 != 0) r.fail(at("rotation"), "expected 0, 90, 180 or 270");
   }
   if (j.contains("canRotate")) d.canRotate = r.readBool(j["canRotate"], at("canRotate"));
+}
+
+// The modes (each number once) and the current one.
+void readModes(const Reader& r, const json& j, const std::string& path, DisplayDescription& d) {
+  auto at = [&](const char* key) { return Reader::join(path, key); };
   if (!j.contains("modes")) r.fail(at("modes"), "missing");
   if (!j["modes"].is_array() || j["modes"].empty()) r.fail(at("modes"), "expected a non-empty list of modes");
   for (std::size_t i = 0; i < j["modes"].size(); ++i)
@@ -302,38 +305,44 @@ DisplayDescription readDisplay(const Reader& r, const json& j, const std::string
     d.currentMode = static_cast<int>(r.readInteger(j["currentMode"], at("currentMode"), 0,
                                                    static_cast<std::int64_t>(d.modes.size()) - 1,
                                                    "expected an index into modes"));
+}
+
+// An optional capability written as a section of its own ("hdr": {"enabled":
+// true}): whether the display has it (the section is there); `readValue` reads
+// the section's one key, when it is given, from the key's JSON and path.
+template <class ReadValue>
+bool readCapability(const Reader& r, const json& j, const std::string& path, const char* section, const char* key,
+                    ReadValue readValue) {
+  if (!j.contains(section)) return false;
+  const json& s = j[section];
+  const std::string at = Reader::join(path, section);
+  r.checkKeys(s, at, {key});
+  if (s.contains(key)) readValue(s[key], Reader::join(at, key));
+  return true;
+}
+
+// What the display can do beyond its modes: gamma, native brightness, ambient
+// light, HDR, underscan, refresh and extended dynamic range, sleep.
+void readCapabilities(const Reader& r, const json& j, const std::string& path, DisplayDescription& d) {
+  auto at = [&](const char* key) { return Reader::join(path, key); };
   if (j.contains("gammaCapacity"))
     d.gammaCapacity = static_cast<int>(r.readInteger(j["gammaCapacity"], at("gammaCapacity"), 0, 4096,
                                                      "expected a sample count from 0 to 4096"));
-  if (j.contains("nativeBrightness")) {
-    const json& b = j["nativeBrightness"];
-    r.checkKeys(b, at("nativeBrightness"), {"value"});
+  if (readCapability(r, j, path, "nativeBrightness", "value", [&](const json& v, const std::string& p) {
+        d.brightness = r.readNumber(v, p, 0, 1, "expected a brightness from 0 to 1");
+      }))
     d.hasNativeBrightness = true;
-    if (b.contains("value"))
-      d.brightness = r.readNumber(b["value"], Reader::join(at("nativeBrightness"), "value"), 0, 1,
-                                  "expected a brightness from 0 to 1");
-  }
-  if (j.contains("ambientLightCompensation")) {
-    const json& a = j["ambientLightCompensation"];
-    r.checkKeys(a, at("ambientLightCompensation"), {"enabled"});
+  if (readCapability(r, j, path, "ambientLightCompensation", "enabled", [&](const json& v, const std::string& p) {
+        d.ambientLightCompensationEnabled = r.readBool(v, p);
+      }))
     d.hasAmbientLightCompensation = true;
-    if (a.contains("enabled"))
-      d.ambientLightCompensationEnabled = r.readBool(a["enabled"], Reader::join(at("ambientLightCompensation"), "enabled"));
-  }
-  if (j.contains("hdr")) {
-    const json& h = j["hdr"];
-    r.checkKeys(h, at("hdr"), {"enabled"});
+  if (readCapability(r, j, path, "hdr", "enabled",
+                     [&](const json& v, const std::string& p) { d.hdrEnabled = r.readBool(v, p); }))
     d.hdrSupported = true;
-    if (h.contains("enabled")) d.hdrEnabled = r.readBool(h["enabled"], Reader::join(at("hdr"), "enabled"));
-  }
-  if (j.contains("underscan")) {
-    const json& u = j["underscan"];
-    r.checkKeys(u, at("underscan"), {"value"});
+  if (readCapability(r, j, path, "underscan", "value", [&](const json& v, const std::string& p) {
+        d.underscan = r.readNumber(v, p, 0.5, 1, "expected the picture's scale from 0.5 to 1");
+      }))
     d.underscanSupported = true;
-    if (u.contains("value"))
-      d.underscan = r.readNumber(u["value"], Reader::join(at("underscan"), "value"), 0.5, 1,
-                                 "expected the picture's scale from 0.5 to 1");
-  }
   if (j.contains("promotion")) d.promotion = r.readBool(j["promotion"], at("promotion"));
   if (j.contains("minimumRefreshRate"))
     d.minimumRefreshRate = r.readNumber(j["minimumRefreshRate"], at("minimumRefreshRate"), 0, 1000,
@@ -350,6 +359,11 @@ DisplayDescription readDisplay(const Reader& r, const json& j, const std::string
     edr("reference", d.edrReference);
   }
   if (j.contains("asleep")) d.asleep = r.readBool(j["asleep"], at("asleep"));
+}
+
+// The sections other facilities parse at boot, checked for their shape and depth only.
+void readSections(const Reader& r, const json& j, const std::string& path, DisplayDescription& d) {
+  auto at = [&](const char* key) { return Reader::join(path, key); };
   if (j.contains("info")) {
     checkNesting(r, j["info"], at("info"));
     readInfo(r, j["info"], at("info"));
@@ -365,7 +379,21 @@ DisplayDescription readDisplay(const Reader& r, const json& j, const std::string
     checkNesting(r, j["registry"], at("registry"));
     d.registry = j["registry"];
   }
-  if (j.contains("comment")) r.readString(j["comment"], at("comment"));
+}
+
+DisplayDescription readDisplay(const Reader& r, const json& j, const std::string& path) {
+  r.checkKeys(j, path,
+              {"name", "kind", "displayID", "vendor", "model", "serial", "unit", "uuid", "productName", "screenName",
+               "edid", "origin", "mirrorOf", "hardwareMirror", "rotation", "canRotate", "modes", "currentMode",
+               "gammaCapacity", "nativeBrightness", "ambientLightCompensation", "hdr", "underscan", "promotion",
+               "minimumRefreshRate", "edr", "asleep", "info", "ddc", "registry", "comment"});
+  DisplayDescription d;
+  readIdentity(r, j, path, d);
+  readPlacement(r, j, path, d);
+  readModes(r, j, path, d);
+  readCapabilities(r, j, path, d);
+  readSections(r, j, path, d);
+  if (j.contains("comment")) r.readString(j["comment"], Reader::join(path, "comment"));
   return d;
 }
 

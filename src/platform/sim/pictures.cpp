@@ -274,13 +274,24 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
     if (item->state == ControlState::on) cx.fillRoundedRect(b, 6, Color{0, 0, 0, 0.08});
     const Font small = Font::systemFont(Font::smallSystemFontSize);
     const double side = 24;
-    if (item->image) cx.drawImage(item->image->name, makeRect((b.size.width - side) / 2, b.size.height - side - 6, side, side));
+    if (item->image)
+      drawImage(cx, *item->image, makeRect((b.size.width - side) / 2, b.size.height - side - 6, side, side),
+                item->state == ControlState::on ? std::optional<Color>(resolveColor(NamedColor::controlAccent, appearance))
+                                                : std::nullopt,
+                appearance);
     cx.drawText(item->title, {std::max(2.0, (b.size.width - small.sizeOf(item->title).width) / 2), 6}, small,
                 item->state == ControlState::on ? resolveColor(NamedColor::controlAccent, appearance) : label);
   } else if (auto* pop = dynamic_cast<const PopUpButton*>(&v)) {
     cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
     cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
-    cx.drawText(pop->titleOfSelectedItem() + " \u25BE", {6, (b.size.height - pop->font.lineHeight()) / 2}, pop->font, label);
+    // The selected item's image before its title, as the pop-up shows it.
+    double x = 6;
+    if (auto selected = pop->selectedItem(); selected && selected->image) {
+      const double side = std::min(12.0, b.size.height - 2);
+      drawImage(cx, *selected->image, makeRect(4, (b.size.height - side) / 2, side, side), std::nullopt, appearance);
+      x += side;
+    }
+    cx.drawText(pop->titleOfSelectedItem() + " \u25BE", {x, (b.size.height - pop->font.lineHeight()) / 2}, pop->font, label);
   } else if (auto* button = dynamic_cast<const Button*>(&v)) {
     const Color accent = resolveColor(NamedColor::controlAccent, appearance);
     double x = 0;

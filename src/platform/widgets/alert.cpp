@@ -84,18 +84,19 @@ std::shared_ptr<Button> Alert::addButton(std::string title) {
   return b;
 }
 
-int Alert::runModal() {
-  if (buttons_.empty()) addButton("OK");
-  if (!isMainThread()) logInfo("Alert \"" + messageText + "\" was run off the main thread");
+namespace {
 
-  std::vector<std::pair<std::shared_ptr<Control>, Rect>> controls;
-  collectAccessory(accessoryView, {}, true, controls);
+using Accessory = std::vector<std::pair<std::shared_ptr<Control>, Rect>>;
 
+// What the simulation records of an alert on screen: its texts, buttons,
+// accessory controls (in the accessory view's coordinates, with their key-view
+// order) and suppression checkbox.
+sim::AlertRecord alertRecord(const Alert& alert, const Accessory& controls) {
   sim::AlertRecord record;
-  record.style = alertStyle;
-  record.messageText = messageText;
-  record.informativeText = informativeText;
-  for (auto& b : buttons_) record.buttons.push_back(b->title);
+  record.style = alert.alertStyle;
+  record.messageText = alert.messageText;
+  record.informativeText = alert.informativeText;
+  for (auto& b : alert.buttons()) record.buttons.push_back(b->title);
   for (auto& [c, frame] : controls) {
     sim::AlertAccessoryItem item;
     item.kind = accessoryKind(*c);
@@ -120,18 +121,20 @@ int Alert::runModal() {
     for (std::size_t j = 0; next && j < controls.size(); ++j)
       if (controls[j].first == next) record.accessory[i].nextKeyView = j;
   }
-  record.showsSuppressionButton = showsSuppressionButton;
-  record.suppressionTitle = showsSuppressionButton ? suppression_->title : "";
+  record.showsSuppressionButton = alert.showsSuppressionButton;
+  record.suppressionTitle = alert.showsSuppressionButton ? alert.suppressionButton()->title : "";
+  return record;
+}
 
-  // The modal loop is a run loop nested in the caller's main-queue work: while
-  // the person takes their time, main-queue work that falls due still runs.
-  detail::NestedMainLoopScope modalLoop;
-  OnScreen onScreen(this);
-
+// The answer for the alert: the next scripted one, or the responder's when
+// none is queued (or the queued one names a button the alert lacks). No
+// answer at all, or a responder pressing a missing button, is a fault of the
+// test or script and stops the run.
+sim::AlertAnswer alertAnswer(const Alert& alert, sim::AlertRecord& record) {
   auto [answer, responder] = script().next();
   record.scripted = answer.has_value();
   if (answer && !resolveButton(*answer, record)) {
-    logInfo("Scripted alert answer names a button the alert \"" + messageText + "\" does not have");
+    logInfo("Scripted alert answer names a button the alert \"" + alert.messageText + "\" does not have");
     answer.reset();
     record.scripted = false;
   }
@@ -141,22 +144,27 @@ int Alert::runModal() {
     if (!resolveButton(*answer, record))
       fatal("the alert responder pressed a button the alert does not have:\n" + sim::describeAlert(record));
   }
+  return *answer;
+}
 
-  if (answer->accessoryCheckbox) {
+// What the person did in the accessory controls before pressing a button:
+// the checkbox, the first editable text, edits by identifier or position.
+void applyAccessoryAnswer(const sim::AlertAnswer& answer, const Accessory& controls, const sim::AlertRecord& record) {
+  if (answer.accessoryCheckbox) {
     for (auto& [c, frame] : controls)
       if (auto b = std::dynamic_pointer_cast<Button>(c); b && b->buttonType == ButtonType::checkbox) {
-        b->state = *answer->accessoryCheckbox ? ControlState::on : ControlState::off;
+        b->state = *answer.accessoryCheckbox ? ControlState::on : ControlState::off;
         break;
       }
   }
-  if (answer->accessoryText) {
+  if (answer.accessoryText) {
     for (auto& [c, frame] : controls)
       if (auto t = std::dynamic_pointer_cast<TextField>(c); t && t->isEditable) {
-        t->stringValue = *answer->accessoryText;
+        t->stringValue = *answer.accessoryText;
         break;
       }
   }
-  for (auto& edit : answer->edits) {
+  for (auto& edit : answer.edits) {
     std::shared_ptr<Control> target;
     if (edit.identifier) {
       for (auto& [c, frame] : controls)
@@ -177,10 +185,29 @@ int Alert::runModal() {
       if (auto b = std::dynamic_pointer_cast<Button>(target))
         b->state = *edit.on ? ControlState::on : ControlState::off;
   }
-  if (answer->suppression && showsSuppressionButton)
-    suppression_->state = *answer->suppression ? ControlState::on : ControlState::off;
+}
 
-  record.response = answer->modalResponse.value_or(kAlertFirstButtonReturn + answer->button);
+}  // namespace
+
+int Alert::runModal() {
+  if (buttons_.empty()) addButton("OK");
+  if (!isMainThread()) logInfo("Alert \"" + messageText + "\" was run off the main thread");
+
+  Accessory controls;
+  collectAccessory(accessoryView, {}, true, controls);
+  sim::AlertRecord record = alertRecord(*this, controls);
+
+  // The modal loop is a run loop nested in the caller's main-queue work: while
+  // the person takes their time, main-queue work that falls due still runs.
+  detail::NestedMainLoopScope modalLoop;
+  OnScreen onScreen(this);
+
+  const sim::AlertAnswer answer = alertAnswer(*this, record);
+  applyAccessoryAnswer(answer, controls, record);
+  if (answer.suppression && showsSuppressionButton)
+    suppression_->state = *answer.suppression ? ControlState::on : ControlState::off;
+
+  record.response = answer.modalResponse.value_or(kAlertFirstButtonReturn + answer.button);
   record.suppressionOn = suppression_->state == ControlState::on;
   script().record(record);
   return record.response;

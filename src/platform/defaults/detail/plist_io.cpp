@@ -79,6 +79,98 @@ bool xmlWithinDepth(const std::string& text, std::size_t limit) {
   return true;
 }
 
+// The layout of a binary property list, read from its trailer, and the
+// objects it holds as far as the check below needs them. Every read stays
+// inside the file: the trailer's numbers are checked before any other is used.
+class BinaryLayout {
+ public:
+  static constexpr std::size_t kHeader = 8, kTrailer = 32;
+
+  explicit BinaryLayout(const std::string& bytes) : b_(bytes) {}
+
+  // Reads the trailer; false when it does not describe a file of this size.
+  bool readTrailer() {
+    if (b_.size() < kHeader + kTrailer) return false;
+    const std::uint64_t trailer = b_.size() - kTrailer;
+    offsetSize_ = byte(trailer + 6);
+    refSize_ = byte(trailer + 7);
+    count_ = number(trailer + 8, 8);
+    top_ = number(trailer + 16, 8);
+    table_ = number(trailer + 24, 8);
+    return offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8 && table_ >= kHeader &&
+           table_ <= trailer && count_ != 0 && count_ <= (trailer - table_) / offsetSize_ && top_ < count_;
+  }
+
+  std::uint64_t count() const { return count_; }
+  std::uint64_t top() const { return top_; }
+
+  // A dictionary key is text without NUL characters (the parser cannot hand
+  // such a key out); false for a key that has one or does not fit the file.
+  bool keyWithoutNul(std::uint64_t object) const {
+    const std::uint64_t at = offsetOf(object);
+    if (at < kHeader || at >= table_) return false;
+    const unsigned type = byte(at) >> 4;
+    if (type != 0x5 && type != 0x6) return true;
+    std::uint64_t length = 0, text = 0;
+    if (!lengthAt(at, length, text)) return false;
+    const std::uint64_t unit = type == 0x6 ? 2 : 1;
+    if (length > (table_ - text) / unit) return false;
+    for (std::uint64_t i = 0; i < length; ++i)
+      if (number(text + i * unit, static_cast<unsigned>(unit)) == 0) return false;
+    return true;
+  }
+
+  // The objects a container refers to in `children` (none for other objects)
+  // and whether it is a container; false when it does not fit the file.
+  bool load(std::uint64_t object, std::vector<std::uint64_t>& children, bool& container) const {
+    children.clear();
+    const std::uint64_t at = offsetOf(object);
+    if (at < kHeader || at >= table_) return false;
+    const unsigned type = byte(at) >> 4;
+    container = type == 0xA || type == 0xC || type == 0xD;
+    if (!container) return true;
+    std::uint64_t entries = 0, refs = 0;
+    if (!lengthAt(at, entries, refs)) return false;
+    if (entries > table_ || (type == 0xD ? 2 * entries : entries) > (table_ - refs) / refSize_) return false;
+    const std::uint64_t total = type == 0xD ? 2 * entries : entries;
+    for (std::uint64_t k = 0; k < total; ++k) {
+      const std::uint64_t child = number(refs + k * refSize_, refSize_);
+      if (child >= count_) return false;
+      if (type == 0xD && k < entries && !keyWithoutNul(child)) return false;
+      children.push_back(child);
+    }
+    return true;
+  }
+
+ private:
+  std::uint8_t byte(std::uint64_t at) const { return static_cast<std::uint8_t>(b_[static_cast<std::size_t>(at)]); }
+  std::uint64_t number(std::uint64_t at, unsigned size) const {
+    std::uint64_t v = 0;
+    for (unsigned k = 0; k < size; ++k) v = v << 8 | byte(at + k);
+    return v;
+  }
+  std::uint64_t offsetOf(std::uint64_t object) const { return number(table_ + object * offsetSize_, offsetSize_); }
+
+  // The length an object's marker at `at` gives (its low four bits, or with
+  // 0xF the integer object after it) and where the object's contents start;
+  // false when that integer is malformed or does not fit before the table.
+  bool lengthAt(std::uint64_t at, std::uint64_t& length, std::uint64_t& contents) const {
+    length = byte(at) & 0xF;
+    contents = at + 1;
+    if (length != 0xF) return true;
+    if (contents >= table_ || (byte(contents) >> 4) != 0x1 || (byte(contents) & 0xF) > 3) return false;
+    const unsigned size = 1u << (byte(contents) & 0xF);
+    if (contents + 1 + size > table_) return false;
+    length = number(contents + 1, size);
+    contents += 1 + size;
+    return true;
+  }
+
+  const std::string& b_;
+  unsigned offsetSize_ = 0, refSize_ = 0;
+  std::uint64_t count_ = 0, top_ = 0, table_ = 0;
+};
+
 // Checks the object graph of a binary property list before the parser walks it:
 // every offset and reference inside the file, no container that contains
 // itself, no path from the top object through more than `limit` nested
@@ -86,74 +178,12 @@ bool xmlWithinDepth(const std::string& text, std::size_t limit) {
 // followed (the parser copies a shared object for each reference to it).
 // Walked without recursion; each object once.
 bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t maxObjects, std::string& error) {
-  auto byte = [&](std::uint64_t at) { return static_cast<std::uint8_t>(b[static_cast<std::size_t>(at)]); };
-  auto number = [&](std::uint64_t at, unsigned size) {
-    std::uint64_t v = 0;
-    for (unsigned k = 0; k < size; ++k) v = v << 8 | byte(at + k);
-    return v;
-  };
-  constexpr std::size_t kHeader = 8, kTrailer = 32;
   error = "not a property list";
-  if (b.size() < kHeader + kTrailer) return false;
-  const std::uint64_t trailer = b.size() - kTrailer;
-  const unsigned offsetSize = byte(trailer + 6), refSize = byte(trailer + 7);
-  const std::uint64_t count = number(trailer + 8, 8), top = number(trailer + 16, 8), table = number(trailer + 24, 8);
-  if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || table < kHeader || table > trailer ||
-      count == 0 || count > (trailer - table) / offsetSize || top >= count)
-    return false;
-  auto offsetOf = [&](std::uint64_t object) { return number(table + object * offsetSize, offsetSize); };
-
-  // A dictionary key is text without NUL characters (the parser cannot hand
-  // such a key out); false for a key that has one or does not fit the file.
-  auto keyWithoutNul = [&](std::uint64_t object) {
-    const std::uint64_t at = offsetOf(object);
-    if (at < kHeader || at >= table) return false;
-    const unsigned type = byte(at) >> 4;
-    if (type != 0x5 && type != 0x6) return true;
-    std::uint64_t length = byte(at) & 0xF, text = at + 1;
-    if (length == 0xF) {
-      if (text >= table || (byte(text) >> 4) != 0x1 || (byte(text) & 0xF) > 3) return false;
-      const unsigned size = 1u << (byte(text) & 0xF);
-      if (text + 1 + size > table) return false;
-      length = number(text + 1, size);
-      text += 1 + size;
-    }
-    const std::uint64_t unit = type == 0x6 ? 2 : 1;
-    if (length > (table - text) / unit) return false;
-    for (std::uint64_t i = 0; i < length; ++i)
-      if (number(text + i * unit, static_cast<unsigned>(unit)) == 0) return false;
-    return true;
-  };
-
-  // The objects a container refers to (none for other objects); false when it
-  // does not fit the file.
+  BinaryLayout layout(b);
+  if (!layout.readTrailer()) return false;
+  const std::uint64_t count = layout.count(), top = layout.top();
   std::vector<std::uint64_t> children;
   bool container = false;
-  auto load = [&](std::uint64_t object) {
-    children.clear();
-    const std::uint64_t at = offsetOf(object);
-    if (at < kHeader || at >= table) return false;
-    const unsigned type = byte(at) >> 4;
-    container = type == 0xA || type == 0xC || type == 0xD;
-    if (!container) return true;
-    std::uint64_t entries = byte(at) & 0xF, refs = at + 1;
-    if (entries == 0xF) {
-      if (refs >= table || (byte(refs) >> 4) != 0x1 || (byte(refs) & 0xF) > 3) return false;
-      const unsigned size = 1u << (byte(refs) & 0xF);
-      if (refs + 1 + size > table) return false;
-      entries = number(refs + 1, size);
-      refs += 1 + size;
-    }
-    if (entries > table || (type == 0xD ? 2 * entries : entries) > (table - refs) / refSize) return false;
-    const std::uint64_t total = type == 0xD ? 2 * entries : entries;
-    for (std::uint64_t k = 0; k < total; ++k) {
-      const std::uint64_t child = number(refs + k * refSize, refSize);
-      if (child >= count) return false;
-      if (type == 0xD && k < entries && !keyWithoutNul(child)) return false;
-      children.push_back(child);
-    }
-    return true;
-  };
 
   // Depth-first over the containers, keeping the height and the expanded size
   // of each finished one, so that a container reached again along a longer
@@ -180,7 +210,7 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t max
     return false;
   };
   std::vector<Frame> path;
-  if (!load(top)) return false;
+  if (!layout.load(top, children, container)) return false;
   if (!container) {
     error.clear();
     return true;
@@ -216,7 +246,7 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t max
       if (!addObjects(f, expanded[child])) return false;
       continue;
     }
-    if (!load(child)) return false;
+    if (!layout.load(child, children, container)) return false;
     state[child] = done;  // height 0 and one object unless it is a container
     if (!container) {
       if (!addObjects(f, 1)) return false;
