@@ -69,6 +69,7 @@ const std::vector<Command>& nightShiftCommands();  // console_night_shift.cpp
 const std::vector<Command>& modeCommands();     // console_modes.cpp
 const std::vector<Command>& protectionCommands();  // console_protections.cpp
 const std::vector<Command>& overrideCommands();    // console_overrides.cpp
+const std::vector<Command>& pasteboardCommands();  // console_pasteboard.cpp
 const std::vector<Command>& actionCommands();   // console_commands.cpp
 const std::vector<Command>& widgetCommands();   // console_widgets.cpp
 const std::vector<Command>& sliderCommands();   // console_sliders.cpp

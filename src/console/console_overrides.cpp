@@ -1,6 +1,8 @@
 // The console's look at the display override files installed on the
 // simulated Mac: each file under the override folders with its keys.
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -24,9 +26,36 @@ const char* typeName(const platform::Value& v) {
   return "dictionary";
 }
 
-std::string valueText(const platform::Value& v) {
+// Data of 32-bit big-endian words (a size, a size with its flags), as the
+// window server reads it: "2560x1440", or "5120x2880 1 0x200000"; none for other data.
+std::optional<std::string> wordsText(const platform::Data& data) {
+  if (data.size() < 8 || data.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint32_t> words;
+  for (std::size_t i = 0; i < data.size(); i += 4)
+    words.push_back(static_cast<std::uint32_t>(data[i]) << 24 | static_cast<std::uint32_t>(data[i + 1]) << 16 |
+                    static_cast<std::uint32_t>(data[i + 2]) << 8 | data[i + 3]);
+  std::string text = std::to_string(words[0]) + "x" + std::to_string(words[1]);
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    char word[16];
+    std::snprintf(word, sizeof word, words[i] > 9 ? "0x%x" : "%u", words[i]);
+    text += std::string(" ") + word;
+  }
+  return text;
+}
+
+std::string valueText(const std::string& key, const platform::Value& v) {
   if (v.isData()) return std::to_string(v.asData()->size()) + " bytes";
-  if (v.isArray()) return std::to_string(v.asArray()->size()) + " entries";
+  if (v.isArray()) {
+    std::string text = std::to_string(v.asArray()->size()) + " entries";
+    // The scaled resolutions, each by its size.
+    if (key == "scale-resolutions")
+      for (std::size_t i = 0; i < v.asArray()->size(); ++i) {
+        const auto* data = (*v.asArray())[i].asData();
+        const auto words = data ? wordsText(*data) : std::nullopt;
+        text += (i ? ", " : ": ") + words.value_or("?");
+      }
+    return text;
+  }
   return oneLine(v.description());
 }
 
@@ -53,7 +82,7 @@ bool overrides(Console& console, const Args&) {
       console.print("  not a property list");
       continue;
     }
-    for (const auto& [key, value] : *dict) console.print("  " + key + " " + typeName(value) + " " + valueText(value));
+    for (const auto& [key, value] : *dict) console.print("  " + key + " " + typeName(value) + " " + valueText(key, value));
   }
   return true;
 }

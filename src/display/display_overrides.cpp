@@ -16,6 +16,7 @@
 #include "platform/core/date_description.h"
 #include "platform/core/property_list_file.h"
 #include "platform/graphics/displays.h"
+#include "platform/system/apple_script.h"
 #include "platform/system/system_info.h"
 #include "platform/system/temporary_files.h"
 
@@ -86,6 +87,16 @@ std::optional<std::int64_t> decimal(std::string_view text) {
   return v;
 }
 
+// Drops the undo copies of a model; false when nothing was pending.
+bool commitModel(const std::string& overrideId) {
+  auto& store = prefs();
+  const std::string mark = prefsKey(PrefKey::isOverrideSettingsRequireApply, overrideId);
+  if (!store.boolForKey(mark)) return false;
+  for (const auto& [undo, setting] : undoCopies()) store.remove(prefsKey(undo, overrideId));
+  store.set(mark, false);
+  return true;
+}
+
 }  // namespace
 
 void DisplayOverrides::prepareChange(const Display& display) {
@@ -115,13 +126,7 @@ bool DisplayOverrides::revertPendingChanges(const Display& display) {
   return true;
 }
 
-bool DisplayOverrides::commitPendingChanges(const Display& display) {
-  if (!isPending(display)) return false;
-  auto& store = prefs();
-  for (const auto& [undo, setting] : undoCopies()) store.remove(overrideKey(display, undo));
-  store.set(overrideKey(display, PrefKey::isOverrideSettingsRequireApply), false);
-  return true;
-}
+bool DisplayOverrides::commitPendingChanges(const Display& display) { return commitModel(display.overridePrefsId); }
 
 void DisplayOverrides::cancelPendingChanges() {
   bool reverted = false;
@@ -318,28 +323,35 @@ platform::Dictionary DisplayOverrides::overrideDictionary(const Display& display
 }
 
 void DisplayOverrides::applyOverrides() {
+  const Installation installation = prepareInstallation();
+  finishInstallation(installation, install(installation));
+}
+
+DisplayOverrides::Installation DisplayOverrides::prepareInstallation() {
+  Installation out;
   std::vector<std::string> commands;
   bool scaledResolutionsWritten = false;
-  const auto displays = overrideDisplays();
-  for (const auto& d : displays) {
+  for (const auto& d : overrideDisplays()) {
+    out.overrideIds.push_back(d->overridePrefsId);
+    // Both parts are hexadecimal digits only: the paths stay in the override folder.
     const std::string folder = overrideFolder(d->vendorNumber.value_or(0));
     const std::string file = overrideFileName(d->modelNumber.value_or(0));
     const std::string installed = folder + "/" + file;
     commands.push_back("rm -f '" + installed + "'");
     if (!setting(*d, PrefKey::isOverrideEnabled)) continue;
     bool wroteScaled = false;
-    const platform::Dictionary dict = overrideDictionary(*d, wroteScaled);
+    platform::Dictionary dict = overrideDictionary(*d, wroteScaled);
     scaledResolutionsWritten = scaledResolutionsWritten || wroteScaled;
     if (dict.size() < 3) continue;
     const std::string temporary = platform::temporaryDirectory() + file + "." + platform::newUUIDString();
-    // The path is embedded in a root shell command between single quotes: one
-    // inside it would end the quoting.
-    if (temporary.find('\'') != std::string::npos) {
-      log("Something did not work out while applying the display configuration", "temporary path", temporary,
-          "holds a single quote");
-      return;
+    // The path is embedded in a root shell command between single quotes,
+    // inside the double quotes of the script: a quote or a backslash in it
+    // would end the quoting.
+    if (temporary.find_first_of("'\"\\") != std::string::npos) {
+      out.fault = "the temporary path " + temporary + " holds a quote or a backslash";
+      return out;
     }
-    platform::writeDictionaryToFile(dict, temporary, platform::WriteMode::direct);
+    out.files.push_back({std::move(dict), temporary});
     commands.push_back("mkdir -p '" + folder + "'");
     commands.push_back("mv '" + temporary + "' '" + installed + "'");
     // Owned by root and not writable by others: no unprivileged process can
@@ -349,18 +361,37 @@ void DisplayOverrides::applyOverrides() {
   }
   if (scaledResolutionsWritten)
     commands.push_back("defaults write /Library/Preferences/com.apple.windowserver DisplayResolutionEnabled -bool YES");
-  std::string joined;
-  for (const auto& c : commands) joined += (joined.empty() ? "" : " && ") + c;
-  if (auto error = runAppleScriptShellCommand(joined, ShellScriptForm::doShellScript, ShellPrivileges::administrator)) {
+  for (const auto& c : commands) out.command += (out.command.empty() ? "" : " && ") + c;
+  return out;
+}
+
+std::optional<platform::Dictionary> DisplayOverrides::install(const Installation& installation) {
+  auto failure = [](const std::string& message) {
+    return platform::Dictionary{{platform::kScriptErrorMessage, message}};
+  };
+  if (installation.fault) return failure(*installation.fault);
+  for (const auto& file : installation.files)
+    if (!platform::writeDictionaryToFile(file.dictionary, file.temporaryPath, platform::WriteMode::direct))
+      return failure("the override file " + file.temporaryPath + " cannot be written");
+  return runAppleScriptShellCommand(installation.command, ShellScriptForm::doShellScript,
+                                    ShellPrivileges::administrator);
+}
+
+void DisplayOverrides::finishInstallation(const Installation& installation,
+                                          const std::optional<platform::Dictionary>& error) {
+  if (error) {
     log("Something did not work out while applying the display configuration", platform::Value(*error));
     return;
   }
   log("Configuration change applied");
-  for (const auto& d : displays) commitPendingChanges(*d);
+  for (const auto& id : installation.overrideIds) commitModel(id);
   prefs().remove(prefsKey(PrefKey::isOverrideSettingsRequireApply));
+  prefs().set(prefsKey(PrefKey::overrideSettingsLastChangedBootID), currentBootID());
+}
+
+std::string DisplayOverrides::currentBootID() {
   const auto boot = bootTime();
-  prefs().set(prefsKey(PrefKey::overrideSettingsLastChangedBootID),
-              platform::dateDescription(boot ? *boot : platform::distantPast()));
+  return platform::dateDescription(boot ? *boot : platform::distantPast());
 }
 
 }  // namespace orvane

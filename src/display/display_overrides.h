@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,37 @@ class DisplayOverrides {
   // Reverts every model's pending edits.
   static void cancelPendingChanges();
   // Writes every enabled model's override file and installs them all with
-  // one administrator command; commits on success, keeps everything pending otherwise.
+  // one administrator command; commits on success, keeps everything pending
+  // otherwise. The three steps below, one after the other, on the calling thread.
   static void applyOverrides();
+
+  // What one apply installs, made from the override-capable displays present
+  // when it was prepared. It refers to no display and no setting, so the
+  // installing step may run on any thread.
+  struct Installation {
+    struct File {
+      platform::Dictionary dictionary;
+      std::string temporaryPath;  // written here first, then moved into place by the command
+    };
+    std::vector<File> files;
+    std::string command;                   // the administrator shell command
+    std::vector<std::string> overrideIds;  // the models committed after a successful install
+    std::optional<std::string> fault;      // why it cannot be installed; none when it can
+  };
+  // The first step (main thread): the property lists and the command, from
+  // the override settings of the override-capable displays present now.
+  static Installation prepareInstallation();
+  // The second step (any thread; it may wait for the credentials prompt):
+  // writes the files and runs the command. None on success, else the error.
+  static std::optional<platform::Dictionary> install(const Installation& installation);
+  // The last step (main thread): on success logs, commits the installation's
+  // models, clears the app-wide pending mark and stores the boot ID; on
+  // failure logs the error and changes no setting.
+  static void finishInstallation(const Installation& installation, const std::optional<platform::Dictionary>& error);
+
+  // The text that names the current system start ("overrideSettingsLastChangedBootID"):
+  // the boot time's description, or the distant past's when it cannot be read.
+  static std::string currentBootID();
 
   // The folder of a vendor's override files and the file of a model.
   static std::string overrideFolder(std::uint32_t vendor);

@@ -114,6 +114,7 @@ const platform::Responder::ActionTable& DisplaysViewController::actionTable() co
       {"cancelOverrides:", handler(&C::cancelOverrides)},
       {"dismissBanner:", handler(&C::dismissBanner)},
       {"activateOverride:", handler(&C::activateOverride)},
+      {"openCSRInfo:", handler(&C::openCSRInfo)},
       {"controlTogglePreference:", handler(&C::controlTogglePreference)},
       {"controlTogglePreferenceWithoutSetup:", handler(&C::controlTogglePreferenceWithoutSetup)},
       {"controlSaveInt:", handler(&C::controlSaveInt)},

@@ -7,10 +7,13 @@
 // and handlers: the frame and the strip (displays_pane.cpp), the information
 // and general section (displays_pane_information.cpp), EDID retrieval and
 // export (displays_pane_edid.cpp), the toggle and choice handlers
-// (displays_pane_toggles.cpp) and the value handlers (displays_pane_values.cpp).
-// The control settings section is in displays_pane_controls.cpp, the DDC
-// input source list in displays_pane_inputs.cpp and the upscale peak
-// calibration in displays_pane_calibration.cpp.
+// (displays_pane_toggles.cpp), the value handlers (displays_pane_values.cpp),
+// the configuration override section (displays_pane_overrides.cpp), its
+// handlers and banner (displays_pane_override_actions.cpp) and the custom
+// EDID override (displays_pane_custom_edid.cpp). The control settings section
+// is in displays_pane_controls.cpp, the DDC input source list in
+// displays_pane_inputs.cpp and the upscale peak calibration in
+// displays_pane_calibration.cpp.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +65,9 @@ class DisplaysViewController : public PaneViewController {
   std::map<std::uint32_t, std::shared_ptr<platform::TextField>> addManualResolutionHeight;
   // The banner over the pane while override changes wait to be applied.
   std::shared_ptr<platform::Box> overrideWarning;
+  // True while an apply of the override configuration runs (one at a time):
+  // the override controls and the banner's buttons are disabled meanwhile.
+  bool isApplyingOverrides = false;
   // The strip's chevrons.
   std::shared_ptr<platform::Button> scrollLeftButton;
   std::shared_ptr<platform::Button> scrollRightButton;
@@ -127,6 +133,8 @@ class DisplaysViewController : public PaneViewController {
   void cancelOverrides(platform::Object* sender);
   void dismissBanner(platform::Object* sender);
   void activateOverride(platform::Object* sender);
+  // Opens the platform maker's page on System Integrity Protection in the browser.
+  void openCSRInfo(platform::Object* sender);
   // Value handlers.
   void controlTogglePreference(platform::Object* sender);
   void controlTogglePreferenceWithoutSetup(platform::Object* sender);

@@ -6,12 +6,10 @@
 #include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
-#include "platform/core/data_file.h"
-#include "platform/widgets/alert.h"
-#include "platform/widgets/file_panel.h"
 #include "platform/widgets/popup_button.h"
 #include "settings/displays_pane.h"
 #include "settings/displays_pane_rows.h"
+#include "settings/edid_export.h"
 #include "settings/edid_text.h"
 #include "ui/gui_grid_rows.h"
 
@@ -36,14 +34,6 @@ constexpr FormatChoice kFormatChoices[] = {
 std::shared_ptr<Display> displayOfSender(platform::Object* sender) {
   auto* view = dynamic_cast<platform::View*>(sender);
   return view ? displayWithTag(view->tag) : nullptr;
-}
-
-void showAlert(platform::AlertStyle style, const std::string& message, const std::string& information) {
-  platform::Alert alert;
-  alert.alertStyle = style;
-  alert.messageText = message;
-  alert.informativeText = information;
-  alert.runModal();
 }
 
 }  // namespace
@@ -85,25 +75,11 @@ void DisplaysViewController::retrieveEDID(platform::Object* sender) {
 void DisplaysViewController::saveEDID(platform::Object* sender) {
   auto display = displayOfSender(sender);
   if (!display || !display->edid.data) {
-    showAlert(platform::AlertStyle::critical, "Unable to acquire the required data!", "");
+    showPaneAlert(platform::AlertStyle::critical, "Unable to acquire the required data!");
     return;
   }
-  platform::SavePanel panel;
-  panel.canCreateDirectories = true;
-  panel.title = "Select export location!";
-  panel.nameFieldStringValue = display->name + "_EDID.bin";
-  panel.nameFieldLabel = "EDID file name";
-  if (panel.runModal() != platform::ModalResponse::ok) return;
-  std::string error;
-  if (!panel.path())
-    error = "Incorrect path selected";
-  else if (!platform::writeDataToFile(*display->edid.data, *panel.path(), platform::WriteMode::atomically))
-    error = "An error occured during the operation.";
-  if (error.empty())
-    showAlert(platform::AlertStyle::informational, "Export successful",
-              "The EDID data file was created in the selected folder.");
-  else
-    showAlert(platform::AlertStyle::critical, "Unable to create the export file!", error);
+  exportEDIDBytes(*display->edid.data, display->name + "_EDID.bin",
+                  "The EDID data file was created in the selected folder.");
 }
 
 }  // namespace orvane

@@ -215,13 +215,41 @@ TEST_F(Overrides, ACancelledPromptAFailingCommandOrAQuotedFolderLeaveEverythingP
   stillPending("failing");
   std::filesystem::remove(platform::hostPath(kMonitorFile));
 
-  // A temporary folder with a single quote would break the command's quoting: nothing runs.
+  // A temporary folder with a quote or a backslash would break the command's
+  // quoting (single quotes inside the script's double quotes): nothing runs.
   const auto scriptsBefore = sim::adminScripts().size();
-  sim::setTemporaryDirectory("/private/var/it's/");
-  markLog();
-  DisplayOverrides::applyOverrides();
-  stillPending("quoted");
+  for (const char* folder : {"/private/var/it's/", "/private/var/a\"b/", "/private/var/a\\b/"}) {
+    sim::setTemporaryDirectory(folder);
+    markLog();
+    DisplayOverrides::applyOverrides();
+    stillPending(folder);
+  }
   EXPECT_EQ(sim::adminScripts().size(), scriptsBefore);
+}
+
+// The apply's middle step works from what the first step took: edits made
+// meanwhile (the prompt may wait long) are neither installed nor committed,
+// and a model that came meanwhile stays pending.
+TEST_F(Overrides, AnInstallationCarriesItsSnapshotAndCommitsOnlyItsModels) {
+  launchDefault();
+  auto d = display(2);
+  DisplayOverrides::prepareChange(*d);
+  set(*d, PrefKey::isOverrideEnabled, true);
+  set(*d, PrefKey::isOverrideDisplayName, true);
+  set(*d, PrefKey::overrideDisplayName, "Before");
+  const auto installation = DisplayOverrides::prepareInstallation();
+  EXPECT_FALSE(platform::dictionaryFromFile(kMonitorFile));  // nothing written before the install
+
+  set(*d, PrefKey::overrideDisplayName, "During");
+  const std::string later = prefsKey(PrefKey::isOverrideSettingsRequireApply, "v1m2");
+  prefs().set(later, true);
+  sim::queueCredentialAnswer(true);
+  const auto error = DisplayOverrides::install(installation);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(platform::dictionaryFromFile(kMonitorFile)->at("DisplayProductName"), Value("Before"));
+  DisplayOverrides::finishInstallation(installation, error);
+  EXPECT_EQ(get(*d, PrefKey::isOverrideSettingsRequireApply), Value(false));
+  EXPECT_TRUE(prefs().boolForKey(later));
 }
 
 TEST_F(Overrides, ARotatedDisplayWritesItsPanelsOwnSize) {

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/dispatch.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
+#include "platform/sim/executor.h"
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
 #include "support/fresh_machine.h"
@@ -208,6 +210,28 @@ TEST_F(AdminShell, DefaultsWriteChecksThePathItWrites) {
   std::string text;
   in >> text;
   EXPECT_EQ(text, "untouched");
+}
+
+// A command run from a background queue waits for the prompt; the person
+// answers it on the main thread, where the app's main-queue work goes on
+// meanwhile (also on the virtual clock, for as long as the answer takes).
+TEST_F(AdminShell, ThePromptOfABackgroundCommandLetsTheMainQueueRun) {
+  std::vector<std::string> order;
+  sim::setCredentialResponder([&](const std::string&) {
+    order.push_back(std::string("prompt on the main thread: ") + (isMainThread() ? "yes" : "no"));
+    mainQueue().asyncAfter(1, [&] { order.push_back("main-queue work"); });
+    clock().advance(2);
+    order.push_back("answered");
+    return true;
+  });
+  globalQueue(QoS::defaultQoS).async([&] {
+    const bool done = !run("rm -f '/Library/keep.txt'");
+    order.push_back(std::string("command done: ") + (done ? "yes" : "no"));
+  });
+  advance(0);
+  EXPECT_EQ(order, (std::vector<std::string>{"prompt on the main thread: yes", "main-queue work", "answered",
+                                             "command done: yes"}));
+  EXPECT_FALSE(exists("/Library/keep.txt"));
 }
 
 TEST_F(AdminShell, UnansweredCredentialsPromptFailsTheTest) {

@@ -99,13 +99,14 @@ class DisplaysAdditionalSettings : public DisplaysPaneTest {
   }
 };
 
-// Below the information and general section, the built-in display's control
-// settings add 248: its Apple brightness, software and combined brightness
-// checkboxes with their help (44 + 56 + 56), the screensaver row with its help
-// (44) and two closed disclosures (24 each).
-TEST_F(DisplaysAdditionalSettings, NameIconAndOrderingFields) { check(14, true, 492 + 248); }
+// Below the information and general section, the built-in display's
+// configuration override checkbox with its help adds 56 (16 + 28 and two
+// spacings), and its control settings add 248: its Apple brightness,
+// software and combined brightness checkboxes with their help (44 + 56 + 56),
+// the screensaver row with its help (44) and two closed disclosures (24 each).
+TEST_F(DisplaysAdditionalSettings, NameIconAndOrderingFields) { check(14, true, 492 + 56 + 248); }
 
-TEST_F(DisplaysAdditionalSettings, WithoutTheIconFieldOnMacOS10_15) { check(10, false, 436 + 248); }
+TEST_F(DisplaysAdditionalSettings, WithoutTheIconFieldOnMacOS10_15) { check(10, false, 436 + 56 + 248); }
 
 TEST_F(DisplaysInformation, LimitFieldsAndTheirWarnings) {
   open();

@@ -28,6 +28,7 @@ bool bootMachine(const MachineDescription& description, std::string& error) {
   booted() = description;
   setMachineModel(description.model);
   setOperatingSystemVersion(description.osMajor, description.osMinor, description.osPatch);
+  setCSRConfig(description.csrConfig);
   return bootGraphics(description, error) && bootRegistry(description, error) &&
          bootSystemServices(description, error);
 }

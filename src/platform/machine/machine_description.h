@@ -108,6 +108,8 @@ struct MachineDescription {
   std::string sourcePath;  // the file it came from, for messages
   std::optional<std::string> model = std::string("MacBookPro16,1");
   int osMajor = 14, osMinor = 0, osPatch = 0;
+  // The System Integrity Protection flags allowed (csr_config_t; 0: protection fully on).
+  std::uint32_t csrConfig = 0;
   std::optional<int> initialKeyRepeat;   // global domain "InitialKeyRepeat"
   std::optional<int> keyRepeat;          // global domain "KeyRepeat"
   std::optional<bool> beepFeedback;      // global domain "com.apple.sound.beep.feedback"

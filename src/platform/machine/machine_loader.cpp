@@ -476,13 +476,16 @@ std::optional<MachineDescription> parseMachineDescription(const std::string& jso
       r.fail("", std::string("not valid JSON: ") + e.what());
     }
     r.checkKeys(root, "",
-                {"model", "osVersion", "globalDefaults", "clamshellClosed", "displays", "spares", "audioDevices",
+                {"model", "osVersion", "csrConfig", "globalDefaults", "clamshellClosed", "displays", "spares", "audioDevices",
                  "nightShift", "trueTone", "comment"});
     MachineDescription m;
     m.sourcePath = sourceName;
     if (root.contains("model"))
       m.model = root["model"].is_null() ? std::nullopt : std::optional<std::string>(r.readString(root["model"], "model"));
     if (root.contains("osVersion")) parseVersion(r, root["osVersion"], m);
+    if (root.contains("csrConfig"))
+      m.csrConfig = static_cast<std::uint32_t>(
+          r.readInteger(root["csrConfig"], "csrConfig", 0, 0xFFFFFFFFll, "expected the allowed flags, 0 to 4294967295"));
     if (root.contains("globalDefaults")) {
       const json& g = root["globalDefaults"];
       r.checkKeys(g, "globalDefaults", {"InitialKeyRepeat", "KeyRepeat", "com.apple.sound.beep.feedback"});

@@ -104,6 +104,11 @@ void systemDidWake();
 void queueCredentialAnswer(bool approve);
 // Answers a prompt that has no queued answer (the console asks the person, the
 // test fixture fails the test). Without one, such a prompt is a fatal fault.
+// The responder runs on the main thread inside a modal loop, also when the
+// command was run from another queue (which waits for the answer): while it
+// runs, the person may work the app's windows and let time pass, and the
+// app's main-queue work runs (on the virtual clock too, so a test holds the
+// prompt open for as long as its responder takes).
 using CredentialResponder = std::function<bool(const std::string& scriptSource)>;
 void setCredentialResponder(CredentialResponder responder);
 struct AdminScriptRecord {

@@ -20,6 +20,8 @@ void setFileSystemRoot(const std::filesystem::path& root);
 void setOperatingSystemVersion(int major, int minor, int patch);
 void setMachineModel(std::optional<std::string> model);  // empty: unreadable
 void setBootTime(std::optional<BootTime> boot);          // empty: the query fails
+// The System Integrity Protection flags the machine allows (0: protection fully on).
+void setCSRConfig(std::uint32_t allowedFlags);
 void setModifierFlags(std::uint64_t flags);
 void setMouseLocation(Point p);  // anywhere, within the screens or outside them
 void setPressedMouseButtons(std::uint64_t buttons);

@@ -219,7 +219,9 @@ std::vector<std::string> gridDump(const GridView& grid);
 // What the grid dump shows of one view; none for views that show nothing by
 // themselves (plain containers, blank labels, boxes other than lines).
 std::optional<std::string> describeGridItem(const View& view);
-// A settings pane: the rows of the grid in its scroll view's document, then
+// A settings pane: a line per coloured banner laid over the pane ("banner
+// fill=R G B A frame=... | what it holds"), the rows of the grid in its scroll
+// view's document, then
 // one line per box drawn behind the grid (a view below it in the document:
 // "box rows 7-12 frame=... boxes=7":
 // the rows whose middle it covers, and how many boxes are stacked in it). A

@@ -272,6 +272,16 @@ std::vector<std::string> paneDump(const View& paneView) {
   });
   std::vector<std::string> out;
   for (auto& strip : strips) stripDump(*strip, out);
+  // Coloured banners laid over the pane itself (custom boxes among the pane
+  // view's own subviews), with what they hold.
+  for (auto& sub : paneView.subviews()) {
+    auto* banner = dynamic_cast<const Box*>(sub.get());
+    if (!banner || banner->boxType != BoxType::custom || banner->isHidden()) continue;
+    std::vector<std::string> items;
+    for (auto& inside : banner->subviews()) collectItems(*inside, items);
+    out.push_back("banner fill=" + (banner->fillColor ? banner->fillColor->description() : std::string("none")) +
+                  " frame=" + frameText(banner->frame()) + " | " + joinItems(items));
+  }
   if (!grid) {
     std::vector<std::string> items;
     collectItems(paneView, items);

@@ -8,7 +8,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/detail/executor.h"
 #include "platform/core/detail/fatal.h"
+#include "platform/core/dispatch.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
 #include "platform/core/detail/reset_hooks.h"
@@ -325,7 +327,21 @@ bool askForCredentials(const std::string& source) {
     responder = state().responder;
   }
   if (!responder) fatal("administrator credentials were asked for with no scripted answer, for:\n" + source);
-  return responder(source);
+  // The prompt is the system's own window in front of the app: the person
+  // answers it on the main thread, in a modal loop where the app's main-queue
+  // work runs on meanwhile, whichever queue waits for the answer. A command
+  // run from a background queue thus leaves the app's windows working while
+  // the prompt is open.
+  bool answer = false;
+  auto ask = [&] {
+    detail::NestedMainLoopScope modalLoop;
+    answer = responder(source);
+  };
+  if (isMainThread())
+    ask();
+  else
+    mainQueue().sync(ask);
+  return answer;
 }
 
 }  // namespace

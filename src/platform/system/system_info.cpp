@@ -15,6 +15,7 @@ struct Facts {
   OperatingSystemVersion os;
   std::optional<std::string> model = std::string("MacBookPro16,1");
   std::optional<BootTime> boot = BootTime{819417600, 250000};
+  std::uint32_t csrConfig = 0;  // protection fully on: nothing allowed
   std::uint64_t modifiers = 0;
   Point mouse;
 };
@@ -46,6 +47,12 @@ std::optional<BootTime> kernelBootTime() {
   return facts().boot;
 }
 
+int csrCheck(std::uint32_t mask) {
+  constexpr int kNotPermitted = 1;  // EPERM
+  std::lock_guard lock(facts().mutex);
+  return (facts().csrConfig & mask) == mask ? 0 : kNotPermitted;
+}
+
 std::uint64_t currentModifierFlags() {
   std::lock_guard lock(facts().mutex);
   return facts().modifiers & ModifierFlag::deviceIndependentMask;
@@ -70,6 +77,10 @@ void setBootTime(std::optional<BootTime> boot) {
   std::lock_guard lock(facts().mutex);
   facts().boot = boot;
 }
+void setCSRConfig(std::uint32_t allowedFlags) {
+  std::lock_guard lock(facts().mutex);
+  facts().csrConfig = allowedFlags;
+}
 void setModifierFlags(std::uint64_t flags) {
   std::lock_guard lock(facts().mutex);
   facts().modifiers = flags;
@@ -86,6 +97,7 @@ void resetSystemFacts() {
   f.os = {};
   f.model = std::string("MacBookPro16,1");
   f.boot = BootTime{819417600, 250000};
+  f.csrConfig = 0;
   f.modifiers = 0;
   f.mouse = {};
 }

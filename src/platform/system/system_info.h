@@ -1,7 +1,9 @@
 // System-facts stand-in: the OS version (NSProcessInfo), the platform expert's
-// machine model (IOKit) and the boot time (sysctl kern.boottime).
+// machine model (IOKit), the boot time (sysctl kern.boottime) and the System
+// Integrity Protection query (csr_check).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,5 +28,12 @@ struct BootTime {
 };
 // kern.boottime; empty when the query fails.
 std::optional<BootTime> kernelBootTime();
+
+// System Integrity Protection flags (csr_config_t) the query takes.
+inline constexpr std::uint32_t kCSRAllowUntrustedKexts = 1u << 0;
+inline constexpr std::uint32_t kCSRAllowUnrestrictedFS = 1u << 1;
+// csr_check: 0 when every flag of `mask` is allowed by the machine's System
+// Integrity Protection configuration, otherwise non-zero (EPERM).
+int csrCheck(std::uint32_t mask);
 
 }  // namespace platform
