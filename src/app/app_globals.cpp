@@ -8,6 +8,7 @@
 #include "controls/color.h"
 #include "controls/overlay.h"
 #include "controls/pass_services.h"
+#include "keyboard/native_osd.h"
 #include "menu/status_menu.h"
 #include "settings/panes.h"
 
@@ -24,6 +25,7 @@ void resetAppGlobals() {
   colorInterferenceCount = 0;
   closeColorEnforcerWindow();
   resetOverlayWindows();
+  NativeOSD::resetWindows();
   resetDisplayRegistry();
   resetDeviceGlobals();
   resetAudioGlobals();

@@ -224,4 +224,13 @@ void NativeOSD::dismissAllWindows() {
 std::size_t NativeOSD::iconWindowCount() { return iconWindows().slots.size(); }
 std::size_t NativeOSD::textWindowCount() { return textWindows().slots.size(); }
 
+void NativeOSD::resetWindows() {
+  for (WindowList* list : {&iconWindows(), &textWindows()}) {
+    list->lock.wait();
+    list->slots.clear();
+    list->next = 0;
+    list->lock.signal();
+  }
+}
+
 }  // namespace orvane

@@ -61,6 +61,9 @@ class NativeOSD {
   // The own windows alive now (shown or fading), for each kind.
   static std::size_t iconWindowCount();
   static std::size_t textWindowCount();
+  // Forgets every own window without closing it (part of resetAppGlobals()):
+  // their fades belong to the executor being replaced.
+  static void resetWindows();
 };
 
 }  // namespace orvane

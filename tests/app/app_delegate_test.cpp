@@ -21,6 +21,7 @@
 #include "app_fixture.h"
 #include "support/property_lists.h"
 #include "test_devices.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 using orvane_test::TestDummy;
@@ -40,7 +41,7 @@ class Delegate : public orvane_test::AppTest {
 TEST_F(Delegate, StartUpLogsItsStepsAndRunsTheFirstPassOneSecondLater) {
   launch();
   EXPECT_EQ(logged().front(), "Initializing ");
-  EXPECT_EQ(logged().back(), "Done initializing ");
+  EXPECT_EQ(orvane_test::lastRecorded(logged(), "the log"), "Done initializing ");
   EXPECT_TRUE(loggedInOrder({"Configure request received, proceeding with token 1 ", "Done initializing "}));
   ASSERT_TRUE(statusItem);
   EXPECT_TRUE(statusItem->isVisible);
@@ -191,7 +192,7 @@ TEST_F(Delegate, ReopenExplainsWhereTheAppLives) {
     const int popUps = statusItem->popUpCount();
     platform::sim::queueAlertAnswer({});
     ASSERT_TRUE(platform::sim::reopenApplication()) << "the person opens the app again";
-    auto shown = platform::sim::alertsShown().back();
+    auto shown = orvane_test::lastRecorded(platform::sim::alertsShown(), "the alerts shown");
     EXPECT_EQ(shown.messageText, "The app is already running\u2026");
     EXPECT_EQ(shown.style, platform::AlertStyle::informational);
     EXPECT_TRUE(shown.informativeText.starts_with(c.informativeStart)) << shown.informativeText;

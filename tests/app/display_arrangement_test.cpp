@@ -1,7 +1,8 @@
 // Arrangement operations on a Mac with a 2560x1440 main monitor and two
 // identical monitors, twinA below and left of it (touching its corner) and
-// twinB below twinA: each test asserts the configuration transaction the
-// window server recorded (its changes and the permanent option).
+// twinB below twinA: each step of a scenario asserts every configuration
+// transaction the window server recorded since the step before (its changes
+// and the permanent option), so a stray or missing transaction shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,13 +29,18 @@ class Arrangement : public orvane_test::AppTest {
     AppTest::SetUp();
     bootMachineFile("arrangement.json");
     launchApp();
+    takeTransactions();  // the launch's own
     markLog();
   }
-  std::size_t transactionCount() const { return sim::transactionLog().size(); }
-  // The last transaction as the console prints it.
-  std::string last() const {
-    auto log = sim::transactionLog();
-    return log.empty() ? std::string("none") : sim::describeTransaction(log.back());
+  // The transactions that ended since the previous call, as the console prints them.
+  std::vector<std::string> takeTransactions() {
+    std::vector<std::string> out;
+    for (const auto& t : sim::transactionLog())
+      if (t.id > taken_) {
+        out.push_back(sim::describeTransaction(t));
+        taken_ = t.id;
+      }
+    return out;
   }
   // Moves a display without the app (the person in the system's settings).
   void place(std::uint32_t display, std::int32_t x, std::int32_t y) {
@@ -47,80 +53,114 @@ class Arrangement : public orvane_test::AppTest {
     auto l = logged();
     return static_cast<std::size_t>(std::count(l.begin(), l.end(), line));
   }
+
+ private:
+  std::uint64_t taken_ = 0;
 };
 
+using Lines = std::vector<std::string>;
+
 TEST_F(Arrangement, MoveDisplayPlacesBesideTheReference) {
+  // Side codes: 1 below, 2 above, 3 left, 4 right. Alignment codes: 1 bottom
+  // edges, 2 top edges, 3 left edges, 4 right edges, 5 and 6 entirely above,
+  // 7 and 8 entirely below, 9 centred; anything else leaves that coordinate 0.
+  // A place that touches twinA (-2560, 1440, 2560x1440) sends it 20000 points
+  // further in the side's direction, in the same transaction.
   struct Case {
-    Direction side, alignment;
+    int side, alignment;
     std::int32_t x, y;
+    std::string cleared;  // twinA's change, when the new place touches it
   };
   // twinB shows 1920x1080; the main display is (0, 0, 2560, 1440).
   const Case cases[] = {
-      {Direction::right, Direction::top, 2561, 0},
-      {Direction::right, Direction::bottom, 2561, 360},
-      {Direction::right, placementDirection(7), 2561, 1441},
-      {Direction::bottom, Direction::center, 320, 1441},
-      {Direction::top, Direction::center, 320, -1080},
-      {Direction::left, placementDirection(3), -1920, 0},
-      {Direction::unknown, Direction::center, 0, 0},
+      {1, 3, 0, 1441, "origin 2 (-2560, 21440); "},
+      {1, 4, 640, 1441, ""},
+      {1, 9, 320, 1441, ""},
+      {1, 1, 0, 1441, "origin 2 (-2560, 21440); "},
+      {2, 3, 0, -1080, ""},
+      {2, 4, 640, -1080, ""},
+      {2, 9, 320, -1080, ""},
+      {3, 1, -1920, 360, "origin 2 (-22560, 1440); "},
+      {3, 2, -1920, 0, ""},
+      {3, 5, -1920, -1080, ""},
+      {3, 7, -1920, 1441, "origin 2 (-22560, 1440); "},
+      {3, 9, -1920, 180, ""},
+      {3, 3, -1920, 0, ""},
+      {4, 1, 2561, 360, ""},
+      {4, 2, 2561, 0, ""},
+      {4, 6, 2561, -1080, ""},
+      {4, 8, 2561, 1441, ""},
+      {4, 9, 2561, 180, ""},
+      {4, 4, 2561, 0, ""},
+      {0, 9, 0, 0, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(describe(c.side) + "/" + describe(c.alignment));
-    moveDisplay(kTwinB, kMain, c.side, c.alignment);
-    EXPECT_EQ(last(), "origin 3 (" + std::to_string(c.x) + ", " + std::to_string(c.y) + "); complete permanently");
-    EXPECT_EQ(logCount("Obstruction detected with the new display location, clearing space. "), 0u);
-    place(kTwinB, -1920, 2880);  // back below twinA
+    SCOPED_TRACE("side " + std::to_string(c.side) + " alignment " + std::to_string(c.alignment));
+    markLog();
+    moveDisplay(kTwinB, kMain, placementDirection(c.side), placementDirection(c.alignment));
+    EXPECT_EQ(takeTransactions(), Lines{c.cleared + "origin 3 (" + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                                        "); complete permanently"});
+    EXPECT_EQ(logCount("Obstruction detected with the new display location, clearing space. "),
+              c.cleared.empty() ? 0u : 1u);
+    // Both twins back where they were.
+    place(kTwinA, -2560, 1440);
+    place(kTwinB, -1920, 2880);
+    takeTransactions();
   }
 }
 
 TEST_F(Arrangement, MoveDisplayClearsADisplayTouchingTheNewPlace) {
   place(kTwinA, 2560, 1080);  // its top edge touches the bottom edge of the new place
+  EXPECT_EQ(takeTransactions(), Lines{"origin 2 (2560, 1080); complete for session"});
   moveDisplay(kTwinB, kMain, Direction::right, Direction::top);
-  EXPECT_EQ(last(), "origin 2 (22560, 1080); origin 3 (2561, 0); complete permanently");
+  EXPECT_EQ(takeTransactions(), Lines{"origin 2 (22560, 1080); origin 3 (2561, 0); complete permanently"});
   EXPECT_EQ(logCount("Obstruction detected with the new display location, clearing space. "), 1u);
 
   place(kTwinA, 2240, 1440);  // its left edge touches the right edge of a place below the main display
+  EXPECT_EQ(takeTransactions(), Lines{"origin 2 (2240, 1440); complete for session"});
   moveDisplay(kTwinB, kMain, Direction::bottom, Direction::center);
-  EXPECT_EQ(last(), "origin 2 (2240, 21440); origin 3 (320, 1441); complete permanently");
+  EXPECT_EQ(takeTransactions(), Lines{"origin 2 (2240, 21440); origin 3 (320, 1441); complete permanently"});
+  EXPECT_EQ(logCount("Obstruction detected with the new display location, clearing space. "), 2u);
 }
 
 TEST_F(Arrangement, SetMainDisplayMovesEveryOriginByTheChosenDisplays) {
   setMainDisplay(kTwinA);
-  EXPECT_EQ(last(), "origin 1 (2560, -1440); origin 2 (0, 0); origin 3 (640, 1440); complete permanently");
+  EXPECT_EQ(takeTransactions(),
+            Lines{"origin 1 (2560, -1440); origin 2 (0, 0); origin 3 (640, 1440); complete permanently"});
   EXPECT_TRUE(platform::displayIsMain(kTwinA));
 
   setMainDisplay(kTwinA);  // already main: every origin stays
-  EXPECT_EQ(last(), "origin 2 (0, 0); origin 1 (2560, -1440); origin 3 (640, 1440); complete permanently");
+  EXPECT_EQ(takeTransactions(),
+            Lines{"origin 2 (0, 0); origin 1 (2560, -1440); origin 3 (640, 1440); complete permanently"});
 }
 
 TEST_F(Arrangement, SwapMainDisplayOriginOnlyFromTheMainDisplay) {
-  const auto before = transactionCount();
   EXPECT_FALSE(swapMainDisplayOrigin(kTwinA, kMain));
-  EXPECT_EQ(transactionCount(), before);
+  EXPECT_EQ(takeTransactions(), Lines{});
 
   EXPECT_TRUE(swapMainDisplayOrigin(kMain, kTwinA));
-  EXPECT_EQ(last(), "origin 1 (-2560, 1440); origin 2 (0, 0); complete permanently");
+  EXPECT_EQ(takeTransactions(), Lines{"origin 1 (-2560, 1440); origin 2 (0, 0); complete permanently"});
   EXPECT_TRUE(platform::displayIsMain(kTwinA));
 }
 
 TEST_F(Arrangement, ConfigureMirrorSetsUpOrClearsMirroring) {
   configureMirror(kMain, kMain);
   EXPECT_EQ(logged(), std::vector<std::string>{"Mirror is already set up. "});
-  const auto before = transactionCount();
+  EXPECT_EQ(takeTransactions(), Lines{});
 
   configureMirror(kMain, kTwinA);
-  EXPECT_EQ(last(), "mirror 2 of 1; complete permanently");
-  EXPECT_EQ(transactionCount(), before + 1);
+  EXPECT_EQ(takeTransactions(), Lines{"mirror 2 of 1; complete permanently"});
   EXPECT_EQ(platform::displayMirrorsDisplay(kTwinA), kMain);
   EXPECT_EQ(logCount("Configured mirror, primary Display is 1 "), 1u);
 
   markLog();
   configureMirror(kMain, kTwinA);  // twinA shows the main display already
   EXPECT_EQ(logged(), std::vector<std::string>{"Mirror is already set up. "});
+  EXPECT_EQ(takeTransactions(), Lines{});
 
   markLog();
   configureMirror(kMain, 0);
-  EXPECT_EQ(last(), "mirror 1 of 0; complete permanently");
+  EXPECT_EQ(takeTransactions(), Lines{"mirror 1 of 0; complete permanently"});
   EXPECT_TRUE(logged().empty());
   EXPECT_EQ(platform::displayMirrorsDisplay(kTwinA), platform::kNoDisplay);
 }
@@ -131,17 +171,16 @@ TEST_F(Arrangement, SwapIdenticalDisplaysExchangesModesAndOriginsInOneTransactio
   ASSERT_EQ(groups[0].size(), 2u);
   EXPECT_EQ(groups[0][0]->identifier, kTwinA);
   EXPECT_EQ(groups[0][1]->identifier, kTwinB);
-  const auto before = transactionCount();
 
   swapIdenticalDisplays(groups[0]);
-  EXPECT_EQ(transactionCount(), before + 1);
   // Mode numbers are the list positions plus one: 1 is 2560x1440, 2 is 1920x1080.
-  EXPECT_EQ(last(), "mode 3 #1; mode 2 #2; origin 2 (-1920, 2880); origin 3 (-2560, 1440); complete permanently");
+  EXPECT_EQ(takeTransactions(),
+            Lines{"mode 3 #1; mode 2 #2; origin 2 (-1920, 2880); origin 3 (-2560, 1440); complete permanently"});
   EXPECT_EQ(sim::displayState(kTwinA)->width, 1920);
   EXPECT_EQ(sim::displayState(kTwinB)->width, 2560);
 
   swapIdenticalDisplays({groups[0][0]});  // not a pair: nothing
-  EXPECT_EQ(transactionCount(), before + 1);
+  EXPECT_EQ(takeTransactions(), Lines{});
 }
 
 TEST_F(Arrangement, SwapIdenticalDisplaysTurnsEachToTheOthersRotation) {

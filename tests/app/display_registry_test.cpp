@@ -14,6 +14,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "app_fixture.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -95,7 +96,7 @@ TEST_F(Registry, PassesCreateRefreshRememberReviveAndRemoveDisplays) {
   EXPECT_TRUE(loggedContains("Display left over - ID: 9, UUID: A0000000-0000-0000-0000-00000000000A, name: Roam 27, "
                              "vendor: 19728, model: 2570, s/n: 1234 "));
   EXPECT_TRUE(loggedContains("Keeping display as memento "));
-  EXPECT_EQ(summary().back(), "5 #9 Roam 27 memento offline");
+  EXPECT_EQ(orvane_test::lastRecorded(summary(), "the device summary"), "5 #9 Roam 27 memento offline");
   EXPECT_FALSE(displayWithTag(5)) << "a stale menu item finds no memento";
   EXPECT_EQ(displayWithTag(5, IncludeMementos::yes), roam);
 
@@ -107,7 +108,7 @@ TEST_F(Registry, PassesCreateRefreshRememberReviveAndRemoveDisplays) {
   EXPECT_EQ(displayWithTag(5), roam);
   EXPECT_EQ(roam->prefsId(), roamPrefsId);
   EXPECT_EQ(roam->displayedName(), "Desk");
-  EXPECT_EQ(summary().back(), "5 #9 Roam 27");
+  EXPECT_EQ(orvane_test::lastRecorded(summary(), "the device summary"), "5 #9 Roam 27");
 
   // A virtual display is never remembered.
   plug("tablet");
@@ -158,7 +159,7 @@ TEST_F(Registry, NewIdentityOnAnEarlierDisplayIDRemovesTheEarlierDisplayWithFina
   launch();
   unplug(4);
   pass();
-  EXPECT_EQ(summary().back(), "4 #4 Lumo 24 (3) memento offline");
+  EXPECT_EQ(orvane_test::lastRecorded(summary(), "the device summary"), "4 #4 Lumo 24 (3) memento offline");
   // Another monitor arrives and the window server gives it the ID that the remembered one had.
   plug("ovra");
   std::string error;
@@ -241,7 +242,7 @@ TEST_F(Registry, DisplayDisabledByTheAppStaysListedWithoutControllers) {
   EXPECT_TRUE(loggedContains("Display was disconnected by the app. Keeping in the display list, updating "
                              "configuration data "));
   EXPECT_EQ(appDisconnectedDisplayCount(), 1);
-  EXPECT_EQ(summary().back(), "4 #4 Lumo 24 (3) offline");
+  EXPECT_EQ(orvane_test::lastRecorded(summary(), "the device summary"), "4 #4 Lumo 24 (3) offline");
   EXPECT_TRUE(displayWithID(4)) << "found by lookups that leave mementos out";
 }
 
@@ -253,12 +254,12 @@ TEST_F(Registry, DisplayMarkedByTheAppWhileOnlineIsKeptOutOfServiceAndComesBackU
   EXPECT_TRUE(loggedContains("Display was disconnected by the app. Keeping in the display list, updating "
                              "configuration data "));
   EXPECT_EQ(appDisconnectedDisplayCount(), 1);
-  EXPECT_EQ(summary().back(), "4 #4 Lumo 24 (3) offline");
+  EXPECT_EQ(orvane_test::lastRecorded(summary(), "the device summary"), "4 #4 Lumo 24 (3) offline");
   EXPECT_TRUE(lumo->controller.empty());
   EXPECT_EQ(lumo->displayConfigurationId, displayConfigurationPass());
   lumo->isAppDisconnected = false;
   pass();
-  EXPECT_EQ(summary().back(), "4 #4 Lumo 24 (3)");
+  EXPECT_EQ(orvane_test::lastRecorded(summary(), "the device summary"), "4 #4 Lumo 24 (3)");
   EXPECT_FALSE(lumo->controller.empty());
   EXPECT_EQ(appDisconnectedDisplayCount(), 0);
 }

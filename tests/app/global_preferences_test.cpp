@@ -15,6 +15,7 @@
 #include "platform/sim/services.h"
 #include "platform/sim/widgets.h"
 #include "app_fixture.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -140,7 +141,7 @@ TEST_F(GlobalPreferences, AccessibilityAlertOffersToFixOrDisable) {
 
   sim::queueAlertAnswer(sim::AlertAnswer::pressing(0));
   app->checkAccessibilityPrivileges();
-  EXPECT_EQ(sim::alertsShown().back().messageText, "Permissions Configured");
+  EXPECT_EQ(orvane_test::lastRecorded(sim::alertsShown(), "the alerts shown").messageText, "Permissions Configured");
   EXPECT_EQ(sim::accessibilityPromptCount(), 1);
 
   prefs().set(prefsKey(PrefKey::audioMediaKeyAssumeControlMode), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "base/control.h"
@@ -127,20 +128,24 @@ TEST_F(Prefs, FirstLaunchWritesTheDefaults) {
   EXPECT_EQ(prefs().object("buildNumber"), platform::Value(12900));
   EXPECT_EQ(logged(), std::vector<std::string>{"Setting default preferences "});
 
-  int levels = 0;
-  for (auto key : allCases<PrefKey>()) {
-    if (!isMenuLevelKey(key)) continue;
-    ++levels;
-    std::int64_t expected = 2;
-    if (key == PrefKey::menuLevelContrast) expected = 3;
-    for (auto shown : defaultShownMenuLevelKeys())
-      if (key == shown) expected = 1;
-    EXPECT_EQ(prefs().object(prefsKey(key)), platform::Value(expected)) << rawValue(key);
-  }
-  EXPECT_EQ(levels, 28);
-  EXPECT_EQ(prefs().integerForKey("menuLevelBrightness"), 1);
-  EXPECT_EQ(prefs().integerForKey("menuLevelDDCInput"), 2);
-  EXPECT_EQ(prefs().integerForKey("menuLevelContrast"), 3);
+  // The 28 menu-level keys with their first-launch levels: 1 "Show",
+  // 2 "Show when expanded", 3 "Hide".
+  const std::map<std::string, std::int64_t> levels = {
+      {"menuLevelBrightness", 1},        {"menuLevelContrast", 3},        {"menuLevelVolume", 1},
+      {"menuLevelColortable", 2},        {"menuLevelDDCAdjustments", 2},  {"menuLevelDDCInput", 2},
+      {"menuLevelResolution", 1},        {"menuLevelResolutionMenu", 2},  {"menuLevelMirror", 2},
+      {"menuLevelStream", 2},            {"menuLevelPIP", 2},             {"menuLevelRefreshRate", 2},
+      {"menuLevelColorDepth", 2},        {"menuLevelRotation", 2},        {"menuLevelConfigProtection", 2},
+      {"menuLevelAssociation", 2},       {"menuLevelMove", 2},            {"menuLevelToggles", 2},
+      {"menuLevelTools", 2},             {"menuLevelDummyConnect", 1},    {"menuLevelDummyDisconnect", 2},
+      {"menuLevelDisplayConnect", 1},    {"menuLevelDisplayDisconnect", 2}, {"menuLevelCreateNewDummy", 1},
+      {"menuLevelManageDisplays", 1},    {"menuLevelManageDummies", 1},   {"menuLevelBlueLight", 1},
+      {"menuLevelCheckForUpdates", 1},
+  };
+  std::map<std::string, std::int64_t> stored;
+  for (const auto& key : prefs().keys())
+    if (key.starts_with("menuLevel")) stored[key] = prefs().integerForKey(key);
+  EXPECT_EQ(stored, levels);
   // Nothing else is written on a first launch.
   EXPECT_EQ(prefs().keys().size(), 6u + 28u);
 }

@@ -22,6 +22,7 @@
 #include "platform/sim/services.h"
 #include "virtual/dummy.h"
 #include "app_fixture.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -90,7 +91,7 @@ class Observers : public orvane_test::AppTest {
 TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   launch();
   ASSERT_TRUE(app->keyboard->presslane) << "the first pass made the media-key tap";
-  ASSERT_TRUE(platform::sim::eventTaps().back().valid);
+  ASSERT_TRUE(orvane_test::lastRecorded(platform::sim::eventTaps(), "the event taps").valid);
   auto norvik = displayWithID(kNorvik);
   ASSERT_TRUE(norvik && norvik->controller.count(Control::hardwareBrightness));
   norvik->backlightState = false;  // the request below would switch it on
@@ -100,7 +101,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
 
   sleep();
   EXPECT_TRUE(app->isSleep);
-  EXPECT_FALSE(platform::sim::eventTaps().back().valid) << "the tap stopped";
+  EXPECT_FALSE(orvane_test::lastRecorded(platform::sim::eventTaps(), "the event taps").valid) << "the tap stopped";
   EXPECT_TRUE(norvik->backlightState);
   EXPECT_EQ(sim::runningStreamCount(kNorvik), 0) << "the picture-in-picture stream stopped";
   EXPECT_FALSE(temporarySleepDisplay) << "no virtual display";
@@ -242,7 +243,7 @@ TEST_F(Observers, LockSwapsTheMainDisplayForAFullScreenStreamAndUnlockSwapsBack)
 
   post(platform::NotificationCenter::distributedCenter(), platform::kScreenIsLockedNotification);
   ASSERT_EQ(sim::transactionLog().size(), transactions + 1);
-  EXPECT_EQ(sim::describeTransaction(sim::transactionLog().back()),
+  EXPECT_EQ(sim::describeTransaction(orvane_test::lastRecorded(sim::transactionLog(), "the transactions")),
             "origin 1 (" + std::to_string(static_cast<int>(helmarOrigin.x)) + ", " +
                 std::to_string(static_cast<int>(helmarOrigin.y)) + "); origin 3 (0, 0); complete permanently");
   EXPECT_EQ(count("Screen lock intercepted, main display swapped for full screen window "), 1u);

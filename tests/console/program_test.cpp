@@ -171,7 +171,6 @@ TEST_F(Program, InRealTimeSigtermEndsTheAppThroughItsTerminationPass) {
 // pass runs, as the run loop returns, while the console and its threads are
 // taken down, or as the process exits. Each run ends normally, once.
 TEST_F(Program, InRealTimeASignalDuringTheEndIsHarmless) {
-  int runs = 0;
   for (int delayMs : {0, 1, 3, 8, 20, 50}) {
     for (int signal : {SIGTERM, SIGINT}) {
       std::filesystem::remove(dir_.path() / "stdout");  // no output of the run before
@@ -183,12 +182,12 @@ TEST_F(Program, InRealTimeASignalDuringTheEndIsHarmless) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       ::kill(pid, signal);
       auto run = finish(pid);
+      // The signal came after the app had started: it hit the end of a run, not its start.
+      EXPECT_NE(run.out.find("display "), std::string::npos) << "signal " << signal << " after " << delayMs << " ms";
       EXPECT_EQ(run.status, 0) << "signal " << signal << " after " << delayMs << " ms: " << run.err;
       EXPECT_EQ(run.err, "") << "signal " << signal << " after " << delayMs << " ms";
-      ++runs;
     }
   }
-  EXPECT_EQ(runs, 12);
 }
 
 // The settings store saves behind, and every orderly end of a run waits for

@@ -5,6 +5,7 @@
 
 #include "controls/controls_fixture.h"
 #include "platform/sim/executor.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -83,7 +84,7 @@ TEST_F(AppleTest, AnOutsideChangeEndsTheSeekAtTheLiveValueAndRestoresCompensatio
   for (auto& call : sim::ambientLightCalls())
     if (call.time >= start) calls.push_back(sim::describeAmbientLightCall(call));
   EXPECT_EQ(calls, (std::vector<std::string>{"query 1 on", "enable 1 off", "query 1 off", "enable 1 on", "resetAll"}));
-  EXPECT_NEAR(sim::ambientLightCalls().back().time - start, 2.08, 1e-6);
+  EXPECT_NEAR(lastRecorded(sim::ambientLightCalls(), "the ambient-light calls").time - start, 2.08, 1e-6);
 }
 
 TEST_F(AppleTest, ChangeReportsDuringASeekAreIgnoredAndAfterItRefreshSoon) {

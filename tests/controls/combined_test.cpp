@@ -66,7 +66,6 @@ TEST_F(CombinedTest, AnOutsideHardwareChangeIsMappedBackOntoTheScale) {
   ASSERT_NEAR(sim::displayState(kPanel)->brightness, 0.01, 1e-6);
   ASSERT_TRUE(sim::setBrightnessFromOutside(kPanel, 0.5));
   advance(0.1);
-  EXPECT_NEAR(*combined->floatValue(Control::combinedBrightness), 0.2f + 0.8f * 0.49f / 0.99f, 1e-5f);
   EXPECT_NEAR(*combined->floatValue(Control::combinedBrightness), 0.59596f, 1e-5f);
   EXPECT_NEAR(sim::displayState(kPanel)->brightness, 0.5, 1e-6) << "the hardware is not moved";
   advance(1.0);

@@ -15,6 +15,7 @@
 #include "platform/core/clock.h"
 #include "platform/sim/services.h"
 #include "ui/controller_slider.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 using namespace orvane_test;
@@ -247,7 +248,7 @@ TEST_F(ControllerTest, KeyboardStepsSnapToTheGridAndShowTheOSD) {
   controller->minValue.clear();
   controller->maxValue.clear();
   EXPECT_TRUE(controller->stepValue(Control::hardwareContrast, Controller::StepDirection::down, Controller::StepSize::normal, Controller::StepFeedback::shown));
-  EXPECT_EQ(sim::osdShows().back().displayID, 7u);
+  EXPECT_EQ(orvane_test::lastRecorded(sim::osdShows(), "the bezels shown").displayID, 7u);
 }
 
 TEST_F(ControllerTest, RestoreFollowsTheModeAndKeepsSomeLight) {

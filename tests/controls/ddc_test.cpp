@@ -17,6 +17,7 @@
 #include "platform/core/clock.h"
 #include "platform/hardware_fixture.h"
 #include "ui/controller_slider.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 using orvane_test::kDead;
@@ -214,7 +215,7 @@ TEST_F(DDCTest, ABurstSendsOnlyTheNewestValueOncePerCycleOnTheGlobalQueue) {
   EXPECT_EQ(sim::i2cTraceOf(kDesk).size(), 2u);
   ddc->queueWrite(Control::hardwareBrightness, 31);
   settle();
-  EXPECT_EQ(written(kDesk).back(), (Sent{0x10, 31}));
+  EXPECT_EQ(orvane_test::lastRecorded(written(kDesk), "the VCP writes"), (Sent{0x10, 31}));
 }
 
 TEST_F(DDCTest, TimingSettingsCountOnlyWhenStoredAndAreRaisedToTheirFloor) {
@@ -329,8 +330,8 @@ TEST_F(DDCTest, FactoryResetAndInputSelectionAreWrittenOnTheCallingThread) {
   EXPECT_EQ(written(kDesk), (std::vector<Sent>{{0x04, 1}, {0x60, 17}}));
   EXPECT_EQ(sim::monitorValue(kDesk, 0x60), 17);
   settle();
-  EXPECT_EQ(written(kDesk).back(), (Sent{0x10, 20}));
-  EXPECT_EQ(setTransactions(kDesk).back().queue, "Global DDC queue");
+  EXPECT_EQ(orvane_test::lastRecorded(written(kDesk), "the VCP writes"), (Sent{0x10, 20}));
+  EXPECT_EQ(orvane_test::lastRecorded(setTransactions(kDesk), "the set transactions").queue, "Global DDC queue");
 
   // Only the switch controls take raw commands; only the factory reset is a one-shot.
   sim::clearI2CTrace();
@@ -426,8 +427,13 @@ TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
     for (auto& [control, controller] : display->controller) n += controller == ddc;
     return n;
   };
-  EXPECT_EQ(ddcEntries(), DDC::controlList().size());
-  for (Control c : DDC::controlList()) EXPECT_EQ(display->controller[c], ddc) << describe(c);
+  const std::vector<Control> served = {
+      Control::none,           Control::hardwareBrightness,    Control::hardwareContrast,
+      Control::volume,         Control::mute,                  Control::redHardwareGain,
+      Control::greenHardwareGain, Control::blueHardwareGain,   Control::redHardwareBlackLevel,
+      Control::greenHardwareBlackLevel, Control::blueHardwareBlackLevel};
+  EXPECT_EQ(ddcEntries(), served.size());
+  for (Control c : served) EXPECT_EQ(display->controller[c], ddc) << describe(c);
   // Contrast snaps at its neutral value; brightness has no snap point.
   EXPECT_EQ(ddc->slider.at(Control::hardwareContrast)->snapTo, (std::map<std::string, float>{{"", 0.75f}}));
   EXPECT_TRUE(ddc->slider.at(Control::hardwareBrightness)->snapTo.empty());
@@ -441,7 +447,7 @@ TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
   EXPECT_EQ(ddcController(*display), ddc) << "the same controller serves the rest";
 
   // With every real control unavailable the controller is still reached through none.
-  for (Control c : DDC::controlList())
+  for (Control c : served)
     if (c != Control::none) setControlPref(PrefKey::ddcControlIsUnavailable, c, Value(true));
   display->setupControllers();
   EXPECT_EQ(ddcEntries(), 1u);
@@ -604,7 +610,7 @@ TEST_F(DDCTest, PowerOffIsSentAfterABacklightOffOnTheSameCode) {
     settle();
     EXPECT_EQ(written(kDesk).size(), stored ? 1u : 2u);
     EXPECT_EQ(setTransactions(kDesk).size(), 4u) << "the power command is sent although 4 was the last value on 0xD6";
-    EXPECT_EQ(written(kDesk).back(), (Sent{0xD6, static_cast<std::uint16_t>(stored.value_or(5))}));
+    EXPECT_EQ(orvane_test::lastRecorded(written(kDesk), "the VCP writes"), (Sent{0xD6, static_cast<std::uint16_t>(stored.value_or(5))}));
   }
   EXPECT_FALSE(sim::monitorPoweredOn(kDesk));
   setControlPref(PrefKey::ddcControlIsUnavailable, Control::hardwarePower, Value(true));
@@ -615,11 +621,41 @@ TEST_F(DDCTest, PowerOffIsSentAfterABacklightOffOnTheSameCode) {
 }
 
 TEST_F(DDCTest, InputSourcesComeFromTheDefaultsOrTheDisplaysReadableCustomList) {
-  const auto& defaults = DDC::ddcInputSources();
-  ASSERT_EQ(defaults.size(), 31u);
-  for (std::size_t i = 0; i < defaults.size(); ++i) EXPECT_EQ(defaults[i].value, static_cast<std::int16_t>(i + 1));
-  EXPECT_EQ(defaults[16], (DDC::InputSource{17, "HDMI 1", 1, "input_hdmi"}));
-  EXPECT_EQ(defaults[24], (DDC::InputSource{25, "USB-C / TB 1", 1, "input_usbc"}));
+  // Value, description, priority and icon of the 31 default sources.
+  const std::vector<DDC::InputSource> defaults = {
+      {1, "VGA 1", 2, "input_vga"},
+      {2, "VGA 2", 2, "input_vga"},
+      {3, "DVI 1", 2, "input_dvi"},
+      {4, "DVI 2", 2, "input_dvi"},
+      {5, "Composite 1", 3, "input_component"},
+      {6, "Composite 2", 3, "input_component"},
+      {7, "S-Video 1", 3, "input_svideo"},
+      {8, "S-Video 2", 3, "input_svideo"},
+      {9, "Tuner 1", 3, "input_tuner"},
+      {10, "Tuner 2", 3, "input_tuner"},
+      {11, "Tuner 3", 3, "input_tuner"},
+      {12, "Component 1", 3, "input_component"},
+      {13, "Component 2", 3, "input_component"},
+      {14, "Component 3", 3, "input_component"},
+      {15, "DisplayPort 1", 1, "input_displayport"},
+      {16, "DisplayPort 2", 1, "input_displayport"},
+      {17, "HDMI 1", 1, "input_hdmi"},
+      {18, "HDMI 2", 1, "input_hdmi"},
+      {19, "HDMI 3", 1, "input_hdmi"},
+      {20, "Other 1", 4, ""},
+      {21, "Other 2", 4, ""},
+      {22, "Other 3", 4, ""},
+      {23, "Other 4", 4, ""},
+      {24, "Other 5", 4, ""},
+      {25, "USB-C / TB 1", 1, "input_usbc"},
+      {26, "USB-C / TB 2", 1, "input_usbc"},
+      {27, "USB-C / TB 3", 1, "input_usbc"},
+      {28, "Other 6", 4, ""},
+      {29, "Other 7", 4, ""},
+      {30, "Other 8", 4, ""},
+      {31, "Other 9", 4, ""},
+  };
+  EXPECT_EQ(DDC::ddcInputSources(), defaults);
 
   setControlPref(PrefKey::ddcUseCustomInputSources, Control::hardwareInputSource, Value(true));
   EXPECT_EQ(ddc->inputSources(), defaults) << "no stored list";
@@ -665,7 +701,7 @@ TEST_F(DDCTest, TerminationSendsTheBacklightOnBeforeItReturns) {
   EXPECT_FALSE(loggedContains("still pending"));
   advance(5.0);
   EXPECT_EQ(sim::monitorValue(kDesk, 0xD6), 1);
-  EXPECT_EQ(written(kDesk).back(), (Sent{0xD6, 1}));
+  EXPECT_EQ(orvane_test::lastRecorded(written(kDesk), "the VCP writes"), (Sent{0xD6, 1}));
 }
 
 TEST_F(DDCTest, FaultyMonitorsNeitherCrashNorHangAndKeepTheStoredValues) {

@@ -65,6 +65,42 @@ TEST_F(ScreensaverTest, DisplaysDimToTheirLevelWithTheMainDisplaysFloorAndComeBa
   EXPECT_FLOAT_EQ(*studio->floatValue(Control::combinedBrightness), 0.15f);
 }
 
+TEST_F(ScreensaverTest, WithNoStoredLevelADisplayDimsToHalf) {
+  // The panel (main) and the plain monitor in software only, as above.
+  setDisplayPref(kPanel, PrefKey::disableHardwareBrightness, platform::Value(true));
+  setDisplayPref(kPlain, PrefKey::disableDDC, platform::Value(true));
+  for (auto id : {kPanel, kPlain}) display(id)->setupControllers();
+  struct Case {
+    const char* what;
+    std::uint32_t id;
+    std::optional<float> storedLevel;
+    float before, dimmed;
+  };
+  const Case cases[] = {
+      {"secondary, nothing stored", kPlain, std::nullopt, 1.0f, 0.5f},
+      {"main, nothing stored: above the main display's floor", kPanel, std::nullopt, 1.0f, 0.5f},
+      {"secondary, nothing stored, already lower", kPlain, std::nullopt, 0.4f, 0.4f},
+      {"secondary, a stored level", kPlain, 0.2f, 1.0f, 0.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setDisplayPref(c.id, PrefKey::isDimBrightnessOnScreenSaver, platform::Value(true));
+    if (c.storedLevel)
+      setDisplayPref(c.id, PrefKey::dimBrightnessOnScreenSaverTo, platform::Value(*c.storedLevel));
+    else
+      prefs().remove(display(c.id)->prefsKey(PrefKey::dimBrightnessOnScreenSaverTo));
+    color(c.id)->setValue(Control::softwareBrightness, ControlInput(c.before), true);
+    dimForScreensaver();
+    advance(2.0);
+    EXPECT_FLOAT_EQ(software(c.id), c.dimmed);
+    EXPECT_NEAR(tablesPeak(tables(c.id)), c.dimmed, 1e-5f);
+    refreshBacklightState();
+    advance(3.0);
+    EXPECT_FLOAT_EQ(software(c.id), c.before) << "given back after the screensaver";
+    setDisplayPref(c.id, PrefKey::isDimBrightnessOnScreenSaver, platform::Value(false));
+  }
+}
+
 TEST_F(ScreensaverTest, TheNativeBrightnessOfTheMainDisplayIsFlooredAt0Point1) {
   setDisplayPref(kPanel, PrefKey::disableCombinedBrightness, platform::Value(true));
   display(kPanel)->setupControllers();

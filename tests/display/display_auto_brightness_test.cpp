@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/controls_fixture.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -97,7 +98,7 @@ TEST_F(AutoBrightnessTest, ASeekSuspendsCompensationAndANewSeekBeforeTheRestoreC
   EXPECT_FALSE(panel->autoBrightnessDisabledForControllerSeek);
   // One suspension, one restore with one reset of all displays, 2.0 s after the last seek ended.
   EXPECT_EQ(calls(), (std::vector<std::string>{"query 1 on", "enable 1 off", "query 1 off", "enable 1 on", "resetAll"}));
-  EXPECT_NEAR(sim::ambientLightCalls().back().time - secondEnd, 2.0, 0.011);
+  EXPECT_NEAR(lastRecorded(sim::ambientLightCalls(), "the ambient-light calls").time - secondEnd, 2.0, 0.011);
 }
 
 TEST_F(AutoBrightnessTest, UpscalingSuspendsCompensationUntilTwoSecondsAfterItEnds) {
@@ -114,7 +115,7 @@ TEST_F(AutoBrightnessTest, UpscalingSuspendsCompensationUntilTwoSecondsAfterItEn
   EXPECT_FALSE(compensating());
   advance(0.02);
   EXPECT_TRUE(compensating());
-  EXPECT_NEAR(sim::ambientLightCalls().back().time - ended, 2.0, 1e-6);
+  EXPECT_NEAR(lastRecorded(sim::ambientLightCalls(), "the ambient-light calls").time - ended, 2.0, 1e-6);
 
   // The per-display setting leaves compensation on during upscaling.
   setDisplayPref(kPanel, PrefKey::allowAppleAutoBrightnessDuringXDRUpscale, platform::Value(true));

@@ -9,6 +9,7 @@
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/sim/monitor.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -211,7 +212,7 @@ TEST_F(Protections, ReadEDIDLimitsARequestedLength) {
   launchApp();
   auto d = display(2);
   ASSERT_TRUE(d->intelServicePort);
-  auto lastReply = [] { return sim::i2cTraceOf(2).back().received.size(); };
+  auto lastReply = [] { return orvane_test::lastRecorded(sim::i2cTraceOf(2), "the I2C trace").received.size(); };
   EXPECT_TRUE(d->readEDID(EDIDSource::i2c, 0, EDIDLength::requested));
   EXPECT_EQ(lastReply(), 1u);
   EXPECT_EQ(d->edid.data->size(), 1u);

@@ -5,6 +5,9 @@
 #include <set>
 
 #include "app/app_fixture.h"
+#include "app/display_registry.h"
+#include "controls/combined.h"
+#include "display/display.h"
 #include "keyboard/carbon_local_event_monitor.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/shortcut_name.h"
@@ -30,24 +33,75 @@ void record(const std::string& name, std::uint16_t key, int carbonModifiers = 0)
   platform::GlobalShortcuts::setShortcut(name, platform::Shortcut{key, carbonModifiers});
 }
 
+// The 81 names as stored, in declaration order.
+const std::vector<std::string> kDeclared = {
+    "brightnessUp", "brightnessDown", "brightnessFineUp", "brightnessFineDown", "contrastUp", "contrastsDown",
+    "contrastFineUp", "contrastFineDown", "gammaUp", "gammaDown", "temperatureUp", "temperatureDown", "blueLightUp",
+    "blueLightDown", "toggleBlueLight", "toggleTrueTone", "resetDisplayController", "ddcInput1", "ddcInput2",
+    "ddcInput3", "ddcInput4", "ddcInput5", "powerOff", "backlightOff", "backlightOn", "volumeUp", "volumeDown",
+    "volumeFineUp", "volumeFineDown", "mute", "disconnectDummyWithMouse", "reconnectDummyWithMouse",
+    "disconnectAllDummies", "connectAllDummies", "reconnectConnectedDummies", "disconnectDisplayWithMouse",
+    "connectAllDisplays", "disconnectAllDisplaysButMain", "resolutionUp", "resolutionDown", "toggleLowResolution",
+    "resolutionDefault", "resolutionNative", "resolutionNativeHiDPI", "resolutionPrevious", "resolutionFavorite1",
+    "resolutionFavorite2", "resolutionFavorite3", "resolutionFavorite4", "resolutionFavorite5", "toggleHDR",
+    "setMainScreen", "swapIdenticalDisplays", "rotate0", "rotate90", "rotate180", "rotate270", "stopAllStreaming",
+    "toggleHideAllStreaming", "togglePauseStreaming", "startStopPIPWindow", "streamPartialToggle",
+    "streamPartialWidthUp", "streamPartialWidthDown", "streamPartialHeightUp", "streamPartialHeightDown",
+    "streamPartialOriginXUp", "streamPartialOriginXDown", "streamPartialOriginYUp", "streamPartialOriginYDown",
+    "pipPartialToggle", "pipPartialWidthUp", "pipPartialWidthDown", "pipPartialHeightUp", "pipPartialHeightDown",
+    "pipPartialOriginXUp", "pipPartialOriginXDown", "pipPartialOriginYUp", "pipPartialOriginYDown", "quitApp", "none"};
+
+// The 80 names in the order their key-down handlers are registered.
+const std::vector<std::string> kRegistered = {
+    "brightnessUp", "brightnessDown", "brightnessFineUp", "brightnessFineDown", "contrastUp", "contrastsDown",
+    "contrastFineUp", "contrastFineDown", "gammaUp", "gammaDown", "temperatureUp", "temperatureDown",
+    "resetDisplayController", "ddcInput1", "ddcInput2", "ddcInput3", "ddcInput4", "ddcInput5", "powerOff",
+    "backlightOff", "backlightOn", "volumeUp", "volumeDown", "volumeFineUp", "volumeFineDown", "mute", "blueLightUp",
+    "blueLightDown", "toggleBlueLight", "toggleTrueTone", "disconnectDummyWithMouse", "reconnectDummyWithMouse",
+    "disconnectAllDummies", "connectAllDummies", "reconnectConnectedDummies", "disconnectDisplayWithMouse",
+    "connectAllDisplays", "disconnectAllDisplaysButMain", "setMainScreen", "swapIdenticalDisplays", "rotate0",
+    "rotate90", "rotate180", "rotate270", "resolutionUp", "resolutionDown", "toggleHDR", "stopAllStreaming",
+    "toggleHideAllStreaming", "togglePauseStreaming", "startStopPIPWindow", "streamPartialToggle",
+    "streamPartialWidthUp", "streamPartialWidthDown", "streamPartialHeightUp", "streamPartialHeightDown",
+    "streamPartialOriginXUp", "streamPartialOriginXDown", "streamPartialOriginYUp", "streamPartialOriginYDown",
+    "pipPartialToggle", "pipPartialWidthUp", "pipPartialWidthDown", "pipPartialHeightUp", "pipPartialHeightDown",
+    "pipPartialOriginXUp", "pipPartialOriginXDown", "pipPartialOriginYUp", "pipPartialOriginYDown",
+    "toggleLowResolution", "resolutionDefault", "resolutionNative", "resolutionNativeHiDPI", "resolutionPrevious",
+    "resolutionFavorite1", "resolutionFavorite2", "resolutionFavorite3", "resolutionFavorite4", "resolutionFavorite5",
+    "quitApp"};
+
+// The 36 names that repeat while held (a key-up handler follows their key-down one).
+const std::set<std::string> kRepeatable = {
+    "brightnessUp", "brightnessDown", "brightnessFineUp", "brightnessFineDown", "contrastUp", "contrastsDown",
+    "contrastFineUp", "contrastFineDown", "gammaUp", "gammaDown", "temperatureUp", "temperatureDown", "blueLightUp",
+    "blueLightDown", "volumeUp", "volumeDown", "volumeFineUp", "volumeFineDown", "resolutionUp", "resolutionDown",
+    "streamPartialWidthUp", "streamPartialWidthDown", "streamPartialHeightUp", "streamPartialHeightDown",
+    "streamPartialOriginXUp", "streamPartialOriginXDown", "streamPartialOriginYUp", "streamPartialOriginYDown",
+    "pipPartialWidthUp", "pipPartialWidthDown", "pipPartialHeightUp", "pipPartialHeightDown", "pipPartialOriginXUp",
+    "pipPartialOriginXDown", "pipPartialOriginYUp", "pipPartialOriginYDown"};
+
+std::vector<std::string> rawValues(std::span<const ShortcutName> names) {
+  std::vector<std::string> out;
+  for (auto name : names) out.emplace_back(orvane::rawValue(name));
+  return out;
+}
+
 TEST(ShortcutNames, EightyOneNamesThirtySixRepeatableSpelledAsStored) {
   auto all = orvane::allCases<ShortcutName>();
-  ASSERT_EQ(all.size(), 81u);
-  EXPECT_EQ(all.back(), ShortcutName::none);
-  EXPECT_EQ(std::count_if(all.begin(), all.end(), orvane::isRepeatable), 36);
-  EXPECT_EQ(orvane::rawValue(ShortcutName::contrastsDown), "contrastsDown");
-  EXPECT_EQ(orvane::initRawValue<ShortcutName>("contrastsDown"), ShortcutName::contrastsDown);
-  EXPECT_FALSE(orvane::initRawValue<ShortcutName>("contrastDown"));
+  EXPECT_EQ(rawValues(all), kDeclared);
+  std::set<std::string> repeatable;
+  for (auto name : all)
+    if (orvane::isRepeatable(name)) repeatable.emplace(orvane::rawValue(name));
+  EXPECT_EQ(repeatable, kRepeatable);
   for (auto name : all) EXPECT_EQ(orvane::initRawValue<ShortcutName>(orvane::rawValue(name)), name);
+  EXPECT_FALSE(orvane::initRawValue<ShortcutName>("contrastDown"));
 
-  auto order = orvane::registrationOrder();
-  ASSERT_EQ(order.size(), 80u);
-  std::set<ShortcutName> unique(order.begin(), order.end());
-  EXPECT_EQ(unique.size(), 80u);
-  EXPECT_FALSE(unique.count(ShortcutName::none));
-  auto matcher = orvane::matcherOrder();
-  auto pos = [&](ShortcutName n) { return std::find(matcher.begin(), matcher.end(), n) - matcher.begin(); };
-  EXPECT_LT(pos(ShortcutName::backlightOn), pos(ShortcutName::backlightOff));
+  EXPECT_EQ(rawValues(orvane::registrationOrder()), kRegistered);
+  // The menu-open matcher tries backlightOn before backlightOff, the rest in registration order.
+  auto matcher = kRegistered;
+  std::swap(matcher[19], matcher[20]);
+  ASSERT_EQ(matcher[19], "backlightOn");
+  EXPECT_EQ(rawValues(orvane::matcherOrder()), matcher);
 }
 
 // Every step of a brightness or contrast key shows one bezel on the display
@@ -85,9 +139,9 @@ class KeyboardTest : public AppTest {
 
 std::vector<platform::sim::ShortcutHandlerRecord> expectedRegistrations() {
   std::vector<platform::sim::ShortcutHandlerRecord> out;
-  for (auto name : orvane::registrationOrder()) {
-    out.push_back({std::string(orvane::rawValue(name)), false});
-    if (orvane::isRepeatable(name)) out.push_back({std::string(orvane::rawValue(name)), true});
+  for (const auto& name : kRegistered) {
+    out.push_back({name, false});
+    if (kRepeatable.count(name)) out.push_back({name, true});
   }
   return out;
 }
@@ -206,6 +260,41 @@ TEST_F(KeyboardTest, LocalMatcherWithTheMenuOpen) {
   advance(0);
   EXPECT_TRUE(platform::sim::eventDeliveries()[4].reachedApplication);
   EXPECT_EQ(bezels().size(), 1u);
+}
+
+TEST_F(KeyboardTest, WithTheMenuOpenTheEarlierOfTwoNamesOnOneKeyRuns) {
+  struct Case {
+    const char* recordedFirst;
+    const char* recordedSecond;
+    int filledChiclets;  // of 64 (×100), after one step from halfway: a sixteenth up or down
+  };
+  // brightnessUp comes before brightnessDown, and that before brightnessFineUp, whatever the recording order.
+  for (const Case& c : {Case{"brightnessDown", "brightnessUp", 3600}, Case{"brightnessFineUp", "brightnessDown", 2800}}) {
+    SCOPED_TRACE(std::string(c.recordedFirst) + " and " + c.recordedSecond);
+    startMachine();
+    bootMachineFile("controls.json");
+    platform::UserDefaults::standard().removePersistentDomain();  // the last case's recordings
+    orvane::resetAppGlobals();
+    launch();
+    // The panel's brightness halfway, so that a step either way shows.
+    auto combined = orvane::combinedController(*orvane::displayWithID(1));
+    ASSERT_TRUE(combined);
+    combined->setValue(orvane::Control::combinedBrightness, orvane::ControlInput(0.5f), true);
+    advance(1.0);
+    markBezels();
+    record(c.recordedFirst, kF1);
+    record(c.recordedSecond, kF1, platform::CarbonModifier::control);
+    orvane::menuWillOpen();
+    platform::sim::pressKey(kF1);
+    advance(0);
+    const auto shown = bezels();
+    ASSERT_EQ(shown.size(), 1u) << "one command per key";
+    EXPECT_EQ(shown[0].image, platform::OSDImageNumber::brightness);
+    EXPECT_EQ(shown[0].filledChiclets, c.filledChiclets);
+    EXPECT_EQ(shown[0].totalChiclets, 6400);
+    orvane::menuDidClose();
+    advance(3.0);
+  }
 }
 
 TEST(CarbonMonitor, StartTwiceKeepsOneHandlerAndAnEmptySetInstallsNothing) {

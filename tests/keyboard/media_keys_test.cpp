@@ -32,6 +32,7 @@
 #include "platform/system/osd_manager.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/window.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -154,15 +155,15 @@ TEST_F(MediaKeysTest, TheTapRunsOnItsOwnQueueTakesWatchedKeysAndPassesTheRest) {
   sim::clearEventDeliveries();
   sim::pressKey(107);
   advance(0);
-  EXPECT_FALSE(sim::eventDeliveries()[0].swallowedByTap);
-  EXPECT_FALSE(sim::eventTaps()[0].valid) << "the previous tap was stopped";
+  EXPECT_FALSE(firstRecorded(sim::eventDeliveries(), "the event deliveries").swallowedByTap);
+  EXPECT_FALSE(firstRecorded(sim::eventTaps(), "the event taps").valid) << "the previous tap was stopped";
 
   // The system disables the tap for a slow callback: the notice enables it again.
-  const auto id = sim::eventTaps().back().id;
+  const auto id = lastRecorded(sim::eventTaps(), "the event taps").id;
   ASSERT_TRUE(sim::disableEventTapByTimeout(id));
   advance(0);
-  EXPECT_TRUE(sim::eventTaps().back().enabled);
-  EXPECT_EQ(sim::eventTaps().back().timeouts, 1);
+  EXPECT_TRUE(lastRecorded(sim::eventTaps(), "the event taps").enabled);
+  EXPECT_EQ(lastRecorded(sim::eventTaps(), "the event taps").timeouts, 1);
 }
 
 TEST_F(MediaKeysTest, CreationFailurePrintsTheTextAndLeavesTheKeysToTheSystem) {
@@ -174,7 +175,7 @@ TEST_F(MediaKeysTest, CreationFailurePrintsTheTextAndLeavesTheKeysToTheSystem) {
   sim::clearEventDeliveries();
   sim::pressMediaKey(2);
   advance(0);
-  EXPECT_TRUE(sim::eventDeliveries()[0].handledBySystem);
+  EXPECT_TRUE(firstRecorded(sim::eventDeliveries(), "the event deliveries").handledBySystem);
   EXPECT_TRUE(steps().empty());
 }
 
@@ -239,7 +240,7 @@ TEST_F(MediaKeysTest, OptionOpensAPaneMuteTogglesOncePerHoldAndTheSettingsChoose
   markSteps();
   keyboard.handleMediaKey(MediaKey::brightnessUp, KeyEvent{2, 0, true, false}, Flag::option | Flag::capsLock);
   ASSERT_FALSE(sim::openedItems().empty());
-  EXPECT_EQ(sim::openedItems().back().target, "/System/Library/PreferencePanes/Displays.prefPane");
+  EXPECT_EQ(lastRecorded(sim::openedItems(), "the opened items").target, "/System/Library/PreferencePanes/Displays.prefPane");
   EXPECT_TRUE(steps().empty());
   keyboard.handleMediaKey(MediaKey::brightnessUp, KeyEvent{2, 0, true, false}, Flag::option | Flag::shift);
   ASSERT_EQ(steps().size(), 1u);
@@ -271,7 +272,7 @@ TEST_F(MediaKeysTest, OptionOpensAPaneMuteTogglesOncePerHoldAndTheSettingsChoose
   const auto tapCount = sim::eventTaps().size();
   keyboard.setupMediaKeys();
   EXPECT_EQ(sim::eventTaps().size(), tapCount);
-  EXPECT_FALSE(sim::eventTaps().back().valid);
+  EXPECT_FALSE(lastRecorded(sim::eventTaps(), "the event taps").valid);
 }
 
 TEST_F(MediaKeysTest, ArbitrationAnswersOtherTapsRefusesMalformedNamesAndRestartsForPlayers) {
@@ -280,15 +281,15 @@ TEST_F(MediaKeysTest, ArbitrationAnswersOtherTapsRefusesMalformedNamesAndRestart
   ASSERT_TRUE(lane);
   auto& watcher = *lane->mediaApplicationWatcher;
   ASSERT_FALSE(sim::distributedPosts().empty());
-  EXPECT_EQ(sim::distributedPosts().back().name, "PresslaneDidStart");
-  EXPECT_EQ(sim::distributedPosts().back().object, platform::bundleIdentifier());
+  EXPECT_EQ(lastRecorded(sim::distributedPosts(), "the distributed notifications").name, "PresslaneDidStart");
+  EXPECT_EQ(lastRecorded(sim::distributedPosts(), "the distributed notifications").object, platform::bundleIdentifier());
 
   const auto posts = sim::distributedPosts().size();
   sim::postDistributedAsOtherApplication("PresslaneDidStart", "com.example.player");
   advance(0);
   EXPECT_TRUE(watcher.dynamicWhitelist.count("com.example.player"));
   ASSERT_EQ(sim::distributedPosts().size(), posts + 1);
-  EXPECT_EQ(sim::distributedPosts().back().name, "PresslaneReply");
+  EXPECT_EQ(lastRecorded(sim::distributedPosts(), "the distributed notifications").name, "PresslaneReply");
   sim::postDistributedAsOtherApplication("PresslaneDidStart", platform::bundleIdentifier());
   sim::postDistributedAsOtherApplication("PresslaneReply", std::nullopt);
   for (const char* bad : {"", "noDots", "a..b", "com.example.$(rm -rf)", ".com.x"})
@@ -304,7 +305,7 @@ TEST_F(MediaKeysTest, ArbitrationAnswersOtherTapsRefusesMalformedNamesAndRestart
   sim::launchApplication("com.spotify.client");
   advance(0);
   EXPECT_EQ(sim::eventTaps().size(), 2u);
-  EXPECT_FALSE(sim::eventTaps()[0].valid);
+  EXPECT_FALSE(firstRecorded(sim::eventTaps(), "the event taps").valid);
   EXPECT_TRUE(sim::eventTaps()[1].valid);
   EXPECT_EQ(sim::eventTaps()[1].runLoop, "Presslane Runloop");
   sim::activateApplication("com.spotify.client");
@@ -363,7 +364,7 @@ TEST_F(MediaKeysTest, OnScreenDisplay) {
   advance(3.0);
   orvane::NativeOSD::show(kHelmar, orvane::Control::contrast, std::nullopt, 10, 64, orvane::NativeOSD::iconSize,
                           orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
-  EXPECT_EQ(sim::osdShows().back().image, platform::OSDImageNumber::none);
+  EXPECT_EQ(lastRecorded(sim::osdShows(), "the bezels shown").image, platform::OSDImageNumber::none);
   auto windows = iconWindows();
   ASSERT_EQ(windows.size(), 1u);
   auto screen = orvane::screenForDisplayID(kHelmar);
@@ -445,7 +446,7 @@ TEST_F(RealTap, KeysReachTheDelegateOnTheMainThreadAndStopFreesTheTapThread) {
   bool free = false;
   queue.sync([&] { free = true; });
   EXPECT_TRUE(free);
-  EXPECT_FALSE(sim::eventTaps().back().valid);
+  EXPECT_FALSE(lastRecorded(sim::eventTaps(), "the event taps").valid);
   lane.reset();  // the tap object goes; nothing on its thread reaches it any more
 }
 

@@ -9,6 +9,7 @@
 #include "platform/sim/display_streams.h"
 #include "platform/sim/system.h"
 #include "platform/widgets/window.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -162,13 +163,13 @@ TEST_F(StreamCropTest, TheToggleFlipsCroppingAndASecondRestoresIt) {
   norvik->showPipWindow();
   keyboard().perform(orvane::ShortcutName::pipPartialToggle, orvane::StepSource::repeatLoop);
   EXPECT_TRUE(orvane::prefs().boolForKey("isPipWindowPartial" + norvik->prefsId()));
-  auto last = sim::displayStreams().back();
+  auto last = lastRecorded(sim::displayStreams(), "the display streams");
   EXPECT_EQ(last.state, sim::DisplayStreamRecord::State::running);
   EXPECT_EQ(last.sourceRect, platform::makeRect(0, 0, 1920, 1080)) << "no crop stored: the whole display";
   EXPECT_TRUE(norvik->pipWindow->lastFrameChangeAnimated()) << "re-fitted as a refresh is";
   keyboard().togglePartial("pip");
   EXPECT_FALSE(orvane::prefs().boolForKey("isPipWindowPartial" + norvik->prefsId()));
-  last = sim::displayStreams().back();
+  last = lastRecorded(sim::displayStreams(), "the display streams");
   EXPECT_FALSE(last.sourceRect);
   EXPECT_EQ(sim::runningStreamCount(kNorvik), 1);
 }

@@ -6,6 +6,7 @@
 #include "platform/input/shortcuts.h"
 #include "platform/sim/input.h"
 #include "platform/system/osd_manager.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -37,8 +38,8 @@ TEST_F(VolumeKeyTest, TwoSteppedMirrorsOfOneSourceEchoTheHigherVolumeOnIt) {
 
   EXPECT_TRUE(keyboard().changeVolume(StepDirection::up, StepSize::normal, FeedbackSound::atRelease));
   advance(1.0);
-  EXPECT_EQ(setsOnBus(kNorth, 0x62, north).back(), 31);  // 0.3125 of 0 ... 100
-  EXPECT_EQ(setsOnBus(kSouth, 0x62, south).back(), 50);
+  EXPECT_EQ(lastRecorded(setsOnBus(kNorth, 0x62, north), "the VCP sets on the bus"), 31);  // 0.3125 of 0 ... 100
+  EXPECT_EQ(lastRecorded(setsOnBus(kSouth, 0x62, south), "the VCP sets on the bus"), 50);
   EXPECT_EQ(bezels(mark), (std::vector<std::tuple<std::uint32_t, std::int64_t, int>>{
                               {kNorth, platform::OSDImageNumber::volume, 2000},
                               {kSouth, platform::OSDImageNumber::volume, 3200},

@@ -7,6 +7,7 @@
 #include "menu_fixture.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/sim/graphics.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -110,11 +111,11 @@ TEST_F(AdjustmentSubmenus, ImageAdjustmentsEndWithTheResetAndTheHDRWarningWhenCo
   EXPECT_EQ(reset->image->name, "arrow.counterclockwise");
 
   // The laptop panel (no HDR switch): when its screen has headroom, from macOS 10.15.4 on.
-  EXPECT_EQ(imageAdjustments(1).back(), "Reset Color Adjustments");
+  EXPECT_EQ(lastRecorded(imageAdjustments(1), "the image-adjustment titles"), "Reset Color Adjustments");
   ASSERT_TRUE(platform::sim::setExtendedDynamicRange(1, 1.0, 1.6, 1.0));
-  EXPECT_EQ(imageAdjustments(1).back(), "⚠ Color adjustments clip HDR content!");
+  EXPECT_EQ(lastRecorded(imageAdjustments(1), "the image-adjustment titles"), "⚠ Color adjustments clip HDR content!");
   setSystem(10, 15);
-  EXPECT_EQ(imageAdjustments(1).back(), "Reset Color Adjustments");
+  EXPECT_EQ(lastRecorded(imageAdjustments(1), "the image-adjustment titles"), "Reset Color Adjustments");
 
 }
 

@@ -12,6 +12,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/widgets/application.h"
 #include "submenu_fixture.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(ArrangementActions, MoveDisplayPlacesItAgainstTheOtherByTheTagsSideAndAli
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     send(placeBesideMain(c.title));
-    const auto asked = platform::sim::describeTransaction(platform::sim::transactionLog().back());
+    const auto asked = platform::sim::describeTransaction(lastRecorded(platform::sim::transactionLog(), "the transactions"));
     EXPECT_NE(asked.find("origin 3 " + c.asked), std::string::npos) << asked;
     EXPECT_EQ(origin(3), (platform::Point{c.x, c.y}));
     EXPECT_EQ(origin(1), (platform::Point{0, 0}));

@@ -10,6 +10,7 @@
 #include "platform/widgets/recording_context.h"
 #include "ui/menu_view_more_options.h"
 #include "virtual/dummy.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -207,7 +208,7 @@ TEST_F(MenuRebuild, ToolsCollapseIntoTheIconRowAndTheRowShadesUnderACollapsedEnt
   EXPECT_EQ(tools->imageName(), "ellipsis.circle");
   tools->performClick();
   EXPECT_FALSE(orvane::prefs().boolForKey(orvane::prefsKey(PrefKey::isToolsMenuCollapsed)));
-  EXPECT_EQ(headerTitles().back(), "Tools");
+  EXPECT_EQ(lastRecorded(headerTitles(), "the header titles"), "Tools");
   EXPECT_EQ(bottomButtons()[1]->imageName(), "ellipsis.circle.fill");
 }
 

@@ -13,6 +13,7 @@
 #include "platform/widgets/window.h"
 #include "submenu_fixture.h"
 #include "virtual/stream_view_controller.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -194,7 +195,7 @@ TEST_F(StreamActions, DefineCropAreaAsksForTheStreamsArea) {
   auto item = itemTitled(orvane::makeStreamSubmenu(monitor), "Define Crop Area");
   send(item->action.value_or(""), item->tag);
   ASSERT_EQ(platform::sim::alertsShown().size(), shown + 1);
-  EXPECT_EQ(platform::sim::alertsShown().back().messageText, "Set Up Stream Crop Area");
+  EXPECT_EQ(lastRecorded(platform::sim::alertsShown(), "the alerts shown").messageText, "Set Up Stream Crop Area");
   auto fraction = [&](PrefKey key) { return monitor->prefsFloat(key); };
   EXPECT_FLOAT_EQ(fraction(PrefKey::fullScreenWindowPartialWidth), 0.6f);
   EXPECT_FLOAT_EQ(fraction(PrefKey::fullScreenWindowPartialHeight), 0.5f);

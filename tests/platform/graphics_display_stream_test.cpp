@@ -11,6 +11,7 @@
 #include "platform/sim/machine.h"
 #include "platform/widgets/view.h"
 #include "support/fresh_machine.h"
+#include "support/recorded.h"
 
 using namespace platform;
 using Status = DisplayStreamFrameStatus;
@@ -168,7 +169,7 @@ TEST_F(DisplayStreams, UnpluggingTheSourceSendsTheStoppedCallAndTheStreamStaysRu
   ASSERT_TRUE(sim::unplugDisplay(kWide, error)) << error;
   advance(0);
   EXPECT_EQ(statuses(calls), (std::vector<Status>{Status::frameComplete, Status::stopped}));
-  EXPECT_FALSE(calls.back().surface);
+  EXPECT_FALSE(orvane_test::lastRecorded(calls, "the stream's frame calls").surface);
   EXPECT_EQ(sim::runningStreamCount(kWide), 1);
   EXPECT_TRUE(sim::displayStream(stream->streamID())->sourceGone);
   EXPECT_FALSE(sim::deliverStreamFrame(stream->streamID()));

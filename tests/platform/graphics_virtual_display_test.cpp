@@ -23,6 +23,7 @@
 #include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
 #include "support/fresh_machine.h"
+#include "support/recorded.h"
 
 using namespace platform;
 namespace F = ReconfigurationFlag;
@@ -314,7 +315,7 @@ TEST_F(VirtualDisplays, TheLongestLadderAppliesWithinATestsTime) {
   ASSERT_EQ(displayModeCount(display->displayID(), count), GraphicsStatus::success);
   // Every size at 1x, and at 2x the 7473 sizes up to 8192 whose doubled pixels fit.
   EXPECT_EQ(count, 15665 + 7473);
-  EXPECT_EQ(sim::virtualDisplays()[0].modes.size(), 15665u);
+  EXPECT_EQ(orvane_test::firstRecorded(sim::virtualDisplays(), "the virtual displays").modes.size(), 15665u);
   EXPECT_EQ(displayBounds(display->displayID()).size, (Size{720, 720}));
 }
 

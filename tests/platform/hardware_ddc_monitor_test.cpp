@@ -7,6 +7,7 @@
 #include "hardware_fixture.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
+#include "support/recorded.h"
 
 using namespace platform;
 using namespace orvane_test;
@@ -80,7 +81,7 @@ TEST_F(DdcMonitorBus, GetReplyArrivesOnlyAfterTheMonitorsDelay) {
   EXPECT_EQ(early.call, IOReturn::success);
   EXPECT_EQ(early.result, IOReturn::notResponding);
   EXPECT_EQ(early.reply, Bytes(11, 0));
-  EXPECT_TRUE(sim::i2cTraceOf(kStudio).back().received.empty());
+  EXPECT_TRUE(orvane_test::lastRecorded(sim::i2cTraceOf(kStudio), "the I2C trace").received.empty());
   // The refused read does not take the reply: read on its own once the delay has passed.
   sleepMilliseconds(40);
   I2CRequest alone = readRequest({}, 0);
@@ -107,7 +108,7 @@ TEST_F(DdcMonitorBus, GetReplyArrivesOnlyAfterTheMonitorsDelay) {
   auto late = transact(kStudio, 1, readRequest(getVcp(0x10), 60));
   EXPECT_TRUE(validReply(late.reply));
   EXPECT_EQ(late.reply[9], 50);
-  const auto t = sim::i2cTraceOf(kStudio).back();
+  const auto t = orvane_test::lastRecorded(sim::i2cTraceOf(kStudio), "the I2C trace");
   EXPECT_NEAR(t.replyTime - t.time, 0.060, 1e-6) << "the request's own delay passes on the virtual clock";
 
   // A request written on its own and read back after the caller's sleep.

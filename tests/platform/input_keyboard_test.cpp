@@ -10,6 +10,7 @@
 #include "platform/sim/system.h"
 #include "support/input_test_support.h"
 #include "support/fresh_machine.h"
+#include "support/recorded.h"
 
 using namespace platform;
 
@@ -140,7 +141,7 @@ TEST_F(Keyboard, TapThatSwallowsAKeyKeepsItFromHotKeysAndTheSystem) {
     return e;
   };
   TappedQueue tapped(kKeys | kMedia, swallowF15AndBrightness);
-  const auto id = tapped.tap()->state() ? sim::eventTaps().back().id : 0;
+  const auto id = tapped.tap()->state() ? lastRecorded(sim::eventTaps(), "the event taps").id : 0;
 
   sim::pressKey(kF15);
   sim::pressMediaKey(SystemKeyType::brightnessUp);
@@ -167,15 +168,15 @@ TEST_F(Keyboard, TapThatSwallowsAKeyKeepsItFromHotKeysAndTheSystem) {
 
 TEST_F(Keyboard, DisabledOrTimedOutTapSeesNothingUntilEnabledAgain) {
   TappedQueue tapped(kKeys);
-  const auto id = sim::eventTaps().back().id;
+  const auto id = lastRecorded(sim::eventTaps(), "the event taps").id;
   advance(0);
-  EXPECT_EQ(sim::eventTaps().back().runLoop, std::optional<std::string>("tap queue"));
+  EXPECT_EQ(lastRecorded(sim::eventTaps(), "the event taps").runLoop, std::optional<std::string>("tap queue"));
 
   tapped.tap()->enable(false);
   sim::pressKey(kEscape);
   advance(0);
   EXPECT_TRUE(tapped.seen().empty());
-  EXPECT_TRUE(sim::eventDeliveries().back().reachedApplication);
+  EXPECT_TRUE(lastRecorded(sim::eventDeliveries(), "the event deliveries").reachedApplication);
 
   tapped.tap()->enable(true);
   ASSERT_TRUE(sim::disableEventTapByTimeout(id));
@@ -191,7 +192,7 @@ TEST_F(Keyboard, DisabledOrTimedOutTapSeesNothingUntilEnabledAgain) {
   sim::pressKey(kEscape);
   advance(0);
   EXPECT_EQ(tapped.seen().size(), 3u);
-  EXPECT_EQ(sim::eventTaps().back().timeouts, 1);
+  EXPECT_EQ(lastRecorded(sim::eventTaps(), "the event taps").timeouts, 1);
   EXPECT_FALSE(sim::disableEventTapByTimeout(id + 1));
 }
 
@@ -210,8 +211,8 @@ TEST_F(Keyboard, TapCreationCanFailAndATapOnNoRunningLoopIsPassedBy) {
   ASSERT_TRUE(lonely);
   sim::pressKey(kEscape);
   advance(0);
-  EXPECT_TRUE(sim::eventDeliveries().front().reachedApplication);
-  EXPECT_TRUE(sim::eventDeliveries().front().tapsSeen.empty());
+  EXPECT_TRUE(firstRecorded(sim::eventDeliveries(), "the event deliveries").reachedApplication);
+  EXPECT_TRUE(firstRecorded(sim::eventDeliveries(), "the event deliveries").tapsSeen.empty());
 }
 
 TEST_F(Keyboard, TapsSeeEventsHeadInsertsNewestFirst) {
@@ -249,15 +250,15 @@ TEST_F(Keyboard, CarbonHandlersPassWithEventNotHandledAndConsumeWithNoErr) {
   EXPECT_EQ(dispatcher.kinds.size(), 1u);
   EXPECT_EQ(appLater.kinds.size(), 1u);
   EXPECT_EQ(app.kinds.size(), 1u);
-  EXPECT_TRUE(sim::eventDeliveries().back().reachedApplication);
+  EXPECT_TRUE(lastRecorded(sim::eventDeliveries(), "the event deliveries").reachedApplication);
 
   appLater.answer = noErr;
   sim::keyDown(kEscape);
   advance(0);
   EXPECT_EQ(appLater.kinds.size(), 2u);
   EXPECT_EQ(app.kinds.size(), 1u);
-  EXPECT_TRUE(sim::eventDeliveries().back().consumedByHandler);
-  EXPECT_FALSE(sim::eventDeliveries().back().reachedApplication);
+  EXPECT_TRUE(lastRecorded(sim::eventDeliveries(), "the event deliveries").consumedByHandler);
+  EXPECT_FALSE(lastRecorded(sim::eventDeliveries(), "the event deliveries").reachedApplication);
 
   EXPECT_EQ(RemoveEventHandler(*later), noErr);
   EXPECT_EQ(RemoveEventHandler(*later), eventNotHandledErr);
@@ -308,7 +309,7 @@ TEST_F(Keyboard, MouseAndScrollReachTheApp) {
   sim::scroll(0, -3.5, true);
   advance(0);
   ASSERT_EQ(h.kinds.size(), 1u);
-  auto d = sim::eventDeliveries().back();
+  auto d = lastRecorded(sim::eventDeliveries(), "the event deliveries");
   EXPECT_EQ(d.event.scrollingDeltaY, -3.5);
   EXPECT_TRUE(d.event.isDirectionInvertedFromDevice);
   EXPECT_EQ(d.event.locationInScreen, (Point{-4000, 20000}));

@@ -10,6 +10,7 @@
 #include "platform/sim/widgets.h"
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
+#include "support/recorded.h"
 
 using namespace platform;
 
@@ -66,8 +67,7 @@ TEST_F(Recorder, AClickRecordsTheNextCombinationThroughTheLibrary) {
   // From now on the combination runs what is registered under the name.
   type(kB, kControlOption);
   EXPECT_EQ(ran, 1);
-  auto deliveries = sim::eventDeliveries();
-  EXPECT_TRUE(deliveries.back().hotKey);
+  EXPECT_TRUE(orvane_test::lastRecorded(sim::eventDeliveries(), "the event deliveries").hotKey);
 }
 
 TEST_F(Recorder, WhileRecordingACombinationInUseIsRecordedRatherThanRun) {

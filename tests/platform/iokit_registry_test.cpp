@@ -8,6 +8,7 @@
 #include "platform/iokit/service_for_display.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/sim/system.h"
+#include "support/recorded.h"
 
 using namespace platform;
 using namespace orvane_test;
@@ -198,7 +199,7 @@ TEST_F(Registry, HotPlugAddsAndTerminatesServices) {
   EXPECT_FALSE(sim::hasMonitor(kStudio));
   EXPECT_EQ(sim::monitorValue(42, 0x10), 50);
   EXPECT_EQ(transact(42, 1, writeRequest(setVcp(0x10, 12))).result, IOReturn::success);
-  EXPECT_EQ(sim::i2cTrace().back().displayID, 42u);
+  EXPECT_EQ(orvane_test::lastRecorded(sim::i2cTrace(), "the I2C trace").displayID, 42u);
   EXPECT_EQ(sim::registryHeldReferences(), 0u);
 }
 
@@ -217,7 +218,7 @@ TEST_F(Registry, EveryI2CCallCanFail) {
   auto send = transact(kStudio, 1, writeRequest(setVcp(0x10, 1)));
   EXPECT_EQ(send.call, IOReturn::error);
   EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 50);
-  EXPECT_EQ(sim::i2cTrace().back().callResult, IOReturn::error);
+  EXPECT_EQ(orvane_test::lastRecorded(sim::i2cTrace(), "the I2C trace").callResult, IOReturn::error);
 
   // A short buffer is refused rather than overrun.
   sim::setI2CBusFaults(kStudio, 1, {});

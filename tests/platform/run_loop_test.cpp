@@ -11,6 +11,7 @@
 #include "platform/sim/input.h"
 #include "support/fresh_machine.h"
 #include "support/input_test_support.h"
+#include "support/recorded.h"
 
 using namespace platform;
 
@@ -90,7 +91,7 @@ TEST_F(VirtualRunLoop, TapCallbackMaySyncOntoTheMainQueue) {
   sim::keyDown(53);
   advance(0);
   EXPECT_EQ(seen, (std::vector<std::string>{"tap queue", "main"}));
-  EXPECT_TRUE(sim::eventDeliveries().back().reachedApplication);
+  EXPECT_TRUE(lastRecorded(sim::eventDeliveries(), "the event deliveries").reachedApplication);
 }
 
 class RealRunLoop : public FreshMachine {

@@ -11,6 +11,7 @@
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
 #include "support/fresh_machine.h"
+#include "support/recorded.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -61,7 +62,7 @@ TEST_F(AdminShell, InstallsAnOverrideFileInsideTheSimulatedRoot) {
   ASSERT_TRUE(prefs) << error;
   EXPECT_EQ(prefs->at("DisplayResolutionEnabled"), Value(true));
 
-  auto record = sim::adminScripts().back();
+  auto record = orvane_test::lastRecorded(sim::adminScripts(), "the administrator scripts");
   EXPECT_TRUE(record.approved);
   EXPECT_EQ(record.commandsRun.size(), 4u);
   EXPECT_NE(record.source.find("with administrator privileges"), std::string::npos);
@@ -95,7 +96,7 @@ TEST_F(AdminShell, RefusesEverythingElseBeforeAskingOrRunning) {
       EXPECT_EQ(errorNumber(error), kScriptRefusedError);
     }
     EXPECT_TRUE(exists("/Library/keep.txt"));
-    EXPECT_FALSE(sim::adminScripts().back().prompted);
+    EXPECT_FALSE(orvane_test::lastRecorded(sim::adminScripts(), "the administrator scripts").prompted);
   }
   EXPECT_FALSE(exists("/a"));
 }
@@ -123,7 +124,7 @@ TEST_F(AdminShell, CancelGivesTheUserCanceledErrorAndRunsNothing) {
   EXPECT_EQ(errorNumber(error), kScriptUserCanceledError);
   EXPECT_EQ(*error->at(kScriptErrorMessage).asString(), "User canceled.");
   EXPECT_TRUE(exists("/Library/keep.txt"));
-  EXPECT_TRUE(sim::adminScripts().back().commandsRun.empty());
+  EXPECT_TRUE(orvane_test::lastRecorded(sim::adminScripts(), "the administrator scripts").commandsRun.empty());
 }
 
 TEST_F(AdminShell, FailingMiddleCommandStopsTheRest) {
@@ -133,7 +134,7 @@ TEST_F(AdminShell, FailingMiddleCommandStopsTheRest) {
   EXPECT_EQ(*error->at(kScriptErrorMessage).asString(), "mv: /Library/missing: No such file or directory");
   EXPECT_TRUE(exists("/Library/A"));
   EXPECT_TRUE(exists("/Library/keep.txt"));
-  EXPECT_EQ(sim::adminScripts().back().commandsRun.size(), 2u);
+  EXPECT_EQ(orvane_test::lastRecorded(sim::adminScripts(), "the administrator scripts").commandsRun.size(), 2u);
 
   // rm -f of a folder fails too; of a missing file it does not.
   sim::queueCredentialAnswer(true);
@@ -144,7 +145,7 @@ TEST_F(AdminShell, FailingMiddleCommandStopsTheRest) {
 TEST_F(AdminShell, EmptyCommandStillAsksAndSucceeds) {
   sim::queueCredentialAnswer(true);
   EXPECT_EQ(run(""), std::nullopt);
-  EXPECT_TRUE(sim::adminScripts().back().prompted);
+  EXPECT_TRUE(orvane_test::lastRecorded(sim::adminScripts(), "the administrator scripts").prompted);
 }
 
 TEST_F(AdminShell, CorruptDomainFileIsNotOverwritten) {
@@ -204,7 +205,7 @@ TEST_F(AdminShell, DefaultsWriteChecksThePathItWrites) {
   fs::create_symlink(outside.path() / "evil.plist", hostPath("/Library/Preferences/evil.plist"));
   auto error = run("defaults write '/Library/Preferences/evil' 'Key' -bool YES");
   EXPECT_EQ(errorNumber(error), kScriptRefusedError);
-  EXPECT_FALSE(sim::adminScripts().back().prompted);
+  EXPECT_FALSE(orvane_test::lastRecorded(sim::adminScripts(), "the administrator scripts").prompted);
   std::ifstream in(outside.path() / "evil.plist");
   std::string text;
   in >> text;

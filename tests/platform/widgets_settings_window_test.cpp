@@ -11,6 +11,7 @@
 #include "platform/widgets/settings_window.h"
 #include "platform/widgets/text_field.h"
 #include "support/fresh_machine.h"
+#include "support/recorded.h"
 
 using namespace platform;
 
@@ -113,7 +114,7 @@ TEST_F(SettingsWindows, AKeyTheAppDoesNotTakeGoesToTheKeyWindow) {
   sim::pressKey(*sim::keyCodeForName("Return"));
   advance(0);
   EXPECT_EQ(sent, 1);  // Return ended the editing
-  EXPECT_TRUE(sim::eventDeliveries().back().reachedApplication);
+  EXPECT_TRUE(orvane_test::lastRecorded(sim::eventDeliveries(), "the event deliveries").reachedApplication);
 }
 
 }  // namespace

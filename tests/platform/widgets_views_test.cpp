@@ -11,6 +11,7 @@
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
+#include "support/recorded.h"
 
 using namespace platform;
 
@@ -168,7 +169,7 @@ TEST_F(Views, GridRowsColumnsAndMergedCells) {
   EXPECT_EQ(grid->cell(2, 0)->headOfMergedCell(), grid->cell(1, 0));
   EXPECT_EQ(grid->cell(3, 0)->headOfMergedCell(), grid->cell(3, 0));
   EXPECT_EQ(grid->cell(3, 1)->headOfMergedCell(), grid->cell(0, 1));
-  EXPECT_EQ(grid->merges().back().columns, (GridRange{0, 4}));
+  EXPECT_EQ(orvane_test::lastRecorded(grid->merges(), "the grid merges").columns, (GridRange{0, 4}));
   EXPECT_EQ(grid->cellFor(inner)->column, 1u);
   EXPECT_EQ(inner->superview(), grid);
   grid->insertRow(0, {std::make_shared<View>()});

@@ -8,6 +8,7 @@
 #include "platform/input/shortcuts.h"
 #include "settings_fixture.h"
 #include "virtual/dummy_services.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -141,7 +142,7 @@ TEST_F(AdvancedPane, ADummySettingAsksOnceAndReconnectsOnlyTheConnectedDummies) 
   markLog();
   ASSERT_TRUE(click(pane(), "Enable lower than 720p resolutions"));
   ASSERT_EQ(alerts(), before + 1);
-  const auto alert = platform::sim::alertsShown().back();
+  const auto alert = lastRecorded(platform::sim::alertsShown(), "the alerts shown");
   EXPECT_EQ(alert.style, platform::AlertStyle::critical);
   EXPECT_EQ(alert.messageText, "Do you want to proceed?");
   EXPECT_EQ(alert.informativeText, "This operation will disconnect and reconnect all currently connected dummies.");
@@ -162,7 +163,7 @@ TEST_F(AdvancedPane, TheIdentificationSwitchAsksAndThenRequestsADebouncedPass) {
   answer(0);
   markLog();
   ASSERT_TRUE(click(pane(), "Use alternative method to identify displays"));
-  auto alert = platform::sim::alertsShown().back();
+  auto alert = lastRecorded(platform::sim::alertsShown(), "the alerts shown");
   EXPECT_EQ(alert.style, platform::AlertStyle::warning);
   EXPECT_EQ(alert.messageText, "Changing display identification");
   EXPECT_EQ(alert.informativeText,
@@ -220,7 +221,7 @@ TEST_F(AdvancedPane, ConnectionManagementAsksWhileTheAppKeepsADisplayDisconnecte
   answer(0);  // Connect
   send();
   ASSERT_EQ(alerts(), before + 1);
-  const auto alert = platform::sim::alertsShown().back();
+  const auto alert = lastRecorded(platform::sim::alertsShown(), "the alerts shown");
   EXPECT_EQ(alert.style, platform::AlertStyle::warning);
   EXPECT_EQ(alert.messageText, "Some displays are still disconnected!");
   EXPECT_EQ(alert.informativeText, "Would you like to connect all displays before turning off connection management?");
@@ -262,7 +263,7 @@ TEST_F(AdvancedPane, ResetLeavesTheDefaultsNoDummyAndNoRecordedShortcut) {
   answer(1);
   markLog();
   ASSERT_TRUE(click(pane(), "Reset App Settings"));
-  const auto alert = platform::sim::alertsShown().back();
+  const auto alert = lastRecorded(platform::sim::alertsShown(), "the alerts shown");
   EXPECT_EQ(alert.style, platform::AlertStyle::critical);
   EXPECT_EQ(alert.messageText, "Are sure you want to reset app settings?");
   EXPECT_EQ(alert.informativeText,

@@ -12,6 +12,7 @@
 #include "platform/sim/files.h"
 #include "platform/sim/monitor.h"
 #include "platform/widgets/grid_view.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -151,7 +152,7 @@ TEST_F(DisplaysEDID, ExportWritesTheBytesWhereThePersonSaysAndReportsEachOutcome
     if (c.message) platform::sim::queueAlertAnswer(platform::sim::AlertAnswer::pressing(0));
     const auto alertsBefore = platform::sim::alertsShown().size();
     ASSERT_TRUE(clickIn("Export EDID Binary..."));
-    const auto panel = platform::sim::panelsShown().back();
+    const auto panel = lastRecorded(platform::sim::panelsShown(), "the panels shown");
     EXPECT_EQ(panel.kind, "savePanel");
     EXPECT_EQ(panel.title, "Select export location!");
     EXPECT_EQ(panel.nameFieldStringValue, "Norvik 27Q_EDID.bin");
@@ -191,7 +192,7 @@ TEST_F(DisplaysEDID, ExportWithoutDataAlertsBeforeAnyPanel) {
   platform::sim::queueAlertAnswer(platform::sim::AlertAnswer::pressing(0));
   stale->performClick();
   EXPECT_EQ(platform::sim::panelsShown().size(), panelsBefore);
-  const auto alert = platform::sim::alertsShown().back();
+  const auto alert = lastRecorded(platform::sim::alertsShown(), "the alerts shown");
   EXPECT_EQ(alert.messageText, "Unable to acquire the required data!");
   EXPECT_EQ(alert.informativeText, "");
   EXPECT_EQ(alert.style, platform::AlertStyle::critical);

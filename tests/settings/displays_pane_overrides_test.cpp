@@ -16,6 +16,7 @@
 #include "platform/sim/system.h"
 #include "platform/widgets/named_colors.h"
 #include "platform/widgets/pasteboard.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -160,7 +161,7 @@ TEST_F(DisplaysOverrides, ProtectionRowsOnlyBefore10_15WhenFileSystemAccessIsNot
   platform::sim::setCSRConfig(0);
   orvane::refreshSettingsPanes();
   ASSERT_TRUE(clickIn("More on System Integrity Protection…"));
-  EXPECT_EQ(platform::sim::openedItems().back().target,
+  EXPECT_EQ(lastRecorded(platform::sim::openedItems(), "the opened items").target,
             "https://developer.apple.com/documentation/security/disabling_and_enabling_system_integrity_protection");
 }
 
@@ -494,7 +495,7 @@ TEST_F(DisplaysCustomEDID, PastedTextMustBeCanonicalBase64) {
     EXPECT_EQ(pending(), c.stored.has_value());
     EXPECT_EQ(alertCount(), alerts + (c.stored ? 0 : 1));
     if (!c.stored) {
-      EXPECT_EQ(platform::sim::alertsShown().back().messageText, "Could not paste Base64 data");
+      EXPECT_EQ(lastRecorded(platform::sim::alertsShown(), "the alerts shown").messageText, "Could not paste Base64 data");
     }
   }
   // Whatever was on the pasteboard stays out of the log.
@@ -520,7 +521,7 @@ TEST_F(DisplaysCustomEDID, UploadDeleteAndExportShareTheBytesOfTheModel) {
   platform::sim::queuePanelAnswer({true, "/Users/me/missing.bin"});
   platform::sim::queueAlertAnswer({});
   ASSERT_TRUE(clickIn("Upload EDID Binary..."));
-  EXPECT_EQ(platform::sim::alertsShown().back().messageText, "Unable to read the selected file!");
+  EXPECT_EQ(lastRecorded(platform::sim::alertsShown(), "the alerts shown").messageText, "Unable to read the selected file!");
   EXPECT_FALSE(stored(PrefKey::EDIDOverrideData));
   EXPECT_FALSE(pending());
 
@@ -538,7 +539,7 @@ TEST_F(DisplaysCustomEDID, UploadDeleteAndExportShareTheBytesOfTheModel) {
   platform::sim::queuePanelAnswer({true, "/Users/me/out.bin"});
   platform::sim::queueAlertAnswer({});
   ASSERT_TRUE(clickIn("Export Uploaded EDID..."));
-  EXPECT_EQ(platform::sim::panelsShown().back().nameFieldStringValue, "Twin (2)_EDID_override.bin");
+  EXPECT_EQ(lastRecorded(platform::sim::panelsShown(), "the panels shown").nameFieldStringValue, "Twin (2)_EDID_override.bin");
   EXPECT_EQ(fileText("/Users/me/out.bin"), std::string("\x00\xFF\xFF\x01", 4));
   auto exportButton = control(pane(), "Export Uploaded EDID...");
   ASSERT_TRUE(clickIn("Delete Uploaded Data"));
@@ -547,14 +548,14 @@ TEST_F(DisplaysCustomEDID, UploadDeleteAndExportShareTheBytesOfTheModel) {
   platform::sim::queuePanelAnswer({true, "/Users/me/none.bin"});
   platform::sim::queueAlertAnswer({});
   exportButton->performClick();
-  EXPECT_EQ(platform::sim::alertsShown().back().messageText, "Export successful");
+  EXPECT_EQ(lastRecorded(platform::sim::alertsShown(), "the alerts shown").messageText, "Export successful");
   EXPECT_EQ(fileText("/Users/me/none.bin"), "");
   // Data that no longer decodes: the alert before any panel.
   store(PrefKey::EDIDOverrideData, std::string("AP//-A=="));
   const auto panels = platform::sim::panelsShown().size();
   platform::sim::queueAlertAnswer({});
   exportButton->performClick();
-  EXPECT_EQ(platform::sim::alertsShown().back().messageText, "Unable to acquire the required data!");
+  EXPECT_EQ(lastRecorded(platform::sim::alertsShown(), "the alerts shown").messageText, "Unable to acquire the required data!");
   EXPECT_EQ(platform::sim::panelsShown().size(), panels);
   orvane::refreshSettingsPanes();
   EXPECT_EQ(linesWith(rows(), "There seems to be a problem with the uploaded EDID data.").size(), 1u);

@@ -7,6 +7,7 @@
 #include "displays_fixture.h"
 #include "platform/sim/machine.h"
 #include "platform/widgets/grid_view.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(DisplaysStrip, WhenTheSelectedDeviceLeavesTheFirstEntryIsSelected) {
   auto dummy = addDummy(77, "Gone");
   orvane::refreshSettingsPanes();
   clickEntry("Gone");
-  EXPECT_EQ(entries().back(), "*Gone");
+  EXPECT_EQ(lastRecorded(entries(), "the strip entries"), "*Gone");
   orvane::discardDummy(dummy->tagNumber);
   orvane::refreshSettingsPanes();
   EXPECT_EQ(entries(), (std::vector<std::string>{"*Color LCD", "Norvik 27Q", "Tevra TV"}));

@@ -46,10 +46,13 @@ class InputShortcuts : public SettingsTest {
     return prefs().object(key(n, suffix));
   }
   static std::shared_ptr<Display> display(std::uint32_t id) { return displayWithID(id); }
+  // The placeholder, then the 31 default input sources.
   static std::vector<std::string> defaultTitles() {
-    std::vector<std::string> titles{"Select input"};
-    for (auto& source : DDC::ddcInputSources()) titles.push_back(source.description);
-    return titles;
+    return {"Select input", "VGA 1", "VGA 2", "DVI 1", "DVI 2", "Composite 1", "Composite 2", "S-Video 1",
+            "S-Video 2", "Tuner 1", "Tuner 2", "Tuner 3", "Component 1", "Component 2", "Component 3",
+            "DisplayPort 1", "DisplayPort 2", "HDMI 1", "HDMI 2", "HDMI 3", "Other 1", "Other 2", "Other 3",
+            "Other 4", "Other 5", "USB-C / TB 1", "USB-C / TB 2", "USB-C / TB 3", "Other 6", "Other 7", "Other 8",
+            "Other 9"};
   }
   static std::string imageOf(const platform::PopUpButton& p, std::size_t index) {
     auto& image = p.itemAt(index)->image;

@@ -4,6 +4,7 @@
 #include "platform/sim/widgets.h"
 #include "ui/gui_confirm.h"
 #include "ui_fixture.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -38,13 +39,13 @@ TEST_F(Confirm, OkOnlyHasOneButtonAndNoBoxWithoutADismissalKey) {
 
   answer("Cancel");
   EXPECT_FALSE(ask(std::nullopt));
-  EXPECT_EQ(sim::alertsShown().back().buttons, (std::vector<std::string>{"OK", "Cancel"}));
+  EXPECT_EQ(orvane_test::lastRecorded(sim::alertsShown(), "the alerts shown").buttons, (std::vector<std::string>{"OK", "Cancel"}));
 }
 
 TEST_F(Confirm, CancelWithTheBoxTickedIsNeverRemembered) {
   answer("Cancel", true);
   EXPECT_FALSE(ask(PrefKey::warningDismissedDdcPowerOff));
-  const auto shown = sim::alertsShown().back();
+  const auto shown = orvane_test::lastRecorded(sim::alertsShown(), "the alerts shown");
   ASSERT_EQ(shown.accessory.size(), 1u);
   EXPECT_EQ(shown.accessory[0].kind, "checkbox");
   EXPECT_EQ(shown.accessory[0].text, "Don't show this warning again!");

@@ -12,6 +12,7 @@
 #include "ui/editable_ns_text_field.h"
 #include "ui/gui.h"
 #include "ui_fixture.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 using platform::Button;
@@ -122,7 +123,7 @@ TEST_F(GridRows, RowsPlaceTheirViewsAsThePanesExpect) {
   EXPECT_EQ(grid->cell(0, 2)->xPlacement, platform::GridCellPlacement::fill);
   EXPECT_EQ(inset->constantConstraint(platform::LayoutAnchor::width), 773);
   EXPECT_EQ(grid->cell(0, 3)->xPlacement, platform::GridCellPlacement::center);
-  EXPECT_EQ(grid->merges().back().columns, (platform::GridRange{0, 4}));
+  EXPECT_EQ(orvane_test::lastRecorded(grid->merges(), "the grid merges").columns, (platform::GridRange{0, 4}));
 
   // A monospaced selectable text is an editable-shortcut field in the fixed-pitch font.
   GUI::addTextRow(*grid, {.text = "00 ff", .small = true, .monospaced = true, .selectable = true});

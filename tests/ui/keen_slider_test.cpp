@@ -12,6 +12,7 @@
 #include "platform/widgets/recording_context.h"
 #include "support/fresh_machine.h"
 #include "ui/keen_slider.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 using platform::AppearanceName;
@@ -239,7 +240,7 @@ TEST_F(KeenSliderTest, APulseFlashesABlueCircleThatFadesAway) {
   EXPECT_EQ(circle->fillColor, platform::resolveColor(platform::NamedColor::systemBlue, AppearanceName::aqua));
   // It fades out over half a second and is gone after.
   EXPECT_EQ(left->alphaValue(), 0);
-  EXPECT_EQ(sim::animationGroups().back().duration, 0.5);
+  EXPECT_EQ(orvane_test::lastRecorded(sim::animationGroups(), "the animation groups").duration, 0.5);
   advance(0.4);
   EXPECT_EQ(bar->subviews().size(), 2u);
   advance(0.2);

@@ -88,7 +88,7 @@ TEST_F(Sections, ACollapsedSectionHidesItsRowsAndTheDocumentShrinks) {
   std::size_t grids = 0;
   for (auto& v : document->subviews()) grids += v->isKindOf<platform::GridView>();
   EXPECT_EQ(grids, 1u);
-  EXPECT_EQ(grid->frame().maxY(), 250 - GUI::paneMargin);
+  EXPECT_EQ(grid->frame().maxY(), 250 - 20);  // the pane margin
   EXPECT_EQ(scroll->scrollerStyle, platform::ScrollerStyle::legacy);
   EXPECT_EQ(scroll->verticalScrollerControlSize, platform::ControlSize::mini);
 }

@@ -15,6 +15,7 @@
 #include "ui/generic_slider.h"
 #include "ui/menu_slider_items.h"
 #include "virtual/stream_view_controller.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 using platform::Rect;
@@ -121,7 +122,7 @@ TEST_F(SliderRows, AGenericSliderReportsItsValueAndWritesItAwayFromTheKnob) {
     SCOPED_TRACE(c.to);
     sim::slide(*slider->keenSlider, c.to);
     EXPECT_NEAR(slider->keenSlider->doubleValue(), c.knob, 1e-6);
-    EXPECT_NEAR(reported.back(), c.knob, 1e-6);
+    EXPECT_NEAR(orvane_test::lastRecorded(reported, "the reported values"), c.knob, 1e-6);
     EXPECT_EQ(boxes(*slider), c.shown);
   }
 

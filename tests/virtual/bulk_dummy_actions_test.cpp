@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dummy_action_fixture.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(BulkDummyActions, DiscardingAllAsksThenLeavesNoDummySerialOrKey) {
 
   answer(0);  // Cancel
   send("discardAllDummies:", 0);
-  const auto question = alerts().back();
+  const auto question = lastRecorded(alerts(), "the alerts shown");
   EXPECT_EQ(question.style, AlertStyle::critical);
   EXPECT_EQ(question.messageText, "Do you want to discard all dummies?");
   EXPECT_EQ(question.informativeText,
@@ -140,7 +141,7 @@ TEST_F(BulkDummyActions, DisassociatingAllKeepsConnectionsModeAndSwitches) {
 
   answer(0);  // Cancel
   send("disassociateAllDummies:", 0);
-  const auto question = alerts().back();
+  const auto question = lastRecorded(alerts(), "the alerts shown");
   EXPECT_EQ(question.style, AlertStyle::critical);
   EXPECT_EQ(question.messageText, "Do you want to disassociate all dummies from all displays?");
   EXPECT_EQ(question.informativeText, "Connected dummies will remain connected after this operation.");

@@ -14,6 +14,7 @@
 #include "platform/widgets/text_field.h"
 #include "stream_fixture.h"
 #include "virtual/crop_area_dialog.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(CropAreaDialogTest, ShowsTheStoredAreaInElevenControlsAtTheirFramesWithTa
     SCOPED_TRACE(k.message);
     answer({"100", "100", "0", "0"}, 1);
     orvane::showCropAreaDialog(*sharp, k.kind);
-    auto shown = sim::alertsShown().back();
+    auto shown = lastRecorded(sim::alertsShown(), "the alerts shown");
     EXPECT_EQ(shown.messageText, k.message);
     EXPECT_EQ(shown.buttons, (std::vector<std::string>{"OK", "Cancel"}));
     const std::vector<Control> expected = {
@@ -117,7 +118,8 @@ TEST_F(CropAreaDialogTest, ShowsTheStoredAreaInElevenControlsAtTheirFramesWithTa
     return sim::AlertAnswer::pressing(1);
   });
   orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);
-  const auto shown = sim::alertsShown().back();
+  const auto shown = lastRecorded(sim::alertsShown(), "the alerts shown");
+  ASSERT_EQ(shown.accessory.size(), 11u);
   EXPECT_EQ(shown.accessory[1].text, "50.00");
   EXPECT_EQ(shown.accessory[7].text, "12.50");
   using A = platform::TextAlignment;
@@ -242,7 +244,7 @@ TEST_F(CropAreaDialogTest, ThePictureInPictureItemOpensTheDialogForItsDisplay) {
   item->tag = sharp->tagNumber;
   answer({"40", "40", "10", "10"});
   send(item.get());
-  EXPECT_EQ(sim::alertsShown().back().messageText, "Set Up PIP Crop Area");
+  EXPECT_EQ(lastRecorded(sim::alertsShown(), "the alerts shown").messageText, "Set Up PIP Crop Area");
   EXPECT_FLOAT_EQ(*stored(PrefKey::pipWindowPartialWidth), 0.4f);
 
   // A tag of no display, or a sender that is no menu item: no dialog.

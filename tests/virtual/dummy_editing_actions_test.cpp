@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dummy_action_fixture.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -19,7 +20,7 @@ TEST_F(DummyEditing, RenamingToTheGeneratedNameStoresItAndGoesNoFurther) {
   answerTyping(0, {{0, "Dummy 16:9"}});
   send("renameDummy:", dummy->tagNumber);
 
-  const auto dialog = alerts().back();
+  const auto dialog = lastRecorded(alerts(), "the alerts shown");
   EXPECT_EQ(dialog.style, AlertStyle::warning);
   EXPECT_EQ(dialog.messageText, "Rename Dummy");
   EXPECT_EQ(dialog.informativeText,
@@ -53,7 +54,7 @@ TEST_F(DummyEditing, RenamingADisconnectedDummyRebuildsWithTheNewNameAndMakesNoD
   const auto before = built();
   answerTyping(0, {{0, "Side"}});
   send("renameDummy:", dummy->tagNumber);
-  EXPECT_EQ(alerts().back().informativeText, "Please provide a name for the dummy!");
+  EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").informativeText, "Please provide a name for the dummy!");
   EXPECT_EQ(dummy->name(), "Side");
   EXPECT_EQ(liveVirtualDisplays(), 0);
   EXPECT_FALSE(orvane::statusMenu()->isOpen());
@@ -69,7 +70,7 @@ TEST_F(DummyEditing, RenamingAConnectedDummyWarnsAndMakesItsDisplayAgainUnderThe
   ASSERT_EQ(systemVirtualDisplay(first)->name, "Dummy 16:9");
   answerTyping(0, {{0, "Side"}});
   send("renameDummy:", dummy->tagNumber);
-  EXPECT_EQ(alerts().back().informativeText,
+  EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").informativeText,
             "Please provide a name for the dummy!\n\nWarning! The dummy will reconnect on name change.");
   const auto id = displayOf(*dummy);
   ASSERT_NE(id, 0u);
@@ -95,7 +96,7 @@ TEST_F(DummyEditing, ResizingStoresTheTermsWithTheirDefaultStep) {
     const auto before = built();
     answerAspect(0, c.width, c.height);
     send("resizeDummy:", dummy->tagNumber);
-    const auto dialog = alerts().back();
+    const auto dialog = lastRecorded(alerts(), "the alerts shown");
     EXPECT_EQ(dialog.messageText, "Create a custom dummy");
     ASSERT_EQ(dialog.accessory.size(), 3u);
     EXPECT_EQ(dialog.accessory[0].text, "16") << "the stored terms";
@@ -137,7 +138,7 @@ TEST_F(DummyEditing, ResizingAConnectedDummyMakesItsDisplayAgainOrSaysItIsNotVia
   answerAspect(0, "100000", "1");
   answer(0);
   send("resizeDummy:", dummy->tagNumber);
-  const auto alert = alerts().back();
+  const auto alert = lastRecorded(alerts(), "the alerts shown");
   EXPECT_EQ(alert.style, AlertStyle::warning);
   EXPECT_EQ(alert.messageText, "Unable to connect dummy");
   EXPECT_EQ(alert.informativeText, "The dummy created with this aspect ratio does not seem to be viable.");
@@ -174,9 +175,9 @@ TEST_F(DummyEditing, AFlipIsRefusedOnlyWhileTheDummyFollowsItsAssociatedDisplay)
       continue;
     }
     ASSERT_EQ(alerts().size(), shown + 1);
-    EXPECT_EQ(alerts().back().style, AlertStyle::warning);
-    EXPECT_EQ(alerts().back().messageText, "The aspect ratio of this dummy cannot be manually flipped!");
-    EXPECT_EQ(alerts().back().informativeText,
+    EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").style, AlertStyle::warning);
+    EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").messageText, "The aspect ratio of this dummy cannot be manually flipped!");
+    EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").informativeText,
               "A dummy which is associated with a display will match its orientation automatically when the "
               "associated display is connected. You can disable this in Settings.");
   }

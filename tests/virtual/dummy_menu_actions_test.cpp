@@ -7,6 +7,7 @@
 #include "dummy_action_fixture.h"
 #include "platform/sim/log.h"
 #include "platform/widgets/button.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(DummyMenuActions, TheConnectOfferConnectsOnTheAnswersOfEachWayOfCreating)
     auto dummy = newest();
     EXPECT_EQ(dummy->prefsBool(PrefKey::isConnected), c.connects);
     EXPECT_EQ(dummy->virtualDisplay != nullptr, c.connects);
-    const auto offer = alerts().back();
+    const auto offer = lastRecorded(alerts(), "the alerts shown");
     EXPECT_EQ(alerts().size(), shown + (c.way == Way::custom ? 2 : 1));
     EXPECT_EQ(offer.style, AlertStyle::warning);
     if (c.way == Way::forDisplay) {
@@ -72,7 +73,7 @@ TEST_F(DummyMenuActions, TheConnectOfferConnectsOnTheAnswersOfEachWayOfCreating)
       EXPECT_EQ(offer.informativeText, kConnectQuestion);
       EXPECT_EQ(offer.buttons, (std::vector<std::string>{"Connect", "No"}));
     }
-    EXPECT_EQ(storedSerialList().back(), dummy->serial) << "kept for the next launch";
+    EXPECT_EQ(lastRecorded(storedSerialList(), "the stored serial list"), dummy->serial) << "kept for the next launch";
   }
 }
 
@@ -250,7 +251,7 @@ TEST_F(DummyForDisplay, ADummyShapedLikeTheDisplayIsNamedAfterItAndAssociatedBef
     EXPECT_EQ(dummy->prefsInteger(PrefKey::aspectWidth), c.aspectWidth);
     EXPECT_EQ(dummy->prefsInteger(PrefKey::aspectHeight), c.aspectHeight);
     EXPECT_EQ(dummy->prefsString(PrefKey::customName), "Dummy for " + c.shownName);
-    EXPECT_EQ(alerts().back().messageText, "Dummy for " + c.shownName + " was created!");
+    EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").messageText, "Dummy for " + c.shownName + " was created!");
     const std::map<std::string, std::string> association{{display->prefsId(), c.name}};
     EXPECT_EQ(dummy->associatedDisplays(), association);
     EXPECT_EQ(associatedAtTheOffer, association);
@@ -320,9 +321,9 @@ TEST_F(DummyMenuActions, AnAssociationThatHoldsTheDummyRefusesTheHandsOnly) {
     EXPECT_EQ(dummy->virtualDisplay != nullptr, c.connectedAfter);
     EXPECT_EQ(alerts().size(), shown + (c.message.empty() ? 0 : 1));
     if (!c.message.empty()) {
-      EXPECT_EQ(alerts().back().style, AlertStyle::warning);
-      EXPECT_EQ(alerts().back().messageText, c.message);
-      EXPECT_EQ(alerts().back().informativeText, c.information);
+      EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").style, AlertStyle::warning);
+      EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").messageText, c.message);
+      EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").informativeText, c.information);
     }
     EXPECT_TRUE(loggedContains(std::string(c.connected ? "Disconnecting" : "Connecting") + " dummy tagged in menu as " +
                                std::to_string(dummy->tagNumber)));
@@ -365,8 +366,8 @@ TEST_F(DummyMenuActions, ReconnectingMakesTheDisplayAgainAndClosesTheMenu) {
   });
   send("cycleReconnectDummy:", dummy->tagNumber);
   EXPECT_TRUE(rebuiltAtTheAlert);
-  EXPECT_EQ(alerts().back().messageText, "Unable to connect dummy");
-  EXPECT_EQ(alerts().back().informativeText, "An error occured during connecting the dummy.");
+  EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").messageText, "Unable to connect dummy");
+  EXPECT_EQ(lastRecorded(alerts(), "the alerts shown").informativeText, "An error occured during connecting the dummy.");
   EXPECT_FALSE(dummy->prefsBool(PrefKey::isConnected));
   EXPECT_FALSE(orvane::statusMenu()->isOpen());
 }
@@ -381,7 +382,7 @@ TEST_F(DummyMenuActions, DiscardingAsksFirstThenTakesTheDummyAndAllItsSettings) 
 
   answer(0);  // Cancel
   send("discardDummy:", dummy->tagNumber);
-  const auto question = alerts().back();
+  const auto question = lastRecorded(alerts(), "the alerts shown");
   EXPECT_EQ(question.style, AlertStyle::critical);
   EXPECT_EQ(question.messageText, "Do you want to discard the dummy?");
   EXPECT_EQ(question.informativeText,

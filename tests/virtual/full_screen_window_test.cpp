@@ -18,6 +18,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "stream_fixture.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
   EXPECT_FALSE(capture->sourceRect);
   expectOneCapturePerWindow();
 
-  const auto move = sim::cursorMoves().back();
+  const auto move = lastRecorded(sim::cursorMoves(), "the cursor moves");
   EXPECT_EQ(move.display, kSharp);
   EXPECT_EQ(move.point, (Point{20, 20}));
   // Not the main display: no origins change; the target goes to its default mode (the one it has).
@@ -239,7 +240,7 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   EXPECT_EQ(sim::displayState(*other)->bounds.origin, (Point{0, 0}));
   EXPECT_NE(sim::displayState(kSharp)->bounds.origin, (Point{0, 0}));
   EXPECT_FALSE(sharp->fullScreenWindow);
-  EXPECT_TRUE(wasClosed(orvane::closedWindows.back()));
+  EXPECT_TRUE(wasClosed(lastRecorded(orvane::closedWindows, "the closed windows")));
   EXPECT_FALSE(sharp->fullScreenWindowIsMain);
   EXPECT_EQ(sharp->fullScreenWindowTargetDisplayID, 0u);
   expectOneCapturePerWindow();
