@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/core/detail/executor.h"
 #include "platform/core/dispatch.h"
 #include "support/fresh_machine.h"
 
@@ -54,6 +55,23 @@ TEST_F(RealDispatch, WorkFromAnotherThreadReachesTheMainRunLoop) {
   runMainLoop();
   other.join();
   EXPECT_TRUE(ranOnMain.load());
+}
+
+// The process ends while a background queue waits on the main queue, whose
+// loop no longer runs: the wait ends with the block dropped, and the end is not
+// held up by a thread that can never finish.
+TEST_F(RealDispatch, EndingWhileAQueueWaitsOnTheMainQueueDropsTheBlockInsteadOfHanging) {
+  std::atomic<bool> waiting{false}, ran{false}, returned{false};
+  globalQueue(QoS::defaultQoS).async([&] {
+    waiting = true;
+    mainQueue().sync([&] { ran = true; });
+    returned = true;
+  });
+  while (!waiting) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  detail::installExecutor(detail::makeRealExecutor());  // the old executor ends here
+  EXPECT_TRUE(returned.load());
+  EXPECT_FALSE(ran.load());
 }
 
 TEST_F(RealDispatch, BarrierWaitsForEarlierConcurrentWork) {

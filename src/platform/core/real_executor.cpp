@@ -97,17 +97,41 @@ class RealExecutor final : public Executor {
       task();
       return;
     }
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    submit(q, [&] {
+    // The block runs on the queue's thread while this one waits. When the
+    // executor shuts down (the process ends) before the block has started, it
+    // never will: the wait gives up and the block is dropped, as work queued
+    // at exit is. A block already running is waited for.
+    struct Waiter {
+      std::mutex m;
+      std::condition_variable cv;
+      bool started = false, done = false, abandoned = false;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    auto lane = laneFor(q);
+    submit(q, [waiter, &task] {
+      {
+        std::lock_guard lock(waiter->m);
+        if (waiter->abandoned) return;
+        waiter->started = true;
+      }
       task();
-      std::lock_guard lock(m);
-      done = true;
-      cv.notify_all();
+      std::lock_guard lock(waiter->m);
+      waiter->done = true;
+      waiter->cv.notify_all();
     }, 0, barrier);
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return done; });
+    std::unique_lock lock(waiter->m);
+    while (!waiter->cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return waiter->done; })) {
+      if (waiter->started) continue;
+      bool stopping;
+      {
+        std::lock_guard laneLock(lane->mutex);
+        stopping = lane->stopping;
+      }
+      if (stopping) {
+        waiter->abandoned = true;
+        return;
+      }
+    }
   }
 
   void sleep(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
