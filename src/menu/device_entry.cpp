@@ -261,8 +261,8 @@ bool updateMenuDeviceEntry(const std::shared_ptr<Device>& device, bool hideHeade
     std::vector<Control> addedControls;
     if (display && display->isOnline) addDisplaySections(display, device, addedControls);
     if (dummy) {
-      appendLevelItem(PrefKey::menuLevelAssociation, device.get(), [&] { return makeAssociationSubmenu(dummy); });
-      appendLevelItem(PrefKey::menuLevelTools, device.get(), [&] { return makeManageDummySubmenu(dummy); });
+      appendLevelItem(PrefKey::menuLevelAssociation, device.get(), [d = dummy] { return makeAssociationSubmenu(d); });
+      appendLevelItem(PrefKey::menuLevelTools, device.get(), [d = dummy] { return makeManageDummySubmenu(d); });
       if (!power.connectPowerButton || redundantConnectItems) addDummyConnectItem(dummy, device);
     }
     if (auto identifier = menuLevelIdentifier(PrefKey::menuLevelToggles, device))

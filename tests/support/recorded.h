@@ -4,19 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string_view>
 
 namespace orvane_test {
+
+// The caller's place comes from the compilers' own builtins: clang 14 with
+// GCC 12's standard library has no std::source_location.
 
 // An empty list fails the test at the caller's line, naming what is missing,
 // and answers an empty entry: a missing effect is reported as one and never
 // becomes a crash that takes the rest of the run with it.
 template <class Records>
 typename Records::value_type lastRecorded(const Records& records, std::string_view what,
-                                          std::source_location where = std::source_location::current()) {
+                                          const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
   if (records.empty()) {
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "nothing recorded in " << what;
+    ADD_FAILURE_AT(file, line) << "nothing recorded in " << what;
     return typename Records::value_type{};
   }
   return records.back();
@@ -25,9 +27,9 @@ typename Records::value_type lastRecorded(const Records& records, std::string_vi
 // The first entry, likewise.
 template <class Records>
 typename Records::value_type firstRecorded(const Records& records, std::string_view what,
-                                           std::source_location where = std::source_location::current()) {
+                                           const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
   if (records.empty()) {
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "nothing recorded in " << what;
+    ADD_FAILURE_AT(file, line) << "nothing recorded in " << what;
     return typename Records::value_type{};
   }
   return records.front();
