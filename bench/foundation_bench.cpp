@@ -39,14 +39,23 @@ std::filesystem::path benchHome() {
   return p;
 }
 
+// GCC says the address sanitizer is on with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_BENCH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_BENCH_ASAN 1
+#endif
+#endif
+
+#if defined(ORVANE_BENCH_ASAN)
 // The address sanitizer's allocator keeps its own count (its runtime provides this).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 // Bytes of heap in use by the whole process now.
 double heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORVANE_BENCH_ASAN)
   return static_cast<double>(__sanitizer_get_current_allocated_bytes());
 #else
   const struct mallinfo2 info = mallinfo2();
