@@ -195,11 +195,11 @@ double DisplaysViewController::addApplyChangesBanner() {
   box->addSubview(text);
 
   auto self = shared_from_this();
-  for (const auto& spec : buttons) {
-    auto button = paneButton(spec.title, spec.action, self);
+  for (const auto& entry : buttons) {
+    auto button = paneButton(entry.title, entry.action, self);
     button->isEnabled = !isApplyingOverrides;
     const double buttonWidth = button->frame().size.width;
-    button->setFrameOrigin({width - buttonWidth - spec.offset, -4});
+    button->setFrameOrigin({width - buttonWidth - entry.offset, -4});
     box->addSubview(button);
   }
   paneView->addSubview(box);
