@@ -8,6 +8,12 @@ std::string Command::usage() const {
   return text + ": " + std::string(help);
 }
 
+std::string Command::usageLine() const {
+  std::string text = "usage: " + std::string(name);
+  if (!arguments.empty()) text += " " + std::string(arguments);
+  return text;
+}
+
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = [] {
     std::vector<Command> all;

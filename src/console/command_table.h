@@ -45,6 +45,8 @@ struct Command {
 
   // "wait SECONDS: let time pass".
   std::string usage() const;
+  // "usage: wait SECONDS": what a refused command prints after its error.
+  std::string usageLine() const;
 };
 
 // The whole table, in the order help lists it within each area.

@@ -1,7 +1,12 @@
 #include "console/console.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "app/app_delegate.h"
 #include "app/app_globals.h"
 #include "app/application.h"
+#include "base/device.h"
 #include "console/console_text.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
@@ -10,6 +15,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
 #include "platform/sim/services.h"
+#include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 
 namespace orvane::console {
@@ -85,22 +91,7 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
     if (echoLog_) print("log: " + oneLine(message));
   });
   platform::sim::setAlertResponder([this](const platform::sim::AlertRecord& alert) { return runAlert(alert); });
-  // An open or save panel is answered like an alert with one field, the path
-  // chosen: OK (with the path typed, if any) or Cancel.
-  platform::sim::setPanelResponder([this](const platform::sim::PanelRecord& panel) {
-    platform::sim::AlertRecord prompt;
-    prompt.messageText = platform::sim::describePanel(panel);
-    prompt.buttons = {"OK", "Cancel"};
-    platform::sim::AlertAccessoryItem path;
-    path.kind = "textField";
-    path.identifier = "path";
-    path.editable = true;
-    prompt.accessory.push_back(path);
-    const auto answer = runAlert(prompt);
-    platform::sim::PanelAnswer result{answer.button == 0, std::nullopt};
-    if (result.ok && !answer.edits.empty()) result.path = answer.edits.front().text;
-    return result;
-  });
+  platform::sim::setPanelResponder([this](const platform::sim::PanelRecord& panel) { return runPanel(panel); });
   // Quit in the app's own menu ends the run as the quit command does.
   platform::Application::shared()->onTerminate = [this] { requestQuit(); };
   // The administrator's credentials prompt is answered like an alert: the
@@ -115,11 +106,43 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
   return true;
 }
 
+// An open or save panel is answered like an alert with one field, the path
+// chosen (a path of the simulated Mac): OK (with the path typed, if any) or Cancel.
+platform::sim::PanelAnswer Console::runPanel(const platform::sim::PanelRecord& panel) {
+  platform::sim::AlertRecord prompt;
+  prompt.messageText = platform::sim::describePanel(panel);
+  prompt.buttons = {"OK", "Cancel"};
+  platform::sim::AlertAccessoryItem path;
+  path.kind = "textField";
+  path.identifier = "path";
+  path.editable = true;
+  prompt.accessory.push_back(path);
+  {
+    std::lock_guard lock(alertMutex_);
+    panelKind_ = panel.kind;
+    shown_.push_back(panel.kind + " " + quotedText(panel.title));
+  }
+  const auto answer = runAlert(prompt);
+  {
+    std::lock_guard lock(alertMutex_);
+    panelKind_.reset();
+  }
+  platform::sim::PanelAnswer result{answer.button == 0, std::nullopt};
+  if (result.ok && !answer.edits.empty()) result.path = answer.edits.front().text;
+  return result;
+}
+
+std::optional<std::string> Console::openPanelKind() const {
+  std::lock_guard lock(alertMutex_);
+  return panelKind_;
+}
+
 platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& record) {
   {
     std::lock_guard lock(alertMutex_);
     openAlert_ = record;
     pressed_.reset();
+    if (!panelKind_) shown_.push_back("alert " + quotedText(record.messageText));
   }
   (void)findCommand("alert")->handler(*this, {});  // the person sees it open
   // The alert is modal: commands come from the modal source until a button is
@@ -224,17 +247,63 @@ bool Console::execute(const std::string& line) {
 bool Console::dispatch(const Args& words) {
   const Command* command = findCommand(words.front());
   if (!command) return error("unknown command \"" + words.front() + "\" (try help)");
-  if (command->whileAlertOpen == WhileAlertOpen::refused && alertOpen()) return error("an alert is open");
+  // The way out of an open alert is the alert's own (the command itself is fine).
+  if (command->whileAlertOpen == WhileAlertOpen::refused && alertOpen())
+    return error("an alert is open: `alert` shows it, `answer N` presses its button N");
   Args args(words.begin() + 1, words.end());
   if (args.size() < command->minArguments || args.size() > command->maxArguments) return usageError(command->name);
-  return command->handler(*this, args);
+  const bool ok = command->handler(*this, args);
+  // A refused command shows how it is written, unless its error already did.
+  if (!ok && !lastError_.starts_with("usage: ") && !lastError_.ends_with(" takes no arguments"))
+    print(command->usageLine());
+  return ok;
 }
 
 bool Console::usageError(std::string_view name) {
   const Command* command = findCommand(name);
   if (!command) return error("unknown command \"" + std::string(name) + "\" (try help)");
   if (command->maxArguments == 0) return error(std::string(name) + " takes no arguments");
-  return error("usage: " + std::string(name) + " " + std::string(command->arguments));
+  return error(command->usageLine());
+}
+
+bool Console::noAppDisplay(const std::string& idText) {
+  std::string why = "the app has no display " + idText;
+  if (beforeFirstPass()) why += " yet: " + firstPassHint();
+  return error(why);
+}
+
+bool Console::beforeFirstPass() const {
+  // The launch asks for a pass and the app has no devices until it has run.
+  return launched_ && app && app->isReconfigurationPending() &&
+         std::none_of(devices().begin(), devices().end(), [](const auto& d) { return d != nullptr; });
+}
+
+std::string Console::firstPassHint() {
+  char text[120];
+  std::snprintf(text, sizeof text, "the app configures its displays %.1f s after launch: `wait %.1f` first",
+                kReconfigurationDelay, kReconfigurationDelay + 0.1);
+  return text;
+}
+
+Console::OpenedMark Console::openedMark() const {
+  OpenedMark mark;
+  {
+    std::lock_guard lock(alertMutex_);
+    mark.shown = shown_.size();
+  }
+  for (auto& w : platform::sim::openWindows())
+    if (w->isVisible()) mark.windows.push_back(w->windowNumber());
+  return mark;
+}
+
+std::string Console::openedSince(const OpenedMark& mark) const {
+  std::string text;
+  for (auto& w : platform::sim::openWindows())
+    if (w->isVisible() && std::find(mark.windows.begin(), mark.windows.end(), w->windowNumber()) == mark.windows.end())
+      text += "; window " + quotedText(w->title) + " opened";
+  std::lock_guard lock(alertMutex_);
+  for (std::size_t i = mark.shown; i < shown_.size(); ++i) text += "; " + shown_[i] + " opened";
+  return text;
 }
 
 std::optional<platform::sim::AlertRecord> Console::openAlert() const {

@@ -83,6 +83,25 @@ class Console {
   // Reads a display ID argument of a display the window server knows; prints
   // the error and answers nothing otherwise.
   std::optional<std::uint32_t> displayArgument(const std::string& text);
+  // Prints that the app has no display `idText` (with the hint below before
+  // its first pass); answers false.
+  bool noAppDisplay(const std::string& idText);
+  // Whether the app has launched and not yet finished its first
+  // reconfiguration pass, so it has no devices yet (main thread).
+  bool beforeFirstPass() const;
+  // What to do then: "the app configures its displays 1.0 s after launch: `wait 1.1` first".
+  static std::string firstPassHint();
+  // What opened on screen since `mark` (an earlier openedMark()): windows
+  // that became visible and alerts or panels shown, as "; window "TITLE"
+  // opened" parts of a command's answer line, in order.
+  struct OpenedMark {
+    std::size_t shown = 0;
+    std::vector<int> windows;  // the visible windows' numbers
+  };
+  OpenedMark openedMark() const;
+  std::string openedSince(const OpenedMark& mark) const;
+  // The kind of the open or save panel on screen ("openPanel", "savePanel"), if one is.
+  std::optional<std::string> openPanelKind() const;
   // Time moves only with `wait`.
   bool onVirtualClock() const { return virtual_; }
   // Lets `seconds` pass while the app runs on (an open alert's modal loop
@@ -107,6 +126,7 @@ class Console {
  private:
   bool dispatch(const Args& words);
   platform::sim::AlertAnswer runAlert(const platform::sim::AlertRecord& alert);
+  platform::sim::PanelAnswer runPanel(const platform::sim::PanelRecord& panel);
 
   std::ostream& out_;
   std::recursive_mutex outMutex_;
@@ -131,6 +151,9 @@ class Console {
   std::optional<platform::sim::AlertRecord> openAlert_;
   std::optional<int> pressed_;
   std::vector<std::string> typed_;
+  std::optional<std::string> panelKind_;
+  // What the person saw open, in order ("alert \"TEXT\"", "savePanel \"TITLE\"").
+  std::vector<std::string> shown_;
 };
 
 }  // namespace orvane::console

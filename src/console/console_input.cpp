@@ -1,15 +1,14 @@
 // The console's keyboard and mouse: keys, held keys, media keys, the mouse
 // location, recording a shortcut as the settings' recorder does, and other
 // applications launching, coming to the front and quitting.
-#include <cmath>
-
+#include "base/device.h"
 #include "console/command_table.h"
 #include "console/console.h"
+#include "console/console_lines.h"
+#include "console/console_points.h"
 #include "console/console_text.h"
 #include "keyboard/shortcut_name.h"
 #include "platform/core/dispatch.h"
-#include "platform/graphics/screens.h"
-#include "platform/sim/graphics.h"
 #include "platform/input/shortcuts.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"
@@ -39,19 +38,23 @@ std::string modifierWords(std::uint64_t flags) {
   return out;
 }
 
+// A media key's name as `media` takes it, or its type number.
+std::string mediaKeyName(int type) {
+  for (auto& n : sim::mediaKeyNames())
+    if (sim::mediaKeyTypeForName(n) == type) return n;
+  return std::to_string(type);
+}
+
 std::string eventName(const platform::Event& e) {
   switch (e.type) {
     case platform::EventType::keyDown:
-      return std::string(e.isARepeat ? "key repeat " : "key down ") + std::to_string(e.keyCode);
+      return std::string(e.isARepeat ? "key repeat " : "key down ") + sim::keyNameForCode(e.keyCode);
     case platform::EventType::keyUp:
-      return "key up " + std::to_string(e.keyCode);
+      return "key up " + sim::keyNameForCode(e.keyCode);
     case platform::EventType::systemDefined: {
       using namespace platform::MediaKeyEvent;
       std::string state = keyState(e.data1) == stateDown ? (isRepeat(e.data1) ? "repeat" : "down") : "up";
-      std::string name = std::to_string(keyType(e.data1));
-      for (auto& n : sim::mediaKeyNames())
-        if (sim::mediaKeyTypeForName(n) == keyType(e.data1)) name = n;
-      return "media " + state + " " + name;
+      return "media " + state + " " + mediaKeyName(keyType(e.data1));
     }
     case platform::EventType::scrollWheel:
       return "scroll";
@@ -97,15 +100,71 @@ void letInputRun(Console& console, double seconds) {
   sim::finishDueEvents();
 }
 
-// One line per event since `first`: when, what, and where it ended.
-void printDeliveries(Console& console, std::size_t first) {
-  auto all = sim::eventDeliveries();
-  for (std::size_t i = first; i < all.size(); ++i) {
-    auto& d = all[i];
+// One line per event the command made: when, what, and where it ended. The
+// stream's record is emptied before and after, so a command keeps (and copies)
+// only its own events however long the console runs. Answers whether the
+// system kept the first event (no tap took it: the system's own handling).
+bool printDeliveries(Console& console) {
+  const auto all = sim::takeEventDeliveries();
+  for (const auto& d : all) {
     std::string line = fixed3(d.time - console.bootTime()) + " " + eventName(d.event);
     if (auto mods = modifierWords(d.event.modifierFlags); !mods.empty()) line += " " + mods;
     console.print(line + ": " + outcome(d));
   }
+  return !all.empty() && all.front().handledBySystem;
+}
+
+// Runs `read` where the app's state may be read: the main thread (key commands
+// run on the reading thread in real time).
+template <class Read>
+auto onMainThread(Console& console, Read read) {
+  if (console.onVirtualClock()) return read();
+  decltype(read()) result{};
+  platform::mainQueue().sync([&] { result = read(); });
+  return result;
+}
+
+// What a brightness or volume key changes when a display takes it: a bezel,
+// or a control's value of one of the app's devices.
+struct KeyEffects {
+  std::size_t bezels = 0;
+  std::vector<std::string> controls;
+  bool operator==(const KeyEffects&) const = default;
+};
+
+KeyEffects keyEffects(Console& console) {
+  return onMainThread(console, [] {
+    KeyEffects effects;
+    effects.bezels = sim::osdShowCount();
+    for (auto& device : devices())
+      if (device)
+        for (auto& line : deviceLines(*device)) effects.controls.push_back(line);
+    return effects;
+  });
+}
+
+// The media keys that step a display's brightness or volume.
+bool isDisplayKey(int mediaType) {
+  for (const char* name : {"brightnessUp", "brightnessDown", "volumeUp", "volumeDown", "mute"})
+    if (sim::mediaKeyTypeForName(name) == mediaType) return true;
+  return false;
+}
+
+// Says why no display took a brightness or volume key that changed nothing:
+// the system kept it (the app's tap let it pass), or no screen is under the
+// pointer, or the app took it and changed no display.
+void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before, bool keptBySystem) {
+  if (!isDisplayKey(mediaType) || keyEffects(console) != before) return;
+  std::string why;
+  const auto pointer = displayPoint(platform::mouseLocation());
+  if (keptBySystem)
+    why = "the system keeps the key (the app's media-key tap let it pass)";
+  else if (!displayAtPoint(pointer))
+    why = "no display is under the pointer (mouse " + pointText(pointer) + " is outside the screens; move it with mouse X Y)";
+  else
+    why = "the app took the key and changed no display";
+  console.print("no display takes " + mediaKeyName(mediaType) + ": " + why);
+  if (onMainThread(console, [&console] { return console.beforeFirstPass(); })) console.print(Console::firstPassHint());
 }
 
 std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& args, std::size_t index) {
@@ -123,10 +182,10 @@ bool key(Console& console, const Args& args) {
   if (!code) return console.error("no key named " + quotedText(args[0]));
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
-  const auto first = sim::eventDeliveries().size();
+  sim::clearEventDeliveries();
   sim::pressKey(*code, *mods);
   letInputRun(console, 0);
-  printDeliveries(console, first);
+  printDeliveries(console);
   return true;
 }
 
@@ -143,13 +202,15 @@ bool hold(Console& console, const Args& args) {
     return console.error("a key is held at most " + plainNumber(kLongestHoldSeconds) + " seconds, not " + args[1]);
   auto mods = modifiersArgument(console, args, 2);
   if (!mods) return false;
-  const auto first = sim::eventDeliveries().size();
+  const auto before = mediaType ? keyEffects(console) : KeyEffects{};
+  sim::clearEventDeliveries();
   if (code)
     sim::holdKey(*code, *seconds, *mods);
   else
     sim::holdMediaKey(*mediaType, *seconds, *mods);
   letInputRun(console, *seconds);
-  printDeliveries(console, first);
+  const bool kept = printDeliveries(console);
+  if (mediaType) explainUntakenKey(console, *mediaType, before, kept);
   return true;
 }
 
@@ -162,32 +223,24 @@ bool media(Console& console, const Args& args) {
   }
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
-  const auto first = sim::eventDeliveries().size();
+  const auto before = keyEffects(console);
+  sim::clearEventDeliveries();
   sim::pressMediaKey(*type, *mods);
   letInputRun(console, 0);
-  printDeliveries(console, first);
+  explainUntakenKey(console, *type, before, printDeliveries(console));
   return true;
-}
-
-// "on display 2", or "outside the screens", for a point in screen coordinates.
-std::string whereOnScreens(platform::Point p) {
-  for (auto& s : platform::screens())
-    if (p.x >= s.frame.origin.x && p.x < s.frame.origin.x + s.frame.size.width && p.y >= s.frame.origin.y &&
-        p.y < s.frame.origin.y + s.frame.size.height)
-      return "on display " + std::to_string(s.displayID);
-  return "outside the screens";
 }
 
 bool mouse(Console& console, const Args& args) {
   if (args.empty()) {
     // Where the pointer is, and every move of the cursor a program asked for.
-    const auto p = platform::mouseLocation();
-    console.print("mouse " + plainNumber(p.x) + " " + plainNumber(p.y) + " " + whereOnScreens(p));
+    const auto p = displayPoint(platform::mouseLocation());
+    console.print("mouse " + pointText(p) + " " + whereOnScreens(p));
     for (auto& m : sim::cursorMoves()) {
       std::string line = "cursor moved to (" + plainNumber(m.point.x) + ", " + plainNumber(m.point.y) +
                          ") of display " + std::to_string(m.display);
       if (m.status == platform::GraphicsStatus::success)
-        line += ": mouse " + plainNumber(m.location.x) + " " + plainNumber(m.location.y);
+        line += ": mouse " + pointText(displayPoint(m.location));
       else
         line += ": refused (" + platform::graphicsStatusName(m.status) + ")";
       console.print(line);
@@ -195,20 +248,11 @@ bool mouse(Console& console, const Args& args) {
     return true;
   }
   if (args.size() != 2) return console.usageError("mouse");
-  auto number = [](const std::string& s) -> std::optional<double> {
-    try {
-      std::size_t used = 0;
-      double v = std::stod(s, &used);
-      if (used != s.size() || !std::isfinite(v)) return std::nullopt;
-      return v;
-    } catch (...) {
-      return std::nullopt;
-    }
-  };
-  auto x = number(args[0]), y = number(args[1]);
+  auto x = parseNumber(args[0]), y = parseNumber(args[1]);
   if (!x || !y) return console.error("mouse needs X and Y as numbers");
-  sim::setMouseLocation({*x, *y});
-  console.print("mouse " + plainNumber(*x) + " " + plainNumber(*y) + " " + whereOnScreens({*x, *y}));
+  const platform::Point p{*x, *y};
+  sim::setMouseLocation(screenPoint(p));
+  console.print("mouse " + pointText(p) + " " + whereOnScreens(p));
   return true;
 }
 
@@ -259,11 +303,13 @@ const std::vector<Command>& inputCommands() {
       {"hold", "NAME SECONDS [MODS]",
        "hold a key or a media key down for that long (an hour at most), with the system's key repeat", hold,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
-      {"media", "KEY [MODS]", "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...)",
+      {"media", "KEY [MODS]",
+       "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...); a brightness or volume key "
+       "no display takes says why",
        media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"mouse", "[X Y]",
-       "move the mouse to a point in screen coordinates (on the screens or outside them); without a point, where it "
-       "is and the cursor moves programs made",
+       "move the mouse to a point in the coordinates displays prints (origin at the main display's top-left, y "
+       "down; on the screens or outside them); without a point, where it is and the cursor moves programs made",
        mouse, NeedsApp::yes, WhileAlertOpen::refused, 0, 2},
       {"shortcut", "NAME KEYS",
        "record one of the app's shortcuts as the settings' recorder does (control+F1, or none)", shortcut,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/console_points.h"
 #include "console/console_text.h"
 #include "controls/combined.h"
 #include "controls/controller.h"
@@ -84,7 +85,7 @@ std::vector<std::string> monitorLines(std::uint32_t display) {
 }
 
 std::string windowLine(const platform::Window& w, bool isKey) {
-  const auto f = w.frame();
+  const auto f = displayRect(w.frame());
   const char* state = w.isVisible() ? " visible" : w.isMiniaturized() ? " miniaturized" : " hidden";
   return "window " + std::to_string(w.windowNumber()) + " " + quotedText(w.title) + " kind=" + w.kind() +
          " level=" + std::to_string(w.level) + " frame=" + plainNumber(f.origin.x) + "," + plainNumber(f.origin.y) +

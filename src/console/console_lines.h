@@ -26,7 +26,8 @@ std::string displayLine(const platform::sim::DisplayState& display);
 // `power=on|off input=N|-`; nothing for a display without one.
 std::vector<std::string> monitorLines(std::uint32_t display);
 
-// `window NUMBER "TITLE" kind=... level=... frame=... alpha=... ...`.
+// `window NUMBER "TITLE" kind=... level=... frame=X,Y,W,H alpha=... ...`, the
+// frame's top-left corner in the coordinates `displays` prints bounds in.
 std::string windowLine(const platform::Window& window, bool isKey);
 
 // `KEY = VALUE` per setting of the app's domain whose key starts with

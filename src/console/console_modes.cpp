@@ -13,7 +13,7 @@ bool modes(Console& console, const Args& args) {
   auto id = console.displayArgument(args[0]);
   if (!id) return false;
   auto display = displayWithID(*id);
-  if (!display) return console.error("the app has no display " + args[0]);
+  if (!display) return console.noAppDisplay(args[0]);
   const ResolutionTitleStyle title{.includeRefreshAndDepth = true, .includeDPI = true};
   const auto ordered = sliderOrder(resolutionList(display->resolutions));
   if (ordered.empty()) console.print("no modes");

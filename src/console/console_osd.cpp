@@ -5,6 +5,7 @@
 
 #include "console/command_table.h"
 #include "console/console.h"
+#include "console/console_points.h"
 #include "console/console_text.h"
 #include "platform/graphics/window_levels.h"
 #include "platform/sim/services.h"
@@ -55,7 +56,7 @@ bool osd(Console& console, const Args& args) {
     if (!window || !window->isVisible() || window->level != platform::WindowLevel::shielding) continue;
     const auto& view = window->contentView();
     if (!view) continue;
-    const auto f = window->frame();
+    const auto f = displayRect(window->frame());
     const std::string where = " at " + number(f.origin.x) + "," + number(f.origin.y) + " size " +
                               number(f.size.width) + "x" + number(f.size.height);
     if (auto image = std::dynamic_pointer_cast<platform::ImageView>(view); image && image->image)

@@ -19,7 +19,7 @@ std::shared_ptr<platform::Menu> sliderMenu(Console& console, const std::string& 
   if (!id) return nullptr;
   auto display = displayWithID(*id);
   if (!display) {
-    console.error("the app has no display " + idText);
+    console.noAppDisplay(idText);
     return nullptr;
   }
   auto menu = std::make_shared<platform::Menu>();
@@ -39,11 +39,11 @@ bool snapshot(Console& console, const Args& args) {
     console.print("snapshot " + path + " " + plainNumber(size.width) + "x" + plainNumber(size.height));
     return true;
   }
-  if (args.empty() || args.size() > 2)
-    return console.error("snapshot needs FILE.png and optionally desktop, menu, alert, a window or sliders ID");
   const std::string& path = args[0];
   if (path.size() < 5 || path.substr(path.size() - 4) != ".png") return console.error("the picture's file name must end in .png");
-  const std::string what = args.size() == 2 ? args[1] : "desktop";
+  // A window's title may have blanks: the rest of the line is the title.
+  std::string what = args.size() == 1 ? "desktop" : args[1];
+  for (std::size_t i = 2; i < args.size(); ++i) what += " " + args[i];
   std::string why;
   platform::Size size;
   bool ok = false;
@@ -67,7 +67,9 @@ bool snapshot(Console& console, const Args& args) {
         found = w;
         break;
       }
-    if (!found) return console.error("no open window " + quotedText(what) + " (see windows)");
+    if (!found)
+      return console.error("no open window " + quotedText(what) + " (see windows; a title is the rest of the line, " +
+                           "or in quotes where it has blanks in a row)");
     ok = platform::sim::writeWindowPicture(*found, path, why, &size);
   }
   if (!ok) return console.error(why);
@@ -80,9 +82,9 @@ bool snapshot(Console& console, const Args& args) {
 const std::vector<Command>& pictureCommands() {
   static const std::vector<Command> part = {
       {"snapshot", "FILE.png [desktop|menu|alert|WINDOW|sliders ID]",
-       "a picture of the desktop, the open menu, the open alert, a window or a display's slider rows", snapshot,
-       NeedsApp::yes,
-       WhileAlertOpen::allowed, 1, 3},
+       "a picture of the desktop, the open menu, the open alert, a window (its number or title: the rest of the "
+       "line) or a display's slider rows",
+       snapshot, NeedsApp::yes, WhileAlertOpen::allowed, 1, kManyArguments},
   };
   return part;
 }

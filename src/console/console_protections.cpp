@@ -12,7 +12,7 @@ bool protections(Console& console, const Args& args) {
   auto id = console.displayArgument(args[0]);
   if (!id) return false;
   auto display = displayWithID(*id, IncludeMementos::yes);
-  if (!display) return console.error("the app has no display " + args[0]);
+  if (!display) return console.noAppDisplay(args[0]);
   const std::int64_t token = prefs().integerForKey(prefsKey(PrefKey::protectAsMainToken));
   bool any = false;
   for (PrefKey key : {PrefKey::protectResolution, PrefKey::protectResolutionMode, PrefKey::protectRefreshRate,

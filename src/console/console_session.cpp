@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/console_text.h"
+#include "platform/core/paths.h"
 
 namespace orvane::console {
 namespace {
@@ -27,6 +28,12 @@ bool help(Console& console, const Args&) {
     other = true;
     console.print("  " + command.usage());
   }
+  std::string hint = Console::firstPassHint();
+  hint[0] = 'T';
+  console.print(hint + ".");
+  console.print("Points (mouse, windows, osd) are in the coordinates displays prints: origin at the main display's "
+                "top-left corner, y down.");
+  console.print("Paths in open and save panels are paths of the simulated Mac, under the home's root/ folder.");
   console.print("@launch COMMAND: (before the app launches) carry out COMMAND first; # starts a comment");
   return true;
 }
@@ -61,6 +68,10 @@ bool answer(Console& console, const Args& args) {
   if (static_cast<std::ptrdiff_t>(texts.size()) > fields)
     return console.error("the alert has " + std::to_string(fields) + " field" + (fields == 1 ? "" : "s") +
                          " to fill, not " + std::to_string(texts.size()));
+  // A path typed into an open or save panel is a path of the simulated Mac:
+  // say where in the home folder that is.
+  if (auto panel = console.openPanelKind(); panel && *n == 1 && !texts.empty() && !texts.front().empty())
+    console.print(*panel + " path " + quotedText(texts.front()) + " is " + platform::hostPath(texts.front()).string());
   console.pressAlertButton(static_cast<int>(*n) - 1, std::move(texts));
   return true;
 }
@@ -77,8 +88,9 @@ const std::vector<Command>& sessionCommands() {
       {"help", "", "the commands", help, NeedsApp::no, WhileAlertOpen::refused, 0, 0},
       {"alert", "", "the alert that is open", alert, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
       {"answer", "N [TEXT ...]",
-       "fill the open alert's fields with the texts in order (an open or save panel's: the path), then press its "
-       "button N (1 is the first)",
+       "fill the open alert's fields with the texts in order, then press its button N (1 is the first); an open or "
+       "save panel's field is a path of the simulated Mac (/Users/Shared/x.bin), which lies under the home's root/ "
+       "folder: answer prints where",
        answer, NeedsApp::yes, WhileAlertOpen::allowed, 1, kManyArguments},
       {"quit", "", "end the app and the console", quit, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
   };

@@ -3,18 +3,22 @@
 // and on the sliders of the key window (a settings pane's), by identifier.
 #include "console/console_sliders.h"
 
+#include <functional>
 #include <set>
 
 #include "app/display_registry.h"
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_key_window.h"
+#include "console/console_menu.h"
 #include "console/console_text.h"
+#include "controls/controller.h"
 #include "display/display.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/slider.h"
 #include "ui/controller_slider.h"
+#include "ui/generic_slider.h"
 #include "ui/keen_slider.h"
 #include "ui/menu_slider_items.h"
 #include "ui/resolution_slider.h"
@@ -37,11 +41,75 @@ std::vector<std::pair<std::string, std::shared_ptr<Slider>>> displaySliders(cons
 
 namespace {
 
+// The slider whose bar is in the view (a menu item's row), if any.
+std::shared_ptr<Slider> sliderInView(const std::shared_ptr<platform::View>& view) {
+  if (!view) return nullptr;
+  if (auto bar = std::dynamic_pointer_cast<KeenSlider>(view))
+    return std::dynamic_pointer_cast<Slider>(bar->target.lock());
+  for (auto& sub : view->subviews())
+    if (auto slider = sliderInView(sub)) return slider;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> sliderControlName(const Slider& slider) {
+  if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) return describe(c->control);
+  if (dynamic_cast<const ResolutionSlider*>(&slider)) return "resolution";
+  for (auto& display : allDisplays()) {
+    if (display->fullScreenStreamUnderscanSlider.get() == &slider) return std::string(rawValue(PrefKey::fullScreenWindowUnderscan));
+    if (display->pipWindowAlphaSlider.get() == &slider) return std::string(rawValue(PrefKey::pipWindowAlpha));
+  }
+  return std::nullopt;
+}
+
+std::string sliderItemNote(const platform::MenuItem& item) {
+  auto slider = sliderInView(item.view());
+  auto name = slider ? sliderControlName(*slider) : std::nullopt;
+  return name ? " control=" + *name : std::string();
+}
+
+namespace {
+
+// Where the status menu has the slider's row: "menu=yes" (shown), "menu=hidden"
+// (there, hidden now: its entry collapsed, or among the more options) or
+// "menu=no", then " submenu="TITLE"" when a submenu of its entry holds it.
+std::string menuPlace(const Slider& slider) {
+  auto status = statusItemWithMenu();
+  if (!status) return "menu=no";
+  std::function<std::string(const platform::Menu&)> search = [&](const platform::Menu& menu) -> std::string {
+    for (auto& item : menu.items()) {
+      if (item->view() && sliderInView(item->view()).get() == &slider) {
+        std::string place = itemShows(item) ? "menu=yes" : "menu=hidden";
+        auto top = parentItem(*item);
+        while (top && parentItem(*top)) top = parentItem(*top);
+        if (top) place += " submenu=" + quotedText(top->displayedTitle());
+        return place;
+      }
+      if (item->submenu())
+        if (auto place = search(*item->submenu()); !place.empty()) return place;
+    }
+    return "";
+  };
+  auto place = search(*status->menu);
+  return place.empty() ? "menu=no" : place;
+}
+
+// " muted" for a slider whose companion control (a volume's mute) is on: its
+// knob stands at the minimum and its box shows 0 % whatever the value.
+std::string companionText(const Slider& slider) {
+  auto* c = dynamic_cast<const ControllerSlider*>(&slider);
+  if (!c || c->iconClickToggleControl != Control::mute) return "";
+  auto controller = c->controller.lock();
+  auto value = controller ? controller->getValue(Control::mute) : std::nullopt;
+  return value && std::holds_alternative<bool>(*value) && std::get<bool>(*value) ? " muted" : "";
+}
+
 std::shared_ptr<Display> appDisplay(Console& console, const std::string& text) {
   auto id = console.displayArgument(text);
   if (!id) return nullptr;
   auto display = displayWithID(*id);
-  if (!display) console.error("the app has no display " + text);
+  if (!display) console.noAppDisplay(text);
   return display;
 }
 
@@ -53,7 +121,7 @@ std::shared_ptr<Slider> findSlider(Console& console, const std::shared_ptr<Displ
   return nullptr;
 }
 
-// `slider CONTROL value=V left="TEXT" right="TEXT" enabled|disabled`.
+// `slider CONTROL value=V left="TEXT" right="TEXT" enabled|disabled [muted]`.
 std::string sliderLine(const std::string& control, const Slider& slider) {
   std::string value;
   if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) value = plainNumber(c->value);
@@ -62,15 +130,16 @@ std::string sliderLine(const std::string& control, const Slider& slider) {
   return "slider " + control + " value=" + value +
          " left=" + quotedText(slider.valueBoxLeft ? slider.valueBoxLeft->stringValue : "") +
          " right=" + quotedText(slider.valueBoxRight ? slider.valueBoxRight->stringValue : "") +
-         (enabled ? " enabled" : " disabled");
+         (enabled ? " enabled" : " disabled") + companionText(slider);
 }
 
+// Each slider's line, then where the menu has it: `menu=yes|hidden|no [submenu="TITLE"]`.
 bool sliders(Console& console, const Args& args) {
   auto display = appDisplay(console, args[0]);
   if (!display) return false;
   const auto all = displaySliders(display);
   if (all.empty()) console.print("no sliders");
-  for (const auto& [control, slider] : all) console.print(sliderLine(control, *slider));
+  for (const auto& [control, slider] : all) console.print(sliderLine(control, *slider) + " " + menuPlace(*slider));
   return true;
 }
 
@@ -153,8 +222,10 @@ bool scroll(Console& console, const Args& args) {
 
 const std::vector<Command>& sliderCommands() {
   static const std::vector<Command> part = {
-      {"sliders", "ID", "a display's sliders: control, value, value boxes, enabled", sliders, NeedsApp::yes,
-       WhileAlertOpen::refused, 1, 1},
+      {"sliders", "ID",
+       "a display's sliders: control, value, value boxes, enabled, muted, and whether the menu shows it (menu=yes), "
+       "holds it hidden now (menu=hidden) or has it not (menu=no), and the submenu that holds it (submenu=\"TITLE\")",
+       sliders, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"slide", "ID CONTROL VALUE [hold SECONDS] | ID VALUE",
        "drag a display's slider to VALUE (a resolution slider's: the entry index); hold keeps the mouse down that "
        "long; with two arguments, the key window's slider of that identifier",

@@ -39,6 +39,7 @@ bool devicesCommand(Console& console, const Args& args) {
     any = true;
   }
   if (!any) console.print("no devices");
+  if (!any && console.beforeFirstPass()) console.print(Console::firstPassHint());
   return true;
 }
 

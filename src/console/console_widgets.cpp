@@ -12,9 +12,9 @@
 #include "console/console.h"
 #include "console/console_key_window.h"
 #include "console/console_lines.h"
+#include "console/console_menu.h"
+#include "console/console_sliders.h"
 #include "console/console_text.h"
-#include "menu/menu_bottom_icons.h"
-#include "menu/menu_header.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/menu_item.h"
@@ -28,6 +28,12 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
   return out;
 }
 
+std::string listed(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const auto& t : texts) out += (out.empty() ? "" : ", ") + t;
+  return out;
+}
+
 // A path of titles as the person wrote it: a title written in quotes (the
 // only way a word holds a blank) is quoted again, as the path's messages echo it.
 std::string joinedPath(const std::vector<std::string>& words) {
@@ -37,13 +43,6 @@ std::string joinedPath(const std::vector<std::string>& words) {
     out += (i > 0 ? " " : "") + (quote ? "\"" + words[i] + "\"" : words[i]);
   }
   return out;
-}
-
-// The status item whose menu the person opens: the first visible one with a menu.
-std::shared_ptr<platform::StatusItem> statusItemWithMenu() {
-  for (auto& item : platform::sim::statusItems())
-    if (item->isVisible && item->menu) return item;
-  return nullptr;
 }
 
 // The control the person means: in the open status menu's item views first
@@ -83,11 +82,12 @@ bool windowsCommand(Console& console, const Args& args) {
   return true;
 }
 
+// `menu`: the whole menu; `menu HEADER`: the entry under that header only;
+// `menu close`. A slider row names its control.
 bool menuCommand(Console& console, const Args& args) {
-  if (args.size() > 1 || (args.size() == 1 && args[0] != "close")) return console.error("menu takes nothing or close");
   auto item = statusItemWithMenu();
   if (!item) return console.error("no status item with a menu is in the menu bar");
-  if (!args.empty()) {
+  if (args.size() == 1 && args[0] == "close") {
     if (!item->menu->isOpen()) return console.error("the menu is not open");
     platform::sim::closeMenu(item->menu);
     console.settle();
@@ -95,9 +95,26 @@ bool menuCommand(Console& console, const Args& args) {
   }
   if (!item->menu->isOpen()) item->popUpMenu();
   console.settle();
-  console.print("menu " + std::to_string(item->menu->numberOfItems()) + " items");
-  for (auto& line : platform::sim::menuDump(*item->menu)) console.print(line);
-  return true;
+  if (args.empty()) {
+    console.print("menu " + std::to_string(item->menu->numberOfItems()) + " items");
+    for (auto& line : platform::sim::menuDump(*item->menu, sliderItemNote)) console.print(line);
+    if (console.beforeFirstPass()) console.print(Console::firstPassHint());
+    return true;
+  }
+  const std::string header = joined(args, 0);
+  std::vector<std::string> headers;
+  for (auto& entry : menuEntries(*item->menu)) {
+    if (entry.title.empty()) continue;
+    headers.push_back(quotedText(entry.title));
+    if (entry.title != header) continue;
+    console.print("menu entry " + quotedText(entry.title) + " " + std::to_string(entry.items.size()) + " items");
+    for (auto& at : entry.items)
+      for (auto& line : platform::sim::menuItemDump(*at, sliderItemNote)) console.print(line);
+    return true;
+  }
+  if (headers.empty() && console.beforeFirstPass())
+    return console.error("the menu has no entry " + quotedText(header) + " yet: " + Console::firstPassHint());
+  return console.error("the menu has no entry " + quotedText(header) + " (its entries: " + listed(headers) + ")");
 }
 
 // A path as the person writes it: titles separated by " > ", each possibly in double quotes.
@@ -112,35 +129,6 @@ std::vector<std::string> pathSegments(const std::string& path) {
     if (at == std::string::npos) return segments;
     start = at + 3;
   }
-}
-
-// One entry of the status menu: its header's title (empty for the items
-// before the first header and for the bottom row) and its top-level items.
-struct MenuEntry {
-  std::string title;
-  std::vector<std::shared_ptr<platform::MenuItem>> items;
-};
-
-std::vector<MenuEntry> menuEntries(const platform::Menu& menu) {
-  std::vector<MenuEntry> entries(1);
-  for (auto& item : menu.items()) {
-    if (auto header = std::dynamic_pointer_cast<MenuViewHeader>(item->view())) {
-      entries.push_back({header->titleField ? header->titleField->stringValue : std::string(), {}});
-    } else if (std::dynamic_pointer_cast<MenuViewBottomIcons>(item->view())) {
-      entries.push_back({});
-    }
-    entries.back().items.push_back(item);
-  }
-  return entries;
-}
-
-// Whether the item shows (neither it nor an item on its way to the top is hidden).
-bool itemShows(const std::shared_ptr<platform::MenuItem>& item) {
-  if (item->isHidden) return false;
-  for (auto menu = item->menu(); menu && menu->supermenu(); menu = menu->supermenu())
-    for (auto& parent : menu->supermenu()->items())
-      if (parent->submenu() == menu && parent->isHidden) return false;
-  return true;
 }
 
 struct ItemMatch {
@@ -178,38 +166,6 @@ std::vector<ItemMatch> itemsAtPath(const platform::Menu& menu, const std::vector
   for (auto& m : matches)
     if (seen.insert(m.item.get()).second) unique.push_back(m);
   return unique;
-}
-
-std::string listed(const std::vector<std::string>& texts) {
-  std::string out;
-  for (const auto& t : texts) out += (out.empty() ? "" : ", ") + t;
-  return out;
-}
-
-bool click(Console& console, const Args& args) {
-  if (args.empty()) return console.error("click needs the titles of an item, submenus separated by \" > \"");
-  auto status = statusItemWithMenu();
-  if (!status) return console.error("no status item with a menu is in the menu bar");
-  const std::string path = joinedPath(args);
-  auto matches = itemsAtPath(*status->menu, pathSegments(path));
-  if (matches.empty()) return console.error("the menu has no item " + quotedText(path));
-  // Items the person cannot see do not make a path ambiguous.
-  std::vector<ItemMatch> shown;
-  for (auto& m : matches)
-    if (itemShows(m.item)) shown.push_back(m);
-  if (shown.size() > 1) {
-    std::vector<std::string> paths;
-    for (auto& m : shown) paths.push_back(m.path);
-    return console.error("the path " + quotedText(path) + " names " + std::to_string(shown.size()) +
-                         " items: " + listed(paths));
-  }
-  auto item = shown.empty() ? matches.front().item : shown.front().item;
-  if (!status->menu->isOpen()) status->popUpMenu();
-  std::string why;
-  const bool selected = platform::sim::selectItem(item, &why);
-  console.settle();
-  if (!selected) return console.error("cannot click " + quotedText(path) + ": " + why);
-  return true;
 }
 
 // How a button is named: by identifier, else by title, else by the selector it sends.
@@ -255,17 +211,83 @@ std::string describeButton(const ButtonMatch& m) {
   return text;
 }
 
+// Why a hidden item cannot be clicked, and what shows it: the hidden item on
+// its way (itself, or the item whose submenu holds it), and the button of its
+// entry that reveals it (its more options, or the header when the entry is
+// collapsed).
+std::string hiddenWay(const platform::Menu& menu, const std::shared_ptr<platform::MenuItem>& item) {
+  std::shared_ptr<platform::MenuItem> hidden, top = item;
+  for (auto at = item; at; at = parentItem(*at)) {
+    if (at->isHidden) hidden = at;
+    top = at;
+  }
+  std::string why = hidden == item ? "the item is hidden"
+                                   : "the item is inside the hidden item " + quotedText(hidden->displayedTitle());
+  for (auto& entry : menuEntries(menu)) {
+    if (std::find(entry.items.begin(), entry.items.end(), top) == entry.items.end()) continue;
+    std::vector<ButtonMatch> buttons;
+    collectButtons(entry.items, "", buttons);
+    const std::string scope = entry.title.empty() ? std::string() : quotedText(entry.title) + " > ";
+    const std::pair<const char*, const char*> reveals[] = {{"moreOptionsClicked:", "show the entry's more options"},
+                                                            {"collapsibleClicked:", "expand the entry"}};
+    for (auto& [action, what] : reveals)
+      for (auto& b : buttons)
+        if (b.button->action == action) return why + " (press " + scope + action + " to " + what + ")";
+  }
+  return why;
+}
+
+bool click(Console& console, const Args& args) {
+  if (args.empty()) return console.error("click needs the titles of an item, submenus separated by \" > \"");
+  auto status = statusItemWithMenu();
+  if (!status) return console.error("no status item with a menu is in the menu bar");
+  const std::string path = joinedPath(args);
+  auto matches = itemsAtPath(*status->menu, pathSegments(path));
+  if (matches.empty()) return console.error("the menu has no item " + quotedText(path));
+  // Items the person cannot see do not make a path ambiguous.
+  std::vector<ItemMatch> shown;
+  for (auto& m : matches)
+    if (itemShows(m.item)) shown.push_back(m);
+  if (shown.size() > 1) {
+    std::vector<std::string> paths;
+    for (auto& m : shown) paths.push_back(m.path);
+    return console.error("the path " + quotedText(path) + " names " + std::to_string(shown.size()) +
+                         " items: " + listed(paths));
+  }
+  const auto& match = shown.empty() ? matches.front() : shown.front();
+  if (!status->menu->isOpen()) status->popUpMenu();
+  if (!itemShows(match.item)) return console.error("cannot click " + quotedText(path) + ": " + hiddenWay(*status->menu, match.item));
+  const auto mark = console.openedMark();
+  std::string why;
+  const bool selected = platform::sim::selectItem(match.item, &why);
+  console.settle();
+  if (!selected) return console.error("cannot click " + quotedText(path) + ": " + why);
+  console.print("clicked " + match.path + console.openedSince(mark));
+  return true;
+}
+
+// Clicks the button the person named `name` and answers in one line: the
+// button (described before the click, which may rebuild what holds it), then
+// what opened.
+bool clickButton(Console& console, const ButtonMatch& match, const std::string& name) {
+  const auto& button = match.button;
+  if (!button->isEnabled || button->isHiddenOrHasHiddenAncestor())
+    return console.error("the button " + quotedText(name) + " is disabled or hidden");
+  const std::string pressed = "pressed " + describeButton(match);
+  const auto mark = console.openedMark();
+  button->performClick();
+  console.settle();
+  console.print(pressed + console.openedSince(mark));
+  return true;
+}
+
 // Presses the one button of the window that `name` names.
 bool pressInWindow(Console& console, const platform::Window& window, const std::string& name) {
   std::string why;
   auto button = std::dynamic_pointer_cast<platform::Button>(findInWindow(window, name, isKind<platform::Button>, why));
   if (!button)
     return console.error(why.empty() ? "no button " + quotedText(name) + " in the open menu or the key window" : why);
-  if (!button->isEnabled || button->isHiddenOrHasHiddenAncestor())
-    return console.error("the button " + quotedText(name) + " is disabled or hidden");
-  button->performClick();
-  console.settle();
-  return true;
+  return clickButton(console, {button, quotedText(window.title)}, name);
 }
 
 bool press(Console& console, const Args& args) {
@@ -309,12 +331,7 @@ bool press(Console& console, const Args& args) {
     for (auto& m : matches) found.push_back(describeButton(m));
     return console.error(quotedText(path) + " names " + std::to_string(matches.size()) + " buttons: " + listed(found));
   }
-  auto button = matches.front().button;
-  if (!button->isEnabled || button->isHiddenOrHasHiddenAncestor())
-    return console.error("the button " + quotedText(path) + " is disabled or hidden");
-  button->performClick();
-  console.settle();
-  return true;
+  return clickButton(console, matches.front(), path);
 }
 
 bool type(Console& console, const Args& args) {
@@ -324,9 +341,12 @@ bool type(Console& console, const Args& args) {
   if (!field)
     return console.error(why.empty() ? "no text field " + quotedText(args[0]) + " in the open menu or the key window"
                                      : why);
-  if (!platform::sim::typeInto(*field, joined(args, 1)))
+  const std::string text = joined(args, 1);
+  const auto mark = console.openedMark();
+  if (!platform::sim::typeInto(*field, text))
     return console.error("the text field " + quotedText(args[0]) + " cannot be edited");
   console.settle();
+  console.print("typed " + quotedText(text) + " into " + quotedText(args[0]) + console.openedSince(mark));
   return true;
 }
 
@@ -351,9 +371,11 @@ bool choose(Console& console, const Args& args) {
   if (!popUp)
     return console.error(why.empty() ? "no pop-up button " + quotedText(args[0]) + " in the open menu or the key window"
                                      : why);
+  const auto mark = console.openedMark();
   if (!platform::sim::choose(*popUp, title))
     return console.error("cannot choose " + quotedText(title) + " in " + quotedText(args[0]));
   console.settle();
+  console.print("chose " + quotedText(title) + " in " + quotedText(args[0]) + console.openedSince(mark));
   return true;
 }
 
@@ -389,16 +411,22 @@ bool action(Console& console, const Args& args) {
 
 const std::vector<Command>& widgetCommands() {
   static const std::vector<Command> part = {
-      {"windows", "", "the open windows (title, kind, level, frame, alpha, visible, hidden or miniaturized, key, collection behaviour, "
-       "shadow, title bar)", windowsCommand, NeedsApp::yes,
+      {"windows", "",
+       "the open windows (title, kind, level, frame: top-left corner and size, alpha, visible, hidden or "
+       "miniaturized, key, collection behaviour, shadow, title bar)",
+       windowsCommand, NeedsApp::yes,
        WhileAlertOpen::allowed, 0, 0},
-      {"menu", "[close]", "open the status item's menu and show it, or close it", menuCommand, NeedsApp::yes,
-       WhileAlertOpen::refused, 0, 1},
+      {"menu", "[HEADER | close]",
+       "open the status item's menu and show it (with HEADER, the entry under that header only; a slider row names "
+       "its control), or close it",
+       menuCommand, NeedsApp::yes, WhileAlertOpen::refused, 0, kManyArguments},
       {"click", "PATH",
-       "select a menu item by its titles, submenus separated by \" > \"; the first may be an entry's header title",
+       "select a menu item by its titles, submenus separated by \" > \"; the first may be an entry's header title; "
+       "answers what was clicked and what opened",
        click, NeedsApp::yes, WhileAlertOpen::refused, 1, kManyArguments},
       {"press", "[HEADER >] ID",
-       "click a button (identifier, title or action) in the open menu (in one entry with HEADER) or the key window",
+       "click a button (identifier, title or action) in the open menu (in one entry with HEADER) or the key window; "
+       "answers what was pressed and what opened",
        press, NeedsApp::yes, WhileAlertOpen::refused, 1, kManyArguments},
       {"type", "ID TEXT", "type TEXT into a text field and commit it", type, NeedsApp::yes, WhileAlertOpen::refused, 2,
        kManyArguments},

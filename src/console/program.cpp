@@ -144,7 +144,7 @@ class SignalWatcher {
     // The end is under way: a later ending signal must not cut it short (a
     // thread the runtime starts at exit may not block it), so it is ignored,
     // and one already pending is dropped.
-    for (int s : {SIGTERM, SIGINT})
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
       if (sigismember(&signals_, s) == 1) std::signal(s, SIG_IGN);
   }
 
@@ -168,6 +168,59 @@ class SignalWatcher {
   std::thread thread_;  // last: started once everything above is set
 };
 
+// On the virtual clock the main thread runs the app and carries out the lines;
+// a thread of its own reads them, one at a time as the main thread asks, so a
+// prompt never comes before what the line before printed and an ending signal
+// can close the input while the reading thread still waits for it.
+class LineHandoff {
+ public:
+  // The main thread's source of lines: the next one, or nothing once the
+  // input has ended or a signal closed it.
+  std::optional<std::string> next() {
+    std::unique_lock lock(mutex_);
+    wanted_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return line_.has_value() || closed_; });
+    if (closed_) return std::nullopt;
+    auto line = std::move(*line_);
+    line_.reset();
+    wanted_ = false;
+    return line;
+  }
+  // The reading thread waits until a line is asked for, then reads it and
+  // hands it over; false once closed.
+  bool waitUntilWanted() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return (wanted_ && !line_) || closed_; });
+    reading_ = !closed_;
+    return reading_;
+  }
+  void hand(std::string line) {
+    std::lock_guard lock(mutex_);
+    line_ = std::move(line);
+    reading_ = false;
+    changed_.notify_all();
+  }
+  // Whether the reading thread is reading now (it may wait for input forever).
+  bool reading() {
+    std::lock_guard lock(mutex_);
+    return reading_;
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<std::string> line_;
+  bool wanted_ = false;
+  bool reading_ = false;
+  bool closed_ = false;
+};
+
 ProgramPlaces programPlaces(char** argv, const char* sourceDir) {
   ProgramPlaces places;
   std::error_code ec;
@@ -185,12 +238,39 @@ void reportFailure(const Console& console, const ConsoleOptions& options, int li
             << ": " << console.lastError() << "\n";
 }
 
-int runVirtual(Console& console, const ConsoleOptions& options, std::istream& in, bool interactive) {
-  LineReader reader(in, interactive ? &std::cout : nullptr);
+int runVirtual(Console& console, const ConsoleOptions& options, std::istream& in, bool interactive,
+               const sigset_t& signals) {
+  LineHandoff handoff;
+  std::atomic<bool> readerFinished{false};
+  std::atomic<int> lineNumber{0};
+  std::thread reader([&] {
+    LineReader lines(in, interactive ? &std::cout : nullptr);
+    while (handoff.waitUntilWanted()) {
+      auto line = lines.next();
+      if (!line) break;
+      lineNumber = lines.number();
+      handoff.hand(std::move(*line));
+    }
+    handoff.close();
+    readerFinished = true;
+  });
+  // An ending signal closes the input: the run ends through the app's
+  // termination pass once the line being carried out is done.
+  SignalWatcher watcher(signals, [&handoff] { handoff.close(); });
   if (interactive) console.launch();
-  const int status = console.runVirtual([&] { return reader.next(); });
-  reportFailure(console, options, reader.number());
-  return status;
+  const int status = console.runVirtual([&] { return handoff.next(); });
+  reportFailure(console, options, lineNumber);
+  watcher.stop();
+  handoff.close();
+  std::cout.flush();
+  if (readerFinished || !handoff.reading()) {
+    reader.join();
+    return status;
+  }
+  // Ended by a signal while the reader waits for input it will never get:
+  // leave without waiting for it.
+  std::cerr.flush();
+  std::_Exit(status);
 }
 
 // Real time: the main thread runs the app's run loop; this thread reads the
@@ -250,7 +330,7 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
     platform::mainQueue().async([&console] { console.terminate(); });
   });
 
-  // SIGINT and SIGTERM end the app through its termination pass. The watcher
+  // The ending signals end the app through its termination pass. The watcher
   // is stopped before the inbox goes, so no signal reaches a finished run.
   SignalWatcher watcher(signals, [&inbox, &console] {
     inbox.close();
@@ -300,14 +380,15 @@ int run(int argc, char** argv, const char* sourceDir) {
   std::istream& in = options->script ? static_cast<std::istream&>(script) : std::cin;
   const bool interactive = !options->script && ::isatty(STDIN_FILENO);
 
-  // Block the ending signals in every thread before any is started; a thread of
-  // our own waits for them (real time only: on the virtual clock they end the
-  // process as usual).
+  // Block the ending signals (an interrupt, a termination, the terminal
+  // closing) in every thread before any is started; a thread of our own waits
+  // for them and ends the run through the app's termination pass.
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
-  if (!options->virtualClock) pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   Console console(std::cout);
   console.setStopOnError(options->script.has_value());
@@ -315,7 +396,7 @@ int run(int argc, char** argv, const char* sourceDir) {
     std::cerr << "orvane: " << error << "\n";
     return 1;
   }
-  if (options->virtualClock) return runVirtual(console, *options, in, interactive);
+  if (options->virtualClock) return runVirtual(console, *options, in, interactive, signals);
   return runReal(console, *options, in, interactive, signals);
 }
 

@@ -333,6 +333,15 @@ void finishDueEvents() {
   mainQueue().sync([] {});
 }
 
+std::vector<EventDelivery> takeEventDeliveries() {
+  std::lock_guard lock(stream().mutex);
+  std::vector<EventDelivery> out;
+  out.reserve(stream().deliveries.size());
+  for (auto& d : stream().deliveries) out.push_back(*d);
+  stream().deliveries.clear();
+  return out;
+}
+
 void clearEventDeliveries() {
   std::lock_guard lock(stream().mutex);
   stream().deliveries.clear();

@@ -80,6 +80,17 @@ std::optional<std::uint16_t> keyCodeForName(const std::string& name) {
   return std::nullopt;
 }
 
+std::string keyNameForCode(std::uint16_t keyCode) {
+  for (auto& [name, code] : keyCodes()) {
+    if (code != keyCode) continue;
+    // Letters and digits as they are; function keys and named keys capitalised.
+    std::string shown = name;
+    if (shown.size() > 1) shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+    return shown;
+  }
+  return "code" + std::to_string(keyCode);
+}
+
 std::optional<int> mediaKeyTypeForName(const std::string& name) {
   auto it = mediaKeys().find(name);
   if (it == mediaKeys().end()) return std::nullopt;

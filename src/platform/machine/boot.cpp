@@ -5,6 +5,7 @@
 // fails to boot.
 #include "platform/sim/machine.h"
 
+#include "platform/graphics/screens.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/sim/system.h"
 
@@ -20,6 +21,14 @@ MachineDescription& booted() {
   return d;
 }
 
+// A Mac's pointer is always on a screen: it starts at the centre of the main one.
+void centrePointerOnMainScreen() {
+  auto main = mainScreen();
+  if (!main) return;
+  const Rect& f = main->frame;
+  setMouseLocation({f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2});
+}
+
 }  // namespace
 
 const MachineDescription& bootedMachine() { return booted(); }
@@ -29,8 +38,9 @@ bool bootMachine(const MachineDescription& description, std::string& error) {
   setMachineModel(description.model);
   setOperatingSystemVersion(description.osMajor, description.osMinor, description.osPatch);
   setCSRConfig(description.csrConfig);
-  return bootGraphics(description, error) && bootRegistry(description, error) &&
-         bootSystemServices(description, error);
+  if (!bootGraphics(description, error)) return false;
+  centrePointerOnMainScreen();
+  return bootRegistry(description, error) && bootSystemServices(description, error);
 }
 
 bool plugDisplay(const std::string& spareName, std::string& error) {

@@ -22,6 +22,9 @@ namespace platform::sim {
 // Names the console and tests use: F1...F20, a...z, 0...9, Up, Down, Left,
 // Right, Space, Return, Escape, Tab, Delete; the ANSI virtual key codes.
 std::optional<std::uint16_t> keyCodeForName(const std::string& name);
+// The name keyCodeForName reads for the code ("F2", "b", "Return", "Up"), or
+// "code144" for a key without one.
+std::string keyNameForCode(std::uint16_t keyCode);
 // brightnessUp, brightnessDown, volumeUp, volumeDown, mute, play, next,
 // previous, fast, rewind, eject, ... (the system-defined key types).
 std::optional<int> mediaKeyTypeForName(const std::string& name);
@@ -67,6 +70,9 @@ std::vector<EventDelivery> eventDeliveries();
 // queue and then the main queue (call it from a thread other than the main one).
 void finishDueEvents();
 void clearEventDeliveries();
+// The deliveries recorded so far, leaving the record empty (a reader that
+// wants only what happened since its last look keeps nothing behind).
+std::vector<EventDelivery> takeEventDeliveries();
 
 // Event taps, in creation order.
 struct EventTapRecord {

@@ -44,6 +44,7 @@ struct OSDShow {
 };
 void setOSDAvailable(bool available);
 std::vector<OSDShow> osdShows();
+std::size_t osdShowCount();  // how many osdShows() holds, without copying them
 
 // Launch at login.
 void setLoginItemStatus(LoginItemStatus status);

@@ -205,9 +205,12 @@ void scroll(View& view, double deltaX, double deltaY, bool inverted = false);
 // --- Canonical dumps, one line per item or view ---
 
 // Each item: indentation by depth, state mark, quoted title, then tag, id,
-// action, key, image, and flags; a separator is "---"; an item's submenu and
-// view tree follow it, indented.
-std::vector<std::string> menuDump(const Menu& menu);
+// action, key, image, flags, and what `note` adds for it; a separator is
+// "---"; an item's submenu and view tree follow it, indented.
+using MenuItemNote = std::function<std::string(const MenuItem&)>;
+std::vector<std::string> menuDump(const Menu& menu, const MenuItemNote& note = {});
+// One item (with its submenu and view) as menuDump shows it.
+std::vector<std::string> menuItemDump(const MenuItem& item, const MenuItemNote& note = {});
 // Each view: kind, frame, then identifier, tag, title or text, state, value and flags.
 std::vector<std::string> viewTreeDump(const View& view);
 // A settings grid, one line per row: "row N", the row's own label in quotes,

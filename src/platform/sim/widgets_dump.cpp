@@ -82,30 +82,35 @@ void dumpView(const View& v, int depth, std::vector<std::string>& out) {
   for (auto& sub : v.subviews()) dumpView(*sub, depth + 1, out);
 }
 
-void dumpMenu(const Menu& menu, int depth, std::vector<std::string>& out) {
+void dumpMenu(const Menu& menu, int depth, std::vector<std::string>& out, const MenuItemNote& note);
+
+void dumpItem(const MenuItem& item, int depth, std::vector<std::string>& out, const MenuItemNote& note) {
   const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-  for (auto& item : menu.items()) {
-    if (item->isSeparatorItem()) {
-      out.push_back(indent + "---" + (item->isHidden ? " hidden" : ""));
-      continue;
-    }
-    std::string line = indent;
-    if (item->state == ControlState::on) line += "[on] ";
-    if (item->state == ControlState::mixed) line += "[mixed] ";
-    line += quoted(item->displayedTitle());
-    if (item->tag != 0) line += " tag=" + std::to_string(item->tag);
-    if (item->identifier) line += " id=" + *item->identifier;
-    if (item->action) line += " action=" + actionText(item->action);
-    if (!item->keyEquivalent.empty()) line += " key=" + item->keyEquivalent;
-    if (item->image) line += " image=" + item->image->name;
-    if (item->hasSubmenu()) line += " submenu";
-    if (item->view()) line += " view";
-    if (!item->effectiveEnabled() && !item->hasSubmenu()) line += " disabled";
-    if (item->isHidden) line += " hidden";
-    out.push_back(line);
-    if (item->submenu()) dumpMenu(*item->submenu(), depth + 1, out);
-    if (item->view()) dumpView(*item->view(), depth + 1, out);
+  if (item.isSeparatorItem()) {
+    out.push_back(indent + "---" + (item.isHidden ? " hidden" : ""));
+    return;
   }
+  std::string line = indent;
+  if (item.state == ControlState::on) line += "[on] ";
+  if (item.state == ControlState::mixed) line += "[mixed] ";
+  line += quoted(item.displayedTitle());
+  if (item.tag != 0) line += " tag=" + std::to_string(item.tag);
+  if (item.identifier) line += " id=" + *item.identifier;
+  if (item.action) line += " action=" + actionText(item.action);
+  if (!item.keyEquivalent.empty()) line += " key=" + item.keyEquivalent;
+  if (item.image) line += " image=" + item.image->name;
+  if (item.hasSubmenu()) line += " submenu";
+  if (item.view()) line += " view";
+  if (!item.effectiveEnabled() && !item.hasSubmenu()) line += " disabled";
+  if (item.isHidden) line += " hidden";
+  if (note) line += note(item);
+  out.push_back(line);
+  if (item.submenu()) dumpMenu(*item.submenu(), depth + 1, out, note);
+  if (item.view()) dumpView(*item.view(), depth + 1, out);
+}
+
+void dumpMenu(const Menu& menu, int depth, std::vector<std::string>& out, const MenuItemNote& note) {
+  for (auto& item : menu.items()) dumpItem(*item, depth, out, note);
 }
 
 // The flags every item of a grid row shows.
@@ -329,9 +334,15 @@ std::vector<std::string> paneDump(const View& paneView) {
   return out;
 }
 
-std::vector<std::string> menuDump(const Menu& menu) {
+std::vector<std::string> menuDump(const Menu& menu, const MenuItemNote& note) {
   std::vector<std::string> out;
-  dumpMenu(menu, 0, out);
+  dumpMenu(menu, 0, out, note);
+  return out;
+}
+
+std::vector<std::string> menuItemDump(const MenuItem& item, const MenuItemNote& note) {
+  std::vector<std::string> out;
+  dumpItem(item, 0, out, note);
   return out;
 }
 

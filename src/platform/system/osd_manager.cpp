@@ -62,5 +62,10 @@ std::vector<OSDShow> osdShows() {
   return osd().shows;
 }
 
+std::size_t osdShowCount() {
+  std::lock_guard lock(osd().mutex);
+  return osd().shows.size();
+}
+
 }  // namespace sim
 }  // namespace platform
