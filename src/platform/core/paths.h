@@ -37,8 +37,7 @@ std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath,
                                                       FinalLink last = FinalLink::follow);
 
-// Why a resolved path gave none, in the words a refusal is logged with.
-inline constexpr char kLeadsOutsideTheRoot[] = "a symbolic link on the way leads outside the file system";
+// Why a resolved home path gave none, in the words a refusal is logged with.
 inline constexpr char kLeadsOutsideTheHome[] = "a symbolic link on the way leads outside the home folder";
 
 }  // namespace platform

@@ -299,10 +299,9 @@ bool UserDefaults::save() {
     const std::string bytes = plistio::toBinary(newest);
     const plistio::Bound bound = plistio::boundPassed(bytes, settingsFileLimits(), error);
     if (bound != plistio::Bound::none) {
-      logInfo("Settings of " + domain_ + " were not saved: the file would be " + std::to_string(bytes.size()) +
-              " bytes and " + error + ", beyond what the store reads back; the largest keys are " +
-              heaviestKeys(newest, bound) + ". " + filePath() +
-              " keeps what it held and the values stay in memory until the app quits");
+      logInfo("Settings of " + domain_ + " were not saved: the file of " + std::to_string(bytes.size()) +
+              " bytes would not read back (" + error + "); the largest keys are " + heaviestKeys(newest, bound) +
+              ". " + filePath() + " keeps what it held and the values stay in memory until the app quits");
       std::lock_guard lock(mutex_);
       unsavable_ = true;
       return false;
