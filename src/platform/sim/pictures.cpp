@@ -219,7 +219,9 @@ void drawLayerContents(const View& v, GraphicsContext& cx) {
 // that width, else each paragraph stays one line; lines are aligned by the
 // widths of the face they are drawn in, and one wider than the room starts at
 // the leading edge, cut at the frame's side. The lines run down from the top
-// of the frame; lines higher than the frame stand on its bottom edge.
+// of the frame; lines higher than the frame (a row the layout made lower than
+// its text) stick out of it evenly above and below, so that every line can
+// still be read.
 void drawFieldText(GraphicsContext& cx, const TextField& field, Rect b, Color color) {
   const Font& font = field.font;
   const double room = b.size.width - 4;
@@ -230,9 +232,9 @@ void drawFieldText(GraphicsContext& cx, const TextField& field, Rect b, Color co
   std::vector<Size> sizes;
   double height = 0;
   for (auto& line : lines) height += sizes.emplace_back(cx.textSize(line, font)).height;
-  double top = std::max(b.size.height, height);
+  double top = b.size.height + std::max(0.0, height - b.size.height) / 2;
   cx.saveState();
-  cx.clipToRect(makeRect(0, 0, b.size.width, top));
+  cx.clipToRect(makeRect(0, top - height, b.size.width, height));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     double x = 2;
     if (sizes[i].width <= room && field.alignment == TextAlignment::right) x = b.size.width - 2 - sizes[i].width;
