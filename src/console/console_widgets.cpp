@@ -206,6 +206,7 @@ std::string describeButton(const ButtonMatch& m) {
   text += m.button->kind();
   if (m.button->identifier) text += " id=" + *m.button->identifier;
   if (!m.button->title.empty()) text += " title=" + quotedText(m.button->title);
+  if (m.button->image) text += " image=" + m.button->image->name;
   if (m.button->tag != 0) text += " tag=" + std::to_string(m.button->tag);
   if (m.button->action) text += " action=" + *m.button->action;
   return text;

@@ -235,7 +235,7 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"shift maybe", "shift needs on or off"},
       {"quit now", "quit takes no arguments"},
   };
-  for (auto& [command, why] : cases) EXPECT_EQ(step(command), std::vector<std::string>{"error: " + why}) << command;
+  for (auto& [command, why] : cases) EXPECT_EQ(step(command), refusal(command, why)) << command;
   EXPECT_EQ(step("displays"), displaysBefore);
   EXPECT_EQ(step("monitor 2"), monitorBefore);
   EXPECT_EQ(step("defaults"), defaultsBefore);
@@ -251,21 +251,26 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
   int ran = 0;
   platform::GlobalShortcuts::onKeyDown("brightnessUp", [&] { ++ran; });
   // The app's keyboard holds a key-down and (the name repeats) a key-up handler too.
-  EXPECT_EQ(step("key F2 control"), (std::vector<std::string>{"1.100 key down 120 control: hot key (2 handlers)",
-                                                             "1.100 key up 120 control: hot key (1 handlers)"}));
+  EXPECT_EQ(step("key F2 control"), (std::vector<std::string>{"1.100 key down F2 control: hot key (2 handlers)",
+                                                             "1.100 key up F2 control: hot key (1 handlers)"}));
   EXPECT_EQ(ran, 1);
-  EXPECT_EQ(step("key escape"), (std::vector<std::string>{"1.100 key down 53: reached the app",
-                                                         "1.100 key up 53: reached the app"}));
+  EXPECT_EQ(step("key escape"), (std::vector<std::string>{"1.100 key down Escape: reached the app",
+                                                         "1.100 key up Escape: reached the app"}));
   // The default machine repeats after 25 and then every 6 units of 15 ms.
-  EXPECT_EQ(step("hold a 0.5 shift"), (std::vector<std::string>{"1.100 key down 0 shift: reached the app",
-                                                                "1.475 key repeat 0 shift: reached the app",
-                                                                "1.565 key repeat 0 shift: reached the app",
-                                                                "1.600 key up 0 shift: reached the app"}));
+  EXPECT_EQ(step("hold a 0.5 shift"), (std::vector<std::string>{"1.100 key down a shift: reached the app",
+                                                                "1.475 key repeat a shift: reached the app",
+                                                                "1.565 key repeat a shift: reached the app",
+                                                                "1.600 key up a shift: reached the app"}));
   EXPECT_EQ(platform::currentModifierFlags() & platform::ModifierFlag::shift, 0u);
-  EXPECT_EQ(step("media mute"), (std::vector<std::string>{"1.600 media down mute: handled by the system",
-                                                         "1.600 media up mute: handled by the system"}));
+  // No display's volume is the system's output: the system keeps the mute key.
+  EXPECT_EQ(step("media mute"),
+            (std::vector<std::string>{"1.600 media down mute: handled by the system",
+                                      "1.600 media up mute: handled by the system",
+                                      "no display takes mute: the system keeps the key (the app's media-key tap let it "
+                                      "pass)"}));
+  // The console's point (y down from the main display's top) is AppKit's 950 up from its bottom.
   EXPECT_EQ(step("mouse 10 10"), std::vector<std::string>{"mouse 10 10 on display 1"});
-  EXPECT_EQ(platform::mouseLocation(), (platform::Point{10, 10}));
+  EXPECT_EQ(platform::mouseLocation(), (platform::Point{10, 950}));
   EXPECT_EQ(step("mouse -9000 5"), std::vector<std::string>{"mouse -9000 5 outside the screens"});
   std::vector<std::string> apps;
   platform::NotificationCenter::workspaceCenter().addObserver("", [&](const platform::Notification& n) {
@@ -295,18 +300,21 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
       {"app open x", "usage: app launch|activate|quit BUNDLEID"},
       {"app quit org.videolan.vlc", "org.videolan.vlc is not running"},
   };
-  for (auto& [command, why] : bad) EXPECT_EQ(step(command), std::vector<std::string>{"error: " + why}) << command;
+  for (auto& [command, why] : bad) EXPECT_EQ(step(command), refusal(command, why)) << command;
   auto media = step("media louder");
-  ASSERT_EQ(media.size(), 1u);
+  ASSERT_EQ(media.size(), 2u);
   EXPECT_TRUE(media[0].starts_with("error: no media key named \"louder\" (volumeUp, volumeDown, brightnessUp"));
 }
 
 // Held media keys go through the app's tap; osd shows the bezels and the app's own windows.
 TEST_F(Commands, HeldMediaKeysAndTheOnScreenDisplay) {
+  EXPECT_EQ(step("osd"), std::vector<std::string>{"no bezels"});
+  // The pointer starts on the laptop's display: the key steps it twice, a bezel each.
   EXPECT_EQ(step("hold brightnessUp 0.4"), (std::vector<std::string>{"1.100 media down brightnessUp: swallowed by tap 1",
                                                                      "1.475 media repeat brightnessUp: swallowed by tap 1",
                                                                      "1.500 media up brightnessUp: swallowed by tap 1"}));
-  EXPECT_EQ(step("osd"), std::vector<std::string>{"no bezels"});
+  EXPECT_EQ(step("osd"), (std::vector<std::string>{"bezel display 1 brightness 5600/6400",
+                                                   "bezel display 1 brightness 6000/6400"}));
   orvane::NativeOSD::show(2, orvane::Control::contrast, std::nullopt, 32, 64, orvane::NativeOSD::iconSize,
                           orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, "1920x1080", 1000, std::nullopt);
   auto lines = step("osd 1");
@@ -315,8 +323,8 @@ TEST_F(Commands, HeldMediaKeysAndTheOnScreenDisplay) {
   EXPECT_TRUE(lines[1].starts_with("icon window display 2 circle.righthalf.fill at ")) << lines[1];
   EXPECT_TRUE(lines[1].ends_with(" size 121x121")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with("text window display 2 \"1920x1080\" at ")) << lines[2];
-  EXPECT_EQ(step("osd 0"), std::vector<std::string>{"error: \"0\" is not a number of bezels"});
-  EXPECT_EQ(step("hold louder 1"), std::vector<std::string>{"error: no key or media key named \"louder\""});
+  EXPECT_EQ(step("osd 0"), refusal("osd 0", "\"0\" is not a number of bezels"));
+  EXPECT_EQ(step("hold louder 1"), refusal("hold louder 1", "no key or media key named \"louder\""));
 }
 
 TEST_F(Commands, HelpGroupsEveryCommandOfTheTableByArea) {
@@ -406,7 +414,7 @@ TEST_F(DeviceCommands, GammaWindowsAndTheOverlayAlphaShowWhatTheColourController
             (std::vector<std::string>{"red peak=1.000 " + ramp, "green peak=1.000 " + ramp, "blue peak=1.000 " + ramp}));
   auto windows = step("windows");
   ASSERT_EQ(windows.size(), 1u);
-  EXPECT_NE(windows[0].find(" \"Color Enforcer Window\" kind=window level=1000 frame=0,0,1,1 alpha=0.003 visible"),
+  EXPECT_NE(windows[0].find(" \"Color Enforcer Window\" kind=window level=1000 frame=0,959,1,1 alpha=0.003 visible"),
             std::string::npos)
       << windows[0];
 

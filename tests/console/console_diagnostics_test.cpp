@@ -36,7 +36,7 @@ TEST_F(Diagnostics, AReadWithNothingToShowSaysSo) {
 
   // An unplugged display's bus keeps what it carried; a display the machine
   // never had is still an error.
-  EXPECT_EQ(step("bus 9"), std::vector<std::string>{"error: no display 9"});
+  EXPECT_EQ(step("bus 9"), refusal("bus 9", "no display 9"));
 }
 
 TEST_F(Diagnostics, InfoSaysWhatTheRunIsOn) {

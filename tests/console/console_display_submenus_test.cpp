@@ -12,7 +12,7 @@ class DisplaySubmenuCommands : public ConsoleTest {
   void SetUp() override {
     boot(defaultMachine(), /*echoLog=*/false);
     ASSERT_TRUE(step("wait 1.1").empty());
-    ASSERT_TRUE(step("press \"Norvik 27Q\" > moreOptionsClicked:").empty());
+    ASSERT_TRUE(carriedOut(step("press \"Norvik 27Q\" > moreOptionsClicked:")));
   }
   std::string displayLine(const std::string& id) {
     const auto lines = startingWith(step("displays"), "display " + id + " ");
@@ -55,15 +55,15 @@ class DisplaySubmenuCommands : public ConsoleTest {
 };
 
 TEST_F(DisplaySubmenuCommands, NativeResolutionAndItsUndo) {
-  EXPECT_TRUE(step("click \"Norvik 27Q\" > Set Resolution > Native Resolution LoDPI").empty());
+  EXPECT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Set Resolution > Native Resolution LoDPI")));
   EXPECT_NE(displayLine("2").find(" mode=3840x2160@60 rotation=0 "), std::string::npos) << displayLine("2");
   step("wait 1.1");
-  EXPECT_TRUE(step("click \"Norvik 27Q\" > Set Resolution > Undo Last Mode Change").empty());
+  EXPECT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Set Resolution > Undo Last Mode Change")));
   EXPECT_NE(displayLine("2").find(" mode=1920x1080@60 hidpi "), std::string::npos) << displayLine("2");
 }
 
 TEST_F(DisplaySubmenuCommands, MoveNextToPlacesTheMonitorBesideTheOther) {
-  EXPECT_TRUE(step("click \"Norvik 27Q\" > Move Next to > Helmar S24 > Left - Align Top").empty());
+  EXPECT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Move Next to > Helmar S24 > Left - Align Top")));
   step("wait 1.1");
   // The 24-inch monitor is at (-1920, 0): the 27-inch one ends where it begins, top edges level.
   EXPECT_NE(displayLine("2").find(" bounds=-3840,0,1920,1080 "), std::string::npos) << displayLine("2");
@@ -95,20 +95,19 @@ TEST_F(DisplaySubmenuCommands, ADisplayReportedAt45DegreesChecksNoRotation) {
 }
 
 TEST_F(DisplaySubmenuCommands, MirrorDisplayAndStopMirroring) {
-  EXPECT_TRUE(step("click \"Norvik 27Q\" > Mirror Display > Helmar S24 (Extended)").empty());
+  EXPECT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Mirror Display > Helmar S24 (Extended)")));
   EXPECT_NE(displayLine("3").find(" mirrors=2 "), std::string::npos) << displayLine("3");
   step("wait 1.1");
   EXPECT_EQ(statusLines("Norvik 27Q"), std::vector<std::string>{"Mirrored to Helmar S24"});
   EXPECT_EQ(statusLines("Helmar S24"), std::vector<std::string>{"Mirror of Norvik 27Q"});
   // The 24-inch monitor shows another's picture: it has none to give.
-  ASSERT_TRUE(step("press \"Helmar S24\" > moreOptionsClicked:").empty());
-  EXPECT_EQ(step("click \"Helmar S24\" > Mirror Display"),
-            std::vector<std::string>{"error: the menu has no item \"\\\"Helmar S24\\\" > Mirror Display\""});
+  ASSERT_TRUE(carriedOut(step("press \"Helmar S24\" > moreOptionsClicked:")));
+  EXPECT_EQ(step("click \"Helmar S24\" > Mirror Display"), refusal("click \"Helmar S24\" > Mirror Display", "the menu has no item \"\\\"Helmar S24\\\" > Mirror Display\""));
   // Its item in the 27-inch monitor's submenu is checked.
   EXPECT_EQ(dumpSection("\"Mirror Display\" id=m,2")[2],
             "  [on] \"Helmar S24 (Extended, Mirror Target)\" tag=3 action=mirrorDisplay: image=checkmark.circle");
 
-  EXPECT_TRUE(step("click \"Norvik 27Q\" > Mirror Display > Stop Mirroring").empty());
+  EXPECT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Mirror Display > Stop Mirroring")));
   EXPECT_NE(displayLine("3").find(" mirrors=- "), std::string::npos) << displayLine("3");
   step("wait 1.1");
   EXPECT_TRUE(statusLines("Norvik 27Q").empty());
@@ -117,7 +116,7 @@ TEST_F(DisplaySubmenuCommands, MirrorDisplayAndStopMirroring) {
 
 TEST_F(DisplaySubmenuCommands, SetAsMainDisplayMovesItToTheOrigin) {
   EXPECT_NE(displayLine("2").find(" bounds=1536,0,1920,1080 "), std::string::npos) << displayLine("2");
-  EXPECT_TRUE(step("click \"Norvik 27Q\" > Set as Main Display").empty());
+  EXPECT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Set as Main Display")));
   EXPECT_NE(displayLine("2").find(" bounds=0,0,1920,1080 "), std::string::npos) << displayLine("2");
   EXPECT_NE(displayLine("2").find(" main=yes "), std::string::npos) << displayLine("2");
   EXPECT_NE(displayLine("1").find(" bounds=-1536,0,1536,960 "), std::string::npos) << displayLine("1");

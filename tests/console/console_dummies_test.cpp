@@ -126,15 +126,15 @@ TEST_F(Dummies, ADummyForTheTelevisionIsStreamedOntoItAndFollowsItsPlug) {
                                                dummies[0].find(" display=") - 9);
 
   // The stream window at the shielding level over the television's screen
-  // (below the panel in the menu bar's coordinates), one running capture of
-  // the dummy's display, the cursor on it, the television in its default mode.
+  // (its bounds, above the panel), one running capture of the dummy's
+  // display, the cursor on it, the television in its default mode.
   const auto windows = startingWith(lines, "window ");
   const auto stream = std::find_if(windows.begin(), windows.end(), [](const std::string& w) {
-    return w.find(" \"Dummy for Tevra TV\" kind=window level=2147483630 frame=0,960,1920,1080 ") != std::string::npos;
+    return w.find(" \"Dummy for Tevra TV\" kind=window level=2147483630 frame=0,-1080,1920,1080 ") != std::string::npos;
   });
   EXPECT_NE(stream, windows.end());
   EXPECT_TRUE(contains(lines, "running on display " + id + ": 1"));
-  EXPECT_TRUE(contains(lines, "cursor moved to (20, 20) of display " + id + ": mouse 3476 940"));
+  EXPECT_TRUE(contains(lines, "cursor moved to (20, 20) of display " + id + ": mouse 3476 20"));
   EXPECT_FALSE(startingWith(lines, "display 4 \"tevra\" television online bounds=0,-1080,1920,1080 mode=1920x1080@60 ")
                    .empty());
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/command_table.h"
 #include "console/console.h"
 #include "platform/sim/executor.h"
 #include "support/fresh_machine.h"
@@ -34,6 +35,23 @@ inline std::vector<std::string> startingWith(const std::vector<std::string>& lin
 
 inline bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// What a refused command prints: its error, then its usage line (unless the
+// error already is that line: the wrong number of words).
+inline std::vector<std::string> refusal(const std::string& command, const std::string& why) {
+  const std::string name = command.substr(0, command.find(' '));
+  const auto* entry = orvane::console::findCommand(name);
+  if (!entry || why.starts_with("usage: ") || why.ends_with(" takes no arguments")) return {"error: " + why};
+  return {"error: " + why, entry->usageLine()};
+}
+
+// Whether a press, click, choose or type was carried out: its one line of answer.
+inline ::testing::AssertionResult carriedOut(const std::vector<std::string>& lines) {
+  if (lines.size() == 1)
+    for (const char* verb : {"pressed ", "clicked ", "chose ", "typed "})
+      if (lines[0].starts_with(verb)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "printed " << ::testing::PrintToString(lines);
 }
 
 class ConsoleTest : public ::testing::Test {

@@ -26,7 +26,7 @@ TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
   EXPECT_TRUE(step("action showDisplayPipWindow: 2").empty());
   // Content 720 x 405 under a 28-point title bar, centred on the built-in display.
   EXPECT_EQ(windowsTitled("Norvik 27Q"),
-            std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 frame=408,335.333,720,433 alpha=1 "
+            std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 frame=408,191.667,720,433 alpha=1 "
                                      "visible key collection=2180 shadow=yes titlebar=yes"});
   const std::string running =
       "stream 1 display=2 output=3840x2160 format=BGRA cursor=shown source=whole queue=com.apple.main-thread "
@@ -38,7 +38,7 @@ TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
 
   EXPECT_TRUE(step("action pipRotateBy: 2:1").empty());
   EXPECT_EQ(windowsTitled("Norvik 27Q"),
-            std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 frame=408,335.333,389.25,720 "
+            std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 frame=408,-95.333,389.25,720 "
                                      "alpha=1 visible key collection=2180 shadow=yes titlebar=yes"});
   streams = step("streams");
   ASSERT_EQ(streams.size(), 2u) << "the same capture";

@@ -106,7 +106,9 @@ TEST_F(Script, WhileAnAlertIsOpenOnlyLookingWaitingAndAnsweringWork) {
             0);
   const auto lines = output();
   EXPECT_EQ(startingWith(lines, "display ").size(), 4u) << "the line that launched the app went to the alert";
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "error: an alert is open"), 3);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "error: an alert is open: `alert` shows it, `answer N` presses its button N"),
+            3);
   EXPECT_TRUE(contains(lines, "hideMenuIcon = 0"));
   EXPECT_TRUE(contains(lines, "error: \"2\" is not a button of the alert (1 to 1)"));
   EXPECT_TRUE(contains(lines, "no alert"));
@@ -239,8 +241,8 @@ TEST_F(Script, AFailingCommandEndsAScriptThroughTheTerminationPass) {
   EXPECT_TRUE(contains(lines, "error: no display 9"));
   EXPECT_EQ(console().lastError(), "no display 9");
   EXPECT_EQ(lines.back(), "log: Done terminating ");
-  // Nothing after the failing line ran: the devices line would come after it.
-  EXPECT_EQ(std::find(lines.begin(), lines.end(), "error: no display 9") + 1,
+  // Nothing after the failing line ran (its usage line follows it): the devices line would come after it.
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "error: no display 9") + 2,
             std::find(lines.begin(), lines.end(), "log: Terminating "));
 }
 

@@ -33,7 +33,7 @@ TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilComman
   EXPECT_EQ(shown[0], "settings window 3 pane \"General\" title \"General\"");
   EXPECT_TRUE(contains(shown, "row 3 \"Updates & privacy:\" | checkbox \"Automatically check for updates\" on "
                               "id=UpdaterEnableAutomaticChecks action=togglePreference:"));
-  EXPECT_EQ(settingsWindowLine(), "window 3 \"General\" kind=window level=0 frame=358.5,396,819,342 alpha=1 visible key "
+  EXPECT_EQ(settingsWindowLine(), "window 3 \"General\" kind=window level=0 frame=358.5,222,819,342 alpha=1 visible key "
                                  "collection=0 shadow=yes titlebar=yes");
 
   shown = step("settings Menu");
@@ -47,7 +47,7 @@ TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilComman
     return n;
   };
   EXPECT_EQ(contrastSliders(), 0u);
-  EXPECT_TRUE(step("choose menuLevelContrast Show").empty());
+  EXPECT_TRUE(carriedOut(step("choose menuLevelContrast Show")));
   EXPECT_EQ(step("defaults menuLevelContrast"), std::vector<std::string>{"menuLevelContrast = 1"});
   EXPECT_GT(contrastSliders(), 0u);
 
@@ -63,28 +63,28 @@ TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilComman
 
 TEST_F(SettingsCommands, TheKeyWindowsControlsAreFoundByIdentifierTitleRowLabelOrAction) {
   step("settings App Menu");
-  EXPECT_TRUE(step("choose Contrast Show when expanded").empty());  // the row's label
+  EXPECT_TRUE(carriedOut(step("choose Contrast Show when expanded")));  // the row's label
   EXPECT_EQ(step("defaults menuLevelContrast"), std::vector<std::string>{"menuLevelContrast = 2"});
-  EXPECT_TRUE(step("press Show slider labels").empty());  // the title
+  EXPECT_TRUE(carriedOut(step("press Show slider labels")));  // the title
   EXPECT_EQ(step("defaults showSliderLabels"), std::vector<std::string>{"showSliderLabels = 1"});
-  EXPECT_TRUE(step("press showAdvancedMenuCustomization").empty());  // the disclosure and its title act as one
+  EXPECT_TRUE(carriedOut(step("press showAdvancedMenuCustomization")));  // the disclosure and its title act as one
   EXPECT_EQ(step("defaults showAdvancedMenuCustomization"), std::vector<std::string>{"showAdvancedMenuCustomization = 1"});
-  EXPECT_TRUE(step("choose menuLevelVolume Hide").empty());
-  EXPECT_TRUE(step("press resetLayout:").empty());  // the action
+  EXPECT_TRUE(carriedOut(step("choose menuLevelVolume Hide")));
+  EXPECT_TRUE(carriedOut(step("press resetLayout:")));  // the action
   EXPECT_EQ(step("defaults menuLevelVolume"), std::vector<std::string>{"menuLevelVolume = 1"});
 
   // Several controls of the kind asked for: an error that lists them.
   const auto ambiguous = step("press togglePreference:");
-  ASSERT_EQ(ambiguous.size(), 1u);
+  ASSERT_EQ(ambiguous.size(), 2u);
+  EXPECT_EQ(ambiguous[1], "usage: press [HEADER >] ID");
   EXPECT_EQ(ambiguous[0].rfind("error: \"togglePreference:\" names 5 controls of the key window: [button \"Show "
                                "advanced customization options\" id=showAdvancedMenuCustomization action=togglePreference:]",
                                0),
             0u)
       << ambiguous[0];
-  EXPECT_EQ(step("choose Tools: Hide"), std::vector<std::string>{});  // a category labels its first row only
+  EXPECT_TRUE(carriedOut(step("choose Tools: Hide")));  // a category labels its first row only
   EXPECT_EQ(step("defaults menuLevelCreateNewDummy"), std::vector<std::string>{"menuLevelCreateNewDummy = 3"});
-  EXPECT_EQ(step("press Nothing like it"),
-            std::vector<std::string>{"error: no button \"Nothing like it\" in the open menu or the key window"});
+  EXPECT_EQ(step("press Nothing like it"), refusal("press Nothing like it", "no button \"Nothing like it\" in the open menu or the key window"));
 }
 
 TEST_F(SettingsCommands, APictureOfTheWindowShowsThePanesWholeDocument) {
@@ -108,10 +108,10 @@ TEST_F(SettingsCommands, TheDisplaysPaneReadsAndExportsADisplaysEDID) {
       << shown[2];
   EXPECT_EQ(startingWith(shown, "entry ").size(), 4u);
 
-  EXPECT_TRUE(step("press \"Norvik 27Q\"").empty());  // the entry's title
-  EXPECT_TRUE(step("press \"Retrieve display EDID (Extended Display Identification Data)\"").empty());
-  EXPECT_TRUE(step("press \"Retrieve EDID Data\"").empty());
-  EXPECT_TRUE(step("choose displayEDIDFormat \"Show data in HEX editor style\"").empty());
+  EXPECT_TRUE(carriedOut(step("press \"Norvik 27Q\"")));  // the entry's title
+  EXPECT_TRUE(carriedOut(step("press \"Retrieve display EDID (Extended Display Identification Data)\"")));
+  EXPECT_TRUE(carriedOut(step("press \"Retrieve EDID Data\"")));
+  EXPECT_TRUE(carriedOut(step("choose displayEDIDFormat \"Show data in HEX editor style\"")));
   shown = step("settings Displays");
   const auto data = startingWith(shown, "row 8 \"EDID data:\" | text ");
   ASSERT_EQ(data.size(), 1u);
@@ -122,8 +122,8 @@ TEST_F(SettingsCommands, TheDisplaysPaneReadsAndExportsADisplaysEDID) {
   const auto before = output().size();
   EXPECT_EQ(runScript("press \"Export EDID Binary...\"\nanswer 1 " + path + "\nanswer 1\n", true), 0);
   const auto all = output();
-  const std::vector<std::string> alerts(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-  EXPECT_EQ(alerts, (std::vector<std::string>{
+  const std::vector<std::string> printed(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  EXPECT_EQ(startingWith(printed, "alert "), (std::vector<std::string>{
                         "alert \"savePanel \\\"Select export location!\\\" label \\\"EDID file name\\\" name "
                         "\\\"Norvik 27Q_EDID.bin\\\"\" \"\" buttons: \"OK\" \"Cancel\" fields: path=\"\"",
                         "alert \"Export successful\" \"The EDID data file was created in the selected folder.\" "
@@ -167,18 +167,18 @@ TEST_F(SettingsCommands, ARecorderTakesTheNextKeyAndTheResetForgetsIt) {
   step("slide 2 combinedBrightness 0.5");
   step("wait 1");
   step("settings Keyboard");
-  EXPECT_TRUE(step("press brightnessUp").empty());
+  EXPECT_TRUE(carriedOut(step("press brightnessUp")));
   EXPECT_TRUE(contains(step("settings Keyboard"), "row 19 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
                                                   "recorder \"Type Shortcut\" recording id=brightnessUp"));
-  EXPECT_EQ(step("key b control+option"), (std::vector<std::string>{"2.100 key down 11 control+option: reached the app",
-                                                                     "2.100 key up 11 control+option: reached the app"}));
+  EXPECT_EQ(step("key b control+option"), (std::vector<std::string>{"2.100 key down b control+option: reached the app",
+                                                                     "2.100 key up b control+option: reached the app"}));
   EXPECT_EQ(step("defaults GlobalShortcut_"),
             std::vector<std::string>{R"(GlobalShortcut_brightnessUp = {"carbonKeyCode":11,"carbonModifiers":6144})"});
   EXPECT_TRUE(contains(step("settings Keyboard"), "row 19 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
                                                   "recorder \"\u2303\u2325B\" id=brightnessUp"));
   const auto pressed = step("key b control+option");
   ASSERT_FALSE(pressed.empty());
-  EXPECT_EQ(pressed[0], "2.100 key down 11 control+option: hot key (1 handlers)");
+  EXPECT_EQ(pressed[0], "2.100 key down b control+option: hot key (1 handlers)");
   step("wait 1");
   const auto bus = step("bus 2 1");
   ASSERT_EQ(bus.size(), 1u);
@@ -195,14 +195,14 @@ TEST_F(SettingsCommands, ARecorderTakesTheNextKeyAndTheResetForgetsIt) {
   EXPECT_TRUE(startingWith(after, "GlobalShortcut_").empty());
   std::vector<std::string> downs;
   for (auto& line : after)
-    if (line.find(" key down 11 control+option: ") != std::string::npos) downs.push_back(line.substr(line.find(' ')));
-  EXPECT_EQ(downs, std::vector<std::string>{" key down 11 control+option: reached the app"});
+    if (line.find(" key down b control+option: ") != std::string::npos) downs.push_back(line.substr(line.find(' ')));
+  EXPECT_EQ(downs, std::vector<std::string>{" key down b control+option: reached the app"});
 }
 
 TEST_F(SettingsCommands, TheKeyboardPanesPopUpsAndRecordersAreFoundAsThePersonNamesThem) {
   step("settings Keyboard");
-  EXPECT_TRUE(step("choose 2 Norvik 27Q").empty());
-  EXPECT_TRUE(step("choose 2 HDMI 1").empty());
+  EXPECT_TRUE(carriedOut(step("choose 2 Norvik 27Q")));
+  EXPECT_TRUE(carriedOut(step("choose 2 HDMI 1")));
   EXPECT_EQ(step("defaults ddcInput2"),
             (std::vector<std::string>{"ddcInput2KeyboardDisplayName = Norvik 27Q",
                                       "ddcInput2KeyboardDisplayPrefsId = @1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-"
@@ -210,15 +210,15 @@ TEST_F(SettingsCommands, TheKeyboardPanesPopUpsAndRecordersAreFoundAsThePersonNa
                                       "ddcInput2KeyboardValue = 17", "ddcInput2KeyboardValueIcon = input_hdmi",
                                       "ddcInput2KeyboardValueText = HDMI 1"}));
   // A recorder by its row's label, and its clear button by its own identifier.
-  EXPECT_TRUE(step("press Decrease contrast").empty());
+  EXPECT_TRUE(carriedOut(step("press Decrease contrast")));
   EXPECT_EQ(step("key F6").size(), 2u);
   EXPECT_EQ(step("defaults GlobalShortcut_"),
             std::vector<std::string>{R"(GlobalShortcut_contrastsDown = {"carbonKeyCode":97,"carbonModifiers":0})"});
-  EXPECT_TRUE(step("press contrastsDown.clear").empty());
+  EXPECT_TRUE(carriedOut(step("press contrastsDown.clear")));
   EXPECT_EQ(step("defaults GlobalShortcut_"), std::vector<std::string>{"no settings"});
 
   const auto neither = step("choose 2 Nowhere");
-  ASSERT_EQ(neither.size(), 1u);
+  ASSERT_EQ(neither.size(), 2u);
   EXPECT_EQ(neither[0].rfind("error: \"2\" names 2 controls of the key window:", 0), 0u) << neither[0];
 }
 
@@ -227,11 +227,11 @@ TEST_F(SettingsCommands, ATypedCodeListSendsBrightnessToEveryCodeWithOneValue) {
   step("slide 2 combinedBrightness 0.5");
   step("wait 1");
   step("settings Displays");
-  EXPECT_TRUE(step("press \"Norvik 27Q\"").empty());
-  EXPECT_TRUE(step("press \"Show DDC control settings\"").empty());
+  EXPECT_TRUE(carriedOut(step("press \"Norvik 27Q\"")));
+  EXPECT_TRUE(carriedOut(step("press \"Show DDC control settings\"")));
   const std::string field = "ddcControlCodeList@2:hardwareBrightness-Quillet.DDC@1:Quillet.Display:9C2B6A61-0F3C-4E5A-"
                             "8D21-5E7B7C1A2701--";
-  EXPECT_TRUE(step("type " + field + " 10, 1A").empty());
+  EXPECT_TRUE(carriedOut(step("type " + field + " 10, 1A")));
   EXPECT_EQ(step("defaults ddcControlCodeList"), std::vector<std::string>{field + " = 10, 1a"});
   const std::string row = "text \"Override control code with\" ; field \"10, 1a\" id=" + field +
                           " tag=2 action=controlSaveCustomDDCCommands: ; text \" (comma delimited hex values)\"";
@@ -260,12 +260,12 @@ TEST_F(SettingsCommands, SlideWithTwoArgumentsDragsTheKeyWindowsSliderOfThatIden
   const std::string skew = "ddcControlSkew@2:volume-Quillet.DDC@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701--";
   EXPECT_EQ(step("slide " + skew + " 3"), std::vector<std::string>{"slider " + skew + " value=3"});
   EXPECT_EQ(step("defaults ddcControlSkew"), std::vector<std::string>{skew + " = 3"});
-  EXPECT_EQ(step("slide nowhere 3"), std::vector<std::string>{"error: no slider \"nowhere\" in the key window"});
+  EXPECT_EQ(step("slide nowhere 3"), refusal("slide nowhere 3", "no slider \"nowhere\" in the key window"));
   // The calibration slider, then Done: the display's upscale peak override.
   step("press \"Show upscale peak calibration\"");
-  EXPECT_TRUE(step("press \"Start Calibration\"").empty());
+  EXPECT_TRUE(carriedOut(step("press \"Start Calibration\"")));
   EXPECT_EQ(step("slide upscalePeakOverride 2.5"), std::vector<std::string>{"slider upscalePeakOverride value=2.5"});
-  EXPECT_TRUE(step("press Done").empty());
+  EXPECT_TRUE(carriedOut(step("press Done")));
   EXPECT_EQ(step("defaults upscalePeakOverride"),
             std::vector<std::string>{"upscalePeakOverride@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701- = 2.5"});
   // The three-argument form still drags a display's menu slider.

@@ -33,8 +33,9 @@ class SliderCommands : public ConsoleTest {
 };
 
 TEST_F(SliderCommands, SlidingTheContrastReachesTheMonitor) {
-  EXPECT_EQ(line("hardwareContrast"), "slider hardwareContrast value=0.75 left=\"75%\" right=\"\" enabled");
-  EXPECT_EQ(line("resolution"), "slider resolution value=2 left=\"1920x1080\" right=\"\" enabled");
+  EXPECT_EQ(line("hardwareContrast"),
+            "slider hardwareContrast value=0.75 left=\"75%\" right=\"\" enabled menu=hidden submenu=\"DDC Control\"");
+  EXPECT_EQ(line("resolution"), "slider resolution value=2 left=\"1920x1080\" right=\"\" enabled menu=yes");
   EXPECT_EQ(step("slide 2 hardwareContrast 0.4"),
             std::vector<std::string>{"slider hardwareContrast value=0.4 left=\"\" right=\"40%\" enabled"});
   step("wait 1");
@@ -44,7 +45,8 @@ TEST_F(SliderCommands, SlidingTheContrastReachesTheMonitor) {
   ASSERT_EQ(bus.size(), 1u);
   EXPECT_NE(bus[0].find("set 0x12 = 40"), std::string::npos) << bus[0];
   EXPECT_TRUE(contains(step("monitor 2"), "vcp 0x12 current=40 max=100"));
-  EXPECT_EQ(line("hardwareContrast"), "slider hardwareContrast value=0.4 left=\"\" right=\"40%\" enabled");
+  EXPECT_EQ(line("hardwareContrast"),
+            "slider hardwareContrast value=0.4 left=\"\" right=\"40%\" enabled menu=hidden submenu=\"DDC Control\"");
 }
 
 TEST_F(SliderCommands, ScrollingAndSwitchingTheResolution) {
@@ -54,10 +56,9 @@ TEST_F(SliderCommands, ScrollingAndSwitchingTheResolution) {
   step("wait 2");
   EXPECT_TRUE(contains(startingWith(step("modes 2"), "mode 5 "),
                        "mode 5 3840x2160 lodpi \"60Hz\" 8bpc \"3840x2160 LoDPI, 60Hz, 8 bpc, Native\" current native"));
-  EXPECT_EQ(step("slide 2 nothing 1"),
-            std::vector<std::string>{"error: display 2 has no slider \"nothing\" (see sliders)"});
-  EXPECT_EQ(step("slide 2 hardwareContrast x"), std::vector<std::string>{"error: \"x\" is not a number"});
-  EXPECT_EQ(step("sliders 9"), std::vector<std::string>{"error: no display 9"});
+  EXPECT_EQ(step("slide 2 nothing 1"), refusal("slide 2 nothing 1", "display 2 has no slider \"nothing\" (see sliders)"));
+  EXPECT_EQ(step("slide 2 hardwareContrast x"), refusal("slide 2 hardwareContrast x", "\"x\" is not a number"));
+  EXPECT_EQ(step("sliders 9"), refusal("sliders 9", "no display 9"));
 }
 
 TEST_F(SliderCommands, HoldingTheResolutionKnobStillStoresItsStopAsAFavourite) {
@@ -83,11 +84,11 @@ TEST_F(SliderCommands, HoldingTheResolutionKnobStillStoresItsStopAsAFavourite) {
   EXPECT_EQ(favourites(), stored);
 
   for (const auto& [line, error] : std::vector<std::pair<std::string, std::string>>{
-           {"slide 2 resolution 4 hold", "error: usage: slide ID CONTROL VALUE [hold SECONDS] | ID VALUE"},
-           {"slide 2 resolution 4 keep 1", "error: usage: slide ID CONTROL VALUE [hold SECONDS] | ID VALUE"},
-           {"slide 2 resolution 4 hold -1", "error: \"-1\" is not a number of seconds"},
+           {"slide 2 resolution 4 hold", "usage: slide ID CONTROL VALUE [hold SECONDS] | ID VALUE"},
+           {"slide 2 resolution 4 keep 1", "usage: slide ID CONTROL VALUE [hold SECONDS] | ID VALUE"},
+           {"slide 2 resolution 4 hold -1", "\"-1\" is not a number of seconds"},
        })
-    EXPECT_EQ(step(line), std::vector<std::string>{error}) << line;
+    EXPECT_EQ(step(line), refusal(line, error)) << line;
 }
 
 TEST_F(SliderCommands, APictureOfTheRows) {

@@ -37,7 +37,7 @@ TEST_F(StatusMenuCommands, MenuDumpMatchesTheGoldenFile) {
 }
 
 TEST_F(StatusMenuCommands, PressingAnEntrysCollapseButtonLeavesItsHeader) {
-  EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());
+  EXPECT_TRUE(carriedOut(step("press \"Helmar S24\" > collapsibleClicked:")));
   const auto dump = step("menu");
   const auto helmar = headerLines(dump, "Helmar S24");
   ASSERT_FALSE(helmar.empty());
@@ -58,29 +58,27 @@ TEST_F(StatusMenuCommands, PressingAnEntrysCollapseButtonLeavesItsHeader) {
   // Deleting the setting brings the entry back with the next rebuild.
   EXPECT_TRUE(step("defaults delete isMenuCollapsed@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403-").empty());
   EXPECT_EQ(step("defaults isMenuCollapsed"), std::vector<std::string>{"no settings"});
-  EXPECT_EQ(step("defaults delete isMenuCollapsed"), std::vector<std::string>{"error: no setting \"isMenuCollapsed\""});
-  EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());
-  EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());
+  EXPECT_EQ(step("defaults delete isMenuCollapsed"), refusal("defaults delete isMenuCollapsed", "no setting \"isMenuCollapsed\""));
+  EXPECT_TRUE(carriedOut(step("press \"Helmar S24\" > collapsibleClicked:")));
+  EXPECT_TRUE(carriedOut(step("press \"Helmar S24\" > collapsibleClicked:")));
   EXPECT_EQ(headerLines(step("menu"), "Helmar S24").front(), "  menuViewHeader 0,0,251,44");
 }
 
 TEST_F(StatusMenuCommands, AmbiguousButtonsAndPathsNameTheirMatches) {
   step("menu");
   const auto ambiguous = step("press collapsibleClicked:");
-  ASSERT_EQ(ambiguous.size(), 1u);
+  ASSERT_EQ(ambiguous.size(), 2u);
   EXPECT_TRUE(ambiguous[0].starts_with("error: \"collapsibleClicked:\" names 6 buttons: \"Color LCD\" > button tag=1 "
                                        "action=collapsibleClicked:, \"Helmar S24\" > button tag=3"))
       << ambiguous[0];
-  EXPECT_EQ(step("press Nowhere > collapsibleClicked:"),
-            std::vector<std::string>{"error: the menu has no entry \"Nowhere\""});
-  EXPECT_EQ(step("click \"Color LCD\" > Set Refresh"),
-            std::vector<std::string>{"error: the menu has no item \"\\\"Color LCD\\\" > Set Refresh\""});
+  EXPECT_EQ(step("press Nowhere > collapsibleClicked:"), refusal("press Nowhere > collapsibleClicked:", "the menu has no entry \"Nowhere\""));
+  EXPECT_EQ(step("click \"Color LCD\" > Set Refresh"), refusal("click \"Color LCD\" > Set Refresh", "the menu has no item \"\\\"Color LCD\\\" > Set Refresh\""));
   // An item shown only while its entry is expanded cannot be clicked before.
   EXPECT_EQ(step("click \"Color LCD\" > Set Resolution"),
-            std::vector<std::string>{
-                "error: cannot click \"\\\"Color LCD\\\" > Set Resolution\": the item is hidden"});
+            refusal("click", "cannot click \"\\\"Color LCD\\\" > Set Resolution\": the item is hidden (press \"Color "
+                             "LCD\" > moreOptionsClicked: to show the entry's more options)"));
   // The bottom row's buttons are found by their action.
-  EXPECT_TRUE(step("press prefsClicked:").empty());
+  EXPECT_TRUE(carriedOut(step("press prefsClicked:")));
 }
 
 TEST_F(StatusMenuCommands, TheDDCSubmenusSelectAnInputAndPowerTheMonitorOff) {
@@ -109,13 +107,11 @@ TEST_F(StatusMenuCommands, TheDDCSubmenusSelectAnInputAndPowerTheMonitorOff) {
 
 TEST_F(StatusMenuCommands, ActionMarksADisplayAsDisconnectedAndBringsItBack) {
   EXPECT_TRUE(step("action connectAllDisplays:").empty());
-  EXPECT_EQ(step("action connectDisconnectDisplay: 2:0 extra more"),
-            std::vector<std::string>{"error: usage: action SELECTOR [TAG[:VALUE]] [IDENTIFIER]"});
+  EXPECT_EQ(step("action connectDisconnectDisplay: 2:0 extra more"), refusal("action connectDisconnectDisplay: 2:0 extra more", "usage: action SELECTOR [TAG[:VALUE]] [IDENTIFIER]"));
   EXPECT_EQ(step("action connectDisconnectDisplay: 16777216"),
-            std::vector<std::string>{"error: \"16777216\" is not a tag: a tag number below 2^24, then optionally : "
-                                     "and a value below 2^24"});
-  EXPECT_EQ(step("action nothing:"),
-            std::vector<std::string>{"error: the application delegate does not handle nothing:"});
+            refusal("action", "\"16777216\" is not a tag: a tag number below 2^24, then optionally : and a value "
+                              "below 2^24"));
+  EXPECT_EQ(step("action nothing:"), refusal("action nothing:", "the application delegate does not handle nothing:"));
   ASSERT_EQ(runScript("action connectDisconnectDisplay: 2\n"
                       "answer 1\n"
                       "wait 1.1\n"
@@ -144,7 +140,7 @@ TEST_F(StatusMenuCommands, ToolsOfferMatchingPresetsAndTurnTheSystemDark) {
   const auto dark = (home_.path() / "dark.png").string();
   ASSERT_EQ(step("snapshot " + light + " menu").size(), 1u);
 
-  EXPECT_TRUE(step("click System Colors > Enable Dark Mode").empty());
+  EXPECT_TRUE(carriedOut(step("click System Colors > Enable Dark Mode")));
   EXPECT_TRUE(contains(step("menu"), "  [on] \"Enable Dark Mode\" action=toggleDarkMode: image=checkmark.circle"));
   ASSERT_EQ(step("snapshot " + dark + " menu").size(), 1u);
   Png before(light), after(dark);
@@ -166,8 +162,8 @@ TEST_F(StatusMenuCommands, ABrightnessShortcutStepsOncePerPressAcrossAPassWithTh
   EXPECT_EQ(startingWith(lines, "bezel "), (std::vector<std::string>{"bezel display 1 brightness 5600/6400",
                                                                      "bezel display 1 brightness 6000/6400"}));
   EXPECT_EQ(startingWith(lines, "1.100 key down"),
-            std::vector<std::string>{"1.100 key down 120: taken by the app's event handler"});
-  EXPECT_EQ(startingWith(lines, "2.600 key down"), std::vector<std::string>{"2.600 key down 120: hot key (1 handlers)"});
+            std::vector<std::string>{"1.100 key down F2: taken by the app's event handler"});
+  EXPECT_EQ(startingWith(lines, "2.600 key down"), std::vector<std::string>{"2.600 key down F2: hot key (1 handlers)"});
 }
 
 }  // namespace

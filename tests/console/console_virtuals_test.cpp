@@ -59,14 +59,12 @@ TEST_F(VirtualCommands, AnotherApplicationsVirtualDisplayComesAndGoes) {
   ASSERT_EQ(step("virtuals add Side 1920x1080"), std::vector<std::string>{"virtual 16385 \"Side\" added"});
   EXPECT_TRUE(step("virtuals end 16385").empty());
   EXPECT_EQ(step("virtuals"), std::vector<std::string>{"live 1"}) << "ended, still held by the other application";
-  EXPECT_EQ(step("virtuals end 16385"), std::vector<std::string>{"error: no virtual display with the ID 16385"});
+  EXPECT_EQ(step("virtuals end 16385"), refusal("virtuals end 16385", "no virtual display with the ID 16385"));
   EXPECT_TRUE(step("virtuals remove 16385").empty());
   EXPECT_EQ(step("virtuals"), std::vector<std::string>{"live 0"});
-  EXPECT_EQ(step("virtuals remove 2"), std::vector<std::string>{"error: no virtual display 2 of another application"});
-  EXPECT_EQ(step("virtuals add Flat 2560"),
-            std::vector<std::string>{"error: \"2560\" is not a size such as 2560x1440"});
-  EXPECT_EQ(step("virtuals rename 1"),
-            std::vector<std::string>{"error: usage: virtuals [list | add NAME WxH | remove ID | end ID]"});
+  EXPECT_EQ(step("virtuals remove 2"), refusal("virtuals remove 2", "no virtual display 2 of another application"));
+  EXPECT_EQ(step("virtuals add Flat 2560"), refusal("virtuals add Flat 2560", "\"2560\" is not a size such as 2560x1440"));
+  EXPECT_EQ(step("virtuals rename 1"), refusal("virtuals rename 1", "usage: virtuals [list | add NAME WxH | remove ID | end ID]"));
 }
 
 TEST_F(VirtualCommands, FramesGoToADisplaysRunningStreamsWhichStreamsLists) {
@@ -84,8 +82,7 @@ TEST_F(VirtualCommands, FramesGoToADisplaysRunningStreamsWhichStreamsLists) {
   EXPECT_EQ(surfaces, 1) << "delivered before the next command";
   EXPECT_EQ(step("frame 2 idle"), std::vector<std::string>{"frame idle to 1 running stream of display 2"});
   EXPECT_EQ(step("frame 3"), std::vector<std::string>{"frame complete to 0 running streams of display 3"});
-  EXPECT_EQ(step("frame 2 sideways"),
-            std::vector<std::string>{"error: the frame's status must be complete, idle or blank"});
+  EXPECT_EQ(step("frame 2 sideways"), refusal("frame 2 sideways", "the frame's status must be complete, idle or blank"));
   stream->stop();
   EXPECT_TRUE(step("wait 0").empty());  // the stopped call comes on the main queue
   EXPECT_EQ(step("streams"),
@@ -97,11 +94,11 @@ TEST_F(VirtualCommands, FramesGoToADisplaysRunningStreamsWhichStreamsLists) {
 TEST_F(VirtualCommands, MouseWithoutAPointShowsThePointerAndTheCursorMoves) {
   ASSERT_EQ(moveCursorToPoint(2, {20, 20}), GraphicsStatus::success);
   ASSERT_EQ(moveCursorToPoint(99, {0, 0}), GraphicsStatus::illegalArgument);
-  // Display 2 is at (1536, 0); the main display is 960 points high.
-  EXPECT_EQ(step("mouse"), (std::vector<std::string>{"mouse 1556 940 on display 2",
-                                                     "cursor moved to (20, 20) of display 2: mouse 1556 940",
+  // Display 2 is at (1536, 0): the point (20, 20) of it is (1556, 20) of them all.
+  EXPECT_EQ(step("mouse"), (std::vector<std::string>{"mouse 1556 20 on display 2",
+                                                     "cursor moved to (20, 20) of display 2: mouse 1556 20",
                                                      "cursor moved to (0, 0) of display 99: refused (illegalArgument)"}));
-  EXPECT_EQ(step("mouse 5"), std::vector<std::string>{"error: usage: mouse [X Y]"});
+  EXPECT_EQ(step("mouse 5"), refusal("mouse 5", "usage: mouse [X Y]"));
 }
 
 TEST_F(VirtualCommands, ActionSendsAMenuItemWithTheTagAndIdentifierToTheDelegate) {
@@ -118,13 +115,11 @@ TEST_F(VirtualCommands, ActionSendsAMenuItemWithTheTagAndIdentifierToTheDelegate
   EXPECT_TRUE(step("action checkAction: 5:3 pipRotate").empty());
   EXPECT_EQ(received, (std::vector<std::pair<std::int64_t, std::string>>{
                           {0, "-"}, {5, "-"}, {5 + (std::int64_t{3} << 24), "pipRotate"}}));
-  EXPECT_EQ(step("action noSuchAction:"),
-            std::vector<std::string>{"error: the application delegate does not handle noSuchAction:"});
+  EXPECT_EQ(step("action noSuchAction:"), refusal("action noSuchAction:", "the application delegate does not handle noSuchAction:"));
   for (const char* tag : {"16777216", "5:16777216", "x:1", "5:"})
     EXPECT_EQ(step(std::string("action checkAction: ") + tag),
-              std::vector<std::string>{"error: \"" + std::string(tag) +
-                                       "\" is not a tag: a tag number below 2^24, then optionally : and a value below "
-                                       "2^24"});
+              refusal("action", "\"" + std::string(tag) +
+                                    "\" is not a tag: a tag number below 2^24, then optionally : and a value below 2^24"));
   EXPECT_EQ(received.size(), 3u);
   delegate->setActionHandler("checkAction:", nullptr);
 }

@@ -40,11 +40,11 @@ TEST_F(InterfaceCommands, MenuShowsTheStatusMenuAndClickSelectsByPath) {
   EXPECT_TRUE(menu->isOpen());
   EXPECT_TRUE(step("menu close").empty());
   EXPECT_FALSE(menu->isOpen());
-  EXPECT_EQ(step("menu close"), std::vector<std::string>{"error: the menu is not open"});
-  EXPECT_TRUE(step("click More > Deep item").empty());
+  EXPECT_EQ(step("menu close"), refusal("menu close", "the menu is not open"));
+  EXPECT_TRUE(carriedOut(step("click More > Deep item")));
   EXPECT_FALSE(menu->isOpen());
-  EXPECT_EQ(step("click More"), std::vector<std::string>{"error: cannot click \"More\": the item opens a submenu"});
-  EXPECT_EQ(step("click Nothing"), std::vector<std::string>{"error: the menu has no item \"Nothing\""});
+  EXPECT_EQ(step("click More"), refusal("click More", "cannot click \"More\": the item opens a submenu"));
+  EXPECT_EQ(step("click Nothing"), refusal("click Nothing", "the menu has no item \"Nothing\""));
   EXPECT_EQ(sent, std::vector<std::string>{"Deep item"});
 }
 
@@ -68,19 +68,19 @@ TEST_F(InterfaceCommands, WindowsListTheOpenWindowsAndTheKeyWindowTakesPressType
   // The app's own colour enforcer window is open from launch on.
   EXPECT_EQ(step("windows"),
             (std::vector<std::string>{
-                "window 2 \"Color Enforcer Window\" kind=window level=1000 frame=0,0,1,1 alpha=0.003 visible "
+                "window 2 \"Color Enforcer Window\" kind=window level=1000 frame=0,959,1,1 alpha=0.003 visible "
                 "collection=17 shadow=yes titlebar=no",
-                "window 3 \"Custom Resolution\" kind=window level=0 frame=100,200,300,178 alpha=1 visible key "
+                "window 3 \"Custom Resolution\" kind=window level=0 frame=100,582,300,178 alpha=1 visible key "
                 "collection=0 shadow=yes titlebar=yes",
                 "window 4 \"\" kind=window level=1000 frame=0,0,1536,960 alpha=0.5 hidden collection=0 shadow=yes "
                 "titlebar=no"}));
-  EXPECT_TRUE(step("press Add").empty());
-  EXPECT_TRUE(step("type width 2560 px").empty());
+  EXPECT_TRUE(carriedOut(step("press Add")));
+  EXPECT_TRUE(carriedOut(step("type width 2560 px")));
   EXPECT_EQ(width->stringValue, "2560 px");
-  EXPECT_TRUE(step("choose scale 2x").empty());
+  EXPECT_TRUE(carriedOut(step("choose scale 2x")));
   EXPECT_EQ(pop->titleOfSelectedItem(), "2x");
-  EXPECT_EQ(step("choose scale 3x"), std::vector<std::string>{"error: cannot choose \"3x\" in \"scale\""});
-  EXPECT_EQ(step("press Nope"), std::vector<std::string>{"error: no button \"Nope\" in the open menu or the key window"});
+  EXPECT_EQ(step("choose scale 3x"), refusal("choose scale 3x", "cannot choose \"3x\" in \"scale\""));
+  EXPECT_EQ(step("press Nope"), refusal("press Nope", "no button \"Nope\" in the open menu or the key window"));
   EXPECT_EQ(sent, (std::vector<std::string>{"button ", "textField 2560 px", "popUpButton "}));
 }
 

@@ -116,7 +116,9 @@ TEST_F(Program, AFailingScriptCommandEndsWithStatusOneNamingTheLine) {
     auto run = runProgram({"--virtual", "--log", "off", "--home", home(), "--script", path("bad.txt")});
     EXPECT_EQ(run.status, 1) << command;
     EXPECT_EQ(run.err, "orvane: " + path("bad.txt") + ":3: " + why + "\n");
-    EXPECT_EQ(run.out, "error: " + why + "\n") << "no display lines after the failing one, no log lines";
+    std::string refused;
+    for (const auto& line : refusal(command, why)) refused += line + "\n";
+    EXPECT_EQ(run.out, refused) << "the error and its usage line; no display lines after them, no log lines";
   }
 }
 
