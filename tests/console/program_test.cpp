@@ -174,7 +174,7 @@ TEST_F(Program, InRealTimeSigtermEndsTheAppThroughItsTerminationPass) {
 // taken down, or as the process exits. Each run ends normally, once.
 TEST_F(Program, InRealTimeASignalDuringTheEndIsHarmless) {
   for (int delayMs : {0, 1, 3, 8, 20, 50}) {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
       std::filesystem::remove(dir_.path() / "stdout");  // no output of the run before
       pid_t pid = start({"--home", home(), "--log", "off"}, "displays\nquit\n");
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -207,6 +207,10 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastSettingStored) {
       {"quit on the virtual clock", {"--virtual"}, 0, "defaults write probe -int 3\nquit\n"},
       {"SIGTERM", {}, SIGTERM, "defaults write probe -int 4\ndefaults probe\n"},
       {"SIGINT", {}, SIGINT, "defaults write probe -int 5\ndefaults probe\n"},
+      // The terminal closing ends the run the same orderly way.
+      {"SIGHUP", {}, SIGHUP, "defaults write probe -int 6\ndefaults probe\n"},
+      {"SIGHUP on the virtual clock", {"--virtual"}, SIGHUP, "defaults write probe -int 7\ndefaults probe\n"},
+      {"SIGTERM on the virtual clock", {"--virtual"}, SIGTERM, "defaults write probe -int 8\ndefaults probe\n"},
   };
   std::int64_t expected = 0;
   for (const auto& c : cases) {
