@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/direction.h"
 #include "app/display_registry.h"
+#include "base/direction.h"
+#include "display/display_lookup.h"
 
 namespace orvane {
 

@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "controls/hdr_upscaling.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/zoom.h"

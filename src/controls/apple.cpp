@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "controls/combined.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/clock.h"
 #include "platform/graphics/native_brightness.h"
 #include "ui/controller_slider.h"

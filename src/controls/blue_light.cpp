@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/display_registry.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/native_osd.h"
 #include "ui/controller_slider.h"
 

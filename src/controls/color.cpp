@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/native_osd.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/color_space.h"

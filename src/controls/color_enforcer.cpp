@@ -3,12 +3,12 @@
 // with an extended-dynamic-range Metal layer while a display needs one.
 #include <algorithm>
 
-#include "app/display_registry.h"
+#include "app/screen_parameters.h"
 #include "base/log.h"
 #include "base/prefs.h"
-#include "app/screen_parameters.h"
 #include "controls/color.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/color_space.h"
 #include "platform/graphics/displays.h"
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/color.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/native_osd.h"
 #include "platform/core/dispatch.h"
 #include "platform/system/system_info.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "controls/pass_services.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/displays.h"
 #include "platform/graphics/window_levels.h"
 #include "ui/controller_slider.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
 
 namespace orvane {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
-#include "base/log.h"
 #include "app/pass_steps.h"
+#include "base/log.h"
 #include "base/prefs.h"
-#include "platform/graphics/displays.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/display_settings.h"
+#include "platform/graphics/displays.h"
 #include "platform/graphics/native_brightness.h"
 #include "platform/iokit/io_object.h"
 #include "platform/system/system_info.h"

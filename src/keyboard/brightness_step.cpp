@@ -9,11 +9,11 @@
 #include <cmath>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "controls/color.h"
 #include "controls/combined.h"
 #include "controls/overlay.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_targets.h"
 #include "keyboard/native_osd.h"

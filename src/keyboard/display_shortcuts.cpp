@@ -7,13 +7,13 @@
 #include <limits>
 
 #include "app/display_arrangement.h"
-#include "app/display_registry.h"
-#include "base/log.h"
 #include "app/mode_switch_aftermath.h"
+#include "base/log.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "display/resolution_order.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/native_osd.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/audio.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "base/system_queries.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/displays.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/window_levels.h"
 #include "platform/system/osd_manager.h"

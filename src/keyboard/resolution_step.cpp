@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
-#include "base/log.h"
 #include "app/mode_switch_aftermath.h"
+#include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/native_osd.h"
 #include "menu/status_menu.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "menu/status_menu.h"
 

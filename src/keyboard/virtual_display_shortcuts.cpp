@@ -1,10 +1,10 @@
 // The one-shot shortcuts of virtual displays, stream windows, night shift,
 // true tone and quitting.
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/native_osd.h"
 #include "menu/status_menu.h"

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "app/global_preferences.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_targets.h"
 #include "keyboard/native_osd.h"

@@ -5,11 +5,11 @@
 #include <optional>
 #include <utility>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/color.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/color_ddc_actions.h"
 #include "menu/submenu_parent.h"
 #include "platform/graphics/screens.h"

@@ -3,9 +3,9 @@
 // display stays in the list without controllers and windows, and the system
 // keeps it in its own layout.
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/color_ddc_actions.h"
 #include "menu/status_menu.h"
 #include "ui/gui_confirm.h"

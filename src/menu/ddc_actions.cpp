@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
@@ -13,6 +12,7 @@
 #include "controls/combined.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/color_ddc_actions.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/alert.h"

@@ -2,12 +2,12 @@
 
 #include "app/app_delegate.h"
 #include "app/display_arrangement.h"
-#include "app/display_registry.h"
 #include "app/mode_switch_aftermath.h"
 #include "base/log.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/native_brightness.h"

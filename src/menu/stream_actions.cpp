@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/display_registry.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/window.h"

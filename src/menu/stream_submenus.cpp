@@ -7,6 +7,7 @@
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/submenu_items.h"
 #include "menu/submenu_parent.h"
 #include "platform/widgets/window.h"

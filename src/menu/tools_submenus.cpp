@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "menu/submenu_items.h"
 #include "menu/submenu_parent.h"

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "controls/color.h"
 #include "controls/combined.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/screens.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/named_colors.h"

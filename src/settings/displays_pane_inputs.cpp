@@ -5,11 +5,11 @@
 // storage belong to the display's DDC controller; every edit saves the whole
 // effective list with the change and rebuilds both panes that show inputs
 // and the status menu.
-#include "app/display_registry.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/input_icon.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/image_catalog.h"

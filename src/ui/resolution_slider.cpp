@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "app/pass_steps.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "platform/core/dispatch.h"
 #include "platform/input/events.h"

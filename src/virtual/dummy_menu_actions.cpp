@@ -4,11 +4,11 @@
 #include <numeric>
 #include <string>
 
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "virtual/dummy_action_support.h"

@@ -9,10 +9,10 @@
 
 #include "app/app_delegate.h"
 #include "app/display_arrangement.h"
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/cursor.h"
 #include "platform/graphics/screens.h"
 #include "platform/graphics/window_levels.h"

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "app/display_registry.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "virtual/crop_area_dialog.h"

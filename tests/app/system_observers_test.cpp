@@ -6,23 +6,23 @@
 
 #include "app/app_delegate.h"
 #include "app/display_arrangement.h"
-#include "app/display_registry.h"
+#include "app_fixture.h"
 #include "base/prefs.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
-#include "platform/sim/input.h"
 #include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/graphics/displays.h"
 #include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
+#include "platform/sim/input.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
-#include "virtual/dummy.h"
-#include "app_fixture.h"
 #include "support/recorded.h"
+#include "virtual/dummy.h"
 
 using namespace orvane;
 namespace sim = platform::sim;

@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <map>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "console_fixture.h"
 #include "controls/color.h"
 #include "controls/overlay.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/native_osd.h"
 #include "platform/core/notifications.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/input/events.h"
 #include "platform/input/shortcuts.h"
-#include "platform/system/workspace.h"
-#include "platform/defaults/user_defaults.h"
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/registry.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/registry.h"
+#include "platform/system/workspace.h"
 
 namespace orvane_test {
 namespace {

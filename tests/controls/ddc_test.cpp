@@ -9,15 +9,15 @@
 #include "app/app_delegate.h"
 #include "app/app_fixture.h"
 #include "app/application.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/clock.h"
 #include "platform/hardware_fixture.h"
-#include "ui/controller_slider.h"
 #include "support/recorded.h"
+#include "ui/controller_slider.h"
 
 using namespace orvane;
 using orvane_test::kDead;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "controls/blue_light.h"
 #include "controls/underscan.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/services.h"

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "controls/combined.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/carbon_local_event_monitor.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/shortcut_name.h"

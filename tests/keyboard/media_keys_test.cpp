@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "app/app_fixture.h"
-#include "base/audio.h"
 #include "app/display_arrangement.h"
-#include "app/display_registry.h"
+#include "base/audio.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_targets.h"
 #include "keyboard/media_application_watcher.h"

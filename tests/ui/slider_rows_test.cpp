@@ -4,18 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/system.h"
 #include "platform/sim/widgets.h"
+#include "support/recorded.h"
 #include "ui/controller_slider.h"
 #include "ui/generic_slider.h"
 #include "ui/menu_slider_items.h"
 #include "virtual/stream_view_controller.h"
-#include "support/recorded.h"
 
 using namespace orvane;
 using platform::Rect;

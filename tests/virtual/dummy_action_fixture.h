@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/display_registry.h"
 #include "display/display.h"
 #include "menu/menu_header.h"
 #include "menu/status_menu.h"
