@@ -12,6 +12,7 @@
 #include "controls/color.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
 #include "platform/graphics/displays.h"
 
 namespace orvane {
@@ -24,7 +25,6 @@ struct RegistryState {
   bool isVirtualDisplayPresent = false;
   std::optional<bool> isClamshellMode;
   int appDisconnectedDisplayCount = 0;
-  std::vector<DisplayGroup> identicalDisplays;
 };
 
 RegistryState& state() {
@@ -193,27 +193,6 @@ void handleLeftOvers() {
   }
 }
 
-void rebuildIdenticalDisplays() {
-  auto& groups = state().identicalDisplays;
-  groups.clear();
-  log("Looking for displays with identical identifiers");
-  for (const auto& display : allDisplays()) {
-    if (!display->isOnline) continue;
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const DisplayGroup& g) {
-      const Display& first = *g.front();
-      return first.serial == display->serial && first.vendorNumber == display->vendorNumber &&
-             first.modelNumber == display->modelNumber;
-    });
-    if (group != groups.end()) {
-      log("Found an identical displays with serial", display->serial, "model", display->modelNumber, "vendor",
-          display->vendorNumber);
-      group->push_back(display);
-    } else {
-      groups.push_back({display});
-    }
-  }
-}
-
 }  // namespace
 
 // Reconciliation.
@@ -245,7 +224,7 @@ void updateDisplays() {
     closeColorEnforcerWindow();
     updateColorEnforcerWindow();
   }
-  rebuildIdenticalDisplays();
+  regroupIdenticalDisplays();
   log("Display list update completed");
 }
 
@@ -300,11 +279,11 @@ bool isDummyDisplayPresent() { return state().isDummyDisplayPresent; }
 bool isVirtualDisplayPresent() { return state().isVirtualDisplayPresent; }
 std::optional<bool> isClamshellMode() { return state().isClamshellMode; }
 int appDisconnectedDisplayCount() { return state().appDisconnectedDisplayCount; }
-const std::vector<DisplayGroup>& identicalDisplays() { return state().identicalDisplays; }
 
 void resetDisplayRegistry() {
   state() = RegistryState{};
-  globalDisplayBounds = {};
+  resetDisplayLookups();
+  resetIdenticalDisplays();
 }
 
 }  // namespace orvane

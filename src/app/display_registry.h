@@ -36,9 +36,6 @@ bool isVirtualDisplayPresent();
 std::optional<bool> isClamshellMode();
 // Displays the last reconciliation kept as disconnected by the app.
 int appDisconnectedDisplayCount();
-// Online displays grouped by equal serial, vendor and model numbers, in list
-// order; groups of one are kept.
-const std::vector<DisplayGroup>& identicalDisplays();
 
 // Forgets the registry's state (a fresh start).
 void resetDisplayRegistry();

@@ -1,12 +1,12 @@
 // The debounced display reconfiguration pass.
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
-#include "app/pass_steps.h"
 #include "base/log.h"
 #include "controls/pass_services.h"
 #include "controls/screensaver_dimming.h"
 #include "controls/service_port_search.h"
 #include "display/display_lookup.h"
+#include "display/pass_steps.h"
 #include "keyboard/keyboard.h"
 #include "menu/status_menu.h"
 #include "platform/input/shortcuts.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "controls/combined.h"
 #include "display/display.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_delegate.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"

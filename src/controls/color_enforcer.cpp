@@ -3,7 +3,6 @@
 // with an extended-dynamic-range Metal layer while a display needs one.
 #include <algorithm>
 
-#include "app/screen_parameters.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/color.h"

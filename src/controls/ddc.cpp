@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
@@ -236,7 +236,7 @@ std::optional<float> DDC::toNormalizedValue(Control control, std::uint16_t raw) 
 
 void DDC::queueWrite(Control control, std::uint16_t raw) { queueWrite(control, raw, app.get()); }
 
-void DDC::queueWrite(Control control, std::uint16_t raw, const AppDelegate* delegate) {
+void DDC::queueWrite(Control control, std::uint16_t raw, const AppState* delegate) {
   // The delegate's flags are atomics: this runs on the main thread and on the
   // background queue of the backlight switches alike.
   if (delegate && delegate->holdsDDCTraffic()) return;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "controls/ddc.h"
 #include "display/display.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "controls/pass_services.h"
 #include "display/display.h"

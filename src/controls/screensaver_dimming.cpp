@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/combined.h"

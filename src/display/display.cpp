@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/app_delegate.h"
-#include "app/pass_steps.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display_lookup.h"
+#include "display/pass_steps.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 #include "platform/graphics/native_brightness.h"

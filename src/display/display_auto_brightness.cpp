@@ -3,7 +3,7 @@
 // Main thread only: the restores run on the main queue.
 #include <memory>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "controls/color.h"
 #include "controls/controller.h"

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "base/device.h"
 #include "base/log.h"
 #include "display/display.h"
 #include "platform/graphics/display_info.h"
 #include "platform/graphics/displays.h"
+#include "platform/graphics/zoom.h"
 #include "platform/input/events.h"
 #include "platform/iokit/registry.h"
 #include "platform/system/system_info.h"
@@ -57,6 +59,12 @@ std::optional<bool> dictionaryFlag(const platform::Dictionary& info, const char*
   if (auto b = it->second.asBool()) return *b;
   if (auto i = it->second.asInteger(); i && (*i == 0 || *i == 1)) return *i == 1;
   return std::nullopt;
+}
+
+// The window server connection the zoom is asked through, taken at first use.
+std::optional<platform::ConnectionID>& windowServerConnection() {
+  static std::optional<platform::ConnectionID> connection;
+  return connection;
 }
 
 }  // namespace
@@ -248,11 +256,32 @@ std::vector<std::uint32_t> displaysMirroring(std::uint32_t displayID) {
   return result;
 }
 
+platform::Rect accessibilityZoomRect() {
+  auto& connection = windowServerConnection();
+  if (!connection) connection = platform::mainConnectionID();
+  platform::ZoomParameters zoom;
+  if (platform::zoomParameters(*connection, zoom) != platform::GraphicsStatus::success)
+    return globalDisplayBounds;
+  // A factor the zoom cannot have would divide the desktop by nothing.
+  if (!std::isfinite(zoom.factor) || zoom.factor <= 0) {
+    log("Accessibility zoom factor " + describe(zoom.factor) + " is not usable, using the whole desktop");
+    return globalDisplayBounds;
+  }
+  const double w = globalDisplayBounds.size.width / zoom.factor;
+  const double h = globalDisplayBounds.size.height / zoom.factor;
+  return platform::makeRect(zoom.centre.x - w * 0.5, zoom.centre.y - h * 0.5, w, h);
+}
+
 void updateGlobalDisplayBounds() {
   platform::Rect bounds;
   for (const std::uint32_t id : onlineDisplayIDs()) bounds = platform::rectUnion(bounds, platform::displayBounds(id));
   globalDisplayBounds = bounds;
   log("Global display coordinate space size is " + describe(bounds.size.width) + "x" + describe(bounds.size.height));
+}
+
+void resetDisplayLookups() {
+  globalDisplayBounds = {};
+  windowServerConnection().reset();
 }
 
 }  // namespace orvane

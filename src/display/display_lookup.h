@@ -82,5 +82,11 @@ std::optional<std::uint32_t> knownSerial(std::uint32_t value);
 extern platform::Rect globalDisplayBounds;
 // Recomputes globalDisplayBounds and logs its size.
 void updateGlobalDisplayBounds();
+// The part of globalDisplayBounds the accessibility zoom shows; the whole
+// desktop when the zoom cannot be read or its factor is unusable.
+platform::Rect accessibilityZoomRect();
+
+// Forgets the bounds and the zoom's connection (a fresh start).
+void resetDisplayLookups();
 
 }  // namespace orvane

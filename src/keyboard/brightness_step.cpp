@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "controls/color.h"
 #include "controls/combined.h"
 #include "controls/overlay.h"

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <limits>
 
-#include "app/display_arrangement.h"
-#include "app/mode_switch_aftermath.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
 #include "display/display_lookup.h"
+#include "display/mode_switch_aftermath.h"
 #include "display/resolution_order.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/native_osd.h"

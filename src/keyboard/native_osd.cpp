@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/window_levels.h"

@@ -5,12 +5,11 @@
 // key for nine further presses.
 #include <algorithm>
 
-#include "app/app_delegate.h"
-#include "app/mode_switch_aftermath.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
+#include "display/mode_switch_aftermath.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/native_osd.h"
 #include "menu/status_menu.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <map>
 
-#include "app/app_delegate.h"
-#include "app/global_preferences.h"
+#include "base/app_state.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
+#include "keyboard/global_preferences.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_targets.h"
 #include "keyboard/native_osd.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
@@ -19,7 +20,6 @@
 #include "platform/widgets/button.h"
 #include "platform/widgets/font.h"
 #include "platform/widgets/menu.h"
-#include "settings/panes.h"
 #include "ui/gui_confirm.h"
 #include "ui/gui_symbol_image.h"
 
@@ -239,7 +239,7 @@ void ddcQuickConfig(platform::Object* sender) {
     removeCombinedControllers(snapshot, *display);
   }
   display->setupControllers();
-  refreshSettingsPanes();
+  if (app) app->refreshSettingsPanes();
   updateMenu();
 }
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"

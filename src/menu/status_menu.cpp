@@ -1,6 +1,6 @@
 #include "menu/status_menu.h"
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "base/system_queries.h"
 #include "display/display.h"

@@ -21,8 +21,7 @@ std::shared_ptr<Display> displayOfField(std::int64_t tagNumber) {
 
 // The display a menu item's whole tag names; none for any other sender.
 std::shared_ptr<Display> displayOfMenuItem(platform::Object* sender) {
-  auto* item = platform::objectAs<platform::MenuItem>(sender);
-  return item ? displayOfField(item->tag) : nullptr;
+  return displayOfField(senderTag(sender, TaggedSender::menuItem));
 }
 
 // The target field names the display to stream onto (0: none, the stream

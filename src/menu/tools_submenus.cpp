@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "display/display.h"

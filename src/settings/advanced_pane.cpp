@@ -2,8 +2,7 @@
 
 #include <optional>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/color.h"
@@ -238,7 +237,7 @@ void AdvancedViewController::alwaysUseSerialForDisplayPrefsId(platform::Object*)
           "Cancel", "Proceed")) {
     prefs().set(prefsKey(PrefKey::alwaysUseSerialForDisplayPrefsId),
                 !stored(PrefKey::alwaysUseSerialForDisplayPrefsId));
-    if (app) app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
+    if (app) app->configureWithToken(0, AppState::ForcePass::no, AppState::FullPass::no);
   }
   rebuildPane();
 }
@@ -273,13 +272,13 @@ void AdvancedViewController::togglePreferenceWithFullReconfiguration(platform::O
 void AdvancedViewController::toggleDisplayConnectionManagement(platform::Object*) {
   // No operation connects every display: "Connect" leaves the management on
   // for the person to connect them from the menu first.
-  if (stored(PrefKey::isDisplayConnectionManagement) && appDisconnectedDisplayCount() != 0 &&
+  if (stored(PrefKey::isDisplayConnectionManagement) && app && app->appDisconnectedDisplayCount() != 0 &&
       !secondButtonChosen(platform::AlertStyle::warning, "Some displays are still disconnected!",
                           "Would you like to connect all displays before turning off connection management?", "Connect",
                           "No"))
     return;
   prefs().set(prefsKey(PrefKey::isDisplayConnectionManagement), !stored(PrefKey::isDisplayConnectionManagement));
-  if (app) app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::yes);
+  if (app) app->configureWithToken(0, AppState::ForcePass::yes, AppState::FullPass::yes);
   rebuildPane();
   updateMenu();
 }

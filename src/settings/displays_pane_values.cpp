@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/audio.h"
 #include "base/number_text.h"
 #include "base/prefs.h"

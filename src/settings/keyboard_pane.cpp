@@ -1,7 +1,7 @@
 #include "settings/keyboard_pane.h"
 
-#include "app/accessibility_prompt.h"
 #include "base/prefs.h"
+#include "keyboard/accessibility_need.h"
 #include "platform/input/shortcut_recorder.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/text_field.h"

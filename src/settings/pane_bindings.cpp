@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "controls/color.h"
@@ -142,7 +142,7 @@ void runFollowUp(FollowUp followUp, Display* display, const std::function<void()
       break;
     case FollowUp::fullReconfiguration:
       closeColorEnforcerWindow();
-      if (app) app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::yes);
+      if (app) app->configureWithToken(0, AppState::ForcePass::yes, AppState::FullPass::yes);
       break;
     case FollowUp::dummyReconnect:
       reconnectConnectedDummies();

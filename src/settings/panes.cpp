@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "app/app_delegate.h"
 #include "settings/settings_window.h"
 
 namespace orvane {
 
+std::shared_ptr<platform::Storyboard> mainStoryboard;
 bool settingsPanesNeedLayout = true;
 
 namespace {

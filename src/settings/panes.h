@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "platform/widgets/storyboard.h"
+
 #include "settings/about_pane.h"
 #include "settings/advanced_pane.h"
 #include "settings/app_menu_pane.h"
@@ -22,6 +24,9 @@ std::shared_ptr<AppMenuViewController> appMenuPane();
 std::shared_ptr<KeyboardViewController> keyboardPane();
 std::shared_ptr<AdvancedViewController> advancedPane();
 std::shared_ptr<AboutViewController> aboutPane();
+
+// The storyboard the panes come from (set at launch).
+extern std::shared_ptr<platform::Storyboard> mainStoryboard;
 
 // True until the panes are first laid out together (the first showing of the window).
 extern bool settingsPanesNeedLayout;

@@ -82,7 +82,7 @@ void addAssociation(Dummy& dummy, const Display& display) {
 void associateDummy(platform::Object* sender) {
   auto dummy = dummyOfSender(sender);
   if (!dummy) return;
-  const auto& identifier = platform::objectAs<platform::MenuItem>(sender)->identifier;
+  const auto identifier = menuItemIdentifier(sender);
   if (!identifier) return;
   const std::string& prefsId = *identifier;
   if (dummy->associatedDisplays().contains(prefsId)) {

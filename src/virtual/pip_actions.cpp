@@ -24,14 +24,12 @@ enum class TagHasValue : bool { no, yes };
 // The display a menu item names; null for another sender, a negative tag or
 // a tag of no (present) display.
 std::shared_ptr<Display> senderDisplay(platform::Object* sender, TagHasValue hasValue) {
-  auto* item = platform::objectAs<platform::MenuItem>(sender);
-  if (!item || item->tag < 0) return nullptr;
-  return displayWithTag(hasValue == TagHasValue::yes ? tagDevice(item->tag) : item->tag);
+  const std::int64_t tag = senderTag(sender, TaggedSender::menuItem);
+  if (tag <= 0) return nullptr;
+  return displayWithTag(hasValue == TagHasValue::yes ? tagDevice(tag) : tag);
 }
 
-std::int64_t senderValue(platform::Object* sender) {
-  return tagValue(platform::objectAs<platform::MenuItem>(sender)->tag);
-}
+std::int64_t senderValue(platform::Object* sender) { return tagValue(senderTag(sender, TaggedSender::menuItem)); }
 
 void invert(const Display& display, PrefKey key) {
   prefs().set(display.prefsKey(key), !display.prefsBool(key));

@@ -11,6 +11,7 @@
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
 #include "display/display_lookup.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/sim/graphics.h"

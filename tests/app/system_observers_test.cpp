@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app/display_arrangement.h"
 #include "app_fixture.h"
 #include "base/prefs.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/core/notification_names.h"

@@ -12,10 +12,10 @@
 
 #include "app/app_delegate.h"
 #include "app/app_fixture.h"
-#include "app/display_arrangement.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"

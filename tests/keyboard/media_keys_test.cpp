@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "app/app_fixture.h"
-#include "app/display_arrangement.h"
 #include "base/audio.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_targets.h"

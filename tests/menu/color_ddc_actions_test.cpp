@@ -6,8 +6,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/display_arrangement.h"
 #include "controls/color.h"
+#include "display/display_arrangement.h"
 #include "menu/color_ddc_actions.h"
 #include "menu_fixture.h"
 #include "platform/sim/graphics.h"

@@ -1,6 +1,6 @@
-#include "app/pass_steps.h"
+#include "display/pass_steps.h"
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/device.h"
 #include "base/log.h"
 #include "controls/intel_i2c.h"
