@@ -6,8 +6,8 @@
 
 #include "display/display.h"
 #include "display/display_lookup.h"
-#include "keyboard/native_osd.h"
 #include "ui/controller_slider.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 
@@ -103,9 +103,9 @@ bool BlueLight::stepValue(Control control, StepDirection direction, StepSize siz
   const float target = std::clamp(std::ceil((v + nudge) / step) * step, lo, hi);
   if (setStrength(control, ControlInput(target)) && !silent) {
     auto display = activeDisplay(false);
-    NativeOSD::show(display ? display->identifier : 0, control, std::nullopt,
-                    std::trunc(64.0f * (target - lo) / range), 64.0f, NativeOSD::iconSize, SymbolWeight::regular, 0,
-                    0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+    NativeOSD::show({.displayID = display ? display->identifier : 0,
+                     .control = control,
+                     .value = std::trunc(64.0f * (target - lo) / range)});
   }
   return true;
 }

@@ -8,7 +8,6 @@
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
-#include "keyboard/native_osd.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/color_space.h"
 #include "platform/graphics/display_settings.h"
@@ -16,6 +15,7 @@
 #include "platform/system/system_info.h"
 #include "ui/controller_slider.h"
 #include "ui/gui_confirm.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 
@@ -345,11 +345,17 @@ bool Color::stepValue(Control control, StepDirection direction, StepSize size, S
     if (appBool(PrefKey::showOSDColorTableManipulatedBrightnessIndicator)) {
       const std::string symbol = target > 1.0f ? "chevron.up" : target < 1.0f ? "chevron.down" : "";
       const double offset = target > 1.0f ? 1.0 : target < 1.0f ? -1.0 : 0.0;
-      NativeOSD::show(id, control, symbol, filled, 64.0f, 23, SymbolWeight::black, offset, 0, 200,
-                      platform::Color::controlAccent(), std::nullopt, 1000, std::nullopt);
+      NativeOSD::show({.displayID = id,
+                       .control = control,
+                       .value = filled,
+                       .icon = symbol,
+                       .iconSize = 23,
+                       .iconWeight = SymbolWeight::black,
+                       .iconYOffset = offset,
+                       .iconDelay = 200,
+                       .iconTint = platform::Color::controlAccent()});
     } else {
-      NativeOSD::show(id, control, std::nullopt, filled, 64.0f, NativeOSD::iconSize,
-                      SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+      NativeOSD::show({.displayID = id, .control = control, .value = filled});
     }
   }
   return target != v;

@@ -10,10 +10,10 @@
 #include "controls/ddc.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
-#include "keyboard/native_osd.h"
 #include "platform/core/dispatch.h"
 #include "platform/system/system_info.h"
 #include "ui/controller_slider.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 namespace {
@@ -277,9 +277,15 @@ bool Combined::stepValue(Control control, StepDirection direction, StepSize size
   }
   auto display = std::dynamic_pointer_cast<Display>(device.lock());
   const float filled = std::trunc((cur - lo) / (hi - lo) * 64.0f);
-  NativeOSD::show(display ? display->identifier : 0, control, symbol, filled, 64.0f, 23,
-                  SymbolWeight::black, offset, 0, 200, platform::Color::controlAccent(), std::nullopt, 1000,
-                  std::nullopt);
+  NativeOSD::show({.displayID = display ? display->identifier : 0,
+                   .control = control,
+                   .value = filled,
+                   .icon = symbol,
+                   .iconSize = 23,
+                   .iconWeight = SymbolWeight::black,
+                   .iconYOffset = offset,
+                   .iconDelay = 200,
+                   .iconTint = platform::Color::controlAccent()});
   return changed;
 }
 

@@ -7,9 +7,9 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
-#include "keyboard/native_osd.h"
 #include "platform/core/dispatch.h"
 #include "ui/controller_slider.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 namespace {
@@ -311,8 +311,7 @@ bool Controller::stepValue(Control control, StepDirection direction, StepSize si
     if (auto owner = device.lock())
       if (auto* display = dynamic_cast<Display*>(owner.get())) displayID = display->identifier;
     const float filled = std::trunc((next - lo) / range * 64.0f);
-    NativeOSD::show(displayID, control, std::nullopt, filled, 64.0f, NativeOSD::iconSize,
-                    SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+    NativeOSD::show({.displayID = displayID, .control = control, .value = filled});
   }
   return next != current;
 }

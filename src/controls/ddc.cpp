@@ -11,8 +11,8 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
-#include "keyboard/native_osd.h"
 #include "ui/controller_slider.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 namespace {
@@ -421,8 +421,7 @@ bool DDC::toggle(Control control) {
     shown = Control::volume;
     if (auto volume = floatValue(Control::volume); volume && std::isfinite(*volume)) level = *volume * 64.0f;
   }
-  NativeOSD::show(displayID, shown, std::nullopt, level, 64.0f, NativeOSD::iconSize, SymbolWeight::regular,
-                  0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+  NativeOSD::show({.displayID = displayID, .control = shown, .value = level});
   return state;
 }
 

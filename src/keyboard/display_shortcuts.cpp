@@ -16,10 +16,10 @@
 #include "display/mode_switch_aftermath.h"
 #include "display/resolution_order.h"
 #include "keyboard/keyboard.h"
-#include "keyboard/native_osd.h"
 #include "menu/status_menu.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 namespace {

@@ -9,7 +9,6 @@
 #include "controls/overlay.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
-#include "keyboard/native_osd.h"
 #include "platform/core/notifications.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/input/events.h"
@@ -20,6 +19,7 @@
 #include "platform/sim/monitor.h"
 #include "platform/sim/registry.h"
 #include "platform/system/workspace.h"
+#include "ui/native_osd.h"
 
 namespace orvane_test {
 namespace {
@@ -307,8 +307,7 @@ TEST_F(Commands, HeldMediaKeysAndTheOnScreenDisplay) {
                                                                      "1.475 media repeat brightnessUp: swallowed by tap 1",
                                                                      "1.500 media up brightnessUp: swallowed by tap 1"}));
   EXPECT_EQ(step("osd"), std::vector<std::string>{"no bezels"});
-  orvane::NativeOSD::show(2, orvane::Control::contrast, std::nullopt, 32, 64, orvane::NativeOSD::iconSize,
-                          orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, "1920x1080", 1000, std::nullopt);
+  orvane::NativeOSD::show({.displayID = 2, .control = orvane::Control::contrast, .value = 32, .text = "1920x1080"});
   auto lines = step("osd 1");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "bezel display 2 none 3200/6400");
