@@ -98,8 +98,7 @@ void Keyboard::togglePartial(const std::string& kind) {
   log("partialToggle keyboard event registered");
   auto display = cropDisplay(kind, false);
   if (!display) return;
-  const std::string key = flagKey(kind) + display->prefsId();
-  prefs().set(key, !prefs().boolForKey(key));
+  prefsToggle(flagKey(kind) + display->prefsId());
   if (isPip(kind)) {
     display->restartPipStream();
     display->applyPipWindowSettings({});

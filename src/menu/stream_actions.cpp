@@ -71,7 +71,7 @@ enum class StreamRefresh { restart, layout };
 void toggleStreamOption(platform::Object* sender, PrefKey key, StreamRefresh refresh) {
   auto display = displayOfMenuItem(sender);
   if (!display) return;
-  prefs().set(display->prefsKey(key), !display->prefsBool(key));
+  prefsToggle(display->prefsKey(key));
   if (refresh == StreamRefresh::restart)
     display->updateFullScreenStream();
   else

@@ -277,7 +277,7 @@ void AdvancedViewController::toggleDisplayConnectionManagement(platform::Object*
                           "Would you like to connect all displays before turning off connection management?", "Connect",
                           "No"))
     return;
-  prefs().set(prefsKey(PrefKey::isDisplayConnectionManagement), !stored(PrefKey::isDisplayConnectionManagement));
+  prefsToggle(prefsKey(PrefKey::isDisplayConnectionManagement));
   if (app) app->configureWithToken(0, AppState::ForcePass::yes, AppState::FullPass::yes);
   rebuildPane();
   updateMenu();

@@ -310,14 +310,13 @@ void AppMenuViewController::rebuildPane() {
 }
 
 void AppMenuViewController::hideMenuIcon(platform::Object*) {
-  const bool hidden = !stored(PrefKey::hideMenuIcon);
-  prefs().set(prefsKey(PrefKey::hideMenuIcon), hidden);
+  const bool hidden = prefsToggle(prefsKey(PrefKey::hideMenuIcon));
   if (statusItem) statusItem->isVisible = !hidden;
   rebuildPane();
 }
 
 void AppMenuViewController::matchMenuIconWithDisplay(platform::Object*) {
-  prefs().set(prefsKey(PrefKey::matchMenuIconWithDisplay), !stored(PrefKey::matchMenuIconWithDisplay));
+  prefsToggle(prefsKey(PrefKey::matchMenuIconWithDisplay));
   updateStatusItemIcon();
 }
 

@@ -33,7 +33,7 @@ void DisplaysViewController::toggle(platform::Object* sender, Lookup lookup, Key
   if (found && button->identifier) {
     const std::string key =
         keyForm == KeyForm::perDevice && device ? deviceKey(*button->identifier, *device) : *button->identifier;
-    prefs().set(key, !prefs().boolForKey(key));
+    prefsToggle(key);
     runFollowUp(followUp, dynamic_cast<Display*>(device.get()));
   }
   rebuildPane();

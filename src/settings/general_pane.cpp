@@ -116,7 +116,7 @@ void GeneralViewController::toggleStartAtLogin(platform::Object*) {
 }
 
 void GeneralViewController::isBetaChannel(platform::Object*) {
-  prefs().set(prefsKey(PrefKey::isBetaChannel), !stored(PrefKey::isBetaChannel));
+  prefsToggle(prefsKey(PrefKey::isBetaChannel));
   rebuildPane();
 }
 
@@ -125,9 +125,7 @@ void GeneralViewController::checkForUpdates(platform::Object*) {
 }
 
 void GeneralViewController::disableCrashLogs(platform::Object*) {
-  const bool disabled = !stored(PrefKey::disableCrashLogs);
-  prefs().set(prefsKey(PrefKey::disableCrashLogs), disabled);
-  if (disabled) {
+  if (prefsToggle(prefsKey(PrefKey::disableCrashLogs))) {
     platform::stopCrashReporter();
     log("Crash reporting stopped");
   } else {

@@ -30,9 +30,7 @@ const platform::View* senderView(const platform::Object* sender) {
 // The key and the new value of a flip; nothing stored without a key.
 std::optional<bool> flip(const std::optional<std::string>& key) {
   if (!key) return std::nullopt;
-  const bool value = !prefs().boolForKey(*key);
-  prefs().set(*key, value);
-  return value;
+  return prefsToggle(*key);
 }
 
 std::optional<std::string> senderDeviceKey(const platform::Object* sender) {

@@ -127,7 +127,7 @@ void allowMultipleAssociatedDisplays(platform::Object* sender) {
 void toggleDummyPreference(platform::Object* sender, PrefKey key) {
   auto dummy = dummyOfSender(sender);
   if (!dummy) return;
-  prefs().set(dummy->prefsKey(key), !dummy->prefsBool(key));
+  prefsToggle(dummy->prefsKey(key));
   updateMenu();
 }
 

@@ -68,7 +68,7 @@ void aspectFlipped(platform::Object* sender) {
              "display is connected. You can disable this in Settings.");
     return;
   }
-  prefs().set(dummy->prefsKey(PrefKey::isAspectFlipped), !dummy->prefsBool(PrefKey::isAspectFlipped));
+  prefsToggle(dummy->prefsKey(PrefKey::isAspectFlipped));
   // A failed reconnect leaves the dummy disconnected without a word.
   if (dummy->prefsBool(PrefKey::isConnected)) reconnect(*dummy);
   updateMenu();

@@ -31,10 +31,6 @@ std::shared_ptr<Display> senderDisplay(platform::Object* sender, TagHasValue has
 
 std::int64_t senderValue(platform::Object* sender) { return tagValue(senderTag(sender, TaggedSender::menuItem)); }
 
-void invert(const Display& display, PrefKey key) {
-  prefs().set(display.prefsKey(key), !display.prefsBool(key));
-}
-
 void rememberStartStop(const Display& display) {
   prefs().set(prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId), display.prefsId());
 }
@@ -121,14 +117,14 @@ void pipPause(platform::Object* sender) {
 void isPipAutoStart(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
-  invert(*display, PrefKey::isPipAutoStart);
+  prefsToggle(display->prefsKey(PrefKey::isPipAutoStart));
   updateMenu();
 }
 
 void isPipWindowPartial(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
-  invert(*display, PrefKey::isPipWindowPartial);
+  prefsToggle(display->prefsKey(PrefKey::isPipWindowPartial));
   display->restartPipStream();
   display->applyPipWindowSettings({});
   updateMenu();
@@ -147,7 +143,7 @@ enum class PipRefresh { window, stream };
 void togglePipPreference(platform::Object* sender, PrefKey key, PipRefresh refresh) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
-  invert(*display, key);
+  prefsToggle(display->prefsKey(key));
   if (display->pipWindow) {
     if (refresh == PipRefresh::window)
       display->showPipWindow();
