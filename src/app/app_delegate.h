@@ -84,7 +84,7 @@ class AppDelegate : public AppState, public std::enable_shared_from_this<AppDele
   void checkAccessibilityPrivileges(const void* sender = nullptr);
 
  private:
-  void runPass(std::int64_t token, bool full);
+  void runPass(std::int64_t token, FullPass fullPass);
   bool passRunning_ = false;
   // True while the reconfiguration token holds a request that waits for its
   // pass: a copy of that one fact of the token for the DDC queues, which must

@@ -127,7 +127,7 @@ bool Apple::isSeeking(std::optional<Control>) const {
   return std::fabs(target - seeker) > kSeekTolerance;
 }
 
-void Apple::seek(bool instant, std::int64_t token) {
+void Apple::seek(Transition transition, std::int64_t token) {
   constexpr Control c = Control::hardwareBrightness;
   Token& t = *seekerToken;
   if (app && app->isSleep) return;
@@ -148,7 +148,7 @@ void Apple::seek(bool instant, std::int64_t token) {
   else if (auto n = neutralValue.find(c); n != neutralValue.end())
     target = n->second;
 
-  if (instant) {
+  if (transition == Transition::instant) {
     seekerValue[c] = target;
     auto v = value.find(c);
     setBrightness(v == value.end() ? 1.0f : v->second);
@@ -176,7 +176,7 @@ void Apple::seek(bool instant, std::int64_t token) {
   if (moved) {
     std::weak_ptr<Controller> weak = weak_from_this();
     if (auto self = weak.lock()) {
-      platform::mainQueue().asyncAfter(kSeekInterval, [self, number] { self->seek(false, number); });
+      platform::mainQueue().asyncAfter(kSeekInterval, [self, number] { self->seek(Transition::smoothed, number); });
       return;
     }
   }

@@ -72,7 +72,7 @@ bool BlueLight::setStrength(std::optional<Control> control, std::optional<Contro
   return blueLightClient().setStrength(*v, true);
 }
 
-bool BlueLight::setValue(std::optional<Control> control, std::optional<ControlInput> input, bool) {
+bool BlueLight::setValue(std::optional<Control> control, std::optional<ControlInput> input, Transition) {
   return setStrength(control, std::move(input));
 }
 

@@ -280,7 +280,7 @@ void Color::resetColorTable(bool force) {
   platform::restoreColorSyncSettings();
   for (auto& display : allDisplays()) {
     auto other = colorController(*display);
-    if (other && !other->untouched) other->seek(true, -1);
+    if (other && !other->untouched) other->seek(Transition::instant, -1);
   }
   readOriginalTables();
 }
@@ -289,9 +289,9 @@ bool Color::resetToNeutral() {
   for (Control c : controlList()) {
     auto n = entry(neutralValue, c);
     if (n)
-      setValue(c, ControlInput(*n), false);
+      setValue(c, ControlInput(*n));
     else
-      setValue(c, std::nullopt, false);
+      setValue(c, std::nullopt);
   }
   resetColorTable(true);
   return true;
@@ -316,7 +316,7 @@ void Color::refresh() {
   }
   const float reference = untouched ? 1.0f : currentPeakRatio();
   auto current = entry(value, sb);
-  if (!current || *current != reference) setValue(sb, ControlInput(current.value_or(1.0f)), false);
+  if (!current || *current != reference) setValue(sb, ControlInput(current.value_or(1.0f)));
   if (s) {
     s->setRange(std::nullopt, std::nullopt);
     s->refresh();
@@ -338,7 +338,7 @@ bool Color::stepValue(Control control, StepDirection direction, StepSize size, S
   float target = std::clamp(std::ceil((v + nudge) / step) * step, lo, hi);
   if (v > 1.0f && target < 1.0f) target = 1.0f;
   if (v < 1.0f && target > 1.0f) target = 1.0f;
-  if (setValue(control, ControlInput(target), false) && !silent) {
+  if (setValue(control, ControlInput(target)) && !silent) {
     auto owner = display();
     const std::uint32_t id = owner ? owner->identifier : 0;
     const float filled = std::trunc(64.0f * (target - lo) / (hi - lo));
@@ -402,7 +402,7 @@ void restoreColorTables(OriginalTables originals, Reapply reapply, TableRewrite 
     auto color = colorController(*display);
     if (!color) continue;
     if (originals == OriginalTables::read) color->readOriginalTables();
-    if (reapply == Reapply::yes && !color->untouched) color->seek(true, -1);
+    if (reapply == Reapply::yes && !color->untouched) color->seek(Controller::Transition::instant, -1);
   }
 }
 

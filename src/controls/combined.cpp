@@ -47,15 +47,16 @@ std::string percent(float value) {
 
 // Sets the sub-controller's control to `target` at once, unless it is there
 // already; without a target its current value is applied again.
-void pushToSub(const std::shared_ptr<Controller>& sub, Control control, std::optional<float> target, bool instant) {
+void pushToSub(const std::shared_ptr<Controller>& sub, Control control, std::optional<float> target,
+               Controller::Transition transition) {
   if (!sub) return;
   auto current = sub->floatValue(control);
   if (!current) {
-    if (target) sub->setValue(control, ControlInput(*target), instant);
+    if (target) sub->setValue(control, ControlInput(*target), transition);
     return;
   }
   if (!target || *target != *current)
-    sub->setValue(control, target ? std::optional<ControlInput>(*target) : std::nullopt, instant);
+    sub->setValue(control, target ? std::optional<ControlInput>(*target) : std::nullopt, transition);
 }
 
 }  // namespace
@@ -133,8 +134,8 @@ void Combined::applySeekerValues() {
   const auto seeker = entry(seekerValue, kCombined);
   const float v = seeker.value_or(entry(value, kCombined).value_or(0.0f));
   auto [software, hardware] = splitValue(v);
-  pushToSub(hardwareSubController, Control::hardwareBrightness, hardware, true);
-  pushToSub(softwareSubController, Control::softwareBrightness, software, true);
+  pushToSub(hardwareSubController, Control::hardwareBrightness, hardware, Transition::instant);
+  pushToSub(softwareSubController, Control::softwareBrightness, software, Transition::instant);
   auto ddc = std::dynamic_pointer_cast<DDC>(hardwareSubController);
   if (display && ddc && display->prefsBool(PrefKey::ddcBacklightOffWhenCombinedDimmedToZero))
     ddc->setBacklight(!(seeker && *seeker == 0.0f), DDC::BacklightForce::no, DDC::BacklightWait::no);
@@ -142,8 +143,8 @@ void Combined::applySeekerValues() {
 
 void Combined::applyCurrentValue() {
   auto [software, hardware] = splitValue(entry(value, kCombined).value_or(0.0f));
-  pushToSub(hardwareSubController, Control::hardwareBrightness, hardware, false);
-  pushToSub(softwareSubController, Control::softwareBrightness, software, false);
+  pushToSub(hardwareSubController, Control::hardwareBrightness, hardware, Transition::smoothed);
+  pushToSub(softwareSubController, Control::softwareBrightness, software, Transition::smoothed);
 }
 
 void Combined::applyValue(Control) { applyCurrentValue(); }
@@ -217,7 +218,7 @@ void Combined::syncFromHardware() {
                                              : swCur;
   }
   if (swNew != swCur && softwareSubController)
-    softwareSubController->setValue(Control::softwareBrightness, ControlInput(swNew), false);
+    softwareSubController->setValue(Control::softwareBrightness, ControlInput(swNew));
   if (auto it = slider.find(kCombined); it != slider.end() && it->second) it->second->refresh();
 }
 

@@ -128,14 +128,14 @@ bool Controller::restoreValue(Control control) {
   float restored = *stored;
   if (isDimmingControl(control) && !prefs().boolForKey(orvane::prefsKey(PrefKey::allowRestoreFullDimming)))
     restored = std::max(restored, kRestoreDimmingFloor);
-  return setValue(control, ControlInput(restored), false);
+  return setValue(control, ControlInput(restored));
 }
 
 void Controller::restoreValues() {
   for (Control control : supportedControls()) restoreValue(control);
 }
 
-bool Controller::setValue(std::optional<Control> control, std::optional<ControlInput> input, bool instant) {
+bool Controller::setValue(std::optional<Control> control, std::optional<ControlInput> input, Transition transition) {
   if (!control || !isSupported(*control)) return false;
   const Control c = *control;
   // NaN or infinity has no place on any scale: nothing is stored and nothing sent.
@@ -164,7 +164,7 @@ bool Controller::setValue(std::optional<Control> control, std::optional<ControlI
   if (auto it = slider.find(c); it != slider.end() && it->second) it->second->refresh();
   storeValue(c, *next);
   if (isSmoothed(c))
-    seek(instant, -1);
+    seek(transition, -1);
   else
     applyValue(c);
   return true;
@@ -197,7 +197,7 @@ bool Controller::toggle(Control control) {
   auto current = getValue(control);
   const bool* on = current ? std::get_if<bool>(&*current) : nullptr;
   const bool next = on ? !*on : true;
-  setValue(control, ControlInput(next), false);
+  setValue(control, ControlInput(next));
   return next;
 }
 
@@ -212,7 +212,7 @@ void Controller::syncSeekerToValue(std::optional<Control> control, bool skipSeek
     sync(*control);
   else
     for (Control c : supportedControls()) sync(c);
-  if (!skipSeek) seek(false, -1);
+  if (!skipSeek) seek(Transition::smoothed, -1);
 }
 
 bool Controller::smoothingAllowed() const {
@@ -226,7 +226,7 @@ float Controller::seekTarget(Control control) const {
   return entry(neutralValue, control).value_or(1.0f);
 }
 
-void Controller::seek(bool instant, std::int64_t token) {
+void Controller::seek(Transition transition, std::int64_t token) {
   Token& t = *seekerToken;
   if (app && app->isSleep) {
     t.value.reset();
@@ -244,7 +244,7 @@ void Controller::seek(bool instant, std::int64_t token) {
   for (Control c : supportedControls()) {
     if (!isSmoothed(c)) continue;
     const float target = seekTarget(c);
-    if (instant) {
+    if (transition == Transition::instant) {
       seekerValue[c] = target;
       continue;
     }
@@ -270,7 +270,7 @@ void Controller::seek(bool instant, std::int64_t token) {
       didFinishSeeking();
       return;
     }
-    platform::mainQueue().asyncAfter(kSeekInterval, [self, number] { self->seek(false, number); });
+    platform::mainQueue().asyncAfter(kSeekInterval, [self, number] { self->seek(Transition::smoothed, number); });
     return;
   }
   t.value.reset();
@@ -305,7 +305,7 @@ bool Controller::stepValue(Control control, StepDirection direction, StepSize si
   const float current = floatValue(control).value_or(hi);
   float next = std::ceil((current + nudge) / step) * step;
   next = std::min(std::max(next, lo), hi);
-  const bool accepted = setValue(control, ControlInput(next), false);
+  const bool accepted = setValue(control, ControlInput(next));
   if (accepted && !silent) {
     std::uint32_t displayID = 0;
     if (auto owner = device.lock())

@@ -86,9 +86,13 @@ class Controller : public std::enable_shared_from_this<Controller> {
   virtual bool restoreValue(Control control);
   virtual void restoreValues();
 
-  // Sets a control's value, stores it and sends it on (smoothed or at once);
-  // without a value the current one is applied again. False when refused.
-  virtual bool setValue(std::optional<Control> control, std::optional<ControlInput> input, bool instant = false);
+  // How a change reaches the output: smoothed over time (where smoothing is
+  // on), or at once.
+  enum class Transition { smoothed, instant };
+  // Sets a control's value, stores it and sends it on; without a value the
+  // current one is applied again. False when refused.
+  virtual bool setValue(std::optional<Control> control, std::optional<ControlInput> input,
+                        Transition transition = Transition::smoothed);
   virtual std::optional<ControlValue> getValue(Control control) const;
   virtual std::optional<ControlValue> getTypedValue(Control control, ControlValueType type) const;
   // getTypedValue as a number.
@@ -102,8 +106,8 @@ class Controller : public std::enable_shared_from_this<Controller> {
   // Copies values into seeker values (one control, or all) and, unless
   // skipSeek, applies them at once.
   virtual void syncSeekerToValue(std::optional<Control> control, bool skipSeek = false);
-  // One smoothing step; token -1 starts a new sequence.
-  virtual void seek(bool instant, std::int64_t token);
+  // One smoothing step (all the way when instant); token -1 starts a new sequence.
+  virtual void seek(Transition transition, std::int64_t token);
   virtual void didFinishSeeking() {}
   // Whether a smoothed control (the given one, or any) is still away from its target.
   virtual bool isSeeking(std::optional<Control> control = std::nullopt) const;

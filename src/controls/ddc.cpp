@@ -338,7 +338,7 @@ void DDC::applyValue(Control control) {
   auto owner = device.lock();
   if (isOn(getValue(Control::mute))) {
     if (atLowest) return;
-    setValue(Control::mute, ControlInput(false), false);
+    setValue(Control::mute, ControlInput(false));
     if (isUnavailable(Control::mute)) return;
     // Every unmute method but 3 has written the volume already.
     if (owner && owner->prefsInteger(PrefKey::ddcMethodForUnmute) != 3) return;
@@ -346,7 +346,7 @@ void DDC::applyValue(Control control) {
     return;
   }
   if (atLowest && (!owner || owner->prefsInteger(PrefKey::ddcMethodZeroVolume) == 0)) {
-    setValue(Control::mute, ControlInput(true), false);
+    setValue(Control::mute, ControlInput(true));
     return;
   }
   queueWrite(Control::volume, toRawValue(Control::volume, v));

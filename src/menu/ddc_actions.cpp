@@ -113,8 +113,7 @@ void resetColorTableAdjustments(platform::Object* sender) {
       auto neutral = color->neutralValue.find(tableControl);
       color->setValue(tableControl,
                       neutral == color->neutralValue.end() ? std::nullopt
-                                                           : std::optional<ControlInput>(neutral->second),
-                      false);
+                                                           : std::optional<ControlInput>(neutral->second));
     }
     color->resetColorTable(true);
   }

@@ -163,14 +163,14 @@ void DisplaysViewController::calibrationSliderCallback(platform::Object* sender)
   calibrationValue = slider->floatValue();
   auto display = calibratingDisplayId ? displayWithID(*calibratingDisplayId) : nullptr;
   if (auto color = display ? colorController(*display) : nullptr)
-    color->setValue(Control::softwareBrightness, ControlInput(*calibrationValue), true);
+    color->setValue(Control::softwareBrightness, ControlInput(*calibrationValue), Controller::Transition::instant);
 }
 
 void DisplaysViewController::autoCalibrate(platform::Object*) {
   auto display = calibratingDisplayId ? displayWithID(*calibratingDisplayId) : nullptr;
   if (auto color = display ? colorController(*display) : nullptr) {
     calibrationValue = color->upscalePeak(true);
-    color->setValue(Control::softwareBrightness, ControlInput(*calibrationValue), true);
+    color->setValue(Control::softwareBrightness, ControlInput(*calibrationValue), Controller::Transition::instant);
   }
   rebuildPane();
 }

@@ -123,7 +123,7 @@ void ControllerSlider::sliderMoved(KeenSlider& sender) {
       }
     }
   }
-  owner->setValue(control, ControlInput(minValue + (maxValue - minValue) * sender.floatValue()), false);
+  owner->setValue(control, ControlInput(minValue + (maxValue - minValue) * sender.floatValue()));
   updateValueBoxes();
 }
 

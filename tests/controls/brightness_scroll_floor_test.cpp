@@ -48,7 +48,7 @@ TEST_F(BrightnessScrollFloor, EveryBrightnessSliderStopsAt15Percent) {
     SCOPED_TRACE(c.what);
     auto controller = c.controller();
     ASSERT_TRUE(controller);
-    controller->setValue(c.control, ControlInput(0.5f), true);
+    controller->setValue(c.control, ControlInput(0.5f), Controller::Transition::instant);
     advance(2.0);
     auto slider = controller->slider.at(c.control);
     slider->makeView(false);

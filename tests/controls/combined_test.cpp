@@ -60,7 +60,7 @@ TEST_F(CombinedTest, NativeLayoutSplitsAndTheLastMatchingBandWins) {
 }
 
 TEST_F(CombinedTest, AnOutsideHardwareChangeIsMappedBackOntoTheScale) {
-  combined->setValue(Control::combinedBrightness, ControlInput(0.1f), true);
+  combined->setValue(Control::combinedBrightness, ControlInput(0.1f), Controller::Transition::instant);
   advance(1.0);
   ASSERT_NEAR(*color(kPanel)->floatValue(Control::softwareBrightness), 0.095f / 0.195f, 1e-5f);
   ASSERT_NEAR(sim::displayState(kPanel)->brightness, 0.01, 1e-6);
@@ -73,7 +73,7 @@ TEST_F(CombinedTest, AnOutsideHardwareChangeIsMappedBackOntoTheScale) {
   EXPECT_NEAR(prefs().floatForKey(combined->prefsKey(Control::combinedBrightness)), 0.59596f, 1e-5f);
 
   // No sync while the combined value moves.
-  combined->setValue(Control::combinedBrightness, ControlInput(0.3f), false);
+  combined->setValue(Control::combinedBrightness, ControlInput(0.3f));
   apple(kPanel)->value[Control::hardwareBrightness] = 0.9f;
   combined->syncFromHardware();
   EXPECT_FLOAT_EQ(*combined->floatValue(Control::combinedBrightness), 0.3f);
@@ -102,7 +102,7 @@ class CombinedDDCTest : public AppTest {
 
 TEST_F(CombinedDDCTest, TheLowerHalfIsSoftwareOverAMonitorAtItsMinimum) {
   expectSplits(*combined, {{0.25f, 0.5f, 0}, {0.75f, 1, 0.5f}});
-  combined->setValue(Control::combinedBrightness, ControlInput(0.25f), true);
+  combined->setValue(Control::combinedBrightness, ControlInput(0.25f), Controller::Transition::instant);
   advance(2.0);
   EXPECT_EQ(sim::monitorValue(2, 0x10), 0) << "the monitor's minimum raw value";
   const auto t = sim::displayState(2)->gamma;
@@ -116,14 +116,14 @@ TEST_F(CombinedDDCTest, TheLowerHalfIsSoftwareOverAMonitorAtItsMinimum) {
 
 TEST_F(CombinedDDCTest, TheBacklightGoesOffAtZeroAndOnAboveIt) {
   prefs().set(display->prefsKey(PrefKey::ddcBacklightOffWhenCombinedDimmedToZero), true);
-  combined->setValue(Control::combinedBrightness, ControlInput(1.0f), true);
-  combined->setValue(Control::combinedBrightness, ControlInput(0.0f), false);
+  combined->setValue(Control::combinedBrightness, ControlInput(1.0f), Controller::Transition::instant);
+  combined->setValue(Control::combinedBrightness, ControlInput(0.0f));
   advance(0.3);
   EXPECT_TRUE(display->backlightState) << "on while the value is above 0";
   advance(5.0);
   EXPECT_FALSE(display->backlightState);
   EXPECT_EQ(sim::monitorValue(2, 0xD6), 4);
-  combined->setValue(Control::combinedBrightness, ControlInput(0.5f), false);
+  combined->setValue(Control::combinedBrightness, ControlInput(0.5f));
   advance(0.01);
   EXPECT_TRUE(display->backlightState) << "the first step above 0";
   advance(5.0);

@@ -110,12 +110,13 @@ TEST_F(ControllerTest, WithoutSmoothingTheTargetIsAppliedInOneStep) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    bool instant;
+    Controller::Transition transition;
   };
   const std::vector<Case> cases = {
-      {"instant", [] {}, true},
-      {"smoothing off", [this] { controller->smoothingEnabled = false; }, false},
-      {"device setting", [this] { prefs().set(display->prefsKey(PrefKey::disableVideoControlSmoothing), true); }, false},
+      {"instant", [] {}, Controller::Transition::instant},
+      {"smoothing off", [this] { controller->smoothingEnabled = false; }, Controller::Transition::smoothed},
+      {"device setting", [this] { prefs().set(display->prefsKey(PrefKey::disableVideoControlSmoothing), true); },
+       Controller::Transition::smoothed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,7 +125,7 @@ TEST_F(ControllerTest, WithoutSmoothingTheTargetIsAppliedInOneStep) {
     controller->value[Control::hardwareBrightness] = 0;
     controller->seekerValue[Control::hardwareBrightness] = 0;
     c.arrange();
-    controller->setValue(Control::hardwareBrightness, 1.0f, c.instant);
+    controller->setValue(Control::hardwareBrightness, 1.0f, c.transition);
     advance(1.0);
     ASSERT_EQ(controller->output.size(), 1u);
     EXPECT_EQ(controller->output[0].brightness, 1.0f);

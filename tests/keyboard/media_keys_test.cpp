@@ -236,7 +236,9 @@ TEST_F(MediaKeysTest, OptionOpensAPaneMuteTogglesOncePerHoldAndTheSettingsChoose
   launchDefault();
   auto& keyboard = *orvane::app->keyboard;
   pointAt(kNorvik);
-  display(kNorvik)->controller.at(orvane::Control::combinedBrightness)->setValue(orvane::Control::combinedBrightness, 0.5f, true);
+  display(kNorvik)
+      ->controller.at(orvane::Control::combinedBrightness)
+      ->setValue(orvane::Control::combinedBrightness, 0.5f, orvane::Controller::Transition::instant);
   markSteps();
   keyboard.handleMediaKey(MediaKey::brightnessUp, KeyEvent{2, 0, true, false}, Flag::option | Flag::capsLock);
   ASSERT_FALSE(sim::openedItems().empty());
