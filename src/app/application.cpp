@@ -19,8 +19,6 @@ std::shared_ptr<AppDelegate>& heldDelegate() {
 
 }  // namespace
 
-std::shared_ptr<AppDelegate> applicationDelegate() { return heldDelegate(); }
-
 void launchApplication() {
   registerMainScenes();
   mainStoryboard = platform::Storyboard::named("Main");

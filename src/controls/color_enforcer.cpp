@@ -26,7 +26,6 @@ bool turnsOffEDRWhenNotNeeded() { return prefs().boolForKey(prefsKey(PrefKey::tu
 }  // namespace
 
 std::shared_ptr<platform::Window> colorEnforcerWindow() { return gWindow; }
-std::shared_ptr<platform::MetalLayer> colorEnforcerLayer() { return gLayer; }
 
 std::shared_ptr<platform::Window> updateColorEnforcerWindow() {
   if (gWindow) return gWindow;

@@ -112,12 +112,6 @@ void Display::tearDown() {
   Display::releaseIntelServicePort();
 }
 
-std::optional<platform::Screen> Display::matchingScreen(const std::vector<platform::Screen>& screens) const {
-  for (const auto& s : screens)
-    if (screenDisplayID(s) == identifier) return s;
-  return std::nullopt;
-}
-
 void Display::updateAttributes(std::optional<platform::Dictionary> newInfoDictionary) {
   // The ID may have changed since the screen was last matched, and screens
   // come and go: match it again so the values below are this display's.

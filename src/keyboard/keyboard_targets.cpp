@@ -32,17 +32,6 @@ bool matchesAudioDevice(const Display& display) {
   return bareDeviceName(effective) == bareDeviceName(Audio::deviceName);
 }
 
-bool settingFor(const Display& display, const std::string& key) {
-  return prefs().boolForKey(key + display.prefsId());
-}
-
-template <typename Condition>
-std::shared_ptr<Display> firstWith(const DisplayList& displays, const std::string& key, Condition condition) {
-  for (const auto& d : displays)
-    if (condition(*d) && settingFor(*d, key)) return d;
-  return nullptr;
-}
-
 }  // namespace
 
 DisplayList Keyboard::targetDisplays(BuiltInOnly builtInOnly, AllDisplays all) const {
@@ -100,24 +89,6 @@ bool Keyboard::audioKeysNeeded() const {
     default:
       return false;
   }
-}
-
-std::shared_ptr<Display> firstPipDisplayWithSetting(const DisplayList& displays, const std::string& key) {
-  return firstWith(displays, key, [](const Display& d) { return d.pipWindow != nullptr; });
-}
-
-std::shared_ptr<Display> firstFullScreenDisplayWithSetting(const DisplayList& displays, const std::string& key) {
-  return firstWith(displays, key, [](const Display& d) { return d.fullScreenWindow != nullptr; });
-}
-
-std::shared_ptr<Display> firstVirtualFullScreenDisplayWithSetting(const DisplayList& displays, const std::string& key) {
-  return firstWith(displays, key, [](const Display& d) { return d.fullScreenWindow != nullptr && d.isDummy; });
-}
-
-std::shared_ptr<Display> firstSecondaryFullScreenDisplayWithSetting(const DisplayList& displays,
-                                                                    const std::string& key) {
-  return firstWith(displays, key,
-                   [](const Display& d) { return d.fullScreenWindow != nullptr && !isMainDisplay(d.identifier); });
 }
 
 DisplayList displaysStreamingTo(const DisplayList& displays, const Display& display) {
