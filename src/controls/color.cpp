@@ -51,11 +51,6 @@ std::function<std::string(float)> percentOf(float scale) {
   };
 }
 
-std::optional<float> entry(const std::map<Control, float>& map, Control control) {
-  auto it = map.find(control);
-  return it == map.end() ? std::nullopt : std::optional<float>(it->second);
-}
-
 }  // namespace
 
 bool isXDRClassDisplay(const Display& display) {
@@ -92,12 +87,12 @@ std::shared_ptr<Display> Color::display() const {
 
 void Color::setUpControl(Control control, const char* iconName, float start, float min, float max, float neutral,
                          std::optional<float> starting, const char* label, float boxScale, bool snapsToZero) {
-  icon[control] = iconName;
-  value[control] = start;
-  minValue[control] = min;
-  maxValue[control] = max;
-  neutralValue[control] = neutral;
-  if (starting) startingValue[control] = *starting;
+  record(control) = {.value = start,
+                     .minValue = min,
+                     .maxValue = max,
+                     .neutralValue = neutral,
+                     .startingValue = starting,
+                     .icon = iconName};
   auto slider = ControllerSlider::create(shared_from_this(), control, std::nullopt, percentOf(boxScale), label);
   slider->setRange(std::nullopt, std::nullopt);
   if (snapsToZero) {
@@ -112,7 +107,7 @@ std::shared_ptr<Color> Color::make(const std::shared_ptr<Device>& device) {
   updateColorEnforcerWindow();
   color->setUpControl(Control::softwareBrightness, "sun.haze.fill", 1, 0, 1, 1, std::nullopt,
                       "Brightness (Software):", 100, false);
-  if (auto& slider = color->slider[Control::softwareBrightness]) {
+  if (auto& slider = color->record(Control::softwareBrightness).slider) {
     slider->minScrollWheelValue = 0.15f;
     slider->applyScrollWheelMinimum();
   }
@@ -134,7 +129,7 @@ std::shared_ptr<Color> Color::make(const std::shared_ptr<Device>& device) {
   return color;
 }
 
-bool Color::differs(Control control) const { return entry(seekerValue, control) != entry(neutralValue, control); }
+bool Color::differs(Control control) const { return recordOf(control).seekerValue != recordOf(control).neutralValue; }
 
 void Color::applySeekerValues() {
   auto owner = display();
@@ -146,7 +141,7 @@ void Color::applySeekerValues() {
     if (colorInterferenceCount == 3)
       GUI::confirm(kInterferenceMessage, kInterferenceInformation, platform::AlertStyle::critical, std::nullopt, true);
   }
-  if (isHDRUpscale && entry(value, Control::softwareBrightness).value_or(0.0f) > 1.0f)
+  if (isHDRUpscale && recordOf(Control::softwareBrightness).value.value_or(0.0f) > 1.0f)
     owner->suspendAutoBrightnessForUpscaling();
   else
     owner->scheduleAutoBrightnessRestoreAfterUpscaling();
@@ -287,7 +282,7 @@ void Color::resetColorTable(bool force) {
 
 bool Color::resetToNeutral() {
   for (Control c : controlList()) {
-    auto n = entry(neutralValue, c);
+    auto n = recordOf(c).neutralValue;
     if (n)
       setValue(c, ControlInput(*n));
     else
@@ -299,23 +294,22 @@ bool Color::resetToNeutral() {
 
 void Color::refresh() {
   constexpr Control sb = Control::softwareBrightness;
-  auto sliderIt = slider.find(sb);
-  auto* s = sliderIt == slider.end() ? nullptr : sliderIt->second.get();
+  auto* s = recordOf(sb).slider.get();
   if (isHDRUpscale) {
-    maxValue[sb] = upscalePeak(false);
+    record(sb).maxValue = upscalePeak(false);
     if (s) {
       s->snapTo = {{"Neutral", 1.0f}};
-      s->snapTolerance = (maxValue[sb] - entry(minValue, sb).value_or(0.0f)) / 80.0f;
+      s->snapTolerance = (*recordOf(sb).maxValue - recordOf(sb).minValue.value_or(0.0f)) / 80.0f;
     }
   } else {
-    maxValue[sb] = entry(neutralValue, sb).value_or(1.0f);
+    record(sb).maxValue = recordOf(sb).neutralValue.value_or(1.0f);
     if (s) {
       s->snapTo.clear();
       s->snapTolerance = 0;
     }
   }
   const float reference = untouched ? 1.0f : currentPeakRatio();
-  auto current = entry(value, sb);
+  auto current = recordOf(sb).value;
   if (!current || *current != reference) setValue(sb, ControlInput(current.value_or(1.0f)));
   if (s) {
     s->setRange(std::nullopt, std::nullopt);
@@ -328,10 +322,10 @@ bool Color::stepValue(Control control, StepDirection direction, StepSize size, S
   const bool fine = size == StepSize::fine;
   const bool silent = feedback == StepFeedback::silent;
   const bool stopsAtNeutral = !appBool(PrefKey::disableOSDStopOnHDRNeutral) && control == Control::softwareBrightness &&
-                              isHDRUpscale && entry(maxValue, control).value_or(0.0f) > 1.0f;
+                              isHDRUpscale && recordOf(control).maxValue.value_or(0.0f) > 1.0f;
   if (!stopsAtNeutral) return Controller::stepValue(control, direction, size, feedback);
-  const float lo = entry(minValue, control).value_or(0.0f);
-  const float hi = entry(maxValue, control).value_or(1.0f);
+  const float lo = recordOf(control).minValue.value_or(0.0f);
+  const float hi = recordOf(control).maxValue.value_or(1.0f);
   const float nudge = (up ? 1.0f : -1.0f) * (hi - lo) / 64.0f;
   const float step = fine ? nudge : 4.0f * nudge;
   const float v = floatValue(control).value_or(hi);

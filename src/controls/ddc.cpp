@@ -333,8 +333,8 @@ void DDC::applyValue(Control control) {
     queueWrite(control, toRawValue(control, v));
     return;
   }
-  const auto lowest = minValue.find(Control::volume);
-  const bool atLowest = lowest != minValue.end() && v == lowest->second;
+  const auto lowest = recordOf(Control::volume).minValue;
+  const bool atLowest = lowest && v == *lowest;
   auto owner = device.lock();
   if (isOn(getValue(Control::mute))) {
     if (atLowest) return;
@@ -356,8 +356,7 @@ void DDC::mute() {
   auto owner = device.lock();
   const std::int64_t method = isUnavailable(Control::mute) ? 1 : !owner ? 3 : owner->prefsInteger(PrefKey::ddcMethodForMute);
   const std::uint16_t on = switchValues(Control::mute).first;
-  const auto lowestEntry = minValue.find(Control::volume);
-  const std::uint16_t lowest = toRawValue(Control::volume, lowestEntry == minValue.end() ? 0.0f : lowestEntry->second);
+  const std::uint16_t lowest = toRawValue(Control::volume, recordOf(Control::volume).minValue.value_or(0.0f));
   switch (method) {
     case 0:
       queueWrite(Control::volume, lowest);
@@ -374,10 +373,10 @@ void DDC::mute() {
       queueWrite(Control::mute, on);
       break;
   }
-  if (auto it = slider.find(Control::volume); it != slider.end() && it->second) {
-    it->second->minValued = true;
-    it->second->refresh();
-    it->second->setIconSymbol(icon[Control::mute]);
+  if (auto slider = recordOf(Control::volume).slider) {
+    slider->minValued = true;
+    slider->refresh();
+    slider->setIconSymbol(recordOf(Control::mute).icon.value_or(""));
   }
 }
 
@@ -403,10 +402,10 @@ void DDC::unmute() {
       queueWrite(Control::mute, off);
       break;
   }
-  if (auto it = slider.find(Control::volume); it != slider.end() && it->second) {
-    it->second->minValued = false;
-    it->second->refresh();
-    it->second->setIconSymbol(icon[Control::volume]);
+  if (auto slider = recordOf(Control::volume).slider) {
+    slider->minValued = false;
+    slider->refresh();
+    slider->setIconSymbol(recordOf(Control::volume).icon.value_or(""));
   }
 }
 

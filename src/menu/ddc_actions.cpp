@@ -110,10 +110,8 @@ void resetColorTableAdjustments(platform::Object* sender) {
     if (!color || std::find(done.begin(), done.end(), color) != done.end()) continue;
     done.push_back(color);
     for (Control tableControl : Color::controlList()) {
-      auto neutral = color->neutralValue.find(tableControl);
-      color->setValue(tableControl,
-                      neutral == color->neutralValue.end() ? std::nullopt
-                                                           : std::optional<ControlInput>(neutral->second));
+      const auto neutral = color->recordOf(tableControl).neutralValue;
+      color->setValue(tableControl, neutral ? std::optional<ControlInput>(*neutral) : std::nullopt);
     }
     color->resetColorTable(true);
   }

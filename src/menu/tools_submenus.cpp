@@ -74,8 +74,7 @@ std::shared_ptr<ControllerSlider> nightShiftSlider() {
   if (!app) return nullptr;
   auto found = app->controller.find(Control::blueLight);
   if (found == app->controller.end() || !found->second || !found->second->isAvailable()) return nullptr;
-  auto slider = found->second->slider.find(Control::blueLight);
-  return slider == found->second->slider.end() ? nullptr : slider->second;
+  return found->second->recordOf(Control::blueLight).slider;
 }
 
 // The one warning the submenu shows, by precedence; empty for none.

@@ -247,10 +247,10 @@ void DisplaysViewController::addControlSettingsSection(PaneGrid& build, Display&
                                                .action = "controlTogglePreference:",
                                                .small = true});
           {
-            const auto neutral = ddc->neutralValue.find(control);
+            const auto neutral = ddc->recordOf(control).neutralValue;
             auto row = composite();
             row.text("Default/neutral scale value is", 160);
-            row.field(neutral == ddc->neutralValue.end() ? "100" : percentageText(neutral->second, 100),
+            row.field(!neutral ? "100" : percentageText(*neutral, 100),
                       controllerKey(PrefKey::scaleNeutralValue, control), "controlSavePercentageFloatWithDDCSetup:",
                       35);
             row.text(" %", 50);

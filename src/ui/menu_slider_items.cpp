@@ -35,8 +35,7 @@ std::shared_ptr<ControllerSlider> sliderForControl(const std::shared_ptr<Device>
   if (!controller && app)
     if (auto it = app->controller.find(control); it != app->controller.end()) controller = it->second;
   if (!controller || !controller->isAvailable()) return nullptr;
-  auto it = controller->slider.find(control);
-  return it == controller->slider.end() ? nullptr : it->second;
+  return controller->recordOf(control).slider;
 }
 
 std::shared_ptr<platform::MenuItem> sliderMenuItem(const std::shared_ptr<Slider>& slider, bool disabled) {

@@ -115,7 +115,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   // A brightness left nearly black is lifted after wake.
   auto combined = combinedController(*norvik);
   ASSERT_TRUE(combined);
-  combined->value[Control::combinedBrightness] = 0.05f;
+  combined->record(Control::combinedBrightness).value = 0.05f;
   wake();
   EXPECT_FALSE(app->isSleep);
   EXPECT_EQ(count("Wake intercepted, removed temporary display if present "), 1u);

@@ -36,9 +36,9 @@ TEST_F(AppleTest, StartsFromTheSystemsBrightnessAndRegistersForChanges) {
   EXPECT_FLOAT_EQ(*value(), 0.5f);
   EXPECT_EQ(sim::displayState(kPanel)->brightnessObservers, 1);
   EXPECT_TRUE(changed().empty()) << "nothing is written at start";
-  EXPECT_EQ(a->slider.at(Control::hardwareBrightness)->label, "Brightness (Apple):");
+  EXPECT_EQ(a->recordOf(Control::hardwareBrightness).slider->label, "Brightness (Apple):");
   // The row's bar keeps the wheel above 15 %.
-  auto slider = a->slider.at(Control::hardwareBrightness);
+  auto slider = a->recordOf(Control::hardwareBrightness).slider;
   slider->makeView(false);
   ASSERT_TRUE(slider->keenSlider->minScrollWheelValue);
   EXPECT_FLOAT_EQ(*slider->keenSlider->minScrollWheelValue, 0.15f);
@@ -69,7 +69,7 @@ TEST_F(AppleTest, AnOutsideChangeEndsTheSeekAtTheLiveValueAndRestoresCompensatio
   ASSERT_TRUE(sim::setBrightnessFromOutside(kPanel, 0.3));
   until(0.081);
   EXPECT_FALSE(a->seekerToken->value) << "the sequence ended";
-  EXPECT_FLOAT_EQ(a->seekerValue.at(Control::hardwareBrightness), 0.3f);
+  EXPECT_FLOAT_EQ(a->recordOf(Control::hardwareBrightness).seekerValue.value(), 0.3f);
   EXPECT_NEAR(brightness(), 0.3, 1e-6);
   // The report of the last write arrives after the sequence: the value follows the display.
   until(0.1);

@@ -27,7 +27,7 @@ class ColorTest : public ControlsTest {
  protected:
   void setNeutral(Color& c) {
     for (Control control : Color::controlList())
-      c.setValue(control, ControlInput(c.neutralValue.at(control)), Controller::Transition::instant);
+      c.setValue(control, ControlInput(c.recordOf(control).neutralValue.value()), Controller::Transition::instant);
   }
 };
 
@@ -249,8 +249,8 @@ TEST_F(ColorTest, KeyboardStepInUpscaleModeStopsAtOne) {
   setDisplayPref(kPlain, PrefKey::upscalePeakOverride, platform::Value(1.6f));
   c->isHDRUpscale = true;
   c->refresh();
-  ASSERT_FLOAT_EQ(c->maxValue.at(Control::softwareBrightness), 1.6f);
-  EXPECT_EQ(c->slider.at(Control::softwareBrightness)->snapTo, (std::map<std::string, float>{{"Neutral", 1.0f}}));
+  ASSERT_FLOAT_EQ(c->recordOf(Control::softwareBrightness).maxValue.value(), 1.6f);
+  EXPECT_EQ(c->recordOf(Control::softwareBrightness).slider->snapTo, (std::map<std::string, float>{{"Neutral", 1.0f}}));
   c->setValue(Control::softwareBrightness, ControlInput(1.02f), Controller::Transition::instant);
   EXPECT_TRUE(c->stepValue(Control::softwareBrightness, Controller::StepDirection::down, Controller::StepSize::normal, Controller::StepFeedback::silent));
   EXPECT_FLOAT_EQ(*c->floatValue(Control::softwareBrightness), 1.0f);

@@ -40,7 +40,7 @@ class CombinedTest : public ControlsTest {
 
 TEST_F(CombinedTest, NativeLayoutSplitsAndTheLastMatchingBandWins) {
   expectSplits(*combined, {{0, 0, 0}, {0.003f, 0, 0}, {0.1f, 0.095f / 0.195f, 0.01f}, {0.2f, 1, 0.01f}, {1, 1, 1}});
-  EXPECT_FLOAT_EQ(combined->slider.at(Control::combinedBrightness)->snapTo.at("Min HW"), 0.2f);
+  EXPECT_FLOAT_EQ(combined->recordOf(Control::combinedBrightness).slider->snapTo.at("Min HW"), 0.2f);
 
   // Upscaling (nothing in this build sets it): 1.0 to 1.6 drives the tables above 1.
   auto c = color(kPanel);
@@ -48,14 +48,14 @@ TEST_F(CombinedTest, NativeLayoutSplitsAndTheLastMatchingBandWins) {
   c->isHDRUpscale = true;
   c->refresh();
   combined->refresh();
-  EXPECT_FLOAT_EQ(combined->maxValue.at(Control::combinedBrightness), 1.6f);
-  EXPECT_FLOAT_EQ(combined->slider.at(Control::combinedBrightness)->snapTo.at("Max HW"), 1.0f);
+  EXPECT_FLOAT_EQ(combined->recordOf(Control::combinedBrightness).maxValue.value(), 1.6f);
+  EXPECT_FLOAT_EQ(combined->recordOf(Control::combinedBrightness).slider->snapTo.at("Max HW"), 1.0f);
   expectSplits(*combined, {{1.3f, 1.3f, 1}, {1.0f, 1, 1}});
 
   // Without its hardware half the scale runs over the software alone, to its maximum.
   combined->hardwareSubController.reset();
   combined->refresh();
-  EXPECT_FLOAT_EQ(combined->maxValue.at(Control::combinedBrightness), 1.6f);
+  EXPECT_FLOAT_EQ(combined->recordOf(Control::combinedBrightness).maxValue.value(), 1.6f);
   EXPECT_NEAR(*combined->splitValue(0.5f).first, 0.8f, 1e-5f);
 }
 
@@ -74,7 +74,7 @@ TEST_F(CombinedTest, AnOutsideHardwareChangeIsMappedBackOntoTheScale) {
 
   // No sync while the combined value moves.
   combined->setValue(Control::combinedBrightness, ControlInput(0.3f));
-  apple(kPanel)->value[Control::hardwareBrightness] = 0.9f;
+  apple(kPanel)->record(Control::hardwareBrightness).value = 0.9f;
   combined->syncFromHardware();
   EXPECT_FLOAT_EQ(*combined->floatValue(Control::combinedBrightness), 0.3f);
 }
@@ -110,7 +110,7 @@ TEST_F(CombinedDDCTest, TheLowerHalfIsSoftwareOverAMonitorAtItsMinimum) {
   EXPECT_NEAR(t.green[128], 0.5f * 128.0f / 255.0f, 1e-5f);
 
   // A hardware maximum of 0.8 caps the upper half.
-  ddc->maxValue[Control::hardwareBrightness] = 0.8f;
+  ddc->record(Control::hardwareBrightness).maxValue = 0.8f;
   expectSplits(*combined, {{1.0f, 1, 0.8f}});
 }
 

@@ -240,7 +240,7 @@ TEST_F(ColorDDCActions, QuickConfigurationStoresItsFieldsForEveryControlOfTheGro
   send("ddcQuickConfig:", 19703248906616832 + t);
   EXPECT_FLOAT_EQ(*stored(PrefKey::scaleNeutralValue, Control::hardwareContrast)->numberAsDouble(), 0.7);
   EXPECT_NE(ddc(), before);
-  EXPECT_EQ(ddc()->neutralValue.at(Control::hardwareContrast), 0.7f);
+  EXPECT_EQ(ddc()->recordOf(Control::hardwareContrast).neutralValue.value(), 0.7f);
 
   // Mode 0 of a group without controls stores nothing but still builds the controllers again.
   for (std::int64_t group : {0, 5}) {
@@ -271,7 +271,7 @@ TEST_F(ColorDDCActions, ColourResetBringsTheNeutralValuesAndTheSystemsTablesBack
   send("resetColorTableAdjustments:", norvik());
   advance(2.0);
   for (Control c : {Control::gamma, Control::rGamma})
-    EXPECT_EQ(color->floatValue(c), color->neutralValue.at(c)) << orvane::rawValue(c);
+    EXPECT_EQ(color->floatValue(c), color->recordOf(c).neutralValue.value()) << orvane::rawValue(c);
   EXPECT_EQ(platform::sim::colorSyncRestoreCount(), restores + 1);
   EXPECT_EQ(platform::sim::displayState(2)->gamma.red, original);
   EXPECT_FALSE(rebuilt());
