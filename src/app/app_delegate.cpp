@@ -16,6 +16,7 @@
 #include "platform/input/events.h"
 #include "platform/system/audio_devices.h"
 #include "platform/widgets/alert.h"
+#include "settings/general_pane.h"
 #include "settings/panes.h"
 #include "virtual/dummy_services.h"
 

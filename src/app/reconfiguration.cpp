@@ -10,6 +10,8 @@
 #include "keyboard/keyboard.h"
 #include "menu/status_menu.h"
 #include "platform/input/shortcuts.h"
+#include "settings/displays_pane.h"
+#include "settings/keyboard_pane.h"
 #include "settings/panes.h"
 #include "virtual/dummy_services.h"
 

@@ -2,6 +2,12 @@
 
 #include <optional>
 
+#include "settings/about_pane.h"
+#include "settings/advanced_pane.h"
+#include "settings/app_menu_pane.h"
+#include "settings/displays_pane.h"
+#include "settings/general_pane.h"
+#include "settings/keyboard_pane.h"
 #include "settings/settings_window.h"
 
 namespace orvane {

@@ -9,14 +9,14 @@
 
 #include "platform/widgets/storyboard.h"
 
-#include "settings/about_pane.h"
-#include "settings/advanced_pane.h"
-#include "settings/app_menu_pane.h"
-#include "settings/displays_pane.h"
-#include "settings/general_pane.h"
-#include "settings/keyboard_pane.h"
-
 namespace orvane {
+
+class AboutViewController;
+class AdvancedViewController;
+class AppMenuViewController;
+class DisplaysViewController;
+class GeneralViewController;
+class KeyboardViewController;
 
 std::shared_ptr<GeneralViewController> generalPane();
 std::shared_ptr<DisplaysViewController> displaysPane();

@@ -16,6 +16,7 @@
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/menu_item.h"
+#include "settings/general_pane.h"
 #include "settings/panes.h"
 #include "virtual/dummy_services.h"
 #include "virtual_fixture.h"
