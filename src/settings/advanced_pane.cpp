@@ -232,8 +232,7 @@ void AdvancedViewController::alwaysUseSerialForDisplayPrefsId(platform::Object*)
           "Changing this setting will result in the loss of some settings and you'll have to reassociate "
           "displays. For the best result you should restart the app after proceeding.",
           "Cancel", "Proceed")) {
-    prefs().set(prefsKey(PrefKey::alwaysUseSerialForDisplayPrefsId),
-                !stored(PrefKey::alwaysUseSerialForDisplayPrefsId));
+    prefsToggle(prefsKey(PrefKey::alwaysUseSerialForDisplayPrefsId));
     if (app) app->configureWithToken(0, AppState::ForcePass::no, AppState::FullPass::no);
   }
   rebuildPane();

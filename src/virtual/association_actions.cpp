@@ -117,8 +117,7 @@ void allowMultipleAssociatedDisplays(platform::Object* sender) {
     return;
   offerDisconnectIfHeldBy(*dummy, associations);
   dummy->disassociateDisplay(std::nullopt);
-  prefs().set(dummy->prefsKey(PrefKey::allowMultipleAssociatedDisplays),
-              !dummy->prefsBool(PrefKey::allowMultipleAssociatedDisplays));
+  prefsToggle(dummy->prefsKey(PrefKey::allowMultipleAssociatedDisplays));
   updateMenu();
 }
 
