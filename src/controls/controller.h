@@ -33,16 +33,16 @@ enum class ControlValueType { boolean, number };
 // What a controller holds for one of its controls. Each number is empty until
 // the back end or a change sets it.
 struct ControlRecord {
-  std::optional<float> value;        // the target of every change
-  std::optional<float> seekerValue;  // what is on the output while smoothing moves it
-  std::optional<float> minValue;
-  std::optional<float> maxValue;
-  std::optional<float> neutralValue;  // leaves the picture unchanged; the target without a value
-  std::optional<float> startingValue;
+  std::optional<float> value{};         // the target of every change
+  std::optional<float> seekerValue{};   // what is on the output while smoothing moves it
+  std::optional<float> minValue{};
+  std::optional<float> maxValue{};
+  std::optional<float> neutralValue{};  // leaves the picture unchanged; the target without a value
+  std::optional<float> startingValue{};
   // The symbols of the control's slider icon, plain and pressed.
-  std::optional<std::string> icon;
-  std::optional<std::string> iconPressed;
-  std::shared_ptr<ControllerSlider> slider;
+  std::optional<std::string> icon{};
+  std::optional<std::string> iconPressed{};
+  std::shared_ptr<ControllerSlider> slider{};
 };
 
 class Controller : public std::enable_shared_from_this<Controller> {
