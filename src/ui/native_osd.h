@@ -74,17 +74,17 @@ struct OSDRequest {
   float maxValue = 64;
   // The icon window: the symbol (none: the control's own), its size, weight,
   // offset from the centre line, fade delay in milliseconds, tint.
-  std::optional<std::string> icon;
+  std::optional<std::string> icon{};
   double iconSize = NativeOSD::iconSize;
   SymbolWeight iconWeight = SymbolWeight::regular;
   double iconYOffset = 0;
   std::uint32_t iconDelay = 1000;
-  std::optional<platform::Color> iconTint;
+  std::optional<platform::Color> iconTint{};
   // The text window: its line (none: no text window), offset, fade delay, colour.
-  std::optional<std::string> text;
+  std::optional<std::string> text{};
   double textYOffset = 0;
   std::uint32_t textDelay = 1000;
-  std::optional<platform::Color> textColor;
+  std::optional<platform::Color> textColor{};
 };
 
 }  // namespace orvane
