@@ -206,8 +206,8 @@ const std::vector<TableCheck> kResolutionSubmenuChecks = {
                 28)},
     {menuOption("Allow resolutions marked as invalid", PrefKey::allowInvalidResolutions, false,
                 "Provides additional display modes options on some configurations.")},
-    {menuOption("Allow forced resolution change for mirror target displays", PrefKey::allowResolutionMenuForMirrorTarget,
-                false,
+    {menuOption("Allow forced resolution change for mirror target displays",
+                PrefKey::allowResolutionMenuForMirrorTarget, false,
                 "Enables low-level resolution change for mirror targets. Allows Refresh Rate and Color Depth submenus "
                 "as well.",
                 28)},

@@ -97,16 +97,10 @@ struct ControlTableRow {
 
 // The rows of the control settings section of one display, built in the
 // section's order. Each add... function adds one group of rows.
-class ControlSettingsRows {
+class ControlSettingsRows : public DisplaySectionRows {
  public:
   ControlSettingsRows(DisplaysViewController& pane, PaneGrid& build, Display& display)
-      : pane_(pane),
-        build_(build),
-        grid_(*build.grid),
-        height_(build.height),
-        display_(display),
-        tag_(display.tagNumber),
-        self_(pane.shared_from_this()),
+      : DisplaySectionRows(pane, build, display),
         ddc_(ddcController(display)),
         disableDDC_(display.prefsBool(PrefKey::disableDDC)) {}
 
@@ -148,12 +142,6 @@ class ControlSettingsRows {
 
   // The whole per-controller key of a setting of the DDC controller.
   std::string controllerKey(PrefKey key, Control control) const { return prefsKey(key, ddc_->prefsKey(control)); }
-  bool disclosure(const std::string& title, PrefKey key) {
-    GUI::addDisclosureRow(height_, build_.sections, grid_,
-                          {.title = title, .key = key, .tag = tag_, .action = "toggleDisplayPreference:"});
-    return display_.prefsBool(key);
-  }
-  void close() { GUI::closeSection(height_, build_.sections, grid_); }
   CompositeRow composite() const { return CompositeRow(tag_, self_); }
   // A per-device integer field: the stored one, else the default.
   void deviceField(CompositeRow& row, PrefKey key, std::int64_t fallback, double width) const {
@@ -179,13 +167,6 @@ class ControlSettingsRows {
                                         .small = true});
   }
 
-  DisplaysViewController& pane_;
-  PaneGrid& build_;
-  platform::GridView& grid_;
-  double& height_;
-  Display& display_;
-  const std::int64_t tag_;
-  std::shared_ptr<platform::Responder> self_;
   std::shared_ptr<DDC> ddc_;
   const bool disableDDC_;
 };
@@ -370,7 +351,7 @@ void ControlSettingsRows::addDDCCommunicationRows() {
   deviceField(row, PrefKey::ddcReadSleepMilliseconds, 10, 45);
   row.text("  milliseconds for the display's response on read", 300);
   height_ += row.addTo(grid_, "");
-  close();
+  closeSection();
 }
 
 void ControlSettingsRows::addDDCControlRows() {
@@ -387,7 +368,7 @@ void ControlSettingsRows::addDDCControlRows() {
       addPowerRows(control);
     addControlCodeRows(control);
   }
-  close();
+  closeSection();
 }
 
 void ControlSettingsRows::addControlSupportRow(Control control) {
@@ -498,7 +479,7 @@ void ControlSettingsRows::addDDCInputSourceRows() {
       !disclosure("Show DDC input source settings", PrefKey::ddcShowCustomInputSourceSettings))
     return;
   pane_.addInputSourceRows(build_, display_, *ddc_);
-  close();
+  closeSection();
 }
 
 void ControlSettingsRows::addDDCAudioRows() {
@@ -516,7 +497,7 @@ void ControlSettingsRows::addDDCAudioRows() {
                                          .action = "toggleDisplayPreference:",
                                          .small = true});
   if (available(Control::mute)) addMuteMethodRows();
-  close();
+  closeSection();
 }
 
 void ControlSettingsRows::addAudioDeviceNameRows() {
@@ -622,7 +603,7 @@ void ControlSettingsRows::addCalibrationRows() {
 void ControlSettingsRows::addAdvancedControlRows() {
   if (!disclosure("Show advanced control settings", PrefKey::showAdvancedControlSettings)) return;
   addTableRows(kAdvancedControlRows);
-  close();
+  closeSection();
 }
 
 }  // namespace

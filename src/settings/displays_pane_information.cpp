@@ -103,16 +103,10 @@ constexpr OnOffChoice kOnOffChoices[] = {
 
 // The rows of the information and general section of one display, built in
 // the section's order. Each add... function adds one group of rows.
-class InformationRows {
+class InformationRows : public DisplaySectionRows {
  public:
   InformationRows(DisplaysViewController& pane, PaneGrid& build, Display& display)
-      : pane_(pane),
-        build_(build),
-        grid_(*build.grid),
-        height_(build.height),
-        display_(display),
-        tag_(display.tagNumber),
-        self_(pane.shared_from_this()) {}
+      : DisplaySectionRows(pane, build, display) {}
 
   void addIdentityRows();
   void addDetailRows();
@@ -123,7 +117,6 @@ class InformationRows {
   void addCustomTextRows();
   void addResolutionLimitRows();
   void addOnOffSwitchRows();
-  void close() { GUI::closeSection(height_, build_.sections, grid_); }
 
  private:
   void addEDIDMethodRows();
@@ -139,14 +132,6 @@ class InformationRows {
     height_ += GUI::addViewRow(grid_, label, paneRowHolder({field}, 18), true, 2, 18) - 4;
     height_ += GUI::addHelpTextRow(grid_, help, 28);
   }
-
-  DisplaysViewController& pane_;
-  PaneGrid& build_;
-  platform::GridView& grid_;
-  double& height_;
-  Display& display_;
-  const std::int64_t tag_;
-  std::shared_ptr<platform::Responder> self_;
 };
 
 void InformationRows::addIdentityRows() {
@@ -157,12 +142,7 @@ void InformationRows::addIdentityRows() {
 }
 
 void InformationRows::addDetailRows() {
-  GUI::addDisclosureRow(height_, build_.sections, grid_,
-                        {.title = "Show display information",
-                         .key = PrefKey::showDisplayPrefDetails,
-                         .tag = tag_,
-                         .action = "toggleDevicePreference:"});
-  if (!display_.prefsBool(PrefKey::showDisplayPrefDetails)) return;
+  if (!disclosure("Show display information", PrefKey::showDisplayPrefDetails, "toggleDevicePreference:")) return;
   text("Identifiers:", identifiersText(display_), true);
   if (display_.isAlternateIdentity) text("Current identity:", alternateIdentityText(display_), true);
   if (const auto& port = display_.intelServicePort)
@@ -171,22 +151,17 @@ void InformationRows::addDetailRows() {
              (port->isDP2HDMIMCDP ? "Alternative HDMI DDC messaging" : "Standard DDC messaging"),
          true);
   text("Capabilities:", capabilitiesText(display_), true);
-  close();
+  closeSection();
 }
 
 void InformationRows::addEDIDRetrievalRows() {
   if (!display_.isOnline || !display_.intelServicePort) return;
-  GUI::addDisclosureRow(height_, build_.sections, grid_,
-                        {.title = "Retrieve display EDID (Extended Display Identification Data)",
-                         .key = PrefKey::showDisplayEDIDInfo,
-                         .tag = tag_,
-                         .action = "toggleDisplayPreference:"});
-  if (!display_.prefsBool(PrefKey::showDisplayEDIDInfo)) return;
+  if (!disclosure("Retrieve display EDID (Extended Display Identification Data)", PrefKey::showDisplayEDIDInfo)) return;
   addEDIDMethodRows();
   height_ += addButtonRow(grid_, smallPaneButton("Retrieve EDID Data", "retrieveEDID:", tag_, self_), 20, 0,
                           platform::GridCellPlacement::center);
   addRetrievedEDIDRows();
-  close();
+  closeSection();
 }
 
 // How the EDID is read, and the read length of the direct road.
@@ -258,12 +233,7 @@ void InformationRows::addGeneralRows() {
 }
 
 bool InformationRows::addAdditionalSettingsDisclosure() {
-  GUI::addDisclosureRow(height_, build_.sections, grid_,
-                        {.title = "Show additional settings",
-                         .key = PrefKey::showDisplayAdditionalSettings,
-                         .tag = tag_,
-                         .action = "toggleDisplayPreference:"});
-  return display_.prefsBool(PrefKey::showDisplayAdditionalSettings);
+  return disclosure("Show additional settings", PrefKey::showDisplayAdditionalSettings);
 }
 
 void InformationRows::addCustomTextRows() {
@@ -354,7 +324,7 @@ void DisplaysViewController::addInformationSection(PaneGrid& build, Display& dis
   rows.addCustomTextRows();
   rows.addResolutionLimitRows();
   if (!display.isDummy) rows.addOnOffSwitchRows();
-  rows.close();
+  rows.closeSection();
 }
 
 }  // namespace orvane

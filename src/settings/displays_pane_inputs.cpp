@@ -135,9 +135,9 @@ std::shared_ptr<platform::GridView> inputGrid(DDC& ddc, std::int64_t tag,
 // The list's two buttons over the control columns; the height they add.
 double addInputButtonsRow(platform::GridView& grid, std::int64_t tag,
                           const std::shared_ptr<platform::Responder>& target) {
-  auto buttons =
-      platform::StackView::withViews({smallPaneButton("Reset Default Input Sources", "resetDdcInputSources:", tag, target),
-                                      smallPaneButton("Set All to Hidden", "hideAllDdcInputSources:", tag, target)});
+  auto buttons = platform::StackView::withViews(
+      {smallPaneButton("Reset Default Input Sources", "resetDdcInputSources:", tag, target),
+       smallPaneButton("Set All to Hidden", "hideAllDdcInputSources:", tag, target)});
   buttons->orientation = platform::UserInterfaceOrientation::horizontal;
   buttons->layoutSubtreeIfNeeded();
   auto row = grid.addRow({std::make_shared<platform::View>(), buttons});

@@ -185,18 +185,12 @@ void addCustomEDIDRows(DisplaysViewController& pane, PaneGrid& build, const Disp
 
 // The rows of the configuration override section of one display, built in
 // the section's order. Each add... function adds one group of rows.
-class OverrideRows {
+class OverrideRows : public DisplaySectionRows {
  public:
   OverrideRows(DisplaysViewController& pane, PaneGrid& build, Display& display)
-      : pane_(pane),
-        build_(build),
-        grid_(*build.grid),
-        height_(build.height),
-        display_(display),
-        tag_(display.tagNumber),
+      : DisplaySectionRows(pane, build, display),
         id_(display.overridePrefsId),
         editable_(!pane.isApplyingOverrides),
-        self_(pane.shared_from_this()),
         sizes_(orientedSizes(display)) {}
 
   // What can be done with the display's configuration at all; whether the
@@ -262,15 +256,8 @@ class OverrideRows {
     controls.add(rowLabel(value, platform::TextAlignment::left), kStatusWidth, kFieldHeight);
   }
 
-  DisplaysViewController& pane_;
-  PaneGrid& build_;
-  platform::GridView& grid_;
-  double& height_;
-  Display& display_;
-  const std::int64_t tag_;
   const std::string& id_;
   const bool editable_;
-  std::shared_ptr<platform::Responder> self_;
   const OrientedSizes sizes_;
 };
 
@@ -312,12 +299,8 @@ void OverrideRows::addSmoothScalingRows() {
         "smoothly change scaling via the resolution slider. Requires reboot.",
         28, false);
   if (!stored(PrefKey::isOverrideAllowSmoothScale)) return;
-  GUI::addDisclosureRow(height_, build_.sections, grid_,
-                        {.title = "Show advanced settings for native smooth scaling",
-                         .key = PrefKey::showNativeSmoothScalingAdvancedSettings,
-                         .tag = tag_,
-                         .action = "toggleDisplayPreference:"});
-  if (!display_.prefsBool(PrefKey::showNativeSmoothScalingAdvancedSettings)) return;
+  if (!disclosure("Show advanced settings for native smooth scaling", PrefKey::showNativeSmoothScalingAdvancedSettings))
+    return;
   check("", "Add a near-native HiDPI variant for the native resolution", PrefKey::isCircumventNativeProhibition,
         "Most macOS versions disallow the use of the HiDPI variant of the native resolution. This setting adds a "
         "near-native mode with 1px vertical row removed as a substitute. The resolution slider will use this (if "
@@ -330,7 +313,7 @@ void OverrideRows::addSmoothScalingRows() {
        "resolution HiDPI variants are added even if below minimum. Use resolutions that match the display's native "
        "aspect ratio.",
        42);
-  GUI::closeSection(height_, build_.sections, grid_);
+  closeSection();
 }
 
 void OverrideRows::addSmoothScalingRangeRows() {
@@ -515,16 +498,11 @@ void OverrideRows::addDisplayTypeChoice(const std::string& title, std::int64_t v
 }
 
 void OverrideRows::addEDIDOverrideRows() {
-  GUI::addDisclosureRow(height_, build_.sections, grid_,
-                        {.title = "EDID (Extended Display Identification) override",
-                         .key = PrefKey::showEDIDOverride,
-                         .tag = tag_,
-                         .action = "toggleDisplayPreference:"});
-  if (!display_.prefsBool(PrefKey::showEDIDOverride)) return;
+  if (!disclosure("EDID (Extended Display Identification) override", PrefKey::showEDIDOverride)) return;
   check("Customize EDID:", "Enable EDID override with custom EDID data", PrefKey::isEDIDOverride,
         "Upload your custom EDID binary data exported by AW EDID Editor or created by other means.", 16, true);
   if (stored(PrefKey::isEDIDOverride)) addCustomEDIDRows(pane_, build_, display_);
-  GUI::closeSection(height_, build_.sections, grid_);
+  closeSection();
 }
 
 }  // namespace
