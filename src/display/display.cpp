@@ -55,16 +55,6 @@ std::string chooseIdentifier(std::uint32_t identifier, const std::optional<std::
   return *uuid;
 }
 
-// A flag of an info dictionary: a Boolean, or a number 0 or 1 as Foundation
-// bridges it; anything else counts as missing.
-std::optional<bool> dictionaryFlag(const platform::Dictionary& dictionary, const char* key) {
-  auto it = dictionary.find(key);
-  if (it == dictionary.end()) return std::nullopt;
-  if (auto b = it->second.asBool()) return *b;
-  if (auto i = it->second.asInteger(); i && (*i == 0 || *i == 1)) return *i == 1;
-  return std::nullopt;
-}
-
 float atLeastOne(double value) { return std::max(1.0f, static_cast<float>(value)); }
 
 bool hasExtendedDynamicRangeQueries() { return platform::isOperatingSystemAtLeast(10, 15, 4); }

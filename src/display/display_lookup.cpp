@@ -53,14 +53,6 @@ std::optional<std::uint32_t> dictionaryNumber(const platform::Dictionary& info, 
   return static_cast<std::uint32_t>(*n);
 }
 
-std::optional<bool> dictionaryFlag(const platform::Dictionary& info, const char* key) {
-  auto it = info.find(key);
-  if (it == info.end()) return std::nullopt;
-  if (auto b = it->second.asBool()) return *b;
-  if (auto i = it->second.asInteger(); i && (*i == 0 || *i == 1)) return *i == 1;
-  return std::nullopt;
-}
-
 // The window server connection the zoom is asked through, taken at first use.
 std::optional<platform::ConnectionID>& windowServerConnection() {
   static std::optional<platform::ConnectionID> connection;
@@ -68,6 +60,14 @@ std::optional<platform::ConnectionID>& windowServerConnection() {
 }
 
 }  // namespace
+
+std::optional<bool> dictionaryFlag(const platform::Dictionary& info, const char* key) {
+  auto it = info.find(key);
+  if (it == info.end()) return std::nullopt;
+  if (auto b = it->second.asBool()) return *b;
+  if (auto i = it->second.asInteger(); i && (*i == 0 || *i == 1)) return *i == 1;
+  return std::nullopt;
+}
 
 std::optional<std::uint32_t> knownNumber(std::uint32_t value) {
   return value == 0xFFFFFFFF ? std::nullopt : std::optional<std::uint32_t>(value);

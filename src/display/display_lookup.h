@@ -73,6 +73,9 @@ bool isVirtualDisplay(std::uint32_t displayID, std::string_view name,
                       const std::optional<platform::Dictionary>& infoDictionary);
 // The online displays that mirror this one.
 std::vector<std::uint32_t> displaysMirroring(std::uint32_t displayID);
+// A flag of an info dictionary: a Boolean, or a number 0 or 1 as Foundation
+// bridges it; anything else counts as missing.
+std::optional<bool> dictionaryFlag(const platform::Dictionary& info, const char* key);
 // The window server reports an unknown vendor or model as 0xFFFFFFFF and a
 // missing serial as 0; the display model keeps those as absent.
 std::optional<std::uint32_t> knownNumber(std::uint32_t value);
