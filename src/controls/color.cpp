@@ -339,15 +339,7 @@ bool Color::stepValue(Control control, StepDirection direction, StepSize size, S
     if (appBool(PrefKey::showOSDColorTableManipulatedBrightnessIndicator)) {
       const std::string symbol = target > 1.0f ? "chevron.up" : target < 1.0f ? "chevron.down" : "";
       const double offset = target > 1.0f ? 1.0 : target < 1.0f ? -1.0 : 0.0;
-      NativeOSD::show({.displayID = id,
-                       .control = control,
-                       .value = filled,
-                       .icon = symbol,
-                       .iconSize = 23,
-                       .iconWeight = SymbolWeight::black,
-                       .iconYOffset = offset,
-                       .iconDelay = 200,
-                       .iconTint = platform::Color::controlAccent()});
+      NativeOSD::showWithIndicator(id, control, filled, symbol, offset);
     } else {
       NativeOSD::show({.displayID = id, .control = control, .value = filled});
     }

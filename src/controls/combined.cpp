@@ -269,15 +269,7 @@ bool Combined::stepValue(Control control, StepDirection direction, StepSize size
   }
   auto display = std::dynamic_pointer_cast<Display>(device.lock());
   const float filled = std::trunc((cur - lo) / (hi - lo) * 64.0f);
-  NativeOSD::show({.displayID = display ? display->identifier : 0,
-                   .control = control,
-                   .value = filled,
-                   .icon = symbol,
-                   .iconSize = 23,
-                   .iconWeight = SymbolWeight::black,
-                   .iconYOffset = offset,
-                   .iconDelay = 200,
-                   .iconTint = platform::Color::controlAccent()});
+  NativeOSD::showWithIndicator(display ? display->identifier : 0, control, filled, symbol, offset);
   return changed;
 }
 

@@ -139,6 +139,19 @@ void NativeOSD::show(const OSDRequest& r) {
   showTextWindow(r.displayID, r.text, textSize, SymbolWeight::regular, r.textYOffset, r.textDelay, r.textColor);
 }
 
+void NativeOSD::showWithIndicator(std::uint32_t displayID, Control control, float value, const std::string& symbol,
+                                  double offset) {
+  show({.displayID = displayID,
+        .control = control,
+        .value = value,
+        .icon = symbol,
+        .iconSize = 23,
+        .iconWeight = SymbolWeight::black,
+        .iconYOffset = offset,
+        .iconDelay = 200,
+        .iconTint = platform::Color::controlAccent()});
+}
+
 void NativeOSD::showImage(std::uint32_t displayID, Control control, std::optional<std::string> icon) {
   platform::OSDManager* manager = platform::OSDManager::shared();
   if (!manager) return;

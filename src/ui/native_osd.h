@@ -42,6 +42,11 @@ class NativeOSD {
   // The bezel with a level (value × 100 of maxValue × 100 chiclets), then the
   // icon window, then the text window. Nothing at all without the system's manager.
   static void show(const OSDRequest& request);
+  // show with a small accent symbol in the icon window (a chevron up or down,
+  // `offset` points that way from the centre line; an empty symbol: none) for
+  // a brightness step that upscales or dims in software.
+  static void showWithIndicator(std::uint32_t displayID, Control control, float value, const std::string& symbol,
+                                double offset);
   // The bezel without a level, then an icon window.
   static void showImage(std::uint32_t displayID, Control control, std::optional<std::string> icon);
   // Orders out every own window; their fades still close them later.
