@@ -20,6 +20,7 @@
 #include "platform/widgets/slider.h"
 #include "settings/displays_pane.h"
 #include "settings/displays_pane_composite.h"
+#include "settings/displays_pane_rows.h"
 #include "settings/pane_bindings.h"
 #include "ui/gui_grid_rows.h"
 #include "ui/gui_sections.h"
