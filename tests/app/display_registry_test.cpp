@@ -7,13 +7,15 @@
 #include "app/app_delegate.h"
 #include "app/application.h"
 #include "app/display_registry.h"
+#include "app_fixture.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
-#include "app_fixture.h"
 #include "support/recorded.h"
 
 using namespace orvane;

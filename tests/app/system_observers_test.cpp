@@ -5,24 +5,24 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app/display_arrangement.h"
-#include "app/display_registry.h"
+#include "app_fixture.h"
 #include "base/prefs.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
-#include "platform/sim/input.h"
 #include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/graphics/displays.h"
 #include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
+#include "platform/sim/input.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
-#include "virtual/dummy.h"
-#include "app_fixture.h"
 #include "support/recorded.h"
+#include "virtual/dummy.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -115,7 +115,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   // A brightness left nearly black is lifted after wake.
   auto combined = combinedController(*norvik);
   ASSERT_TRUE(combined);
-  combined->value[Control::combinedBrightness] = 0.05f;
+  combined->record(Control::combinedBrightness).value = 0.05f;
   wake();
   EXPECT_FALSE(app->isSleep);
   EXPECT_EQ(count("Wake intercepted, removed temporary display if present "), 1u);

@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <map>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "console_fixture.h"
 #include "controls/color.h"
 #include "controls/overlay.h"
 #include "display/display.h"
-#include "keyboard/native_osd.h"
+#include "display/display_lookup.h"
 #include "platform/core/notifications.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/input/events.h"
 #include "platform/input/shortcuts.h"
-#include "platform/system/workspace.h"
-#include "platform/defaults/user_defaults.h"
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/registry.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/registry.h"
+#include "platform/system/workspace.h"
+#include "ui/native_osd.h"
 
 namespace orvane_test {
 namespace {
@@ -307,8 +307,7 @@ TEST_F(Commands, HeldMediaKeysAndTheOnScreenDisplay) {
                                                                      "1.475 media repeat brightnessUp: swallowed by tap 1",
                                                                      "1.500 media up brightnessUp: swallowed by tap 1"}));
   EXPECT_EQ(step("osd"), std::vector<std::string>{"no bezels"});
-  orvane::NativeOSD::show(2, orvane::Control::contrast, std::nullopt, 32, 64, orvane::NativeOSD::iconSize,
-                          orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, "1920x1080", 1000, std::nullopt);
+  orvane::NativeOSD::show({.displayID = 2, .control = orvane::Control::contrast, .value = 32, .text = "1920x1080"});
   auto lines = step("osd 1");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "bezel display 2 none 3200/6400");
@@ -412,12 +411,14 @@ TEST_F(DeviceCommands, GammaWindowsAndTheOverlayAlphaShowWhatTheColourController
 
   // The colour controller dims display 2 to half; display 3 is dimmed by an overlay instead.
   auto norvik = orvane::displayWithID(2);
-  orvane::colorController(*norvik)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.5f), true);
+  orvane::colorController(*norvik)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.5f),
+                                             orvane::Controller::Transition::instant);
   EXPECT_EQ(step("gamma 2").at(0).substr(0, 15), "red peak=0.500 ");
   auto helmar = orvane::displayWithID(3);
   orvane::prefs().set(helmar->prefsKey(orvane::PrefKey::disableColorManipulation), true);
   helmar->setupControllers();
-  orvane::overlayController(*helmar)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.25f), true);
+  orvane::overlayController(*helmar)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.25f),
+                                               orvane::Controller::Transition::instant);
   auto displays = step("displays");
   ASSERT_GE(displays.size(), 3u);
   EXPECT_NE(displays[2].find(" overlay=0.750"), std::string::npos) << displays[2];

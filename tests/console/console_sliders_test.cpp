@@ -3,12 +3,12 @@
 // pictures of the rows and of the on-screen display.
 #include <filesystem>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "console/console_sliders.h"
 #include "console/console_text.h"
 #include "console_fixture.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/pictures.h"

@@ -36,22 +36,22 @@ TEST_F(AppleTest, StartsFromTheSystemsBrightnessAndRegistersForChanges) {
   EXPECT_FLOAT_EQ(*value(), 0.5f);
   EXPECT_EQ(sim::displayState(kPanel)->brightnessObservers, 1);
   EXPECT_TRUE(changed().empty()) << "nothing is written at start";
-  EXPECT_EQ(a->slider.at(Control::hardwareBrightness)->label, "Brightness (Apple):");
+  EXPECT_EQ(a->recordOf(Control::hardwareBrightness).slider->label, "Brightness (Apple):");
   // The row's bar keeps the wheel above 15 %.
-  auto slider = a->slider.at(Control::hardwareBrightness);
+  auto slider = a->recordOf(Control::hardwareBrightness).slider;
   slider->makeView(false);
   ASSERT_TRUE(slider->keenSlider->minScrollWheelValue);
   EXPECT_FLOAT_EQ(*slider->keenSlider->minScrollWheelValue, 0.15f);
 }
 
 TEST_F(AppleTest, ASecondSetMidSeekRetargetsTheRunningSequence) {
-  a->setValue(Control::hardwareBrightness, ControlInput(0.9f), false);
+  a->setValue(Control::hardwareBrightness, ControlInput(0.9f));
   until(0.09);
   const auto before = changed();
   ASSERT_EQ(before.size(), 3u);  // steps at 0, 0.04 and 0.08
   EXPECT_NEAR(before[0], 0.6f, 1e-6f);
   EXPECT_NEAR(before[2], 0.73125f, 1e-6f);
-  a->setValue(Control::hardwareBrightness, ControlInput(0.1f), false);
+  a->setValue(Control::hardwareBrightness, ControlInput(0.1f));
   advance(0);
   EXPECT_EQ(changed().size(), 3u) << "the new request starts no sequence of its own";
   until(0.121);
@@ -63,13 +63,13 @@ TEST_F(AppleTest, ASecondSetMidSeekRetargetsTheRunningSequence) {
 
 TEST_F(AppleTest, AnOutsideChangeEndsTheSeekAtTheLiveValueAndRestoresCompensationLater) {
   ASSERT_TRUE(sim::displayState(kPanel)->ambientLightCompensationEnabled);
-  a->setValue(Control::hardwareBrightness, ControlInput(0.9f), false);
+  a->setValue(Control::hardwareBrightness, ControlInput(0.9f));
   until(0.05);
   EXPECT_FALSE(sim::displayState(kPanel)->ambientLightCompensationEnabled) << "off while the app moves it";
   ASSERT_TRUE(sim::setBrightnessFromOutside(kPanel, 0.3));
   until(0.081);
   EXPECT_FALSE(a->seekerToken->value) << "the sequence ended";
-  EXPECT_FLOAT_EQ(a->seekerValue.at(Control::hardwareBrightness), 0.3f);
+  EXPECT_FLOAT_EQ(a->recordOf(Control::hardwareBrightness).seekerValue.value(), 0.3f);
   EXPECT_NEAR(brightness(), 0.3, 1e-6);
   // The report of the last write arrives after the sequence: the value follows the display.
   until(0.1);
@@ -88,7 +88,7 @@ TEST_F(AppleTest, AnOutsideChangeEndsTheSeekAtTheLiveValueAndRestoresCompensatio
 }
 
 TEST_F(AppleTest, ChangeReportsDuringASeekAreIgnoredAndAfterItRefreshSoon) {
-  a->setValue(Control::hardwareBrightness, ControlInput(0.9f), false);
+  a->setValue(Control::hardwareBrightness, ControlInput(0.9f));
   advance(0.01);
   a->refresh();
   EXPECT_FLOAT_EQ(*value(), 0.9f) << "no refresh while a seek runs";
@@ -108,7 +108,7 @@ TEST_F(AppleTest, ChangeReportsDuringASeekAreIgnoredAndAfterItRefreshSoon) {
 }
 
 TEST_F(AppleTest, AnInstantSetWritesOnceAndLeavesCompensationAlone) {
-  a->setValue(Control::hardwareBrightness, ControlInput(0.2f), true);
+  a->setValue(Control::hardwareBrightness, ControlInput(0.2f), Controller::Transition::instant);
   advance(3.0);
   EXPECT_EQ(changed(), std::vector<float>{0.2f});
   EXPECT_TRUE(sim::displayState(kPanel)->ambientLightCompensationEnabled);
@@ -117,7 +117,7 @@ TEST_F(AppleTest, AnInstantSetWritesOnceAndLeavesCompensationAlone) {
 
 TEST_F(AppleTest, WritesLandInOrderAfterTheQueuesLatency) {
   sim::setQueueLatency("appleQueue", 0.1);
-  a->setValue(Control::hardwareBrightness, ControlInput(0.9f), false);
+  a->setValue(Control::hardwareBrightness, ControlInput(0.9f));
   until(0.05);
   EXPECT_NEAR(brightness(), 0.5, 1e-6) << "the first write has not landed";
   // The second step found the display where it was and took that for a change made outside.

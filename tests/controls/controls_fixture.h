@@ -9,12 +9,12 @@
 
 #include "app/app_delegate.h"
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/color.h"
 #include "controls/overlay.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/clock.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/widgets.h"

@@ -35,7 +35,7 @@ class OverlayTest : public ControlsTest {
 };
 
 TEST_F(OverlayTest, TheColourTablesAreGivenBackBeforeTheOverlayTakesOver) {
-  color(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
+  color(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.5f), Controller::Transition::instant);
   ASSERT_NEAR(tablesPeak(tables(kPlain)), 0.5f, 1e-5f);
   auto overlay = handOver(kPlain);
   ASSERT_TRUE(overlay);
@@ -56,7 +56,7 @@ TEST_F(OverlayTest, TheWindowDimsTheWholeScreenAndLetsClicksThrough) {
     double alpha;
   };
   for (const Case& k : {Case{1.0f, 0.0}, Case{0.25f, 0.75}, Case{0.0f, 1.0}}) {
-    overlay->setValue(Control::softwareBrightness, ControlInput(k.brightness), true);
+    overlay->setValue(Control::softwareBrightness, ControlInput(k.brightness), Controller::Transition::instant);
     auto w = window(kPlain);
     ASSERT_TRUE(w);
     EXPECT_DOUBLE_EQ(w->contentView()->alphaValue(), k.alpha) << "brightness " << k.brightness;
@@ -76,7 +76,7 @@ TEST_F(OverlayTest, AMirrorTargetGetsNoWindow) {
   auto overlay = handOver(kCopy);
   ASSERT_TRUE(overlay);
   EXPECT_FALSE(overlay->isAvailable());
-  overlay->setValue(Control::softwareBrightness, ControlInput(0.3f), true);
+  overlay->setValue(Control::softwareBrightness, ControlInput(0.3f), Controller::Transition::instant);
   EXPECT_FALSE(window(kCopy));
   EXPECT_FALSE(overlayWindow(kCopy));
   EXPECT_TRUE(handOver(kPlain)->isAvailable());
@@ -85,8 +85,8 @@ TEST_F(OverlayTest, AMirrorTargetGetsNoWindow) {
 TEST_F(OverlayTest, RequestsRefitWindowsAndCloseThoseWithoutAScreen) {
   auto panel = handOver(kPanel);
   auto plain = handOver(kPlain);
-  panel->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
-  plain->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
+  panel->setValue(Control::softwareBrightness, ControlInput(0.5f), Controller::Transition::instant);
+  plain->setValue(Control::softwareBrightness, ControlInput(0.5f), Controller::Transition::instant);
   auto plainWindow = window(kPlain);
   ASSERT_TRUE(plainWindow);
 
@@ -118,7 +118,7 @@ TEST_F(OverlayTest, FullPassDestroysEveryOverlayAndAllowingColoursAgainClearsThe
   EXPECT_TRUE(loggedContains("No overlays were found to be destroyed "));
 
   auto plain = handOver(kPlain);
-  plain->setValue(Control::softwareBrightness, ControlInput(0.4f), true);
+  plain->setValue(Control::softwareBrightness, ControlInput(0.4f), Controller::Transition::instant);
   auto w = window(kPlain);
   ASSERT_TRUE(w);
   setDisplayPref(kPlain, PrefKey::disableColorManipulation, platform::Value(false));
@@ -128,7 +128,7 @@ TEST_F(OverlayTest, FullPassDestroysEveryOverlayAndAllowingColoursAgainClearsThe
   EXPECT_FALSE(overlayController(*display(kPlain)));
   EXPECT_TRUE(color(kPlain));
 
-  handOver(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.4f), true);
+  handOver(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.4f), Controller::Transition::instant);
   ASSERT_TRUE(window(kPlain));
   markLog();
   EXPECT_TRUE(destroyAllOverlays());

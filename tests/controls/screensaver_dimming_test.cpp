@@ -34,7 +34,7 @@ TEST_F(ScreensaverTest, DisplaysDimToTheirLevelWithTheMainDisplaysFloorAndComeBa
   for (auto id : {kPanel, kPlain}) display(id)->setupControllers();
   ASSERT_EQ(display(kPanel)->brightnessController().first, Control::softwareBrightness);
   auto studio = combinedController(*display(kStudio));
-  studio->setValue(Control::combinedBrightness, ControlInput(0.05f), true);
+  studio->setValue(Control::combinedBrightness, ControlInput(0.05f), Controller::Transition::instant);
   for (auto id : {kPanel, kPlain, kStudio}) dimTo(id, 0.1f);
 
   dimForScreensaver();
@@ -57,8 +57,8 @@ TEST_F(ScreensaverTest, DisplaysDimToTheirLevelWithTheMainDisplaysFloorAndComeBa
   EXPECT_FLOAT_EQ(*studio->floatValue(Control::combinedBrightness), 0.05f);
 
   // After wake nearly black brightness is lifted to 0.15; 0.15 itself is left.
-  color(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.05f), true);
-  color(kPanel)->setValue(Control::softwareBrightness, ControlInput(0.15f), true);
+  color(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.05f), Controller::Transition::instant);
+  color(kPanel)->setValue(Control::softwareBrightness, ControlInput(0.15f), Controller::Transition::instant);
   raiseDimmedBrightnessAfterWake();
   EXPECT_FLOAT_EQ(software(kPlain), 0.15f);
   EXPECT_FLOAT_EQ(software(kPanel), 0.15f);
@@ -89,7 +89,7 @@ TEST_F(ScreensaverTest, WithNoStoredLevelADisplayDimsToHalf) {
       setDisplayPref(c.id, PrefKey::dimBrightnessOnScreenSaverTo, platform::Value(*c.storedLevel));
     else
       prefs().remove(display(c.id)->prefsKey(PrefKey::dimBrightnessOnScreenSaverTo));
-    color(c.id)->setValue(Control::softwareBrightness, ControlInput(c.before), true);
+    color(c.id)->setValue(Control::softwareBrightness, ControlInput(c.before), Controller::Transition::instant);
     dimForScreensaver();
     advance(2.0);
     EXPECT_FLOAT_EQ(software(c.id), c.dimmed);

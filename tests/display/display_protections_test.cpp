@@ -3,11 +3,11 @@
 // reading the EDID.
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "display/mode_fixture.h"
-#include "platform/sim/graphics.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
+#include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "support/recorded.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/graphics.h"
 
 namespace orvane_test {

@@ -148,7 +148,8 @@ const BrightnessCase kBrightnessCases[] = {
        t.setDisplayBool(kPlain, PrefKey::disableColorManipulation, true);
        orvane::configureMirror(kPlain, kSouth);
        t.reconfigure();
-       t.controller(kNorth, Control::combinedBrightness)->setValue(Control::combinedBrightness, 0.5f, true);
+       t.controller(kNorth, Control::combinedBrightness)
+           ->setValue(Control::combinedBrightness, 0.5f, Controller::Transition::instant);
        t.wait(1.0);
        t.display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
        t.pointAt(kPlain);
@@ -170,14 +171,15 @@ TEST_F(KeyboardStepsTest, EchoShowsAnUpscaledPartnersShareOfItsRange) {
   orvane::configureMirror(kPlain, kSouth);
   platform::setDisplayHDREnabled(kNorth, true);
   reconfigure();
-  controller(kSouth, Control::combinedBrightness)->setValue(Control::combinedBrightness, 0.5f, true);
+  controller(kSouth, Control::combinedBrightness)
+      ->setValue(Control::combinedBrightness, 0.5f, Controller::Transition::instant);
   // North's colour tables as upscaling leaves them (this Intel Mac cannot upscale itself).
   auto color = std::dynamic_pointer_cast<orvane::Color>(controller(kNorth, Control::softwareBrightness));
   ASSERT_TRUE(color);
   orvane::prefs().set(display(kNorth)->prefsKey(PrefKey::upscalePeakOverride), platform::Value(1.6));
   color->isHDRUpscale = true;
   color->refresh();
-  ASSERT_TRUE(color->setValue(Control::softwareBrightness, 1.6f, true));
+  ASSERT_TRUE(color->setValue(Control::softwareBrightness, 1.6f, Controller::Transition::instant));
   advance(1.0);
   display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
   pointAt(kPlain);  // targets: plain, south (its mirror), north (its stream)

@@ -12,11 +12,11 @@
 
 #include "app/app_delegate.h"
 #include "app/app_fixture.h"
-#include "app/display_arrangement.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
 #include "platform/sim/graphics.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
 #include "platform/sim/display_streams.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
 #include "platform/sim/display_streams.h"

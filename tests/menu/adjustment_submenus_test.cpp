@@ -223,7 +223,7 @@ TEST_F(AdjustmentSubmenus, QuickConfigChoicesAreOnOnlyForValuesTheThreeControlsS
   on = choicesOn(2);
   EXPECT_NE(std::find(on.begin(), on.end(), "R/G/B Gain > DDC Scale: 0-255"), on.end());
   // A neutral value missing for one of the three turns no default on.
-  ddc->neutralValue.erase(Control::blueHardwareBlackLevel);
+  ddc->record(Control::blueHardwareBlackLevel).neutralValue.reset();
   on = choicesOn(2);
   EXPECT_EQ(std::count_if(on.begin(), on.end(), [](auto& s) { return s.starts_with("R/G/B Black Level > Default"); }),
             0);

@@ -3,7 +3,7 @@
 // can have, their recorded values and the main-display token).
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "menu/arrangement_submenus.h"
 #include "menu/display_actions.h"
 #include "platform/core/value.h"

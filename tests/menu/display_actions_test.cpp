@@ -4,8 +4,8 @@
 // menu's machine.
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
 #include "app/display_registry.h"
+#include "display/display_arrangement.h"
 #include "menu/arrangement_submenus.h"
 #include "menu/display_actions.h"
 #include "menu/mode_submenus.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/menu_header.h"
 #include "menu/status_menu.h"
 #include "platform/sim/system.h"

@@ -3,7 +3,7 @@
 // the two-item minimum, and the rotation the system reports.
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "menu/mode_submenus.h"
 #include "platform/sim/graphics.h"
 #include "submenu_fixture.h"

@@ -4,7 +4,7 @@
 // settings shape them.
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "menu/resolution_submenu.h"
 #include "platform/widgets/named_colors.h"
 #include "submenu_fixture.h"

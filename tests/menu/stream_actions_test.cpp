@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "base/packed_tag.h"
+#include "display/display_lookup.h"
 #include "menu/stream_submenus.h"
-#include "app/display_registry.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/window.h"
 #include "submenu_fixture.h"
-#include "virtual/stream_view_controller.h"
 #include "support/recorded.h"
+#include "virtual/stream_view_controller.h"
 
 namespace orvane_test {
 namespace {

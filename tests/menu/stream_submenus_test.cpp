@@ -4,7 +4,7 @@
 // states, enabled flags and images.
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "menu/stream_submenus.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"

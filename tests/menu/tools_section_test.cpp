@@ -307,7 +307,7 @@ TEST_F(SystemColors, TheSliderThenTheSwitchesAsTheSystemReportsThem) {
   const auto& items = holder->submenu()->items();
   ASSERT_FALSE(items.empty());
   // The night-shift strength slider first, and fitted to the menu with the others.
-  auto slider = orvane::app->controller.at(orvane::Control::blueLight)->slider.at(orvane::Control::blueLight);
+  auto slider = orvane::app->controller.at(orvane::Control::blueLight)->recordOf(orvane::Control::blueLight).slider;
   EXPECT_EQ(items[0]->view(), slider->view);
   const auto& sliders = orvane::menuSliders();
   EXPECT_NE(std::find(sliders.begin(), sliders.end(), slider), sliders.end());

@@ -4,7 +4,7 @@
 // (portrait orientation, HiDPI, main display, HDR, auto brightness).
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "menu/virtual_display_items.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/native_brightness.h"

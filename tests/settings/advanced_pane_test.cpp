@@ -5,10 +5,11 @@
 
 #include "app/display_registry.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/input/shortcuts.h"
 #include "settings_fixture.h"
-#include "virtual/dummy_services.h"
 #include "support/recorded.h"
+#include "virtual/dummy_services.h"
 
 namespace orvane_test {
 namespace {

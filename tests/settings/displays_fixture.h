@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/display_registry.h"
 #include "display/display.h"
 #include "platform/widgets/stack_view.h"
 #include "settings_fixture.h"

@@ -3,9 +3,9 @@
 // and the choices kept for a display that cannot be targeted now.
 #include <gtest/gtest.h>
 
-#include "app/display_registry.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/machine.h"
 #include "settings_fixture.h"
 

@@ -15,6 +15,12 @@
 #include "platform/widgets/button.h"
 #include "platform/widgets/popup_button.h"
 #include "platform/widgets/text_field.h"
+#include "settings/about_pane.h"
+#include "settings/advanced_pane.h"
+#include "settings/app_menu_pane.h"
+#include "settings/displays_pane.h"
+#include "settings/general_pane.h"
+#include "settings/keyboard_pane.h"
 #include "settings/panes.h"
 #include "settings/settings_window.h"
 

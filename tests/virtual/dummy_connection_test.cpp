@@ -3,8 +3,8 @@
 // connect cycle, temporary disconnection, failures, and the pass that follows.
 #include <gtest/gtest.h>
 
-#include "app/display_registry.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/graphics.h"
 #include "virtual/dummy_services.h"
 #include "virtual_fixture.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/app_delegate.h"
-#include "app/display_arrangement.h"
 #include "base/prefs.h"
+#include "display/display_arrangement.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/screens.h"
 #include "platform/graphics/window_levels.h"

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/display_streams.h"
 #include "virtual/stream_view_controller.h"
 
