@@ -49,9 +49,9 @@ class TestController : public Controller {
     float brightness;
   };
   void applySeekerValues() override {
-    output.push_back({platform::secondsSinceReferenceDate(), seekerValue[Control::hardwareBrightness]});
+    output.push_back({platform::secondsSinceReferenceDate(), record(Control::hardwareBrightness).seekerValue.value_or(0.0f)});
   }
-  void applyValue(Control control) override { applied.push_back({control, value[control]}); }
+  void applyValue(Control control) override { applied.push_back({control, record(control).value.value_or(0.0f)}); }
   void didFinishSeeking() override { ++finished; }
 
   bool available = true;
@@ -341,7 +341,9 @@ TEST_F(ControllerTest, EffectiveValuesAndTheNeutralTest) {
   controller->disregardMinMaxValues = true;
   EXPECT_EQ(controller->effectiveValue(c), 0.9f);
 
-  controller->neutralValue = {{Control::hardwareBrightness, 1.0f}};
+  // Only brightness has a neutral value from here on.
+  controller->record(c).neutralValue.reset();
+  controller->record(Control::hardwareBrightness).neutralValue = 1.0f;
   for (auto [v, neutral] : {std::pair{0.995f, true}, {0.98f, false}}) {
     controller->record(Control::hardwareBrightness).value = v;
     EXPECT_EQ(controller->isAtNeutral(), neutral) << v;

@@ -149,7 +149,7 @@ const BrightnessCase kBrightnessCases[] = {
        orvane::configureMirror(kPlain, kSouth);
        t.reconfigure();
        t.controller(kNorth, Control::combinedBrightness)
-           ->setValue(Control::combinedBrightness, 0.5f, Controller::Transition::instant);
+           ->setValue(Control::combinedBrightness, 0.5f, orvane::Controller::Transition::instant);
        t.wait(1.0);
        t.display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
        t.pointAt(kPlain);
@@ -172,14 +172,14 @@ TEST_F(KeyboardStepsTest, EchoShowsAnUpscaledPartnersShareOfItsRange) {
   platform::setDisplayHDREnabled(kNorth, true);
   reconfigure();
   controller(kSouth, Control::combinedBrightness)
-      ->setValue(Control::combinedBrightness, 0.5f, Controller::Transition::instant);
+      ->setValue(Control::combinedBrightness, 0.5f, orvane::Controller::Transition::instant);
   // North's colour tables as upscaling leaves them (this Intel Mac cannot upscale itself).
   auto color = std::dynamic_pointer_cast<orvane::Color>(controller(kNorth, Control::softwareBrightness));
   ASSERT_TRUE(color);
   orvane::prefs().set(display(kNorth)->prefsKey(PrefKey::upscalePeakOverride), platform::Value(1.6));
   color->isHDRUpscale = true;
   color->refresh();
-  ASSERT_TRUE(color->setValue(Control::softwareBrightness, 1.6f, Controller::Transition::instant));
+  ASSERT_TRUE(color->setValue(Control::softwareBrightness, 1.6f, orvane::Controller::Transition::instant));
   advance(1.0);
   display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
   pointAt(kPlain);  // targets: plain, south (its mirror), north (its stream)

@@ -14,7 +14,7 @@ namespace {
 class VolumeKeyTest : public KeyboardStepsTest {
  protected:
   void setVolume(std::uint32_t id, float v) {
-    ASSERT_TRUE(controller(id, Control::volume)->setValue(Control::volume, v, Controller::Transition::instant));
+    ASSERT_TRUE(controller(id, Control::volume)->setValue(Control::volume, v, orvane::Controller::Transition::instant));
     advance(1.0);
   }
   static std::vector<std::tuple<std::uint32_t, std::int64_t, int>> bezels(std::size_t mark) {

@@ -164,7 +164,7 @@ TEST_F(ColorDDCActions, ThePowerButtonReachesThePowerOffAction) {
 
 TEST_F(ColorDDCActions, FactoryResetThenSkipKeepsTheStoredValues) {
   auto ddc = orvane::ddcController(*display(2));
-  ASSERT_TRUE(ddc->setValue(Control::hardwareContrast, 0.3f, Controller::Transition::instant));
+  ASSERT_TRUE(ddc->setValue(Control::hardwareContrast, 0.3f, orvane::Controller::Transition::instant));
   const auto valueKey = ddc->prefsKey(Control::hardwareContrast);
   ASSERT_TRUE(orvane::prefs().objectExists(valueKey));
   markLog();
@@ -199,7 +199,7 @@ TEST_F(ColorDDCActions, FactoryResetThenSkipKeepsTheStoredValues) {
 
 TEST_F(ColorDDCActions, StoredValuesResetAsksFirstAndSendsNothing) {
   auto ddc = orvane::ddcController(*display(2));
-  ASSERT_TRUE(ddc->setValue(Control::hardwareContrast, 0.3f, Controller::Transition::instant));
+  ASSERT_TRUE(ddc->setValue(Control::hardwareContrast, 0.3f, orvane::Controller::Transition::instant));
   const auto valueKey = ddc->prefsKey(Control::hardwareContrast);
   platform::sim::clearI2CTrace();
   answer({"Cancel", "Reset Values"});
@@ -264,8 +264,8 @@ TEST_F(ColorDDCActions, ColourResetBringsTheNeutralValuesAndTheSystemsTablesBack
   auto color = orvane::colorController(*display(2));
   ASSERT_TRUE(color);
   const auto original = platform::sim::displayState(2)->gamma.red;
-  ASSERT_TRUE(color->setValue(Control::gamma, 0.8f, Controller::Transition::instant));
-  ASSERT_TRUE(color->setValue(Control::rGamma, 0.2f, Controller::Transition::instant));
+  ASSERT_TRUE(color->setValue(Control::gamma, 0.8f, orvane::Controller::Transition::instant));
+  ASSERT_TRUE(color->setValue(Control::rGamma, 0.2f, orvane::Controller::Transition::instant));
   ASSERT_NE(platform::sim::displayState(2)->gamma.red, original);
   const int restores = platform::sim::colorSyncRestoreCount();
   send("resetColorTableAdjustments:", norvik());

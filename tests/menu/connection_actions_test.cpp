@@ -3,6 +3,8 @@
 // in the list without controllers and gives it back its controllers after.
 #include <gtest/gtest.h>
 
+#include "app/display_registry.h"
+
 #include "controls/ddc.h"
 #include "menu/color_ddc_actions.h"
 #include "menu_fixture.h"

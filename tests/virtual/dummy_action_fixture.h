@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/menu_header.h"
 #include "menu/status_menu.h"
 #include "platform/sim/widgets.h"

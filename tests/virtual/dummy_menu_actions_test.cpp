@@ -4,6 +4,7 @@
 // displays that result, and what is rebuilt and stored afterwards.
 #include <gtest/gtest.h>
 
+#include "display/display_lookup.h"
 #include "dummy_action_fixture.h"
 #include "platform/sim/log.h"
 #include "platform/widgets/button.h"
