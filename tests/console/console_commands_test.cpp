@@ -20,6 +20,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/registry.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -150,16 +151,16 @@ TEST_F(Commands, DefaultsListsTheAppsSettingsUnderAPrefixSorted) {
 TEST_F(Commands, ArrangementActsAsTheSystemSettingsDo) {
   EXPECT_EQ(step("transactions"), std::vector<std::string>{"no transactions"});
   EXPECT_TRUE(step("mirror 3 1").empty());
-  EXPECT_EQ(platform::sim::displayState(3)->mirrorOf, std::optional<std::uint32_t>(1));
+  EXPECT_EQ(systemDisplay(3).mirrorOf, std::optional<std::uint32_t>(1));
   EXPECT_TRUE(step("mirror 3 off").empty());
-  EXPECT_FALSE(platform::sim::displayState(3)->mirrorOf);
+  EXPECT_FALSE(systemDisplay(3).mirrorOf);
   EXPECT_TRUE(step("main 2").empty());
-  EXPECT_TRUE(platform::sim::displayState(2)->main);
-  EXPECT_EQ(platform::sim::displayState(1)->bounds.origin, (platform::Point{-1536, 0}));
+  EXPECT_TRUE(systemDisplay(2).main);
+  EXPECT_EQ(systemDisplay(1).bounds.origin, (platform::Point{-1536, 0}));
   EXPECT_TRUE(step("move 4 below centre").empty());
-  EXPECT_EQ(platform::sim::displayState(4)->bounds.origin, (platform::Point{0, 1080}));
+  EXPECT_EQ(systemDisplay(4).bounds.origin, (platform::Point{0, 1080}));
   EXPECT_TRUE(step("move 4 left bottom").empty());
-  EXPECT_EQ(platform::sim::displayState(4)->bounds.origin, (platform::Point{-1920, 0}));
+  EXPECT_EQ(systemDisplay(4).bounds.origin, (platform::Point{-1920, 0}));
 
   auto lines = step("transactions 2");
   ASSERT_EQ(lines.size(), 2u);

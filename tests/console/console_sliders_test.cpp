@@ -16,6 +16,7 @@
 #include "platform/widgets/recording_context.h"
 #include "support/png_pixels.h"
 #include "ui/slider.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -185,7 +186,7 @@ TEST_F(SliderCommands, TheOnScreenDisplayShowsTheControlsPicture) {
 // combined scale, where 0.2 .. 1.0 moves the panel from 0.01 to 1.0.
 class CombinedBrightnessSlides : public SliderCommands {
  protected:
-  double panel() const { return platform::sim::displayState(1)->brightness; }
+  double panel() const { return systemDisplay(1).brightness; }
   double stored() {
     auto lines = step("defaults combinedBrightness-");
     EXPECT_EQ(lines.size(), 1u);

@@ -8,6 +8,7 @@
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/window_levels.h"
 #include "platform/sim/machine.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -43,7 +44,7 @@ TEST_F(OverlayTest, TheColourTablesAreGivenBackBeforeTheOverlayTakesOver) {
   EXPECT_FALSE(color(kPlain));
   EXPECT_EQ(display(kPlain)->controller.count(Control::gamma), 0u);
   EXPECT_NEAR(tablesPeak(tables(kPlain)), 1.0f, 1e-6f);
-  EXPECT_EQ(sim::displayState(kPlain)->gammaWriter, sim::GammaWriter::colorSync);
+  EXPECT_EQ(systemDisplay(kPlain).gammaWriter, sim::GammaWriter::colorSync);
   // The combined controller's refresh brings the window: fully transparent until dimmed.
   ASSERT_TRUE(window(kPlain));
   EXPECT_EQ(window(kPlain)->contentView()->alphaValue(), 0.0);

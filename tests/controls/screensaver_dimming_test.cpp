@@ -7,6 +7,7 @@
 #include "controls/ddc.h"
 #include "controls/screensaver_dimming.h"
 #include "platform/sim/monitor.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -108,7 +109,7 @@ TEST_F(ScreensaverTest, TheNativeBrightnessOfTheMainDisplayIsFlooredAt0Point1) {
   dimTo(kPanel, 0.0f);
   dimForScreensaver();
   advance(2.0);
-  EXPECT_NEAR(sim::displayState(kPanel)->brightness, 0.1, 1e-6);
+  EXPECT_NEAR(systemDisplay(kPanel).brightness, 0.1, 1e-6);
   EXPECT_FLOAT_EQ(*display(kPanel)->dimBrightnessOnScreensaverRestoreValue, 0.5f);
 }
 

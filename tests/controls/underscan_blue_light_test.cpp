@@ -11,6 +11,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/services.h"
 #include "ui/controller_slider.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -37,7 +38,7 @@ TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
   EXPECT_FLOAT_EQ(tv->minValue.at(Control::underscan), 8800);
   EXPECT_FLOAT_EQ(tv->value.at(Control::underscan), 10000);
   EXPECT_TRUE(tv->setValue(Control::underscan, ControlInput(9437.9f)));
-  EXPECT_NEAR(sim::displayState(4)->underscan, 0.9437, 1e-6);
+  EXPECT_NEAR(systemDisplay(4).underscan, 0.9437, 1e-6);
   auto slider = tv->slider.at(Control::underscan);
   slider->makeView(false);
   EXPECT_EQ(slider->valueBoxLeft->stringValue + slider->valueBoxRight->stringValue, "94%");

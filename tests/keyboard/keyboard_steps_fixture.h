@@ -24,6 +24,7 @@
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "support/ddc_wire.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 
@@ -66,7 +67,9 @@ class KeyboardStepsTest : public AppTest {
     advance(1.0);
   }
 
-  std::shared_ptr<orvane::Display> display(std::uint32_t id) const { return orvane::displayWithID(id); }
+  std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
+    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
+  }
   orvane::Keyboard& keyboard() const { return *orvane::app->keyboard; }
   void setDisplayBool(std::uint32_t id, orvane::PrefKey key, bool on) {
     orvane::prefs().set(display(id)->prefsKey(key), platform::Value(on));
@@ -102,7 +105,7 @@ class KeyboardStepsTest : public AppTest {
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
   }
   static float gammaPeak(std::uint32_t id) {
-    auto g = platform::sim::displayState(id)->gamma;
+    auto g = systemDisplay(id).gamma;
     float peak = 0;
     for (auto* channel : {&g.red, &g.green, &g.blue})
       for (float v : *channel) peak = std::max(peak, v);

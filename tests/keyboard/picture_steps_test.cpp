@@ -6,6 +6,7 @@
 #include "keyboard/shortcut_name.h"
 #include "platform/input/shortcuts.h"
 #include "platform/sim/input.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -55,11 +56,11 @@ TEST_F(KeyboardStepsTest, GammaKeySkipsATargetWithoutGammaAndStepsTheOthers) {
   display(kPanel)->setupControllers();
   advance(1.0);
   ASSERT_FALSE(controller(kPanel, Control::gamma));
-  const auto before = platform::sim::displayState(kNorth)->gamma;
+  const auto before = systemDisplay(kNorth).gamma;
   keyboard().changeGamma(StepDirection::up);
   advance(1.0);
   EXPECT_GT(*value(kNorth, Control::gamma), 0.0f);
-  EXPECT_NE(platform::sim::displayState(kNorth)->gamma.red, before.red);
+  EXPECT_NE(systemDisplay(kNorth).gamma.red, before.red);
 }
 
 TEST_F(KeyboardStepsTest, NightShiftKeyEndsTheHoldWhileNightShiftIsOff) {

@@ -36,7 +36,7 @@ TEST_F(MenuRebuild, EntriesInNameOrderThenToolsAndTheBottomRow) {
   const auto all = items();
   ASSERT_FALSE(all.empty());
   EXPECT_TRUE(all.front()->isHidden);
-  EXPECT_EQ(all.front()->image->name, "rectangle.and.pencil.and.ellipsis");
+  EXPECT_EQ(imageOf(*all.front()), "rectangle.and.pencil.and.ellipsis");
   EXPECT_EQ(headerTitles(), (std::vector<std::string>{"Color LCD", "Norvik 27Q", "Tevra TV", "Tools"}));
   EXPECT_TRUE(std::dynamic_pointer_cast<orvane::MenuViewBottomIcons>(all.back()->view()));
   // Each display shows its sliders (brightness, volume where it has one,
@@ -120,8 +120,7 @@ TEST_F(MenuWithOneDisplay, HeadersOffShowTheEntryWithoutHeaderAfterASpacer) {
   const auto all = items();
   ASSERT_GE(all.size(), 3u);
   EXPECT_TRUE(all[0]->isHidden);
-  ASSERT_TRUE(all[1]->view());
-  EXPECT_EQ(all[1]->view()->frame(), platform::makeRect(0, 0, 1, 5));
+  EXPECT_EQ(viewOf(all[1])->frame(), platform::makeRect(0, 0, 1, 5));
   EXPECT_EQ(headerTitles(), std::vector<std::string>{"Tools"});  // the tools keep their header
   EXPECT_EQ(all[2]->identifier, "l," + std::to_string(display(1)->tagNumber) + ",37.0");
   EXPECT_TRUE(std::dynamic_pointer_cast<orvane::MenuViewBottomIcons>(all.back()->view()));
@@ -162,7 +161,7 @@ TEST_F(MenuRebuild, ExpandedOnlyItemsFoldAndUnfoldInPlace) {
   EXPECT_EQ(row->clickableButton->image->name, "chevron.compact.up");
   EXPECT_EQ(row->clickableButton->image->accessibilityDescription, "Less...");
   // The other displays stay folded.
-  EXPECT_EQ(entryItems("Tevra TV").front()->view()->frame().size.height, 0);
+  EXPECT_EQ(viewOf(firstRecorded(entryItems("Tevra TV"), "the entry \"Tevra TV\""))->frame().size.height, 0);
 
   row->clickableButton->performClick();
   EXPECT_EQ(heights(), (std::vector<double>{0, 0, 0}));
@@ -186,8 +185,7 @@ TEST_F(MenuRebuild, ToolsCollapseIntoTheIconRowAndTheRowShadesUnderACollapsedEnt
   setBool(PrefKey::isToolsMenuCollapsed, true);
   launchApp();
   EXPECT_EQ(headerTitles(), (std::vector<std::string>{"Color LCD", "Norvik 27Q", "Tevra TV"}));
-  auto bottom = std::dynamic_pointer_cast<orvane::MenuViewBottomIcons>(items().back()->view());
-  ASSERT_TRUE(bottom);
+  auto bottom = viewAs<orvane::MenuViewBottomIcons>(viewOf(lastRecorded(items(), "the status menu")), "bottom row");
   EXPECT_FALSE(bottom->previousCollapsed);
   platform::RecordingContext nothing;
   bottom->draw(bottom->bounds(), nothing);
@@ -196,7 +194,7 @@ TEST_F(MenuRebuild, ToolsCollapseIntoTheIconRowAndTheRowShadesUnderACollapsedEnt
   // The last entry collapsed: the row shades its top edge.
   orvane::prefs().set(display(4)->prefsKey(PrefKey::isMenuCollapsed), true);
   orvane::updateMenu();
-  bottom = std::dynamic_pointer_cast<orvane::MenuViewBottomIcons>(items().back()->view());
+  bottom = viewAs<orvane::MenuViewBottomIcons>(viewOf(lastRecorded(items(), "the status menu")), "bottom row");
   EXPECT_TRUE(bottom->previousCollapsed);
   platform::RecordingContext shading;
   bottom->draw(bottom->bounds(), shading);

@@ -27,7 +27,7 @@ class ModeSubmenus : public SubmenuTest {
   // The value fields of the submenu's items that carry one, in order.
   static std::vector<std::int64_t> values(const std::shared_ptr<platform::MenuItem>& holder) {
     std::vector<std::int64_t> out;
-    for (auto& item : holder->submenu()->items())
+    for (auto& item : submenuOf(holder)->items())
       if (!item->isSeparatorItem() && !item->hasSubmenu()) out.push_back(valueField(*item));
     return out;
   }
@@ -40,7 +40,7 @@ TEST_F(ModeSubmenus, RefreshRatesOfTheCurrentSizeThenTheOthersInTextOrder) {
   EXPECT_EQ(imageOf(*rates), "square.stack.3d.forward.dottedline");
   EXPECT_EQ(titles(rates), (Lines{"[on] 60Hz", "50Hz", "---", "More Refresh Rates"}));
   EXPECT_EQ(values(rates), (std::vector<std::int64_t>{1, 9}));
-  for (auto& item : rates->submenu()->items())
+  for (auto& item : submenuOf(rates)->items())
     if (!item->isSeparatorItem() && !item->hasSubmenu()) {
       EXPECT_EQ(item->action, "displayResolution:");
       EXPECT_EQ(deviceField(*item), display(2)->tagNumber);
@@ -80,7 +80,7 @@ TEST_F(ModeSubmenus, OnlyNeighbouringRepeatsOfARateAreDropped) {
   }
   // A display whose only rate is its current one has no submenu.
   EXPECT_FALSE(orvane::makeRefreshRateSubmenu(display(3)));
-  EXPECT_FALSE(entryItemAt("Plain 24", {"Refresh Rate"}));
+  EXPECT_FALSE(hasEntryItemAt("Plain 24", {"Refresh Rate"}));
 }
 
 TEST_F(ModeSubmenus, ColourDepthsOfTheCurrentSizeAndRate) {
@@ -106,7 +106,7 @@ TEST_F(ModeSubmenus, RotationChecksTheQuarterTurnTheSystemReports) {
   EXPECT_EQ(rotation->title, "Screen Rotation");
   EXPECT_EQ(imageOf(*rotation), "rotate.right");
   EXPECT_EQ(values(rotation), (std::vector<std::int64_t>{0, 90, 180, 270}));
-  EXPECT_EQ(rotation->submenu()->itemAt(1)->action, "displayOrientation:");
+  EXPECT_EQ(submenuOf(rotation)->itemAt(1)->action, "displayOrientation:");
   struct Case {
     double reported;
     Lines titles;

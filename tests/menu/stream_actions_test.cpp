@@ -165,14 +165,14 @@ TEST_F(StreamActions, PauseAndHideActOnARunningStreamOnly) {
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_TRUE(controller->isPaused);
   EXPECT_TRUE(rebuilt());
-  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Unpause Streaming"));
+  EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Unpause Streaming"));
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_FALSE(controller->isPaused);
 
   send("fullScreenWindowHide:", monitor->tagNumber);
   EXPECT_FALSE(monitor->fullScreenWindow->isVisible());
   EXPECT_TRUE(rebuilt());
-  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Unhide Stream"));
+  EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Unhide Stream"));
   send("fullScreenWindowHide:", monitor->tagNumber);
   EXPECT_TRUE(monitor->fullScreenWindow->isVisible());
   EXPECT_TRUE(rebuilt());
@@ -181,7 +181,7 @@ TEST_F(StreamActions, PauseAndHideActOnARunningStreamOnly) {
   monitor->fullScreenWindow->setContentViewController(std::make_shared<platform::ViewController>());
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_TRUE(rebuilt());
-  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Pause Streaming"));
+  EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Pause Streaming"));
 }
 
 TEST_F(StreamActions, DefineCropAreaAsksForTheStreamsArea) {

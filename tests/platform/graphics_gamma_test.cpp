@@ -8,6 +8,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
 
 using namespace platform;
 
@@ -95,8 +96,8 @@ TEST_F(GraphicsGamma, ForeignTablesAreSeenAndColorSyncRestoresEveryDisplay) {
   auto seen = read(kPanel);
   EXPECT_FLOAT_EQ(seen.red[255], 0.25f);
   EXPECT_FLOAT_EQ(seen.blue[255], 0.75f);
-  EXPECT_EQ(sim::displayState(kPanel)->gammaWriter, sim::GammaWriter::foreign);
-  EXPECT_EQ(sim::displayState(kPanel)->systemGammaWrites, 0);
+  EXPECT_EQ(orvane_test::systemDisplay(kPanel).gammaWriter, sim::GammaWriter::foreign);
+  EXPECT_EQ(orvane_test::systemDisplay(kPanel).systemGammaWrites, 0);
 
   auto half = ramp(256, 0.5f);
   ASSERT_EQ(setDisplayTransferTables(9, 256, half, half, half), GraphicsStatus::success);

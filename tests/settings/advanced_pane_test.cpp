@@ -61,7 +61,8 @@ class AdvancedPane : public SettingsTest {
   static void answer(int button) { platform::sim::queueAlertAnswer(platform::sim::AlertAnswer::pressing(button)); }
   static std::size_t alerts() { return platform::sim::alertsShown().size(); }
   static std::shared_ptr<Dummy> dummy(std::uint32_t serial, Dummy::InitialConnection connection) {
-    return dummyWithTag(*addDummy(16, 9, 2, serial, connection, std::nullopt));
+    auto tag = required(addDummy(16, 9, 2, serial, connection, std::nullopt), "dummy added", describeDevices);
+    return required(dummyWithTag(*tag), "dummy tagged " + std::to_string(*tag), describeDevices);
   }
 };
 

@@ -36,7 +36,7 @@ class DisplaysCalibration : public DisplaysPaneTest {
     clickEntry("Norvik 27Q");
     ASSERT_TRUE(clickIn("Show upscale peak calibration"));
   }
-  bool start() { return clickIn("Start Calibration"); }
+  ::testing::AssertionResult start() { return clickIn("Start Calibration"); }
   bool slideTo(double value) {
     auto slider = control<platform::Slider>(pane(), "upscalePeakOverride");
     return slider && platform::sim::slide(*slider, value);

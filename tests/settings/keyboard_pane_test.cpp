@@ -12,6 +12,7 @@
 #include "platform/sim/input.h"
 #include "platform/sim/services.h"
 #include "settings_fixture.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -250,27 +251,27 @@ TEST_F(KeyboardPane, TheRotationBoxesStandInASectionBoxOnlyWhileTheirDisclosureI
 
 TEST_F(KeyboardPane, AShortcutRecordedOnThePaneRunsTheKeyboardsCommand) {
   platform::sim::setMouseLocation({100, 100});  // on the laptop panel
-  const double before = platform::sim::displayState(1)->brightness;
+  const double before = systemDisplay(1).brightness;
   ASSERT_TRUE(click(pane(), "brightnessUp"));
   platform::sim::pressKey(kB, platform::ModifierFlag::control | platform::ModifierFlag::option);
   advance(0);
   EXPECT_EQ(platform::GlobalShortcuts::shortcut("brightnessUp"),
             (platform::Shortcut{kB, platform::CarbonModifier::control | platform::CarbonModifier::option}));
   EXPECT_EQ(linesWith(dump(pane()), "recorder \"\u2303\u2325B\" id=brightnessUp").size(), 1u);
-  EXPECT_EQ(platform::sim::displayState(1)->brightness, before) << "recording runs nothing";
+  EXPECT_EQ(systemDisplay(1).brightness, before) << "recording runs nothing";
 
   platform::sim::pressKey(kB, platform::ModifierFlag::control | platform::ModifierFlag::option);
   advance(1.0);
-  EXPECT_GT(platform::sim::displayState(1)->brightness, before);
+  EXPECT_GT(systemDisplay(1).brightness, before);
 
   // Its clear button takes the recording away, and the key does nothing more.
   ASSERT_TRUE(click(pane(), "brightnessUp.clear"));
   EXPECT_FALSE(platform::GlobalShortcuts::shortcut("brightnessUp"));
   EXPECT_EQ(linesWith(dump(pane()), "recorder \"Record Shortcut\" id=brightnessUp").size(), 1u);
-  const double after = platform::sim::displayState(1)->brightness;
+  const double after = systemDisplay(1).brightness;
   platform::sim::pressKey(kB, platform::ModifierFlag::control | platform::ModifierFlag::option);
   advance(1.0);
-  EXPECT_EQ(platform::sim::displayState(1)->brightness, after);
+  EXPECT_EQ(systemDisplay(1).brightness, after);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/generic_slider.h"
 #include "ui/menu_slider_items.h"
 #include "virtual/stream_view_controller.h"
+#include "support/lookups.h"
 #include "support/recorded.h"
 
 using namespace orvane;
@@ -40,10 +41,9 @@ class SliderRows : public orvane_test::AppTest {
     app.reset();
     AppTest::TearDown();
   }
-  std::shared_ptr<ControllerSlider> row(Control control) {
-    auto slider = sliderForControl(display, control);
-    EXPECT_TRUE(slider) << describe(control);
-    if (slider) slider->makeView(false);
+  std::shared_ptr<ControllerSlider> row(Control control, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    auto slider = orvane_test::required(sliderForControl(display, control), "slider for " + describe(control), {}, file, line);
+    slider->makeView(false);
     return slider;
   }
   static std::string boxes(const Slider& s) { return s.valueBoxLeft->stringValue + "|" + s.valueBoxRight->stringValue; }

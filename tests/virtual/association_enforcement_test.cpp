@@ -10,6 +10,7 @@
 #include "platform/sim/machine.h"
 #include "platform/core/notification_names.h"
 #include "platform/sim/services.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -35,7 +36,7 @@ class AssociationRules : public DummyActionTest {
   void settle() { advance(8.0); }
   static std::size_t transactionCount() { return platform::sim::transactionLog().size(); }
   static std::optional<platform::DisplayID> mirrorOf(platform::DisplayID id) {
-    return platform::sim::displayState(id)->mirrorOf;
+    return systemDisplay(id).mirrorOf;
   }
   static void unplug(platform::DisplayID id) {
     std::string why;

@@ -19,6 +19,7 @@
 #include "platform/sim/machine.h"
 #include "stream_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -51,8 +52,8 @@ class FullScreenWindowTest : public StreamTest {
     return out;
   }
   void markTransactions() { transactionMark_ = sim::transactionLog().size(); }
-  static std::uint32_t modeOf(std::uint32_t id) { return sim::displayState(id)->modeNumber; }
-  static bool isMain(std::uint32_t id) { return sim::displayState(id)->main; }
+  static std::uint32_t modeOf(std::uint32_t id) { return systemDisplay(id).modeNumber; }
+  static bool isMain(std::uint32_t id) { return systemDisplay(id).main; }
   static bool wasClosed(const std::shared_ptr<platform::Window>& window) {
     const auto& closed = orvane::closedWindows;
     return window && window->isClosed() && window->isReleasedWhenClosed &&
@@ -226,7 +227,7 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   ASSERT_TRUE(other) << error;
   orvane::setMainDisplay(*other);
   ASSERT_FALSE(orvane::displayWithID(*other));
-  ASSERT_NE(sim::displayState(kSharp)->bounds.origin, (Point{0, 0}));
+  ASSERT_NE(systemDisplay(kSharp).bounds.origin, (Point{0, 0}));
 
   markTransactions();
   sharp->startFullScreenStream(*other);
@@ -237,8 +238,8 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   EXPECT_TRUE(isMain(*other));
   // Undone: the other display is main at the origin again. (The 27" monitor
   // comes back beside it, where the window server settles it.)
-  EXPECT_EQ(sim::displayState(*other)->bounds.origin, (Point{0, 0}));
-  EXPECT_NE(sim::displayState(kSharp)->bounds.origin, (Point{0, 0}));
+  EXPECT_EQ(systemDisplay(*other).bounds.origin, (Point{0, 0}));
+  EXPECT_NE(systemDisplay(kSharp).bounds.origin, (Point{0, 0}));
   EXPECT_FALSE(sharp->fullScreenWindow);
   EXPECT_TRUE(wasClosed(lastRecorded(orvane::closedWindows, "the closed windows")));
   EXPECT_FALSE(sharp->fullScreenWindowIsMain);

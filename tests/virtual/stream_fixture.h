@@ -14,6 +14,7 @@
 #include "display/display.h"
 #include "platform/sim/display_streams.h"
 #include "virtual/stream_view_controller.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 
@@ -45,7 +46,9 @@ class StreamTest : public AppTest {
     bootMachineFile("stream_sources.json");
     launchApp(2.0);
   }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id) { return orvane::displayWithID(id); }
+  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
+  }
   // The window server's record of the newest stream; none before the first.
   static std::optional<platform::sim::DisplayStreamRecord> newestStream() {
     auto all = platform::sim::displayStreams();
