@@ -11,6 +11,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/registry.h"
 #include "app_fixture.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -47,10 +48,10 @@ TEST_F(PassSteps, ExternalDisplaysGetTheirFramebufferAndTheBuiltInNone) {
     SCOPED_TRACE(id);
     ASSERT_TRUE(port(id));
     EXPECT_EQ(*port(id), framebuffer(id));
-    EXPECT_EQ(displayWithID(id)->intelServicePort->displayID, id);
+    EXPECT_EQ(orvane_test::knownDisplay(id)->intelServicePort->displayID, id);
     EXPECT_TRUE(loggedContains("Service found for display " + std::to_string(id) + " "));
   }
-  EXPECT_TRUE(displayWithID(4)->intelServicePort->isHDMISink);
+  EXPECT_TRUE(orvane_test::knownDisplay(4)->intelServicePort->isHDMISink);
   EXPECT_TRUE(loggedContains("Intel service port update initiated "));
   EXPECT_TRUE(loggedContains("Service port update completed "));
   expectOneReferencePerPort();
@@ -68,7 +69,7 @@ TEST_F(PassSteps, AnAppleDisplayIsNotLookedUpAndALostServiceIsKept) {
   advance(2.0);
   pass();
   ASSERT_TRUE(displayWithID(6));
-  EXPECT_TRUE(displayWithID(6)->isAppleCapable);
+  EXPECT_TRUE(orvane_test::knownDisplay(6)->isAppleCapable);
   EXPECT_EQ(port(6), std::nullopt);
   EXPECT_FALSE(loggedContains("Service found for display 6"));
   EXPECT_FALSE(loggedContains("for display with ID 6 "));

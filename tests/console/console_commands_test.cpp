@@ -86,7 +86,7 @@ platform::I2CRequest sendToDisplay2(std::vector<std::uint8_t> message, bool read
     r.replyBytes = 11;
   }
   IOService interface = kIONullObject;
-  EXPECT_EQ(ioFramebufferCopyI2CInterfaceForBus(platform::sim::registryServicesOf(2)->framebuffer, 0, interface),
+  EXPECT_EQ(ioFramebufferCopyI2CInterfaceForBus(registryServices(2).framebuffer, 0, interface),
             IOReturn::success);
   I2CConnection c = 0;
   EXPECT_EQ(ioI2CInterfaceOpen(interface, 0, c), IOReturn::success);
@@ -412,10 +412,10 @@ TEST_F(DeviceCommands, GammaWindowsAndTheOverlayAlphaShowWhatTheColourController
       << windows[0];
 
   // The colour controller dims display 2 to half; display 3 is dimmed by an overlay instead.
-  auto norvik = orvane::displayWithID(2);
+  auto norvik = knownDisplay(2);
   orvane::colorController(*norvik)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.5f), true);
   EXPECT_EQ(step("gamma 2").at(0).substr(0, 15), "red peak=0.500 ");
-  auto helmar = orvane::displayWithID(3);
+  auto helmar = knownDisplay(3);
   orvane::prefs().set(helmar->prefsKey(orvane::PrefKey::disableColorManipulation), true);
   helmar->setupControllers();
   orvane::overlayController(*helmar)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.25f), true);

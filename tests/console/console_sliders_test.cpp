@@ -193,7 +193,7 @@ class CombinedBrightnessSlides : public SliderCommands {
     return lines.empty() ? -1 : std::stod(lines[0].substr(lines[0].find(" = ") + 3));
   }
   void setSmoothing(bool on) {
-    const auto key = orvane::displayWithID(1)->prefsKey(orvane::PrefKey::disableVideoControlSmoothing);
+    const auto key = knownDisplay(1)->prefsKey(orvane::PrefKey::disableVideoControlSmoothing);
     ASSERT_TRUE(step("defaults write " + key + " -bool " + (on ? "false" : "true")).empty());
   }
 };
@@ -219,7 +219,7 @@ TEST_F(CombinedBrightnessSlides, SmoothedSlidesSettleOnTheValueSetAsUnsmoothedOn
 }
 
 TEST_F(CombinedBrightnessSlides, TheScreensaverGivesThePanelBackExactlyAsItWas) {
-  const auto key = orvane::displayWithID(1)->prefsKey(orvane::PrefKey::isDimBrightnessOnScreenSaver);
+  const auto key = knownDisplay(1)->prefsKey(orvane::PrefKey::isDimBrightnessOnScreenSaver);
   ASSERT_TRUE(step("defaults write " + key + " -bool true").empty());
   const double before = panel();
   const double combinedBefore = stored();

@@ -131,11 +131,11 @@ TEST_F(AppleTest, WritesLandInOrderAfterTheQueuesLatency) {
 TEST_F(AppleTest, DisablingHardwareBrightnessRemovesTheControllerAndItsNotifications) {
   setDisplayPref(kPanel, PrefKey::disableHardwareBrightness, platform::Value(true));
   display(kPanel)->setupControllers();
-  EXPECT_FALSE(apple(kPanel));
+  EXPECT_FALSE(findApple(kPanel));
   EXPECT_EQ(display(kPanel)->controller.count(Control::hardwareBrightness), 0u);
   EXPECT_EQ(systemDisplay(kPanel).brightnessObservers, 0);
   // The Apple display keeps its own.
-  EXPECT_TRUE(apple(kStudio));
+  EXPECT_TRUE(findApple(kStudio));
 }
 
 }  // namespace

@@ -41,8 +41,18 @@ class ControlsTest : public AppTest {
   std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
     return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
   }
-  std::shared_ptr<orvane::Color> color(std::uint32_t id) const { return orvane::colorController(*display(id)); }
-  std::shared_ptr<orvane::Apple> apple(std::uint32_t id) const {
+  // The display's gamma-table controller / native-brightness controller; the
+  // find variants answer null when it has none.
+  std::shared_ptr<orvane::Color> color(std::uint32_t id, const char* file = __builtin_FILE(),
+                                       int line = __builtin_LINE()) const {
+    return required(findColor(id), "colour controller of display " + std::to_string(id), {}, file, line);
+  }
+  std::shared_ptr<orvane::Color> findColor(std::uint32_t id) const { return orvane::colorController(*display(id)); }
+  std::shared_ptr<orvane::Apple> apple(std::uint32_t id, const char* file = __builtin_FILE(),
+                                       int line = __builtin_LINE()) const {
+    return required(findApple(id), "native-brightness controller of display " + std::to_string(id), {}, file, line);
+  }
+  std::shared_ptr<orvane::Apple> findApple(std::uint32_t id) const {
     return orvane::firstController<orvane::Apple>(*display(id));
   }
   void setDisplayPref(std::uint32_t id, orvane::PrefKey key, platform::Value v) {

@@ -127,7 +127,7 @@ class ScreensaverBacklightTest : public AppTest {
 };
 
 TEST_F(ScreensaverBacklightTest, ASecondaryBacklightIsSwitchedOffAndOnAgain) {
-  auto helmar = displayWithID(3);
+  auto helmar = knownDisplay(3);
   prefs().set(helmar->prefsKey(PrefKey::ddcBacklightOffWhenScreenSaverNonMain), true);
   dimForScreensaver();
   EXPECT_TRUE(helmar->backlightScreenSaverOff);
@@ -145,7 +145,7 @@ TEST_F(ScreensaverBacklightTest, ASecondaryBacklightIsSwitchedOffAndOnAgain) {
   EXPECT_EQ(sim::i2cTraceOf(3).size(), traffic);
   EXPECT_TRUE(helmar->backlightState);
   // The main display's backlight is never switched off.
-  EXPECT_TRUE(displayWithID(1)->backlightState);
+  EXPECT_TRUE(knownDisplay(1)->backlightState);
 }
 
 }  // namespace

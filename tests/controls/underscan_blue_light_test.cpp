@@ -33,7 +33,7 @@ class DefaultMachineTest : public AppTest {
 };
 
 TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
-  auto tv = underscanController(*displayWithID(4));
+  auto tv = underscanController(*knownDisplay(4));
   ASSERT_TRUE(tv);
   EXPECT_FLOAT_EQ(tv->minValue.at(Control::underscan), 8800);
   EXPECT_FLOAT_EQ(tv->value.at(Control::underscan), 10000);
@@ -46,7 +46,7 @@ TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
   tv->refresh();
   EXPECT_FLOAT_EQ(tv->value.at(Control::underscan), 9500);
   // A monitor without underscan gets no controller; one made for it sends nothing and reads neutral.
-  auto monitor = displayWithID(2);
+  auto monitor = knownDisplay(2);
   EXPECT_FALSE(underscanController(*monitor));
   auto forced = Underscan::make(monitor);
   EXPECT_TRUE(forced->setUnderscan(9000));

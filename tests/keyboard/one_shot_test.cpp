@@ -249,7 +249,7 @@ TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
   auto helmar = display(kHelmar);
   helmar->fullScreenWindow = window(false);
   keyboard().togglePauseStreaming();
-  EXPECT_TRUE(orvane::streamViewController(norvik->pipWindow)->isPaused);
+  EXPECT_TRUE(required(orvane::streamViewController(norvik->pipWindow), "picture in picture", {})->isPaused);
   EXPECT_FALSE(paused->isPaused);
 
   keyboard().toggleHideAllStreaming();

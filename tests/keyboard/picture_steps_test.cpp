@@ -55,11 +55,11 @@ TEST_F(KeyboardStepsTest, GammaKeySkipsATargetWithoutGammaAndStepsTheOthers) {
   setDisplayBool(kPanel, PrefKey::disableColorManipulation, true);  // an overlay: no gamma
   display(kPanel)->setupControllers();
   advance(1.0);
-  ASSERT_FALSE(controller(kPanel, Control::gamma));
+  ASSERT_FALSE(findController(kPanel, Control::gamma));
   const auto before = systemDisplay(kNorth).gamma;
   keyboard().changeGamma(StepDirection::up);
   advance(1.0);
-  EXPECT_GT(*value(kNorth, Control::gamma), 0.0f);
+  EXPECT_GT(valueOf(kNorth, Control::gamma), 0.0f);
   EXPECT_NE(systemDisplay(kNorth).gamma.red, before.red);
 }
 

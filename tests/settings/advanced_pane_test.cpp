@@ -9,6 +9,7 @@
 #include "settings_fixture.h"
 #include "virtual/dummy_services.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -212,7 +213,7 @@ TEST_F(AdvancedPane, ConnectionManagementAsksWhileTheAppKeepsADisplayDisconnecte
   ASSERT_TRUE(stored(PrefKey::isDisplayConnectionManagement));
 
   auto item = platform::MenuItem::make("", "connectDisconnectDisplay:");
-  item->tag = displayWithID(2)->tagNumber;
+  item->tag = knownDisplay(2)->tagNumber;
   answer(0);
   ASSERT_TRUE(platform::Application::shared()->sendAction(item->action, app, item.get()));
   advance(1.1);

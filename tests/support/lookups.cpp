@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "base/device.h"
+#include "display/display.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/text_field.h"
 
@@ -144,6 +145,11 @@ platform::sim::DisplayState systemDisplay(platform::DisplayID id, const char* fi
                    describeSystemDisplays, file, line);
 }
 
+platform::sim::DisplayServices registryServices(std::uint32_t displayID, const char* file, int line) {
+  return *required(platform::sim::registryServicesOf(displayID),
+                   "I/O registry services of display " + std::to_string(displayID), describeSystemDisplays, file, line);
+}
+
 std::string describeSystemDisplays() {
   std::vector<std::string> ids;
   for (auto id : platform::sim::graphicsDisplayIDs()) ids.push_back(std::to_string(id));
@@ -154,6 +160,14 @@ std::string describeDevices() {
   std::vector<std::string> ids;
   for (auto& device : orvane::devices()) ids.push_back(device->prefsId());
   return "the app's devices are " + quotedList(ids);
+}
+
+std::shared_ptr<orvane::Display> knownDisplay(std::uint32_t id, const char* file, int line) {
+  for (auto& device : orvane::devices())
+    if (auto display = std::dynamic_pointer_cast<orvane::Display>(device);
+        display && !display->isMemento && display->identifier == id)
+      return display;
+  lookupFailed("display " + std::to_string(id), describeDevices(), file, line);
 }
 
 }  // namespace orvane_test

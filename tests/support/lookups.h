@@ -20,12 +20,17 @@
 #include <vector>
 
 #include "platform/sim/graphics.h"
+#include "platform/sim/registry.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/menu.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/object.h"
 #include "platform/widgets/view.h"
+
+namespace orvane {
+class Display;
+}
 
 namespace orvane_test {
 
@@ -157,9 +162,15 @@ std::shared_ptr<T> gridCellAs(const platform::GridView& grid, std::size_t column
 // The window server's state of a display.
 platform::sim::DisplayState systemDisplay(platform::DisplayID id, const char* file = __builtin_FILE(),
                                           int line = __builtin_LINE());
+// The I/O registry's services of a display.
+platform::sim::DisplayServices registryServices(std::uint32_t displayID, const char* file = __builtin_FILE(),
+                                                int line = __builtin_LINE());
 // The window server's display IDs, for a failure.
 std::string describeSystemDisplays();
 // The app's devices by their settings suffixes, for a failure.
 std::string describeDevices();
+// The app's display (not a memento) with that display ID, from its device list.
+std::shared_ptr<orvane::Display> knownDisplay(std::uint32_t id, const char* file = __builtin_FILE(),
+                                              int line = __builtin_LINE());
 
 }  // namespace orvane_test

@@ -273,7 +273,9 @@ TEST_F(SliderRows, TheStreamAndPictureInPictureSlidersKeepTheirSettings) {
   sim::slide(*underscan->keenSlider, 0.5);
   EXPECT_NEAR(prefs().floatForKey(display->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.55f, 1e-6);
   // The running stream's picture shrinks at once.
-  const auto& layer = orvane::streamViewController(display->fullScreenWindow)->streamSubView->layer();
+  const auto& layer =
+      orvane_test::required(orvane::streamViewController(display->fullScreenWindow), "full-screen stream", {})
+          ->streamSubView->layer();
   EXPECT_NEAR(layer->transform.apply({100, 0}).x, 55, 1e-3);
   display->startFullScreenStream(0);
   // A stored value below the range shows at its floor.

@@ -113,8 +113,17 @@ TEST_F(CropAreaDialogTest, ShowsTheStoredAreaInElevenControlsAtTheirFramesWithTa
   set(PrefKey::pipWindowPartialOriginX, platform::Value(0.125f));
   std::vector<platform::TextAlignment> alignments;
   sim::setAlertResponder([&](const sim::AlertRecord&) {
-    for (auto& view : sim::alertOnScreen()->accessoryView->subviews())
-      alignments.push_back(std::static_pointer_cast<platform::TextField>(view)->alignment);
+    // Inside the dialog's modal loop: a missing field is reported, never thrown through it.
+    const auto* alert = sim::alertOnScreen();
+    if (!alert || !alert->accessoryView) {
+      ADD_FAILURE() << "no accessory view on the alert shown";
+      return sim::AlertAnswer::pressing(1);
+    }
+    for (auto& view : alert->accessoryView->subviews())
+      if (auto field = platform::objectAs<platform::TextField>(view))
+        alignments.push_back(field->alignment);
+      else
+        ADD_FAILURE() << "the accessory view holds a " << view->kind();
     return sim::AlertAnswer::pressing(1);
   });
   orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);

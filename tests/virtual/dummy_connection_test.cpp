@@ -24,8 +24,7 @@ class Connection : public VirtualTest {
     VirtualTest::SetUp();
     bootMachineFile("laptop_and_monitor.json");
     launchApp(2.0);
-    dummy = orvane::dummyWithTag(
-        *orvane::addDummy(16, 9, 2, 42, Dummy::InitialConnection::disconnected, std::nullopt));
+    dummy = added(orvane::addDummy(16, 9, 2, 42, Dummy::InitialConnection::disconnected, std::nullopt));
     markLog();
   }
   static std::vector<std::string> transactionsSince(std::size_t from) {
@@ -190,7 +189,7 @@ TEST_F(Connection, AFlipNeverSetsTheNewDisplayToTheModeOfTheOneItReplaces) {
   // A square dummy keeps its product number when flipped, so the system gives
   // its new display the ID of the old one.
   platform::sim::reuseVirtualDisplayIDs(true);
-  auto square = orvane::dummyWithTag(*orvane::addDummy(20, 20, 2, 43, Dummy::InitialConnection::disconnected, std::nullopt));
+  auto square = added(orvane::addDummy(20, 20, 2, 43, Dummy::InitialConnection::disconnected, std::nullopt));
   ASSERT_TRUE(square->connect(false));
   advance(2.0);  // the pass lists the square's display, in its first mode
   const auto id = square->virtualDisplay->displayID();

@@ -41,8 +41,11 @@ class FullScreenWindowTest : public StreamTest {
     orvane::prefs().set(d.prefsKey(key), std::move(value));
   }
   static void setApp(PrefKey key, platform::Value value) { orvane::prefs().set(orvane::prefsKey(key), std::move(value)); }
-  static std::shared_ptr<orvane::StreamViewController> controllerOf(const orvane::Display& d) {
-    return orvane::streamViewController(d.fullScreenWindow);
+  static std::shared_ptr<orvane::StreamViewController> controllerOf(const orvane::Display& d,
+                                                                     const char* file = __builtin_FILE(),
+                                                                     int line = __builtin_LINE()) {
+    return required(orvane::streamViewController(d.fullScreenWindow), "full-screen stream of " + d.name, {}, file,
+                    line);
   }
   // The transactions the window server carried out since the mark, as it describes them.
   std::vector<std::string> transactions() const {
@@ -118,7 +121,7 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
   EXPECT_TRUE(loggedContains("Destroying full screen stream window for Sharp 27"));
   EXPECT_FALSE(sharp->fullScreenWindow);
   EXPECT_TRUE(wasClosed(window));
-  EXPECT_EQ(sim::displayStream(capture->id)->state, sim::DisplayStreamRecord::State::stopped);
+  EXPECT_EQ(streamRecord(capture->id).state, sim::DisplayStreamRecord::State::stopped);
   EXPECT_EQ(sharp->fullScreenWindowTargetDisplayID, 0u);
   EXPECT_EQ(sharp->fullScreenTargetResolutionBefore, 0);
   expectOneCapturePerWindow();
@@ -306,7 +309,7 @@ TEST_F(FullScreenWindowTest, AnUpdateRestartsTheCaptureWithTheSettingsAndRefitsT
   markLog();
   panel->updateFullScreenStream();
   EXPECT_TRUE(loggedContains("Updating full screen stream window for display 1"));
-  EXPECT_EQ(sim::displayStream(first)->state, sim::DisplayStreamRecord::State::stopped);
+  EXPECT_EQ(streamRecord(first).state, sim::DisplayStreamRecord::State::stopped);
   auto capture = newestStream();
   EXPECT_NE(capture->id, first);
   EXPECT_FALSE(capture->showCursor);
