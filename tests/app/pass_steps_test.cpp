@@ -31,7 +31,7 @@ class PassSteps : public orvane_test::AppTest {
     if (!d || !d->intelServicePort) return std::nullopt;
     return d->intelServicePort->service;
   }
-  static platform::IOService framebuffer(std::uint32_t id) { return sim::registryServicesOf(id).value().framebuffer; }
+  static platform::IOService framebuffer(std::uint32_t id) { return orvane_test::registryServices(id).framebuffer; }
   // Every reference the registry handed out is one a display keeps.
   static void expectOneReferencePerPort() {
     std::size_t ports = 0;
@@ -46,8 +46,7 @@ TEST_F(PassSteps, ExternalDisplaysGetTheirFramebufferAndTheBuiltInNone) {
   EXPECT_EQ(port(1), std::nullopt);
   for (std::uint32_t id : {2u, 3u, 4u}) {
     SCOPED_TRACE(id);
-    ASSERT_TRUE(port(id));
-    EXPECT_EQ(*port(id), framebuffer(id));
+    EXPECT_EQ(port(id), framebuffer(id));
     EXPECT_EQ(orvane_test::knownDisplay(id)->intelServicePort->displayID, id);
     EXPECT_TRUE(loggedContains("Service found for display " + std::to_string(id) + " "));
   }

@@ -413,12 +413,12 @@ TEST_F(DeviceCommands, GammaWindowsAndTheOverlayAlphaShowWhatTheColourController
 
   // The colour controller dims display 2 to half; display 3 is dimmed by an overlay instead.
   auto norvik = knownDisplay(2);
-  orvane::colorController(*norvik)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.5f), true);
+  required(orvane::colorController(*norvik), "colour controller of display 2", {})->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.5f), true);
   EXPECT_EQ(step("gamma 2").at(0).substr(0, 15), "red peak=0.500 ");
   auto helmar = knownDisplay(3);
   orvane::prefs().set(helmar->prefsKey(orvane::PrefKey::disableColorManipulation), true);
   helmar->setupControllers();
-  orvane::overlayController(*helmar)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.25f), true);
+  required(orvane::overlayController(*helmar), "overlay controller of display 3", {})->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.25f), true);
   auto displays = step("displays");
   ASSERT_GE(displays.size(), 3u);
   EXPECT_NE(displays[2].find(" overlay=0.750"), std::string::npos) << displays[2];

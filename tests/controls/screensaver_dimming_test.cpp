@@ -34,7 +34,7 @@ TEST_F(ScreensaverTest, DisplaysDimToTheirLevelWithTheMainDisplaysFloorAndComeBa
   setDisplayPref(kPlain, PrefKey::disableDDC, platform::Value(true));
   for (auto id : {kPanel, kPlain}) display(id)->setupControllers();
   ASSERT_EQ(display(kPanel)->brightnessController().first, Control::softwareBrightness);
-  auto studio = combinedController(*display(kStudio));
+  auto studio = required(combinedController(*display(kStudio)), "combined controller of display 2", {});
   studio->setValue(Control::combinedBrightness, ControlInput(0.05f), true);
   for (auto id : {kPanel, kPlain, kStudio}) dimTo(id, 0.1f);
 

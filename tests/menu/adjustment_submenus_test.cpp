@@ -211,7 +211,7 @@ TEST_F(AdjustmentSubmenus, QuickConfigSectionsCarryTheirTags) {
 }
 
 TEST_F(AdjustmentSubmenus, QuickConfigChoicesAreOnOnlyForValuesTheThreeControlsShare) {
-  auto ddc = orvane::ddcController(*display(2));
+  auto ddc = ddcOf(2);
   EXPECT_EQ(choicesOn(2), (Strings{"Brightness Control > DDC Scale: 0-100", "Contrast Control > Default: 75%",
                                    "Contrast Control > DDC Scale: 0-100", "R/G/B Gain > Default: 50%",
                                    "R/G/B Gain > DDC Scale: 0-100", "R/G/B Black Level > Default: 50%",

@@ -59,9 +59,9 @@ TEST_F(DeviceEntry, PowerButtonByTheDisplaysPowerFunction) {
   };
   for (const auto& c : cases) {
     orvane::prefs().remove(orvane::prefsKey(PrefKey::ddcControlIsUnavailable,
-                                            orvane::ddcController(*display(2))->prefsKey(orvane::Control::hardwarePower)));
+                                            ddcOf(2)->prefsKey(orvane::Control::hardwarePower)));
     orvane::prefs().remove(orvane::prefsKey(
-        PrefKey::ddcControlIsUnavailable, orvane::ddcController(*display(2))->prefsKey(orvane::Control::hardwareBacklight)));
+        PrefKey::ddcControlIsUnavailable, ddcOf(2)->prefsKey(orvane::Control::hardwareBacklight)));
     setSystem(c.major);
     orvane::prefs().set(display(2)->prefsKey(PrefKey::displayOnOffFunction), c.function);
     display(2)->backlightState = c.backlightOn;

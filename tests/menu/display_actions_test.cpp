@@ -165,7 +165,7 @@ using DisplayActions = SubmenuTest;
 TEST_F(DisplayActions, DisplayResolutionSwitchesLogsAndRebuildsWithAnUndo) {
   markLog();
   ASSERT_TRUE(chooseInEntry("Norvik 27Q", {"Set Resolution", "Native Resolution LoDPI"}));
-  auto state = platform::sim::displayState(2);
+  auto state = required(platform::sim::displayState(2), "display 2 on the window server", describeSystemDisplays);
   EXPECT_EQ(state->width, 3840);
   EXPECT_FALSE(state->hiDPI);
   const std::int64_t t = display(2)->tagNumber;
@@ -334,7 +334,7 @@ TEST_F(DisplayActions, AutoBrightnessSwitchesWhereTheDisplayHasIt) {
 
 TEST_F(DisplayActions, HighResolutionSwitchesToTheOtherDensity) {
   send(itemWithTag("highResolution:", display(2)->tagNumber));
-  auto state = platform::sim::displayState(2);
+  auto state = required(platform::sim::displayState(2), "display 2 on the window server", describeSystemDisplays);
   EXPECT_EQ(state->width, 1920);
   EXPECT_EQ(state->height, 1080);
   EXPECT_FALSE(state->hiDPI);

@@ -99,7 +99,7 @@ TEST_F(MenuActions, PowerButtonWithoutAnActionOnlyClosesTheMenu) {
   }
   // A backlight the monitor cannot switch is not switched.
   orvane::prefs().set(display(2)->prefsKey(PrefKey::displayOnOffFunction), std::int64_t{30});
-  auto ddc = orvane::ddcController(*display(2));
+  auto ddc = ddcOf(2);
   orvane::prefs().set(orvane::prefsKey(PrefKey::ddcControlIsUnavailable, ddc->prefsKey(orvane::Control::hardwareBacklight)),
                       true);
   orvane::powerButtonClicked(sender.get());

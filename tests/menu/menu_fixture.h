@@ -154,10 +154,15 @@ class StatusMenuTest : public AppTest {
     }
     return out;
   }
+  // The DDC controller of the display's monitor.
+  static std::shared_ptr<orvane::DDC> ddcOf(std::uint32_t id, const char* file = __builtin_FILE(),
+                                            int line = __builtin_LINE()) {
+    return required(orvane::ddcController(*display(id, file, line)), "DDC controller of display " + std::to_string(id),
+                    {}, file, line);
+  }
   // Marks a DDC control of the display's monitor as unavailable.
   static void markUnavailable(std::uint32_t id, orvane::Control control) {
-    auto ddc = orvane::ddcController(*display(id));
-    ASSERT_TRUE(ddc);
+    auto ddc = ddcOf(id);
     orvane::prefs().set(orvane::prefsKey(orvane::PrefKey::ddcControlIsUnavailable, ddc->prefsKey(control)), true);
   }
   // The bottom row's buttons, left to right.

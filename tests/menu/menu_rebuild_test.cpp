@@ -109,6 +109,30 @@ TEST_F(MenuRebuild, AConnectedVirtualDisplayShowsOnceAfterTheDisplaysDisconnecte
   EXPECT_NE(all[3]->tagNumber, connected->tagNumber);
 }
 
+TEST_F(MenuRebuild, EntriesSortByUpperCasedNamesWhoseFirstLetterChangesToo) {
+  launchApp();
+  // Disconnected dummies, after the displays, by their keys: ALPHA, BETA, SSA,
+  // SZ, then È (U+00C8) before É (U+00C9), whatever the case or the bytes of the names.
+  for (auto [serial, name] : {std::pair{41u, "\u00e9clair"}, std::pair{42u, "Sz"}, std::pair{43u, "\u00e8ve"},
+                              std::pair{44u, "Beta"}, std::pair{45u, "\u00dfa"}, std::pair{46u, "alpha"}}) {
+    auto dummy = orvane::Dummy::init(16, 9, 0, serial, orvane::Dummy::InitialConnection::disconnected, std::nullopt);
+    ASSERT_TRUE(orvane::addDevice(dummy));
+    orvane::prefs().set(dummy->prefsKey(PrefKey::customName), std::string(name));
+  }
+  orvane::updateMenu();
+  EXPECT_EQ(headerTitles(), (std::vector<std::string>{"Color LCD", "Norvik 27Q", "Tevra TV", "alpha", "Beta",
+                                                      "\u00dfa", "Sz", "\u00e8ve", "\u00c9clair", "Tools"}));
+
+  // Displays by the same keys.
+  auto make = [](std::uint32_t id, std::string name) {
+    return std::make_shared<orvane::Display>(id, "U" + std::to_string(id), std::move(name), 1, 2, id,
+                                             orvane::IsVirtual::no, orvane::IsDummy::no, std::nullopt);
+  };
+  EXPECT_TRUE(orvane::isDisplayOrderedBefore(*make(21, "\u00e8ve"), *make(22, "\u00c9clair")));
+  EXPECT_TRUE(orvane::isDisplayOrderedBefore(*make(23, "\u00dfa"), *make(24, "Sz")));
+  EXPECT_TRUE(orvane::isDisplayOrderedBefore(*make(25, "alpha"), *make(26, "Beta")));
+}
+
 class MenuWithOneDisplay : public MenuRebuild {
  protected:
   std::string machineFile() const override { return "laptop_alone.json"; }

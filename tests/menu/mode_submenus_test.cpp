@@ -5,6 +5,7 @@
 
 #include "app/display_arrangement.h"
 #include "menu/mode_submenus.h"
+#include "menu/resolution_submenu.h"
 #include "platform/sim/graphics.h"
 #include "submenu_fixture.h"
 
@@ -135,6 +136,39 @@ TEST_F(ModeSubmenus, AMirrorTargetKeepsOnlyItsRotation) {
   setBool(PrefKey::allowResolutionMenuForMirrorTarget, true);
   EXPECT_TRUE(orvane::makeRefreshRateSubmenu(display(2)));
   EXPECT_TRUE(orvane::makeColorDepthSubmenu(display(2)));
+}
+
+// On this machine: 2 a monitor at 1920x1080 60Hz 8 bpc (mode 1) whose other
+// modes are 1920x1200 (2) and 2560x1080 (3) at 60Hz, 1280x719 (4) and 1280x720
+// (5) at 50Hz, and 1280x719 (6) and 1280x720 (7) at 60Hz and 10 bpc.
+class ModeEdges : public ModeSubmenus {
+ protected:
+  std::string machineFile() const override { return "mode_edges.json"; }
+};
+
+TEST_F(ModeEdges, TheResolutionListsPutTheWiderModeFirstThoughItIsShorter) {
+  auto holder = orvane::makeResolutionSubmenu(display(2));
+  ASSERT_TRUE(holder);
+  // No HiDPI mode: the low-resolution modes follow without header, and the
+  // "More Resolutions" holder without separator.
+  EXPECT_EQ(titles(holder), (Lines{"Favorites", "Set Current As", "---", "Default Resolution LoDPI", "---", "2560x1080",
+                                   "1920x1200", "[on] 1920x1080, Default, Native", "More Resolutions"}));
+  EXPECT_EQ(valueField(*itemTitled(holder, "2560x1080")), 3);
+  EXPECT_EQ(valueField(*itemTitled(holder, "1920x1200")), 2);
+  // The rest: all as wide, the taller ones first, then by mode number.
+  EXPECT_EQ(values(itemTitled(holder, "More Resolutions")), (std::vector<std::int64_t>{5, 7, 4, 6}));
+}
+
+TEST_F(ModeEdges, TheMoreListsKeepAModeOf720LinesAndDropALowerOne) {
+  EXPECT_EQ(values(itemTitled(orvane::makeRefreshRateSubmenu(display(2)), "More Refresh Rates")),
+            (std::vector<std::int64_t>{5}));
+  EXPECT_EQ(values(itemTitled(orvane::makeColorDepthSubmenu(display(2)), "More Color Depths")),
+            (std::vector<std::int64_t>{7}));
+  setBool(PrefKey::enableLessThan720p, true);
+  EXPECT_EQ(values(itemTitled(orvane::makeRefreshRateSubmenu(display(2)), "More Refresh Rates")),
+            (std::vector<std::int64_t>{5, 4}));
+  EXPECT_EQ(values(itemTitled(orvane::makeColorDepthSubmenu(display(2)), "More Color Depths")),
+            (std::vector<std::int64_t>{7, 6}));
 }
 
 }  // namespace

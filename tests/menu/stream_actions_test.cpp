@@ -14,6 +14,7 @@
 #include "submenu_fixture.h"
 #include "virtual/stream_view_controller.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(StreamActions, TheTargetItemStartsOrEndsTheStream) {
   EXPECT_EQ(monitor->fullScreenWindowTargetDisplayID, 4u);
   ASSERT_TRUE(monitor->fullScreenWindow);
   EXPECT_TRUE(monitor->fullScreenWindow->isVisible());
-  EXPECT_EQ(monitor->fullScreenWindow->frame(), orvane::screenForDisplayID(4)->frame);
+  EXPECT_EQ(monitor->fullScreenWindow->frame(), required(orvane::screenForDisplayID(4), "screen of display 4", {})->frame);
   auto controller = orvane::streamViewController(monitor->fullScreenWindow);
   ASSERT_TRUE(controller);
   EXPECT_EQ(controller->displayId, std::optional<std::uint32_t>(2));

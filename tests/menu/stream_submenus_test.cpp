@@ -389,7 +389,7 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
   for (const auto& w : windows) {
     SCOPED_TRACE(w.last);
     d->pipWindow->collectionBehavior = w.behaviour;
-    orvane::streamViewController(d->pipWindow)->isPaused = w.paused;
+    required(orvane::streamViewController(d->pipWindow), "picture in picture", {})->isPaused = w.paused;
     pip = orvane::makePipSubmenu(d);
     auto options = kPipOptions;
     options[3] = "Normal Window Priority";

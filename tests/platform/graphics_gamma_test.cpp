@@ -51,7 +51,7 @@ TEST_F(GraphicsGamma, SystemWritesAreStoredAtTheDisplaysSizeAndReadBack) {
   // Half brightness in red, levels above 1 limited, 256 samples spread over 1024.
   auto red = ramp(256, 0.5f), green = ramp(256, 1.5f), blue = ramp(256, 1.0f);
   ASSERT_EQ(setDisplayTransferTables(kPanel, 256, red, green, blue), GraphicsStatus::success);
-  auto state = sim::displayState(kPanel);
+  auto state = orvane_test::required(sim::displayState(kPanel), "display state", orvane_test::describeSystemDisplays);
   ASSERT_EQ(state->gamma.red.size(), 1024u);
   EXPECT_EQ(state->gammaWriter, sim::GammaWriter::system);
   EXPECT_EQ(state->systemGammaWrites, 1);
@@ -85,7 +85,7 @@ TEST_F(GraphicsGamma, BadWritesAreRefusedAndChangeNothing) {
   EXPECT_EQ(setDisplayTransferTables(kPanel, 256, half, half, half), GraphicsStatus::failure);
   EXPECT_EQ(read(kPanel).status, GraphicsStatus::failure);
   EXPECT_EQ(read(kPanel).count, 0u);
-  auto state = sim::displayState(kPanel);
+  auto state = orvane_test::required(sim::displayState(kPanel), "display state", orvane_test::describeSystemDisplays);
   EXPECT_EQ(state->systemGammaWrites, 0);
   EXPECT_FLOAT_EQ(state->gamma.red.back(), 1.0f);
 }
@@ -104,7 +104,7 @@ TEST_F(GraphicsGamma, ForeignTablesAreSeenAndColorSyncRestoresEveryDisplay) {
   restoreColorSyncSettings();
   EXPECT_EQ(sim::colorSyncRestoreCount(), 1);
   for (DisplayID id : {kPanel, DisplayID{9}}) {
-    auto state = sim::displayState(id);
+    auto state = orvane_test::required(sim::displayState(id), "display state", orvane_test::describeSystemDisplays);
     EXPECT_EQ(state->gammaWriter, sim::GammaWriter::colorSync);
     const auto& red = state->gamma.red;
     EXPECT_FLOAT_EQ(red.back(), 1.0f) << id;

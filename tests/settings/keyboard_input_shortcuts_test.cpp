@@ -194,7 +194,7 @@ TEST_F(InputShortcuts, TheDisabledInputShowsWhatIsStoredWithItsFallbacks) {
 
 TEST_F(InputShortcuts, ADisplaysOwnListIsOfferedAndANegativeValueMatchesBySign) {
   auto studio = display(2);
-  auto ddc = ddcController(*studio);
+  auto ddc = required(ddcController(*studio), "DDC controller of display 2", {});
   prefs().set(prefsKey(PrefKey::ddcUseCustomInputSources, ddc->prefsKey(Control::hardwareInputSource)), true);
   ddc->saveCustomInputSources({{-5, "Service port", 1, ""}, {17, "Console", 1, "input_hdmi"}});
   storeChoice(5, studio->prefsId(), "Orbis Studio 27");

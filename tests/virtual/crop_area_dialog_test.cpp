@@ -229,6 +229,10 @@ TEST_F(CropAreaDialogTest, ThePictureInPictureAreaRefitsAnOpenWindowWhileCroppin
   orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);
   EXPECT_EQ(window.contentAspectRatio, (platform::Size{1920, 540}));
   EXPECT_NE(window.frame().size, before.size);
+  capture = newestStream();
+  EXPECT_EQ(capture->sourceRect, Rect::make(0, 0, 960, 270));
+  EXPECT_EQ(capture->outputWidth, 1920u);
+  EXPECT_EQ(capture->outputHeight, 540u);
 }
 
 TEST_F(CropAreaDialogTest, TheFullScreenAreaUpdatesItsStream) {
@@ -242,6 +246,14 @@ TEST_F(CropAreaDialogTest, TheFullScreenAreaUpdatesItsStream) {
   EXPECT_EQ(capture->sourceRect, Rect::make(480, 270, 960, 540));
   EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
   EXPECT_TRUE(loggedContains("Menu update"));
+  // A narrow, tall crop: each side cut by its own fraction.
+  answer({"25", "75", "50", "0"});
+  orvane::showCropAreaDialog(*sharp, CropAreaKind::fullScreen);
+  capture = newestStream();
+  EXPECT_EQ(capture->sourceRect, Rect::make(960, 0, 480, 810));
+  EXPECT_EQ(capture->outputWidth, 960u);
+  EXPECT_EQ(capture->outputHeight, 1620u);
+  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
 }
 
 TEST_F(CropAreaDialogTest, ThePictureInPictureItemOpensTheDialogForItsDisplay) {

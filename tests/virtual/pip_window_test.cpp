@@ -11,6 +11,7 @@
 #include "platform/graphics/window_levels.h"
 #include "platform/sim/widgets.h"
 #include "stream_fixture.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -218,7 +219,7 @@ TEST_F(PipWindowTest, DestroyStopsTheCaptureClosesTheWindowAndKeepsIt) {
   EXPECT_EQ(orvane::closedWindows[0], window);
   EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
   EXPECT_FALSE(orvane::streamViewController(sharp->pipWindow));
-  EXPECT_FALSE(orvane::streamViewController(window)->stream);
+  EXPECT_FALSE(required(orvane::streamViewController(window), "closed window's stream view", {})->stream);
 }
 
 TEST_F(PipWindowTest, TheCloseButtonOnlyOrdersTheWindowOut) {
