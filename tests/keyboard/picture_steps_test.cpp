@@ -29,7 +29,7 @@ TEST_P(ContrastKeyTest, PicksTheColourTablesOnlyWhenPreferredAndPresent) {
   setDisplayBool(kNorth, PrefKey::disableColorManipulation, !c.colorTables);
   display(kNorth)->setupControllers();
   advance(1.0);
-  ASSERT_EQ(controller(kNorth, Control::contrast) != nullptr, c.colorTables);
+  ASSERT_EQ(findController(kNorth, Control::contrast) != nullptr, c.colorTables);
   pointAt(kNorth);
   const auto tables = value(kNorth, Control::contrast);
   const auto bus = platform::sim::i2cTraceOf(kNorth).size();

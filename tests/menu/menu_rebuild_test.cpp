@@ -113,7 +113,7 @@ TEST_F(MenuRebuild, EntriesSortByUpperCasedNamesWhoseFirstLetterChangesToo) {
   launchApp();
   // Disconnected dummies, after the displays, by their keys: ALPHA, BETA, SSA,
   // SZ, then È (U+00C8) before É (U+00C9), whatever the case or the bytes of the names.
-  for (auto [serial, name] : {std::pair{41u, "\u00e9clair"}, std::pair{42u, "Sz"}, std::pair{43u, "\u00e8ve"},
+  for (auto [serial, name] : {std::pair{41u, "\u00c9clair"}, std::pair{42u, "Sz"}, std::pair{43u, "\u00e8ve"},
                               std::pair{44u, "Beta"}, std::pair{45u, "\u00dfa"}, std::pair{46u, "alpha"}}) {
     auto dummy = orvane::Dummy::init(16, 9, 0, serial, orvane::Dummy::InitialConnection::disconnected, std::nullopt);
     ASSERT_TRUE(orvane::addDevice(dummy));
