@@ -94,15 +94,25 @@ std::shared_ptr<platform::View> viewOf(const std::shared_ptr<platform::MenuItem>
 
 std::string describeViewTree(const std::shared_ptr<const platform::View>& root) {
   if (!root) return "there is no view to look in";
+  // Each view by its identifier, else a button by its title or action, else by its kind.
   std::vector<std::string> names;
   std::function<void(const platform::View&)> visit = [&](const platform::View& view) {
-    if (view.identifier) names.push_back(*view.identifier);
-    if (auto* button = dynamic_cast<const platform::Button*>(&view); button && !button->title.empty())
+    const auto* button = dynamic_cast<const platform::Button*>(&view);
+    if (view.identifier)
+      names.push_back(*view.identifier);
+    else if (button && !button->title.empty())
       names.push_back(button->title);
+    else if (button && button->action)
+      names.push_back(view.kind() + " sending " + *button->action);
+    else if (view.subviews().empty())
+      names.push_back(view.kind());
     for (auto& sub : view.subviews()) visit(*sub);
   };
   visit(*root);
-  return "the views hold " + quotedList(names);
+  constexpr std::size_t kShown = 60;
+  const std::size_t more = names.size() > kShown ? names.size() - kShown : 0;
+  names.resize(names.size() - more);
+  return "the views hold " + quotedList(names) + (more ? " and " + std::to_string(more) + " more" : "");
 }
 
 std::shared_ptr<platform::View> findViewIdentified(const std::shared_ptr<platform::View>& root,
@@ -126,7 +136,7 @@ std::size_t gridRowLabelled(const platform::GridView& grid, const std::string& l
     if (labels[r] == label) return r;
   std::vector<std::string> shown;
   for (auto& l : labels)
-    if (!l.empty()) shown.push_back(l);
+    if (l.find_first_not_of(" \n") != std::string::npos) shown.push_back(l);
   lookupFailed("row \"" + label + "\"", "the grid's rows are labelled " + quotedList(shown), file, line);
 }
 
