@@ -22,6 +22,7 @@
 #include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 #include "virtual/dummy.h"
 
 using namespace orvane;
@@ -53,9 +54,9 @@ class Observers : public orvane_test::AppTest {
     advance(2.0);  // the pass a new virtual display asks for
     markLog();
   }
-  std::shared_ptr<Dummy> dummy() {
-    auto all = allDummies();
-    return all.empty() ? nullptr : all.front();
+  std::shared_ptr<Dummy> dummy(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return orvane_test::required(orvane_test::firstRecorded(allDummies(), "the dummies", file, line), "dummy", {}, file,
+                                 line);
   }
   void mirrorDummy() {
     ASSERT_TRUE(dummy() && dummy()->virtualDisplay);
@@ -146,7 +147,7 @@ TEST_F(Observers, SleepWithAMirroredVirtualDisplayCreatesTheTemporaryDisplay) {
   mirrorDummy();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.log);
-    auto main = displayWithID(kBuiltIn);
+    auto main = orvane_test::knownDisplay(kBuiltIn);
     main->width = c.mainWidth;
     main->height = c.mainHeight;
     markLog();
@@ -177,7 +178,7 @@ TEST_F(Observers, NoTemporaryDisplayWhenTurnedOffOrNothingIsMirrored) {
 
   mirrorDummy();
   prefs().set(prefsKey(PrefKey::disableTempSleep), true);
-  auto norvik = displayWithID(kNorvik);
+  auto norvik = orvane_test::knownDisplay(kNorvik);
   norvik->backlightState = false;
   sleep();
   EXPECT_FALSE(temporarySleepDisplay);
@@ -230,8 +231,8 @@ TEST_F(Observers, LockAndUnlockReconnectVirtualDisplaysWhenAsked) {
 
 TEST_F(Observers, LockSwapsTheMainDisplayForAFullScreenStreamAndUnlockSwapsBack) {
   launch();
-  auto builtIn = displayWithID(kBuiltIn);
-  auto norvik = displayWithID(kNorvik);
+  auto builtIn = orvane_test::knownDisplay(kBuiltIn);
+  auto norvik = orvane_test::knownDisplay(kNorvik);
   for (auto& d : {builtIn, norvik}) {
     d->fullScreenWindow = platform::Window::create(platform::makeRect(0, 0, 100, 100), 0);
     d->fullScreenWindowIsMain = true;
@@ -258,7 +259,7 @@ TEST_F(Observers, LockSwapsTheMainDisplayForAFullScreenStreamAndUnlockSwapsBack)
 
 TEST_F(Observers, ScreensaverAndNightShiftReachTheirHandlers) {
   launch();
-  auto builtIn = displayWithID(kBuiltIn);
+  auto builtIn = orvane_test::knownDisplay(kBuiltIn);
   prefs().set(builtIn->prefsKey(PrefKey::isDimBrightnessOnScreenSaver), true);
   prefs().set(builtIn->prefsKey(PrefKey::dimBrightnessOnScreenSaverTo), 0.1f);
   auto combined = combinedController(*builtIn);

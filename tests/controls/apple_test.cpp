@@ -6,6 +6,7 @@
 #include "controls/controls_fixture.h"
 #include "platform/sim/executor.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -22,8 +23,8 @@ class AppleTest : public ControlsTest {
     ASSERT_TRUE(a);
     start = now();
   }
-  std::vector<float> changed() const { return sim::displayState(kPanel)->brightnessChangedValues; }
-  double brightness() const { return sim::displayState(kPanel)->brightness; }
+  std::vector<float> changed() const { return systemDisplay(kPanel).brightnessChangedValues; }
+  double brightness() const { return systemDisplay(kPanel).brightness; }
   std::optional<float> value() const { return a->floatValue(Control::hardwareBrightness); }
   // Runs what falls due up to `t` seconds after the start of the test.
   void until(double t) { advance(start + t - now()); }
@@ -34,7 +35,7 @@ class AppleTest : public ControlsTest {
 
 TEST_F(AppleTest, StartsFromTheSystemsBrightnessAndRegistersForChanges) {
   EXPECT_FLOAT_EQ(*value(), 0.5f);
-  EXPECT_EQ(sim::displayState(kPanel)->brightnessObservers, 1);
+  EXPECT_EQ(systemDisplay(kPanel).brightnessObservers, 1);
   EXPECT_TRUE(changed().empty()) << "nothing is written at start";
   EXPECT_EQ(a->recordOf(Control::hardwareBrightness).slider->label, "Brightness (Apple):");
   // The row's bar keeps the wheel above 15 %.
@@ -62,10 +63,10 @@ TEST_F(AppleTest, ASecondSetMidSeekRetargetsTheRunningSequence) {
 }
 
 TEST_F(AppleTest, AnOutsideChangeEndsTheSeekAtTheLiveValueAndRestoresCompensationLater) {
-  ASSERT_TRUE(sim::displayState(kPanel)->ambientLightCompensationEnabled);
+  ASSERT_TRUE(systemDisplay(kPanel).ambientLightCompensationEnabled);
   a->setValue(Control::hardwareBrightness, ControlInput(0.9f));
   until(0.05);
-  EXPECT_FALSE(sim::displayState(kPanel)->ambientLightCompensationEnabled) << "off while the app moves it";
+  EXPECT_FALSE(systemDisplay(kPanel).ambientLightCompensationEnabled) << "off while the app moves it";
   ASSERT_TRUE(sim::setBrightnessFromOutside(kPanel, 0.3));
   until(0.081);
   EXPECT_FALSE(a->seekerToken->value) << "the sequence ended";
@@ -77,9 +78,9 @@ TEST_F(AppleTest, AnOutsideChangeEndsTheSeekAtTheLiveValueAndRestoresCompensatio
   EXPECT_FLOAT_EQ(prefs().floatForKey(a->prefsKey(Control::hardwareBrightness)), 0.3f);
 
   until(2.07);
-  EXPECT_FALSE(sim::displayState(kPanel)->ambientLightCompensationEnabled);
+  EXPECT_FALSE(systemDisplay(kPanel).ambientLightCompensationEnabled);
   until(2.09);
-  EXPECT_TRUE(sim::displayState(kPanel)->ambientLightCompensationEnabled);
+  EXPECT_TRUE(systemDisplay(kPanel).ambientLightCompensationEnabled);
   std::vector<std::string> calls;
   for (auto& call : sim::ambientLightCalls())
     if (call.time >= start) calls.push_back(sim::describeAmbientLightCall(call));
@@ -111,7 +112,7 @@ TEST_F(AppleTest, AnInstantSetWritesOnceAndLeavesCompensationAlone) {
   a->setValue(Control::hardwareBrightness, ControlInput(0.2f), Controller::Transition::instant);
   advance(3.0);
   EXPECT_EQ(changed(), std::vector<float>{0.2f});
-  EXPECT_TRUE(sim::displayState(kPanel)->ambientLightCompensationEnabled);
+  EXPECT_TRUE(systemDisplay(kPanel).ambientLightCompensationEnabled);
   for (auto& call : sim::ambientLightCalls()) EXPECT_LT(call.time, start);
 }
 
@@ -130,11 +131,11 @@ TEST_F(AppleTest, WritesLandInOrderAfterTheQueuesLatency) {
 TEST_F(AppleTest, DisablingHardwareBrightnessRemovesTheControllerAndItsNotifications) {
   setDisplayPref(kPanel, PrefKey::disableHardwareBrightness, platform::Value(true));
   display(kPanel)->setupControllers();
-  EXPECT_FALSE(apple(kPanel));
+  EXPECT_FALSE(findApple(kPanel));
   EXPECT_EQ(display(kPanel)->controller.count(Control::hardwareBrightness), 0u);
-  EXPECT_EQ(sim::displayState(kPanel)->brightnessObservers, 0);
+  EXPECT_EQ(systemDisplay(kPanel).brightnessObservers, 0);
   // The Apple display keeps its own.
-  EXPECT_TRUE(apple(kStudio));
+  EXPECT_TRUE(findApple(kStudio));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/graphics/display_settings.h"
 #include "platform/sim/color_spaces.h"
 #include "platform/widgets/layer.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -112,7 +113,7 @@ TEST_F(ColorTest, RepeatedInterferenceIsRepairedAndAlertedOnceBetweenPasses) {
     c->setValue(Control::softwareBrightness, ControlInput(level), Controller::Transition::instant);
     // Repaired: the tables are this controller's again.
     EXPECT_NEAR(tablesPeak(tables(kPlain)), level, 1e-5f);
-    EXPECT_EQ(sim::displayState(kPlain)->gammaWriter, sim::GammaWriter::system);
+    EXPECT_EQ(systemDisplay(kPlain).gammaWriter, sim::GammaWriter::system);
   };
   c->setValue(Control::softwareBrightness, ControlInput(level), Controller::Transition::instant);
   sim::queueAlertAnswer(sim::AlertAnswer::pressing(0));
@@ -140,7 +141,7 @@ TEST_F(ColorTest, RepeatedInterferenceIsRepairedAndAlertedOnceBetweenPasses) {
 
 TEST_F(ColorTest, NeutralValuesGiveTheTablesBackAsTheDisplayNeedsThem) {
   launch();
-  EXPECT_EQ(sim::displayState(kPlain)->systemGammaWrites, 0) << "neutral tables never written are left alone";
+  EXPECT_EQ(systemDisplay(kPlain).systemGammaWrites, 0) << "neutral tables never written are left alone";
   struct Case {
     const char* name;
     bool hdrMode;
@@ -155,7 +156,7 @@ TEST_F(ColorTest, NeutralValuesGiveTheTablesBackAsTheDisplayNeedsThem) {
     ASSERT_NEAR(tablesPeak(tables(kPlain)), 0.5f, 1e-5f);
     c->setValue(Control::softwareBrightness, ControlInput(1.0f), Controller::Transition::instant);
     EXPECT_NEAR(tablesPeak(tables(kPlain)), 1.0f, 1e-5f);
-    EXPECT_EQ(sim::displayState(kPlain)->gammaWriter, k.writerAfter);
+    EXPECT_EQ(systemDisplay(kPlain).gammaWriter, k.writerAfter);
     EXPECT_EQ(c->untouched, k.hdrMode);
   }
 }
@@ -180,12 +181,12 @@ TEST_F(ColorTest, TablesAreWrittenWithTheLengthOfTheLatestRead) {
   // A read that reports no entries: nothing is written, and the write says so.
   ASSERT_TRUE(sim::forceGammaSampleCount(kPlain, 0));
   c->resetColorTable(true);
-  const auto writes = sim::displayState(kPlain)->systemGammaWrites;
+  const auto writes = systemDisplay(kPlain).systemGammaWrites;
   const auto before = tables(kPlain);
   markLog();
   c->setValue(Control::softwareBrightness, ControlInput(0.4f), Controller::Transition::instant);
   EXPECT_FALSE(c->writeTables());
-  EXPECT_EQ(sim::displayState(kPlain)->systemGammaWrites, writes);
+  EXPECT_EQ(systemDisplay(kPlain).systemGammaWrites, writes);
   EXPECT_EQ(tables(kPlain).red, before.red);
   EXPECT_TRUE(loggedContains("Color table of display 3 not written: the last read of the display's tables "
                              "reported no entries"));

@@ -7,6 +7,7 @@
 #include "controls/controls_fixture.h"
 #include "controls/ddc.h"
 #include "platform/sim/monitor.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -63,11 +64,11 @@ TEST_F(CombinedTest, AnOutsideHardwareChangeIsMappedBackOntoTheScale) {
   combined->setValue(Control::combinedBrightness, ControlInput(0.1f), Controller::Transition::instant);
   advance(1.0);
   ASSERT_NEAR(*color(kPanel)->floatValue(Control::softwareBrightness), 0.095f / 0.195f, 1e-5f);
-  ASSERT_NEAR(sim::displayState(kPanel)->brightness, 0.01, 1e-6);
+  ASSERT_NEAR(systemDisplay(kPanel).brightness, 0.01, 1e-6);
   ASSERT_TRUE(sim::setBrightnessFromOutside(kPanel, 0.5));
   advance(0.1);
   EXPECT_NEAR(*combined->floatValue(Control::combinedBrightness), 0.59596f, 1e-5f);
-  EXPECT_NEAR(sim::displayState(kPanel)->brightness, 0.5, 1e-6) << "the hardware is not moved";
+  EXPECT_NEAR(systemDisplay(kPanel).brightness, 0.5, 1e-6) << "the hardware is not moved";
   advance(1.0);
   EXPECT_FLOAT_EQ(*color(kPanel)->floatValue(Control::softwareBrightness), 1.0f) << "software raised to full";
   EXPECT_NEAR(prefs().floatForKey(combined->prefsKey(Control::combinedBrightness)), 0.59596f, 1e-5f);
@@ -105,7 +106,7 @@ TEST_F(CombinedDDCTest, TheLowerHalfIsSoftwareOverAMonitorAtItsMinimum) {
   combined->setValue(Control::combinedBrightness, ControlInput(0.25f), Controller::Transition::instant);
   advance(2.0);
   EXPECT_EQ(sim::monitorValue(2, 0x10), 0) << "the monitor's minimum raw value";
-  const auto t = sim::displayState(2)->gamma;
+  const auto t = systemDisplay(2).gamma;
   EXPECT_NEAR(tablesPeak(t), 0.5f, 1e-5f);
   EXPECT_NEAR(t.green[128], 0.5f * 128.0f / 255.0f, 1e-5f);
 

@@ -17,6 +17,7 @@
 #include "platform/core/clock.h"
 #include "platform/hardware_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 #include "ui/controller_slider.h"
 
 using namespace orvane;
@@ -420,7 +421,7 @@ TEST_F(DDCTest, VolumeChangesMuteAndUnmuteTheMonitor) {
 // --- Set-up, read and restore -------------------------------------------------
 
 TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
-  EXPECT_FALSE(ddcController(*displayWithID(orvane_test::kBuiltIn)));
+  EXPECT_FALSE(ddcController(*orvane_test::knownDisplay(orvane_test::kBuiltIn)));
   // The colour controller serves the software controls beside it.
   const auto ddcEntries = [&] {
     std::size_t n = 0;

@@ -7,6 +7,7 @@
 #include "controls/ddc.h"
 #include "controls/screensaver_dimming.h"
 #include "platform/sim/monitor.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -33,7 +34,7 @@ TEST_F(ScreensaverTest, DisplaysDimToTheirLevelWithTheMainDisplaysFloorAndComeBa
   setDisplayPref(kPlain, PrefKey::disableDDC, platform::Value(true));
   for (auto id : {kPanel, kPlain}) display(id)->setupControllers();
   ASSERT_EQ(display(kPanel)->brightnessController().first, Control::softwareBrightness);
-  auto studio = combinedController(*display(kStudio));
+  auto studio = required(combinedController(*display(kStudio)), "combined controller of display 2", {});
   studio->setValue(Control::combinedBrightness, ControlInput(0.05f), Controller::Transition::instant);
   for (auto id : {kPanel, kPlain, kStudio}) dimTo(id, 0.1f);
 
@@ -108,7 +109,7 @@ TEST_F(ScreensaverTest, TheNativeBrightnessOfTheMainDisplayIsFlooredAt0Point1) {
   dimTo(kPanel, 0.0f);
   dimForScreensaver();
   advance(2.0);
-  EXPECT_NEAR(sim::displayState(kPanel)->brightness, 0.1, 1e-6);
+  EXPECT_NEAR(systemDisplay(kPanel).brightness, 0.1, 1e-6);
   EXPECT_FLOAT_EQ(*display(kPanel)->dimBrightnessOnScreensaverRestoreValue, 0.5f);
 }
 
@@ -126,7 +127,7 @@ class ScreensaverBacklightTest : public AppTest {
 };
 
 TEST_F(ScreensaverBacklightTest, ASecondaryBacklightIsSwitchedOffAndOnAgain) {
-  auto helmar = displayWithID(3);
+  auto helmar = knownDisplay(3);
   prefs().set(helmar->prefsKey(PrefKey::ddcBacklightOffWhenScreenSaverNonMain), true);
   dimForScreensaver();
   EXPECT_TRUE(helmar->backlightScreenSaverOff);
@@ -144,7 +145,7 @@ TEST_F(ScreensaverBacklightTest, ASecondaryBacklightIsSwitchedOffAndOnAgain) {
   EXPECT_EQ(sim::i2cTraceOf(3).size(), traffic);
   EXPECT_TRUE(helmar->backlightState);
   // The main display's backlight is never switched off.
-  EXPECT_TRUE(displayWithID(1)->backlightState);
+  EXPECT_TRUE(knownDisplay(1)->backlightState);
 }
 
 }  // namespace

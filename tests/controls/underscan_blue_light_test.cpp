@@ -11,6 +11,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/services.h"
 #include "ui/controller_slider.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -32,12 +33,12 @@ class DefaultMachineTest : public AppTest {
 };
 
 TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
-  auto tv = underscanController(*displayWithID(4));
+  auto tv = underscanController(*knownDisplay(4));
   ASSERT_TRUE(tv);
   EXPECT_FLOAT_EQ(tv->recordOf(Control::underscan).minValue.value(), 8800);
   EXPECT_FLOAT_EQ(tv->recordOf(Control::underscan).value.value(), 10000);
   EXPECT_TRUE(tv->setValue(Control::underscan, ControlInput(9437.9f)));
-  EXPECT_NEAR(sim::displayState(4)->underscan, 0.9437, 1e-6);
+  EXPECT_NEAR(systemDisplay(4).underscan, 0.9437, 1e-6);
   auto slider = tv->recordOf(Control::underscan).slider;
   slider->makeView(false);
   EXPECT_EQ(slider->valueBoxLeft->stringValue + slider->valueBoxRight->stringValue, "94%");
@@ -45,7 +46,7 @@ TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
   tv->refresh();
   EXPECT_FLOAT_EQ(tv->recordOf(Control::underscan).value.value(), 9500);
   // A monitor without underscan gets no controller; one made for it sends nothing and reads neutral.
-  auto monitor = displayWithID(2);
+  auto monitor = knownDisplay(2);
   EXPECT_FALSE(underscanController(*monitor));
   auto forced = Underscan::make(monitor);
   EXPECT_TRUE(forced->setUnderscan(9000));

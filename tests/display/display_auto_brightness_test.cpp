@@ -5,6 +5,7 @@
 
 #include "controls/controls_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -26,7 +27,7 @@ class AutoBrightnessTest : public ControlsTest {
       if (call.time >= since) out.push_back(sim::describeAmbientLightCall(call));
     return out;
   }
-  bool compensating() const { return sim::displayState(kPanel)->ambientLightCompensationEnabled; }
+  bool compensating() const { return systemDisplay(kPanel).ambientLightCompensationEnabled; }
 
   std::shared_ptr<Display> panel;
   double since = 0;

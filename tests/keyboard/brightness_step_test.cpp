@@ -51,7 +51,7 @@ TEST_P(BrightnessKeyTest, StepsEachTargetThroughOneControllerAndEchoesOnItsPartn
 
   for (auto& s : c.stepped) {
     ASSERT_TRUE(value(s.id, s.control)) << s.id << " " << orvane::rawValue(s.control);
-    EXPECT_NEAR(*value(s.id, s.control), s.after, 0.01) << s.id << " " << orvane::rawValue(s.control);
+    EXPECT_NEAR(valueOf(s.id, s.control), s.after, 0.01) << s.id << " " << orvane::rawValue(s.control);
   }
   for (auto& [key, was] : before) EXPECT_EQ(value(key.first, key.second), was) << key.first;
   for (std::uint32_t id : {kNorth, kSouth})
@@ -185,7 +185,7 @@ TEST_F(KeyboardStepsTest, EchoShowsAnUpscaledPartnersShareOfItsRange) {
   pointAt(kPlain);  // targets: plain, south (its mirror), north (its stream)
   const auto mark = platform::sim::osdShows().size();
   keyboard().changeBrightness(StepDirection::down, StepSize::normal, BuiltInOnly::no, AllDisplays::no);
-  EXPECT_NEAR(*value(kNorth, Control::softwareBrightness), 1.5f, 1e-4);
+  EXPECT_NEAR(valueOf(kNorth, Control::softwareBrightness), 1.5f, 1e-4);
   std::map<std::uint32_t, int> shown;
   for (auto& b : bezelsSince(mark)) shown[b.displayID] = b.filledChiclets / 100;
   // South at 0.4375 is 28 of 64; north at 1.5 of 0 ... 1.6 is 60; plain echoes the higher.

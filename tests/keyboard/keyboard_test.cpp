@@ -20,6 +20,7 @@
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "platform/system/osd_manager.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -277,7 +278,7 @@ TEST_F(KeyboardTest, WithTheMenuOpenTheEarlierOfTwoNamesOnOneKeyRuns) {
     orvane::resetAppGlobals();
     launch();
     // The panel's brightness halfway, so that a step either way shows.
-    auto combined = orvane::combinedController(*orvane::displayWithID(1));
+    auto combined = orvane::combinedController(*knownDisplay(1));
     ASSERT_TRUE(combined);
     combined->setValue(orvane::Control::combinedBrightness, orvane::ControlInput(0.5f),
                        orvane::Controller::Transition::instant);

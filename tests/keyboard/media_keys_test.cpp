@@ -32,6 +32,7 @@
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/window.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 #include "ui/native_osd.h"
 
 namespace orvane_test {
@@ -89,7 +90,9 @@ class MediaKeysTest : public AppTest {
   static void set(orvane::PrefKey key, platform::Value value, std::string_view suffix = {}) {
     orvane::prefs().set(orvane::prefsKey(key) + std::string(suffix), std::move(value));
   }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id) { return orvane::displayWithID(id); }
+  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
+  }
   static void pointAt(std::uint32_t id) {
     auto screen = orvane::screenForDisplayID(id);
     ASSERT_TRUE(screen);

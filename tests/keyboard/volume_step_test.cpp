@@ -89,7 +89,7 @@ TEST_F(VolumeKeyTest, HeldVolumeKeyPlaysTheSoundOnceAtRelease) {
   platform::sim::keyUp(122);
   advance(0.1);
   ASSERT_EQ(platform::sim::soundsPlayed().size(), 1u);
-  EXPECT_LT(*value(kSouth, Control::volume), 1.0f);
+  EXPECT_LT(valueOf(kSouth, Control::volume), 1.0f);
 }
 
 }  // namespace

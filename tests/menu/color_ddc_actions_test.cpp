@@ -14,6 +14,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -263,17 +264,17 @@ TEST_F(ColorDDCActions, QuickConfigurationStoresItsFieldsForEveryControlOfTheGro
 TEST_F(ColorDDCActions, ColourResetBringsTheNeutralValuesAndTheSystemsTablesBack) {
   auto color = orvane::colorController(*display(2));
   ASSERT_TRUE(color);
-  const auto original = platform::sim::displayState(2)->gamma.red;
+  const auto original = systemDisplay(2).gamma.red;
   ASSERT_TRUE(color->setValue(Control::gamma, 0.8f, orvane::Controller::Transition::instant));
   ASSERT_TRUE(color->setValue(Control::rGamma, 0.2f, orvane::Controller::Transition::instant));
-  ASSERT_NE(platform::sim::displayState(2)->gamma.red, original);
+  ASSERT_NE(systemDisplay(2).gamma.red, original);
   const int restores = platform::sim::colorSyncRestoreCount();
   send("resetColorTableAdjustments:", norvik());
   advance(2.0);
   for (Control c : {Control::gamma, Control::rGamma})
     EXPECT_EQ(color->floatValue(c), color->recordOf(c).neutralValue.value()) << orvane::rawValue(c);
   EXPECT_EQ(platform::sim::colorSyncRestoreCount(), restores + 1);
-  EXPECT_EQ(platform::sim::displayState(2)->gamma.red, original);
+  EXPECT_EQ(systemDisplay(2).gamma.red, original);
   EXPECT_FALSE(rebuilt());
 }
 

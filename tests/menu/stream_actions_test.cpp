@@ -13,6 +13,7 @@
 #include "platform/widgets/window.h"
 #include "submenu_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 #include "virtual/stream_view_controller.h"
 
 namespace orvane_test {
@@ -60,7 +61,7 @@ TEST_F(StreamActions, TheTargetItemStartsOrEndsTheStream) {
   EXPECT_EQ(monitor->fullScreenWindowTargetDisplayID, 4u);
   ASSERT_TRUE(monitor->fullScreenWindow);
   EXPECT_TRUE(monitor->fullScreenWindow->isVisible());
-  EXPECT_EQ(monitor->fullScreenWindow->frame(), orvane::screenForDisplayID(4)->frame);
+  EXPECT_EQ(monitor->fullScreenWindow->frame(), required(orvane::screenForDisplayID(4), "screen of display 4", {})->frame);
   auto controller = orvane::streamViewController(monitor->fullScreenWindow);
   ASSERT_TRUE(controller);
   EXPECT_EQ(controller->displayId, std::optional<std::uint32_t>(2));
@@ -165,14 +166,14 @@ TEST_F(StreamActions, PauseAndHideActOnARunningStreamOnly) {
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_TRUE(controller->isPaused);
   EXPECT_TRUE(rebuilt());
-  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Unpause Streaming"));
+  EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Unpause Streaming"));
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_FALSE(controller->isPaused);
 
   send("fullScreenWindowHide:", monitor->tagNumber);
   EXPECT_FALSE(monitor->fullScreenWindow->isVisible());
   EXPECT_TRUE(rebuilt());
-  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Unhide Stream"));
+  EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Unhide Stream"));
   send("fullScreenWindowHide:", monitor->tagNumber);
   EXPECT_TRUE(monitor->fullScreenWindow->isVisible());
   EXPECT_TRUE(rebuilt());
@@ -181,7 +182,7 @@ TEST_F(StreamActions, PauseAndHideActOnARunningStreamOnly) {
   monitor->fullScreenWindow->setContentViewController(std::make_shared<platform::ViewController>());
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_TRUE(rebuilt());
-  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Pause Streaming"));
+  EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Pause Streaming"));
 }
 
 TEST_F(StreamActions, DefineCropAreaAsksForTheStreamsArea) {

@@ -16,6 +16,8 @@
 #include "ui/generic_slider.h"
 #include "ui/menu_slider_items.h"
 #include "virtual/stream_view_controller.h"
+#include "support/lookups.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 using platform::Rect;
@@ -40,10 +42,9 @@ class SliderRows : public orvane_test::AppTest {
     app.reset();
     AppTest::TearDown();
   }
-  std::shared_ptr<ControllerSlider> row(Control control) {
-    auto slider = sliderForControl(display, control);
-    EXPECT_TRUE(slider) << describe(control);
-    if (slider) slider->makeView(false);
+  std::shared_ptr<ControllerSlider> row(Control control, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    auto slider = orvane_test::required(sliderForControl(display, control), "slider for " + describe(control), {}, file, line);
+    slider->makeView(false);
     return slider;
   }
   static std::string boxes(const Slider& s) { return s.valueBoxLeft->stringValue + "|" + s.valueBoxRight->stringValue; }
@@ -273,7 +274,9 @@ TEST_F(SliderRows, TheStreamAndPictureInPictureSlidersKeepTheirSettings) {
   sim::slide(*underscan->keenSlider, 0.5);
   EXPECT_NEAR(prefs().floatForKey(display->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.55f, 1e-6);
   // The running stream's picture shrinks at once.
-  const auto& layer = orvane::streamViewController(display->fullScreenWindow)->streamSubView->layer();
+  const auto& layer =
+      orvane_test::required(orvane::streamViewController(display->fullScreenWindow), "full-screen stream", {})
+          ->streamSubView->layer();
   EXPECT_NEAR(layer->transform.apply({100, 0}).x, 55, 1e-3);
   display->startFullScreenStream(0);
   // A stored value below the range shows at its floor.
