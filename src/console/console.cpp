@@ -7,6 +7,7 @@
 #include "app/app_globals.h"
 #include "app/application.h"
 #include "base/device.h"
+#include "base/token.h"
 #include "console/console_text.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
@@ -274,7 +275,7 @@ bool Console::noAppDisplay(const std::string& idText) {
 
 bool Console::beforeFirstPass() const {
   // The launch asks for a pass and the app has no devices until it has run.
-  return launched_ && app && app->isReconfigurationPending() &&
+  return launched_ && app && app->displayReconfigurationToken && !app->displayReconfigurationToken->isIdle() &&
          std::none_of(devices().begin(), devices().end(), [](const auto& d) { return d != nullptr; });
 }
 
