@@ -194,6 +194,10 @@ bool hold(Console& console, const Args& args) {
   auto code = sim::keyCodeForName(args[0]);
   auto mediaType = code ? std::nullopt : sim::mediaKeyTypeForName(args[0]);
   if (!code && !mediaType) return console.error("no key or media key named " + quotedText(args[0]));
+  // Read once as plain values: the optimiser cannot follow the optional
+  // across the hold and warns that it may be unset.
+  const bool isMediaKey = mediaType.has_value();
+  const int mediaKeyType = mediaType.value_or(0);
   auto seconds = parseSeconds(args[1]);
   if (!seconds) return console.error("\"" + args[1] + "\" is not a number of seconds");
   // Every repeat of a held key is an event kept for the output: a longer hold
@@ -202,15 +206,15 @@ bool hold(Console& console, const Args& args) {
     return console.error("a key is held at most " + plainNumber(kLongestHoldSeconds) + " seconds, not " + args[1]);
   auto mods = modifiersArgument(console, args, 2);
   if (!mods) return false;
-  const auto before = mediaType ? keyEffects(console) : KeyEffects{};
+  const auto before = isMediaKey ? keyEffects(console) : KeyEffects{};
   sim::clearEventDeliveries();
   if (code)
     sim::holdKey(*code, *seconds, *mods);
   else
-    sim::holdMediaKey(*mediaType, *seconds, *mods);
+    sim::holdMediaKey(mediaKeyType, *seconds, *mods);
   letInputRun(console, *seconds);
   const bool kept = printDeliveries(console);
-  if (mediaType) explainUntakenKey(console, *mediaType, before, kept);
+  if (isMediaKey) explainUntakenKey(console, mediaKeyType, before, kept);
   return true;
 }
 
