@@ -96,7 +96,7 @@ void dumpMenu(const Menu& menu, int depth, std::vector<std::string>& out) {
     if (item->tag != 0) line += " tag=" + std::to_string(item->tag);
     if (item->identifier) line += " id=" + *item->identifier;
     if (item->action) line += " action=" + actionText(item->action);
-    if (!item->keyEquivalent.empty()) line += " key=" + item->keyEquivalent;
+    if (!item->keyEquivalent().empty()) line += " key=" + item->keyEquivalent();
     if (item->image) line += " image=" + item->image->name;
     if (item->hasSubmenu()) line += " submenu";
     if (item->view()) line += " view";
