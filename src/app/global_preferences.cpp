@@ -4,17 +4,16 @@
 
 #include "app/app_delegate.h"
 #include "base/log.h"
-#include "platform/core/paths.h"
 #include "platform/core/property_list_file.h"
 #include "platform/system/sound_player.h"
 
 namespace orvane {
 
 std::optional<platform::Dictionary> readGlobalPreferences() {
-  const auto path = platform::homeDirectory() / "Library/Preferences/.GlobalPreferences.plist";
   platform::PropertyListFailure failure = platform::PropertyListFailure::none;
   std::string error;
-  auto preferences = platform::dictionaryFromHostFile(path, failure, error);
+  auto preferences =
+      platform::dictionaryFromHomeFile("Library/Preferences/.GlobalPreferences.plist", failure, error);
   if (failure == platform::PropertyListFailure::corrupt)
     log("Error reading system settings - The data couldn't be read because it isn't in the correct format.");
   return preferences;

@@ -65,7 +65,9 @@ bool overrides(Console& console, const Args&) {
   for (const std::string root : {"/Library/Displays/Contents/Resources/Overrides",
                                  "/System/Library/Displays/Contents/Resources/Overrides"}) {
     std::error_code ec;
-    const fs::path host = platform::hostPath(root);
+    const auto resolved = platform::resolvedHostPath(root);
+    if (!resolved) continue;
+    const fs::path& host = *resolved;
     for (fs::recursive_directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
       if (it->is_regular_file()) files.push_back(root + "/" + fs::relative(it->path(), host).generic_string());
   }
@@ -73,7 +75,8 @@ bool overrides(Console& console, const Args&) {
   if (files.empty()) console.print("no override files");
   for (const auto& file : files) {
     struct stat info {};
-    const bool known = ::stat(platform::hostPath(file).c_str(), &info) == 0;
+    const auto host = platform::resolvedHostPath(file);
+    const bool known = host && ::stat(host->c_str(), &info) == 0;
     char mode[8];
     std::snprintf(mode, sizeof mode, "%03o", known ? info.st_mode & 0777 : 0);
     console.print("file " + file + " owner=" + platform::sim::adminFileOwner(file).value_or("user") + " mode=" + mode);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,9 @@
 #include "platform/iokit/detailed_timing.h"
 
 namespace orvane {
+
+// The most bytes an EDID can hold: 256 blocks of 128 bytes.
+inline constexpr std::size_t kMaxEDIDBytes = 256 * 128;
 
 // The nested types of EDIDParser (EDIDParser::VideoInputDefinition, ...).
 namespace edid {

@@ -38,10 +38,14 @@ std::string pipAutosaveName(const Display& display) { return "ovpip-" + display.
 }  // namespace
 
 PixelSize Display::pipContentSize() const {
+  // The window fits the picture the capture takes (the whole display for a
+  // crop that is no usable area).
   float widthFactor = 1.0f, heightFactor = 1.0f;
   if (prefsBool(PrefKey::isPipWindowPartial)) {
-    widthFactor = std::clamp(storedCropFraction(*this, PrefKey::pipWindowPartialWidth, 1.0f), 0.0f, 1.0f);
-    heightFactor = std::clamp(storedCropFraction(*this, PrefKey::pipWindowPartialHeight, 1.0f), 0.0f, 1.0f);
+    if (const auto crop = usableCrop(storedCrop(*this, kPipCropKeys))) {
+      widthFactor = static_cast<float>(crop->width);
+      heightFactor = static_cast<float>(crop->height);
+    }
   }
   const auto w = static_cast<std::int64_t>(static_cast<float>(pixelWidth) * widthFactor);
   const auto h = static_cast<std::int64_t>(static_cast<float>(pixelHeight) * heightFactor);

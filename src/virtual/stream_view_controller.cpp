@@ -17,8 +17,9 @@ bool isQuarterTurn(double degrees) { return degrees == 90 || degrees == 270; }
 // The subview's size inside a view of VW × VH.
 platform::Size subviewSize(const StreamViewController& c, double viewWidth, double viewHeight) {
   if (!c.isFixedAspect) return {viewWidth, viewHeight};
-  double contentWidth = static_cast<double>(c.width) * (c.isPartial ? c.partialWidth : 1.0);
-  double contentHeight = static_cast<double>(c.height) * (c.isPartial ? c.partialHeight : 1.0);
+  const auto crop = c.captureCrop();
+  double contentWidth = static_cast<double>(c.width) * (crop ? crop->width : 1.0);
+  double contentHeight = static_cast<double>(c.height) * (crop ? crop->height : 1.0);
   log("Stream width/height - " + describe(contentWidth), contentHeight);
   if (isQuarterTurn(c.rotation)) std::swap(contentWidth, contentHeight);
   // A side of 0 (a sliver of a crop, a view not sized yet) has no aspect to
@@ -87,14 +88,16 @@ void StreamViewController::startStream() {
   if (source) {
     platform::Dictionary properties{{platform::DisplayStreamProperty::showCursor, platform::Value(!hideCursor)}};
     double outWidth = static_cast<double>(outputWidth), outHeight = static_cast<double>(outputHeight);
-    if (isPartial) {
+    // The crop's sizes are at most the source's, so the capture is never
+    // larger than the uncropped one.
+    if (const auto crop = captureCrop()) {
       const double w = source->width, h = source->height;
       properties[platform::DisplayStreamProperty::sourceRect] = platform::Value(platform::rectDictionary(
-          platform::makeRect(partialOriginX * w, partialOriginY * h, w * partialWidth, h * partialHeight)));
-      outWidth = std::trunc(outWidth * partialWidth);
-      outHeight = std::trunc(outHeight * partialHeight);
+          platform::makeRect(crop->originX * w, crop->originY * h, w * crop->width, h * crop->height)));
+      outWidth = std::trunc(outWidth * crop->width);
+      outHeight = std::trunc(outHeight * crop->height);
     }
-    // A negative size (a crop stored out of range) asks for nothing the window server can make.
+    // A size of 0 (a crop of no width or height) asks for nothing the window server can make.
     const auto pixels = [](double v) { return v > 0 ? static_cast<std::size_t>(v) : std::size_t{0}; };
     // The handler holds the controller weakly: the window owns it, and the
     // owner stops the capture before it lets the window go.
@@ -109,6 +112,11 @@ void StreamViewController::startStream() {
     if (stream) stream->start();
   }
   layoutStream(0, true);
+}
+
+std::optional<CropArea> StreamViewController::captureCrop() const {
+  if (!isPartial) return std::nullopt;
+  return usableCrop({partialOriginX, partialOriginY, partialWidth, partialHeight});
 }
 
 void StreamViewController::stopStream() {

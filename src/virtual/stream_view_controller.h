@@ -19,6 +19,7 @@
 #include "platform/widgets/view.h"
 #include "platform/widgets/view_controller.h"
 #include "platform/widgets/window.h"
+#include "virtual/stream_crop_settings.h"
 
 namespace orvane {
 
@@ -64,6 +65,11 @@ class StreamViewController : public platform::ViewController, public platform::W
   double partialOriginY = 0;
   double partialWidth = 1.0;
   double partialHeight = 1.0;
+
+  // The crop the capture and the layout use: none while cropping is off or
+  // when a fraction is not a finite number; otherwise its size kept within
+  // the source.
+  std::optional<CropArea> captureCrop() const;
 
   // Places and transforms the subview; with keepRotation false, `newRotation`
   // becomes the rotation first. A re-layout alone passes 0 and true.

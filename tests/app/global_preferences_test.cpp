@@ -74,6 +74,13 @@ TEST_F(GlobalPreferences, ReadsBinaryAndXMLAndGivesNothingForBadFiles) {
 
   writeBytes(std::string(100000, '<'));
   EXPECT_FALSE(readGlobalPreferences());
+
+  // A good file that a link leads to outside the home is not read.
+  orvane_test::TempDir outside;
+  writePreferences(1, true);
+  std::filesystem::rename(file(), outside.path() / "global.plist");
+  std::filesystem::create_symlink(outside.path() / "global.plist", file());
+  EXPECT_FALSE(readGlobalPreferences());
 }
 
 TEST_F(GlobalPreferences, FeedbackSoundFollowsTheSettingAndInvert) {

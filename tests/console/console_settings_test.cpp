@@ -135,6 +135,33 @@ TEST_F(SettingsCommands, TheDisplaysPaneReadsAndExportsADisplaysEDID) {
   EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 0xCA);
 }
 
+// A 40 MB file is no EDID: its upload is refused with the alert, the settings
+// file stays small, and the next launch has what was stored before.
+TEST_F(SettingsCommands, AHugeEDIDFileIsRefusedAndTheSettingsSurviveTheNextLaunch) {
+  const std::string big = "/Users/Shared/big.bin";
+  std::filesystem::create_directories(platform::hostPath("/Users/Shared"));
+  std::ofstream(platform::hostPath(big)).flush();
+  std::filesystem::resize_file(platform::hostPath(big), 40ull << 20);
+  ASSERT_EQ(runScript("defaults write ddcRestoreMode -int 1\n"
+                      "settings Displays\n"
+                      "press \"Norvik 27Q\"\n"
+                      "press \"Edit the system configuration of this display\"\n"
+                      "press \"EDID (Extended Display Identification) override\"\n"
+                      "press \"Enable EDID override with custom EDID data\"\n"
+                      "press \"Upload EDID Binary...\"\n"
+                      "answer 1 " + big + "\n"
+                      "answer 1\n"
+                      "wait 2\n"
+                      "quit\n",
+                      /*stopOnError=*/true),
+            0);
+  EXPECT_TRUE(contains(output(), "alert \"Unable to read the selected file!\" \"\" buttons: \"OK\""));
+  EXPECT_LT(std::filesystem::file_size(home_.path() / "home/Library/Preferences/app.orvane.Orvane.plist"), 64u << 10);
+  boot(defaultMachine(), /*echoLog=*/false);
+  EXPECT_EQ(step("defaults ddcRestoreMode"), std::vector<std::string>{"ddcRestoreMode = 1"});
+  EXPECT_EQ(step("defaults EDIDOverrideData"), std::vector<std::string>{"no settings"});
+}
+
 TEST_F(SettingsCommands, ARecorderTakesTheNextKeyAndTheResetForgetsIt) {
   step("mouse 2000 500");  // on the 27-inch monitor
   step("slide 2 combinedBrightness 0.5");

@@ -2,6 +2,7 @@
 // app on the default machine on the virtual clock. The app keeps running
 // between inputs, so later lines meet the state earlier ones left.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -18,25 +19,42 @@ class NullBuffer : public std::streambuf {
   int overflow(int c) override { return c; }
 };
 
-orvane::console::Console& console() {
+std::ostream& nullOut() {
   static NullBuffer buffer;
   static std::ostream out(&buffer);
-  static orvane::console::Console* c = [] {
-    auto* made = new orvane::console::Console(out);
-    orvane::console::ConsoleOptions options;
-    options.machine = std::filesystem::path(ORVANE_SOURCE_DIR) / "machines" / "default.json";
-    options.home = std::filesystem::temp_directory_path() / "orvane-fuzz-console" / "home";
-    options.virtualClock = true;
-    options.echoLog = false;
-    std::string error;
-    if (!made->boot(options, error)) {
-      std::cerr << "fuzz: " << error << "\n";
-      std::abort();
-    }
-    made->launch();
-    return made;
-  }();
-  return *c;
+  return out;
+}
+
+orvane::console::Console* gConsole = nullptr;
+
+// The app goes before the platform it runs on: a static object of the app
+// left for the end of the program would be destroyed after the platform's
+// executor and reach into it.
+void endConsole() {
+  delete gConsole;
+  gConsole = nullptr;
+}
+
+orvane::console::Console& console() {
+  if (gConsole) return *gConsole;
+  auto* made = new orvane::console::Console(nullOut());
+  orvane::console::ConsoleOptions options;
+  options.machine = std::filesystem::path(ORVANE_SOURCE_DIR) / "machines" / "default.json";
+  options.home = std::filesystem::temp_directory_path() / "orvane-fuzz-console" / "home";
+  options.virtualClock = true;
+  options.echoLog = false;
+  std::string error;
+  if (!made->boot(options, error)) {
+    std::cerr << "fuzz: " << error << "\n";
+    std::abort();
+  }
+  made->launch();
+  gConsole = made;
+  // libFuzzer ends its runs with exit(): an exit handler registered after the
+  // platform's objects were made runs before they are destroyed. The driver
+  // of fuzz_driver.cpp calls the end itself, before it returns.
+  std::atexit(endConsole);
+  return *gConsole;
 }
 
 }  // namespace
@@ -58,3 +76,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+extern "C" void FuzzTargetEnd() { endConsole(); }

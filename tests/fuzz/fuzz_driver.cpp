@@ -3,6 +3,7 @@
 // bounded time, each through LLVMFuzzerTestOneInput. A crash or a sanitizer
 // report ends the process as it would under libFuzzer; under a sanitizer the
 // input that caused it is written to "crash-input" in the working folder first.
+// A target may define FuzzTargetEnd, called once after the last input.
 //
 //   fuzz_NAME [--seconds N] [--runs N] [--max-len BYTES] SEED_FILE_OR_FOLDER...
 #include <algorithm>
@@ -19,6 +20,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+// A target that keeps state from one input to the next (an app it runs) ends
+// it here, after the last input and before the program's static objects go.
+extern "C" void FuzzTargetEnd() __attribute__((weak));
 
 namespace {
 
@@ -153,6 +157,7 @@ int main(int argc, char** argv) {
     run(current);
     ++runs;
   }
+  if (FuzzTargetEnd) FuzzTargetEnd();
   std::cout << "fuzz: " << runs << " inputs (" << seeds.size() << " seeds), no crash\n";
   return 0;
 }

@@ -1,6 +1,7 @@
 // Foundation's strict Base64 decoding, the standard date description, the
-// XML property-list writer as the override files use them, and files read
-// and written whole with their fault switches.
+// XML property-list writer as the override files use them, files read and
+// written whole with their fault switches and bounds, and the one mapping of
+// the simulated Mac's paths onto the host that keeps them inside its root.
 #include <gtest/gtest.h>
 
 #include "platform/core/base64.h"
@@ -16,6 +17,8 @@
 #include "support/fresh_machine.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using platform::Data;
 
@@ -101,6 +104,87 @@ TEST_F(DataFile, WholeFilesAndTheirFaults) {
   // A fresh machine has no faults.
   startMachine();
   EXPECT_FALSE(platform::sim::fileFaults().failReads);
+}
+
+// A file read with a bound is refused when it holds more, without being read
+// whole: a 3 GB sparse file costs no time.
+TEST_F(DataFile, ABoundedReadRefusesALargerFileWithoutReadingIt) {
+  const std::string path = platform::temporaryDirectory() + "bytes.bin";
+  const Data four{1, 2, 3, 4};
+  ASSERT_TRUE(platform::writeDataToFile(four, path, platform::WriteMode::direct));
+  EXPECT_EQ(platform::dataFromFile(path, 4), four);
+  EXPECT_EQ(platform::dataFromFile(path, 5), four);
+  EXPECT_FALSE(platform::dataFromFile(path, 3));
+  fs::resize_file(platform::hostPath(path), 3ull << 30);
+  EXPECT_FALSE(platform::dataFromFile(path, 32768));
+}
+
+// "." and ".." are resolved as the Mac resolves them, never above its root.
+TEST(MacPaths, DotsResolveInsideTheRoot) {
+  const struct {
+    const char* path;
+    const char* standardized;
+  } cases[] = {
+      {"/../../x", "/x"},
+      {"/a/./b/../c/", "/a/c"},
+      {"//a//b", "/a/b"},
+      {"/..", "/"},
+      {"", "/"},
+      {"a/../../b", "/b"},
+      {"/a/..b/...", "/a/..b/..."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::standardizedPath(c.path), c.standardized) << c.path;
+    EXPECT_EQ(platform::hostPath(c.path), platform::hostPath(c.standardized)) << c.path;
+  }
+  EXPECT_EQ(platform::hostPath("/../../x"), platform::fileSystemRoot() / "x");
+}
+
+// Every file facility maps a path the same way: ".." never leaves the root,
+// and a symbolic link that leads outside it is refused with the facility's
+// usual failure, while a link that stays inside works.
+TEST_F(DataFile, PathsNeverLeaveTheSimulatedRoot) {
+  orvane_test::TempDir outside;
+  std::ofstream(outside.path() / "secret.plist") << "<plist><dict><key>k</key><true/></dict></plist>";
+  const Data bytes{1, 2, 3};
+  // Above the root is the root: the host folder's own path lands under it.
+  const std::string climbing = "/../../../../.." + outside.path().string();
+  fs::create_directories(platform::hostPath(outside.path().string()));
+  ASSERT_TRUE(platform::writeDataToFile(bytes, climbing + "/x.bin", platform::WriteMode::atomically));
+  EXPECT_FALSE(fs::exists(outside.path() / "x.bin"));
+  EXPECT_EQ(platform::dataFromFile(outside.path().string() + "/x.bin"), bytes);
+  EXPECT_FALSE(platform::dataFromFile(climbing + "/secret.plist"));
+  EXPECT_FALSE(platform::dictionaryFromFile(climbing + "/secret.plist"));
+
+  // Links under /Users: out to the host folder, out by climbing, out to a
+  // file, dangling outside, and one that stays inside.
+  fs::create_directories(platform::hostPath("/Users/me/real"));
+  std::ofstream(platform::hostPath("/Users/me/real/inside.bin")) << "in";
+  fs::create_directory_symlink(outside.path(), platform::hostPath("/Users/me/out"));
+  fs::create_directory_symlink("../../../../../../../../..", platform::hostPath("/Users/me/up"));
+  fs::create_symlink(outside.path() / "secret.plist", platform::hostPath("/Users/me/secret.plist"));
+  fs::create_symlink(outside.path() / "made.bin", platform::hostPath("/Users/me/made.bin"));
+  fs::create_directory_symlink("real", platform::hostPath("/Users/me/same"));
+  const std::vector<std::string> leaving = {"/Users/me/out/secret.plist", "/Users/me/secret.plist",
+                                            "/Users/me/up/" + outside.path().relative_path().string() + "/secret.plist"};
+  for (const auto& path : leaving) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(platform::dataFromFile(path));
+    EXPECT_FALSE(platform::dictionaryFromFile(path));
+  }
+  for (const auto mode : {platform::WriteMode::direct, platform::WriteMode::atomically}) {
+    EXPECT_FALSE(platform::writeDataToFile(bytes, "/Users/me/out/x.bin", mode));
+    EXPECT_FALSE(platform::writeDataToFile(bytes, "/Users/me/made.bin", mode));
+  }
+  EXPECT_FALSE(fs::exists(outside.path() / "x.bin"));
+  EXPECT_FALSE(fs::exists(outside.path() / "made.bin"));
+  EXPECT_EQ(platform::dataFromFile("/Users/me/same/inside.bin"), (Data{'i', 'n'}));
+  EXPECT_TRUE(platform::writeDataToFile(bytes, "/Users/me/same/../real/y.bin", platform::WriteMode::atomically));
+  EXPECT_EQ(platform::dataFromFile("/Users/me/real/y.bin"), bytes);
+  // A loop of links is refused, not followed for ever.
+  fs::create_symlink("loop2", platform::hostPath("/Users/me/loop1"));
+  fs::create_symlink("loop1", platform::hostPath("/Users/me/loop2"));
+  EXPECT_FALSE(platform::resolvedHostPath("/Users/me/loop1/x"));
 }
 
 }  // namespace

@@ -174,7 +174,10 @@ TEST_F(AdminShell, AFolderSwappedForALinkDuringThePromptIsRefused) {
       {"mkdir -p '/Library/Swap/made'", "mkdir: path /Library/Swap/made leaves the file system"},
       {"mv '/Library/keep.txt' '/Library/Swap/victim'", "mv: path /Library/Swap/victim leaves the file system"},
       {"defaults write '/Library/Swap/victim' 'Key' -bool YES", "defaults: path /Library/Swap/victim.plist leaves the file system"},
+      {"chmod 644 '/Library/Swap/victim'", "chmod: path /Library/Swap/victim leaves the file system"},
+      {"chown root:wheel '/Library/Swap/victim'", "chown: path /Library/Swap/victim leaves the file system"},
   };
+  fs::permissions(outside.path() / "victim", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     fs::remove_all(hostPath("/Library/Swap"));
@@ -193,6 +196,8 @@ TEST_F(AdminShell, AFolderSwappedForALinkDuringThePromptIsRefused) {
     EXPECT_EQ(text, "precious");
     EXPECT_FALSE(fs::exists(outside.path() / "made"));
     EXPECT_FALSE(fs::exists(outside.path() / "victim.plist"));
+    EXPECT_EQ(fs::status(outside.path() / "victim").permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(exists("/Library/keep.txt"));
   }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
@@ -282,7 +283,9 @@ TEST_F(Defaults, AFileThatIsNotARegularFileIsLeftAlone) {
     markLog();
     d.reload();
     EXPECT_FALSE(d.objectExists("a")) << kind;
-    EXPECT_TRUE(loggedContains("Settings file " + path + " could not be opened (not a regular file)")) << kind;
+    // A device outside the home is refused before it is looked at.
+    const std::string why = std::string(kind) == "fifo" ? "not a regular file" : platform::kLeadsOutsideTheHome;
+    EXPECT_TRUE(loggedContains("Settings file " + path + " could not be opened (" + why + ")")) << kind;
     d.set("a", Value(1));
     EXPECT_EQ(d.integerForKey("a"), 1) << "the app runs on in memory";
     EXPECT_FALSE(std::filesystem::exists(path + ".corrupt")) << kind;
@@ -545,6 +548,104 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
     EXPECT_TRUE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size()}));
     EXPECT_FALSE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size() - 1}));
     EXPECT_EQ(error, "larger than " + std::to_string(bytes.size() - 1) + " bytes");
+  }
+}
+
+// Lists nested `levels` deep around one integer.
+Value nestedLists(int levels) {
+  Value v(1);
+  for (int i = 0; i < levels; ++i) v = Value(Array{v});
+  return v;
+}
+
+// A save that its own reader would refuse (too many bytes, too many objects,
+// nested too deep) is never written: the last good file stays and reads at the
+// next start, the log names the largest keys, the values stay in memory for
+// the session, and once the value is gone the store saves again.
+TEST_F(Defaults, ASaveTheReaderWouldRefuseKeepsTheLastGoodFile) {
+  struct Case {
+    const char* bound;
+    std::uint64_t maxFileBytes, maxObjects;
+    Value value;
+    const char* why;
+  };
+  Array many(200, Value(1));
+  const std::vector<Case> cases = {
+      {"bytes", 4096, plistio::kMaxObjects, Value(std::string(5000, 'x')), "larger than 4096 bytes"},
+      {"objects", plistio::kMaxFileBytes, 100, Value(many), "expands to more than 100 objects"},
+      {"depth", plistio::kMaxFileBytes, plistio::kMaxObjects, nestedLists(64), "nested more than 64 levels deep"},
+  };
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound);
+    startMachine();
+    sim::setSettingsFileLimits(c.maxFileBytes, c.maxObjects);
+    d.set("kept", Value(1));
+    d.set("small", Value(std::string(100, 'y')));
+    ASSERT_TRUE(d.synchronize());
+    const std::string good = bytesOf(path);
+    markLog();
+    d.set("huge", c.value);
+    advance(5.0);
+    EXPECT_EQ(bytesOf(path), good);
+    EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were not saved"));
+    EXPECT_TRUE(loggedContains(c.why));
+    EXPECT_TRUE(loggedContains("the largest keys are huge ("));
+    EXPECT_EQ(d.object("huge"), c.value);
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_EQ(bytesOf(path), good);
+    // The next start has what was on disk.
+    d.reload();
+    EXPECT_EQ(d.integerForKey("kept"), 1);
+    EXPECT_FALSE(d.objectExists("huge"));
+    // A save that fits is written again.
+    d.set("huge", c.value);
+    d.remove("huge");
+    d.set("later", Value(2));
+    restart(d);
+    EXPECT_EQ(d.integerForKey("later"), 2);
+  }
+}
+
+// As deep as the reader allows, a file written reads back whole, the value
+// inside the deepest list included.
+TEST_F(Defaults, TheDeepestValueAllowedIsSavedAndReadWhole) {
+  auto& d = UserDefaults::standard();
+  d.set("deep", nestedLists(63));
+  restart(d);
+  EXPECT_EQ(d.object("deep"), nestedLists(63));
+}
+
+// A settings file (or its folder) that is a link leading outside the home is
+// neither read nor written: the host file stays as it is.
+TEST_F(Defaults, ALinkLeadingOutsideTheHomeIsNeitherReadNorWritten) {
+  orvane_test::TempDir outside;
+  std::string error;
+  ASSERT_TRUE(plistio::writeDictionary((outside.path() / "app.orvane.Orvane.plist").string(),
+                                       Dictionary{{"secret", Value(1)}}, error));
+  const std::string host = bytesOf((outside.path() / "app.orvane.Orvane.plist").string());
+  auto& d = UserDefaults::standard();
+  const std::filesystem::path path = d.filePath();
+  for (const char* kind : {"file", "folder"}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove_all(path.parent_path());
+    std::filesystem::create_directories(path.parent_path().parent_path());
+    if (std::string(kind) == "file") {
+      std::filesystem::create_directories(path.parent_path());
+      std::filesystem::create_symlink(outside.path() / "app.orvane.Orvane.plist", path);
+    } else {
+      std::filesystem::create_directory_symlink(outside.path(), path.parent_path());
+    }
+    markLog();
+    d.reload();
+    EXPECT_FALSE(d.objectExists("secret"));
+    EXPECT_TRUE(loggedContains(std::string("could not be opened (") + kLeadsOutsideTheHome + ")"));
+    d.set("a", Value(1));
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_EQ(d.integerForKey("a"), 1);
+    EXPECT_EQ(bytesOf((outside.path() / "app.orvane.Orvane.plist").string()), host);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 1) << "nothing written beside it";
   }
 }
 

@@ -138,6 +138,7 @@ TEST_F(DisplaysEDID, ExportWritesTheBytesWhereThePersonSaysAndReportsEachOutcome
   const Case cases[] = {
       {"cancel", {false, std::nullopt}, {}, std::nullopt, "", false},
       {"no path", {true, std::nullopt}, {}, "Unable to create the export file!", "Incorrect path selected", false},
+      {"empty path", {true, ""}, {}, "Unable to create the export file!", "Incorrect path selected", false},
       {"write fails", {true, path}, {.failWrites = true}, "Unable to create the export file!",
        "An error occured during the operation.", false},
       {"rename fails", {true, path}, {.failRenames = true}, "Unable to create the export file!",
@@ -176,6 +177,37 @@ TEST_F(DisplaysEDID, ExportWritesTheBytesWhereThePersonSaysAndReportsEachOutcome
   platform::sim::queueAlertAnswer(platform::sim::AlertAnswer::pressing(0));
   ASSERT_TRUE(clickIn("Export EDID Binary..."));
   EXPECT_EQ(fileBytes(path), bytesOf(kNorvikEDID));
+}
+
+// A path that climbs above the simulated root lands inside it, and a folder
+// that is a link leading out of the root is a failed write: nothing is written
+// on the host outside the run's home.
+TEST_F(DisplaysEDID, AnExportNeverLeavesTheSimulatedRoot) {
+  openTools();
+  retrieve();
+  orvane_test::TempDir outside;
+  std::filesystem::create_directories(platform::hostPath("/Users/me"));
+  std::filesystem::create_directory_symlink(outside.path(), platform::hostPath("/Users/me/out"));
+  const struct {
+    std::string path;
+    std::string information;
+    std::string landsAt;  // where the bytes are under the root, if anywhere
+  } cases[] = {
+      {"/../../../.." + outside.path().string() + "/x.bin", "The EDID data file was created in the selected folder.",
+       outside.path().string() + "/x.bin"},
+      {"/Users/me/out/new/y.bin", "An error occured during the operation.", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    platform::sim::queuePanelAnswer({true, c.path});
+    platform::sim::queueAlertAnswer(platform::sim::AlertAnswer::pressing(0));
+    ASSERT_TRUE(clickIn("Export EDID Binary..."));
+    EXPECT_EQ(lastRecorded(platform::sim::alertsShown(), "the alerts shown").informativeText, c.information);
+    if (!c.landsAt.empty()) {
+      EXPECT_EQ(fileBytes(c.landsAt), bytesOf(kNorvikEDID));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+  }
 }
 
 TEST_F(DisplaysEDID, ExportWithoutDataAlertsBeforeAnyPanel) {

@@ -9,7 +9,9 @@
 #include <iterator>
 
 #include "display/display_overrides.h"
+#include "display/edid_parser.h"
 #include "displays_fixture.h"
+#include "platform/core/base64.h"
 #include "platform/core/paths.h"
 #include "platform/core/property_list_file.h"
 #include "platform/sim/services.h"
@@ -559,6 +561,60 @@ TEST_F(DisplaysCustomEDID, UploadDeleteAndExportShareTheBytesOfTheModel) {
   EXPECT_EQ(platform::sim::panelsShown().size(), panels);
   orvane::refreshSettingsPanes();
   EXPECT_EQ(linesWith(rows(), "There seems to be a problem with the uploaded EDID data.").size(), 1u);
+}
+
+// Nothing larger than an EDID can be (256 blocks of 128 bytes) is taken, from
+// a file or from the pasteboard: the usual alert, nothing stored, nothing
+// pending. A file the open panel reaches through a link out of the root is
+// not read.
+TEST_F(DisplaysCustomEDID, NothingLargerThanAnEDIDIsTaken) {
+  std::filesystem::create_directories(platform::hostPath("/Users/me"));
+  const platform::Data largest(orvane::kMaxEDIDBytes, 0xAB);
+  platform::Data over = largest;
+  over.push_back(0xCD);
+  auto clear = [this] {
+    orvane::prefs().remove("EDIDOverrideData" + kTwin);
+    orvane::DisplayOverrides::commitPendingChanges(*twin1);
+  };
+  auto check = [&](const platform::Data& bytes, bool taken, const std::string& alert) {
+    EXPECT_EQ(stored(PrefKey::EDIDOverrideData),
+              taken ? std::optional(Value(platform::encodeBase64(bytes))) : std::nullopt);
+    EXPECT_EQ(pending(), taken);
+    if (!taken) {
+      EXPECT_EQ(lastRecorded(platform::sim::alertsShown(), "the alerts shown").messageText, alert);
+    }
+  };
+  for (const auto& [bytes, taken] : {std::pair{largest, true}, std::pair{over, false}}) {
+    SCOPED_TRACE(bytes.size());
+    clear();
+    std::ofstream(platform::hostPath("/Users/me/edid.bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    platform::sim::queuePanelAnswer({true, "/Users/me/edid.bin"});
+    if (!taken) platform::sim::queueAlertAnswer({});
+    ASSERT_TRUE(clickIn("Upload EDID Binary..."));
+    check(bytes, taken, "Unable to read the selected file!");
+
+    // Pasted as lines of 76 letters.
+    clear();
+    const std::string text = platform::encodeBase64(bytes);
+    std::string lines;
+    for (std::size_t at = 0; at < text.size(); at += 76) lines += text.substr(at, 76) + "\r\n";
+    if (!taken) platform::sim::queueAlertAnswer({});
+    paste(lines);
+    check(bytes, taken, "Could not paste Base64 data");
+  }
+  // A far longer text, and a file through a link that leads out of the root.
+  clear();
+  platform::sim::queueAlertAnswer({});
+  paste(std::string(1'000'000, 'A'));
+  check({}, false, "Could not paste Base64 data");
+  orvane_test::TempDir outside;
+  std::ofstream(outside.path() / "edid.bin") << "host";
+  std::filesystem::create_symlink(outside.path() / "edid.bin", platform::hostPath("/Users/me/link.bin"));
+  platform::sim::queuePanelAnswer({true, "/Users/me/link.bin"});
+  platform::sim::queueAlertAnswer({});
+  ASSERT_TRUE(clickIn("Upload EDID Binary..."));
+  check({}, false, "Unable to read the selected file!");
 }
 
 }  // namespace

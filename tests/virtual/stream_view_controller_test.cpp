@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
+#include "base/prefs.h"
 #include "platform/graphics/display_stream.h"
 #include "stream_fixture.h"
 
@@ -137,6 +139,69 @@ TEST_F(StreamViewTest, ACropIsCapturedInTheSourcesPointsAtAReducedOutput) {
   EXPECT_FALSE(stream->sourceRect);
   EXPECT_TRUE(stream->showCursor);
   EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+}
+
+// Stored crops out of every range, of the picture-in-picture window and of the
+// full-screen stream (the 27" monitor: 1920 x 1080 points, 3840 x 2160 pixels,
+// streamed onto the 24" one): an endless size is at most the whole side, and a
+// side that is no finite number captures the whole display.
+TEST_F(StreamViewTest, AStoredCropBeyondTheSourceCapturesAtMostTheWholeSource) {
+  using orvane::PrefKey;
+  const float huge = 1e30f, endless = std::numeric_limits<float>::infinity(),
+              notANumber = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::string name;
+    float width, height;
+    std::optional<Rect> source;  // none: the whole display
+    std::uint64_t outputWidth, outputHeight;
+  };
+  const Case cases[] = {
+      {"a huge width", huge, 0.5f, Rect::make(0, 0, 1920, 540), 3840, 1080},
+      {"a huge height", 0.5f, huge, Rect::make(0, 0, 960, 1080), 1920, 2160},
+      {"an endless width", endless, 0.5f, std::nullopt, 3840, 2160},
+      {"an endless height", 0.5f, endless, std::nullopt, 3840, 2160},
+      {"a width that is no number", notANumber, 0.5f, std::nullopt, 3840, 2160},
+      {"a height that is no number", 0.5f, notANumber, std::nullopt, 3840, 2160},
+  };
+  struct Kind {
+    std::string name;
+    orvane::StreamCropKeys keys;
+  };
+  auto sharp = display(kSharp);
+  for (const auto& kind : {Kind{"picture in picture", orvane::kPipCropKeys},
+                           Kind{"full screen", orvane::kFullScreenCropKeys}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(kind.name + ", " + c.name);
+      const auto store = [&](PrefKey key, platform::Value value) {
+        orvane::prefs().set(sharp->prefsKey(key), std::move(value));
+      };
+      store(kind.keys.isPartial, platform::Value(true));
+      store(kind.keys.width, platform::Value(c.width));
+      store(kind.keys.height, platform::Value(c.height));
+      const bool pip = kind.keys.isPartial == PrefKey::isPipWindowPartial;
+      if (pip)
+        sharp->showPipWindow();
+      else
+        sharp->startFullScreenStream(kPlain);
+
+      auto stream = newestStream();
+      ASSERT_TRUE(stream);
+      EXPECT_EQ(stream->display, kSharp);
+      EXPECT_EQ(stream->state, sim::DisplayStreamRecord::State::running);
+      EXPECT_EQ(stream->sourceRect, c.source);
+      EXPECT_EQ(stream->outputWidth, c.outputWidth);
+      EXPECT_EQ(stream->outputHeight, c.outputHeight);
+      if (pip) {
+        // The window takes the aspect of what is captured.
+        EXPECT_EQ(sharp->pipWindow->contentAspectRatio,
+                  (platform::Size{static_cast<double>(c.outputWidth), static_cast<double>(c.outputHeight)}));
+        sharp->destroyPipWindow();
+      } else {
+        sharp->destroyFullScreenStreamWindow();
+      }
+      EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
+    }
+  }
 }
 
 TEST_F(StreamViewTest, NoCaptureWithoutAKnownDisplayOrWhenTheSystemRefuses) {

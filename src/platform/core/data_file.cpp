@@ -1,8 +1,9 @@
 #include "platform/core/data_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <limits>
 #include <mutex>
 
 #include "platform/core/detail/reset_hooks.h"
@@ -37,22 +38,36 @@ bool writeBytes(const Data& bytes, const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<Data> dataFromFile(const std::string& macPath) {
+std::optional<Data> dataFromFile(const std::string& macPath, std::size_t maxBytes) {
   if (sim::fileFaults().failReads) return std::nullopt;
-  const std::filesystem::path path = hostPath(macPath);
+  const auto path = resolvedHostPath(macPath);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
+  if (!path || !std::filesystem::is_regular_file(*path, ec)) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
   if (!in) return std::nullopt;
-  Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  // Read in pieces up to one byte past the bound: a file that changes size
+  // while it is read is judged by what it holds, never by what it said.
+  Data bytes;
+  char piece[65536];
+  while (in && bytes.size() <= maxBytes) {
+    const std::size_t want = std::min(sizeof piece, maxBytes - bytes.size() + 1);
+    in.read(piece, static_cast<std::streamsize>(want));
+    bytes.insert(bytes.end(), piece, piece + in.gcount());
+  }
+  if (in.bad() || bytes.size() > maxBytes) return std::nullopt;
   return bytes;
+}
+
+std::optional<Data> dataFromFile(const std::string& macPath) {
+  return dataFromFile(macPath, std::numeric_limits<std::size_t>::max() - 1);
 }
 
 bool writeDataToFile(const Data& bytes, const std::string& macPath, WriteMode mode) {
   const auto faults = sim::fileFaults();
   if (faults.failWrites) return false;
-  const std::filesystem::path target = hostPath(macPath);
+  const auto resolved = resolvedHostPath(macPath);
+  if (!resolved) return false;
+  const std::filesystem::path& target = *resolved;
   if (mode == WriteMode::direct) return writeBytes(bytes, target);
   const std::filesystem::path temporary = target.string() + ".orvane-write";
   std::error_code ec;

@@ -1,7 +1,11 @@
 #include "platform/core/paths.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "platform/sim/system.h"
 
@@ -42,10 +46,89 @@ std::filesystem::path fileSystemRoot() {
   return paths().root;
 }
 
+namespace {
+
+// The parts of a path with "." and ".." resolved lexically, never above its top.
+std::vector<std::string> lexicalParts(std::string_view path) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0; start <= path.size();) {
+    const auto end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
+// More links than this on one path is a loop, as the host's own limit says.
+constexpr int kMaxLinks = 40;
+
+// `parts` (already free of "." and "..") below the host folder `base`, with
+// every symbolic link on the way resolved as the host resolves it; none when
+// the place reached is outside `base` or links loop.
+std::optional<std::filesystem::path> resolveBeneath(const std::filesystem::path& base,
+                                                    const std::vector<std::string>& parts, FinalLink last) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path top = fs::weakly_canonical(base, ec);
+  if (ec) return std::nullopt;
+  fs::path current = top;
+  std::deque<std::string> pending(parts.begin(), parts.end());
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.front());
+    pending.pop_front();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      current = current.parent_path();
+      continue;
+    }
+    fs::path next = current / part;
+    // A part that is not a link (or does not exist, or is the last one kept
+    // as it is) is taken as it is.
+    if ((pending.empty() && last == FinalLink::keep) || !fs::is_symlink(fs::symlink_status(next, ec))) {
+      current = std::move(next);
+      continue;
+    }
+    if (++links > kMaxLinks) return std::nullopt;
+    const fs::path target = fs::read_symlink(next, ec);
+    if (ec) return std::nullopt;
+    if (target.is_absolute()) current = target.root_path();
+    std::vector<std::string> inner;
+    for (const auto& piece : target.relative_path()) inner.push_back(piece.string());
+    pending.insert(pending.begin(), inner.begin(), inner.end());
+  }
+  auto t = top.begin();
+  auto c = current.begin();
+  for (; t != top.end(); ++t, ++c)
+    if (c == current.end() || *t != *c) return std::nullopt;
+  return current;
+}
+
+}  // namespace
+
+std::string standardizedPath(const std::string& macPath) {
+  std::string out;
+  for (const auto& part : lexicalParts(macPath)) out += "/" + part;
+  return out.empty() ? "/" : out;
+}
+
 std::filesystem::path hostPath(const std::string& macPath) {
-  std::string rel = macPath;
-  while (!rel.empty() && rel.front() == '/') rel.erase(rel.begin());
-  return fileSystemRoot() / rel;
+  std::filesystem::path host = fileSystemRoot();
+  for (const auto& part : lexicalParts(macPath)) host /= part;
+  return host;
+}
+
+std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath, FinalLink last) {
+  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last);
+}
+
+std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last) {
+  return resolveBeneath(homeDirectory(), lexicalParts(relativePath), last);
 }
 
 namespace sim {

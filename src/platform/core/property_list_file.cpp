@@ -14,14 +14,22 @@ bool writeDictionaryToFile(const Dictionary& dictionary, const std::string& macP
 std::optional<Dictionary> dictionaryFromFile(const std::string& macPath) {
   // The settings store's reader, with its bounds: a file too large, or one
   // that expands beyond them, gives nothing, as any unreadable file does.
+  const auto path = resolvedHostPath(macPath);
+  if (!path) return std::nullopt;
   std::string error;
-  return plistio::readDictionary(hostPath(macPath).string(), error);
+  return plistio::readDictionary(path->string(), error);
 }
 
-std::optional<Dictionary> dictionaryFromHostFile(const std::filesystem::path& path, PropertyListFailure& failure,
+std::optional<Dictionary> dictionaryFromHomeFile(const std::string& relativePath, PropertyListFailure& failure,
                                                  std::string& error) {
+  const auto path = resolvedHomePath(relativePath);
+  if (!path) {
+    failure = PropertyListFailure::unreadable;
+    error = kLeadsOutsideTheHome;
+    return std::nullopt;
+  }
   plistio::ReadFailure why = plistio::ReadFailure::none;
-  auto dictionary = plistio::readDictionary(path.string(), error, why);
+  auto dictionary = plistio::readDictionary(path->string(), error, why);
   switch (why) {
     case plistio::ReadFailure::none: failure = PropertyListFailure::none; break;
     case plistio::ReadFailure::missing: failure = PropertyListFailure::missing; break;

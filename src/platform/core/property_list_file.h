@@ -2,7 +2,6 @@
 // (NSDictionary's write(toFile:atomically:)), at a path of the simulated Mac.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -26,11 +25,12 @@ enum class PropertyListFailure {
   corrupt,     // read, but not a property list with a dictionary at its root (or beyond the reader's bounds)
 };
 
-// The dictionary of a property-list file at a host path (a file under the
-// simulated home), read as the settings store reads its own, within the same
-// bounds of size, objects and depth; empty, with `failure` and `error` saying
-// why, otherwise.
-std::optional<Dictionary> dictionaryFromHostFile(const std::filesystem::path& path, PropertyListFailure& failure,
+// The dictionary of a property-list file under the simulated home (a path
+// relative to it, such as "Library/Preferences/x.plist"), read as the settings
+// store reads its own, within the same bounds of size, objects and depth;
+// empty, with `failure` and `error` saying why, otherwise. A file reached
+// through a symbolic link that leads outside the home is unreadable.
+std::optional<Dictionary> dictionaryFromHomeFile(const std::string& relativePath, PropertyListFailure& failure,
                                                  std::string& error);
 
 }  // namespace platform

@@ -8,20 +8,49 @@
 #include <filesystem>
 
 #include "platform/core/bundle.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
 #include "platform/defaults/detail/save_count.h"
+#include "platform/sim/defaults.h"
 
 namespace platform {
 
 namespace defaults_detail {
 namespace {
 std::atomic<std::uint64_t> gFilesWritten{0};
+
+// The bounds of the store's files, read and written alike.
+struct Limits {
+  std::mutex mutex;
+  plistio::ReadLimits limits;
+  Limits() {
+    detail::registerResetHook("defaults.limits", [this] {
+      std::lock_guard lock(mutex);
+      limits = {};
+    });
+  }
+};
+
+Limits& fileLimits() {
+  static Limits l;
+  return l;
+}
 }  // namespace
 std::uint64_t filesWritten() { return gFilesWritten.load(); }
 void resetFilesWritten() { gFilesWritten = 0; }
 }  // namespace defaults_detail
+
+namespace sim {
+
+void setSettingsFileLimits(std::uint64_t maxFileBytes, std::uint64_t maxObjects) {
+  auto& l = defaults_detail::fileLimits();
+  std::lock_guard lock(l.mutex);
+  l.limits = {maxFileBytes, maxObjects};
+}
+
+}  // namespace sim
 
 namespace {
 
@@ -35,6 +64,60 @@ std::string trim(const std::string& s) {
   if (b == std::string::npos) return "";
   auto e = s.find_last_not_of(" \t\n\r");
   return s.substr(b, e - b + 1);
+}
+
+plistio::ReadLimits settingsFileLimits() {
+  auto& l = defaults_detail::fileLimits();
+  std::lock_guard lock(l.mutex);
+  return l.limits;
+}
+
+// How much of a file a setting takes, roughly as the binary format counts it.
+struct Weight {
+  std::uint64_t bytes = 0;
+  std::uint64_t objects = 1;
+  std::size_t depth = 0;  // lists and dictionaries inside one another
+};
+
+Weight weigh(const Value& value) {
+  Weight w;
+  w.bytes = 9;
+  if (auto s = value.asString()) w.bytes += s->size();
+  if (auto d = value.asData()) w.bytes += d->size();
+  auto add = [&w](const Weight& inner) {
+    w.bytes += inner.bytes + 2;
+    w.objects += inner.objects;
+    w.depth = std::max(w.depth, inner.depth);
+  };
+  if (auto a = value.asArray())
+    for (const auto& item : *a) add(weigh(item));
+  if (auto d = value.asDictionary())
+    for (const auto& [key, item] : *d) {
+      add(weigh(Value(key)));
+      add(weigh(item));
+    }
+  if (value.asArray() || value.asDictionary()) ++w.depth;
+  return w;
+}
+
+// The keys that weigh most by the bound a save would pass, heaviest first.
+std::string heaviestKeys(const Dictionary& values, plistio::Bound bound) {
+  constexpr std::size_t kNamed = 3;
+  std::vector<std::pair<std::string, Weight>> weights;
+  for (const auto& [key, value] : values) weights.emplace_back(key, weigh(value));
+  auto measure = [bound](const Weight& w) -> std::uint64_t {
+    return bound == plistio::Bound::objects ? w.objects : bound == plistio::Bound::depth ? w.depth : w.bytes;
+  };
+  const std::size_t named = std::min(kNamed, weights.size());
+  std::partial_sort(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(named), weights.end(),
+                    [&](const auto& a, const auto& b) { return measure(a.second) > measure(b.second); });
+  std::string out;
+  for (std::size_t i = 0; i < named; ++i) {
+    const Weight& w = weights[i].second;
+    out += (i ? ", " : "") + weights[i].first + " (" + std::to_string(w.bytes) + " bytes, " +
+           std::to_string(w.objects) + " objects, " + std::to_string(w.depth) + " levels)";
+  }
+  return out;
 }
 
 // A whole numeric string ("12", "-3", "0.5", "1e3"); empty otherwise.
@@ -105,8 +188,10 @@ UserDefaults::~UserDefaults() {
   owner_->store = nullptr;
 }
 
+std::string UserDefaults::relativePath() const { return "Library/Preferences/" + domain_ + ".plist"; }
+
 std::string UserDefaults::filePath() const {
-  return (homeDirectory() / "Library" / "Preferences" / (domain_ + ".plist")).string();
+  return (homeDirectory() / standardizedPath(relativePath()).substr(1)).string();
 }
 
 void UserDefaults::ensureLoaded() const {
@@ -120,8 +205,11 @@ void UserDefaults::loadLocked() const {
   values_.clear();
   const std::string path = filePath();
   std::string error;
-  plistio::ReadFailure failure = plistio::ReadFailure::none;
-  if (auto dict = plistio::readDictionary(path, error, failure)) {
+  plistio::ReadFailure failure = plistio::ReadFailure::unreadable;
+  const auto resolved = resolvedHomePath(relativePath());
+  if (!resolved)
+    error = kLeadsOutsideTheHome;
+  else if (auto dict = plistio::readDictionary(resolved->string(), error, failure, settingsFileLimits())) {
     values_ = std::move(*dict);
     return;
   }
@@ -144,7 +232,7 @@ void UserDefaults::loadLocked() const {
   std::string aside = path + ".corrupt";
   for (int n = 1; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n)
     aside = path + ".corrupt-" + std::to_string(n);
-  std::filesystem::rename(path, aside, ec);
+  std::filesystem::rename(*resolved, aside, ec);
   if (!ec) {
     logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + aside +
             " and the domain " + domain_ + " starts empty");
@@ -185,7 +273,7 @@ bool UserDefaults::save() {
       changed_ = false;
       return false;
     }
-    if (!changed_) return true;
+    if (!changed_) return !unsavable_;
     changed_ = false;
     removeFile = removed_;
     if (!removeFile) newest = values_;
@@ -194,15 +282,31 @@ bool UserDefaults::save() {
   // store go on meanwhile, and what they change is saved next time.
   std::string error;
   bool saved = true;
-  if (removeFile) {
+  const auto path = resolvedHomePath(relativePath(), FinalLink::keep);
+  if (!path) {
+    error = kLeadsOutsideTheHome;
+    saved = false;
+  } else if (removeFile) {
     std::error_code ec;
-    std::filesystem::remove(filePath(), ec);
+    std::filesystem::remove(*path, ec);
     if (ec) {
       error = ec.message();
       saved = false;
     }
   } else {
-    saved = plistio::writeDictionary(filePath(), newest, error);
+    // A file the reader would refuse is never written: the last one that
+    // reads stays, and the values stay in memory for this session.
+    const std::string bytes = plistio::toBinary(newest);
+    const plistio::Bound bound = plistio::boundPassed(bytes, settingsFileLimits(), error);
+    if (bound != plistio::Bound::none) {
+      logInfo("Settings of " + domain_ + " were not saved: the file of " + std::to_string(bytes.size()) +
+              " bytes would not read back (" + error + "); the largest keys are " + heaviestKeys(newest, bound) +
+              ". " + filePath() + " keeps what it held and the values stay in memory until the app quits");
+      std::lock_guard lock(mutex_);
+      unsavable_ = true;
+      return false;
+    }
+    saved = plistio::writeBytes(path->string(), bytes, error);
     if (saved) ++defaults_detail::gFilesWritten;
   }
   if (!saved) {
@@ -210,6 +314,9 @@ bool UserDefaults::save() {
     // Still unsaved: the next save tries again.
     std::lock_guard lock(mutex_);
     changed_ = true;
+  } else {
+    std::lock_guard lock(mutex_);
+    unsavable_ = false;
   }
   return saved;
 }
@@ -340,6 +447,7 @@ void UserDefaults::reload() {
   values_.clear();
   saveQueued_ = false;
   removed_ = false;
+  unsavable_ = false;
 }
 
 }  // namespace platform

@@ -66,13 +66,17 @@ class UserDefaults {
   // Forgets what is in memory, changes not saved yet included (a process that
   // ended without saving); the next access reads the file again.
   void reload();
-  // Where the domain lives on disk.
+  // Where the domain lives on disk. A save that the store could not read back
+  // (beyond the bounds of its reader) is not written: the file keeps what it
+  // held, the values stay in memory and the log names the largest keys.
   std::string filePath() const;
 
   // How long after the first unsaved change the writer saves.
   static constexpr double kSaveDelaySeconds = 0.5;
 
  private:
+  // The file's path under the home folder.
+  std::string relativePath() const;
   void ensureLoaded() const;
   void loadLocked() const;
   // Marks the domain changed and queues a save unless one is queued.
@@ -103,6 +107,8 @@ class UserDefaults {
   // regular file, or corrupt and not movable aside): the domain runs on
   // defaults and never writes over it.
   mutable bool fileKept_ = false;
+  // The newest values were too large to save; nothing was saved since.
+  bool unsavable_ = false;
   mutable bool keptFileLogged_ = false;
 };
 

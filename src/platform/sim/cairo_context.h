@@ -1,12 +1,16 @@
 // A drawing context that paints into a cairo image surface (ARGB, y down on
 // the surface; the context's own coordinates are y up from the surface's
-// bottom edge, as AppKit's are). Text uses cairo's sans-serif face at the
-// font's size; an image without a picture of its own (an app asset) is
-// drawn as a labelled box.
+// bottom edge, as AppKit's are). Text is set at the font's size in cairo's
+// sans-serif face narrowed to nine tenths of its width, which sets text about
+// as wide as a Mac's system font does (the face's own width sets it a tenth
+// wider), or, for the fixed-pitch font, in the monospaced face at the kit's
+// advance; an image without a picture of its own (an app asset) is drawn as a
+// labelled box.
 #pragma once
 
 #include <cairo.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/widgets/graphics_context.h"
@@ -25,6 +29,7 @@ class CairoContext : public GraphicsContext {
   void fillPath(const BezierPath& path, Color c) override;
   void strokePath(const BezierPath& path, Color c, double lineWidth) override;
   void drawText(const std::string& text, Point origin, const Font& font, Color c) override;
+  Size textSize(const std::string& text, const Font& font) override;
   void drawImage(const std::string& name, Rect r) override;
   void erasePath(const BezierPath& path) override;
   void eraseStroke(const BezierPath& path, double lineWidth) override;
@@ -39,7 +44,10 @@ class CairoContext : public GraphicsContext {
  private:
   void addPath(const BezierPath& path);
   void setColor(Color c);
+  // Selects the face and size of `font` on the context.
+  void selectFont(const Font& font);
   cairo_t* cr_;
+  std::optional<double> fixedPitchAdvance_;  // the monospaced face's advance per point of size
   std::vector<double> layerAlphas_;
 };
 

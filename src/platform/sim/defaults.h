@@ -1,5 +1,5 @@
-// Simulation side of the settings store: waiting for its saves, and how many
-// files it wrote.
+// Simulation side of the settings store: waiting for its saves, how many
+// files it wrote, and its bounds.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +13,8 @@ bool flushUserDefaults();
 // Settings files the store has written (one a save of a domain) since the
 // simulated Mac started.
 std::uint64_t settingsFileWrites();
+// Narrows the bounds within which the store reads and writes its files (so a
+// test need not write 32 MiB to pass them); a fresh machine has the real ones.
+void setSettingsFileLimits(std::uint64_t maxFileBytes, std::uint64_t maxObjects);
 
 }  // namespace platform::sim

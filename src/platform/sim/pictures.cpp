@@ -24,6 +24,7 @@
 #include "platform/widgets/slider.h"
 #include "platform/widgets/symbol_pictures.h"
 #include "platform/widgets/text_field.h"
+#include "platform/widgets/text_layout.h"
 
 namespace platform::sim {
 namespace {
@@ -213,6 +214,37 @@ void drawLayerContents(const View& v, GraphicsContext& cx) {
   cx.restoreState();
 }
 
+// The text of a field as a Mac's text field sets it, inside its frame less
+// 2 points on each side: a field that wraps breaks its text into lines at
+// that width, else each paragraph stays one line; lines are aligned by the
+// widths of the face they are drawn in, and one wider than the room starts at
+// the leading edge, cut at the frame's side. The lines run down from the top
+// of the frame; lines higher than the frame (a row the layout made lower than
+// its text) stick out of it evenly above and below, so that every line can
+// still be read.
+void drawFieldText(GraphicsContext& cx, const TextField& field, Rect b, Color color) {
+  const Font& font = field.font;
+  const double room = b.size.width - 4;
+  std::vector<std::string> lines{field.stringValue};
+  if (wrapsLines(field.lineBreakMode))
+    lines = layoutLines(field.stringValue, room, field.lineBreakMode,
+                        [&](std::string_view piece) { return cx.textSize(std::string(piece), font).width; });
+  std::vector<Size> sizes;
+  double height = 0;
+  for (auto& line : lines) height += sizes.emplace_back(cx.textSize(line, font)).height;
+  double top = b.size.height + std::max(0.0, height - b.size.height) / 2;
+  cx.saveState();
+  cx.clipToRect(makeRect(0, top - height, b.size.width, height));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    double x = 2;
+    if (sizes[i].width <= room && field.alignment == TextAlignment::right) x = b.size.width - 2 - sizes[i].width;
+    if (sizes[i].width <= room && field.alignment == TextAlignment::center) x = (b.size.width - sizes[i].width) / 2;
+    top -= sizes[i].height;
+    cx.drawText(lines[i], {x, top}, font, color);
+  }
+  cx.restoreState();
+}
+
 void drawDefaultLook(const View& v, GraphicsContext& cx) {
   const AppearanceName appearance = v.effectiveAppearance();
   const Color label = resolveColor(NamedColor::label, appearance);
@@ -249,7 +281,7 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
       if (selected) cx.fillRoundedRect(r, 5, withAlpha(resolveColor(NamedColor::controlAccent, appearance), 0.25));
       if (i > 0) cx.fillRect(makeRect(r.minX(), 3, 0.5, b.size.height - 6), Color{0, 0, 0, 0.25});
       const auto& text = seg->segments()[i].label;
-      cx.drawText(text, {r.minX() + std::max(2.0, (w - seg->font.sizeOf(text).width) / 2), (b.size.height - seg->font.lineHeight()) / 2},
+      cx.drawText(text, {r.minX() + std::max(2.0, (w - cx.textSize(text, seg->font).width) / 2), (b.size.height - seg->font.lineHeight()) / 2},
                   seg->font, label);
     }
     cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
@@ -279,7 +311,7 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
                 item->state == ControlState::on ? std::optional<Color>(resolveColor(NamedColor::controlAccent, appearance))
                                                 : std::nullopt,
                 appearance);
-    cx.drawText(item->title, {std::max(2.0, (b.size.width - small.sizeOf(item->title).width) / 2), 6}, small,
+    cx.drawText(item->title, {std::max(2.0, (b.size.width - cx.textSize(item->title, small).width) / 2), 6}, small,
                 item->state == ControlState::on ? resolveColor(NamedColor::controlAccent, appearance) : label);
   } else if (auto* pop = dynamic_cast<const PopUpButton*>(&v)) {
     cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
@@ -307,9 +339,9 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
     } else if (button->isBordered) {
       cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
       cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
-      x = std::max(4.0, (b.size.width - button->font.sizeOf(button->title).width) / 2);
+      x = std::max(4.0, (b.size.width - cx.textSize(button->title, button->font).width) / 2);
     } else if (button->alignment == TextAlignment::center) {
-      x = std::max(0.0, (b.size.width - button->font.sizeOf(button->title).width) / 2);
+      x = std::max(0.0, (b.size.width - cx.textSize(button->title, button->font).width) / 2);
     }
     if (!button->title.empty())
       cx.drawText(button->title, {x, (b.size.height - button->font.lineHeight()) / 2}, button->font,
@@ -318,12 +350,7 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
     if (text->drawsBackground)
       cx.fillRect(b, text->backgroundColor.value_or(resolveColor(NamedColor::textBackground, appearance)));
     if (text->isBordered || text->isBezeled) cx.strokeRect(b, Color{0, 0, 0, 0.25}, 0.5);
-    const Size s = text->font.sizeOf(text->stringValue);
-    double x = 2;
-    if (text->alignment == TextAlignment::right) x = b.size.width - 2 - s.width;
-    if (text->alignment == TextAlignment::center) x = (b.size.width - s.width) / 2;
-    cx.drawText(text->stringValue, {x, std::max(0.0, b.size.height - s.height)}, text->font,
-                text->textColor.value_or(label));
+    drawFieldText(cx, *text, b, text->textColor.value_or(label));
   } else if (auto* image = dynamic_cast<const ImageView*>(&v)) {
     if (image->image) drawImage(cx, *image->image, imageRect(*image, b), image->contentTintColor, appearance);
   }
@@ -414,9 +441,11 @@ void drawMenu(const Menu& menu, GraphicsContext& cx, AppearanceName appearance) 
       top -= Menu::kSeparatorHeight;
       cx.fillRect(makeRect(10, top + 5, size.width - 20, 1), resolveColor(NamedColor::separator, appearance));
     } else if (auto view = item->view()) {
+      // A Mac shows an item's view at the item's left edge, whatever
+      // origin the view's frame had.
       top -= view->frame().size.height;
       cx.saveState();
-      cx.translate(0, top - view->frame().origin.y);
+      cx.translate(-view->frame().origin.x, top - view->frame().origin.y);
       drawTree(*view, cx);
       cx.restoreState();
     } else {
@@ -488,8 +517,9 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
                                        window.alphaValue()));
     if (titleBar > 0) {
       cx.fillRect(makeRect(0, s.height - titleBar, s.width, titleBar), Color{0.85, 0.85, 0.86, 1});
-      cx.drawText(window.title, {std::max(70.0, (s.width - Font().sizeOf(window.title).width) / 2), s.height - titleBar + 6},
-                  Font::boldSystemFont(13), Color{0.2, 0.2, 0.2, 1});
+      const Font titleFont = Font::boldSystemFont(13);
+      cx.drawText(window.title, {std::max(70.0, (s.width - cx.textSize(window.title, titleFont).width) / 2), s.height - titleBar + 6},
+                  titleFont, Color{0.2, 0.2, 0.2, 1});
       for (int i = 0; i < 3; ++i)
         cx.fillRoundedRect(makeRect(8 + 20.0 * i, s.height - titleBar / 2 - 6, 12, 12), 6,
                            i == 0 ? Color{1, 0.37, 0.34, 1} : i == 1 ? Color{1, 0.74, 0.18, 1} : Color{0.16, 0.79, 0.25, 1});
@@ -529,18 +559,29 @@ bool writeAlertPicture(const Alert& alert, const std::string& path, std::string&
   const double width = std::max({kMinWidth, accessory.width + 2 * kPad, buttonsWidth + 2 * kPad,
                                  std::ceil(message.sizeOf(alert.messageText).width) + 2 * kPad});
   const double messageHeight = message.lineHeight();
-  const double informativeHeight = alert.informativeText.empty() ? 0 : informative.lineHeight() + 4;
+  // The informative text wraps at the alert's width, as a Mac's alert sets it.
+  const auto informativeLines = [&](const TextMeasure& measure) {
+    return layoutLines(alert.informativeText, width - 2 * kPad, LineBreakMode::byWordWrapping, measure);
+  };
+  const double informativeHeight =
+      alert.informativeText.empty()
+          ? 0
+          : static_cast<double>(informativeLines([&](std::string_view piece) { return informative.sizeOf(piece).width; })
+                                    .size()) * informative.lineHeight() + 4;
   const double accessoryHeight = accessory.height > 0 ? accessory.height + kGap : 0;
   const Size s{width, kPad + messageHeight + informativeHeight + kGap + accessoryHeight + kButtonHeight + kPad};
   return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
     cx.fillRoundedRect({{0, 0}, s}, 10, resolveColor(NamedColor::windowBackground, appearance));
     cx.strokeRoundedRect({{0, 0}, s}, 10, Color{0, 0, 0, 0.25}, 0.5);
     double y = s.height - kPad - messageHeight;
-    cx.drawText(alert.messageText, {(width - message.sizeOf(alert.messageText).width) / 2, y}, message, label);
+    cx.drawText(alert.messageText, {(width - cx.textSize(alert.messageText, message).width) / 2, y}, message, label);
     if (!alert.informativeText.empty()) {
+      double line = y - 4;
       y -= informativeHeight;
-      cx.drawText(alert.informativeText, {(width - informative.sizeOf(alert.informativeText).width) / 2, y},
-                  informative, label);
+      for (auto& text : informativeLines([&](std::string_view piece) { return cx.textSize(std::string(piece), informative).width; })) {
+        line -= informative.lineHeight();
+        cx.drawText(text, {(width - cx.textSize(text, informative).width) / 2, line}, informative, label);
+      }
     }
     y -= kGap;
     if (alert.accessoryView && accessory.height > 0) {
@@ -559,7 +600,7 @@ bool writeAlertPicture(const Alert& alert, const std::string& path, std::string&
       const Rect r = makeRect(x, kPad, widths[i], kButtonHeight);
       cx.fillRoundedRect(r, 5, i == 0 ? accent : resolveColor(NamedColor::controlBackground, appearance));
       cx.strokeRoundedRect(r, 5, Color{0, 0, 0, 0.25}, 0.5);
-      cx.drawText(titles[i], {x + (widths[i] - buttonFont.sizeOf(titles[i]).width) / 2,
+      cx.drawText(titles[i], {x + (widths[i] - cx.textSize(titles[i], buttonFont).width) / 2,
                               kPad + (kButtonHeight - buttonFont.lineHeight()) / 2},
                   buttonFont, i == 0 ? Color::white() : label);
       x -= 8;

@@ -126,50 +126,21 @@ bool checkMacPath(const std::string& path, std::string& why) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  std::error_code ec;
-  const fs::path root = fs::weakly_canonical(fileSystemRoot(), ec);
-  const fs::path host = fs::weakly_canonical(hostPath(path), ec);
-  if (ec) {
-    why = "path " + path + " cannot be resolved";
+  if (!resolvedHostPath(path)) {
+    why = "path " + path + " leaves the file system";
     return false;
   }
-  auto r = root.begin();
-  auto h = host.begin();
-  for (; r != root.end(); ++r, ++h)
-    if (h == host.end() || *r != *h) {
-      why = "path " + path + " leaves the file system";
-      return false;
-    }
   return true;
 }
-
-// Whether a path's last part is resolved when it is a symbolic link (the
-// folders before it always are).
-enum class LastPart { follow, keep };
 
 // Checks a path again just before its step acts on it (the folders on the way
 // may have changed while the credentials prompt was open) and pins it: the
 // host path returned has every link on the way resolved, so the step acts on
 // what was checked.
-std::optional<fs::path> pinMacPath(const std::string& path, LastPart last, std::string& why) {
+std::optional<fs::path> pinMacPath(const std::string& path, FinalLink last, std::string& why) {
   if (!checkMacPath(path, why)) return std::nullopt;
-  std::error_code ec;
-  const fs::path host = hostPath(path);
-  fs::path pinned = last == LastPart::follow || !host.has_filename()
-                        ? fs::weakly_canonical(host, ec)
-                        : fs::weakly_canonical(host.parent_path(), ec) / host.filename();
-  const fs::path root = fs::weakly_canonical(fileSystemRoot(), ec);
-  if (ec) {
-    why = "path " + path + " cannot be resolved";
-    return std::nullopt;
-  }
-  auto r = root.begin();
-  auto p = pinned.begin();
-  for (; r != root.end(); ++r, ++p)
-    if (p == pinned.end() || *r != *p) {
-      why = "path " + path + " leaves the file system";
-      return std::nullopt;
-    }
+  auto pinned = resolvedHostPath(path, last);
+  if (!pinned) why = "path " + path + " leaves the file system";
   return pinned;
 }
 
@@ -182,7 +153,7 @@ struct Step {
 std::optional<std::string> removeFile(const std::string& path) {
   std::error_code ec;
   std::string why;
-  const auto pinned = pinMacPath(path, LastPart::keep, why);
+  const auto pinned = pinMacPath(path, FinalLink::keep, why);
   if (!pinned) return "rm: " + why;
   const fs::path& host = *pinned;
   if (fs::is_directory(fs::symlink_status(host, ec))) return "rm: " + path + ": is a directory";
@@ -194,7 +165,7 @@ std::optional<std::string> removeFile(const std::string& path) {
 std::optional<std::string> makeDirectories(const std::string& path) {
   std::error_code ec;
   std::string why;
-  const auto pinned = pinMacPath(path, LastPart::follow, why);
+  const auto pinned = pinMacPath(path, FinalLink::follow, why);
   if (!pinned) return "mkdir: " + why;
   const fs::path& host = *pinned;
   fs::create_directories(host, ec);
@@ -205,8 +176,8 @@ std::optional<std::string> makeDirectories(const std::string& path) {
 std::optional<std::string> moveFile(const std::string& from, const std::string& to) {
   std::error_code ec;
   std::string why;
-  const auto pinnedSource = pinMacPath(from, LastPart::keep, why);
-  const auto pinnedTarget = pinnedSource ? pinMacPath(to, LastPart::follow, why) : std::nullopt;
+  const auto pinnedSource = pinMacPath(from, FinalLink::keep, why);
+  const auto pinnedTarget = pinnedSource ? pinMacPath(to, FinalLink::follow, why) : std::nullopt;
   if (!pinnedSource || !pinnedTarget) return "mv: " + why;
   const fs::path source = *pinnedSource;
   fs::path target = *pinnedTarget;
@@ -221,7 +192,7 @@ std::optional<std::string> writeBool(const std::string& domain, const std::strin
   const std::string macPath =
       domain.front() == '/' ? domain + ".plist" : "/var/root/Library/Preferences/" + domain + ".plist";
   std::string why;
-  const auto pinned = pinMacPath(macPath, LastPart::follow, why);
+  const auto pinned = pinMacPath(macPath, FinalLink::follow, why);
   if (!pinned) return "defaults: " + why;
   const fs::path host = *pinned;
   std::error_code ec;
@@ -243,7 +214,10 @@ std::optional<std::string> writeBool(const std::string& domain, const std::strin
 // under its root belong to whoever runs the simulation).
 std::optional<std::string> changeOwner(const std::string& path, const std::string& owner) {
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(hostPath(path), ec))) return "chown: " + path + ": No such file or directory";
+  std::string why;
+  const auto pinned = pinMacPath(path, FinalLink::keep, why);
+  if (!pinned) return "chown: " + why;
+  if (!fs::exists(fs::symlink_status(*pinned, ec))) return "chown: " + path + ": No such file or directory";
   std::lock_guard lock(state().mutex);
   state().owners[path] = owner;
   return std::nullopt;
@@ -251,7 +225,10 @@ std::optional<std::string> changeOwner(const std::string& path, const std::strin
 
 std::optional<std::string> changeMode(const std::string& path) {
   std::error_code ec;
-  const fs::path host = hostPath(path);
+  std::string why;
+  const auto pinned = pinMacPath(path, FinalLink::follow, why);
+  if (!pinned) return "chmod: " + why;
+  const fs::path& host = *pinned;
   if (!fs::exists(fs::symlink_status(host, ec))) return "chmod: " + path + ": No such file or directory";
   fs::permissions(host,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,

@@ -38,11 +38,10 @@ Sounds& sounds() {
 }
 
 bool fileUnderRoot(const std::string& path) {
-  if (path.empty() || path.front() != '/' || path.find("/../") != std::string::npos ||
-      (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0))
-    return false;
+  if (path.empty() || path.front() != '/') return false;
+  const auto host = resolvedHostPath(path);
   std::error_code ec;
-  return std::filesystem::is_regular_file(hostPath(path), ec) && std::filesystem::file_size(hostPath(path), ec) > 0;
+  return host && std::filesystem::is_regular_file(*host, ec) && std::filesystem::file_size(*host, ec) > 0;
 }
 
 }  // namespace

@@ -40,8 +40,10 @@ std::string temporaryDirectory() {
     std::lock_guard lock(source().mutex);
     if (source().temporaryDirectory) folder = *source().temporaryDirectory;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(hostPath(folder), ec);
+  if (const auto host = resolvedHostPath(folder)) {
+    std::error_code ec;
+    std::filesystem::create_directories(*host, ec);
+  }
   return folder;
 }
 

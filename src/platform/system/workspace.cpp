@@ -67,15 +67,9 @@ bool isSystemPane(const std::string& path) {
 
 bool existsUnderRoot(const std::string& path) {
   if (path.empty() || path.front() != '/') return false;
-  for (std::size_t start = 1; start <= path.size();) {
-    const auto end = path.find('/', start);
-    const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part == "..") return false;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  const auto host = resolvedHostPath(path);
   std::error_code ec;
-  return std::filesystem::exists(hostPath(path), ec);
+  return host && std::filesystem::exists(*host, ec);
 }
 
 // Announces an application's launch, activation or termination on the main queue.

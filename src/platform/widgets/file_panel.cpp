@@ -42,12 +42,17 @@ ModalResponse SavePanel::runModal() {
     answer = responder(record);
   }
   record.answer = *answer;
-  path_ = answer->ok ? answer->path : std::nullopt;
+  // A panel's URL names a real place: "." and ".." resolved on the Mac's
+  // terms. An empty answer names none.
+  path_.reset();
+  if (answer->ok && answer->path && !answer->path->empty()) path_ = standardizedPath(*answer->path);
   // A save panel answers with a path in a folder the person picked, or made
   // with New Folder: the folder exists afterwards.
   if (path_ && !dynamic_cast<OpenPanel*>(this)) {
-    std::error_code ec;
-    std::filesystem::create_directories(hostPath(*path_).parent_path(), ec);
+    if (const auto host = resolvedHostPath(*path_)) {
+      std::error_code ec;
+      std::filesystem::create_directories(host->parent_path(), ec);
+    }
   }
   logInfo(kind() + " answered " + (answer->ok ? "OK" : "Cancel") + (path_ ? " with " + *path_ : ""));
   script().record(record);

@@ -20,7 +20,7 @@ const char* fontWeightText(FontWeight weight) {
   return "regular";
 }
 
-Size Font::sizeOf(const std::string& text) const {
+Size Font::sizeOf(std::string_view text) const {
   std::size_t widest = 0, current = 0, lines = 1;
   for (unsigned char c : text) {
     if (c == '\n') {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics/geometry.h"
 
@@ -36,7 +37,7 @@ struct Font {
   double lineHeight() const { return std::round(pointSize * 1.23); }
   // The size of `text` set in this font: lines split at "\n", the widest line's
   // characters (UTF-8 code points) times the advance, the lines times the line height.
-  Size sizeOf(const std::string& text) const;
+  Size sizeOf(std::string_view text) const;
 
   // "13 regular", "11 bold fixed": for dumps and logs.
   std::string description() const;

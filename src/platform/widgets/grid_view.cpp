@@ -115,6 +115,12 @@ double placed(GridCellPlacement placement, double start, double room, double& si
     default: return start;
   }
 }
+// The height a view takes in a cell `room` points wide: its own, or, when its
+// content wraps, what its lines need at the width the cell leaves it.
+double heightInCell(const View& view, double room) {
+  const Size size = view.frame().size;
+  return view.fittingHeight(std::min(size.width, std::max(0.0, room))).value_or(size.height);
+}
 }  // namespace
 
 GridView::Metrics GridView::metrics() const {
@@ -144,7 +150,8 @@ GridView::Metrics GridView::metrics() const {
       continue;
     }
     for (std::size_t c = 0; c < nc; ++c)
-      if (auto& v = cells_[r][c]->contentView; v && !merged(c, r)) heights[r] = std::max(heights[r], v->frame().size.height);
+      if (auto& v = cells_[r][c]->contentView; v && !merged(c, r))
+        heights[r] = std::max(heights[r], heightInCell(*v, widths[c]));
   }
   double x = 0;
   for (std::size_t c = 0; c < nc; ++c) {
@@ -208,7 +215,7 @@ void GridView::layoutSubtreeIfNeeded() {
       // required cell edges win over a view's own size.
       Size size = cell->contentView->frame().size;
       size.width = std::min(size.width, std::max(0.0, roomX));
-      size.height = std::min(size.height, std::max(0.0, roomY));
+      size.height = std::min(heightInCell(*cell->contentView, roomX), std::max(0.0, roomY));
       const double left = placed(chosen(cellX, columns_[c]->xPlacement, xPlacement), xs[c], roomX, size.width);
       const double top = placed(chosen(cellY, rows_[r]->yPlacement, yPlacement), tops[r], roomY, size.height);
       cell->contentView->setHidden(rows_[r]->isHidden || columns_[c]->isHidden);

@@ -107,7 +107,8 @@ class GridView : public View {
   // placed in its cell by the cell's placement (a merged cell's: the first
   // set on any of its cells), else its column's (x) or row's (y), else the
   // grid's; fill stretches it, and a view larger than its cell is
-  // compressed into it. A grid without a size
+  // compressed into it. A view whose content wraps (a wrapping label) is as
+  // high as its lines at the width its cell leaves it. A grid without a size
   // takes the size of its cells.
   void layoutSubtreeIfNeeded() override;
 

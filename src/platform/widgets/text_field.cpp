@@ -39,6 +39,17 @@ Size TextField::fittingSize() const {
   return {std::ceil(s.width) + 4, std::ceil(s.height) + (isBezeled ? 6 : 0)};
 }
 
+std::optional<double> TextField::fittingHeight(double width) const {
+  if (!wrapsLines(lineBreakMode)) return std::nullopt;
+  const std::string& text = stringValue.empty() ? placeholderString : stringValue;
+  const double bezel = isBezeled ? 6 : 0;
+  // Text whose lines all fit needs no line breaking.
+  if (const Size whole = font.sizeOf(text); whole.width <= width - 4) return std::ceil(whole.height) + bezel;
+  const auto lines =
+      layoutLines(text, width - 4, lineBreakMode, [this](std::string_view piece) { return font.sizeOf(piece).width; });
+  return static_cast<double>(lines.size()) * font.lineHeight() + bezel;
+}
+
 void TextField::beginEditing() {
   if (editing_ || !isEditable || !isEnabled) return;
   editing_ = true;

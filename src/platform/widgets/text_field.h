@@ -10,10 +10,9 @@
 
 #include "platform/widgets/color.h"
 #include "platform/widgets/control.h"
+#include "platform/widgets/text_layout.h"
 
 namespace platform {
-
-enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead, byTruncatingTail, byTruncatingMiddle };
 
 class TextField : public Control {
  public:
@@ -42,6 +41,9 @@ class TextField : public Control {
   // (4 in all) for the text inset, rounded up.
   Size fittingSize() const;
   void sizeToFit() { setFrameSize(fittingSize()); }
+  // A field whose text wraps (a wrapping label) needs as many lines as its
+  // text takes at `width` less the inset; none for one that does not wrap.
+  std::optional<double> fittingHeight(double width) const override;
 
   // Editing (a field editor stand-in): beginEditing marks the field being
   // edited; editText replaces its text; endEditing sends the action once.

@@ -138,6 +138,11 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Marks the view for redrawing; counted so a test can see a redisplay.
   void setNeedsDisplay() { ++displayRequests_; }
   int displayRequests() const { return displayRequests_; }
+  // The height the view needs when it is `width` wide, for a view whose
+  // content wraps (a wrapping label, whose lines Auto Layout lets grow as its
+  // width shrinks); none for a view whose height does not follow its width.
+  virtual std::optional<double> fittingHeight(double /*width*/) const { return std::nullopt; }
+
   // Lays out the view and its subviews when they need it; counted.
   virtual void layoutSubtreeIfNeeded();
   int layoutPasses() const { return layoutPasses_; }

@@ -177,8 +177,12 @@ class BinaryLayout {
 // containers, and no more than `maxObjects` objects once every reference is
 // followed (the parser copies a shared object for each reference to it).
 // Walked without recursion; each object once.
-bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t maxObjects, std::string& error) {
+bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t maxObjects, std::string& error,
+                      Bound* bound = nullptr) {
   error = "not a property list";
+  Bound ignored = Bound::none;
+  Bound& passed = bound ? *bound : ignored;
+  passed = Bound::malformed;
   BinaryLayout layout(b);
   if (!layout.readTrailer()) return false;
   const std::uint64_t count = layout.count(), top = layout.top();
@@ -207,12 +211,14 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t max
     f.objects += n;
     if (f.objects <= maxObjects) return true;
     error = tooMany;
+    passed = Bound::objects;
     return false;
   };
   std::vector<Frame> path;
   if (!layout.load(top, children, container)) return false;
   if (!container) {
     error.clear();
+    passed = Bound::none;
     return true;
   }
   state[top] = open;
@@ -240,6 +246,7 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t max
     if (state[child] == done) {
       if (path.size() + height[child] > limit) {
         error = tooDeep;
+        passed = Bound::depth;
         return false;
       }
       f.tallest = std::max(f.tallest, height[child]);
@@ -254,12 +261,14 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t max
     }
     if (path.size() + 1 > limit) {
       error = tooDeep;
+      passed = Bound::depth;
       return false;
     }
     state[child] = open;
     path.push_back({child, children});
   }
   error.clear();
+  passed = Bound::none;
   return true;
 }
 
@@ -295,13 +304,16 @@ std::string validUtf8(const char* p, std::size_t n) {
 // The value of a parsed node. `budget` is how many more objects may be made;
 // none (and `tooMany` set) once it runs out.
 std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& budget, bool& tooMany) {
-  if (depth > kMaxNestingDepth) return std::nullopt;
+  // Only lists and dictionaries nest: a value inside the deepest list allowed
+  // is read like any other.
+  const auto type = plist_get_node_type(node);
+  if ((type == PLIST_ARRAY || type == PLIST_DICT) && depth > kMaxNestingDepth) return std::nullopt;
   if (budget == 0) {
     tooMany = true;
     return std::nullopt;
   }
   --budget;
-  switch (plist_get_node_type(node)) {
+  switch (type) {
     case PLIST_BOOLEAN: {
       uint8_t b = 0;
       plist_get_bool_val(node, &b);
@@ -381,6 +393,13 @@ std::string tooLarge(std::uint64_t maxFileBytes) {
   return "larger than " + std::to_string(maxFileBytes) + " bytes";
 }
 
+// Whether a read takes this many bytes at all (the parser counts in 32 bits).
+bool withinFileBytes(const std::string& bytes, const ReadLimits& limits, std::string& error) {
+  if (bytes.size() <= limits.maxFileBytes && bytes.size() <= 0xFFFFFFFFu) return true;
+  error = tooLarge(limits.maxFileBytes);
+  return false;
+}
+
 }  // namespace
 
 std::string toBinary(const Dictionary& dict) {
@@ -410,10 +429,7 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
     error = "empty file";
     return std::nullopt;
   }
-  if (bytes.size() > limits.maxFileBytes || bytes.size() > 0xFFFFFFFFu) {
-    error = tooLarge(limits.maxFileBytes);
-    return std::nullopt;
-  }
+  if (!withinFileBytes(bytes, limits, error)) return std::nullopt;
   plist_t root = nullptr;
   if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
     if (!binaryWellFormed(bytes, kMaxNestingDepth, limits.maxObjects, error)) return std::nullopt;
@@ -501,10 +517,13 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
 }
 
 bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error) {
+  return writeBytes(path, toBinary(dict), error);
+}
+
+bool writeBytes(const std::string& path, const std::string& bytes, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  std::string bytes = toBinary(dict);
   std::string tmp = path + ".tmp." + std::to_string(::getpid());
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -527,6 +546,13 @@ bool writeDictionary(const std::string& path, const Dictionary& dict, std::strin
     return false;
   }
   return true;
+}
+
+Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error) {
+  if (!withinFileBytes(bytes, limits, error)) return Bound::fileBytes;
+  Bound bound = Bound::none;
+  binaryWellFormed(bytes, kMaxNestingDepth, limits.maxObjects, error, &bound);
+  return bound;
 }
 
 }  // namespace platform::plistio

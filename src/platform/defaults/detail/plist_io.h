@@ -43,6 +43,15 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error);
 // Writes atomically: a temporary file beside it, then a rename.
 bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error);
+// Writes property-list bytes the same way.
+bool writeBytes(const std::string& path, const std::string& bytes, std::string& error);
+
+// Which bound of a read a property list would pass.
+enum class Bound { none, fileBytes, objects, depth, malformed };
+// The bound a read of `bytes` (a binary property list, as toBinary makes it)
+// would refuse it for, with the reader's words in `error`; none when a read
+// with `limits` takes it whole.
+Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error);
 // Serialises to binary plist bytes.
 std::string toBinary(const Dictionary& dict);
 // Serialises to XML property-list text.
