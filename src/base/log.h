@@ -50,7 +50,9 @@ namespace log_detail {
 // text of their own in between, anything else through describe().
 template <class T>
 void appendDescription(std::string& out, const T& item) {
-  if constexpr (std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>) {
+  if constexpr (std::is_array_v<T> && std::is_convertible_v<const T&, const char*>) {
+    out += static_cast<const char*>(item);
+  } else if constexpr (std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>) {
     if (item) out += item;
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     out += std::string_view(item);
