@@ -685,6 +685,7 @@ void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vec
 
 std::vector<DisplaySnapshot> WindowServer::snapshot() const {
   std::vector<DisplaySnapshot> out;
+  out.reserve(displays.size());
   for (auto& d : displays) {
     DisplaySnapshot s;
     s.id = d.id;
