@@ -49,10 +49,9 @@ constexpr auto kPositionKinds = [] {
   return kinds;
 }();
 
-// The sixteen places beside `other`, made in one block. The pictures show
-// whatever "hideMenuIcons" says: they are the items' meaning.
-std::shared_ptr<platform::Menu> positionsMenu(const Display& display, const Display& other,
-                                              const ArrangementImages& images, platform::SharedAction move) {
+// The sixteen places beside `other`, made in one block.
+std::shared_ptr<platform::Menu> makePositionsMenu(const Display& display, const Display& other,
+                                                  const ArrangementImages& images, platform::SharedAction move) {
   auto menu = std::make_shared<platform::Menu>();
   menu->reserveItems(kPositionKinds.size());
   const auto items = platform::MenuItem::makeBlock(kPositionKinds);
@@ -70,6 +69,17 @@ std::shared_ptr<platform::Menu> positionsMenu(const Display& display, const Disp
     item->image = images[i];
     menu->addItem(item);
   }
+  return menu;
+}
+
+// The sixteen places beside `other`, made in one block (or the same menu of
+// the last rebuild, taken over). The pictures show whatever "hideMenuIcons"
+// says: they are the items' meaning.
+std::shared_ptr<platform::Menu> positionsMenu(RebuildCache& cache, const Display& display, const Display& other,
+                                              const ArrangementImages& images, platform::SharedAction move) {
+  auto menu = cache.takePlacesMenu(display.tagNumber, other.tagNumber, images);
+  if (!menu) menu = makePositionsMenu(display, other, images, move);
+  cache.keepPlacesMenu(display.tagNumber, other.tagNumber, images, menu);
   return menu;
 }
 
@@ -99,10 +109,10 @@ std::shared_ptr<platform::MenuItem> makeArrangementSubmenu(const std::shared_ptr
   const platform::SharedAction move("moveDisplay:");
   if (others.size() == 1)
     return makeSubmenuParent("Move Next to " + others.front()->name, "rectangle.3.offgrid",
-                             positionsMenu(*display, *others.front()->display, images, move));
+                             positionsMenu(cache, *display, *others.front()->display, images, move));
   auto menu = std::make_shared<platform::Menu>();
   menu->reserveItems(others.size());
-  for (const auto* other : others) menu->addItem(plainParent(other->name, positionsMenu(*display, *other->display, images, move)));
+  for (const auto* other : others) menu->addItem(plainParent(other->name, positionsMenu(cache, *display, *other->display, images, move)));
   return makeSubmenuParent("Move Next to", "rectangle.3.offgrid", menu);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/widgets/menu.h"
 #include "platform/widgets/shared_image.h"
 #include "ui/gui_menu_items.h"
 
@@ -52,6 +53,19 @@ class RebuildCache {
   // The arrangement's pictures: looked up once while menu images are shared
   // (GUI::MenuImageScope), else afresh on every call.
   const ArrangementImages& arrangementImages();
+
+  // The menu of the places beside `other` that the last rebuild made for
+  // `display` with these pictures, when it is still as made (closed, its
+  // items untouched): what it shows depends on nothing else, so this rebuild
+  // takes it over instead of making its items anew. Null when there is none.
+  // With many displays these menus are most of the menu's items.
+  std::shared_ptr<platform::Menu> takePlacesMenu(std::int64_t display, std::int64_t other,
+                                                 const ArrangementImages& images);
+  // Keeps a places menu this rebuild shows, for the next rebuild to take over.
+  void keepPlacesMenu(std::int64_t display, std::int64_t other, const ArrangementImages& images,
+                      std::shared_ptr<platform::Menu> menu);
+  // Lets go of every kept menu (the app's state is reset).
+  static void forgetKeptMenus();
 
  private:
   GUI::MenuImageScope images_;
