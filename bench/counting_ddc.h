@@ -22,11 +22,15 @@ std::shared_ptr<Counting> replaceDDCController(Display& display, std::int64_t wr
   prefs().set(display.prefsKey(PrefKey::ddcWriteSleepMilliseconds), platform::Value(writeSleepMilliseconds));
   auto counting = std::make_shared<Counting>();
   counting->device = made->device;
-  counting->value = made->value;
-  counting->seekerValue = made->seekerValue;
-  counting->minValue = made->minValue;
-  counting->maxValue = made->maxValue;
-  counting->neutralValue = made->neutralValue;
+  // Values and ranges only: the sliders stay with the display's own controller.
+  for (const auto& [control, record] : made->records) {
+    auto& copy = counting->record(control);
+    copy.value = record.value;
+    copy.seekerValue = record.seekerValue;
+    copy.minValue = record.minValue;
+    copy.maxValue = record.maxValue;
+    copy.neutralValue = record.neutralValue;
+  }
   // The controller sends through its own copy of the display's I2C service.
   // ORVANE_BENCH_WITHOUT_SERVICE leaves the copy out, so a check can see the
   // benchmark fail when nothing reaches the wire.

@@ -20,12 +20,13 @@
 #include <unistd.h>
 
 #include "app/application.h"
-#include "counting_ddc.h"
 #include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
+#include "counting_ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
 #include "platform/sim/executor.h"

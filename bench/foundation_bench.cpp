@@ -19,7 +19,7 @@
 
 #include "app/app_delegate.h"
 #include "app/application.h"
-#include "app/display_registry.h"
+#include "display/display_lookup.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/log.h"
 #include "platform/sim/machine.h"

@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "app/display_registry.h"
 #include "controls/service_port_search.h"
+#include "display/display_lookup.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
 

@@ -13,10 +13,16 @@
 # only the platform's public headers and src/base itself, never a subsystem
 # or the application above it.
 #
+# The top floor: the application (src/app) stands on the subsystems and wires
+# them together. No file of a subsystem folder includes an app/ header; a
+# subsystem reads of the application only what base/app_state.h offers.
+#
 # Runs as a script: cmake -DSOURCE_DIR=<tree> -P check_fence.cmake
 # (the tree holds src/). Fails, naming both files, on the first violations found.
 
 set(forbidden "^platform/(sim|machine)/|^platform/[a-z_]+/detail/")
+# The folders that stand below the application (src/base has its own, stricter rule).
+set(subsystems "^(ui|controls|display|virtual|menu|keyboard|settings|resources)/")
 set(third_party "^(plist/|nlohmann/|cairo|fontconfig/)")
 
 # The headers `file` includes (in quotes or angle brackets) whose names match `pattern`.
@@ -35,6 +41,7 @@ endfunction()
 file(GLOB_RECURSE files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(offenders "")
 set(base_offenders "")
+set(app_offenders "")
 # The headers of the libraries the platform wraps that a system file includes.
 set(third_party_offenders "")
 foreach(f ${files})
@@ -48,6 +55,16 @@ foreach(f ${files})
     if(NOT header MATCHES "^(base|platform)/" OR header MATCHES "${forbidden}")
       list(APPEND base_offenders "src/${rel} includes ${header}")
     endif()
+  endforeach()
+endforeach()
+foreach(f ${files})
+  file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${f})
+  if(NOT rel MATCHES "${subsystems}")
+    continue()
+  endif()
+  includes_matching(${f} "^app/" headers)
+  foreach(header ${headers})
+    list(APPEND app_offenders "src/${rel} includes ${header}")
   endforeach()
 endforeach()
 set(checked 0)
@@ -87,6 +104,11 @@ if(base_offenders)
   message(SEND_ERROR "src/base includes what lies above it:\n  ${msg}\n"
                      "src/base includes only the platform's public headers and src/base.")
 endif()
+if(app_offenders)
+  string(REPLACE ";" "\n  " msg "${app_offenders}")
+  message(SEND_ERROR "a subsystem includes the application above it:\n  ${msg}\n"
+                     "The subsystems reach the application only through base/app_state.h.")
+endif()
 if(third_party_offenders)
   list(REMOVE_DUPLICATES third_party_offenders)
   string(REPLACE ";" "\n  " msg "${third_party_offenders}")
@@ -99,7 +121,7 @@ if(offenders)
   message(FATAL_ERROR "the system includes the simulation side or an internal platform header:\n  ${msg}\n"
                       "The system reaches the platform only through its public headers.")
 endif()
-if(base_offenders OR third_party_offenders)
+if(base_offenders OR app_offenders OR third_party_offenders)
   message(FATAL_ERROR "the fence is broken (see above)")
 endif()
 message(STATUS "fence ok: ${checked} system files checked")

@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "base/prefs.h"
+#include "keyboard/accessibility_need.h"
 #include "menu/status_menu.h"
 #include "platform/system/accessibility.h"
 #include "platform/widgets/alert.h"
@@ -10,9 +11,6 @@
 
 namespace orvane {
 namespace {
-
-// The media-key mode in which the app leaves the keys to the system.
-constexpr std::int64_t kMediaKeysLeftToSystem = 1;
 
 std::shared_ptr<platform::View> explanationView() {
   auto view = std::make_shared<platform::View>(platform::makeRect(0, 0, 400, 165));
@@ -30,13 +28,6 @@ std::shared_ptr<platform::View> explanationView() {
 }
 
 }  // namespace
-
-bool isAccessibilityPromptNeeded() {
-  if (prefs().integerForKey(prefsKey(PrefKey::videoMediaKeyAssumeControlMode)) == kMediaKeysLeftToSystem &&
-      prefs().integerForKey(prefsKey(PrefKey::audioMediaKeyAssumeControlMode)) == kMediaKeysLeftToSystem)
-    return false;
-  return !platform::isProcessTrustedForAccessibility(false);
-}
 
 void showAccessibilityAlert() {
   if (!isAccessibilityPromptNeeded()) {
@@ -75,7 +66,7 @@ void AppDelegate::checkAccessibilityPrivileges(const void*) { showAccessibilityA
 
 void addAccessibilityActions(DelegateActionTable& table) {
   table["checkAccessibilityPrivileges:"] = delegateAction([](platform::Object* sender) {
-    if (app) app->checkAccessibilityPrivileges(sender);
+    if (auto delegate = appDelegate()) delegate->checkAccessibilityPrivileges(sender);
   });
 }
 

@@ -1,6 +1,8 @@
 #include "app/app_delegate.h"
 
+#include "app/display_registry.h"
 #include "base/audio.h"
+#include "base/crash_reporting.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "base/system_queries.h"
@@ -13,31 +15,14 @@
 #include "platform/graphics/display_configuration.h"
 #include "platform/input/events.h"
 #include "platform/system/audio_devices.h"
-#include "platform/system/crash_reporter.h"
 #include "platform/widgets/alert.h"
+#include "settings/general_pane.h"
 #include "settings/panes.h"
 #include "virtual/dummy_services.h"
 
 namespace orvane {
 
-std::shared_ptr<AppDelegate> app;
-std::vector<std::shared_ptr<platform::Window>> closedWindows;
-std::shared_ptr<platform::Storyboard> mainStoryboard;
-
 namespace {
-
-// Shipped crash-report settings; a deployment can change them in the settings store.
-constexpr const char* kCrashReportEndpointKey = "crashReportEndpoint";
-constexpr const char* kCrashReportClientKeyKey = "crashReportClientKey";
-constexpr const char* kDefaultCrashReportEndpoint = "https://crash-reports.orvane.app/api/envelope/";
-
-std::string crashReportEndpoint() {
-  return prefs().stringForKey(prefsKey(std::nullopt, kCrashReportEndpointKey)).value_or(kDefaultCrashReportEndpoint);
-}
-
-std::string crashReportClientKey() {
-  return prefs().stringForKey(prefsKey(std::nullopt, kCrashReportClientKeyKey)).value_or("");
-}
 
 // Gives a display back the ambient-light compensation the app turned off.
 void restoreAutoBrightnessForTermination(Display& display) { display.restoreAmbientLightCompensation(); }
@@ -51,22 +36,7 @@ std::set<std::string> allowedUpdateChannels() {
 
 std::set<std::string> UpdaterDelegate::allowedChannels() const { return allowedUpdateChannels(); }
 
-void startCrashReporting() {
-  if (prefs().boolForKey(prefsKey(PrefKey::disableCrashLogs))) return;
-  platform::CrashReporterOptions options;
-  // The endpoint and client key are deployment settings: they come from the
-  // settings store (with the shipped defaults) and are never logged.
-  options.endpoint = crashReportEndpoint();
-  options.clientKey = crashReportClientKey();
-  options.debug = false;
-  options.enableAppHangTracking = false;
-  options.tracesSampleRate = 0.0;
-  // A failing start leaves the app running without crash reports.
-  if (platform::startCrashReporter(options))
-    log("Crash reporting started");
-  else
-    log("Crash reporting could not be started");
-}
+std::shared_ptr<AppDelegate> appDelegate() { return std::dynamic_pointer_cast<AppDelegate>(app); }
 
 AppDelegate::AppDelegate() {
   isSleep = false;
@@ -76,7 +46,6 @@ AppDelegate::AppDelegate() {
   safeMode = false;
   displayConfigurationSemaphore = std::make_shared<platform::Semaphore>(1);
   controller.clear();
-  audioPlayer.reset();
   terminateCompleted = false;
   updaterHandler = std::make_shared<UpdaterDelegate>();
   updaterController = std::make_shared<platform::UpdaterController>(false, updaterHandler);
@@ -120,7 +89,7 @@ void AppDelegate::checkSafeMode() {
       "not automatically applied.";
   alert.runModal();
   platform::mainQueue().asyncAfter(kSafeModeDuration, [] {
-    if (app) app->endSafeMode();
+    if (auto delegate = appDelegate()) delegate->endSafeMode();
   });
 }
 
@@ -150,6 +119,11 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
   if (statusItem) statusItem->popUpMenu();
   return false;
 }
+
+void AppDelegate::refreshSettingsPanes() { orvane::refreshSettingsPanes(); }
+bool AppDelegate::isDummyDisplayPresent() const { return orvane::isDummyDisplayPresent(); }
+bool AppDelegate::isVirtualDisplayPresent() const { return orvane::isVirtualDisplayPresent(); }
+int AppDelegate::appDisconnectedDisplayCount() const { return orvane::appDisconnectedDisplayCount(); }
 
 bool AppDelegate::applicationShouldTerminate() {
   prepareForTermination();

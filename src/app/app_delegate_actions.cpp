@@ -1,13 +1,12 @@
-#include "app/app_delegate_actions.h"
-
+// The application delegate's selector table: the families of actions, each
+// owned by the subsystem whose actions they are.
 #include "app/accessibility_prompt.h"
 #include "app/app_delegate.h"
+#include "base/delegate_action.h"
 #include "menu/color_ddc_actions.h"
 #include "menu/display_actions.h"
 #include "menu/menu_actions.h"
 #include "menu/stream_actions.h"
-#include "platform/widgets/menu_item.h"
-#include "platform/widgets/view.h"
 #include "virtual/dummy_actions.h"
 #include "virtual/pip_actions.h"
 
@@ -30,16 +29,6 @@ constexpr DelegateActionFamily kFamilies[] = {
 };
 
 }  // namespace
-
-std::int64_t senderTag(platform::Object* sender) {
-  if (auto* item = platform::objectAs<platform::MenuItem>(sender)) return item->tag;
-  if (auto* view = platform::objectAs<platform::View>(sender)) return view->tag;
-  return 0;
-}
-
-platform::Responder::Handler delegateAction(void (*action)(platform::Object* sender)) {
-  return [action](platform::Responder&, platform::Object* sender) { action(sender); };
-}
 
 const platform::Responder::ActionTable& AppDelegate::actionTable() const {
   static const ActionTable table = [] {

@@ -8,9 +8,9 @@
 #include "controls/color.h"
 #include "controls/overlay.h"
 #include "controls/pass_services.h"
-#include "keyboard/native_osd.h"
 #include "menu/status_menu.h"
 #include "settings/panes.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 

@@ -7,6 +7,7 @@
 #include "platform/widgets/reopen_event.h"
 #include "resources/image_assets.h"
 #include "resources/main_scenes.h"
+#include "settings/panes.h"
 
 namespace orvane {
 namespace {
@@ -17,8 +18,6 @@ std::shared_ptr<AppDelegate>& heldDelegate() {
 }
 
 }  // namespace
-
-std::shared_ptr<AppDelegate> applicationDelegate() { return heldDelegate(); }
 
 void launchApplication() {
   registerMainScenes();

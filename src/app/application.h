@@ -14,8 +14,6 @@ void launchApplication();
 // Asks the delegate whether to terminate, tells it that it will, and stops the
 // main run loop. Safe to call more than once.
 void terminateApplication();
-// The delegate the application holds (set by launchApplication).
-std::shared_ptr<AppDelegate> applicationDelegate();
 // Lets go of every object of the app (the delegate the application holds and
 // the app's globals) while the simulated Mac they stop (run loops, windows,
 // queues) still exists. A program that boots the app (the console, a

@@ -2,13 +2,16 @@
 #include "app/app_delegate.h"
 #include "app/display_registry.h"
 #include "base/log.h"
-#include "app/pass_steps.h"
 #include "controls/pass_services.h"
 #include "controls/screensaver_dimming.h"
 #include "controls/service_port_search.h"
+#include "display/display_lookup.h"
+#include "display/pass_steps.h"
 #include "keyboard/keyboard.h"
 #include "menu/status_menu.h"
 #include "platform/input/shortcuts.h"
+#include "settings/displays_pane.h"
+#include "settings/keyboard_pane.h"
 #include "settings/panes.h"
 #include "virtual/dummy_services.h"
 
@@ -16,7 +19,6 @@ namespace orvane {
 
 void AppDelegate::configureWithToken(std::int64_t token, ForcePass forcePass, FullPass fullPass) {
   const bool force = forcePass == ForcePass::yes;
-  const bool full = fullPass == FullPass::yes;
   Token& t = *displayReconfigurationToken;
   if (!force && (token == 0 || isSleep)) {
     // A request: raise the number and let only the newest delayed block act.
@@ -37,10 +39,10 @@ void AppDelegate::configureWithToken(std::int64_t token, ForcePass forcePass, Fu
     return;
   }
   t.lastAccess = platform::secondsSinceReferenceDate();
-  if (force || token == t.value.value_or(-1)) runPass(token, full);
+  if (force || token == t.value.value_or(-1)) runPass(token, fullPass);
 }
 
-void AppDelegate::runPass(std::int64_t token, bool full) {
+void AppDelegate::runPass(std::int64_t token, FullPass fullPass) {
   if (passRunning_) {
     // A pass started from inside a running pass (a step, or main-queue work run
     // by a modal loop inside it) would wait on the pass's own semaphore forever:
@@ -56,7 +58,7 @@ void AppDelegate::runPass(std::int64_t token, bool full) {
   displayConfigurationSemaphore->wait();
   passRunning_ = true;
   log("Request for configure with token " + describe(token));
-  if (full) {
+  if (fullPass == FullPass::yes) {
     removeAllDisplays();
     updateMenu();
     restoreColorTables(OriginalTables::keep, Reapply::skip, TableRewrite::none);

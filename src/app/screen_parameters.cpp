@@ -5,13 +5,12 @@
 #include <optional>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "controls/hdr_upscaling.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
-#include "platform/graphics/zoom.h"
 #include "platform/system/system_info.h"
 
 namespace orvane {
@@ -21,7 +20,6 @@ struct State {
   std::optional<double> lastScreenParametersChange;  // taken at first use
   bool screenParametersRerunPending = false;
   std::optional<bool> hasEDRValues;  // macOS 10.15.4 or later, noted once
-  std::optional<platform::ConnectionID> windowServerConnection;
 };
 
 State& state() {
@@ -64,22 +62,6 @@ void screenParametersChanged(ScreenParametersCall call) {
     display->configuredPotentialEDR = potential;
     if (app) app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   }
-}
-
-platform::Rect accessibilityZoomRect() {
-  State& s = state();
-  if (!s.windowServerConnection) s.windowServerConnection = platform::mainConnectionID();
-  platform::ZoomParameters zoom;
-  if (platform::zoomParameters(*s.windowServerConnection, zoom) != platform::GraphicsStatus::success)
-    return globalDisplayBounds;
-  // A factor the zoom cannot have would divide the desktop by nothing.
-  if (!std::isfinite(zoom.factor) || zoom.factor <= 0) {
-    log("Accessibility zoom factor " + describe(zoom.factor) + " is not usable, using the whole desktop");
-    return globalDisplayBounds;
-  }
-  const double w = globalDisplayBounds.size.width / zoom.factor;
-  const double h = globalDisplayBounds.size.height / zoom.factor;
-  return platform::makeRect(zoom.centre.x - w * 0.5, zoom.centre.y - h * 0.5, w, h);
 }
 
 }  // namespace orvane

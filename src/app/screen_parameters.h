@@ -1,6 +1,5 @@
-// Screen-parameter changes (rate-limited re-checks of every display's
-// extended-dynamic-range headroom) and the accessibility zoom's rectangle.
-// Main thread only.
+// Screen-parameter changes: rate-limited re-checks of every display's
+// extended-dynamic-range headroom. Main thread only.
 #pragma once
 
 #include "platform/graphics/geometry.h"
@@ -14,10 +13,6 @@ enum class ScreenParametersCall { notification, rerun };
 // re-run 0.4 s later. An evaluation refreshes HDR upscaling and requests a
 // reconfiguration for every display whose headroom changed.
 void screenParametersChanged(ScreenParametersCall call);
-
-// The part of globalDisplayBounds the accessibility zoom shows; the whole
-// desktop when the zoom cannot be read or its factor is unusable.
-platform::Rect accessibilityZoomRect();
 
 // The rate limit and the re-run delay.
 inline constexpr double kScreenParametersMinimumInterval = 0.3;

@@ -5,16 +5,16 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
+#include "app/screen_parameters.h"
 #include "base/audio.h"
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
-#include "app/screen_parameters.h"
 #include "controls/blue_light.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "controls/screensaver_dimming.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"

@@ -37,6 +37,12 @@ std::optional<platform::Value> prefsObject(std::optional<PrefKey> key, std::opti
   return prefs().object(prefsKey(key, specific));
 }
 
+bool prefsToggle(const std::string& key) {
+  const bool value = !prefs().boolForKey(key);
+  prefs().set(key, value);
+  return value;
+}
+
 std::string controllerPrefsKey(Control control, std::string_view controllerClassName, std::string_view devicePrefsId) {
   return std::string(rawValue(control)) + "-" + classText(controllerClassName) + std::string(devicePrefsId);
 }

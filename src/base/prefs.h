@@ -30,6 +30,9 @@ bool prefsExists(std::optional<PrefKey> key = std::nullopt, std::optional<std::s
 std::optional<platform::Value> prefsObject(std::optional<PrefKey> key = std::nullopt,
                                            std::optional<std::string_view> specific = std::nullopt);
 
+// Flips the Boolean stored under `key` (nothing stored counts as false); the new state.
+bool prefsToggle(const std::string& key);
+
 // The key of a controller's value for `control`: the control's raw value, "-",
 // the controller's class text (classText of its fixed class name) and the
 // prefsId of its device (empty for a controller without a device), e.g.

@@ -1,9 +1,9 @@
 // The console's look at a display's modes as the app knows them: the mode
 // list in the order the resolution slider walks it.
-#include "app/display_registry.h"
 #include "console/console.h"
 #include "console/console_text.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "display/resolution_order.h"
 
 namespace orvane::console {

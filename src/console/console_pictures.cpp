@@ -1,11 +1,11 @@
 // The console's pictures: `snapshot` writes a PNG of the desktop, the open
 // status menu or one window.
-#include "app/display_registry.h"
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_sliders.h"
 #include "console/console_text.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/pictures.h"
 #include "platform/sim/widgets.h"
 #include "ui/menu_slider_items.h"

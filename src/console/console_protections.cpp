@@ -1,9 +1,9 @@
 // The console's look at a display's protection records, as the app stored them.
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "console/console.h"
 #include "console/console_text.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 
 namespace orvane::console {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <set>
 
-#include "app/display_registry.h"
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_key_window.h"
 #include "console/console_text.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/slider.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "controls/combined.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/clock.h"
 #include "platform/graphics/native_brightness.h"
 #include "ui/controller_slider.h"
@@ -43,12 +43,12 @@ std::shared_ptr<Apple> Apple::make(const std::shared_ptr<Device>& device) {
   std::shared_ptr<Apple> apple(new Apple());
   apple->device = device;
   constexpr Control c = Control::hardwareBrightness;
-  apple->icon[c] = "sun.max.fill";
-  apple->value[c] = apple->currentBrightness();
+  apple->record(c) = {.value = apple->currentBrightness(),
+                      .minValue = 0,
+                      .maxValue = 1,
+                      .neutralValue = 1,
+                      .icon = "sun.max.fill"};
   apple->refresh();
-  apple->minValue[c] = 0;
-  apple->maxValue[c] = 1;
-  apple->neutralValue[c] = 1;
   auto slider = ControllerSlider::create(apple, c, std::nullopt, percent, "Brightness (Apple):");
   slider->setRange(std::nullopt, std::nullopt);
   slider->minScrollWheelValue = 0.15f;
@@ -96,15 +96,13 @@ bool Apple::setBrightness(float brightness) {
 }
 
 void Apple::applyValue(Control) {
-  auto it = value.find(Control::hardwareBrightness);
-  setBrightness(it == value.end() ? 1.0f : it->second);
+  setBrightness(recordOf(Control::hardwareBrightness).value.value_or(1.0f));
 }
 
 void Apple::applySeekerValues() {
   std::shared_ptr<Device> hold = device.lock();
   if (auto* display = dynamic_cast<Display*>(hold.get())) display->suspendAutoBrightnessForControllerSeek();
-  auto it = seekerValue.find(Control::hardwareBrightness);
-  setBrightness(it == seekerValue.end() ? 1.0f : it->second);
+  setBrightness(recordOf(Control::hardwareBrightness).seekerValue.value_or(1.0f));
 }
 
 void Apple::didFinishSeeking() {
@@ -117,17 +115,13 @@ bool Apple::isSeeking(std::optional<Control>) const {
   constexpr Control c = Control::hardwareBrightness;
   if (!smoothingEnabled) return false;
   if (auto owner = device.lock(); owner && owner->prefsBool(PrefKey::disableVideoControlSmoothing)) return false;
-  float target = 1.0f;
-  if (auto it = value.find(c); it != value.end())
-    target = it->second;
-  else if (auto n = neutralValue.find(c); n != neutralValue.end())
-    target = n->second;
-  auto s = seekerValue.find(c);
-  const float seeker = s == seekerValue.end() ? target : s->second;
+  const ControlRecord& r = recordOf(c);
+  const float target = r.value.value_or(r.neutralValue.value_or(1.0f));
+  const float seeker = r.seekerValue.value_or(target);
   return std::fabs(target - seeker) > kSeekTolerance;
 }
 
-void Apple::seek(bool instant, std::int64_t token) {
+void Apple::seek(Transition transition, std::int64_t token) {
   constexpr Control c = Control::hardwareBrightness;
   Token& t = *seekerToken;
   if (app && app->isSleep) return;
@@ -142,21 +136,16 @@ void Apple::seek(bool instant, std::int64_t token) {
   std::shared_ptr<Device> hold = device.lock();
   auto* display = dynamic_cast<Display*>(hold.get());
   const float current = currentBrightness();
-  float target = 1.0f;
-  if (auto it = value.find(c); it != value.end())
-    target = it->second;
-  else if (auto n = neutralValue.find(c); n != neutralValue.end())
-    target = n->second;
+  ControlRecord& r = record(c);
+  const float target = r.value.value_or(r.neutralValue.value_or(1.0f));
 
-  if (instant) {
-    seekerValue[c] = target;
-    auto v = value.find(c);
-    setBrightness(v == value.end() ? 1.0f : v->second);
+  if (transition == Transition::instant) {
+    r.seekerValue = target;
+    setBrightness(r.value.value_or(1.0f));
     t.value.reset();
     return;
   }
-  const auto s = seekerValue.find(c);
-  const float seeker = s == seekerValue.end() ? target : s->second;
+  const float seeker = r.seekerValue.value_or(target);
   // The display is no longer where the last step put it: someone else changed
   // the brightness, and the sequence ends where the display is.
   const bool outside = std::fabs(seeker - current) > kSeekTolerance;
@@ -166,23 +155,23 @@ void Apple::seek(bool instant, std::int64_t token) {
       smoothingEnabled && !(hold && hold->prefsBool(PrefKey::disableVideoControlSmoothing));
   bool moved = false;
   if (smoothing && std::fabs(goal - start) > kSeekTolerance) {
-    seekerValue[c] = start + (goal - start) * kSeekFraction;
+    r.seekerValue = start + (goal - start) * kSeekFraction;
     moved = true;
   } else {
-    seekerValue[c] = goal;
+    r.seekerValue = goal;
   }
   if (display) display->suspendAutoBrightnessForControllerSeek();
-  setBrightness(seekerValue[c]);
+  setBrightness(*r.seekerValue);
   if (moved) {
     std::weak_ptr<Controller> weak = weak_from_this();
     if (auto self = weak.lock()) {
-      platform::mainQueue().asyncAfter(kSeekInterval, [self, number] { self->seek(false, number); });
+      platform::mainQueue().asyncAfter(kSeekInterval, [self, number] { self->seek(Transition::smoothed, number); });
       return;
     }
   }
   // A change made outside replaces the target: the sequence is over, and the
   // compensation restore must not wait for a value the display left.
-  if (outside) value[c] = seekerValue[c];
+  if (outside) r.value = r.seekerValue;
   t.value.reset();
   t.lastAccess = platform::secondsSinceReferenceDate();
   if (display) display->scheduleAutoBrightnessRestoreAfterSeek(c);
@@ -192,9 +181,9 @@ void Apple::refresh() {
   if (seekerToken->value) return;
   constexpr Control c = Control::hardwareBrightness;
   const float brightness = currentBrightness();
-  value[c] = brightness;
-  seekerValue[c] = brightness;
-  if (auto it = slider.find(c); it != slider.end() && it->second) it->second->refresh();
+  record(c).value = brightness;
+  record(c).seekerValue = brightness;
+  if (auto slider = recordOf(c).slider) slider->refresh();
   storeValue(c, brightness);
 }
 

@@ -30,7 +30,7 @@ class Apple : public Controller {
   std::string_view className() const override { return kClassName; }
   const std::vector<Control>& supportedControls() const override;
   const std::vector<Control>& smoothedControls() const override;
-  void seek(bool instant, std::int64_t token) override;
+  void seek(Transition transition, std::int64_t token) override;
   void didFinishSeeking() override;
   bool isSeeking(std::optional<Control> control = std::nullopt) const override;
   void applySeekerValues() override;

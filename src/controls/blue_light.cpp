@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/display_registry.h"
 #include "display/display.h"
-#include "keyboard/native_osd.h"
+#include "display/display_lookup.h"
 #include "ui/controller_slider.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 
@@ -24,12 +24,12 @@ platform::TrueToneClient& trueToneClient() {
 std::shared_ptr<BlueLight> BlueLight::make() {
   std::shared_ptr<BlueLight> blueLight(new BlueLight());
   constexpr Control c = Control::blueLight;
-  blueLight->icon[c] = "moon.circle.fill";
-  blueLight->value[c] = 0.5f;
-  blueLight->startingValue[c] = 0.5f;
-  blueLight->neutralValue[c] = 0.5f;
-  blueLight->minValue[c] = 0;
-  blueLight->maxValue[c] = 1;
+  blueLight->record(c) = {.value = 0.5f,
+                          .minValue = 0,
+                          .maxValue = 1,
+                          .neutralValue = 0.5f,
+                          .startingValue = 0.5f,
+                          .icon = "moon.circle.fill"};
   auto slider = ControllerSlider::create(
       blueLight, c, std::nullopt,
       [](float v) {
@@ -54,8 +54,7 @@ const std::vector<Control>& BlueLight::supportedControls() const {
 std::optional<float> BlueLight::strength() const {
   float s = 0;
   if (blueLightClient().getStrength(s)) return s;
-  auto it = value.find(Control::blueLight);
-  return it == value.end() ? std::nullopt : std::optional<float>(it->second);
+  return recordOf(Control::blueLight).value;
 }
 
 bool BlueLight::setStrength(std::optional<Control> control, std::optional<ControlInput> input) {
@@ -63,16 +62,13 @@ bool BlueLight::setStrength(std::optional<Control> control, std::optional<Contro
   std::optional<float> v;
   if (input)
     if (const float* f = std::get_if<float>(&*input)) v = *f;
-  if (!v) {
-    auto it = value.find(*control);
-    if (it == value.end()) return false;
-    v = it->second;
-  }
-  value[Control::blueLight] = *v;
+  if (!v) v = recordOf(*control).value;
+  if (!v) return false;
+  record(Control::blueLight).value = *v;
   return blueLightClient().setStrength(*v, true);
 }
 
-bool BlueLight::setValue(std::optional<Control> control, std::optional<ControlInput> input, bool) {
+bool BlueLight::setValue(std::optional<Control> control, std::optional<ControlInput> input, Transition) {
   return setStrength(control, std::move(input));
 }
 
@@ -90,11 +86,7 @@ bool BlueLight::stepValue(Control control, StepDirection direction, StepSize siz
   const bool up = direction == StepDirection::up;
   const bool fine = size == StepSize::fine;
   const bool silent = feedback == StepFeedback::silent;
-  auto bound = [&](const std::map<Control, float>& map, float fallback) {
-    auto it = map.find(control);
-    return it == map.end() ? fallback : it->second;
-  };
-  const float lo = bound(minValue, 0.0f), hi = bound(maxValue, 1.0f);
+  const float lo = recordOf(control).minValue.value_or(0.0f), hi = recordOf(control).maxValue.value_or(1.0f);
   const float range = hi - lo;
   const float e = (up ? 1.0f : -1.0f) * range * 0.0625f;
   const float nudge = e * 0.25f;
@@ -103,9 +95,9 @@ bool BlueLight::stepValue(Control control, StepDirection direction, StepSize siz
   const float target = std::clamp(std::ceil((v + nudge) / step) * step, lo, hi);
   if (setStrength(control, ControlInput(target)) && !silent) {
     auto display = activeDisplay(false);
-    NativeOSD::show(display ? display->identifier : 0, control, std::nullopt,
-                    std::trunc(64.0f * (target - lo) / range), 64.0f, NativeOSD::iconSize, SymbolWeight::regular, 0,
-                    0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+    NativeOSD::show({.displayID = display ? display->identifier : 0,
+                     .control = control,
+                     .value = std::trunc(64.0f * (target - lo) / range)});
   }
   return true;
 }

@@ -21,7 +21,8 @@ class BlueLight : public Controller {
   std::string_view className() const override { return kClassName; }
   const std::vector<Control>& supportedControls() const override;
   // Sets the strength; nothing is stored and the slider is left alone.
-  bool setValue(std::optional<Control> control, std::optional<ControlInput> input, bool instant = false) override;
+  bool setValue(std::optional<Control> control, std::optional<ControlInput> input,
+                Transition transition = Transition::smoothed) override;
   std::optional<ControlValue> getValue(Control control) const override;
   std::optional<ControlValue> getTypedValue(Control control, ControlValueType type) const override;
   // Steps of a sixteenth (a quarter of that when fine); always true.

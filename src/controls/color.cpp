@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
-#include "keyboard/native_osd.h"
+#include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/color_space.h"
 #include "platform/graphics/display_settings.h"
@@ -17,6 +15,7 @@
 #include "platform/system/system_info.h"
 #include "ui/controller_slider.h"
 #include "ui/gui_confirm.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 
@@ -50,11 +49,6 @@ std::function<std::string(float)> percentOf(float scale) {
     std::snprintf(buf, sizeof buf, "%.0f%%", value * scale);
     return std::string(buf);
   };
-}
-
-std::optional<float> entry(const std::map<Control, float>& map, Control control) {
-  auto it = map.find(control);
-  return it == map.end() ? std::nullopt : std::optional<float>(it->second);
 }
 
 }  // namespace
@@ -93,12 +87,12 @@ std::shared_ptr<Display> Color::display() const {
 
 void Color::setUpControl(Control control, const char* iconName, float start, float min, float max, float neutral,
                          std::optional<float> starting, const char* label, float boxScale, bool snapsToZero) {
-  icon[control] = iconName;
-  value[control] = start;
-  minValue[control] = min;
-  maxValue[control] = max;
-  neutralValue[control] = neutral;
-  if (starting) startingValue[control] = *starting;
+  record(control) = {.value = start,
+                     .minValue = min,
+                     .maxValue = max,
+                     .neutralValue = neutral,
+                     .startingValue = starting,
+                     .icon = iconName};
   auto slider = ControllerSlider::create(shared_from_this(), control, std::nullopt, percentOf(boxScale), label);
   slider->setRange(std::nullopt, std::nullopt);
   if (snapsToZero) {
@@ -113,7 +107,7 @@ std::shared_ptr<Color> Color::make(const std::shared_ptr<Device>& device) {
   updateColorEnforcerWindow();
   color->setUpControl(Control::softwareBrightness, "sun.haze.fill", 1, 0, 1, 1, std::nullopt,
                       "Brightness (Software):", 100, false);
-  if (auto& slider = color->slider[Control::softwareBrightness]) {
+  if (auto& slider = color->record(Control::softwareBrightness).slider) {
     slider->minScrollWheelValue = 0.15f;
     slider->applyScrollWheelMinimum();
   }
@@ -135,7 +129,7 @@ std::shared_ptr<Color> Color::make(const std::shared_ptr<Device>& device) {
   return color;
 }
 
-bool Color::differs(Control control) const { return entry(seekerValue, control) != entry(neutralValue, control); }
+bool Color::differs(Control control) const { return recordOf(control).seekerValue != recordOf(control).neutralValue; }
 
 void Color::applySeekerValues() {
   auto owner = display();
@@ -147,7 +141,7 @@ void Color::applySeekerValues() {
     if (colorInterferenceCount == 3)
       GUI::confirm(kInterferenceMessage, kInterferenceInformation, platform::AlertStyle::critical, std::nullopt, true);
   }
-  if (isHDRUpscale && entry(value, Control::softwareBrightness).value_or(0.0f) > 1.0f)
+  if (isHDRUpscale && recordOf(Control::softwareBrightness).value.value_or(0.0f) > 1.0f)
     owner->suspendAutoBrightnessForUpscaling();
   else
     owner->scheduleAutoBrightnessRestoreAfterUpscaling();
@@ -281,18 +275,18 @@ void Color::resetColorTable(bool force) {
   platform::restoreColorSyncSettings();
   for (auto& display : allDisplays()) {
     auto other = colorController(*display);
-    if (other && !other->untouched) other->seek(true, -1);
+    if (other && !other->untouched) other->seek(Transition::instant, -1);
   }
   readOriginalTables();
 }
 
 bool Color::resetToNeutral() {
   for (Control c : controlList()) {
-    auto n = entry(neutralValue, c);
+    auto n = recordOf(c).neutralValue;
     if (n)
-      setValue(c, ControlInput(*n), false);
+      setValue(c, ControlInput(*n));
     else
-      setValue(c, std::nullopt, false);
+      setValue(c, std::nullopt);
   }
   resetColorTable(true);
   return true;
@@ -300,24 +294,23 @@ bool Color::resetToNeutral() {
 
 void Color::refresh() {
   constexpr Control sb = Control::softwareBrightness;
-  auto sliderIt = slider.find(sb);
-  auto* s = sliderIt == slider.end() ? nullptr : sliderIt->second.get();
+  auto* s = recordOf(sb).slider.get();
   if (isHDRUpscale) {
-    maxValue[sb] = upscalePeak(false);
+    record(sb).maxValue = upscalePeak(false);
     if (s) {
       s->snapTo = {{"Neutral", 1.0f}};
-      s->snapTolerance = (maxValue[sb] - entry(minValue, sb).value_or(0.0f)) / 80.0f;
+      s->snapTolerance = (*recordOf(sb).maxValue - recordOf(sb).minValue.value_or(0.0f)) / 80.0f;
     }
   } else {
-    maxValue[sb] = entry(neutralValue, sb).value_or(1.0f);
+    record(sb).maxValue = recordOf(sb).neutralValue.value_or(1.0f);
     if (s) {
       s->snapTo.clear();
       s->snapTolerance = 0;
     }
   }
   const float reference = untouched ? 1.0f : currentPeakRatio();
-  auto current = entry(value, sb);
-  if (!current || *current != reference) setValue(sb, ControlInput(current.value_or(1.0f)), false);
+  auto current = recordOf(sb).value;
+  if (!current || *current != reference) setValue(sb, ControlInput(current.value_or(1.0f)));
   if (s) {
     s->setRange(std::nullopt, std::nullopt);
     s->refresh();
@@ -329,28 +322,26 @@ bool Color::stepValue(Control control, StepDirection direction, StepSize size, S
   const bool fine = size == StepSize::fine;
   const bool silent = feedback == StepFeedback::silent;
   const bool stopsAtNeutral = !appBool(PrefKey::disableOSDStopOnHDRNeutral) && control == Control::softwareBrightness &&
-                              isHDRUpscale && entry(maxValue, control).value_or(0.0f) > 1.0f;
+                              isHDRUpscale && recordOf(control).maxValue.value_or(0.0f) > 1.0f;
   if (!stopsAtNeutral) return Controller::stepValue(control, direction, size, feedback);
-  const float lo = entry(minValue, control).value_or(0.0f);
-  const float hi = entry(maxValue, control).value_or(1.0f);
+  const float lo = recordOf(control).minValue.value_or(0.0f);
+  const float hi = recordOf(control).maxValue.value_or(1.0f);
   const float nudge = (up ? 1.0f : -1.0f) * (hi - lo) / 64.0f;
   const float step = fine ? nudge : 4.0f * nudge;
   const float v = floatValue(control).value_or(hi);
   float target = std::clamp(std::ceil((v + nudge) / step) * step, lo, hi);
   if (v > 1.0f && target < 1.0f) target = 1.0f;
   if (v < 1.0f && target > 1.0f) target = 1.0f;
-  if (setValue(control, ControlInput(target), false) && !silent) {
+  if (setValue(control, ControlInput(target)) && !silent) {
     auto owner = display();
     const std::uint32_t id = owner ? owner->identifier : 0;
     const float filled = std::trunc(64.0f * (target - lo) / (hi - lo));
     if (appBool(PrefKey::showOSDColorTableManipulatedBrightnessIndicator)) {
       const std::string symbol = target > 1.0f ? "chevron.up" : target < 1.0f ? "chevron.down" : "";
       const double offset = target > 1.0f ? 1.0 : target < 1.0f ? -1.0 : 0.0;
-      NativeOSD::show(id, control, symbol, filled, 64.0f, 23, SymbolWeight::black, offset, 0, 200,
-                      platform::Color::controlAccent(), std::nullopt, 1000, std::nullopt);
+      NativeOSD::showWithIndicator(id, control, filled, symbol, offset);
     } else {
-      NativeOSD::show(id, control, std::nullopt, filled, 64.0f, NativeOSD::iconSize,
-                      SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+      NativeOSD::show({.displayID = id, .control = control, .value = filled});
     }
   }
   return target != v;
@@ -397,7 +388,7 @@ void restoreColorTables(OriginalTables originals, Reapply reapply, TableRewrite 
     auto color = colorController(*display);
     if (!color) continue;
     if (originals == OriginalTables::read) color->readOriginalTables();
-    if (reapply == Reapply::yes && !color->untouched) color->seek(true, -1);
+    if (reapply == Reapply::yes && !color->untouched) color->seek(Controller::Transition::instant, -1);
   }
 }
 

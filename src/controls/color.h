@@ -109,8 +109,7 @@ bool setColorEnforcerLayer(EnforcerLayer mode);
 void placeColorEnforcerWindow(std::uint32_t displayID);
 void nudgeColorEnforcerWindow();
 void closeColorEnforcerWindow();
-// The window and its layer, empty until created.
+// The window, empty until created.
 std::shared_ptr<platform::Window> colorEnforcerWindow();
-std::shared_ptr<platform::MetalLayer> colorEnforcerLayer();
 
 }  // namespace orvane

@@ -3,12 +3,11 @@
 // with an extended-dynamic-range Metal layer while a display needs one.
 #include <algorithm>
 
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
-#include "app/screen_parameters.h"
 #include "controls/color.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/color_space.h"
 #include "platform/graphics/displays.h"
 
@@ -27,7 +26,6 @@ bool turnsOffEDRWhenNotNeeded() { return prefs().boolForKey(prefsKey(PrefKey::tu
 }  // namespace
 
 std::shared_ptr<platform::Window> colorEnforcerWindow() { return gWindow; }
-std::shared_ptr<platform::MetalLayer> colorEnforcerLayer() { return gLayer; }
 
 std::shared_ptr<platform::Window> updateColorEnforcerWindow() {
   if (gWindow) return gWindow;

@@ -4,29 +4,24 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/color.h"
 #include "controls/ddc.h"
 #include "display/display.h"
-#include "keyboard/native_osd.h"
+#include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
 #include "platform/system/system_info.h"
 #include "ui/controller_slider.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 namespace {
 
 constexpr Control kCombined = Control::combinedBrightness;
 
-std::optional<float> entry(const std::map<Control, float>& map, Control control) {
-  auto it = map.find(control);
-  return it == map.end() ? std::nullopt : std::optional<float>(it->second);
-}
-
 std::optional<float> valueOf(const std::shared_ptr<Controller>& controller, Control control) {
-  return controller ? entry(controller->value, control) : std::nullopt;
+  return controller ? controller->recordOf(control).value : std::nullopt;
 }
 
 // The bands, as the layouts use them.
@@ -47,15 +42,16 @@ std::string percent(float value) {
 
 // Sets the sub-controller's control to `target` at once, unless it is there
 // already; without a target its current value is applied again.
-void pushToSub(const std::shared_ptr<Controller>& sub, Control control, std::optional<float> target, bool instant) {
+void pushToSub(const std::shared_ptr<Controller>& sub, Control control, std::optional<float> target,
+               Controller::Transition transition) {
   if (!sub) return;
   auto current = sub->floatValue(control);
   if (!current) {
-    if (target) sub->setValue(control, ControlInput(*target), instant);
+    if (target) sub->setValue(control, ControlInput(*target), transition);
     return;
   }
   if (!target || *target != *current)
-    sub->setValue(control, target ? std::optional<ControlInput>(*target) : std::nullopt, instant);
+    sub->setValue(control, target ? std::optional<ControlInput>(*target) : std::nullopt, transition);
 }
 
 }  // namespace
@@ -69,11 +65,7 @@ void removeCombinedControllers(const std::map<Control, std::shared_ptr<Controlle
 std::shared_ptr<Combined> Combined::make(const std::shared_ptr<Device>& device) {
   std::shared_ptr<Combined> combined(new Combined());
   combined->device = device;
-  combined->icon[kCombined] = "sun.max";
-  combined->value[kCombined] = 1;
-  combined->minValue[kCombined] = 0;
-  combined->maxValue[kCombined] = 1;
-  combined->neutralValue[kCombined] = 1;
+  combined->record(kCombined) = {.value = 1, .minValue = 0, .maxValue = 1, .neutralValue = 1, .icon = "sun.max"};
   auto slider = ControllerSlider::create(combined, kCombined, std::nullopt, percent, "Brightness:");
   slider->setRange(std::nullopt, std::nullopt);
   slider->minScrollWheelValue = 0.15f;
@@ -111,11 +103,11 @@ std::pair<std::optional<float>, std::optional<float>> Combined::splitValue(float
     if (!(band.sourceMinValue <= x && x <= band.sourceMaxValue)) continue;
     const float t = (x - band.sourceMinValue) / (band.sourceMaxValue - band.sourceMinValue);
     const float swLimit = softwareSubController
-                              ? entry(softwareSubController->maxValue, Control::softwareBrightness)
+                              ? softwareSubController->recordOf(Control::softwareBrightness).maxValue
                                     .value_or(band.softwareMinValue)
                               : band.softwareMinValue;
     const float hwLimit = hardwareSubController
-                              ? entry(hardwareSubController->maxValue, Control::hardwareBrightness)
+                              ? hardwareSubController->recordOf(Control::hardwareBrightness).maxValue
                                     .value_or(band.hardwareMinValue)
                               : band.hardwareMinValue;
     const float swTop = std::min(swLimit, band.softwareMaxValue);
@@ -130,20 +122,20 @@ void Combined::applySeekerValues() {
   auto display = std::dynamic_pointer_cast<Display>(device.lock());
   const bool nativeHardware = std::dynamic_pointer_cast<Apple>(hardwareSubController) != nullptr;
   if (nativeHardware && display) display->suspendAutoBrightnessForControllerSeek();
-  const auto seeker = entry(seekerValue, kCombined);
-  const float v = seeker.value_or(entry(value, kCombined).value_or(0.0f));
+  const auto seeker = recordOf(kCombined).seekerValue;
+  const float v = seeker.value_or(recordOf(kCombined).value.value_or(0.0f));
   auto [software, hardware] = splitValue(v);
-  pushToSub(hardwareSubController, Control::hardwareBrightness, hardware, true);
-  pushToSub(softwareSubController, Control::softwareBrightness, software, true);
+  pushToSub(hardwareSubController, Control::hardwareBrightness, hardware, Transition::instant);
+  pushToSub(softwareSubController, Control::softwareBrightness, software, Transition::instant);
   auto ddc = std::dynamic_pointer_cast<DDC>(hardwareSubController);
   if (display && ddc && display->prefsBool(PrefKey::ddcBacklightOffWhenCombinedDimmedToZero))
     ddc->setBacklight(!(seeker && *seeker == 0.0f), DDC::BacklightForce::no, DDC::BacklightWait::no);
 }
 
 void Combined::applyCurrentValue() {
-  auto [software, hardware] = splitValue(entry(value, kCombined).value_or(0.0f));
-  pushToSub(hardwareSubController, Control::hardwareBrightness, hardware, false);
-  pushToSub(softwareSubController, Control::softwareBrightness, software, false);
+  auto [software, hardware] = splitValue(recordOf(kCombined).value.value_or(0.0f));
+  pushToSub(hardwareSubController, Control::hardwareBrightness, hardware, Transition::smoothed);
+  pushToSub(softwareSubController, Control::softwareBrightness, software, Transition::smoothed);
 }
 
 void Combined::applyValue(Control) { applyCurrentValue(); }
@@ -162,31 +154,31 @@ void Combined::refresh() {
   const bool ddcHardware = std::dynamic_pointer_cast<DDC>(hardwareSubController) != nullptr;
   auto color = std::dynamic_pointer_cast<Color>(softwareSubController);
   if (hardwareSubController && color && color->isHDRUpscale) {
-    maxValue[kCombined] = 1.6f;
+    record(kCombined).maxValue = 1.6f;
     scaleMatches.push_back(kUpscale);
   } else {
-    maxValue[kCombined] = 1.0f;
+    record(kCombined).maxValue = 1.0f;
   }
   if (nativeHardware && softwareSubController)
     scaleMatches.insert(scaleMatches.end(), {kNativeZero, kNativeSoftware, kNativeHardware});
   if (ddcHardware && softwareSubController) scaleMatches.insert(scaleMatches.end(), {kDDCSoftware, kDDCHardware});
   if (hardwareSubController && !softwareSubController) {
-    maxValue[kCombined] = 1.0f;
+    record(kCombined).maxValue = 1.0f;
     scaleMatches.push_back(kHardwareOnly);
   }
   if (softwareSubController && !hardwareSubController) {
-    if (auto top = entry(softwareSubController->maxValue, Control::softwareBrightness))
-      maxValue[kCombined] = *top;
+    if (auto top = softwareSubController->recordOf(Control::softwareBrightness).maxValue)
+      record(kCombined).maxValue = *top;
     else
-      maxValue.erase(kCombined);
+      record(kCombined).maxValue.reset();
     scaleMatches.push_back(kSoftwareOnly);
   }
-  auto it = slider.find(kCombined);
-  if (it == slider.end() || !it->second) return;
-  auto& s = *it->second;
-  const float top = entry(maxValue, kCombined).value_or(0.0f);
+  const auto slider = recordOf(kCombined).slider;
+  if (!slider) return;
+  auto& s = *slider;
+  const float top = recordOf(kCombined).maxValue.value_or(0.0f);
   s.snapTo.clear();
-  s.snapTolerance = (top - entry(minValue, kCombined).value_or(0.0f)) / 80.0f;
+  s.snapTolerance = (top - recordOf(kCombined).minValue.value_or(0.0f)) / 80.0f;
   s.snapTo["Min HW"] = nativeHardware ? 0.2f : 0.5f;
   if (top > 1.0f) s.snapTo["Max HW"] = 1.0f;
   s.setRange(std::nullopt, std::nullopt);
@@ -194,7 +186,7 @@ void Combined::refresh() {
 }
 
 void Combined::syncFromHardware() {
-  const float x = entry(value, kCombined).value_or(0.0f);
+  const float x = recordOf(kCombined).value.value_or(0.0f);
   const auto expected = splitValue(x).second;
   // A running sequence is still moving towards the value the user set: the
   // hardware reading then lags a step behind it (the last step may lie within
@@ -209,16 +201,16 @@ void Combined::syncFromHardware() {
     const float v = band.sourceMinValue + (band.sourceMaxValue - band.sourceMinValue) *
                                               (hwCur - band.hardwareMinValue) /
                                               std::max(0.0001f, band.hardwareMaxValue - band.hardwareMinValue);
-    value[kCombined] = v;
+    record(kCombined).value = v;
     storeValue(kCombined, v);
-    seekerValue[kCombined] = v;
+    record(kCombined).seekerValue = v;
     swNew = swCur <= band.softwareMinValue ? band.softwareMinValue
             : swCur >= band.softwareMaxValue ? band.softwareMaxValue
                                              : swCur;
   }
   if (swNew != swCur && softwareSubController)
-    softwareSubController->setValue(Control::softwareBrightness, ControlInput(swNew), false);
-  if (auto it = slider.find(kCombined); it != slider.end() && it->second) it->second->refresh();
+    softwareSubController->setValue(Control::softwareBrightness, ControlInput(swNew));
+  if (auto slider = recordOf(kCombined).slider) slider->refresh();
 }
 
 void Combined::scheduleSync() {
@@ -240,8 +232,8 @@ void Combined::updateForEDR() {
       (display->isAppleCapable || display->isAppleMade) && platform::isOperatingSystemAtLeast(10, 15, 4)) {
     auto screen = findScreenForDisplay(platform::screens(), *display);
     if (screen && static_cast<float>(screen->maximumPotentialEDR) > 7.0f) {
-      const auto hardware = entry(apple->value, Control::hardwareBrightness);
-      const auto software = entry(color->value, Control::softwareBrightness);
+      const auto hardware = apple->recordOf(Control::hardwareBrightness).value;
+      const auto software = color->recordOf(Control::softwareBrightness).value;
       if ((!hardware || *hardware == 1.0f) && software && *software > 1.0f) {
         applyCurrentValue();
         return;
@@ -257,14 +249,14 @@ bool Combined::stepValue(Control control, StepDirection direction, StepSize size
   if (control != kCombined || !std::dynamic_pointer_cast<Color>(softwareSubController) || !indicator || silent)
     return Controller::stepValue(control, direction, size, feedback);
   const bool changed = Controller::stepValue(control, direction, size, StepFeedback::silent);
-  const float lo = entry(minValue, control).value_or(0.0f);
-  const float hi = entry(maxValue, control).value_or(1.0f);
+  const float lo = recordOf(control).minValue.value_or(0.0f);
+  const float hi = recordOf(control).maxValue.value_or(1.0f);
   const float cur = floatValue(control).value_or(hi);
-  const float combined = entry(value, kCombined).value_or(1.0f);
+  const float combined = recordOf(kCombined).value.value_or(1.0f);
   float maxHW = 999.0f, minHW = -1.0f;
-  if (auto it = slider.find(kCombined); it != slider.end() && it->second) {
-    if (auto m = it->second->snapTo.find("Max HW"); m != it->second->snapTo.end()) maxHW = m->second;
-    if (auto m = it->second->snapTo.find("Min HW"); m != it->second->snapTo.end()) minHW = m->second;
+  if (auto slider = recordOf(kCombined).slider) {
+    if (auto m = slider->snapTo.find("Max HW"); m != slider->snapTo.end()) maxHW = m->second;
+    if (auto m = slider->snapTo.find("Min HW"); m != slider->snapTo.end()) minHW = m->second;
   }
   std::string symbol;
   double offset = 0;
@@ -277,9 +269,7 @@ bool Combined::stepValue(Control control, StepDirection direction, StepSize size
   }
   auto display = std::dynamic_pointer_cast<Display>(device.lock());
   const float filled = std::trunc((cur - lo) / (hi - lo) * 64.0f);
-  NativeOSD::show(display ? display->identifier : 0, control, symbol, filled, 64.0f, 23,
-                  SymbolWeight::black, offset, 0, 200, platform::Color::controlAccent(), std::nullopt, 1000,
-                  std::nullopt);
+  NativeOSD::showWithIndicator(display ? display->identifier : 0, control, filled, symbol, offset);
   return changed;
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
-#include "keyboard/native_osd.h"
 #include "platform/core/dispatch.h"
 #include "ui/controller_slider.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 namespace {
@@ -21,12 +21,6 @@ const std::vector<Control>& noControls() {
 
 bool contains(const std::vector<Control>& list, Control control) {
   return std::find(list.begin(), list.end(), control) != list.end();
-}
-
-template <class Map>
-std::optional<float> entry(const Map& map, Control control) {
-  auto it = map.find(control);
-  return it == map.end() ? std::nullopt : std::optional<float>(it->second);
 }
 
 bool isDimmingControl(Control control) {
@@ -43,6 +37,12 @@ Controller::Controller() : seekerToken(std::make_shared<Token>()) {}
 
 Controller::~Controller() = default;
 
+const ControlRecord& Controller::recordOf(Control control) const {
+  static const ControlRecord none;
+  auto it = records.find(control);
+  return it == records.end() ? none : it->second;
+}
+
 const std::vector<Control>& Controller::supportedControls() const { return noControls(); }
 const std::vector<Control>& Controller::smoothedControls() const { return noControls(); }
 const std::vector<Control>& Controller::toggleControls() const { return noControls(); }
@@ -52,21 +52,21 @@ bool Controller::isSmoothed(Control control) const { return contains(smoothedCon
 bool Controller::isToggle(Control control) const { return contains(toggleControls(), control); }
 
 float Controller::effectiveValue(Control control) const {
-  const auto v = entry(value, control);
-  const auto lo = entry(minValue, control);
-  const auto hi = entry(maxValue, control);
+  const auto v = recordOf(control).value;
+  const auto lo = recordOf(control).minValue;
+  const auto hi = recordOf(control).maxValue;
   if (!disregardMinMaxValues && v && lo && hi) return std::min(std::max(*v, *lo), *hi);
   if (v) return *v;
-  return entry(neutralValue, control).value_or(0.0f);
+  return recordOf(control).neutralValue.value_or(0.0f);
 }
 
 float Controller::effectiveSeekerValue(Control control) const {
-  const auto v = entry(seekerValue, control);
-  const auto lo = entry(minValue, control);
-  const auto hi = entry(maxValue, control);
+  const auto v = recordOf(control).seekerValue;
+  const auto lo = recordOf(control).minValue;
+  const auto hi = recordOf(control).maxValue;
   if (!disregardMinMaxValues && v && lo && hi) return std::min(std::max(*v, *lo), *hi);
   if (v) return *v;
-  return entry(neutralValue, control).value_or(0.0f);
+  return recordOf(control).neutralValue.value_or(0.0f);
 }
 
 std::string Controller::devicePrefsId() const {
@@ -117,7 +117,7 @@ bool Controller::restoreValue(Control control) {
   const std::int64_t mode = prefs().integerForKey(orvane::prefsKey(PrefKey::restoreControlSettingsMode));
   const bool safeMode = app && app->safeMode;
   if (safeMode || mode == kRestoreNothing || (mode == kRestoreNonBrightnessOnly && isDimmingControl(control))) {
-    if (auto current = entry(value, control))
+    if (auto current = recordOf(control).value)
       storeValue(control, *current);
     else
       prefs().remove(prefsKey(control));
@@ -128,14 +128,14 @@ bool Controller::restoreValue(Control control) {
   float restored = *stored;
   if (isDimmingControl(control) && !prefs().boolForKey(orvane::prefsKey(PrefKey::allowRestoreFullDimming)))
     restored = std::max(restored, kRestoreDimmingFloor);
-  return setValue(control, ControlInput(restored), false);
+  return setValue(control, ControlInput(restored));
 }
 
 void Controller::restoreValues() {
   for (Control control : supportedControls()) restoreValue(control);
 }
 
-bool Controller::setValue(std::optional<Control> control, std::optional<ControlInput> input, bool instant) {
+bool Controller::setValue(std::optional<Control> control, std::optional<ControlInput> input, Transition transition) {
   if (!control || !isSupported(*control)) return false;
   const Control c = *control;
   // NaN or infinity has no place on any scale: nothing is stored and nothing sent.
@@ -150,21 +150,21 @@ bool Controller::setValue(std::optional<Control> control, std::optional<ControlI
       if (const float* f = std::get_if<float>(&*input)) on = *f != 0;
     }
     if (!on) return false;
-    value[c] = *on ? 1.0f : 0.0f;
-    storeValue(c, value[c]);
+    record(c).value = *on ? 1.0f : 0.0f;
+    storeValue(c, *on ? 1.0f : 0.0f);
     applyValue(c);
     return true;
   }
   std::optional<float> next;
   if (input)
     if (const float* f = std::get_if<float>(&*input)) next = *f;
-  if (!next) next = entry(value, c);
+  if (!next) next = recordOf(c).value;
   if (!next) return false;
-  value[c] = *next;
-  if (auto it = slider.find(c); it != slider.end() && it->second) it->second->refresh();
+  record(c).value = *next;
+  if (auto slider = recordOf(c).slider) slider->refresh();
   storeValue(c, *next);
   if (isSmoothed(c))
-    seek(instant, -1);
+    seek(transition, -1);
   else
     applyValue(c);
   return true;
@@ -172,10 +172,10 @@ bool Controller::setValue(std::optional<Control> control, std::optional<ControlI
 
 std::optional<ControlValue> Controller::getValue(Control control) const {
   if (isToggle(control)) {
-    const float v = entry(value, control).value_or(0.0f);
+    const float v = recordOf(control).value.value_or(0.0f);
     return ControlValue(std::isfinite(v) && std::trunc(v) == 1.0f);
   }
-  if (auto v = entry(value, control)) return ControlValue(*v);
+  if (auto v = recordOf(control).value) return ControlValue(*v);
   return std::nullopt;
 }
 
@@ -197,22 +197,22 @@ bool Controller::toggle(Control control) {
   auto current = getValue(control);
   const bool* on = current ? std::get_if<bool>(&*current) : nullptr;
   const bool next = on ? !*on : true;
-  setValue(control, ControlInput(next), false);
+  setValue(control, ControlInput(next));
   return next;
 }
 
 void Controller::syncSeekerToValue(std::optional<Control> control, bool skipSeek) {
   auto sync = [this](Control c) {
-    if (auto v = entry(value, c))
-      seekerValue[c] = *v;
-    else
-      seekerValue.erase(c);
+    if (auto v = recordOf(c).value)
+      record(c).seekerValue = *v;
+    else if (auto it = records.find(c); it != records.end())
+      it->second.seekerValue.reset();
   };
   if (control)
     sync(*control);
   else
     for (Control c : supportedControls()) sync(c);
-  if (!skipSeek) seek(false, -1);
+  if (!skipSeek) seek(Transition::smoothed, -1);
 }
 
 bool Controller::smoothingAllowed() const {
@@ -222,11 +222,11 @@ bool Controller::smoothingAllowed() const {
 }
 
 float Controller::seekTarget(Control control) const {
-  if (auto v = entry(value, control)) return *v;
-  return entry(neutralValue, control).value_or(1.0f);
+  if (auto v = recordOf(control).value) return *v;
+  return recordOf(control).neutralValue.value_or(1.0f);
 }
 
-void Controller::seek(bool instant, std::int64_t token) {
+void Controller::seek(Transition transition, std::int64_t token) {
   Token& t = *seekerToken;
   if (app && app->isSleep) {
     t.value.reset();
@@ -244,16 +244,16 @@ void Controller::seek(bool instant, std::int64_t token) {
   for (Control c : supportedControls()) {
     if (!isSmoothed(c)) continue;
     const float target = seekTarget(c);
-    if (instant) {
-      seekerValue[c] = target;
+    if (transition == Transition::instant) {
+      record(c).seekerValue = target;
       continue;
     }
-    const float s = entry(seekerValue, c).value_or(target);
+    const float s = recordOf(c).seekerValue.value_or(target);
     if (smoothing && std::fabs(target - s) > kSeekTolerance) {
-      seekerValue[c] = s + (target - s) * kSeekFraction;
+      record(c).seekerValue = s + (target - s) * kSeekFraction;
       moved = true;
     } else {
-      seekerValue[c] = target;
+      record(c).seekerValue = target;
     }
   }
   if (moved) {
@@ -264,13 +264,13 @@ void Controller::seek(bool instant, std::int64_t token) {
     // pending step; it is finished at once instead of being left half-way.
     if (!self) {
       for (Control c : supportedControls())
-        if (isSmoothed(c)) seekerValue[c] = seekTarget(c);
+        if (isSmoothed(c)) record(c).seekerValue = seekTarget(c);
       t.value.reset();
       applySeekerValues();
       didFinishSeeking();
       return;
     }
-    platform::mainQueue().asyncAfter(kSeekInterval, [self, number] { self->seek(false, number); });
+    platform::mainQueue().asyncAfter(kSeekInterval, [self, number] { self->seek(Transition::smoothed, number); });
     return;
   }
   t.value.reset();
@@ -284,7 +284,7 @@ bool Controller::isSeeking(std::optional<Control> control) const {
   for (Control c : supportedControls()) {
     if (!isSmoothed(c) || (control && *control != c)) continue;
     const float target = seekTarget(c);
-    const float s = entry(seekerValue, c).value_or(target);
+    const float s = recordOf(c).seekerValue.value_or(target);
     if (std::fabs(target - s) > kSeekTolerance) return true;
   }
   return false;
@@ -295,8 +295,8 @@ bool Controller::stepValue(Control control, StepDirection direction, StepSize si
   const bool fine = size == StepSize::fine;
   const bool silent = feedback == StepFeedback::silent;
   if (!isAvailable()) return false;
-  const float lo = entry(minValue, control).value_or(0.0f);
-  const float hi = entry(maxValue, control).value_or(1.0f);
+  const float lo = recordOf(control).minValue.value_or(0.0f);
+  const float hi = recordOf(control).maxValue.value_or(1.0f);
   const float range = hi - lo;
   // An empty (or inverted) range has nowhere to step to.
   if (!(range > 0)) return false;
@@ -305,21 +305,20 @@ bool Controller::stepValue(Control control, StepDirection direction, StepSize si
   const float current = floatValue(control).value_or(hi);
   float next = std::ceil((current + nudge) / step) * step;
   next = std::min(std::max(next, lo), hi);
-  const bool accepted = setValue(control, ControlInput(next), false);
+  const bool accepted = setValue(control, ControlInput(next));
   if (accepted && !silent) {
     std::uint32_t displayID = 0;
     if (auto owner = device.lock())
       if (auto* display = dynamic_cast<Display*>(owner.get())) displayID = display->identifier;
     const float filled = std::trunc((next - lo) / range * 64.0f);
-    NativeOSD::show(displayID, control, std::nullopt, filled, 64.0f, NativeOSD::iconSize,
-                    SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+    NativeOSD::show({.displayID = displayID, .control = control, .value = filled});
   }
   return next != current;
 }
 
 bool Controller::isAtNeutral() const {
-  for (const auto& [control, neutral] : neutralValue)
-    if (std::fabs(neutral - entry(value, control).value_or(1.0f)) > 0.01f) return false;
+  for (const auto& [control, r] : records)
+    if (r.neutralValue && std::fabs(*r.neutralValue - r.value.value_or(1.0f)) > 0.01f) return false;
   return true;
 }
 

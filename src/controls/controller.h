@@ -30,6 +30,21 @@ using ControlInput = std::variant<bool, float, std::string>;
 using ControlValue = std::variant<bool, float>;
 enum class ControlValueType { boolean, number };
 
+// What a controller holds for one of its controls. Each number is empty until
+// the back end or a change sets it.
+struct ControlRecord {
+  std::optional<float> value{};         // the target of every change
+  std::optional<float> seekerValue{};   // what is on the output while smoothing moves it
+  std::optional<float> minValue{};
+  std::optional<float> maxValue{};
+  std::optional<float> neutralValue{};  // leaves the picture unchanged; the target without a value
+  std::optional<float> startingValue{};
+  // The symbols of the control's slider icon, plain and pressed.
+  std::optional<std::string> icon{};
+  std::optional<std::string> iconPressed{};
+  std::shared_ptr<ControllerSlider> slider{};
+};
+
 class Controller : public std::enable_shared_from_this<Controller> {
  public:
   // The fixed class name of the base; each back end gives its own.
@@ -42,15 +57,12 @@ class Controller : public std::enable_shared_from_this<Controller> {
 
   // The device that owns this controller through its map.
   std::weak_ptr<Device> device;
-  std::map<Control, std::shared_ptr<ControllerSlider>> slider;
-  std::map<Control, std::string> icon;
-  std::map<Control, std::string> iconPressed;
-  std::map<Control, float> value;         // the target of every change
-  std::map<Control, float> seekerValue;   // what is on the output while smoothing moves it
-  std::map<Control, float> minValue;
-  std::map<Control, float> maxValue;
-  std::map<Control, float> neutralValue;  // leaves the picture unchanged; the target without a value
-  std::map<Control, float> startingValue;
+  // One record for each control that has one.
+  std::map<Control, ControlRecord> records;
+  // The control's record, made (empty) when it has none.
+  ControlRecord& record(Control control) { return records[control]; }
+  // The control's record; an empty one when it has none (nothing is made).
+  const ControlRecord& recordOf(Control control) const;
   // Numbers the running smoothing sequence; empty when none runs.
   const std::shared_ptr<Token> seekerToken;
   bool smoothingEnabled = true;
@@ -86,9 +98,13 @@ class Controller : public std::enable_shared_from_this<Controller> {
   virtual bool restoreValue(Control control);
   virtual void restoreValues();
 
-  // Sets a control's value, stores it and sends it on (smoothed or at once);
-  // without a value the current one is applied again. False when refused.
-  virtual bool setValue(std::optional<Control> control, std::optional<ControlInput> input, bool instant = false);
+  // How a change reaches the output: smoothed over time (where smoothing is
+  // on), or at once.
+  enum class Transition { smoothed, instant };
+  // Sets a control's value, stores it and sends it on; without a value the
+  // current one is applied again. False when refused.
+  virtual bool setValue(std::optional<Control> control, std::optional<ControlInput> input,
+                        Transition transition = Transition::smoothed);
   virtual std::optional<ControlValue> getValue(Control control) const;
   virtual std::optional<ControlValue> getTypedValue(Control control, ControlValueType type) const;
   // getTypedValue as a number.
@@ -102,8 +118,8 @@ class Controller : public std::enable_shared_from_this<Controller> {
   // Copies values into seeker values (one control, or all) and, unless
   // skipSeek, applies them at once.
   virtual void syncSeekerToValue(std::optional<Control> control, bool skipSeek = false);
-  // One smoothing step; token -1 starts a new sequence.
-  virtual void seek(bool instant, std::int64_t token);
+  // One smoothing step (all the way when instant); token -1 starts a new sequence.
+  virtual void seek(Transition transition, std::int64_t token);
   virtual void didFinishSeeking() {}
   // Whether a smoothed control (the given one, or any) is still away from its target.
   virtual bool isSeeking(std::optional<Control> control = std::nullopt) const;

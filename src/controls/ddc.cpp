@@ -7,12 +7,12 @@
 #include <cmath>
 #include <limits>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
-#include "keyboard/native_osd.h"
 #include "ui/controller_slider.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 namespace {
@@ -236,7 +236,7 @@ std::optional<float> DDC::toNormalizedValue(Control control, std::uint16_t raw) 
 
 void DDC::queueWrite(Control control, std::uint16_t raw) { queueWrite(control, raw, app.get()); }
 
-void DDC::queueWrite(Control control, std::uint16_t raw, const AppDelegate* delegate) {
+void DDC::queueWrite(Control control, std::uint16_t raw, const AppState* delegate) {
   // The delegate's flags are atomics: this runs on the main thread and on the
   // background queue of the backlight switches alike.
   if (delegate && delegate->holdsDDCTraffic()) return;
@@ -333,12 +333,12 @@ void DDC::applyValue(Control control) {
     queueWrite(control, toRawValue(control, v));
     return;
   }
-  const auto lowest = minValue.find(Control::volume);
-  const bool atLowest = lowest != minValue.end() && v == lowest->second;
+  const auto lowest = recordOf(Control::volume).minValue;
+  const bool atLowest = lowest && v == *lowest;
   auto owner = device.lock();
   if (isOn(getValue(Control::mute))) {
     if (atLowest) return;
-    setValue(Control::mute, ControlInput(false), false);
+    setValue(Control::mute, ControlInput(false));
     if (isUnavailable(Control::mute)) return;
     // Every unmute method but 3 has written the volume already.
     if (owner && owner->prefsInteger(PrefKey::ddcMethodForUnmute) != 3) return;
@@ -346,7 +346,7 @@ void DDC::applyValue(Control control) {
     return;
   }
   if (atLowest && (!owner || owner->prefsInteger(PrefKey::ddcMethodZeroVolume) == 0)) {
-    setValue(Control::mute, ControlInput(true), false);
+    setValue(Control::mute, ControlInput(true));
     return;
   }
   queueWrite(Control::volume, toRawValue(Control::volume, v));
@@ -356,8 +356,7 @@ void DDC::mute() {
   auto owner = device.lock();
   const std::int64_t method = isUnavailable(Control::mute) ? 1 : !owner ? 3 : owner->prefsInteger(PrefKey::ddcMethodForMute);
   const std::uint16_t on = switchValues(Control::mute).first;
-  const auto lowestEntry = minValue.find(Control::volume);
-  const std::uint16_t lowest = toRawValue(Control::volume, lowestEntry == minValue.end() ? 0.0f : lowestEntry->second);
+  const std::uint16_t lowest = toRawValue(Control::volume, recordOf(Control::volume).minValue.value_or(0.0f));
   switch (method) {
     case 0:
       queueWrite(Control::volume, lowest);
@@ -374,10 +373,10 @@ void DDC::mute() {
       queueWrite(Control::mute, on);
       break;
   }
-  if (auto it = slider.find(Control::volume); it != slider.end() && it->second) {
-    it->second->minValued = true;
-    it->second->refresh();
-    it->second->setIconSymbol(icon[Control::mute]);
+  if (auto slider = recordOf(Control::volume).slider) {
+    slider->minValued = true;
+    slider->refresh();
+    slider->setIconSymbol(recordOf(Control::mute).icon.value_or(""));
   }
 }
 
@@ -403,10 +402,10 @@ void DDC::unmute() {
       queueWrite(Control::mute, off);
       break;
   }
-  if (auto it = slider.find(Control::volume); it != slider.end() && it->second) {
-    it->second->minValued = false;
-    it->second->refresh();
-    it->second->setIconSymbol(icon[Control::volume]);
+  if (auto slider = recordOf(Control::volume).slider) {
+    slider->minValued = false;
+    slider->refresh();
+    slider->setIconSymbol(recordOf(Control::volume).icon.value_or(""));
   }
 }
 
@@ -421,8 +420,7 @@ bool DDC::toggle(Control control) {
     shown = Control::volume;
     if (auto volume = floatValue(Control::volume); volume && std::isfinite(*volume)) level = *volume * 64.0f;
   }
-  NativeOSD::show(displayID, shown, std::nullopt, level, 64.0f, NativeOSD::iconSize, SymbolWeight::regular,
-                  0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+  NativeOSD::show({.displayID = displayID, .control = shown, .value = level});
   return state;
 }
 

@@ -23,7 +23,7 @@
 
 namespace orvane {
 
-class AppDelegate;
+class AppState;
 class Display;
 
 class DDC : public Controller {
@@ -154,10 +154,10 @@ class DDC : public Controller {
   void unmute();
   // queueWrite with the application delegate whose state decides the drop,
   // handed over by a caller that runs off the main thread.
-  void queueWrite(Control control, std::uint16_t raw, const AppDelegate* delegate);
+  void queueWrite(Control control, std::uint16_t raw, const AppState* delegate);
   // The background half of setBacklight; `delegate` is the application's,
   // taken on the main thread when the switch was queued.
-  void switchBacklight(bool on, const std::shared_ptr<AppDelegate>& delegate);
+  void switchBacklight(bool on, const std::shared_ptr<AppState>& delegate);
   // (on, off) raw values of the backlight switch.
   std::pair<std::uint16_t, std::uint16_t> backlightValues() const;
   std::atomic<bool> backgroundSwitchingEnded{false};

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "controls/ddc.h"
 #include "display/display.h"
@@ -47,8 +47,6 @@ std::shared_ptr<DDC> DDC::make(const std::shared_ptr<Display>& display) {
   ddc->device = display;
   for (const ControlRow& row : controlRows()) {
     const Control c = row.control;
-    ddc->icon[c] = row.icon;
-    if (*row.iconPressed) ddc->iconPressed[c] = row.iconPressed;
     float neutral = row.neutral;
     if (c != Control::mute && ddc->prefExists(PrefKey::scaleNeutralValue, c)) {
       const float stored = ddc->prefsFloat(PrefKey::scaleNeutralValue, c);
@@ -58,15 +56,23 @@ std::shared_ptr<DDC> DDC::make(const std::shared_ptr<Display>& display) {
         log("Ignoring the stored neutral value of " + describe(c) + " because it is not a number");
     }
     neutral = std::clamp(neutral, 0.0f, 1.0f);
-    ddc->neutralValue[c] = neutral;
-    ddc->value[c] = ddc->storedValue(c).value_or(neutral);
-    if (c == Control::mute) continue;
-    ddc->seekerValue[c] = ddc->value[c];
-    ddc->minValue[c] = 0.0f;
-    ddc->maxValue[c] = 1.0f;
+    const float value = ddc->storedValue(c).value_or(neutral);
+    const auto pressed = *row.iconPressed ? std::optional<std::string>(row.iconPressed) : std::nullopt;
+    if (c == Control::mute) {
+      ddc->record(c) = {.value = value, .neutralValue = neutral, .icon = row.icon, .iconPressed = pressed};
+      continue;
+    }
+    constexpr float kMin = 0.0f, kMax = 1.0f;
+    ddc->record(c) = {.value = value,
+                      .seekerValue = value,
+                      .minValue = kMin,
+                      .maxValue = kMax,
+                      .neutralValue = neutral,
+                      .icon = row.icon,
+                      .iconPressed = pressed};
     auto slider = ControllerSlider::create(ddc, c, row.iconToggles, percentText, row.label);
-    slider->snapTolerance = (ddc->maxValue[c] - ddc->minValue[c]) / 80.0f;
-    if (neutral != ddc->minValue[c] && neutral != ddc->maxValue[c]) slider->snapTo[""] = neutral;
+    slider->snapTolerance = (kMax - kMin) / 80.0f;
+    if (neutral != kMin && neutral != kMax) slider->snapTo[""] = neutral;
     slider->setRange(std::nullopt, std::nullopt);
   }
   return ddc;
@@ -111,9 +117,9 @@ void DDC::restore() {
           muted = false;
         else if (auto current = getValue(Control::mute); current && std::holds_alternative<bool>(*current))
           muted = std::get<bool>(*current);
-        value[Control::mute] = muted ? 1.0f : 0.0f;
+        record(Control::mute).value = muted ? 1.0f : 0.0f;
       } else if (reading) {
-        if (auto normalized = toNormalizedValue(c, reading->current)) value[c] = *normalized;
+        if (auto normalized = toNormalizedValue(c, reading->current)) record(c).value = *normalized;
       }
     }
     syncSeekerToValue(std::nullopt, true);
@@ -121,12 +127,12 @@ void DDC::restore() {
   smoothingEnabled = true;
   for (Control c : controlList()) {
     if (c == Control::mute || isUnavailable(c)) continue;
-    if (auto it = slider.find(c); it != slider.end() && it->second) it->second->refresh();
+    if (auto slider = recordOf(c).slider) slider->refresh();
   }
   if (auto muted = getValue(Control::mute); muted && std::holds_alternative<bool>(*muted) && std::get<bool>(*muted)) {
-    if (auto it = slider.find(Control::volume); it != slider.end() && it->second) {
-      it->second->minValued = true;
-      it->second->refresh();
+    if (auto slider = recordOf(Control::volume).slider) {
+      slider->minValued = true;
+      slider->refresh();
     }
   }
   restoreCompleted = true;

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <limits>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
@@ -116,7 +116,7 @@ bool DDC::setBacklight(std::optional<bool> on, BacklightForce forced, BacklightW
   return *on;
 }
 
-void DDC::switchBacklight(bool on, const std::shared_ptr<AppDelegate>& delegate) {
+void DDC::switchBacklight(bool on, const std::shared_ptr<AppState>& delegate) {
   while (!backlightSemaphore->wait(kBacklightWaitSlice)) {
     if (backgroundSwitchingEnded) {
       log("Dropping a waiting backlight switch because DDC background work has ended");

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "controls/pass_services.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/displays.h"
 #include "platform/graphics/window_levels.h"
 #include "ui/controller_slider.h"
@@ -47,11 +47,7 @@ std::shared_ptr<Overlay> Overlay::make(const std::shared_ptr<Device>& device) {
   std::shared_ptr<Overlay> overlay(new Overlay());
   overlay->device = device;
   constexpr Control c = Control::softwareBrightness;
-  overlay->icon[c] = "sun.dust.fill";
-  overlay->value[c] = 1;
-  overlay->minValue[c] = 0;
-  overlay->maxValue[c] = 1;
-  overlay->neutralValue[c] = 1;
+  overlay->record(c) = {.value = 1, .minValue = 0, .maxValue = 1, .neutralValue = 1, .icon = "sun.dust.fill"};
   auto slider = ControllerSlider::create(
       overlay, c, std::nullopt,
       [](float v) {
@@ -82,8 +78,7 @@ bool Overlay::isAvailable() const {
 }
 
 void Overlay::applySeekerValues() {
-  auto it = seekerValue.find(Control::softwareBrightness);
-  const float b = it == seekerValue.end() ? 1.0f : it->second;
+  const float b = recordOf(Control::softwareBrightness).seekerValue.value_or(1.0f);
   auto display = asDisplay(device);
   if (!display || isMirroringAnotherDisplay(display->identifier)) return;
   if (auto window = overlayWindow(display->identifier))

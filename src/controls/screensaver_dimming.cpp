@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
 
 namespace orvane {
@@ -51,7 +51,7 @@ void dimForScreensaver() {
       auto current = controller->floatValue(control);
       if (current && *current > d) {
         display->dimBrightnessOnScreensaverRestoreValue = *current;
-        controller->setValue(control, ControlInput(d), false);
+        controller->setValue(control, ControlInput(d));
       }
       continue;
     }
@@ -69,7 +69,7 @@ void refreshBacklightState() {
     auto [control, controller] = display->brightnessController();
     if (!controller) continue;  // kept for a later call
     const float restore = *display->dimBrightnessOnScreensaverRestoreValue;
-    controller->setValue(control, ControlInput(restore), false);
+    controller->setValue(control, ControlInput(restore));
     if (restore > 0 && control == Control::combinedBrightness && dimLevel(*display) == 0 &&
         display->prefsBool(PrefKey::ddcBacklightOffWhenCombinedDimmedToZero))
       if (auto ddc = switchableBacklight(*display)) backlightOnLater(ddc);
@@ -92,7 +92,7 @@ void raiseDimmedBrightnessAfterWake() {
     if (auto combined = combinedController(*display)) {
       auto v = combined->floatValue(Control::combinedBrightness);
       if (v && *v < kWakeBrightnessFloor) {
-        combined->setValue(Control::combinedBrightness, ControlInput(kWakeBrightnessFloor), false);
+        combined->setValue(Control::combinedBrightness, ControlInput(kWakeBrightnessFloor));
         continue;
       }
     }
@@ -100,7 +100,7 @@ void raiseDimmedBrightnessAfterWake() {
     if (it == display->controller.end() || !it->second) continue;
     auto v = it->second->floatValue(Control::softwareBrightness);
     if (v && *v < kWakeBrightnessFloor)
-      it->second->setValue(Control::softwareBrightness, ControlInput(kWakeBrightnessFloor), false);
+      it->second->setValue(Control::softwareBrightness, ControlInput(kWakeBrightnessFloor));
   }
 }
 

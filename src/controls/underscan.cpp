@@ -20,12 +20,12 @@ std::shared_ptr<Underscan> underscanController(const Device& device) { return fi
 std::shared_ptr<Underscan> Underscan::make(const std::shared_ptr<Device>& device) {
   std::shared_ptr<Underscan> underscan(new Underscan());
   underscan->device = device;
-  underscan->icon[kUnderscan] = "arrow.up.right.and.arrow.down.left.rectangle";
-  underscan->neutralValue[kUnderscan] = 0;
-  underscan->value[kUnderscan] = 0;
+  underscan->record(kUnderscan) = {.value = 0,
+                                    .neutralValue = 0,
+                                    .icon = "arrow.up.right.and.arrow.down.left.rectangle"};
   if (auto* display = dynamic_cast<Display*>(device.get())) {
-    underscan->minValue[kUnderscan] = static_cast<float>(display->minUnderscan);
-    underscan->maxValue[kUnderscan] = static_cast<float>(display->maxUnderscan);
+    underscan->record(kUnderscan).minValue = static_cast<float>(display->minUnderscan);
+    underscan->record(kUnderscan).maxValue = static_cast<float>(display->maxUnderscan);
   }
   underscan->refresh();
   auto slider = ControllerSlider::create(
@@ -48,12 +48,8 @@ const std::vector<Control>& Underscan::supportedControls() const {
 }
 
 void Underscan::applyValue(Control) {
-  float v = 0;
-  if (auto it = value.find(kUnderscan); it != value.end())
-    v = it->second;
-  else if (auto n = neutralValue.find(kUnderscan); n != neutralValue.end())
-    v = n->second;
-  setUnderscan(v);
+  const ControlRecord& r = recordOf(kUnderscan);
+  setUnderscan(r.value.value_or(r.neutralValue.value_or(0.0f)));
 }
 
 bool Underscan::setUnderscan(float v) {
@@ -68,22 +64,20 @@ void Underscan::refresh() {
   auto display = std::dynamic_pointer_cast<Display>(device.lock());
   if (!display) return;
   const float lo = static_cast<float>(display->minUnderscan), hi = static_cast<float>(display->maxUnderscan);
-  auto currentMin = minValue.find(kUnderscan), currentMax = maxValue.find(kUnderscan);
-  if (currentMin == minValue.end() || currentMin->second != lo || currentMax == maxValue.end() ||
-      currentMax->second != hi) {
-    minValue[kUnderscan] = lo;
-    maxValue[kUnderscan] = hi;
-    if (auto it = slider.find(kUnderscan); it != slider.end() && it->second)
-      it->second->setRange(std::nullopt, std::nullopt);
+  ControlRecord& r = record(kUnderscan);
+  if (r.minValue != lo || r.maxValue != hi) {
+    r.minValue = lo;
+    r.maxValue = hi;
+    if (r.slider) r.slider->setRange(std::nullopt, std::nullopt);
   }
   float u = 0;
   float fraction = 1;
   if (display->hasUnderscanSupport &&
       platform::displayUnderscan(display->identifier, fraction) == platform::GraphicsStatus::success)
     u = fraction * kScale;
-  else if (auto n = neutralValue.find(kUnderscan); n != neutralValue.end())
-    u = n->second;
-  value[kUnderscan] = std::trunc(u);
+  else if (r.neutralValue)
+    u = *r.neutralValue;
+  r.value = std::trunc(u);
 }
 
 }  // namespace orvane

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/log.h"
-#include "app/pass_steps.h"
 #include "base/prefs.h"
-#include "platform/graphics/displays.h"
+#include "display/display_lookup.h"
+#include "display/pass_steps.h"
 #include "platform/graphics/display_settings.h"
+#include "platform/graphics/displays.h"
 #include "platform/graphics/native_brightness.h"
 #include "platform/iokit/io_object.h"
 #include "platform/system/system_info.h"
@@ -53,16 +53,6 @@ std::string chooseIdentifier(std::uint32_t identifier, const std::optional<std::
   if (alwaysSerial || !uuid || uuid->empty())
     return Display::serialIdentity(name, vendor, model, serial, identifier);
   return *uuid;
-}
-
-// A flag of an info dictionary: a Boolean, or a number 0 or 1 as Foundation
-// bridges it; anything else counts as missing.
-std::optional<bool> dictionaryFlag(const platform::Dictionary& dictionary, const char* key) {
-  auto it = dictionary.find(key);
-  if (it == dictionary.end()) return std::nullopt;
-  if (auto b = it->second.asBool()) return *b;
-  if (auto i = it->second.asInteger(); i && (*i == 0 || *i == 1)) return *i == 1;
-  return std::nullopt;
 }
 
 float atLeastOne(double value) { return std::max(1.0f, static_cast<float>(value)); }
@@ -110,12 +100,6 @@ void Display::tearDown() {
   destroyPipWindow();
   destroyFullScreenStreamWindow();
   Display::releaseIntelServicePort();
-}
-
-std::optional<platform::Screen> Display::matchingScreen(const std::vector<platform::Screen>& screens) const {
-  for (const auto& s : screens)
-    if (screenDisplayID(s) == identifier) return s;
-  return std::nullopt;
 }
 
 void Display::updateAttributes(std::optional<platform::Dictionary> newInfoDictionary) {

@@ -210,8 +210,6 @@ class Display : public Device {
                                           double pointSize, double padding) const override;
   // The custom displayed name when not empty, else `name`.
   std::string displayedName() const override;
-  // The first screen whose display number is `identifier`.
-  std::optional<platform::Screen> matchingScreen(const std::vector<platform::Screen>& screens) const;
   // Removes every underscan controller from the map.
   void removeUnderscanControllers();
   // Mirroring fields from the window server.

@@ -3,7 +3,7 @@
 // Main thread only: the restores run on the main queue.
 #include <memory>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "controls/color.h"
 #include "controls/controller.h"
@@ -16,8 +16,8 @@ namespace {
 
 // The Color controller is upscaling brightness above the standard range.
 bool isUpscaling(const Color& color) {
-  auto it = color.value.find(Control::softwareBrightness);
-  return color.isHDRUpscale && it != color.value.end() && it->second > 1.0f;
+  const auto value = color.recordOf(Control::softwareBrightness).value;
+  return color.isHDRUpscale && value && *value > 1.0f;
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
-#include "controls/color.h"
 #include "controls/blue_light.h"
+#include "controls/color.h"
 #include "display/display.h"
 #include "display/resolution_order.h"
 #include "platform/graphics/display_configuration.h"
@@ -66,7 +66,7 @@ void Display::toggleHighResolution() {
   }
   if (choice) {
     setResolution(*choice, KeepProtections::no);
-    if (app) app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::no);
+    if (app) app->configureWithToken(0, AppState::ForcePass::yes, AppState::FullPass::no);
   }
   saveProtections(PrefKey::protectResolution, std::nullopt);
   saveProtections(PrefKey::protectRefreshRate, std::nullopt);

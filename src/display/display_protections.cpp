@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/app_delegate.h"
-#include "app/display_arrangement.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/intel_i2c.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 

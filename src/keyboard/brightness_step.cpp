@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "controls/color.h"
 #include "controls/combined.h"
 #include "controls/overlay.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_targets.h"
-#include "keyboard/native_osd.h"
 #include "keyboard/step_level.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 namespace {
@@ -153,9 +153,8 @@ class BrightnessPasses {
       for (const auto& p : partners)
         if (auto own = brightnessLevel(*p); own && (!level || *own > *level)) level = own;
       if (!level) continue;
-      NativeOSD::show(d->identifier, Control::softwareBrightness, std::nullopt, chicletsOf(*level), 64.0f,
-                      NativeOSD::iconSize, SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000,
-                      std::nullopt);
+      NativeOSD::show(
+          {.displayID = d->identifier, .control = Control::softwareBrightness, .value = chicletsOf(*level)});
     }
   }
 

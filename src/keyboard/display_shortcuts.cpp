@@ -6,20 +6,20 @@
 #include <cmath>
 #include <limits>
 
-#include "app/display_arrangement.h"
-#include "app/display_registry.h"
 #include "base/log.h"
-#include "app/mode_switch_aftermath.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
+#include "display/mode_switch_aftermath.h"
 #include "display/resolution_order.h"
 #include "keyboard/keyboard.h"
-#include "keyboard/native_osd.h"
 #include "menu/status_menu.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 namespace {

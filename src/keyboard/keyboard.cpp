@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/app_delegate.h"
-#include "app/global_preferences.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
+#include "keyboard/global_preferences.h"
 #include "platform/core/dispatch.h"
 #include "platform/input/shortcuts.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/audio.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "base/system_queries.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/displays.h"
 
@@ -30,17 +30,6 @@ bool matchesAudioDevice(const Display& display) {
   auto name = display.prefsString(PrefKey::audioDeviceNameOverride);
   const std::string effective = name && !name->empty() ? *name : display.rawName;
   return bareDeviceName(effective) == bareDeviceName(Audio::deviceName);
-}
-
-bool settingFor(const Display& display, const std::string& key) {
-  return prefs().boolForKey(key + display.prefsId());
-}
-
-template <typename Condition>
-std::shared_ptr<Display> firstWith(const DisplayList& displays, const std::string& key, Condition condition) {
-  for (const auto& d : displays)
-    if (condition(*d) && settingFor(*d, key)) return d;
-  return nullptr;
 }
 
 }  // namespace
@@ -100,24 +89,6 @@ bool Keyboard::audioKeysNeeded() const {
     default:
       return false;
   }
-}
-
-std::shared_ptr<Display> firstPipDisplayWithSetting(const DisplayList& displays, const std::string& key) {
-  return firstWith(displays, key, [](const Display& d) { return d.pipWindow != nullptr; });
-}
-
-std::shared_ptr<Display> firstFullScreenDisplayWithSetting(const DisplayList& displays, const std::string& key) {
-  return firstWith(displays, key, [](const Display& d) { return d.fullScreenWindow != nullptr; });
-}
-
-std::shared_ptr<Display> firstVirtualFullScreenDisplayWithSetting(const DisplayList& displays, const std::string& key) {
-  return firstWith(displays, key, [](const Display& d) { return d.fullScreenWindow != nullptr && d.isDummy; });
-}
-
-std::shared_ptr<Display> firstSecondaryFullScreenDisplayWithSetting(const DisplayList& displays,
-                                                                    const std::string& key) {
-  return firstWith(displays, key,
-                   [](const Display& d) { return d.fullScreenWindow != nullptr && !isMainDisplay(d.identifier); });
 }
 
 DisplayList displaysStreamingTo(const DisplayList& displays, const Display& display) {

@@ -12,12 +12,6 @@ namespace orvane {
 class Display;
 using DisplayList = std::vector<std::shared_ptr<Display>>;
 
-// The first display with the window (and kind) named whose Boolean setting
-// `key` followed by its prefsId is true; null when none qualifies.
-std::shared_ptr<Display> firstPipDisplayWithSetting(const DisplayList& displays, const std::string& key);
-std::shared_ptr<Display> firstVirtualFullScreenDisplayWithSetting(const DisplayList& displays, const std::string& key);
-std::shared_ptr<Display> firstSecondaryFullScreenDisplayWithSetting(const DisplayList& displays, const std::string& key);
-std::shared_ptr<Display> firstFullScreenDisplayWithSetting(const DisplayList& displays, const std::string& key);
 // The displays of the list that stream to `display`, that `display` streams
 // to, and that `display` mirrors to.
 DisplayList displaysStreamingTo(const DisplayList& displays, const Display& display);

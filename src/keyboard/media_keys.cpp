@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_delegate.h"
-#include "app/global_preferences.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "keyboard/global_preferences.h"
 #include "keyboard/keyboard.h"
 #include "platform/system/workspace.h"
 

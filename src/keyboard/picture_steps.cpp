@@ -2,7 +2,7 @@
 // control on every target display (night shift: on the app-wide controller).
 // Asleep or while a reconfiguration is pending these do nothing but leave the
 // held key alone; the repeat loop ends the hold on its own checks.
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "display/display.h"

@@ -153,8 +153,8 @@ platform::EventTapCallback PresslaneInternals::makeCallback(std::weak_ptr<Pressl
 }
 
 std::optional<EventTapError> PresslaneInternals::startWatchingMediaKeys(platform::EventTapCallback tapCallback,
-                                                                        bool restart) {
-  if (!restart)
+                                                                        TapStart start) {
+  if (start == TapStart::first)
     if (auto d = delegate.lock()) d->setInterceptMediaKeys(true);
   const platform::EventMask mask =
       platform::eventMaskBit(platform::EventType::keyDown) | platform::eventMaskBit(platform::EventType::systemDefined);
@@ -209,7 +209,7 @@ void PresslaneInternals::tearDown() {
 std::optional<EventTapError> PresslaneInternals::restartTap() {
   tearDown();
   auto fresh = makeCallback(weak_from_this());
-  auto error = startWatchingMediaKeys(fresh, true);
+  auto error = startWatchingMediaKeys(fresh, TapStart::restart);
   if (!error) callback = fresh;
   return error;
 }
@@ -242,7 +242,9 @@ std::optional<platform::Event> PresslaneInternals::handleEvent(const platform::E
     auto key = mediaKeyForKeyCode(event.keyCode);
     if (!key || !owner->watches(*key)) return event;
     if (!owner->observeBuiltIn && builtInScreenUnderMouse()) return event;
-    owner->handleKeyEvent(event.keyCode, true, false, true, event.modifierFlags);
+    owner->handleKeyEvent(Presslane::KeyNumber::keyCode,
+                          {.keycode = static_cast<std::int32_t>(event.keyCode), .keyPressed = true},
+                          event.modifierFlags);
     return std::nullopt;
   }
   const KeyEvent decoded = decodeSystemKeyEvent(event.data1);
@@ -291,7 +293,7 @@ void Presslane::start() {
   mediaApplicationWatcher->start();
   internals->delegate = weak_from_this();
   auto callback = PresslaneInternals::makeCallback(internals);
-  if (auto error = internals->startWatchingMediaKeys(callback, false)) {
+  if (auto error = internals->startWatchingMediaKeys(callback, PresslaneInternals::TapStart::first)) {
     report(*error);
     return;
   }
@@ -324,13 +326,12 @@ bool Presslane::watches(MediaKey key) const {
   return std::find(keysToWatch.begin(), keysToWatch.end(), key) != keysToWatch.end();
 }
 
-void Presslane::handleKeyEvent(std::int64_t keyCodeOrType, bool pressed, bool repeat, bool isKeyCode,
-                               std::optional<std::uint64_t> modifiers) {
-  auto key = isKeyCode ? mediaKeyForKeyCode(keyCodeOrType) : mediaKeyForSystemKeyType(keyCodeOrType);
-  if (!key || !admits(pressed)) return;
+void Presslane::handleKeyEvent(KeyNumber number, const KeyEvent& event, std::optional<std::uint64_t> modifiers) {
+  auto key = number == KeyNumber::keyCode ? mediaKeyForKeyCode(event.keycode) : mediaKeyForSystemKeyType(event.keycode);
+  if (!key || !admits(event.keyPressed)) return;
   auto d = delegate.lock();
   if (!d) return;
-  d->handleMediaKey(*key, KeyEvent{static_cast<std::int32_t>(keyCodeOrType), 0, pressed, repeat}, modifiers);
+  d->handleMediaKey(*key, event, modifiers);
 }
 
 void Presslane::updateInterception(bool isFront) {

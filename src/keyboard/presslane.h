@@ -80,8 +80,9 @@ class PresslaneInternals : public std::enable_shared_from_this<PresslaneInternal
 
   // Creates the tap (enabled, at the head of the session's stream, for key-down
   // and system-defined events) and starts its run loop on a new "Presslane
-  // Runloop" queue. Unless restarting, the delegate starts intercepting.
-  std::optional<EventTapError> startWatchingMediaKeys(platform::EventTapCallback callback, bool restart);
+  // Runloop" queue. On the first start the delegate starts intercepting.
+  enum class TapStart { first, restart };
+  std::optional<EventTapError> startWatchingMediaKeys(platform::EventTapCallback callback, TapStart start);
   // Tears the tap down and creates it again with a fresh callback.
   std::optional<EventTapError> restartTap();
   // Main thread: the event to pass on, or nothing to swallow it.
@@ -127,10 +128,10 @@ class Presslane : public MediaApplicationWatcherDelegate, public std::enable_sha
   // This program becomes the front media application.
   void activate();
 
-  // Maps a key-down code (`isKeyCode`) or a key type, filters by the key press
-  // mode and reports to the delegate.
-  void handleKeyEvent(std::int64_t keyCodeOrType, bool pressed, bool repeat, bool isKeyCode,
-                      std::optional<std::uint64_t> modifiers);
+  // Maps the event's number (a key-down event's key code or a system-defined
+  // event's key type), filters by the key press mode and reports to the delegate.
+  enum class KeyNumber { keyCode, systemKeyType };
+  void handleKeyEvent(KeyNumber number, const KeyEvent& event, std::optional<std::uint64_t> modifiers);
   bool admits(bool pressed) const;
   bool watches(MediaKey key) const;
 

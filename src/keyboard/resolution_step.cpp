@@ -5,17 +5,16 @@
 // key for nine further presses.
 #include <algorithm>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/log.h"
-#include "app/mode_switch_aftermath.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
+#include "display/mode_switch_aftermath.h"
 #include "keyboard/keyboard.h"
-#include "keyboard/native_osd.h"
 #include "menu/status_menu.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 namespace {
@@ -87,9 +86,12 @@ void Keyboard::changeResolution(int direction, std::int64_t applyToken) {
   // In the magnification view the level counts from the other end: the bezel
   // is full at the first entry (the largest magnification) and empty at the last.
   const auto value = magnification ? maxValue - static_cast<float>(target) : static_cast<float>(target);
-  NativeOSD::show(display->identifier, Control::none, magnification ? "plus.magnifyingglass" : "rectangle.stack",
-                  value, maxValue, NativeOSD::iconSize, SymbolWeight::regular, 0, magnification ? -62.0 : -15.0, 1000,
-                  std::nullopt, previewText(entry), 1000, std::nullopt);
+  NativeOSD::show({.displayID = display->identifier,
+                   .value = value,
+                   .maxValue = maxValue,
+                   .icon = magnification ? "plus.magnifyingglass" : "rectangle.stack",
+                   .text = previewText(entry),
+                   .textYOffset = magnification ? -62.0 : -15.0});
 
   resolutionToken.lastAccess = platform::secondsSinceReferenceDate();
   const std::int64_t number = resolutionToken.value.value_or(0) + 1;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "menu/status_menu.h"
 
@@ -98,8 +98,7 @@ void Keyboard::togglePartial(const std::string& kind) {
   log("partialToggle keyboard event registered");
   auto display = cropDisplay(kind, false);
   if (!display) return;
-  const std::string key = flagKey(kind) + display->prefsId();
-  prefs().set(key, !prefs().boolForKey(key));
+  prefsToggle(flagKey(kind) + display->prefsId());
   if (isPip(kind)) {
     display->restartPipStream();
     display->applyPipWindowSettings({});

@@ -1,14 +1,14 @@
 // The one-shot shortcuts of virtual displays, stream windows, night shift,
 // true tone and quitting.
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
-#include "keyboard/native_osd.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/application.h"
+#include "ui/native_osd.h"
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <map>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
-#include "app/global_preferences.h"
+#include "base/app_state.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
+#include "keyboard/global_preferences.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_targets.h"
-#include "keyboard/native_osd.h"
 #include "keyboard/step_level.h"
+#include "ui/native_osd.h"
 
 namespace orvane {
 
@@ -44,8 +44,7 @@ bool Keyboard::changeVolume(StepDirection direction, StepSize size, FeedbackSoun
   for (const auto& [identifier, level] : echo) {
     // A source the app does not know still gets the bezel.
     if (auto source = displayWithID(identifier); source && source->prefsBool(PrefKey::disableVolumeOSD)) continue;
-    NativeOSD::show(identifier, Control::volume, std::nullopt, chicletsOf(level), 64.0f, NativeOSD::iconSize,
-                    SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+    NativeOSD::show({.displayID = identifier, .control = Control::volume, .value = chicletsOf(level)});
   }
   if (sound == FeedbackSound::now && result) playVolumeFeedbackSound(false);
   return result;

@@ -5,11 +5,11 @@
 #include <optional>
 #include <utility>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/color.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/color_ddc_actions.h"
 #include "menu/submenu_parent.h"
 #include "platform/graphics/screens.h"
@@ -113,8 +113,7 @@ std::shared_ptr<platform::Menu> quickConfigMenu(const Display& display, const DD
       const auto [low, high] = ddc.valueRange(control);
       lows.emplace_back(low);
       highs.emplace_back(high);
-      auto neutral = ddc.neutralValue.find(control);
-      neutrals.push_back(neutral == ddc.neutralValue.end() ? std::nullopt : std::optional<float>(neutral->second));
+      neutrals.push_back(ddc.recordOf(control).neutralValue);
     }
     const auto low = common(lows);
     const auto high = common(highs);

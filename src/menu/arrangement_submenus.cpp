@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/display_actions.h"
 #include "menu/rebuild_cache.h"
 #include "menu/submenu_items.h"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/app_delegate_actions.h"
 #include "base/control.h"
+#include "base/delegate_action.h"
 
 namespace orvane {
 

@@ -2,10 +2,10 @@
 // mark takes effect in the reconfiguration pass that the action requests: the
 // display stays in the list without controllers and windows, and the system
 // keeps it in its own layout.
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/color_ddc_actions.h"
 #include "menu/status_menu.h"
 #include "ui/gui_confirm.h"
@@ -36,7 +36,7 @@ void connectDisconnectDisplay(platform::Object* sender) {
     display->isAppDisconnected = false;
   }
   // Both ways the next pass applies the change.
-  if (app) app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
+  if (app) app->configureWithToken(0, AppState::ForcePass::no, AppState::FullPass::no);
   statusMenu()->cancelTrackingWithoutAnimation();
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
@@ -13,13 +13,13 @@
 #include "controls/combined.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/color_ddc_actions.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/alert.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/font.h"
 #include "platform/widgets/menu.h"
-#include "settings/panes.h"
 #include "ui/gui_confirm.h"
 #include "ui/gui_symbol_image.h"
 
@@ -110,11 +110,8 @@ void resetColorTableAdjustments(platform::Object* sender) {
     if (!color || std::find(done.begin(), done.end(), color) != done.end()) continue;
     done.push_back(color);
     for (Control tableControl : Color::controlList()) {
-      auto neutral = color->neutralValue.find(tableControl);
-      color->setValue(tableControl,
-                      neutral == color->neutralValue.end() ? std::nullopt
-                                                           : std::optional<ControlInput>(neutral->second),
-                      false);
+      const auto neutral = color->recordOf(tableControl).neutralValue;
+      color->setValue(tableControl, neutral ? std::optional<ControlInput>(*neutral) : std::nullopt);
     }
     color->resetColorTable(true);
   }
@@ -239,7 +236,7 @@ void ddcQuickConfig(platform::Object* sender) {
     removeCombinedControllers(snapshot, *display);
   }
   display->setupControllers();
-  refreshSettingsPanes();
+  if (app) app->refreshSettingsPanes();
   updateMenu();
 }
 

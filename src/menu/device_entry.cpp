@@ -1,9 +1,9 @@
 #include "menu/device_entry.h"
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/adjustment_submenus.h"
 #include "menu/arrangement_submenus.h"
 #include "menu/ddc_input_submenu.h"

@@ -1,13 +1,13 @@
 #include "menu/display_actions.h"
 
-#include "app/app_delegate.h"
-#include "app/display_arrangement.h"
-#include "app/display_registry.h"
-#include "app/mode_switch_aftermath.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
+#include "display/mode_switch_aftermath.h"
 #include "menu/status_menu.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/native_brightness.h"
@@ -27,8 +27,7 @@ std::uint32_t idOfField(std::int64_t tagNumber) {
 
 // The display a menu item's whole tag names; none for any other sender.
 std::shared_ptr<Display> displayOfMenuItem(platform::Object* sender) {
-  auto* item = platform::objectAs<platform::MenuItem>(sender);
-  return item ? displayOfField(item->tag) : nullptr;
+  return displayOfField(senderTag(sender, TaggedSender::menuItem));
 }
 
 // Records the protection when the display has none, else removes it.
@@ -177,7 +176,7 @@ void toggleHDR(platform::Object* sender) {
   // switch it; the others are always asked to turn it on.
   const bool tracked = !display->isAppleCapable && !display->isAppleMade && !display->isDummy && display->hasHDR;
   display->setHDR(tracked ? !platform::displayIsHDREnabled(display->identifier) : true, KeepProtections::no);
-  if (app) app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
+  if (app) app->configureWithToken(0, AppState::ForcePass::no, AppState::FullPass::no);
 }
 
 void toggleAutoBrightness(platform::Object* sender) {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/app_delegate_actions.h"
+#include "base/delegate_action.h"
 #include "base/direction.h"
 
 namespace orvane {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
@@ -26,8 +26,6 @@ std::shared_ptr<Device> deviceWithTag(std::int64_t tag) {
     if (device->tagNumber == tag) return device;
   return nullptr;
 }
-
-void invert(const std::string& key) { prefs().set(key, !prefs().boolForKey(key)); }
 
 // Sends one of the delegate's actions with the sender, as the application does.
 void sendToDelegate(const char* selector, platform::Object* sender) {
@@ -56,9 +54,9 @@ void displayPowerAction(const Display& display, platform::Object* sender) {
 void collapsibleClicked(platform::Object* sender) {
   const std::int64_t tag = senderTag(sender);
   if (tag == 0) {
-    invert(prefsKey(PrefKey::isToolsMenuCollapsed));
+    prefsToggle(prefsKey(PrefKey::isToolsMenuCollapsed));
   } else if (auto device = deviceWithTag(tag)) {
-    invert(device->prefsKey(PrefKey::isMenuCollapsed));
+    prefsToggle(device->prefsKey(PrefKey::isMenuCollapsed));
   }
   updateMenu();
 }
@@ -92,11 +90,11 @@ void moreOptionsClicked(platform::Object* sender) {
   bool isMore = false;
   if (tag == 0) {
     const std::string key = prefsKey(PrefKey::isToolsMoreOptions);
-    invert(key);
+    prefsToggle(key);
     isMore = prefs().boolForKey(key);
   } else if (auto device = deviceWithTag(tag)) {
     const std::string key = device->prefsKey(PrefKey::isMoreOptions);
-    invert(key);
+    prefsToggle(key);
     isMore = prefs().boolForKey(key);
   }
   applyMoreOptions(statusMenu()->items(), tag, isMore);

@@ -4,7 +4,7 @@
 // the no-op of informational items.
 #pragma once
 
-#include "app/app_delegate_actions.h"
+#include "base/delegate_action.h"
 
 namespace orvane {
 

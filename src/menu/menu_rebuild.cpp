@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/device_entry.h"
 #include "menu/menu_bottom_icons.h"
 #include "menu/menu_order.h"

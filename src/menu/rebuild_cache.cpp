@@ -4,8 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "app/display_registry.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 
 namespace orvane {
 namespace {

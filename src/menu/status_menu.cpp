@@ -1,10 +1,10 @@
 #include "menu/status_menu.h"
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "base/system_queries.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "menu/rebuild_cache.h"
 #include "platform/input/shortcuts.h"

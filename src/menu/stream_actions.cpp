@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/display_registry.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/window.h"
@@ -21,8 +21,7 @@ std::shared_ptr<Display> displayOfField(std::int64_t tagNumber) {
 
 // The display a menu item's whole tag names; none for any other sender.
 std::shared_ptr<Display> displayOfMenuItem(platform::Object* sender) {
-  auto* item = platform::objectAs<platform::MenuItem>(sender);
-  return item ? displayOfField(item->tag) : nullptr;
+  return displayOfField(senderTag(sender, TaggedSender::menuItem));
 }
 
 // The target field names the display to stream onto (0: none, the stream
@@ -72,7 +71,7 @@ enum class StreamRefresh { restart, layout };
 void toggleStreamOption(platform::Object* sender, PrefKey key, StreamRefresh refresh) {
   auto display = displayOfMenuItem(sender);
   if (!display) return;
-  prefs().set(display->prefsKey(key), !display->prefsBool(key));
+  prefsToggle(display->prefsKey(key));
   if (refresh == StreamRefresh::restart)
     display->updateFullScreenStream();
   else

@@ -9,7 +9,7 @@
 // display changes nothing. Main thread only.
 #pragma once
 
-#include "app/app_delegate_actions.h"
+#include "base/delegate_action.h"
 
 namespace orvane {
 

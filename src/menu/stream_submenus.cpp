@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/rebuild_cache.h"
 #include "menu/submenu_items.h"
 #include "menu/submenu_parent.h"
@@ -63,7 +64,7 @@ bool isPaused(const std::shared_ptr<platform::Window>& window) {
 
 // Neither one of the app's virtual displays nor another program's is online:
 // only then can a capture leave the mouse cursor out.
-bool cursorCanBeHidden() { return !isDummyDisplayPresent() && !isVirtualDisplayPresent(); }
+bool cursorCanBeHidden() { return !app || (!app->isDummyDisplayPresent() && !app->isVirtualDisplayPresent()); }
 
 // A choice item: its title and the value its tag carries in the value field.
 struct Choice {

@@ -11,8 +11,7 @@ namespace orvane {
 void toggleBlueLight(platform::Object*) { BlueLight::nightShift(BlueLight::nightShift(2) ? 0 : 1); }
 
 void toggleTurnOffBlueLightOnHDR(platform::Object*) {
-  const std::string key = prefsKey(PrefKey::turnOffBlueLightOnHDR);
-  prefs().set(key, !prefs().boolForKey(key));
+  prefsToggle(prefsKey(PrefKey::turnOffBlueLightOnHDR));
   updateMenu();
 }
 

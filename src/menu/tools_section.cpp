@@ -1,7 +1,7 @@
 #include "menu/tools_section.h"
 
-#include "app/accessibility_prompt.h"
 #include "base/prefs.h"
+#include "keyboard/accessibility_need.h"
 #include "menu/menu_header.h"
 #include "menu/menu_rebuild.h"
 #include "menu/status_menu.h"

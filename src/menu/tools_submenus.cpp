@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "menu/submenu_items.h"
 #include "menu/submenu_parent.h"
@@ -74,8 +74,7 @@ std::shared_ptr<ControllerSlider> nightShiftSlider() {
   if (!app) return nullptr;
   auto found = app->controller.find(Control::blueLight);
   if (found == app->controller.end() || !found->second || !found->second->isAvailable()) return nullptr;
-  auto slider = found->second->slider.find(Control::blueLight);
-  return slider == found->second->slider.end() ? nullptr : slider->second;
+  return found->second->recordOf(Control::blueLight).slider;
 }
 
 // The one warning the submenu shows, by precedence; empty for none.

@@ -1,6 +1,6 @@
 #include "menu/updater_target.h"
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 
 namespace orvane {
 

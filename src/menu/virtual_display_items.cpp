@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/device_entry.h"
 #include "menu/submenu_items.h"
 #include "menu/submenu_parent.h"

@@ -3,6 +3,12 @@
 #include <functional>
 
 #include "platform/widgets/storyboard.h"
+#include "settings/about_pane.h"
+#include "settings/advanced_pane.h"
+#include "settings/app_menu_pane.h"
+#include "settings/displays_pane.h"
+#include "settings/general_pane.h"
+#include "settings/keyboard_pane.h"
 #include "settings/panes.h"
 #include "ui/gui_constants.h"
 

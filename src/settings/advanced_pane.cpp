@@ -2,8 +2,7 @@
 
 #include <optional>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/color.h"
@@ -33,137 +32,134 @@ struct Row {
   bool separatorAfter = false;
 };
 
-const std::vector<Row>& rows() {
-  static const std::vector<Row> all = {
-      {.label = "Display configuration:",
-       .title = "Enable lower than 720p resolutions",
-       .key = PrefKey::enableLessThan720p,
-       .action = "togglePreferenceWithDummyReconnect:",
-       .helpHeight = 28,
-       .help = "A less than 720p desktop resolution is not ideal for macOS usability as GUI elements might not "
-               "fit. This affects dummies as well as the resolution slider for displays."},
-      {.title = "Enable resolutions over 8K (4K HiDPI)",
-       .key = PrefKey::enable16K,
-       .action = "togglePreferenceWithDummyReconnect:",
-       .helpHeight = 44,
-       .help = "Enables resolutions up to 16Kx16K (8Kx8K HiDPI). Using 8K+ dummies might cause stability "
-               "issues. Native smooth scaling needs to be reapplied. Maximum native resolutions have "
-               "limitations depending on specific macOS version and GPU type."},
-      {.title = "Use alternative method to identify displays",
-       .key = PrefKey::alwaysUseSerialForDisplayPrefsId,
-       .action = "alwaysUseSerialForDisplayPrefsId:",
-       .helpHeight = 28,
-       .help = "The app uses unique display IDs to remember settings and dummy associations. For some "
-               "configurations (DisplayLink) this might not work. Enable this for alternative.",
-       .separatorAfter = true},
-      {.label = "Startup/wake behavior:",
-       .title = "Restore combined brightness and software adjustment settings on startup/wake",
-       .radioValue = 0,
-       .helpHeight = 16,
-       .help = "Does not apply to hardware-only brightness control."},
-      {.title = "Do not restore settings on startup/wake",
-       .radioValue = 1,
-       .helpHeight = 16,
-       .help = "DDC hardware brightness might be restored according to the per-display settings."},
-      {.title = "Restore non-brightness settings only",
-       .radioValue = 2,
-       .helpHeight = 16,
-       .help = "Only non-brightness settings (color adjustments) are restored."},
-      {.label = "Restore safety:",
-       .title = "Allow restore to full dimming",
-       .key = PrefKey::allowRestoreFullDimming,
-       .action = "togglePreferenceWithMenuUpdate:",
-       .helpHeight = 16,
-       .help = "The app normally does not restore full dimming upon wake or app startup to avoid confusion.",
-       .separatorAfter = true},
-      {.label = "Combined and colortable adjustments:",
-       .title = "Colortable compatibility mode",
-       .key = PrefKey::disableColorManipulationForAllDisplays,
-       .action = "togglePreferenceWithFullReconfiguration:",
-       .helpHeight = 28,
-       .help = "This disables all color adjustments and XDR/HDR upscaling for all displays to improve "
-               "compatibility with third party apps that also have similar capabilities."},
-      {.title = "Show subsliders for combined brightness control",
-       .key = PrefKey::showSubSlidersForCombinedBrightness,
-       .action = "togglePreferenceWithMenuUpdate:",
-       .helpHeight = 28,
-       .help = "Show separate hardware and software brightness sliders when combined brightness is enabled. "
-               "This is useful for testing and understanding the effects of the combined slider."},
-      {.title = "Show extra OSD icon if keyboard adjustment causes upscaling or extra dimming",
-       .key = PrefKey::showOSDColorTableManipulatedBrightnessIndicator,
-       .action = "togglePreference:",
-       .enabled = false,
-       .helpHeight = 72,
-       .help = "Briefly show an upward (XDR/HDR upscaling) or downward (software dimming) pointing chevron OSD "
-               "icon when the brightness is adjusted via the keyboard for a display. When the chevron symbol is "
-               "not shown, the brightness change does not cause HDR clipping (note: other color adjustments "
-               "might still cause HDR content to clip). The feature is compatible with combined brightness "
-               "control or colortable dimming with intermediate neutral OSD step enabled.",
-       .separatorAfter = true},
-      {.label = "HDR/XDR and upscaling:",
-       .title = "Insert intermediate keyboard/OSD step at neutral 100% for HDR upscaling",
-       .key = PrefKey::disableOSDStopOnHDRNeutral,
-       .action = "togglePreference:",
-       .inverted = true,
-       .enabled = false,
-       .helpHeight = 72,
-       .help = "When HDR upscaling is enabled while hardware brightness control is disabled, the app uses a "
-               "continuous brightness scale between zero and the calibrated max upscale value. Due to this the "
-               "neutral setting (100% brightness, when on-screen HDR content is unclipped) might not fall to an "
-               "OSD chiclet boundary which makes it uattainable via the the shortcut keys. To fix this the an "
-               "additional mid-chiclet step at 100% brightness is inserted."},
-      {.title = "Enable continuous XDR upscaling readiness",
-       .key = PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded,
-       .action = "togglePreferenceWithFullReconfiguration:",
-       .inverted = true,
-       .enabled = false,
-       .helpHeight = 28,
-       .help = "Reduces system load for XDR displays when ambient light sensor is enabled but makes upscaling a "
-               "less smooth experience."},
-      {.title = "Do not reset colors on neutral settings for HDR capable screens",
-       .key = PrefKey::disableColorTableResetOnNeutralForHDR,
-       .action = "togglePreferenceWithMenuUpdate:",
-       .helpHeight = 28,
-       .help = "Color adjustments and software dimming clip HDR content, so the app resets colors when no "
-               "adjustments needed. This might be distracting or cause a black screen on some configurations.",
-       .separatorAfter = true},
-      {.label = "Dummies:",
-       .title = "Use mirrored dummy sleep workaround",
-       .key = PrefKey::disableTempSleep,
-       .action = "togglePreference:",
-       .inverted = true,
-       .helpHeight = 28,
-       .help = "MacOS tends freeze the display instead of letting it go to standby upon sleep when a virtual "
-               "display is being mirrored. This workaround that tries to fix this issue."},
-      {.title = "Reconnect dummies after wake",
-       .key = PrefKey::reconnectAfterSleep,
-       .action = "togglePreference:",
-       .helpHeight = 28,
-       .help = "Reconnecting dummies after sleep might improve stability and help fix color space issues "
-               "(flickering) when mirroring a dummy."},
-      {.title = "Disconnect dummies upon lock and connect upon unlock",
-       .key = PrefKey::reconnectAfterLock,
-       .action = "togglePreference:",
-       .helpHeight = 16,
-       .help = "This might help solve issues with certain configurations."},
-      {.title = "Enable automatic dummy configuration (experimental)",
-       .key = PrefKey::disableAutoConfig,
-       .action = "togglePreference:",
-       .inverted = true,
-       .helpHeight = 28,
-       .help = "Restore display layout after connecting dummy for the first time or when mirroring is engaged "
-               "via the app menu. Results may vary.",
-       .separatorAfter = true},
-      {.label = "Full screen stream:",
-       .title = "Do not force native mode for full screen stream",
-       .key = PrefKey::disableFullScreenTargetBestResolution,
-       .action = "togglePreference:",
-       .helpHeight = 16,
-       .help = "Full screen streams looks best when the target display is set to its native resolution.",
-       .separatorAfter = true},
-  };
-  return all;
-}
+constexpr Row kRows[] = {
+    {.label = "Display configuration:",
+     .title = "Enable lower than 720p resolutions",
+     .key = PrefKey::enableLessThan720p,
+     .action = "togglePreferenceWithDummyReconnect:",
+     .helpHeight = 28,
+     .help = "A less than 720p desktop resolution is not ideal for macOS usability as GUI elements might not "
+             "fit. This affects dummies as well as the resolution slider for displays."},
+    {.title = "Enable resolutions over 8K (4K HiDPI)",
+     .key = PrefKey::enable16K,
+     .action = "togglePreferenceWithDummyReconnect:",
+     .helpHeight = 44,
+     .help = "Enables resolutions up to 16Kx16K (8Kx8K HiDPI). Using 8K+ dummies might cause stability "
+             "issues. Native smooth scaling needs to be reapplied. Maximum native resolutions have "
+             "limitations depending on specific macOS version and GPU type."},
+    {.title = "Use alternative method to identify displays",
+     .key = PrefKey::alwaysUseSerialForDisplayPrefsId,
+     .action = "alwaysUseSerialForDisplayPrefsId:",
+     .helpHeight = 28,
+     .help = "The app uses unique display IDs to remember settings and dummy associations. For some "
+             "configurations (DisplayLink) this might not work. Enable this for alternative.",
+     .separatorAfter = true},
+    {.label = "Startup/wake behavior:",
+     .title = "Restore combined brightness and software adjustment settings on startup/wake",
+     .radioValue = 0,
+     .helpHeight = 16,
+     .help = "Does not apply to hardware-only brightness control."},
+    {.title = "Do not restore settings on startup/wake",
+     .radioValue = 1,
+     .helpHeight = 16,
+     .help = "DDC hardware brightness might be restored according to the per-display settings."},
+    {.title = "Restore non-brightness settings only",
+     .radioValue = 2,
+     .helpHeight = 16,
+     .help = "Only non-brightness settings (color adjustments) are restored."},
+    {.label = "Restore safety:",
+     .title = "Allow restore to full dimming",
+     .key = PrefKey::allowRestoreFullDimming,
+     .action = "togglePreferenceWithMenuUpdate:",
+     .helpHeight = 16,
+     .help = "The app normally does not restore full dimming upon wake or app startup to avoid confusion.",
+     .separatorAfter = true},
+    {.label = "Combined and colortable adjustments:",
+     .title = "Colortable compatibility mode",
+     .key = PrefKey::disableColorManipulationForAllDisplays,
+     .action = "togglePreferenceWithFullReconfiguration:",
+     .helpHeight = 28,
+     .help = "This disables all color adjustments and XDR/HDR upscaling for all displays to improve "
+             "compatibility with third party apps that also have similar capabilities."},
+    {.title = "Show subsliders for combined brightness control",
+     .key = PrefKey::showSubSlidersForCombinedBrightness,
+     .action = "togglePreferenceWithMenuUpdate:",
+     .helpHeight = 28,
+     .help = "Show separate hardware and software brightness sliders when combined brightness is enabled. "
+             "This is useful for testing and understanding the effects of the combined slider."},
+    {.title = "Show extra OSD icon if keyboard adjustment causes upscaling or extra dimming",
+     .key = PrefKey::showOSDColorTableManipulatedBrightnessIndicator,
+     .action = "togglePreference:",
+     .enabled = false,
+     .helpHeight = 72,
+     .help = "Briefly show an upward (XDR/HDR upscaling) or downward (software dimming) pointing chevron OSD "
+             "icon when the brightness is adjusted via the keyboard for a display. When the chevron symbol is "
+             "not shown, the brightness change does not cause HDR clipping (note: other color adjustments "
+             "might still cause HDR content to clip). The feature is compatible with combined brightness "
+             "control or colortable dimming with intermediate neutral OSD step enabled.",
+     .separatorAfter = true},
+    {.label = "HDR/XDR and upscaling:",
+     .title = "Insert intermediate keyboard/OSD step at neutral 100% for HDR upscaling",
+     .key = PrefKey::disableOSDStopOnHDRNeutral,
+     .action = "togglePreference:",
+     .inverted = true,
+     .enabled = false,
+     .helpHeight = 72,
+     .help = "When HDR upscaling is enabled while hardware brightness control is disabled, the app uses a "
+             "continuous brightness scale between zero and the calibrated max upscale value. Due to this the "
+             "neutral setting (100% brightness, when on-screen HDR content is unclipped) might not fall to an "
+             "OSD chiclet boundary which makes it uattainable via the the shortcut keys. To fix this the an "
+             "additional mid-chiclet step at 100% brightness is inserted."},
+    {.title = "Enable continuous XDR upscaling readiness",
+     .key = PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded,
+     .action = "togglePreferenceWithFullReconfiguration:",
+     .inverted = true,
+     .enabled = false,
+     .helpHeight = 28,
+     .help = "Reduces system load for XDR displays when ambient light sensor is enabled but makes upscaling a "
+             "less smooth experience."},
+    {.title = "Do not reset colors on neutral settings for HDR capable screens",
+     .key = PrefKey::disableColorTableResetOnNeutralForHDR,
+     .action = "togglePreferenceWithMenuUpdate:",
+     .helpHeight = 28,
+     .help = "Color adjustments and software dimming clip HDR content, so the app resets colors when no "
+             "adjustments needed. This might be distracting or cause a black screen on some configurations.",
+     .separatorAfter = true},
+    {.label = "Dummies:",
+     .title = "Use mirrored dummy sleep workaround",
+     .key = PrefKey::disableTempSleep,
+     .action = "togglePreference:",
+     .inverted = true,
+     .helpHeight = 28,
+     .help = "MacOS tends freeze the display instead of letting it go to standby upon sleep when a virtual "
+             "display is being mirrored. This workaround that tries to fix this issue."},
+    {.title = "Reconnect dummies after wake",
+     .key = PrefKey::reconnectAfterSleep,
+     .action = "togglePreference:",
+     .helpHeight = 28,
+     .help = "Reconnecting dummies after sleep might improve stability and help fix color space issues "
+             "(flickering) when mirroring a dummy."},
+    {.title = "Disconnect dummies upon lock and connect upon unlock",
+     .key = PrefKey::reconnectAfterLock,
+     .action = "togglePreference:",
+     .helpHeight = 16,
+     .help = "This might help solve issues with certain configurations."},
+    {.title = "Enable automatic dummy configuration (experimental)",
+     .key = PrefKey::disableAutoConfig,
+     .action = "togglePreference:",
+     .inverted = true,
+     .helpHeight = 28,
+     .help = "Restore display layout after connecting dummy for the first time or when mirroring is engaged "
+             "via the app menu. Results may vary.",
+     .separatorAfter = true},
+    {.label = "Full screen stream:",
+     .title = "Do not force native mode for full screen stream",
+     .key = PrefKey::disableFullScreenTargetBestResolution,
+     .action = "togglePreference:",
+     .helpHeight = 16,
+     .help = "Full screen streams looks best when the target display is set to its native resolution.",
+     .separatorAfter = true},
+};
 
 constexpr double kResetRowHeight = 20;
 
@@ -203,7 +199,7 @@ void AdvancedViewController::rebuildPane() {
   if (!build) return;
   auto& grid = *build->grid;
   double& height = build->height;
-  for (const Row& row : rows()) {
+  for (const Row& row : kRows) {
     if (row.radioValue)
       height += GUI::addRadioRow(grid, {.label = row.label,
                                         .title = row.title,
@@ -236,9 +232,8 @@ void AdvancedViewController::alwaysUseSerialForDisplayPrefsId(platform::Object*)
           "Changing this setting will result in the loss of some settings and you'll have to reassociate "
           "displays. For the best result you should restart the app after proceeding.",
           "Cancel", "Proceed")) {
-    prefs().set(prefsKey(PrefKey::alwaysUseSerialForDisplayPrefsId),
-                !stored(PrefKey::alwaysUseSerialForDisplayPrefsId));
-    if (app) app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
+    prefsToggle(prefsKey(PrefKey::alwaysUseSerialForDisplayPrefsId));
+    if (app) app->configureWithToken(0, AppState::ForcePass::no, AppState::FullPass::no);
   }
   rebuildPane();
 }
@@ -273,13 +268,13 @@ void AdvancedViewController::togglePreferenceWithFullReconfiguration(platform::O
 void AdvancedViewController::toggleDisplayConnectionManagement(platform::Object*) {
   // No operation connects every display: "Connect" leaves the management on
   // for the person to connect them from the menu first.
-  if (stored(PrefKey::isDisplayConnectionManagement) && appDisconnectedDisplayCount() != 0 &&
+  if (stored(PrefKey::isDisplayConnectionManagement) && app && app->appDisconnectedDisplayCount() != 0 &&
       !secondButtonChosen(platform::AlertStyle::warning, "Some displays are still disconnected!",
                           "Would you like to connect all displays before turning off connection management?", "Connect",
                           "No"))
     return;
-  prefs().set(prefsKey(PrefKey::isDisplayConnectionManagement), !stored(PrefKey::isDisplayConnectionManagement));
-  if (app) app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::yes);
+  prefsToggle(prefsKey(PrefKey::isDisplayConnectionManagement));
+  if (app) app->configureWithToken(0, AppState::ForcePass::yes, AppState::FullPass::yes);
   rebuildPane();
   updateMenu();
 }

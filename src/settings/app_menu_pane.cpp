@@ -110,6 +110,162 @@ platform::Color separatorColor() {
   return platform::resolveColor(platform::NamedColor::separator, platform::Application::shared()->effectiveAppearance());
 }
 
+// A checkbox row of one of the pane's row tables: shown when `shown` (if
+// any) answers true, after an inset separator when asked.
+struct TableCheck {
+  Check check;
+  bool (*shown)() = nullptr;
+  bool separatorBefore = false;
+};
+
+bool isAtLeastMacOS11() { return platform::isOperatingSystemAtLeast(11); }
+bool isAtLeastMacOS13() { return platform::isOperatingSystemAtLeast(13); }
+
+const std::vector<TableCheck> kGeneralChecks = {
+    {{"General:", "Hide menu icon", PrefKey::hideMenuIcon, "hideMenuIcon:",
+      "If the menu icon is hidden, you can reveal the menu icon by launching the app again while the app is already "
+      "running.",
+      28}},
+    {{"", "Show slider labels", PrefKey::showSliderLabels, "togglePreferenceWithMenuUpdate:",
+      "For easier identification."}},
+};
+
+const std::vector<TableCheck> kMenuAppearanceChecks = {
+    {menuOption("Show header when only one device is present", PrefKey::hideHeaderWithOneDevice, true,
+                "Normally the header is not visible when a single display is present.", 16, "Menu appearance:")},
+    {menuOption("Show display icons in headers", PrefKey::disableDisplayIcons, true)},
+    {menuOption("Add icons to all menu items", PrefKey::hideMenuIcons, true)},
+    {menuOption("Render menu header icons in hierarchical style (with grayscales)",
+                PrefKey::disableHeaderHierarchicalRendering, true),
+     isAtLeastMacOS13},
+    {menuOption("Render all other app menu icons in hierarchical style (with grayscales)",
+                PrefKey::isHierarchicalRendering, false),
+     isAtLeastMacOS13},
+    {menuOption("Use lighter app menu fonts and icons", PrefKey::isLightMenuFonts, false)},
+    {menuOption("Show on/off (power) button in headers", PrefKey::disableHeaderPowerButton, true,
+                "You can override the default meaning of the on/off button under Settings/Displays.")},
+    {menuOption("Make Tools menu collapsible instead of closable", PrefKey::collapseToolsMenuToIconRow, true,
+                "Let the Tools menu behave like the display/dummy menus.")},
+    {{"App menu icon:", "Match menu icon with main display icon", PrefKey::matchMenuIconWithDisplay,
+      "matchMenuIconWithDisplay:",
+      "The app menu icon will reflect the icon of the current main display. Enable if you don't like the default "
+      "icon...",
+      28, true}},
+    {{"", "Custom SF Symbol app icon", PrefKey::isAppMenuIconSFSymbol, "togglePreferenceWithMenuImageUpdate:",
+      "Define a custom app icon from Apple's SF Symbol icon library.", 16, true},
+     isAtLeastMacOS11},
+};
+
+const std::vector<TableCheck> kResolutionSliderChecks = {
+    {menuOption("Only resolutions that match native aspect ratio", PrefKey::doNotRestrictResolutionToNativeInSlider,
+                true,
+                "The slider will omit resolutions that do not match the display's size in order to reduce clutter "
+                "and make slider easier to use. Affects resolution keyboard shortcuts as well.",
+                28)},
+    {menuOption("Allow resolutions marked as invalid", PrefKey::allowInvalidSliderResolutions, false,
+                "Adds additional resolutions on some configurations but usually just breaks the slider. Affects "
+                "resolution keyboard shortcuts as well.",
+                28)},
+    {menuOption("Show current resolution values", PrefKey::doNotUseCurrentValueForResolutionSlider, true,
+                "Current resolution (width x height) is shown as text inside when enabled."),
+     nullptr, true},
+    {menuOption("Show percentage for scalable displays", PrefKey::doNotUsePercentageForResolutionSlider, true,
+                "This setting applies to screens/displays that are scalable (dummies, real displays with native "
+                "smooth scaling enabled). Default resolution is 100%.",
+                28)},
+    {menuOption("Use magnification slider instead of resolution slider", PrefKey::resolutionSliderAsMagnificationLevel,
+                false,
+                "Percentage shows the size of the GUI elements compared to size with resolution size (Windows, Linux "
+                "style). Native resolution is 100%. Affects resolution keyboard shortcut as well.",
+                28),
+     [] { return !stored(PrefKey::doNotUsePercentageForResolutionSlider); }},
+    {menuOption("Show and snap to slider markers for favorites and special resolutions", PrefKey::disableSliderDots,
+                true, "Simplifies navigation greatly."),
+     nullptr, true},
+    {menuOption("Show slider markers only while dragging the knob", PrefKey::showSliderDotsAlways, true,
+                "This provides a cleaner look when the slider is not in active use."),
+     [] { return !stored(PrefKey::disableSliderDots); }},
+    {menuOption("Add and remove favorite resolutions via long press", PrefKey::disableEditFvoritesViaSlider, true,
+                "Long press the mouse button to set and cycle through favorites in the slider"),
+     [] { return !stored(PrefKey::disableSliderDots); }},
+};
+
+const std::vector<TableCheck> kPipChecks = {
+    {menuOption("Enable PIP menu when only a single display is connected", PrefKey::showPipWithSingleDisplay, false,
+                "Have fun by creating an endless mirror from your desktop!")},
+};
+
+const std::vector<TableCheck> kResolutionSubmenuChecks = {
+    {menuOption("Show low resolution (non-HiDPI) modes by default", PrefKey::hideLowResolutionOption, true,
+                "Shows low resolution modes in the resolution submenu. Using a low resolution mode might be useful "
+                "for gaming.",
+                28)},
+    {menuOption("Show additional resolution options by default", PrefKey::additionalResolutionOptions, false,
+                "Shows additional technical information about resolutions and includes unsafe resolutions in the "
+                "resolution list.",
+                28)},
+    {menuOption("Allow resolutions marked as invalid", PrefKey::allowInvalidResolutions, false,
+                "Provides additional display modes options on some configurations.")},
+    {menuOption("Allow forced resolution change for mirror target displays",
+                PrefKey::allowResolutionMenuForMirrorTarget, false,
+                "Enables low-level resolution change for mirror targets. Allows Refresh Rate and Color Depth submenus "
+                "as well.",
+                28)},
+};
+
+const std::vector<TableCheck> kConnectDisconnectChecks = {
+    {menuOption("Hide connect/disconnect from menu when the header has it as button",
+                PrefKey::redundantConnectDisconnectMenuItem, true,
+                "This menu item is redundant if the header is set to present the function as a button.")},
+};
+
+void addTableChecks(PaneGrid& build, const std::vector<TableCheck>& rows) {
+  for (const TableCheck& row : rows) {
+    if (row.shown && !row.shown()) continue;
+    if (row.separatorBefore) build.height += GUI::addInsetSeparatorRow(*build.grid, separatorColor(), 6, 6);
+    build.height += addCheck(*build.grid, row.check);
+  }
+}
+
+// A disclosure and, when it is open, its section of checkbox rows.
+void addCheckSection(PaneGrid& build, const std::string& title, PrefKey key, const std::vector<TableCheck>& rows) {
+  addDisclosure(build, title, key);
+  if (!stored(key)) return;
+  addTableChecks(build, rows);
+  GUI::closeSection(build.height, build.sections, *build.grid);
+}
+
+// The custom SF Symbol name of the app menu icon, when one is asked for.
+void addAppMenuIconSymbolRows(PaneGrid& build, AppMenuViewController& pane) {
+  if (!isAtLeastMacOS11() || !stored(PrefKey::isAppMenuIconSFSymbol)) return;
+  auto& grid = *build.grid;
+  build.height += GUI::addFullWidthRow(grid, 0, nullptr, platform::GridCellPlacement::leading);
+  auto field = platform::TextField::textFieldWithString(
+      prefs().stringForKey(prefsKey(PrefKey::appMenuIconSFSymbolName)).value_or(""));
+  field->setFrame(platform::makeRect(0, -4, 250, 20));
+  field->isBordered = false;
+  field->isBezeled = false;
+  field->alignment = platform::TextAlignment::left;
+  field->identifier = std::string(rawValue(PrefKey::appMenuIconSFSymbolName));
+  field->setTarget(pane.shared_from_this());
+  field->action = "saveStringWithMenuImageUpdate:";
+  auto holder = std::make_shared<platform::View>(platform::makeRect(0, 0, 250, 20));
+  holder->addSubview(field);
+  build.height += GUI::addViewRow(grid, "App menu icon SF Symbol string:", holder, true, 2.0, 28);
+  build.height += GUI::addHelpTextRow(grid,
+                                      "Browse the symbol names in Apple's SF Symbols app, available from "
+                                      "https://developer.apple.com/sf-symbols/ (for example: face.smiling).",
+                                      28);
+}
+
+void addMenuAppearanceSection(PaneGrid& build, AppMenuViewController& pane) {
+  addDisclosure(build, "Show advanced customization options", PrefKey::showAdvancedMenuCustomization);
+  if (!stored(PrefKey::showAdvancedMenuCustomization)) return;
+  addTableChecks(build, kMenuAppearanceChecks);
+  addAppMenuIconSymbolRows(build, pane);
+  GUI::closeSection(build.height, build.sections, *build.grid);
+}
+
 }  // namespace
 
 AppMenuViewController::AppMenuViewController() : PaneViewController("App Menu", "Menu", "filemenu.and.cursorarrow") {}
@@ -153,171 +309,39 @@ void AppMenuViewController::addMenuLevelRow(const std::optional<MenuLevelRow>& r
 void AppMenuViewController::rebuildPane() {
   auto build = beginRebuild();
   if (!build) return;
-  auto& grid = *build->grid;
-  double& height = build->height;
   auto levels = [&](const std::vector<Row>& rows) {
-    for (auto& row : rows) addMenuLevelRow(row, grid, height);
+    for (auto& row : rows) addMenuLevelRow(row, *build->grid, build->height);
   };
-
-  height += addCheck(grid, {"General:", "Hide menu icon", PrefKey::hideMenuIcon, "hideMenuIcon:",
-                            "If the menu icon is hidden, you can reveal the menu icon by launching the app again while the "
-                            "app is already running.",
-                            28});
-  height += addCheck(grid, {"", "Show slider labels", PrefKey::showSliderLabels, "togglePreferenceWithMenuUpdate:",
-                            "For easier identification."});
-  addDisclosure(*build, "Show advanced customization options", PrefKey::showAdvancedMenuCustomization);
-  if (stored(PrefKey::showAdvancedMenuCustomization)) {
-    height += addCheck(grid, menuOption("Show header when only one device is present", PrefKey::hideHeaderWithOneDevice,
-                                        true, "Normally the header is not visible when a single display is present.",
-                                        16, "Menu appearance:"));
-    height += addCheck(grid, menuOption("Show display icons in headers", PrefKey::disableDisplayIcons, true));
-    height += addCheck(grid, menuOption("Add icons to all menu items", PrefKey::hideMenuIcons, true));
-    if (platform::isOperatingSystemAtLeast(13)) {
-      height += addCheck(grid, menuOption("Render menu header icons in hierarchical style (with grayscales)",
-                                          PrefKey::disableHeaderHierarchicalRendering, true));
-      height += addCheck(grid, menuOption("Render all other app menu icons in hierarchical style (with grayscales)",
-                                          PrefKey::isHierarchicalRendering, false));
-    }
-    height += addCheck(grid, menuOption("Use lighter app menu fonts and icons", PrefKey::isLightMenuFonts, false));
-    height += addCheck(grid, menuOption("Show on/off (power) button in headers", PrefKey::disableHeaderPowerButton, true,
-                                        "You can override the default meaning of the on/off button under "
-                                        "Settings/Displays."));
-    height += addCheck(grid, menuOption("Make Tools menu collapsible instead of closable",
-                                        PrefKey::collapseToolsMenuToIconRow, true,
-                                        "Let the Tools menu behave like the display/dummy menus."));
-    height += addCheck(grid, {"App menu icon:", "Match menu icon with main display icon",
-                              PrefKey::matchMenuIconWithDisplay, "matchMenuIconWithDisplay:",
-                              "The app menu icon will reflect the icon of the current main display. Enable if you don't "
-                              "like the default icon...",
-                              28, true});
-    if (platform::isOperatingSystemAtLeast(11)) {
-      height += addCheck(grid, {"", "Custom SF Symbol app icon", PrefKey::isAppMenuIconSFSymbol,
-                                "togglePreferenceWithMenuImageUpdate:",
-                                "Define a custom app icon from Apple's SF Symbol icon library.", 16, true});
-      if (stored(PrefKey::isAppMenuIconSFSymbol)) {
-        height += GUI::addFullWidthRow(grid, 0, nullptr, platform::GridCellPlacement::leading);
-        auto field = platform::TextField::textFieldWithString(
-            prefs().stringForKey(prefsKey(PrefKey::appMenuIconSFSymbolName)).value_or(""));
-        field->setFrame(platform::makeRect(0, -4, 250, 20));
-        field->isBordered = false;
-        field->isBezeled = false;
-        field->alignment = platform::TextAlignment::left;
-        field->identifier = std::string(rawValue(PrefKey::appMenuIconSFSymbolName));
-        field->setTarget(shared_from_this());
-        field->action = "saveStringWithMenuImageUpdate:";
-        auto holder = std::make_shared<platform::View>(platform::makeRect(0, 0, 250, 20));
-        holder->addSubview(field);
-        height += GUI::addViewRow(grid, "App menu icon SF Symbol string:", holder, true, 2.0, 28);
-        height += GUI::addHelpTextRow(grid,
-                                      "Browse the symbol names in Apple's SF Symbols app, available from "
-                                      "https://developer.apple.com/sf-symbols/ (for example: face.smiling).",
-                                      28);
-      }
-    }
-    GUI::closeSection(height, build->sections, grid);
-  }
-  height += addPaneSeparator(grid);
+  addTableChecks(*build, kGeneralChecks);
+  addMenuAppearanceSection(*build, *this);
+  build->height += addPaneSeparator(*build->grid);
   levels(deviceSliderLevels());
-
-  addDisclosure(*build, "Show resolution slider settings", PrefKey::showResolutionSliderOptions);
-  if (stored(PrefKey::showResolutionSliderOptions)) {
-    height += addCheck(grid, menuOption("Only resolutions that match native aspect ratio",
-                                        PrefKey::doNotRestrictResolutionToNativeInSlider, true,
-                                        "The slider will omit resolutions that do not match the display's size in order "
-                                        "to reduce clutter and make slider easier to use. Affects resolution keyboard "
-                                        "shortcuts as well.",
-                                        28));
-    height += addCheck(grid, menuOption("Allow resolutions marked as invalid", PrefKey::allowInvalidSliderResolutions,
-                                        false,
-                                        "Adds additional resolutions on some configurations but usually just breaks the "
-                                        "slider. Affects resolution keyboard shortcuts as well.",
-                                        28));
-    height += GUI::addInsetSeparatorRow(grid, separatorColor(), 6, 6);
-    height += addCheck(grid, menuOption("Show current resolution values", PrefKey::doNotUseCurrentValueForResolutionSlider,
-                                        true, "Current resolution (width x height) is shown as text inside when enabled."));
-    height += addCheck(grid, menuOption("Show percentage for scalable displays",
-                                        PrefKey::doNotUsePercentageForResolutionSlider, true,
-                                        "This setting applies to screens/displays that are scalable (dummies, real "
-                                        "displays with native smooth scaling enabled). Default resolution is 100%.",
-                                        28));
-    if (!stored(PrefKey::doNotUsePercentageForResolutionSlider))
-      height += addCheck(grid, menuOption("Use magnification slider instead of resolution slider",
-                                          PrefKey::resolutionSliderAsMagnificationLevel, false,
-                                          "Percentage shows the size of the GUI elements compared to size with "
-                                          "resolution size (Windows, Linux style). Native resolution is 100%. Affects "
-                                          "resolution keyboard shortcut as well.",
-                                          28));
-    height += GUI::addInsetSeparatorRow(grid, separatorColor(), 6, 6);
-    height += addCheck(grid, menuOption("Show and snap to slider markers for favorites and special resolutions",
-                                        PrefKey::disableSliderDots, true, "Simplifies navigation greatly."));
-    if (!stored(PrefKey::disableSliderDots)) {
-      height += addCheck(grid, menuOption("Show slider markers only while dragging the knob",
-                                          PrefKey::showSliderDotsAlways, true,
-                                          "This provides a cleaner look when the slider is not in active use."));
-      height += addCheck(grid, menuOption("Add and remove favorite resolutions via long press",
-                                          PrefKey::disableEditFvoritesViaSlider, true,
-                                          "Long press the mouse button to set and cycle through favorites in the slider"));
-    }
-    GUI::closeSection(height, build->sections, grid);
-  }
+  addCheckSection(*build, "Show resolution slider settings", PrefKey::showResolutionSliderOptions,
+                  kResolutionSliderChecks);
   levels(deviceSubmenuLevels());
-
-  addDisclosure(*build, "Show picture in picture menu settings", PrefKey::showRotationPIPAdditionalSettings);
-  if (stored(PrefKey::showRotationPIPAdditionalSettings)) {
-    height += addCheck(grid, menuOption("Enable PIP menu when only a single display is connected",
-                                        PrefKey::showPipWithSingleDisplay, false,
-                                        "Have fun by creating an endless mirror from your desktop!"));
-    GUI::closeSection(height, build->sections, grid);
-  }
+  addCheckSection(*build, "Show picture in picture menu settings", PrefKey::showRotationPIPAdditionalSettings,
+                  kPipChecks);
   levels(resolutionSubmenuLevels());
-
-  addDisclosure(*build, "Show resolution submenu settings", PrefKey::showResolutionSubmenuOptions);
-  if (stored(PrefKey::showResolutionSubmenuOptions)) {
-    height += addCheck(grid, menuOption("Show low resolution (non-HiDPI) modes by default",
-                                        PrefKey::hideLowResolutionOption, true,
-                                        "Shows low resolution modes in the resolution submenu. Using a low resolution "
-                                        "mode might be useful for gaming.",
-                                        28));
-    height += addCheck(grid, menuOption("Show additional resolution options by default",
-                                        PrefKey::additionalResolutionOptions, false,
-                                        "Shows additional technical information about resolutions and includes unsafe "
-                                        "resolutions in the resolution list.",
-                                        28));
-    height += addCheck(grid, menuOption("Allow resolutions marked as invalid", PrefKey::allowInvalidResolutions, false,
-                                        "Provides additional display modes options on some configurations."));
-    height += addCheck(grid, menuOption("Allow forced resolution change for mirror target displays",
-                                        PrefKey::allowResolutionMenuForMirrorTarget, false,
-                                        "Enables low-level resolution change for mirror targets. Allows Refresh Rate and "
-                                        "Color Depth submenus as well.",
-                                        28));
-    GUI::closeSection(height, build->sections, grid);
-  }
+  addCheckSection(*build, "Show resolution submenu settings", PrefKey::showResolutionSubmenuOptions,
+                  kResolutionSubmenuChecks);
   levels(otherSubmenuLevels());
-
-  addDisclosure(*build, "Show connect/disconnect menu item settings", PrefKey::showConnectDisconnectOptions);
-  if (stored(PrefKey::showConnectDisconnectOptions)) {
-    height += addCheck(grid, menuOption("Hide connect/disconnect from menu when the header has it as button",
-                                        PrefKey::redundantConnectDisconnectMenuItem, true,
-                                        "This menu item is redundant if the header is set to present the function as a "
-                                        "button."));
-    GUI::closeSection(height, build->sections, grid);
-  }
+  addCheckSection(*build, "Show connect/disconnect menu item settings", PrefKey::showConnectDisconnectOptions,
+                  kConnectDisconnectChecks);
   levels(toolsLevels());
-
-  height += addPaneSeparator(grid);
-  height += addButtonRow(grid, paneButton("Reset Display/Dummy Menu Layout", "resetLayout:", shared_from_this()), 16);
+  build->height += addPaneSeparator(*build->grid);
+  build->height += addButtonRow(*build->grid,
+                                paneButton("Reset Display/Dummy Menu Layout", "resetLayout:", shared_from_this()), 16);
   finishRebuild(*build, GUI::paneContentWidth);
 }
 
 void AppMenuViewController::hideMenuIcon(platform::Object*) {
-  const bool hidden = !stored(PrefKey::hideMenuIcon);
-  prefs().set(prefsKey(PrefKey::hideMenuIcon), hidden);
+  const bool hidden = prefsToggle(prefsKey(PrefKey::hideMenuIcon));
   if (statusItem) statusItem->isVisible = !hidden;
   rebuildPane();
 }
 
 void AppMenuViewController::matchMenuIconWithDisplay(platform::Object*) {
-  prefs().set(prefsKey(PrefKey::matchMenuIconWithDisplay), !stored(PrefKey::matchMenuIconWithDisplay));
+  prefsToggle(prefsKey(PrefKey::matchMenuIconWithDisplay));
   updateStatusItemIcon();
 }
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/menu_order.h"
 #include "platform/system/system_info.h"
 #include "platform/widgets/animation_context.h"

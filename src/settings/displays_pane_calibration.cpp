@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "controls/color.h"
 #include "controls/combined.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/screens.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/named_colors.h"
@@ -36,7 +36,7 @@ constexpr float kCalibrationSliderLeastMaximum = 4.0f;
 // Sets a control of the controller and moves its slider to the new value.
 void setAndShow(Controller& controller, Control control, float value) {
   controller.setValue(control, ControlInput(value));
-  if (auto it = controller.slider.find(control); it != controller.slider.end() && it->second) it->second->refresh();
+  if (auto slider = controller.recordOf(control).slider) slider->refresh();
 }
 
 std::string peakText(float peak) {
@@ -123,9 +123,8 @@ void DisplaysViewController::startCalibrate(platform::Object* sender) {
           calibrationRestoreColorSettings.erase(c);
       }
       for (Control c : Color::controlList()) {
-        auto neutral = color->neutralValue.find(c);
-        if (neutral != color->neutralValue.end())
-          color->setValue(c, ControlInput(neutral->second));
+        if (auto neutral = color->recordOf(c).neutralValue)
+          color->setValue(c, ControlInput(*neutral));
         else
           color->setValue(c, std::nullopt);
       }
@@ -163,14 +162,14 @@ void DisplaysViewController::calibrationSliderCallback(platform::Object* sender)
   calibrationValue = slider->floatValue();
   auto display = calibratingDisplayId ? displayWithID(*calibratingDisplayId) : nullptr;
   if (auto color = display ? colorController(*display) : nullptr)
-    color->setValue(Control::softwareBrightness, ControlInput(*calibrationValue), true);
+    color->setValue(Control::softwareBrightness, ControlInput(*calibrationValue), Controller::Transition::instant);
 }
 
 void DisplaysViewController::autoCalibrate(platform::Object*) {
   auto display = calibratingDisplayId ? displayWithID(*calibratingDisplayId) : nullptr;
   if (auto color = display ? colorController(*display) : nullptr) {
     calibrationValue = color->upscalePeak(true);
-    color->setValue(Control::softwareBrightness, ControlInput(*calibrationValue), true);
+    color->setValue(Control::softwareBrightness, ControlInput(*calibrationValue), Controller::Transition::instant);
   }
   rebuildPane();
 }
@@ -201,8 +200,7 @@ void DisplaysViewController::doneCalibrate(platform::Object*) {
       if (auto combined = combinedController(*display)) setAndShow(*combined, Control::combinedBrightness, 1.0f);
       for (const auto& [control, kept] : calibrationRestoreColorSettings) {
         if (control == Control::softwareBrightness) continue;
-        auto neutral = color->neutralValue.find(control);
-        if (neutral != color->neutralValue.end() && neutral->second == kept) continue;
+        if (color->recordOf(control).neutralValue == kept) continue;
         color->setValue(control, ControlInput(kept));
       }
     }

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "display/display_overrides.h"
 #include "display/edid_parser.h"
 #include "platform/core/base64.h"

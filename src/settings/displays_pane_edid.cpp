@@ -3,9 +3,9 @@
 // bytes to a file the user chooses.
 #include <cmath>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/widgets/popup_button.h"
 #include "settings/displays_pane.h"
 #include "settings/displays_pane_rows.h"

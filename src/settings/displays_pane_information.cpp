@@ -101,121 +101,142 @@ struct OnOffChoice {
 constexpr OnOffChoice kOnOffChoices[] = {
     {"Default", 0}, {"Connect/Disconnect", 10}, {"DDC Power Off", 20}, {"DDC Backlight Control", 30}, {"Disabled", 90}};
 
-}  // namespace
+// The rows of the information and general section of one display, built in
+// the section's order. Each add... function adds one group of rows.
+class InformationRows : public DisplaySectionRows {
+ public:
+  InformationRows(DisplaysViewController& pane, PaneGrid& build, Display& display)
+      : DisplaySectionRows(pane, build, display) {}
 
-void DisplaysViewController::addInformationSection(PaneGrid& build, Display& display) {
-  auto& grid = *build.grid;
-  double& height = build.height;
-  const std::int64_t tag = display.tagNumber;
-  auto self = shared_from_this();
-  auto text = [&](const std::string& label, const std::string& value, bool small) {
-    height += GUI::addTextRow(grid, {.label = label, .text = value, .small = small, .countLines = true});
-  };
+  void addIdentityRows();
+  void addDetailRows();
+  void addEDIDRetrievalRows();
+  void addGeneralRows();
+  // Whether the additional settings follow (their disclosure is open).
+  bool addAdditionalSettingsDisclosure();
+  void addCustomTextRows();
+  void addResolutionLimitRows();
+  void addOnOffSwitchRows();
 
-  std::string name = display.displayedName();
-  if (name != display.name) name += " (" + display.name + ")";
-  text("Name:", name, false);
-  text("Type:", kindText(display) + (display.isOnline ? "" : " (disconnected)"), false);
-
-  GUI::addDisclosureRow(height, build.sections, grid,
-                        {.title = "Show display information",
-                         .key = PrefKey::showDisplayPrefDetails,
-                         .tag = tag,
-                         .action = "toggleDevicePreference:"});
-  if (display.prefsBool(PrefKey::showDisplayPrefDetails)) {
-    text("Identifiers:", identifiersText(display), true);
-    if (display.isAlternateIdentity) text("Current identity:", alternateIdentityText(display), true);
-    if (display.intelServicePort)
-      text("Service port data:",
-           std::string("Sink type - ") + (display.intelServicePort->isHDMISink ? "HDMI" : "DP/Other") + "\n" +
-               (display.intelServicePort->isDP2HDMIMCDP ? "Alternative HDMI DDC messaging" : "Standard DDC messaging"),
-           true);
-    text("Capabilities:", capabilitiesText(display), true);
-    GUI::closeSection(height, build.sections, grid);
+ private:
+  void addEDIDMethodRows();
+  void addRetrievedEDIDRows();
+  void addResolutionLimitFields();
+  void text(const std::string& label, const std::string& value, bool small) {
+    height_ += GUI::addTextRow(grid_, {.label = label, .text = value, .small = small, .countLines = true});
   }
-
-  if (display.isOnline && display.intelServicePort) {
-    GUI::addDisclosureRow(height, build.sections, grid,
-                          {.title = "Retrieve display EDID (Extended Display Identification Data)",
-                           .key = PrefKey::showDisplayEDIDInfo,
-                           .tag = tag,
-                           .action = "toggleDisplayPreference:"});
-    if (display.prefsBool(PrefKey::showDisplayEDIDInfo)) {
-      const std::int64_t method = display.prefsInteger(PrefKey::displayEDIDMethod);
-      height += GUI::addRadioRow(grid, {.label = "EDID retrieval method:",
-                                        .title = "OS managed (recommended)",
-                                        .state = method == 0,
-                                        .key = PrefKey::displayEDIDMethod,
-                                        .tag = tag,
-                                        .action = "radioButtonDisplay:",
-                                        .small = true});
-      height += GUI::addRadioRow(grid, {.title = "I2C communication (for debugging only)",
-                                        .helpText = "The app attempts to read the current EDID data from the display directly.",
-                                        .state = method == 1,
-                                        .key = PrefKey::displayEDIDMethod,
-                                        .tag = paneControlTag(tag, 1).value_or(tag),
-                                        .action = "radioButtonDisplay:",
-                                        .small = true});
-      if (method == 1) {
-        const std::string length = display.prefsExists(PrefKey::displayEDIDLength)
-                                       ? std::to_string(display.prefsInteger(PrefKey::displayEDIDLength))
-                                       : "";
-        auto field = paneField(length, 40, PrefKey::displayEDIDLength, tag, "displaySaveInt:", self,
-                               platform::TextAlignment::center);
-        auto unit = paneRowLabel(" bytes (leave empty to autodetect)", field->frame().size.width, 230);
-        height += GUI::addViewRow(grid, "EDID I2C read length:", paneRowHolder({field, unit}, 14), true, 2, 14);
-      }
-      height += addButtonRow(grid, smallPaneButton("Retrieve EDID Data", "retrieveEDID:", tag, self), 20, 0,
-                             platform::GridCellPlacement::center);
-      if (!display.edid.success) {
-        text("EDID data:", "EDID retrieval not attempted yet.", true);
-      } else if (*display.edid.success && display.edid.data) {
-        const auto format = prefs().integerForKey(prefsKey(PrefKey::displayEDIDFormat));
-        height += addEDIDDataRows(grid, formatEDIDData(*display.edid.data, format), "EDID data:",
-                                  PrefKey::displayEDIDFormat);
-        height += addButtonRow(grid, smallPaneLabel("Operations:"),
-                               smallPaneButton("Export EDID Binary...", "saveEDID:", tag, self), 16);
-        height += GUI::addHelpTextRow(grid,
-                                      "The exported binary is compatible with edid-decode, AW EDID Editor or can be "
-                                      "analyzed with a standard hex editor.",
-                                      28);
-      } else {
-        text("EDID data:", "EDID data retrieval failed.", true);
-      }
-      GUI::closeSection(height, build.sections, grid);
-    }
-  }
-
-  height += GUI::addCheckboxRow(
-      grid, {.label = "General:",
-             .title = std::string("Show in the app menu") + (display.isDummy ? " (applies only when dummy is connected)" : ""),
-             .helpText = "Determines whether the display is presented in the app menu.",
-             .key = PrefKey::isHiddenFromMenu,
-             .inverted = true,
-             .tag = tag,
-             .action = "toggleDisplayPreferenceWithMenuUpdate:"});
-  height += GUI::addCheckboxRow(
-      grid, {.title = "Keyboard control affects this display",
-             .helpText = "Determines whether display is affected by keyboard shortcuts (affects video/audio controls).",
-             .key = PrefKey::disableKeyboardControl,
-             .inverted = true,
-             .tag = tag,
-             .action = "toggleDisplayPreference:"});
-
-  GUI::addDisclosureRow(height, build.sections, grid,
-                        {.title = "Show additional settings",
-                         .key = PrefKey::showDisplayAdditionalSettings,
-                         .tag = tag,
-                         .action = "toggleDisplayPreference:"});
-  if (!display.prefsBool(PrefKey::showDisplayAdditionalSettings)) return;
-
   // A small row of one text field; it counts 4 points less than the builder returns.
-  auto fieldRow = [&](const std::string& label, PrefKey key, double width, const std::string& help) {
-    auto field = paneField(display.prefsString(key).value_or(""), width, key, tag, "displaySaveStringWithMenuUpdate:",
-                           self, platform::TextAlignment::natural);
-    height += GUI::addViewRow(grid, label, paneRowHolder({field}, 18), true, 2, 18) - 4;
-    height += GUI::addHelpTextRow(grid, help, 28);
-  };
+  void fieldRow(const std::string& label, PrefKey key, double width, const std::string& help) {
+    auto field = paneField(display_.prefsString(key).value_or(""), width, key, tag_,
+                           "displaySaveStringWithMenuUpdate:", self_, platform::TextAlignment::natural);
+    height_ += GUI::addViewRow(grid_, label, paneRowHolder({field}, 18), true, 2, 18) - 4;
+    height_ += GUI::addHelpTextRow(grid_, help, 28);
+  }
+};
+
+void InformationRows::addIdentityRows() {
+  std::string name = display_.displayedName();
+  if (name != display_.name) name += " (" + display_.name + ")";
+  text("Name:", name, false);
+  text("Type:", kindText(display_) + (display_.isOnline ? "" : " (disconnected)"), false);
+}
+
+void InformationRows::addDetailRows() {
+  if (!disclosure("Show display information", PrefKey::showDisplayPrefDetails, "toggleDevicePreference:")) return;
+  text("Identifiers:", identifiersText(display_), true);
+  if (display_.isAlternateIdentity) text("Current identity:", alternateIdentityText(display_), true);
+  if (const auto& port = display_.intelServicePort)
+    text("Service port data:",
+         std::string("Sink type - ") + (port->isHDMISink ? "HDMI" : "DP/Other") + "\n" +
+             (port->isDP2HDMIMCDP ? "Alternative HDMI DDC messaging" : "Standard DDC messaging"),
+         true);
+  text("Capabilities:", capabilitiesText(display_), true);
+  closeSection();
+}
+
+void InformationRows::addEDIDRetrievalRows() {
+  if (!display_.isOnline || !display_.intelServicePort) return;
+  if (!disclosure("Retrieve display EDID (Extended Display Identification Data)", PrefKey::showDisplayEDIDInfo)) return;
+  addEDIDMethodRows();
+  height_ += addButtonRow(grid_, smallPaneButton("Retrieve EDID Data", "retrieveEDID:", tag_, self_), 20, 0,
+                          platform::GridCellPlacement::center);
+  addRetrievedEDIDRows();
+  closeSection();
+}
+
+// How the EDID is read, and the read length of the direct road.
+void InformationRows::addEDIDMethodRows() {
+  const std::int64_t method = display_.prefsInteger(PrefKey::displayEDIDMethod);
+  height_ += GUI::addRadioRow(grid_, {.label = "EDID retrieval method:",
+                                      .title = "OS managed (recommended)",
+                                      .state = method == 0,
+                                      .key = PrefKey::displayEDIDMethod,
+                                      .tag = tag_,
+                                      .action = "radioButtonDisplay:",
+                                      .small = true});
+  height_ += GUI::addRadioRow(
+      grid_, {.title = "I2C communication (for debugging only)",
+              .helpText = "The app attempts to read the current EDID data from the display directly.",
+              .state = method == 1,
+              .key = PrefKey::displayEDIDMethod,
+              .tag = paneControlTag(tag_, 1).value_or(tag_),
+              .action = "radioButtonDisplay:",
+              .small = true});
+  if (method != 1) return;
+  const std::string length = display_.prefsExists(PrefKey::displayEDIDLength)
+                                 ? std::to_string(display_.prefsInteger(PrefKey::displayEDIDLength))
+                                 : "";
+  auto field = paneField(length, 40, PrefKey::displayEDIDLength, tag_, "displaySaveInt:", self_,
+                         platform::TextAlignment::center);
+  auto unit = paneRowLabel(" bytes (leave empty to autodetect)", field->frame().size.width, 230);
+  height_ += GUI::addViewRow(grid_, "EDID I2C read length:", paneRowHolder({field, unit}, 14), true, 2, 14);
+}
+
+// What the last retrieval brought: nothing yet, the data and its export, or a failure.
+void InformationRows::addRetrievedEDIDRows() {
+  if (!display_.edid.success) {
+    text("EDID data:", "EDID retrieval not attempted yet.", true);
+    return;
+  }
+  if (!*display_.edid.success || !display_.edid.data) {
+    text("EDID data:", "EDID data retrieval failed.", true);
+    return;
+  }
+  const auto format = prefs().integerForKey(prefsKey(PrefKey::displayEDIDFormat));
+  height_ += pane_.addEDIDDataRows(grid_, formatEDIDData(*display_.edid.data, format), "EDID data:",
+                                   PrefKey::displayEDIDFormat);
+  height_ += addButtonRow(grid_, smallPaneLabel("Operations:"),
+                          smallPaneButton("Export EDID Binary...", "saveEDID:", tag_, self_), 16);
+  height_ += GUI::addHelpTextRow(grid_,
+                                 "The exported binary is compatible with edid-decode, AW EDID Editor or can be "
+                                 "analyzed with a standard hex editor.",
+                                 28);
+}
+
+void InformationRows::addGeneralRows() {
+  height_ += GUI::addCheckboxRow(
+      grid_, {.label = "General:",
+              .title = std::string("Show in the app menu") +
+                       (display_.isDummy ? " (applies only when dummy is connected)" : ""),
+              .helpText = "Determines whether the display is presented in the app menu.",
+              .key = PrefKey::isHiddenFromMenu,
+              .inverted = true,
+              .tag = tag_,
+              .action = "toggleDisplayPreferenceWithMenuUpdate:"});
+  height_ += GUI::addCheckboxRow(
+      grid_, {.title = "Keyboard control affects this display",
+              .helpText = "Determines whether display is affected by keyboard shortcuts (affects video/audio controls).",
+              .key = PrefKey::disableKeyboardControl,
+              .inverted = true,
+              .tag = tag_,
+              .action = "toggleDisplayPreference:"});
+}
+
+bool InformationRows::addAdditionalSettingsDisclosure() {
+  return disclosure("Show additional settings", PrefKey::showDisplayAdditionalSettings);
+}
+
+void InformationRows::addCustomTextRows() {
   fieldRow("Custom displayed name:", PrefKey::customDisplayedName, 150,
            "The app menu will show this name instead of the system name in the app menu for the display. If you want "
            "to change the system-wide name, you can do so by enabling the configuration override option and editing "
@@ -227,65 +248,83 @@ void DisplaysViewController::addInformationSection(PaneGrid& build, Display& dis
   fieldRow("Custom ordering string:", PrefKey::orderingString, 150,
            "By default the app orders displays alphabetically in the app menu by their (displayed) name. By providing "
            "an ordering string, you can redefine the data which serves as the basis of the ordering.");
+}
 
-  height += GUI::addCheckboxRow(grid, {.label = "Resolution selection:",
-                                       .title = "Limit resolution slider and keyboard shortcut range",
-                                       .key = PrefKey::isResolutionScaleLimit,
-                                       .tag = tag,
-                                       .action = "toggleDisplayPreferenceWithMenuUpdate:",
-                                       .small = true});
-  if (display.prefsBool(PrefKey::isResolutionScaleLimit)) {
-    std::vector<std::shared_ptr<platform::View>> views;
-    double x = 0;
-    auto limitField = [&](PrefKey key) {
-      auto field = paneField(limitText(display, key), 50, key, tag, "displaySaveIntWithMenuUpdate:", self,
-                             platform::TextAlignment::center);
-      field->setFrameOrigin({x, -4});
-      x += 50;
-      views.push_back(field);
-    };
-    auto between = [&](const std::string& title, double width) {
-      auto label = paneRowLabel(title, x, width);
-      label->alignment = platform::TextAlignment::center;
-      x += width;
-      views.push_back(label);
-    };
-    limitField(PrefKey::resolutionScaleMinWidth);
-    between("x", 15);
-    limitField(PrefKey::resolutionScaleMinHeight);
-    between("- ", 25);
-    limitField(PrefKey::resolutionScaleMaxWidth);
-    between("x", 15);
-    limitField(PrefKey::resolutionScaleMaxHeight);
-    height += GUI::addViewRow(grid, "", paneRowHolder(views, 18), false, 2, 18) - 4;
-    if (auto warning = limitWarning(display)) text("", *warning, true);
-    height += GUI::addHelpTextRow(grid,
-                                  "Min/max width and height constraints are enforced separately. Only fields you want "
-                                  "as limiting factors must be specified the rest may left blank.",
-                                  28);
-  }
-  if (display.isDummy) {
-    GUI::closeSection(height, build.sections, grid);
-    return;
-  }
-  height += GUI::addFullWidthRow(grid, 0, nullptr, platform::GridCellPlacement::leading);
+void InformationRows::addResolutionLimitRows() {
+  height_ += GUI::addCheckboxRow(grid_, {.label = "Resolution selection:",
+                                         .title = "Limit resolution slider and keyboard shortcut range",
+                                         .key = PrefKey::isResolutionScaleLimit,
+                                         .tag = tag_,
+                                         .action = "toggleDisplayPreferenceWithMenuUpdate:",
+                                         .small = true});
+  if (!display_.prefsBool(PrefKey::isResolutionScaleLimit)) return;
+  addResolutionLimitFields();
+  if (auto warning = limitWarning(display_)) text("", *warning, true);
+  height_ += GUI::addHelpTextRow(grid_,
+                                 "Min/max width and height constraints are enforced separately. Only fields you want "
+                                 "as limiting factors must be specified the rest may left blank.",
+                                 28);
+}
 
+void InformationRows::addResolutionLimitFields() {
+  std::vector<std::shared_ptr<platform::View>> views;
+  double x = 0;
+  auto limitField = [&](PrefKey key) {
+    auto field = paneField(limitText(display_, key), 50, key, tag_, "displaySaveIntWithMenuUpdate:", self_,
+                           platform::TextAlignment::center);
+    field->setFrameOrigin({x, -4});
+    x += 50;
+    views.push_back(field);
+  };
+  auto between = [&](const std::string& title, double width) {
+    auto label = paneRowLabel(title, x, width);
+    label->alignment = platform::TextAlignment::center;
+    x += width;
+    views.push_back(label);
+  };
+  limitField(PrefKey::resolutionScaleMinWidth);
+  between("x", 15);
+  limitField(PrefKey::resolutionScaleMinHeight);
+  between("- ", 25);
+  limitField(PrefKey::resolutionScaleMaxWidth);
+  between("x", 15);
+  limitField(PrefKey::resolutionScaleMaxHeight);
+  height_ += GUI::addViewRow(grid_, "", paneRowHolder(views, 18), false, 2, 18) - 4;
+}
+
+// What the status menu's on/off switch of the display does.
+void InformationRows::addOnOffSwitchRows() {
+  height_ += GUI::addFullWidthRow(grid_, 0, nullptr, platform::GridCellPlacement::leading);
   auto popUp = std::make_shared<platform::PopUpButton>();
   for (const auto& choice : kOnOffChoices) {
     popUp->addItem(choice.title);
     popUp->lastItem()->tag = choice.tag;
   }
-  popUp->tag = tag;
-  popUp->setTarget(self);
+  popUp->tag = tag_;
+  popUp->setTarget(self_);
   popUp->action = "displayOnOffFunction:";
-  popUp->selectItemWithTag(display.prefsInteger(PrefKey::displayOnOffFunction));
+  popUp->selectItemWithTag(display_.prefsInteger(PrefKey::displayOnOffFunction));
   stylePanePopUp(*popUp);
-  height += GUI::addViewRow(grid, "Display menu on/off switch behavior:", popUp, true, 2, 16);
-  height += GUI::addHelpTextRow(grid,
-                                "This option allows you to specify what should happen when the app menu on/off switch "
-                                "is pressed. Not all options may be available for the display.",
-                                28);
-  GUI::closeSection(height, build.sections, grid);
+  height_ += GUI::addViewRow(grid_, "Display menu on/off switch behavior:", popUp, true, 2, 16);
+  height_ += GUI::addHelpTextRow(grid_,
+                                 "This option allows you to specify what should happen when the app menu on/off "
+                                 "switch is pressed. Not all options may be available for the display.",
+                                 28);
+}
+
+}  // namespace
+
+void DisplaysViewController::addInformationSection(PaneGrid& build, Display& display) {
+  InformationRows rows(*this, build, display);
+  rows.addIdentityRows();
+  rows.addDetailRows();
+  rows.addEDIDRetrievalRows();
+  rows.addGeneralRows();
+  if (!rows.addAdditionalSettingsDisclosure()) return;
+  rows.addCustomTextRows();
+  rows.addResolutionLimitRows();
+  if (!display.isDummy) rows.addOnOffSwitchRows();
+  rows.closeSection();
 }
 
 }  // namespace orvane

@@ -5,11 +5,11 @@
 // storage belong to the display's DDC controller; every edit saves the whole
 // effective list with the change and rebuilds both panes that show inputs
 // and the status menu.
-#include "app/display_registry.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/input_icon.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/image_catalog.h"
@@ -17,6 +17,7 @@
 #include "platform/widgets/stack_view.h"
 #include "settings/displays_pane.h"
 #include "settings/displays_pane_rows.h"
+#include "settings/keyboard_pane.h"
 #include "settings/panes.h"
 #include "ui/gui_constants.h"
 #include "ui/gui_grid_rows.h"
@@ -95,6 +96,57 @@ std::shared_ptr<platform::PopUpButton> visibilityPopUp(const DDC::InputSource& s
   return popUp;
 }
 
+// One input's row: its value, icon, description and menu visibility.
+void addInputRow(platform::GridView& inputs, const DDC::InputSource& source, std::int64_t tag,
+                 const std::shared_ptr<platform::Responder>& target) {
+  const std::int64_t rowTag = inputRowTag(tag, source.value);
+  auto description = platform::TextField::textFieldWithString(source.description);
+  description->isBordered = false;
+  description->isBezeled = false;
+  description->font = smallFont();
+  description->setFrameSize({kInputColumns[2], kInputRowHeight});
+  description->tag = rowTag;
+  description->setTarget(target);
+  description->action = "savetDdcInputDescription:";
+  auto row = inputs.addRow({centredLabel(std::to_string(source.value)), iconPopUp(source, rowTag, target),
+                            description, visibilityPopUp(source, rowTag, target)});
+  row->yPlacement = GridCellPlacement::center;
+  row->height = kInputRowHeight;
+}
+
+// The inner grid of the input list: a header row and a row per input.
+std::shared_ptr<platform::GridView> inputGrid(DDC& ddc, std::int64_t tag,
+                                              const std::shared_ptr<platform::Responder>& target) {
+  auto inputs = std::make_shared<platform::GridView>(4, 0);
+  inputs->rowSpacing = GUI::gridRowSpacing;
+  inputs->columnSpacing = GUI::gridColumnSpacing;
+  for (std::size_t i = 0; i < 4; ++i) {
+    inputs->column(i)->width = kInputColumns[i];
+    inputs->column(i)->xPlacement = GridCellPlacement::fill;
+  }
+  inputs->addRow({centredLabel("Value"), centredLabel("Icon"), centredLabel("Description"),
+                  centredLabel("Menu visibility")})
+      ->height = kInputHeaderHeight;
+  for (const auto& source : ddc.inputSources()) addInputRow(*inputs, source, tag, target);
+  inputs->layoutSubtreeIfNeeded();
+  return inputs;
+}
+
+// The list's two buttons over the control columns; the height they add.
+double addInputButtonsRow(platform::GridView& grid, std::int64_t tag,
+                          const std::shared_ptr<platform::Responder>& target) {
+  auto buttons = platform::StackView::withViews(
+      {smallPaneButton("Reset Default Input Sources", "resetDdcInputSources:", tag, target),
+       smallPaneButton("Set All to Hidden", "hideAllDdcInputSources:", tag, target)});
+  buttons->orientation = platform::UserInterfaceOrientation::horizontal;
+  buttons->layoutSubtreeIfNeeded();
+  auto row = grid.addRow({std::make_shared<platform::View>(), buttons});
+  grid.mergeCells({1, grid.numberOfColumns() - 2}, {grid.numberOfRows() - 1, 1});
+  row->height = 16;
+  row->topPadding = 10;
+  return 16 + GUI::gridRowSpacing + 10;
+}
+
 }  // namespace
 
 void DisplaysViewController::addInputSourceRows(PaneGrid& build, Display& display, DDC& ddc) {
@@ -116,47 +168,11 @@ void DisplaysViewController::addInputSourceRows(PaneGrid& build, Display& displa
              .action = "controlTogglePreferenceWithoutSetup:",
              .small = true});
   if (!custom) return;
-
-  auto inputs = std::make_shared<platform::GridView>(4, 0);
-  inputs->rowSpacing = GUI::gridRowSpacing;
-  inputs->columnSpacing = GUI::gridColumnSpacing;
-  for (std::size_t i = 0; i < 4; ++i) {
-    inputs->column(i)->width = kInputColumns[i];
-    inputs->column(i)->xPlacement = GridCellPlacement::fill;
-  }
-  inputs->addRow({centredLabel("Value"), centredLabel("Icon"), centredLabel("Description"),
-                  centredLabel("Menu visibility")})
-      ->height = kInputHeaderHeight;
-  for (const auto& source : ddc.inputSources()) {
-    const std::int64_t rowTag = inputRowTag(tag, source.value);
-    auto description = platform::TextField::textFieldWithString(source.description);
-    description->isBordered = false;
-    description->isBezeled = false;
-    description->font = smallFont();
-    description->setFrameSize({kInputColumns[2], kInputRowHeight});
-    description->tag = rowTag;
-    description->setTarget(self);
-    description->action = "savetDdcInputDescription:";
-    auto row = inputs->addRow({centredLabel(std::to_string(source.value)), iconPopUp(source, rowTag, self),
-                               description, visibilityPopUp(source, rowTag, self)});
-    row->yPlacement = GridCellPlacement::center;
-    row->height = kInputRowHeight;
-  }
-  inputs->layoutSubtreeIfNeeded();
-  build.height += GUI::addViewRow(grid, "", inputs, true, 2, kInputGridCountedHeight);
+  build.height += GUI::addViewRow(grid, "", inputGrid(ddc, tag, self), true, 2, kInputGridCountedHeight);
   // The pane grid's row is as high as it counts, with the inner grid at its top.
   grid.row(grid.numberOfRows() - 1)->height = kInputGridCountedHeight;
   grid.row(grid.numberOfRows() - 1)->yPlacement = GridCellPlacement::top;
-
-  auto buttons = platform::StackView::withViews({smallPaneButton("Reset Default Input Sources", "resetDdcInputSources:", tag, self),
-                                                 smallPaneButton("Set All to Hidden", "hideAllDdcInputSources:", tag, self)});
-  buttons->orientation = platform::UserInterfaceOrientation::horizontal;
-  buttons->layoutSubtreeIfNeeded();
-  auto row = grid.addRow({std::make_shared<platform::View>(), buttons});
-  grid.mergeCells({1, grid.numberOfColumns() - 2}, {grid.numberOfRows() - 1, 1});
-  row->height = 16;
-  row->topPadding = 10;
-  build.height += 16 + GUI::gridRowSpacing + 10;
+  build.height += addInputButtonsRow(grid, tag, self);
 }
 
 void DisplaysViewController::editInputSources(platform::Object* sender, const InputEdit& edit) {

@@ -5,11 +5,11 @@
 // banner shows until the next system start or a dismissal.
 #include <algorithm>
 
-#include "app/display_registry.h"
 #include "base/number_text.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "display/display_overrides.h"
 #include "platform/core/date_description.h"
 #include "platform/core/dispatch.h"

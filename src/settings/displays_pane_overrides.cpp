@@ -180,59 +180,94 @@ std::optional<std::string> overrideRangeWarning(std::int64_t minWidth, std::int6
 }
 
 namespace {
+
 void addCustomEDIDRows(DisplaysViewController& pane, PaneGrid& build, const Display& display);
-}  // namespace
 
-void DisplaysViewController::addConfigurationOverrideSection(PaneGrid& build, Display& display) {
-  auto& grid = *build.grid;
-  double& height = build.height;
-  const std::int64_t tag = display.tagNumber;
-  const std::string& id = display.overridePrefsId;
-  const bool editable = !isApplyingOverrides;
-  auto self = shared_from_this();
-  auto stored = [&](PrefKey key) { return prefs().boolForKey(prefsKey(key, id)); };
-  auto storedInt = [&](PrefKey key) { return prefs().integerForKey(prefsKey(key, id)); };
-  auto check = [&](const std::string& label, const std::string& title, PrefKey key,
-                   const std::optional<std::string>& help, double helpHeight, bool small) {
-    height += GUI::addCheckboxRow(grid, {.label = label,
-                                         .title = title,
-                                         .enabled = editable,
-                                         .helpText = help,
-                                         .helpRowHeight = helpHeight,
-                                         .key = key,
-                                         .item = id,
-                                         .global = true,
-                                         .tag = tag,
-                                         .action = "overrideTogglePreference:",
-                                         .small = small});
-  };
-  auto text = [&](const std::string& label, const std::string& value, const std::optional<std::string>& help,
-                  double helpHeight, bool small) {
-    height += GUI::addTextRow(
-        grid, {.label = label, .text = value, .helpText = help, .helpRowHeight = helpHeight, .small = small, .countLines = true});
-  };
-  auto help = [&](const std::string& value, double rowHeight) { height += GUI::addHelpTextRow(grid, value, rowHeight); };
-  auto viewRow = [&](const std::string& label, const RowControls& controls) {
-    height += GUI::addViewRow(grid, label, controls.holder(16), false, 2, 16);
-  };
-  auto field = [&](RowControls& controls, const std::string& value, PrefKey key, const std::string& action,
-                   double width) {
-    controls.add(editField(value, key, tag, action, self, editable), width, kFieldHeight);
-  };
-  auto between = [&](RowControls& controls, const std::string& value) {
+// The rows of the configuration override section of one display, built in
+// the section's order. Each add... function adds one group of rows.
+class OverrideRows : public DisplaySectionRows {
+ public:
+  OverrideRows(DisplaysViewController& pane, PaneGrid& build, Display& display)
+      : DisplaySectionRows(pane, build, display),
+        id_(display.overridePrefsId),
+        editable_(!pane.isApplyingOverrides),
+        sizes_(orientedSizes(display)) {}
+
+  // What can be done with the display's configuration at all; whether the
+  // override rows follow.
+  bool addCapabilityRows();
+  // Before 10.15 the override folder lies under the protected system folder.
+  void addProtectionWarningRows();
+  void addSmoothScalingRows();
+  void addManualResolutionRows();
+  void addNativeResolutionRows();
+  void addDefaultResolutionRows();
+  void addRawNameRows();
+  void addDisplayTypeRows();
+  void addEDIDOverrideRows();
+
+ private:
+  void addSmoothScalingRangeRows();
+  void addManualResolutionRow(std::int64_t width, std::int64_t height);
+  void addNewResolutionRow();
+  void addDisplayTypeChoice(const std::string& title, std::int64_t value, double bottomPadding);
+
+  bool stored(PrefKey key) const { return prefs().boolForKey(prefsKey(key, id_)); }
+  std::int64_t storedInt(PrefKey key) const { return prefs().integerForKey(prefsKey(key, id_)); }
+  void check(const std::string& label, const std::string& title, PrefKey key, const std::optional<std::string>& help,
+             double helpHeight, bool small) {
+    height_ += GUI::addCheckboxRow(grid_, {.label = label,
+                                           .title = title,
+                                           .enabled = editable_,
+                                           .helpText = help,
+                                           .helpRowHeight = helpHeight,
+                                           .key = key,
+                                           .item = id_,
+                                           .global = true,
+                                           .tag = tag_,
+                                           .action = "overrideTogglePreference:",
+                                           .small = small});
+  }
+  void text(const std::string& label, const std::string& value, const std::optional<std::string>& help,
+            double helpHeight, bool small) {
+    height_ += GUI::addTextRow(grid_, {.label = label,
+                                       .text = value,
+                                       .helpText = help,
+                                       .helpRowHeight = helpHeight,
+                                       .small = small,
+                                       .countLines = true});
+  }
+  void help(const std::string& value, double rowHeight) { height_ += GUI::addHelpTextRow(grid_, value, rowHeight); }
+  void viewRow(const std::string& label, const RowControls& controls) {
+    height_ += GUI::addViewRow(grid_, label, controls.holder(16), false, 2, 16);
+  }
+  void field(RowControls& controls, const std::string& value, PrefKey key, const std::string& action,
+             double width) const {
+    controls.add(editField(value, key, tag_, action, self_, editable_), width, kFieldHeight);
+  }
+  // A field of a stored number of the override, showing `fallback` when none is stored.
+  void numberField(RowControls& controls, PrefKey key, std::int64_t fallback) const {
+    field(controls, storedNumberText(prefsKey(key, id_), fallback), key, "overrideSaveInt:", kFieldWidth);
+  }
+  static void between(RowControls& controls, const std::string& value) {
     controls.add(rowLabel(value, platform::TextAlignment::center), kTimesWidth, kFieldHeight);
-  };
-  auto status = [&](RowControls& controls, const std::string& value) {
+  }
+  static void status(RowControls& controls, const std::string& value) {
     controls.add(rowLabel(value, platform::TextAlignment::left), kStatusWidth, kFieldHeight);
-  };
+  }
 
-  // 1. What can be done with the display's configuration at all.
-  if (display.isOverrideCapable) {
+  const std::string& id_;
+  const bool editable_;
+  const OrientedSizes sizes_;
+};
+
+bool OverrideRows::addCapabilityRows() {
+  if (display_.isOverrideCapable) {
     check("Configuration override:", "Edit the system configuration of this display", PrefKey::isOverrideEnabled,
           "Smooth scaling, custom scaled resolutions, edit defaults, change display name and type. All displays of "
           "same vendor/model are affected!",
           28, false);
-  } else if (display.isDummy) {
+  } else if (display_.isDummy) {
     text("Configuration:", "The configuration of this dummy display is managed by the app",
          "The configuration of this dummy is managed by the app. You can change the aspect ratio/resolutions of this "
          "dummy via the relevant menu options or you can discard and recreate the dummy any time.",
@@ -243,239 +278,246 @@ void DisplaysViewController::addConfigurationOverrideSection(PaneGrid& build, Di
          "connected displays only.",
          28, false);
   }
-  if (!display.isOverrideCapable || !stored(PrefKey::isOverrideEnabled)) return;
+  return display_.isOverrideCapable && stored(PrefKey::isOverrideEnabled);
+}
 
-  // 3. Before 10.15 the override folder lies under the protected system folder.
-  if (!platform::isOperatingSystemAtLeast(10, 15) && platform::csrCheck(platform::kCSRAllowUnrestrictedFS) != 0) {
-    text("", "⚠️ System Integrity Protection is not disabled!",
-         "You need to disable System Integrity Protection (or allow file system access) to apply the edited "
-         "configuration on this version of macOS!",
-         28, false);
-    auto more = paneButton("More on System Integrity Protection…", "openCSRInfo:", self);
-    more->font = smallFont();
-    more->setFrameSize({more->font.sizeOf(more->title).width + 28, 16});
-    height += addMergedRow(grid, more, 16, 5, 10, platform::GridCellPlacement::inherited);
-  }
+void OverrideRows::addProtectionWarningRows() {
+  if (platform::isOperatingSystemAtLeast(10, 15) || platform::csrCheck(platform::kCSRAllowUnrestrictedFS) == 0) return;
+  text("", "⚠️ System Integrity Protection is not disabled!",
+       "You need to disable System Integrity Protection (or allow file system access) to apply the edited "
+       "configuration on this version of macOS!",
+       28, false);
+  auto more = paneButton("More on System Integrity Protection…", "openCSRInfo:", self_);
+  more->font = smallFont();
+  more->setFrameSize({more->font.sizeOf(more->title).width + 28, 16});
+  height_ += addMergedRow(grid_, more, 16, 5, 10, platform::GridCellPlacement::inherited);
+}
 
-  // 4-5. Smooth scaling.
+void OverrideRows::addSmoothScalingRows() {
   check("Resolution scaling:", "Set up native smooth resolution scaling", PrefKey::isOverrideAllowSmoothScale,
         "Set up a fine-grained list of resolutions matching the the native resolution aspect ratio. This lets you "
         "smoothly change scaling via the resolution slider. Requires reboot.",
         28, false);
-  const OrientedSizes sizes = orientedSizes(display);
-  if (stored(PrefKey::isOverrideAllowSmoothScale)) {
-    GUI::addDisclosureRow(height, build.sections, grid,
-                          {.title = "Show advanced settings for native smooth scaling",
-                           .key = PrefKey::showNativeSmoothScalingAdvancedSettings,
-                           .tag = tag,
-                           .action = "toggleDisplayPreference:"});
-    if (display.prefsBool(PrefKey::showNativeSmoothScalingAdvancedSettings)) {
-      check("", "Add a near-native HiDPI variant for the native resolution", PrefKey::isCircumventNativeProhibition,
-            "Most macOS versions disallow the use of the HiDPI variant of the native resolution. This setting adds a "
-            "near-native mode with 1px vertical row removed as a substitute. The resolution slider will use this (if "
-            "available) instead of the native LoDPI resolution at the max setting.",
-            42, true);
-      check("", "Customize smooth scaling resolution range", PrefKey::isOverrideSmoothScaleCustomize, std::nullopt, 16,
-            true);
-      if (stored(PrefKey::isOverrideSmoothScaleCustomize)) {
-        RowControls range;
-        auto rangeField = [&](PrefKey key) {
-          const std::int64_t value = storedInt(key);
-          auto f = editField(value > 0 ? std::to_string(value) : "", key, tag, "overrideSaveInt:", self, editable);
-          range.add(f, kFieldWidth, 18);
-        };
-        auto rangeLabel = [&](const std::string& value, double width) {
-          range.add(rowLabel(value, platform::TextAlignment::center), width, 18);
-        };
-        rangeField(PrefKey::overrideSmoothScaleMinWidth);
-        rangeLabel("x", kTimesWidth);
-        rangeField(PrefKey::overrideSmoothScaleMinHeight);
-        rangeLabel("- ", 25);
-        rangeField(PrefKey::overrideSmoothScaleMaxWidth);
-        rangeLabel("x", kTimesWidth);
-        rangeField(PrefKey::overrideSmoothScaleMaxHeight);
-        viewRow("", range);
-        if (auto warning = overrideRangeWarning(
-                storedInt(PrefKey::overrideSmoothScaleMinWidth), storedInt(PrefKey::overrideSmoothScaleMinHeight),
-                storedInt(PrefKey::overrideSmoothScaleMaxWidth), storedInt(PrefKey::overrideSmoothScaleMaxHeight),
-                sizes.nativeWidth, sizes.nativeHeight))
-          text("", *warning, std::nullopt, 16, true);
-      }
-      help("Manually define the created resolution range. System specific limitations still apply, halved logical "
-           "resolution HiDPI variants are added even if below minimum. Use resolutions that match the display's native "
-           "aspect ratio.",
-           42);
-      GUI::closeSection(height, build.sections, grid);
-    }
-  }
+  if (!stored(PrefKey::isOverrideAllowSmoothScale)) return;
+  if (!disclosure("Show advanced settings for native smooth scaling", PrefKey::showNativeSmoothScalingAdvancedSettings))
+    return;
+  check("", "Add a near-native HiDPI variant for the native resolution", PrefKey::isCircumventNativeProhibition,
+        "Most macOS versions disallow the use of the HiDPI variant of the native resolution. This setting adds a "
+        "near-native mode with 1px vertical row removed as a substitute. The resolution slider will use this (if "
+        "available) instead of the native LoDPI resolution at the max setting.",
+        42, true);
+  check("", "Customize smooth scaling resolution range", PrefKey::isOverrideSmoothScaleCustomize, std::nullopt, 16,
+        true);
+  if (stored(PrefKey::isOverrideSmoothScaleCustomize)) addSmoothScalingRangeRows();
+  help("Manually define the created resolution range. System specific limitations still apply, halved logical "
+       "resolution HiDPI variants are added even if below minimum. Use resolutions that match the display's native "
+       "aspect ratio.",
+       42);
+  closeSection();
+}
 
-  // 6-7. Custom scaled resolutions.
+void OverrideRows::addSmoothScalingRangeRows() {
+  RowControls range;
+  auto rangeField = [&](PrefKey key) {
+    const std::int64_t value = storedInt(key);
+    auto f = editField(value > 0 ? std::to_string(value) : "", key, tag_, "overrideSaveInt:", self_, editable_);
+    range.add(f, kFieldWidth, 18);
+  };
+  auto rangeLabel = [&](const std::string& value, double width) {
+    range.add(rowLabel(value, platform::TextAlignment::center), width, 18);
+  };
+  rangeField(PrefKey::overrideSmoothScaleMinWidth);
+  rangeLabel("x", kTimesWidth);
+  rangeField(PrefKey::overrideSmoothScaleMinHeight);
+  rangeLabel("- ", 25);
+  rangeField(PrefKey::overrideSmoothScaleMaxWidth);
+  rangeLabel("x", kTimesWidth);
+  rangeField(PrefKey::overrideSmoothScaleMaxHeight);
+  viewRow("", range);
+  if (auto warning = overrideRangeWarning(
+          storedInt(PrefKey::overrideSmoothScaleMinWidth), storedInt(PrefKey::overrideSmoothScaleMinHeight),
+          storedInt(PrefKey::overrideSmoothScaleMaxWidth), storedInt(PrefKey::overrideSmoothScaleMaxHeight),
+          sizes_.nativeWidth, sizes_.nativeHeight))
+    text("", *warning, std::nullopt, 16, true);
+}
+
+void OverrideRows::addManualResolutionRows() {
   check("", "Add custom scaled resolutions", PrefKey::isOverrideManualResolutions, std::nullopt, 16, false);
   if (stored(PrefKey::isOverrideManualResolutions)) {
-    const auto list = storedManualResolutions(display);
-    for (const auto& entry : list.value_or(std::vector<std::string>{})) {
-      const auto size = manualResolution(entry);
-      if (!size) continue;
-      const auto [w, h] = *size;
-      RowControls row;
-      auto shown = [&](std::int64_t value) {
-        auto f = platform::TextField::textFieldWithString(std::to_string(value));
-        f->isEditable = false;
-        f->isBordered = false;
-        f->isBezeled = false;
-        f->font = smallFont();
-        f->alignment = platform::TextAlignment::center;
-        f->backgroundColor = platform::resolveColor(platform::NamedColor::windowBackground,
-                                                    platform::Application::shared()->effectiveAppearance());
-        row.add(f, kFieldWidth, kFieldHeight);
-      };
-      shown(w);
-      between(row, "x");
-      shown(h);
-      row.add(symbolButton("trash", "trash.fill", paneControlTag(tag, w, h).value_or(tag), "overrideRemoveResolution:",
-                           self, editable),
-              16, 16, 4);
-      const bool lo = firstLoDPIResolution(display.resolutions, w, h).has_value();
-      const bool hi = firstHiDPIResolution(display.resolutions, w, h).has_value();
-      const std::string state = lo || hi ? std::string("active as ") + (lo ? "low res" : "") + (lo && hi ? ", " : "") +
-                                               (hi ? "HiDPI" : "")
-                                         : "not active";
-      status(row, "  (currently " + state + ")");
-      viewRow("", row);
-    }
-    RowControls add;
-    auto carried = [&](const std::map<std::uint32_t, std::shared_ptr<platform::TextField>>& fields) {
-      auto it = fields.find(display.identifier);
-      return it != fields.end() && it->second ? it->second->stringValue : std::string();
-    };
-    auto widthField = editField(carried(addManualResolutionWidth), std::nullopt, tag, "", self, editable);
-    auto heightField = editField(carried(addManualResolutionHeight), std::nullopt, tag, "", self, editable);
-    widthField->identifier = "addManualResolutionWidth";
-    heightField->identifier = "addManualResolutionHeight";
-    widthField->nextKeyView = heightField;
-    heightField->nextKeyView = widthField;
-    addManualResolutionWidth[display.identifier] = widthField;
-    addManualResolutionHeight[display.identifier] = heightField;
-    add.add(widthField, kFieldWidth, kFieldHeight);
-    between(add, "x");
-    add.add(heightField, kFieldWidth, kFieldHeight);
-    add.add(symbolButton("plus.circle", "plus.circle.fill", tag, "overrideAddResolution:", self, editable), 16, 16, 4);
-    viewRow("", add);
+    const auto list = storedManualResolutions(display_);
+    for (const auto& entry : list.value_or(std::vector<std::string>{}))
+      if (const auto size = manualResolution(entry)) addManualResolutionRow(size->first, size->second);
+    addNewResolutionRow();
     if (!list || list->empty()) text("", "⚠️ Specify and add at least one custom resolution!", std::nullopt, 16, false);
   }
   help("Custom scaled resolutions are added to the resolution list both as low resolution and HiDPI versions (if "
        "possible). Reboot required to take effect.",
        28);
+}
 
-  // 8. Native panel resolution.
-  {
-    RowControls row;
-    const bool editing = stored(PrefKey::isOverrideNativeResolution);
-    if (editing) {
-      field(row, storedNumberText(prefsKey(PrefKey::overrideNativeResolutionWidth, id), sizes.nativeWidth),
-            PrefKey::overrideNativeResolutionWidth, "overrideSaveInt:", kFieldWidth);
-      between(row, "x");
-      field(row, storedNumberText(prefsKey(PrefKey::overrideNativeResolutionHeight, id), sizes.nativeHeight),
-            PrefKey::overrideNativeResolutionHeight, "overrideSaveInt:", kFieldWidth);
-    }
-    const std::string native = std::to_string(sizes.nativeWidth) + " x " + std::to_string(sizes.nativeHeight);
-    status(row, editing ? "  (currently " + native + ")" : native);
-    viewRow("Native panel pixel resolution:", row);
-    check("", "Edit native panel pixel resolution", PrefKey::isOverrideNativeResolution, std::nullopt, 16, false);
-    help("This should match the panel's physical resolution (number of pixels vertically and horizontally, not a "
-         "HiDPI resolution) and must correspond to an accepted resolution by the display. Change only if erroneously "
-         "detected. Requires reboot to take effect.",
-         46);
+// A stored custom resolution: its size, its remove button and whether it is active.
+void OverrideRows::addManualResolutionRow(std::int64_t w, std::int64_t h) {
+  RowControls row;
+  auto shown = [&](std::int64_t value) {
+    auto f = platform::TextField::textFieldWithString(std::to_string(value));
+    f->isEditable = false;
+    f->isBordered = false;
+    f->isBezeled = false;
+    f->font = smallFont();
+    f->alignment = platform::TextAlignment::center;
+    f->backgroundColor = platform::resolveColor(platform::NamedColor::windowBackground,
+                                                platform::Application::shared()->effectiveAppearance());
+    row.add(f, kFieldWidth, kFieldHeight);
+  };
+  shown(w);
+  between(row, "x");
+  shown(h);
+  row.add(symbolButton("trash", "trash.fill", paneControlTag(tag_, w, h).value_or(tag_), "overrideRemoveResolution:",
+                       self_, editable_),
+          16, 16, 4);
+  const bool lo = firstLoDPIResolution(display_.resolutions, w, h).has_value();
+  const bool hi = firstHiDPIResolution(display_.resolutions, w, h).has_value();
+  const std::string state = lo || hi ? std::string("active as ") + (lo ? "low res" : "") + (lo && hi ? ", " : "") +
+                                           (hi ? "HiDPI" : "")
+                                     : "not active";
+  status(row, "  (currently " + state + ")");
+  viewRow("", row);
+}
+
+// The fields of a new custom resolution (keeping what was typed) and its add button.
+void OverrideRows::addNewResolutionRow() {
+  RowControls add;
+  auto carried = [&](const std::map<std::uint32_t, std::shared_ptr<platform::TextField>>& fields) {
+    auto it = fields.find(display_.identifier);
+    return it != fields.end() && it->second ? it->second->stringValue : std::string();
+  };
+  auto widthField = editField(carried(pane_.addManualResolutionWidth), std::nullopt, tag_, "", self_, editable_);
+  auto heightField = editField(carried(pane_.addManualResolutionHeight), std::nullopt, tag_, "", self_, editable_);
+  widthField->identifier = "addManualResolutionWidth";
+  heightField->identifier = "addManualResolutionHeight";
+  widthField->nextKeyView = heightField;
+  heightField->nextKeyView = widthField;
+  pane_.addManualResolutionWidth[display_.identifier] = widthField;
+  pane_.addManualResolutionHeight[display_.identifier] = heightField;
+  add.add(widthField, kFieldWidth, kFieldHeight);
+  between(add, "x");
+  add.add(heightField, kFieldWidth, kFieldHeight);
+  add.add(symbolButton("plus.circle", "plus.circle.fill", tag_, "overrideAddResolution:", self_, editable_), 16, 16,
+          4);
+  viewRow("", add);
+}
+
+void OverrideRows::addNativeResolutionRows() {
+  RowControls row;
+  const bool editing = stored(PrefKey::isOverrideNativeResolution);
+  if (editing) {
+    numberField(row, PrefKey::overrideNativeResolutionWidth, sizes_.nativeWidth);
+    between(row, "x");
+    numberField(row, PrefKey::overrideNativeResolutionHeight, sizes_.nativeHeight);
   }
+  const std::string native = std::to_string(sizes_.nativeWidth) + " x " + std::to_string(sizes_.nativeHeight);
+  status(row, editing ? "  (currently " + native + ")" : native);
+  viewRow("Native panel pixel resolution:", row);
+  check("", "Edit native panel pixel resolution", PrefKey::isOverrideNativeResolution, std::nullopt, 16, false);
+  help("This should match the panel's physical resolution (number of pixels vertically and horizontally, not a "
+       "HiDPI resolution) and must correspond to an accepted resolution by the display. Change only if erroneously "
+       "detected. Requires reboot to take effect.",
+       46);
+}
 
-  // 9. Default resolution.
-  {
-    RowControls row;
-    const bool editing = stored(PrefKey::isOverrideDefaultResolution);
-    const auto mode = display.resolutions.find(display.defaultResolutionModeNumber);
-    const std::int64_t rate = mode != display.resolutions.end() ? mode->second.refreshRate : 0;
-    const bool hiDPI = mode != display.resolutions.end() && mode->second.hiDPI;
-    if (editing) {
-      field(row, storedNumberText(prefsKey(PrefKey::overrideDefaultResolutionWidth, id), sizes.defaultWidth),
-            PrefKey::overrideDefaultResolutionWidth, "overrideSaveInt:", kFieldWidth);
-      between(row, "x");
-      field(row, storedNumberText(prefsKey(PrefKey::overrideDefaultResolutionHeight, id), sizes.defaultHeight),
-            PrefKey::overrideDefaultResolutionHeight, "overrideSaveInt:", kFieldWidth);
-      between(row, "@");
-      field(row, storedNumberText(prefsKey(PrefKey::overrideDefaultResolutionRefreshRate, id), rate),
-            PrefKey::overrideDefaultResolutionRefreshRate, "overrideSaveInt:", kFieldWidth);
-    }
-    status(row, std::string(editing ? "Hz, currently " : "") + std::to_string(sizes.defaultWidth) + " x " +
-                    std::to_string(sizes.defaultHeight) + " " + (hiDPI ? "HiDPI " : "") + "@ " +
-                    std::to_string(rate) + "Hz");
-    viewRow("Default resolution:", row);
-    check("", "Edit default resolution", PrefKey::isOverrideDefaultResolution, std::nullopt, 16, false);
-    help("This resolution (HiDPI if available) is used as default when the display is included in a new layout. "
-         "Should correspond to an available resolution. Requires reboot to take effect.",
-         28);
-    height += GUI::addFullWidthRow(grid, 0);
+void OverrideRows::addDefaultResolutionRows() {
+  RowControls row;
+  const bool editing = stored(PrefKey::isOverrideDefaultResolution);
+  const auto mode = display_.resolutions.find(display_.defaultResolutionModeNumber);
+  const std::int64_t rate = mode != display_.resolutions.end() ? mode->second.refreshRate : 0;
+  const bool hiDPI = mode != display_.resolutions.end() && mode->second.hiDPI;
+  if (editing) {
+    numberField(row, PrefKey::overrideDefaultResolutionWidth, sizes_.defaultWidth);
+    between(row, "x");
+    numberField(row, PrefKey::overrideDefaultResolutionHeight, sizes_.defaultHeight);
+    between(row, "@");
+    numberField(row, PrefKey::overrideDefaultResolutionRefreshRate, rate);
   }
+  status(row, std::string(editing ? "Hz, currently " : "") + std::to_string(sizes_.defaultWidth) + " x " +
+                  std::to_string(sizes_.defaultHeight) + " " + (hiDPI ? "HiDPI " : "") + "@ " + std::to_string(rate) +
+                  "Hz");
+  viewRow("Default resolution:", row);
+  check("", "Edit default resolution", PrefKey::isOverrideDefaultResolution, std::nullopt, 16, false);
+  help("This resolution (HiDPI if available) is used as default when the display is included in a new layout. "
+       "Should correspond to an available resolution. Requires reboot to take effect.",
+       28);
+  height_ += GUI::addFullWidthRow(grid_, 0);
+}
 
-  // 10. Raw display name.
-  {
-    RowControls row;
-    const bool editing = stored(PrefKey::isOverrideDisplayName);
-    if (editing) {
-      const auto value = prefs().object(prefsKey(PrefKey::overrideDisplayName, id));
-      const std::string name = value ? (value->asString() ? *value->asString() : "") : display.rawName;
-      field(row, name, PrefKey::overrideDisplayName, "overrideSaveString:", 150);
-    }
-    status(row, (editing ? ", currently " : "") + display.rawName);
-    viewRow("Raw display name:", row);
-    check("", "Edit raw display name", PrefKey::isOverrideDisplayName, std::nullopt, 16, false);
-    help("New name will be applied system-wide after reboot.", 16);
-    height += GUI::addFullWidthRow(grid, 0);
+void OverrideRows::addRawNameRows() {
+  RowControls row;
+  const bool editing = stored(PrefKey::isOverrideDisplayName);
+  if (editing) {
+    const auto value = prefs().object(prefsKey(PrefKey::overrideDisplayName, id_));
+    const std::string name = value ? (value->asString() ? *value->asString() : "") : display_.rawName;
+    field(row, name, PrefKey::overrideDisplayName, "overrideSaveString:", 150);
   }
+  status(row, (editing ? ", currently " : "") + display_.rawName);
+  viewRow("Raw display name:", row);
+  check("", "Edit raw display name", PrefKey::isOverrideDisplayName, std::nullopt, 16, false);
+  help("New name will be applied system-wide after reboot.", 16);
+  height_ += GUI::addFullWidthRow(grid_, 0);
+}
 
-  // 11. Display type.
-  {
-    RowControls row;
-    const bool editing = stored(PrefKey::isOverrideDisplayIsTV);
-    status(row, editing ? std::string("Currently configured as a ") + (display.isTV ? "Television" : "computer monitor") +
-                              ", set to:"
-                        : std::string(display.isTV ? "Television" : "Computer monitor (not a television)"));
-    viewRow("Display type:", row);
-    if (editing) {
-      const std::int64_t type = storedInt(PrefKey::overrideDisplayIsTV);
-      auto radio = [&](const std::string& title, std::int64_t value, double bottomPadding) {
-        const std::size_t before = grid.numberOfRows();
-        height += GUI::addRadioRow(grid, {.title = title,
-                                          .bottomPadding = bottomPadding,
-                                          .state = type == value,
-                                          .key = PrefKey::overrideDisplayIsTV,
-                                          .tag = paneControlTag(tag, value).value_or(tag),
-                                          .action = "overrideRadioButton:"});
-        if (!editable)
-          for (std::size_t r = before; r < grid.numberOfRows(); ++r)
-            for (std::size_t c = 0; c < grid.numberOfColumns(); ++c)
-              if (auto cell = grid.cell(c, r); cell && cell->contentView)
-                if (auto button = platform::objectAs<platform::Button>(cell->contentView)) button->isEnabled = false;
-      };
-      radio("Computer monitor", 0, 0);
-      radio("Television", 1, 8);
-    }
-    check("", "Edit display type", PrefKey::isOverrideDisplayIsTV, std::nullopt, 16, false);
-    help("If a display is configured as television, it won't be affected by Night Shift or True Tone but might have an "
-         "underscan slider in System Settings/Displays for some older systems.",
-         28);
+void OverrideRows::addDisplayTypeRows() {
+  RowControls row;
+  const bool editing = stored(PrefKey::isOverrideDisplayIsTV);
+  status(row, editing ? std::string("Currently configured as a ") + (display_.isTV ? "Television" : "computer monitor") +
+                            ", set to:"
+                      : std::string(display_.isTV ? "Television" : "Computer monitor (not a television)"));
+  viewRow("Display type:", row);
+  if (editing) {
+    addDisplayTypeChoice("Computer monitor", 0, 0);
+    addDisplayTypeChoice("Television", 1, 8);
   }
+  check("", "Edit display type", PrefKey::isOverrideDisplayIsTV, std::nullopt, 16, false);
+  help("If a display is configured as television, it won't be affected by Night Shift or True Tone but might have an "
+       "underscan slider in System Settings/Displays for some older systems.",
+       28);
+}
 
-  // 12. Custom EDID.
-  GUI::addDisclosureRow(height, build.sections, grid,
-                        {.title = "EDID (Extended Display Identification) override",
-                         .key = PrefKey::showEDIDOverride,
-                         .tag = tag,
-                         .action = "toggleDisplayPreference:"});
-  if (!display.prefsBool(PrefKey::showEDIDOverride)) return;
+// A choice of the display type; its button is disabled while an apply runs.
+void OverrideRows::addDisplayTypeChoice(const std::string& title, std::int64_t value, double bottomPadding) {
+  const std::size_t before = grid_.numberOfRows();
+  height_ += GUI::addRadioRow(grid_, {.title = title,
+                                      .bottomPadding = bottomPadding,
+                                      .state = storedInt(PrefKey::overrideDisplayIsTV) == value,
+                                      .key = PrefKey::overrideDisplayIsTV,
+                                      .tag = paneControlTag(tag_, value).value_or(tag_),
+                                      .action = "overrideRadioButton:"});
+  if (editable_) return;
+  for (std::size_t r = before; r < grid_.numberOfRows(); ++r)
+    for (std::size_t c = 0; c < grid_.numberOfColumns(); ++c)
+      if (auto cell = grid_.cell(c, r); cell && cell->contentView)
+        if (auto button = platform::objectAs<platform::Button>(cell->contentView)) button->isEnabled = false;
+}
+
+void OverrideRows::addEDIDOverrideRows() {
+  if (!disclosure("EDID (Extended Display Identification) override", PrefKey::showEDIDOverride)) return;
   check("Customize EDID:", "Enable EDID override with custom EDID data", PrefKey::isEDIDOverride,
         "Upload your custom EDID binary data exported by AW EDID Editor or created by other means.", 16, true);
-  if (stored(PrefKey::isEDIDOverride)) addCustomEDIDRows(*this, build, display);
-  GUI::closeSection(height, build.sections, grid);
+  if (stored(PrefKey::isEDIDOverride)) addCustomEDIDRows(pane_, build_, display_);
+  closeSection();
+}
+
+}  // namespace
+
+void DisplaysViewController::addConfigurationOverrideSection(PaneGrid& build, Display& display) {
+  OverrideRows rows(*this, build, display);
+  if (!rows.addCapabilityRows()) return;
+  rows.addProtectionWarningRows();
+  rows.addSmoothScalingRows();
+  rows.addManualResolutionRows();
+  rows.addNativeResolutionRows();
+  rows.addDefaultResolutionRows();
+  rows.addRawNameRows();
+  rows.addDisplayTypeRows();
+  rows.addEDIDOverrideRows();
 }
 
 namespace {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "display/display.h"
+#include "settings/displays_pane.h"
 #include "settings/pane_view_controller.h"
+#include "ui/gui_sections.h"
 
 namespace orvane {
 namespace {
@@ -71,6 +74,22 @@ void stylePanePopUp(platform::PopUpButton& popUp) {
   double widest = 0;
   for (auto& title : popUp.itemTitles()) widest = std::max(widest, popUp.font.sizeOf(title).width);
   popUp.setFrameSize({widest + 36, 16});
+}
+
+DisplaySectionRows::DisplaySectionRows(DisplaysViewController& pane, PaneGrid& build, Display& display)
+    : pane_(pane),
+      build_(build),
+      grid_(*build.grid),
+      height_(build.height),
+      display_(display),
+      tag_(display.tagNumber),
+      self_(pane.shared_from_this()) {}
+
+void DisplaySectionRows::closeSection() { GUI::closeSection(height_, build_.sections, grid_); }
+
+bool DisplaySectionRows::disclosure(const std::string& title, PrefKey key, const char* action) {
+  GUI::addDisclosureRow(height_, build_.sections, grid_, {.title = title, .key = key, .tag = tag_, .action = action});
+  return display_.prefsBool(key);
 }
 
 }  // namespace orvane

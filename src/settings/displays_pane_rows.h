@@ -1,6 +1,7 @@
 // The small controls the Displays pane puts in its rows: borderless fields
 // and labels at the offset the rows use, the views that hold them, small push
-// buttons and small pop-ups.
+// buttons and small pop-ups; and what the row builders of a display's
+// sections share.
 #pragma once
 
 #include <memory>
@@ -9,10 +10,15 @@
 
 #include "base/pref_key.h"
 #include "platform/widgets/button.h"
+#include "platform/widgets/grid_view.h"
 #include "platform/widgets/popup_button.h"
 #include "platform/widgets/text_field.h"
 
 namespace orvane {
+
+class Display;
+class DisplaysViewController;
+struct PaneGrid;
 
 // A borderless field of the small system font, frame (0, -4, width, 18),
 // editing the setting `key` of the device with tag number `tag` through
@@ -32,5 +38,26 @@ std::shared_ptr<platform::Button> smallPaneButton(const std::string& title, cons
                                                   std::int64_t tag, const std::shared_ptr<platform::Responder>& target);
 // A pop-up of the small control size and font, as wide as its longest item needs.
 void stylePanePopUp(platform::PopUpButton& popUp);
+
+// The base of the row builders of one display's sections: the pane, the grid
+// being built (its running height and sections) and the display with its tag.
+class DisplaySectionRows {
+ public:
+  // Ends the open section.
+  void closeSection();
+
+ protected:
+  DisplaySectionRows(DisplaysViewController& pane, PaneGrid& build, Display& display);
+  // A disclosure row of a per-device setting, sending `action`; whether it is open.
+  bool disclosure(const std::string& title, PrefKey key, const char* action = "toggleDisplayPreference:");
+
+  DisplaysViewController& pane_;
+  PaneGrid& build_;
+  platform::GridView& grid_;
+  double& height_;
+  Display& display_;
+  const std::int64_t tag_;
+  const std::shared_ptr<platform::Responder> self_;
+};
 
 }  // namespace orvane

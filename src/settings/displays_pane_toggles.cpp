@@ -1,10 +1,10 @@
 // The Displays pane's checkboxes, disclosure buttons, radio buttons and
 // pop-ups: each handler finds its setting from the sender (identifier, and
 // the device in the tag), writes it, runs its follow-up and rebuilds the pane.
-#include "app/display_registry.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/popup_button.h"
 #include "settings/displays_pane.h"
@@ -33,7 +33,7 @@ void DisplaysViewController::toggle(platform::Object* sender, Lookup lookup, Key
   if (found && button->identifier) {
     const std::string key =
         keyForm == KeyForm::perDevice && device ? deviceKey(*button->identifier, *device) : *button->identifier;
-    prefs().set(key, !prefs().boolForKey(key));
+    prefsToggle(key);
     runFollowUp(followUp, dynamic_cast<Display*>(device.get()));
   }
   rebuildPane();

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/audio.h"
 #include "base/number_text.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/slider.h"

@@ -1,12 +1,13 @@
 #include "settings/general_pane.h"
 
-#include "app/app_delegate.h"
-#include "app/login_items.h"
+#include "base/app_state.h"
+#include "base/crash_reporting.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "platform/system/crash_reporter.h"
 #include "platform/system/launch_at_login.h"
 #include "platform/system/system_info.h"
+#include "settings/login_items.h"
 #include "settings/pane_bindings.h"
 #include "ui/gui_grid_rows.h"
 
@@ -115,7 +116,7 @@ void GeneralViewController::toggleStartAtLogin(platform::Object*) {
 }
 
 void GeneralViewController::isBetaChannel(platform::Object*) {
-  prefs().set(prefsKey(PrefKey::isBetaChannel), !stored(PrefKey::isBetaChannel));
+  prefsToggle(prefsKey(PrefKey::isBetaChannel));
   rebuildPane();
 }
 
@@ -124,9 +125,7 @@ void GeneralViewController::checkForUpdates(platform::Object*) {
 }
 
 void GeneralViewController::disableCrashLogs(platform::Object*) {
-  const bool disabled = !stored(PrefKey::disableCrashLogs);
-  prefs().set(prefsKey(PrefKey::disableCrashLogs), disabled);
-  if (disabled) {
+  if (prefsToggle(prefsKey(PrefKey::disableCrashLogs))) {
     platform::stopCrashReporter();
     log("Crash reporting stopped");
   } else {

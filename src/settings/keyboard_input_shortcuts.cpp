@@ -4,10 +4,10 @@
 // actions that store the choices under "ddcInput" + N + "Keyboard...".
 #include <charconv>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/input/shortcut_recorder.h"
 #include "platform/widgets/image_catalog.h"
 #include "platform/widgets/popup_button.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "controls/color.h"
@@ -30,9 +30,7 @@ const platform::View* senderView(const platform::Object* sender) {
 // The key and the new value of a flip; nothing stored without a key.
 std::optional<bool> flip(const std::optional<std::string>& key) {
   if (!key) return std::nullopt;
-  const bool value = !prefs().boolForKey(*key);
-  prefs().set(*key, value);
-  return value;
+  return prefsToggle(*key);
 }
 
 std::optional<std::string> senderDeviceKey(const platform::Object* sender) {
@@ -142,7 +140,7 @@ void runFollowUp(FollowUp followUp, Display* display, const std::function<void()
       break;
     case FollowUp::fullReconfiguration:
       closeColorEnforcerWindow();
-      if (app) app->configureWithToken(0, AppDelegate::ForcePass::yes, AppDelegate::FullPass::yes);
+      if (app) app->configureWithToken(0, AppState::ForcePass::yes, AppState::FullPass::yes);
       break;
     case FollowUp::dummyReconnect:
       reconnectConnectedDummies();

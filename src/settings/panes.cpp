@@ -2,11 +2,17 @@
 
 #include <optional>
 
-#include "app/app_delegate.h"
+#include "settings/about_pane.h"
+#include "settings/advanced_pane.h"
+#include "settings/app_menu_pane.h"
+#include "settings/displays_pane.h"
+#include "settings/general_pane.h"
+#include "settings/keyboard_pane.h"
 #include "settings/settings_window.h"
 
 namespace orvane {
 
+std::shared_ptr<platform::Storyboard> mainStoryboard;
 bool settingsPanesNeedLayout = true;
 
 namespace {

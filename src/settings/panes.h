@@ -7,14 +7,16 @@
 
 #include <memory>
 
-#include "settings/about_pane.h"
-#include "settings/advanced_pane.h"
-#include "settings/app_menu_pane.h"
-#include "settings/displays_pane.h"
-#include "settings/general_pane.h"
-#include "settings/keyboard_pane.h"
+#include "platform/widgets/storyboard.h"
 
 namespace orvane {
+
+class AboutViewController;
+class AdvancedViewController;
+class AppMenuViewController;
+class DisplaysViewController;
+class GeneralViewController;
+class KeyboardViewController;
 
 std::shared_ptr<GeneralViewController> generalPane();
 std::shared_ptr<DisplaysViewController> displaysPane();
@@ -22,6 +24,9 @@ std::shared_ptr<AppMenuViewController> appMenuPane();
 std::shared_ptr<KeyboardViewController> keyboardPane();
 std::shared_ptr<AdvancedViewController> advancedPane();
 std::shared_ptr<AboutViewController> aboutPane();
+
+// The storyboard the panes come from (set at launch).
+extern std::shared_ptr<platform::Storyboard> mainStoryboard;
 
 // True until the panes are first laid out together (the first showing of the window).
 extern bool settingsPanesNeedLayout;

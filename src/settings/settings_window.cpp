@@ -4,6 +4,12 @@
 #include "menu/status_menu.h"
 #include "platform/input/events.h"
 #include "platform/system/system_info.h"
+#include "settings/about_pane.h"
+#include "settings/advanced_pane.h"
+#include "settings/app_menu_pane.h"
+#include "settings/displays_pane.h"
+#include "settings/general_pane.h"
+#include "settings/keyboard_pane.h"
 #include "settings/panes.h"
 
 namespace orvane {

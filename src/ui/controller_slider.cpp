@@ -4,19 +4,6 @@
 #include "platform/widgets/widget_event.h"
 
 namespace orvane {
-namespace {
-
-std::optional<float> entry(const std::map<Control, float>& map, Control control) {
-  auto it = map.find(control);
-  return it == map.end() ? std::nullopt : std::optional<float>(it->second);
-}
-
-std::string symbolFor(const std::map<Control, std::string>& map, Control control) {
-  auto it = map.find(control);
-  return it == map.end() ? std::string() : it->second;
-}
-
-}  // namespace
 
 std::shared_ptr<ControllerSlider> ControllerSlider::create(const std::shared_ptr<Controller>& controller,
                                                            Control control,
@@ -27,7 +14,7 @@ std::shared_ptr<ControllerSlider> ControllerSlider::create(const std::shared_ptr
   slider->controller = controller;
   slider->iconClickToggleControl = iconClickToggleControl;
   slider->valueBoxFormatter = std::move(valueBoxFormatter);
-  if (controller) controller->slider[control] = slider;
+  if (controller) controller->record(control).slider = slider;
   return slider;
 }
 
@@ -37,7 +24,7 @@ SliderScale ControllerSlider::scale() const {
 
 std::shared_ptr<platform::View> ControllerSlider::makeView(bool disabled) {
   auto owner = controller.lock();
-  const std::string symbol = owner ? symbolFor(owner->icon, control) : std::string();
+  const std::string symbol = owner ? owner->recordOf(control).icon.value_or("") : std::string();
   auto row = makeStandardRow(symbol, value, disabled);
   setRange(std::nullopt, std::nullopt);
   refresh();
@@ -46,8 +33,8 @@ std::shared_ptr<platform::View> ControllerSlider::makeView(bool disabled) {
 
 void ControllerSlider::setRange(std::optional<float> minimum, std::optional<float> maximum) {
   auto owner = controller.lock();
-  minValue = minimum ? *minimum : owner ? entry(owner->minValue, control).value_or(0.0f) : 0.0f;
-  maxValue = maximum ? *maximum : owner ? entry(owner->maxValue, control).value_or(1.0f) : 1.0f;
+  minValue = minimum ? *minimum : owner ? owner->recordOf(control).minValue.value_or(0.0f) : 0.0f;
+  maxValue = maximum ? *maximum : owner ? owner->recordOf(control).maxValue.value_or(1.0f) : 1.0f;
   applyScrollWheelMinimum();
 }
 
@@ -99,7 +86,7 @@ void ControllerSlider::sliderMoved(KeenSlider& sender) {
       const float k = sender.floatValue();
       const bool pressed = platform::pressedMouseButtons() != 0;
       // The icon of the slider the controller shows for this control.
-      auto shown = owner->slider.count(control) && owner->slider[control] ? owner->slider[control] : nullptr;
+      auto shown = owner->recordOf(control).slider;
       if (iconClickToggleInProgress) {
         if (c == iconClickToggleInProgressControlSliderValue && k == iconClickToggleInProgressSliderValue) {
           if (!pressed) {
@@ -111,19 +98,19 @@ void ControllerSlider::sliderMoved(KeenSlider& sender) {
         } else {
           // The value changed or the knob moved: an ordinary drag after all.
           endIconClick();
-          if (shown) shown->setIconSymbol(symbolFor(owner->icon, *b ? toggle : control));
+          if (shown) shown->setIconSymbol(owner->recordOf(*b ? toggle : control).icon.value_or(""));
         }
       } else if (pressed && k < ICON_CLICK_TOGGLE_SLIDER_VALUE_MAX_LIMIT &&
                  ((*b && c > 0) || (!*b && c > ICON_CLICK_TOGGLE_CONTROL_SLIDER_VALUE_MIN_LIMIT))) {
         iconClickToggleInProgress = true;
         iconClickToggleInProgressControlSliderValue = c;
         iconClickToggleInProgressSliderValue = k;
-        if (shown) shown->setIconSymbol(symbolFor(owner->iconPressed, *b ? toggle : control));
+        if (shown) shown->setIconSymbol(owner->recordOf(*b ? toggle : control).iconPressed.value_or(""));
         return;
       }
     }
   }
-  owner->setValue(control, ControlInput(minValue + (maxValue - minValue) * sender.floatValue()), false);
+  owner->setValue(control, ControlInput(minValue + (maxValue - minValue) * sender.floatValue()));
   updateValueBoxes();
 }
 

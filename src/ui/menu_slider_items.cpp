@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
@@ -35,8 +35,7 @@ std::shared_ptr<ControllerSlider> sliderForControl(const std::shared_ptr<Device>
   if (!controller && app)
     if (auto it = app->controller.find(control); it != app->controller.end()) controller = it->second;
   if (!controller || !controller->isAvailable()) return nullptr;
-  auto it = controller->slider.find(control);
-  return it == controller->slider.end() ? nullptr : it->second;
+  return controller->recordOf(control).slider;
 }
 
 std::shared_ptr<platform::MenuItem> sliderMenuItem(const std::shared_ptr<Slider>& slider, bool disabled) {

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
-#include "app/pass_steps.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/mode_switch_aftermath.h"
 #include "menu/status_menu.h"
 #include "platform/core/dispatch.h"
 #include "platform/input/events.h"
@@ -190,9 +189,7 @@ void ResolutionSlider::sliderMoved(KeenSlider& sender) {
     updateMenu();
   else
     owner->setResolution(entry.resolution.displayModeNumber, KeepProtections::no);
-  owner->restartPipStream();
-  updateGlobalDisplayBounds();
-  updateFullScreenStreamWindows();
+  afterModeSwitch(*owner);
 }
 
 void ResolutionSlider::storeFavorite(Display& owner, std::int64_t number, const DisplayResolutionSlider& entry) {

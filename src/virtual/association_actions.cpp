@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "virtual/dummy_action_support.h"
@@ -82,7 +82,7 @@ void addAssociation(Dummy& dummy, const Display& display) {
 void associateDummy(platform::Object* sender) {
   auto dummy = dummyOfSender(sender);
   if (!dummy) return;
-  const auto& identifier = platform::objectAs<platform::MenuItem>(sender)->identifier;
+  const auto identifier = menuItemIdentifier(sender);
   if (!identifier) return;
   const std::string& prefsId = *identifier;
   if (dummy->associatedDisplays().contains(prefsId)) {
@@ -117,8 +117,7 @@ void allowMultipleAssociatedDisplays(platform::Object* sender) {
     return;
   offerDisconnectIfHeldBy(*dummy, associations);
   dummy->disassociateDisplay(std::nullopt);
-  prefs().set(dummy->prefsKey(PrefKey::allowMultipleAssociatedDisplays),
-              !dummy->prefsBool(PrefKey::allowMultipleAssociatedDisplays));
+  prefsToggle(dummy->prefsKey(PrefKey::allowMultipleAssociatedDisplays));
   updateMenu();
 }
 
@@ -127,7 +126,7 @@ void allowMultipleAssociatedDisplays(platform::Object* sender) {
 void toggleDummyPreference(platform::Object* sender, PrefKey key) {
   auto dummy = dummyOfSender(sender);
   if (!dummy) return;
-  prefs().set(dummy->prefsKey(key), !dummy->prefsBool(key));
+  prefsToggle(dummy->prefsKey(key));
   updateMenu();
 }
 

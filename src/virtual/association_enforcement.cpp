@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "app/display_arrangement.h"
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
 

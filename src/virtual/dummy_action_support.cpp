@@ -2,12 +2,12 @@
 
 #include <charconv>
 
-#include "app/app_delegate_actions.h"
+#include "base/app_state.h"
+#include "base/delegate_action.h"
 #include "base/packed_tag.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/text_field.h"
-#include "settings/panes.h"
 #include "virtual/dummy_services.h"
 
 namespace orvane {
@@ -29,9 +29,7 @@ std::shared_ptr<platform::TextField> aspectField(const std::string& text, double
 }  // namespace
 
 std::shared_ptr<Dummy> dummyOfSender(platform::Object* sender, TaggedSender kinds) {
-  const bool isItem = platform::objectAs<platform::MenuItem>(sender) != nullptr;
-  if (!isItem && kinds == TaggedSender::menuItem) return nullptr;
-  const std::int64_t tag = senderTag(sender);
+  const std::int64_t tag = senderTag(sender, kinds);
   if (tag <= 0) return nullptr;
   return dummyWithTag(tagDevice(tag));
 }
@@ -88,7 +86,7 @@ AspectEntry runAspectEntryDialog(const std::string& width, const std::string& he
 
 void refreshAfterDummiesChanged() {
   updateMenu();
-  refreshSettingsPanes();
+  if (app) app->refreshSettingsPanes();
   storeDummySerials();
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/delegate_action.h"
 #include "platform/widgets/alert.h"
 #include "platform/widgets/object.h"
 #include "virtual/dummy.h"
@@ -22,13 +23,10 @@ inline constexpr std::string_view kConnectingFailed = "An error occured during c
 inline constexpr std::string_view kAspectNotViable =
     "The dummy created with this aspect ratio does not seem to be viable.";
 
-// Which senders an action takes a tag from: menu items only, or also a
-// view's (the power button of a dummy's menu entry sends itself).
-enum class TaggedSender { menuItem, menuItemOrView };
-
 // The dummy whose tag number is in the device field of the sender's tag;
 // null for a sender of another kind, a negative tag, or a tag number no
-// dummy has.
+// dummy has. Menu items only by default: the power button of a dummy's menu
+// entry sends itself.
 std::shared_ptr<Dummy> dummyOfSender(platform::Object* sender, TaggedSender kinds = TaggedSender::menuItem);
 
 // Runs a modal alert with the buttons in order (none: the platform's single

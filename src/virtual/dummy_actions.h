@@ -7,7 +7,7 @@
 // number in bits 0-23 of its tag.
 #pragma once
 
-#include "app/app_delegate_actions.h"
+#include "base/delegate_action.h"
 
 namespace orvane {
 

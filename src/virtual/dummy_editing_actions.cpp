@@ -3,12 +3,11 @@
 // orientation; a disconnected one keeps the new settings for its next connect.
 #include <string>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/text_field.h"
-#include "settings/panes.h"
 #include "virtual/dummy_action_support.h"
 #include "virtual/dummy_actions.h"
 
@@ -39,7 +38,7 @@ void renameDummy(platform::Object* sender) {
   // The reconnect also closes the status menu.
   platform::Application::shared()->sendAction("cycleReconnectDummy:", app, sender);
   updateMenu();
-  refreshSettingsPanes();
+  if (app) app->refreshSettingsPanes();
 }
 
 void resizeDummy(platform::Object* sender) {
@@ -55,7 +54,7 @@ void resizeDummy(platform::Object* sender) {
   if (dummy->prefsBool(PrefKey::isConnected) && !reconnect(*dummy))
     runAlert(platform::AlertStyle::warning, kUnableToConnectDummy, kAspectNotViable);
   updateMenu();
-  refreshSettingsPanes();
+  if (app) app->refreshSettingsPanes();
   closeStatusMenu();
 }
 
@@ -69,11 +68,11 @@ void aspectFlipped(platform::Object* sender) {
              "display is connected. You can disable this in Settings.");
     return;
   }
-  prefs().set(dummy->prefsKey(PrefKey::isAspectFlipped), !dummy->prefsBool(PrefKey::isAspectFlipped));
+  prefsToggle(dummy->prefsKey(PrefKey::isAspectFlipped));
   // A failed reconnect leaves the dummy disconnected without a word.
   if (dummy->prefsBool(PrefKey::isConnected)) reconnect(*dummy);
   updateMenu();
-  refreshSettingsPanes();
+  if (app) app->refreshSettingsPanes();
   closeStatusMenu();
 }
 

@@ -4,11 +4,11 @@
 #include <numeric>
 #include <string>
 
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "virtual/dummy_action_support.h"
@@ -58,10 +58,10 @@ std::shared_ptr<Dummy> createdDummy(std::optional<std::int64_t> tagNumber) {
 }
 
 void createDummy(platform::Object* sender) {
-  auto* item = platform::objectAs<platform::MenuItem>(sender);
-  if (!item) return;
-  log("Connecting dummy tagged in new menu as " + std::to_string(item->tag));
-  const auto tagNumber = addDummyFromDefinition(item->tag);
+  const auto tag = menuItemTag(sender);
+  if (!tag) return;
+  log("Connecting dummy tagged in new menu as " + std::to_string(*tag));
+  const auto tagNumber = addDummyFromDefinition(*tag);
   if (!tagNumber) {
     log("Could not create dummy using menu item tag number");
     return;
@@ -95,11 +95,11 @@ bool isSixteenByTenPanel(std::int64_t width, std::int64_t height) {
 }
 
 void createDummyForDisplay(platform::Object* sender) {
-  auto* item = platform::objectAs<platform::MenuItem>(sender);
-  if (!item) return;
-  log("Received dummy creation for display tagged " + std::to_string(item->tag));
-  if (item->tag == 0 || item->tag < 0) return;
-  auto display = displayWithTag(tagDevice(item->tag), IncludeMementos::no);
+  const auto tag = menuItemTag(sender);
+  if (!tag) return;
+  log("Received dummy creation for display tagged " + std::to_string(*tag));
+  if (*tag <= 0) return;
+  auto display = displayWithTag(tagDevice(*tag), IncludeMementos::no);
   if (!display) return;
   std::int64_t width = display->nativeWidth;
   std::int64_t height = display->nativeHeight;
@@ -154,7 +154,7 @@ void cycleReconnectDummy(platform::Object* sender) {
   auto dummy = dummyOfSender(sender);
   if (!dummy) return;
   if (dummy->prefsBool(PrefKey::isConnected)) {
-    const std::string tag = std::to_string(platform::objectAs<platform::MenuItem>(sender)->tag);
+    const std::string tag = std::to_string(senderTag(sender));
     log("Disconnecting dummy tagged in menu as " + tag);
     dummy->disconnect();
     log("Connecting dummy tagged in menu as " + tag);
@@ -175,7 +175,7 @@ void discardDummy(platform::Object* sender) {
                "preserved.",
                {"Cancel", "Discard"});
   if (answer != platform::kAlertSecondButtonReturn) return;
-  log("Removing dummy tagged in manage menu as " + std::to_string(platform::objectAs<platform::MenuItem>(sender)->tag));
+  log("Removing dummy tagged in manage menu as " + std::to_string(senderTag(sender)));
   orvane::discardDummy(dummy->tagNumber);
   refreshAfterDummiesChanged();
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 

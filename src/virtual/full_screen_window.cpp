@@ -7,12 +7,12 @@
 // and a target shows one stream.
 #include <memory>
 
-#include "app/app_delegate.h"
-#include "app/display_arrangement.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/cursor.h"
 #include "platform/graphics/screens.h"
 #include "platform/graphics/window_levels.h"

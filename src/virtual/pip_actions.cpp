@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "app/display_registry.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "virtual/crop_area_dialog.h"
@@ -24,18 +24,12 @@ enum class TagHasValue : bool { no, yes };
 // The display a menu item names; null for another sender, a negative tag or
 // a tag of no (present) display.
 std::shared_ptr<Display> senderDisplay(platform::Object* sender, TagHasValue hasValue) {
-  auto* item = platform::objectAs<platform::MenuItem>(sender);
-  if (!item || item->tag < 0) return nullptr;
-  return displayWithTag(hasValue == TagHasValue::yes ? tagDevice(item->tag) : item->tag);
+  const std::int64_t tag = senderTag(sender, TaggedSender::menuItem);
+  if (tag <= 0) return nullptr;
+  return displayWithTag(hasValue == TagHasValue::yes ? tagDevice(tag) : tag);
 }
 
-std::int64_t senderValue(platform::Object* sender) {
-  return tagValue(platform::objectAs<platform::MenuItem>(sender)->tag);
-}
-
-void invert(const Display& display, PrefKey key) {
-  prefs().set(display.prefsKey(key), !display.prefsBool(key));
-}
+std::int64_t senderValue(platform::Object* sender) { return tagValue(senderTag(sender, TaggedSender::menuItem)); }
 
 void rememberStartStop(const Display& display) {
   prefs().set(prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId), display.prefsId());
@@ -123,14 +117,14 @@ void pipPause(platform::Object* sender) {
 void isPipAutoStart(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
-  invert(*display, PrefKey::isPipAutoStart);
+  prefsToggle(display->prefsKey(PrefKey::isPipAutoStart));
   updateMenu();
 }
 
 void isPipWindowPartial(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
-  invert(*display, PrefKey::isPipWindowPartial);
+  prefsToggle(display->prefsKey(PrefKey::isPipWindowPartial));
   display->restartPipStream();
   display->applyPipWindowSettings({});
   updateMenu();
@@ -149,7 +143,7 @@ enum class PipRefresh { window, stream };
 void togglePipPreference(platform::Object* sender, PrefKey key, PipRefresh refresh) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
-  invert(*display, key);
+  prefsToggle(display->prefsKey(key));
   if (display->pipWindow) {
     if (refresh == PipRefresh::window)
       display->showPipWindow();

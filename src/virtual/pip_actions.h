@@ -5,7 +5,7 @@
 // priority and rotation items carry their value in bits 24-47.
 #pragma once
 
-#include "app/app_delegate_actions.h"
+#include "base/delegate_action.h"
 
 namespace orvane {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/display_registry.h"
 #include "base/log.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/transform3d.h"
 

@@ -6,22 +6,23 @@
 
 #include "app/app_delegate.h"
 #include "app/application.h"
+#include "app_fixture.h"
+#include "base/crash_reporting.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "menu/status_menu.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/notifications.h"
 #include "platform/input/events.h"
-#include "platform/sim/machine.h"
-#include "platform/system/audio_devices.h"
 #include "platform/sim/log.h"
+#include "platform/sim/machine.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "platform/sim/widgets.h"
-#include "app_fixture.h"
+#include "platform/system/audio_devices.h"
 #include "support/property_lists.h"
-#include "test_devices.h"
 #include "support/recorded.h"
+#include "test_devices.h"
 
 using namespace orvane;
 using orvane_test::TestDummy;
@@ -223,10 +224,10 @@ TEST_F(Delegate, TerminationRunsOnce) {
   launch();
   advance(1.0);
   markLog();
-  EXPECT_TRUE(app->applicationShouldTerminate());
-  app->applicationWillTerminate();
+  EXPECT_TRUE(appDelegate()->applicationShouldTerminate());
+  appDelegate()->applicationWillTerminate();
   EXPECT_EQ(logged(), (std::vector<std::string>{"Terminating ", "Done terminating "}));
-  EXPECT_TRUE(app->terminateCompleted);
+  EXPECT_TRUE(appDelegate()->terminateCompleted);
 }
 
 // A settings file that expands to a billion values is moved aside: the app

@@ -7,13 +7,15 @@
 
 #include <algorithm>
 
-#include "app/display_arrangement.h"
+#include "app_fixture.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 #include "platform/sim/graphics.h"
 #include "app_fixture.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -176,8 +178,8 @@ TEST_F(Arrangement, SwapIdenticalDisplaysExchangesModesAndOriginsInOneTransactio
   // Mode numbers are the list positions plus one: 1 is 2560x1440, 2 is 1920x1080.
   EXPECT_EQ(takeTransactions(),
             Lines{"mode 3 #1; mode 2 #2; origin 2 (-1920, 2880); origin 3 (-2560, 1440); complete permanently"});
-  EXPECT_EQ(sim::displayState(kTwinA)->width, 1920);
-  EXPECT_EQ(sim::displayState(kTwinB)->width, 2560);
+  EXPECT_EQ(orvane_test::systemDisplay(kTwinA).width, 1920);
+  EXPECT_EQ(orvane_test::systemDisplay(kTwinB).width, 2560);
 
   swapIdenticalDisplays({groups[0][0]});  // not a pair: nothing
   EXPECT_EQ(takeTransactions(), Lines{});
@@ -189,10 +191,10 @@ TEST_F(Arrangement, SwapIdenticalDisplaysTurnsEachToTheOthersRotation) {
   const auto groups = identicalDisplayGroups();
   ASSERT_EQ(groups.size(), 1u);
   swapIdenticalDisplays(groups[0]);
-  EXPECT_EQ(sim::displayState(kTwinA)->rotation, 90);
-  EXPECT_EQ(sim::displayState(kTwinB)->rotation, 0);
-  EXPECT_EQ(sim::displayState(kTwinA)->width, 1920);
-  EXPECT_EQ(sim::displayState(kTwinB)->width, 2560);
+  EXPECT_EQ(orvane_test::systemDisplay(kTwinA).rotation, 90);
+  EXPECT_EQ(orvane_test::systemDisplay(kTwinB).rotation, 0);
+  EXPECT_EQ(orvane_test::systemDisplay(kTwinA).width, 1920);
+  EXPECT_EQ(orvane_test::systemDisplay(kTwinB).width, 2560);
 }
 
 }  // namespace

@@ -7,14 +7,17 @@
 #include "app/app_delegate.h"
 #include "app/application.h"
 #include "app/display_registry.h"
+#include "app_fixture.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
-#include "app_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -30,6 +33,12 @@ class Registry : public orvane_test::AppTest {
     launchApp();
   }
   void pass(bool full = false) { forcedPass(full); }
+  // The display the lookup under test finds; the test ends when it finds none.
+  static std::shared_ptr<Display> found(std::uint32_t id, const char* file = __builtin_FILE(),
+                                        int line = __builtin_LINE()) {
+    return orvane_test::required(displayWithID(id), "display " + std::to_string(id), orvane_test::describeDevices,
+                                 file, line);
+  }
   void plug(const std::string& spare) {
     std::string error;
     ASSERT_TRUE(sim::plugDisplay(spare, error)) << error;
@@ -117,7 +126,7 @@ TEST_F(Registry, PassesCreateRefreshRememberReviveAndRemoveDisplays) {
                              "Display, vendor: 1552, model: 28673, s/n: 5, virtual "));
   EXPECT_TRUE(isVirtualDisplayPresent());
   ASSERT_TRUE(displayWithID(8));
-  EXPECT_TRUE(displayWithID(8)->isVirtual);
+  EXPECT_TRUE(found(8)->isVirtual);
   unplug(8);
   pass();
   EXPECT_TRUE(loggedContains("Display is a dummy or a virtual display, removing it with finality "));
@@ -199,7 +208,7 @@ TEST_F(Registry, DisplayWithoutUUIDHasTheSerialIdentityAndIsKnownByItsParameters
   pass();
   EXPECT_TRUE(plain->isMemento);
   ASSERT_TRUE(displayWithID(17));
-  EXPECT_NE(displayWithID(17)->tagNumber, tag);
+  EXPECT_NE(found(17)->tagNumber, tag);
 }
 
 TEST_F(Registry, SerialIdentityForEveryDisplayWhenTheSettingAsks) {
@@ -207,8 +216,8 @@ TEST_F(Registry, SerialIdentityForEveryDisplayWhenTheSettingAsks) {
   prefs().set(std::string(rawValue(PrefKey::alwaysUseSerialForDisplayPrefsId)), true);
   pass(true);
   ASSERT_TRUE(displayWithID(2));
-  EXPECT_EQ(displayWithID(2)->prefsId(), "@1:Quillet.Display:Lumo247789233124242-");
-  EXPECT_EQ(displayWithID(2)->tagNumber, 6) << "a full pass creates every display anew";
+  EXPECT_EQ(found(2)->prefsId(), "@1:Quillet.Display:Lumo247789233124242-");
+  EXPECT_EQ(found(2)->tagNumber, 6) << "a full pass creates every display anew";
 }
 
 TEST_F(Registry, IDChangeKeepsTheDisplayAndReadsTheNewScreen) {
@@ -232,7 +241,7 @@ TEST_F(Registry, IDChangeKeepsTheDisplayAndReadsTheNewScreen) {
 
 TEST_F(Registry, DisplayDisabledByTheAppStaysListedWithoutControllers) {
   launch();
-  displayWithID(4)->isAppDisconnected = true;
+  found(4)->isAppDisconnected = true;
   platform::ConfigurationRef config{};
   ASSERT_EQ(platform::beginConfiguration(config), platform::GraphicsStatus::success);
   platform::configureDisplayEnabled(config, 4, false);
@@ -248,7 +257,7 @@ TEST_F(Registry, DisplayDisabledByTheAppStaysListedWithoutControllers) {
 
 TEST_F(Registry, DisplayMarkedByTheAppWhileOnlineIsKeptOutOfServiceAndComesBackUnmarked) {
   launch();
-  auto lumo = displayWithID(4);
+  auto lumo = found(4);
   lumo->isAppDisconnected = true;
   pass();
   EXPECT_TRUE(loggedContains("Display was disconnected by the app. Keeping in the display list, updating "

@@ -9,12 +9,13 @@
 
 #include "app/accessibility_prompt.h"
 #include "app/app_delegate.h"
-#include "app/global_preferences.h"
+#include "app_fixture.h"
 #include "base/prefs.h"
+#include "keyboard/accessibility_need.h"
+#include "keyboard/global_preferences.h"
 #include "platform/core/paths.h"
 #include "platform/sim/services.h"
 #include "platform/sim/widgets.h"
-#include "app_fixture.h"
 #include "support/recorded.h"
 
 using namespace orvane;
@@ -123,7 +124,7 @@ TEST_F(GlobalPreferences, AccessibilityAlertOffersToFixOrDisable) {
 
   // "Let's Fix This Now!": the system's own prompt.
   sim::queueAlertAnswer(sim::AlertAnswer::pressing(0));
-  app->checkAccessibilityPrivileges();
+  appDelegate()->checkAccessibilityPrivileges();
   auto shown = sim::alertsShown();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back().messageText, "Fix Accessibility Permissions");
@@ -135,19 +136,19 @@ TEST_F(GlobalPreferences, AccessibilityAlertOffersToFixOrDisable) {
 
   // "I'll Fix This Later...": nothing.
   sim::queueAlertAnswer(sim::AlertAnswer::pressing(1));
-  app->checkAccessibilityPrivileges();
+  appDelegate()->checkAccessibilityPrivileges();
   EXPECT_EQ(sim::accessibilityPromptCount(), 1);
   EXPECT_FALSE(prefs().objectExists(prefsKey(PrefKey::videoMediaKeyAssumeControlMode)));
 
   // "Disable These Features!": both media-key settings leave the keys to the system.
   sim::queueAlertAnswer(sim::AlertAnswer::pressing(2));
-  app->checkAccessibilityPrivileges();
+  appDelegate()->checkAccessibilityPrivileges();
   EXPECT_EQ(prefs().integerForKey(prefsKey(PrefKey::videoMediaKeyAssumeControlMode)), 1);
   EXPECT_EQ(prefs().integerForKey(prefsKey(PrefKey::audioMediaKeyAssumeControlMode)), 1);
   EXPECT_FALSE(isAccessibilityPromptNeeded());
 
   sim::queueAlertAnswer(sim::AlertAnswer::pressing(0));
-  app->checkAccessibilityPrivileges();
+  appDelegate()->checkAccessibilityPrivileges();
   EXPECT_EQ(orvane_test::lastRecorded(sim::alertsShown(), "the alerts shown").messageText, "Permissions Configured");
   EXPECT_EQ(sim::accessibilityPromptCount(), 1);
 

@@ -5,12 +5,14 @@
 
 #include "app/app_delegate.h"
 #include "app/application.h"
-#include "app/display_registry.h"
-#include "app/pass_steps.h"
+#include "app_fixture.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
+#include "display/pass_steps.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/registry.h"
 #include "app_fixture.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -30,7 +32,7 @@ class PassSteps : public orvane_test::AppTest {
     if (!d || !d->intelServicePort) return std::nullopt;
     return d->intelServicePort->service;
   }
-  static platform::IOService framebuffer(std::uint32_t id) { return sim::registryServicesOf(id).value().framebuffer; }
+  static platform::IOService framebuffer(std::uint32_t id) { return orvane_test::registryServices(id).framebuffer; }
   // Every reference the registry handed out is one a display keeps.
   static void expectOneReferencePerPort() {
     std::size_t ports = 0;
@@ -45,12 +47,11 @@ TEST_F(PassSteps, ExternalDisplaysGetTheirFramebufferAndTheBuiltInNone) {
   EXPECT_EQ(port(1), std::nullopt);
   for (std::uint32_t id : {2u, 3u, 4u}) {
     SCOPED_TRACE(id);
-    ASSERT_TRUE(port(id));
-    EXPECT_EQ(*port(id), framebuffer(id));
-    EXPECT_EQ(displayWithID(id)->intelServicePort->displayID, id);
+    EXPECT_EQ(port(id), framebuffer(id));
+    EXPECT_EQ(orvane_test::knownDisplay(id)->intelServicePort->displayID, id);
     EXPECT_TRUE(loggedContains("Service found for display " + std::to_string(id) + " "));
   }
-  EXPECT_TRUE(displayWithID(4)->intelServicePort->isHDMISink);
+  EXPECT_TRUE(orvane_test::knownDisplay(4)->intelServicePort->isHDMISink);
   EXPECT_TRUE(loggedContains("Intel service port update initiated "));
   EXPECT_TRUE(loggedContains("Service port update completed "));
   expectOneReferencePerPort();
@@ -68,7 +69,7 @@ TEST_F(PassSteps, AnAppleDisplayIsNotLookedUpAndALostServiceIsKept) {
   advance(2.0);
   pass();
   ASSERT_TRUE(displayWithID(6));
-  EXPECT_TRUE(displayWithID(6)->isAppleCapable);
+  EXPECT_TRUE(orvane_test::knownDisplay(6)->isAppleCapable);
   EXPECT_EQ(port(6), std::nullopt);
   EXPECT_FALSE(loggedContains("Service found for display 6"));
   EXPECT_FALSE(loggedContains("for display with ID 6 "));

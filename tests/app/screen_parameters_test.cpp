@@ -6,14 +6,14 @@
 #include <cmath>
 #include <limits>
 
-#include "app/display_registry.h"
 #include "app/screen_parameters.h"
+#include "app_fixture.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/system.h"
-#include "app_fixture.h"
 
 using namespace orvane;
 namespace sim = platform::sim;

@@ -5,24 +5,25 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app/display_arrangement.h"
-#include "app/display_registry.h"
+#include "app_fixture.h"
 #include "base/prefs.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
-#include "platform/sim/input.h"
 #include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/graphics/displays.h"
 #include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
+#include "platform/sim/input.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
-#include "virtual/dummy.h"
-#include "app_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
+#include "virtual/dummy.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -53,9 +54,9 @@ class Observers : public orvane_test::AppTest {
     advance(2.0);  // the pass a new virtual display asks for
     markLog();
   }
-  std::shared_ptr<Dummy> dummy() {
-    auto all = allDummies();
-    return all.empty() ? nullptr : all.front();
+  std::shared_ptr<Dummy> dummy(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return orvane_test::required(orvane_test::firstRecorded(allDummies(), "the dummies", file, line), "dummy", {}, file,
+                                 line);
   }
   void mirrorDummy() {
     ASSERT_TRUE(dummy() && dummy()->virtualDisplay);
@@ -115,7 +116,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   // A brightness left nearly black is lifted after wake.
   auto combined = combinedController(*norvik);
   ASSERT_TRUE(combined);
-  combined->value[Control::combinedBrightness] = 0.05f;
+  combined->record(Control::combinedBrightness).value = 0.05f;
   wake();
   EXPECT_FALSE(app->isSleep);
   EXPECT_EQ(count("Wake intercepted, removed temporary display if present "), 1u);
@@ -146,7 +147,7 @@ TEST_F(Observers, SleepWithAMirroredVirtualDisplayCreatesTheTemporaryDisplay) {
   mirrorDummy();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.log);
-    auto main = displayWithID(kBuiltIn);
+    auto main = orvane_test::knownDisplay(kBuiltIn);
     main->width = c.mainWidth;
     main->height = c.mainHeight;
     markLog();
@@ -177,7 +178,7 @@ TEST_F(Observers, NoTemporaryDisplayWhenTurnedOffOrNothingIsMirrored) {
 
   mirrorDummy();
   prefs().set(prefsKey(PrefKey::disableTempSleep), true);
-  auto norvik = displayWithID(kNorvik);
+  auto norvik = orvane_test::knownDisplay(kNorvik);
   norvik->backlightState = false;
   sleep();
   EXPECT_FALSE(temporarySleepDisplay);
@@ -230,8 +231,8 @@ TEST_F(Observers, LockAndUnlockReconnectVirtualDisplaysWhenAsked) {
 
 TEST_F(Observers, LockSwapsTheMainDisplayForAFullScreenStreamAndUnlockSwapsBack) {
   launch();
-  auto builtIn = displayWithID(kBuiltIn);
-  auto norvik = displayWithID(kNorvik);
+  auto builtIn = orvane_test::knownDisplay(kBuiltIn);
+  auto norvik = orvane_test::knownDisplay(kNorvik);
   for (auto& d : {builtIn, norvik}) {
     d->fullScreenWindow = platform::Window::create(platform::makeRect(0, 0, 100, 100), 0);
     d->fullScreenWindowIsMain = true;
@@ -258,7 +259,7 @@ TEST_F(Observers, LockSwapsTheMainDisplayForAFullScreenStreamAndUnlockSwapsBack)
 
 TEST_F(Observers, ScreensaverAndNightShiftReachTheirHandlers) {
   launch();
-  auto builtIn = displayWithID(kBuiltIn);
+  auto builtIn = orvane_test::knownDisplay(kBuiltIn);
   prefs().set(builtIn->prefsKey(PrefKey::isDimBrightnessOnScreenSaver), true);
   prefs().set(builtIn->prefsKey(PrefKey::dimBrightnessOnScreenSaverTo), 0.1f);
   auto combined = combinedController(*builtIn);

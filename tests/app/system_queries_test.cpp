@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "base/class_text.h"
-#include "app/login_items.h"
-#include "base/system_queries.h"
 #include "app_fixture.h"
 #include "base/audio.h"
+#include "base/class_text.h"
+#include "base/system_queries.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/registry.h"
 #include "platform/sim/system.h"
+#include "settings/login_items.h"
 
 using namespace orvane;
 

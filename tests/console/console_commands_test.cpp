@@ -3,23 +3,24 @@
 #include <algorithm>
 #include <map>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "console_fixture.h"
 #include "controls/color.h"
 #include "controls/overlay.h"
 #include "display/display.h"
-#include "keyboard/native_osd.h"
+#include "display/display_lookup.h"
 #include "platform/core/notifications.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/input/events.h"
 #include "platform/input/shortcuts.h"
-#include "platform/system/workspace.h"
-#include "platform/defaults/user_defaults.h"
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/registry.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/registry.h"
+#include "support/lookups.h"
+#include "platform/system/workspace.h"
+#include "ui/native_osd.h"
 
 namespace orvane_test {
 namespace {
@@ -85,7 +86,7 @@ platform::I2CRequest sendToDisplay2(std::vector<std::uint8_t> message, bool read
     r.replyBytes = 11;
   }
   IOService interface = kIONullObject;
-  EXPECT_EQ(ioFramebufferCopyI2CInterfaceForBus(platform::sim::registryServicesOf(2)->framebuffer, 0, interface),
+  EXPECT_EQ(ioFramebufferCopyI2CInterfaceForBus(registryServices(2).framebuffer, 0, interface),
             IOReturn::success);
   I2CConnection c = 0;
   EXPECT_EQ(ioI2CInterfaceOpen(interface, 0, c), IOReturn::success);
@@ -150,16 +151,16 @@ TEST_F(Commands, DefaultsListsTheAppsSettingsUnderAPrefixSorted) {
 TEST_F(Commands, ArrangementActsAsTheSystemSettingsDo) {
   EXPECT_EQ(step("transactions"), std::vector<std::string>{"no transactions"});
   EXPECT_TRUE(step("mirror 3 1").empty());
-  EXPECT_EQ(platform::sim::displayState(3)->mirrorOf, std::optional<std::uint32_t>(1));
+  EXPECT_EQ(systemDisplay(3).mirrorOf, std::optional<std::uint32_t>(1));
   EXPECT_TRUE(step("mirror 3 off").empty());
-  EXPECT_FALSE(platform::sim::displayState(3)->mirrorOf);
+  EXPECT_FALSE(systemDisplay(3).mirrorOf);
   EXPECT_TRUE(step("main 2").empty());
-  EXPECT_TRUE(platform::sim::displayState(2)->main);
-  EXPECT_EQ(platform::sim::displayState(1)->bounds.origin, (platform::Point{-1536, 0}));
+  EXPECT_TRUE(systemDisplay(2).main);
+  EXPECT_EQ(systemDisplay(1).bounds.origin, (platform::Point{-1536, 0}));
   EXPECT_TRUE(step("move 4 below centre").empty());
-  EXPECT_EQ(platform::sim::displayState(4)->bounds.origin, (platform::Point{0, 1080}));
+  EXPECT_EQ(systemDisplay(4).bounds.origin, (platform::Point{0, 1080}));
   EXPECT_TRUE(step("move 4 left bottom").empty());
-  EXPECT_EQ(platform::sim::displayState(4)->bounds.origin, (platform::Point{-1920, 0}));
+  EXPECT_EQ(systemDisplay(4).bounds.origin, (platform::Point{-1920, 0}));
 
   auto lines = step("transactions 2");
   ASSERT_EQ(lines.size(), 2u);
@@ -307,8 +308,7 @@ TEST_F(Commands, HeldMediaKeysAndTheOnScreenDisplay) {
                                                                      "1.475 media repeat brightnessUp: swallowed by tap 1",
                                                                      "1.500 media up brightnessUp: swallowed by tap 1"}));
   EXPECT_EQ(step("osd"), std::vector<std::string>{"no bezels"});
-  orvane::NativeOSD::show(2, orvane::Control::contrast, std::nullopt, 32, 64, orvane::NativeOSD::iconSize,
-                          orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, "1920x1080", 1000, std::nullopt);
+  orvane::NativeOSD::show({.displayID = 2, .control = orvane::Control::contrast, .value = 32, .text = "1920x1080"});
   auto lines = step("osd 1");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "bezel display 2 none 3200/6400");
@@ -411,13 +411,15 @@ TEST_F(DeviceCommands, GammaWindowsAndTheOverlayAlphaShowWhatTheColourController
       << windows[0];
 
   // The colour controller dims display 2 to half; display 3 is dimmed by an overlay instead.
-  auto norvik = orvane::displayWithID(2);
-  orvane::colorController(*norvik)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.5f), true);
+  auto norvik = knownDisplay(2);
+  required(orvane::colorController(*norvik), "colour controller of display 2", {})->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.5f),
+                                                                                            orvane::Controller::Transition::instant);
   EXPECT_EQ(step("gamma 2").at(0).substr(0, 15), "red peak=0.500 ");
-  auto helmar = orvane::displayWithID(3);
+  auto helmar = knownDisplay(3);
   orvane::prefs().set(helmar->prefsKey(orvane::PrefKey::disableColorManipulation), true);
   helmar->setupControllers();
-  orvane::overlayController(*helmar)->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.25f), true);
+  required(orvane::overlayController(*helmar), "overlay controller of display 3", {})->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.25f),
+                                                                                               orvane::Controller::Transition::instant);
   auto displays = step("displays");
   ASSERT_GE(displays.size(), 3u);
   EXPECT_NE(displays[2].find(" overlay=0.750"), std::string::npos) << displays[2];

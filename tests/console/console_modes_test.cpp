@@ -1,8 +1,8 @@
 // The modes command on the default machine, and a mode switch the app makes
 // seen through the displays command.
-#include "app/display_registry.h"
 #include "console_fixture.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 
 namespace orvane_test {
 namespace {

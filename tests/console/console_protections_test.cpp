@@ -1,9 +1,9 @@
 // The protections and overrides commands on the default machine, after the
 // app recorded protections and installed an override file.
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "console_fixture.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "display/display_overrides.h"
 #include "platform/core/paths.h"
 #include "platform/sim/services.h"

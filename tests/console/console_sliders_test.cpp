@@ -3,12 +3,12 @@
 // pictures of the rows and of the on-screen display.
 #include <filesystem>
 
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "console/console_sliders.h"
 #include "console/console_text.h"
 #include "console_fixture.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/pictures.h"
@@ -16,6 +16,7 @@
 #include "platform/widgets/recording_context.h"
 #include "support/png_pixels.h"
 #include "ui/slider.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -185,14 +186,14 @@ TEST_F(SliderCommands, TheOnScreenDisplayShowsTheControlsPicture) {
 // combined scale, where 0.2 .. 1.0 moves the panel from 0.01 to 1.0.
 class CombinedBrightnessSlides : public SliderCommands {
  protected:
-  double panel() const { return platform::sim::displayState(1)->brightness; }
+  double panel() const { return systemDisplay(1).brightness; }
   double stored() {
     auto lines = step("defaults combinedBrightness-");
     EXPECT_EQ(lines.size(), 1u);
     return lines.empty() ? -1 : std::stod(lines[0].substr(lines[0].find(" = ") + 3));
   }
   void setSmoothing(bool on) {
-    const auto key = orvane::displayWithID(1)->prefsKey(orvane::PrefKey::disableVideoControlSmoothing);
+    const auto key = knownDisplay(1)->prefsKey(orvane::PrefKey::disableVideoControlSmoothing);
     ASSERT_TRUE(step("defaults write " + key + " -bool " + (on ? "false" : "true")).empty());
   }
 };
@@ -218,7 +219,7 @@ TEST_F(CombinedBrightnessSlides, SmoothedSlidesSettleOnTheValueSetAsUnsmoothedOn
 }
 
 TEST_F(CombinedBrightnessSlides, TheScreensaverGivesThePanelBackExactlyAsItWas) {
-  const auto key = orvane::displayWithID(1)->prefsKey(orvane::PrefKey::isDimBrightnessOnScreenSaver);
+  const auto key = knownDisplay(1)->prefsKey(orvane::PrefKey::isDimBrightnessOnScreenSaver);
   ASSERT_TRUE(step("defaults write " + key + " -bool true").empty());
   const double before = panel();
   const double combinedBefore = stored();

@@ -1,9 +1,6 @@
-// The status menu of the default machine through the console: the whole
-// dump (kept as a golden file), collapsing an entry by pressing inside it,
-// scoped and ambiguous paths, and deleting a setting.
-#include <fstream>
-#include <sstream>
-
+// The status menu of the default machine through the console (its whole dump
+// is a golden file, checked with the others): collapsing an entry by pressing
+// inside it, scoped and ambiguous paths, and deleting a setting.
 #include "console_fixture.h"
 #include "support/png_pixels.h"
 
@@ -27,14 +24,6 @@ class StatusMenuCommands : public ConsoleTest {
     return {};
   }
 };
-
-TEST_F(StatusMenuCommands, MenuDumpMatchesTheGoldenFile) {
-  std::ifstream golden(std::string(ORVANE_TEST_DATA_DIR) + "/golden/status_menu_default.txt");
-  ASSERT_TRUE(golden);
-  std::stringstream text;
-  text << golden.rdbuf();
-  EXPECT_EQ(step("menu"), splitLines(text.str()));
-}
 
 TEST_F(StatusMenuCommands, PressingAnEntrysCollapseButtonLeavesItsHeader) {
   EXPECT_TRUE(step("press \"Helmar S24\" > collapsibleClicked:").empty());

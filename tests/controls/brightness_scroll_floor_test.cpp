@@ -48,9 +48,9 @@ TEST_F(BrightnessScrollFloor, EveryBrightnessSliderStopsAt15Percent) {
     SCOPED_TRACE(c.what);
     auto controller = c.controller();
     ASSERT_TRUE(controller);
-    controller->setValue(c.control, ControlInput(0.5f), true);
+    controller->setValue(c.control, ControlInput(0.5f), Controller::Transition::instant);
     advance(2.0);
-    auto slider = controller->slider.at(c.control);
+    auto slider = controller->recordOf(c.control).slider;
     slider->makeView(false);
     ASSERT_TRUE(slider->keenSlider);
     for (int turn = 0; turn < 10; ++turn) sim::scroll(*slider->keenSlider, 0, -50);

@@ -8,6 +8,7 @@
 #include "platform/graphics/display_settings.h"
 #include "platform/sim/color_spaces.h"
 #include "platform/widgets/layer.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -26,7 +27,8 @@ std::vector<float> quarterRamp() {
 class ColorTest : public ControlsTest {
  protected:
   void setNeutral(Color& c) {
-    for (Control control : Color::controlList()) c.setValue(control, ControlInput(c.neutralValue.at(control)), true);
+    for (Control control : Color::controlList())
+      c.setValue(control, ControlInput(c.recordOf(control).neutralValue.value()), Controller::Transition::instant);
   }
 };
 
@@ -60,7 +62,7 @@ TEST_F(ColorTest, PipelineMapsTheOriginalTables) {
     SCOPED_TRACE(std::string(k.name) + " at " + std::to_string(k.index));
     setNeutral(*c);
     ASSERT_NEAR(tablesPeak(tables(kPlain)), 1.0f, 1e-6f);
-    for (auto& [control, v] : k.set) c->setValue(control, ControlInput(v), true);
+    for (auto& [control, v] : k.set) c->setValue(control, ControlInput(v), Controller::Transition::instant);
     const auto t = tables(kPlain);
     ASSERT_TRUE(tablesFinite(t));
     EXPECT_NEAR(t.red[k.index], k.r, 1e-4f);
@@ -76,7 +78,7 @@ TEST_F(ColorTest, PipelineMapsTheOriginalTables) {
 TEST_F(ColorTest, IntegrityFailsOnlyWhenAllThreeChannelsMovedAtOneIndex) {
   launch();
   auto c = color(kPlain);
-  c->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
+  c->setValue(Control::softwareBrightness, ControlInput(0.5f), Controller::Transition::instant);
   struct Case {
     const char* name;
     std::vector<int> channels;  // moved channels
@@ -108,12 +110,12 @@ TEST_F(ColorTest, RepeatedInterferenceIsRepairedAndAlertedOnceBetweenPasses) {
   auto interfere = [&] {
     ASSERT_TRUE(sim::writeForeignGammaTables(kPlain, {foreign, foreign, foreign}));
     level += 0.01f;
-    c->setValue(Control::softwareBrightness, ControlInput(level), true);
+    c->setValue(Control::softwareBrightness, ControlInput(level), Controller::Transition::instant);
     // Repaired: the tables are this controller's again.
     EXPECT_NEAR(tablesPeak(tables(kPlain)), level, 1e-5f);
-    EXPECT_EQ(sim::displayState(kPlain)->gammaWriter, sim::GammaWriter::system);
+    EXPECT_EQ(systemDisplay(kPlain).gammaWriter, sim::GammaWriter::system);
   };
-  c->setValue(Control::softwareBrightness, ControlInput(level), true);
+  c->setValue(Control::softwareBrightness, ControlInput(level), Controller::Transition::instant);
   sim::queueAlertAnswer(sim::AlertAnswer::pressing(0));
   for (int i = 1; i <= 4; ++i) {
     interfere();
@@ -139,7 +141,7 @@ TEST_F(ColorTest, RepeatedInterferenceIsRepairedAndAlertedOnceBetweenPasses) {
 
 TEST_F(ColorTest, NeutralValuesGiveTheTablesBackAsTheDisplayNeedsThem) {
   launch();
-  EXPECT_EQ(sim::displayState(kPlain)->systemGammaWrites, 0) << "neutral tables never written are left alone";
+  EXPECT_EQ(systemDisplay(kPlain).systemGammaWrites, 0) << "neutral tables never written are left alone";
   struct Case {
     const char* name;
     bool hdrMode;
@@ -150,11 +152,11 @@ TEST_F(ColorTest, NeutralValuesGiveTheTablesBackAsTheDisplayNeedsThem) {
     SCOPED_TRACE(k.name);
     ASSERT_EQ(platform::setDisplayHDREnabled(kPlain, k.hdrMode), platform::GraphicsStatus::success);
     auto c = color(kPlain);
-    c->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
+    c->setValue(Control::softwareBrightness, ControlInput(0.5f), Controller::Transition::instant);
     ASSERT_NEAR(tablesPeak(tables(kPlain)), 0.5f, 1e-5f);
-    c->setValue(Control::softwareBrightness, ControlInput(1.0f), true);
+    c->setValue(Control::softwareBrightness, ControlInput(1.0f), Controller::Transition::instant);
     EXPECT_NEAR(tablesPeak(tables(kPlain)), 1.0f, 1e-5f);
-    EXPECT_EQ(sim::displayState(kPlain)->gammaWriter, k.writerAfter);
+    EXPECT_EQ(systemDisplay(kPlain).gammaWriter, k.writerAfter);
     EXPECT_EQ(c->untouched, k.hdrMode);
   }
 }
@@ -166,12 +168,12 @@ TEST_F(ColorTest, TablesAreWrittenWithTheLengthOfTheLatestRead) {
   // The system now reports another count: the integrity check gives up and passes.
   ASSERT_TRUE(sim::forceGammaSampleCount(kPlain, 128));
   markLog();
-  c->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
+  c->setValue(Control::softwareBrightness, ControlInput(0.5f), Controller::Transition::instant);
   EXPECT_TRUE(loggedContains("Colortable integrity check aborted due to erroneous sample count "));
   // A re-read takes the new length: the first 128 entries span the display's whole ramp.
   c->resetColorTable(true);
   EXPECT_EQ(c->colorTableSampleCount, 128u);
-  c->setValue(Control::softwareBrightness, ControlInput(0.6f), true);
+  c->setValue(Control::softwareBrightness, ControlInput(0.6f), Controller::Transition::instant);
   auto t = tables(kPlain);
   EXPECT_NEAR(t.red[255], 0.6f * 127.0f / 255.0f, 1e-5f);
   EXPECT_NEAR(t.red[0], 0.0f, 1e-6f);
@@ -179,12 +181,12 @@ TEST_F(ColorTest, TablesAreWrittenWithTheLengthOfTheLatestRead) {
   // A read that reports no entries: nothing is written, and the write says so.
   ASSERT_TRUE(sim::forceGammaSampleCount(kPlain, 0));
   c->resetColorTable(true);
-  const auto writes = sim::displayState(kPlain)->systemGammaWrites;
+  const auto writes = systemDisplay(kPlain).systemGammaWrites;
   const auto before = tables(kPlain);
   markLog();
-  c->setValue(Control::softwareBrightness, ControlInput(0.4f), true);
+  c->setValue(Control::softwareBrightness, ControlInput(0.4f), Controller::Transition::instant);
   EXPECT_FALSE(c->writeTables());
-  EXPECT_EQ(sim::displayState(kPlain)->systemGammaWrites, writes);
+  EXPECT_EQ(systemDisplay(kPlain).systemGammaWrites, writes);
   EXPECT_EQ(tables(kPlain).red, before.red);
   EXPECT_TRUE(loggedContains("Color table of display 3 not written: the last read of the display's tables "
                              "reported no entries"));
@@ -193,7 +195,7 @@ TEST_F(ColorTest, TablesAreWrittenWithTheLengthOfTheLatestRead) {
   ASSERT_TRUE(sim::forceGammaSampleCount(kPlain, std::nullopt));
   c->resetColorTable(true);
   EXPECT_EQ(c->colorTableSampleCount, 256u);
-  c->setValue(Control::softwareBrightness, ControlInput(0.7f), true);
+  c->setValue(Control::softwareBrightness, ControlInput(0.7f), Controller::Transition::instant);
   EXPECT_TRUE(c->writeTables());
   t = tables(kPlain);
   EXPECT_NEAR(t.red[255], 0.7f, 1e-5f);
@@ -248,9 +250,9 @@ TEST_F(ColorTest, KeyboardStepInUpscaleModeStopsAtOne) {
   setDisplayPref(kPlain, PrefKey::upscalePeakOverride, platform::Value(1.6f));
   c->isHDRUpscale = true;
   c->refresh();
-  ASSERT_FLOAT_EQ(c->maxValue.at(Control::softwareBrightness), 1.6f);
-  EXPECT_EQ(c->slider.at(Control::softwareBrightness)->snapTo, (std::map<std::string, float>{{"Neutral", 1.0f}}));
-  c->setValue(Control::softwareBrightness, ControlInput(1.02f), true);
+  ASSERT_FLOAT_EQ(c->recordOf(Control::softwareBrightness).maxValue.value(), 1.6f);
+  EXPECT_EQ(c->recordOf(Control::softwareBrightness).slider->snapTo, (std::map<std::string, float>{{"Neutral", 1.0f}}));
+  c->setValue(Control::softwareBrightness, ControlInput(1.02f), Controller::Transition::instant);
   EXPECT_TRUE(c->stepValue(Control::softwareBrightness, Controller::StepDirection::down, Controller::StepSize::normal, Controller::StepFeedback::silent));
   EXPECT_FLOAT_EQ(*c->floatValue(Control::softwareBrightness), 1.0f);
   EXPECT_TRUE(c->stepValue(Control::softwareBrightness, Controller::StepDirection::down, Controller::StepSize::normal, Controller::StepFeedback::silent));
@@ -258,7 +260,7 @@ TEST_F(ColorTest, KeyboardStepInUpscaleModeStopsAtOne) {
   // Without upscaling the ordinary step runs.
   c->isHDRUpscale = false;
   c->refresh();
-  c->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
+  c->setValue(Control::softwareBrightness, ControlInput(0.5f), Controller::Transition::instant);
   c->stepValue(Control::softwareBrightness, Controller::StepDirection::up, Controller::StepSize::normal, Controller::StepFeedback::silent);
   EXPECT_FLOAT_EQ(*c->floatValue(Control::softwareBrightness), 0.5625f);
 }
@@ -278,7 +280,7 @@ TEST_F(ColorTest, EnforcerWindowIsPlacedAndNudgedAndCarriesTheLayerInHDR) {
   auto c = color(kPlain);
   std::vector<double> alphas;
   for (float v : {0.5f, 0.6f, 0.7f}) {
-    c->setValue(Control::softwareBrightness, ControlInput(v), true);
+    c->setValue(Control::softwareBrightness, ControlInput(v), Controller::Transition::instant);
     alphas.push_back(w->alphaValue());
   }
   EXPECT_EQ(alphas, (std::vector<double>{0.006, 0.003, 0.006}));

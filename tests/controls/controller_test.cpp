@@ -49,9 +49,9 @@ class TestController : public Controller {
     float brightness;
   };
   void applySeekerValues() override {
-    output.push_back({platform::secondsSinceReferenceDate(), seekerValue[Control::hardwareBrightness]});
+    output.push_back({platform::secondsSinceReferenceDate(), record(Control::hardwareBrightness).seekerValue.value_or(0.0f)});
   }
-  void applyValue(Control control) override { applied.push_back({control, value[control]}); }
+  void applyValue(Control control) override { applied.push_back({control, record(control).value.value_or(0.0f)}); }
   void didFinishSeeking() override { ++finished; }
 
   bool available = true;
@@ -84,8 +84,8 @@ class ControllerTest : public AppTest {
 };
 
 TEST_F(ControllerTest, AJumpIsSmoothedInQuarterStepsAndLandsExactly) {
-  controller->value[Control::hardwareBrightness] = 0;
-  controller->seekerValue[Control::hardwareBrightness] = 0;
+  controller->record(Control::hardwareBrightness).value = 0;
+  controller->record(Control::hardwareBrightness).seekerValue = 0;
   const double start = now();
   ASSERT_TRUE(controller->setValue(Control::hardwareBrightness, 1.0f));
   EXPECT_EQ(prefs().floatForKey(key(Control::hardwareBrightness)), 1.0f);
@@ -110,21 +110,22 @@ TEST_F(ControllerTest, WithoutSmoothingTheTargetIsAppliedInOneStep) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    bool instant;
+    Controller::Transition transition;
   };
   const std::vector<Case> cases = {
-      {"instant", [] {}, true},
-      {"smoothing off", [this] { controller->smoothingEnabled = false; }, false},
-      {"device setting", [this] { prefs().set(display->prefsKey(PrefKey::disableVideoControlSmoothing), true); }, false},
+      {"instant", [] {}, Controller::Transition::instant},
+      {"smoothing off", [this] { controller->smoothingEnabled = false; }, Controller::Transition::smoothed},
+      {"device setting", [this] { prefs().set(display->prefsKey(PrefKey::disableVideoControlSmoothing), true); },
+       Controller::Transition::smoothed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     controller = std::make_shared<TestController>();
     controller->device = display;
-    controller->value[Control::hardwareBrightness] = 0;
-    controller->seekerValue[Control::hardwareBrightness] = 0;
+    controller->record(Control::hardwareBrightness).value = 0;
+    controller->record(Control::hardwareBrightness).seekerValue = 0;
     c.arrange();
-    controller->setValue(Control::hardwareBrightness, 1.0f, c.instant);
+    controller->setValue(Control::hardwareBrightness, 1.0f, c.transition);
     advance(1.0);
     ASSERT_EQ(controller->output.size(), 1u);
     EXPECT_EQ(controller->output[0].brightness, 1.0f);
@@ -133,8 +134,8 @@ TEST_F(ControllerTest, WithoutSmoothingTheTargetIsAppliedInOneStep) {
 }
 
 TEST_F(ControllerTest, ANewerTargetSupersedesTheRunningChain) {
-  controller->value[Control::hardwareBrightness] = 0;
-  controller->seekerValue[Control::hardwareBrightness] = 0;
+  controller->record(Control::hardwareBrightness).value = 0;
+  controller->record(Control::hardwareBrightness).seekerValue = 0;
   const double start = now();
   controller->setValue(Control::hardwareBrightness, 1.0f);
   advance(0.01);
@@ -180,12 +181,12 @@ TEST_F(ControllerTest, SetValueFollowsTheKindOfControl) {
 
   // A switch: a number counts as on when not zero, text is refused.
   EXPECT_TRUE(controller->setValue(Control::mute, 0.3f));
-  EXPECT_EQ(controller->value[Control::mute], 1.0f);
+  EXPECT_EQ(controller->recordOf(Control::mute).value.value_or(0.0f), 1.0f);
   EXPECT_EQ(prefs().floatForKey(key(Control::mute)), 1.0f);
   EXPECT_EQ(controller->getValue(Control::mute), ControlValue(true));
   EXPECT_FALSE(controller->setValue(Control::mute, ControlInput(std::string("on"))));
   EXPECT_FALSE(controller->toggle(Control::mute));
-  EXPECT_EQ(controller->value[Control::mute], 0.0f);
+  EXPECT_EQ(controller->recordOf(Control::mute).value.value_or(0.0f), 0.0f);
   EXPECT_FALSE(controller->toggle(Control::hardwareContrast)) << "not a switch";
 
   // Controls the back end does not handle, or none at all.
@@ -212,12 +213,12 @@ TEST_F(ControllerTest, KeyboardStepsSnapToTheGridAndShowTheOSD) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start.value_or(-1) << (c.up ? " up" : " down") << (c.fine ? " fine" : ""));
     if (c.start)
-      controller->value[Control::hardwareContrast] = *c.start;
+      controller->record(Control::hardwareContrast).value = *c.start;
     else
-      controller->value.erase(Control::hardwareContrast);
+      controller->record(Control::hardwareContrast).value.reset();
     const auto shown = sim::osdShows().size();
     EXPECT_EQ(controller->stepValue(Control::hardwareContrast, c.up ? Controller::StepDirection::up : Controller::StepDirection::down, c.fine ? Controller::StepSize::fine : Controller::StepSize::normal, Controller::StepFeedback::shown), c.changed);
-    EXPECT_FLOAT_EQ(controller->value[Control::hardwareContrast], c.expected);
+    EXPECT_FLOAT_EQ(controller->recordOf(Control::hardwareContrast).value.value_or(0.0f), c.expected);
     const auto shows = sim::osdShows();
     ASSERT_EQ(shows.size(), shown + 1) << "every accepted step shows the OSD";
     EXPECT_EQ(shows.back().image, platform::OSDImageNumber::none) << "contrast has no system image; the own icon shows it";
@@ -229,15 +230,16 @@ TEST_F(ControllerTest, KeyboardStepsSnapToTheGridAndShowTheOSD) {
 
   // A silent step changes the value without the OSD; an unavailable back end does nothing.
   const auto shown = sim::osdShows().size();
-  controller->value[Control::hardwareContrast] = 0.5f;
+  controller->record(Control::hardwareContrast).value = 0.5f;
   EXPECT_TRUE(controller->stepValue(Control::hardwareContrast, Controller::StepDirection::up, Controller::StepSize::normal, Controller::StepFeedback::silent));
-  EXPECT_EQ(controller->value[Control::hardwareContrast], 0.5625f);
+  EXPECT_EQ(controller->recordOf(Control::hardwareContrast).value.value_or(0.0f), 0.5625f);
   controller->available = false;
   EXPECT_FALSE(controller->stepValue(Control::hardwareContrast, Controller::StepDirection::up, Controller::StepSize::normal, Controller::StepFeedback::shown));
-  EXPECT_EQ(controller->value[Control::hardwareContrast], 0.5625f);
+  EXPECT_EQ(controller->recordOf(Control::hardwareContrast).value.value_or(0.0f), 0.5625f);
   // An empty range has nowhere to go.
   controller->available = true;
-  controller->minValue[Control::hardwareContrast] = controller->maxValue[Control::hardwareContrast] = 0.5f;
+  controller->record(Control::hardwareContrast).minValue = 0.5f;
+  controller->record(Control::hardwareContrast).maxValue = 0.5f;
   EXPECT_FALSE(controller->stepValue(Control::hardwareContrast, Controller::StepDirection::up, Controller::StepSize::normal, Controller::StepFeedback::shown));
   EXPECT_EQ(sim::osdShows().size(), shown);
 
@@ -245,8 +247,10 @@ TEST_F(ControllerTest, KeyboardStepsSnapToTheGridAndShowTheOSD) {
   auto screen = std::make_shared<Display>(7, std::nullopt, "Seven", std::nullopt, std::nullopt, std::nullopt,
                                           IsVirtual::no, IsDummy::no, std::nullopt);
   controller->device = screen;
-  controller->minValue.clear();
-  controller->maxValue.clear();
+  for (auto& [control, record] : controller->records) {
+    record.minValue.reset();
+    record.maxValue.reset();
+  }
   EXPECT_TRUE(controller->stepValue(Control::hardwareContrast, Controller::StepDirection::down, Controller::StepSize::normal, Controller::StepFeedback::shown));
   EXPECT_EQ(orvane_test::lastRecorded(sim::osdShows(), "the bezels shown").displayID, 7u);
 }
@@ -271,15 +275,15 @@ TEST_F(ControllerTest, RestoreFollowsTheModeAndKeepsSomeLight) {
     prefs().remove(prefsKey(PrefKey::restoreControlSettingsMode));
     app->safeMode = false;
     c.arrange();
-    controller->value[Control::softwareBrightness] = 0.8f;
-    controller->value[Control::hardwareContrast] = 0.5f;
-    controller->value.erase(Control::hardwareBrightness);
+    controller->record(Control::softwareBrightness).value = 0.8f;
+    controller->record(Control::hardwareContrast).value = 0.5f;
+    controller->record(Control::hardwareBrightness).value.reset();
     prefs().set(key(Control::softwareBrightness), 0.05f);
     prefs().set(key(Control::hardwareContrast), 0.3f);
     prefs().set(key(Control::hardwareBrightness), 0.7f);
     controller->restoreValues();
-    EXPECT_FLOAT_EQ(controller->value[Control::softwareBrightness], c.dimming);
-    EXPECT_FLOAT_EQ(controller->value[Control::hardwareContrast], c.contrast);
+    EXPECT_FLOAT_EQ(controller->recordOf(Control::softwareBrightness).value.value_or(0.0f), c.dimming);
+    EXPECT_FLOAT_EQ(controller->recordOf(Control::hardwareContrast).value.value_or(0.0f), c.contrast);
     // What is not restored is written back, so the store says what the display shows.
     EXPECT_FLOAT_EQ(prefs().floatForKey(key(Control::softwareBrightness)), c.dimming);
     EXPECT_FLOAT_EQ(prefs().floatForKey(key(Control::hardwareContrast)), c.contrast);
@@ -289,13 +293,13 @@ TEST_F(ControllerTest, RestoreFollowsTheModeAndKeepsSomeLight) {
 
   // Nothing stored, or something that is not a number: nothing is restored and nothing lost.
   app->safeMode = false;
-  controller->value[Control::hardwareContrast] = 0.5f;
+  controller->record(Control::hardwareContrast).value = 0.5f;
   prefs().remove(key(Control::hardwareContrast));
   EXPECT_FALSE(controller->restoreValue(Control::hardwareContrast));
   prefs().set(key(Control::hardwareContrast), "bright");
   markLog();
   EXPECT_FALSE(controller->restoreValue(Control::hardwareContrast));
-  EXPECT_EQ(controller->value[Control::hardwareContrast], 0.5f);
+  EXPECT_EQ(controller->recordOf(Control::hardwareContrast).value.value_or(0.0f), 0.5f);
   EXPECT_EQ(prefs().stringForKey(key(Control::hardwareContrast)), "bright");
   EXPECT_EQ(logged().size(), 1u);
 }
@@ -326,23 +330,25 @@ TEST_F(ControllerTest, ValuesLiveUnderTheControllersKeys) {
 TEST_F(ControllerTest, EffectiveValuesAndTheNeutralTest) {
   const Control c = Control::hardwareContrast;
   EXPECT_EQ(controller->effectiveValue(c), 0.0f);
-  controller->neutralValue[c] = 0.5f;
+  controller->record(c).neutralValue = 0.5f;
   EXPECT_EQ(controller->effectiveValue(c), 0.5f);
-  controller->minValue[c] = 0.2f;
-  controller->maxValue[c] = 0.8f;
-  controller->value[c] = 0.9f;
-  controller->seekerValue[c] = 0.1f;
+  controller->record(c).minValue = 0.2f;
+  controller->record(c).maxValue = 0.8f;
+  controller->record(c).value = 0.9f;
+  controller->record(c).seekerValue = 0.1f;
   EXPECT_EQ(controller->effectiveValue(c), 0.8f);
   EXPECT_EQ(controller->effectiveSeekerValue(c), 0.2f);
   controller->disregardMinMaxValues = true;
   EXPECT_EQ(controller->effectiveValue(c), 0.9f);
 
-  controller->neutralValue = {{Control::hardwareBrightness, 1.0f}};
+  // Only brightness has a neutral value from here on.
+  controller->record(c).neutralValue.reset();
+  controller->record(Control::hardwareBrightness).neutralValue = 1.0f;
   for (auto [v, neutral] : {std::pair{0.995f, true}, {0.98f, false}}) {
-    controller->value[Control::hardwareBrightness] = v;
+    controller->record(Control::hardwareBrightness).value = v;
     EXPECT_EQ(controller->isAtNeutral(), neutral) << v;
   }
-  controller->value.erase(Control::hardwareBrightness);
+  controller->record(Control::hardwareBrightness).value.reset();
   EXPECT_TRUE(controller->isAtNeutral()) << "no value counts as 1";
 }
 

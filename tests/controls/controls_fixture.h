@@ -9,16 +9,17 @@
 
 #include "app/app_delegate.h"
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/color.h"
 #include "controls/overlay.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/clock.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/widgets.h"
 #include "ui/controller_slider.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 
@@ -37,9 +38,21 @@ class ControlsTest : public AppTest {
   // Launches the app through its first pass.
   void launch() { launchApp(2.0); }
 
-  std::shared_ptr<orvane::Display> display(std::uint32_t id) const { return orvane::displayWithID(id); }
-  std::shared_ptr<orvane::Color> color(std::uint32_t id) const { return orvane::colorController(*display(id)); }
-  std::shared_ptr<orvane::Apple> apple(std::uint32_t id) const {
+  std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
+    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
+  }
+  // The display's gamma-table controller / native-brightness controller; the
+  // find variants answer null when it has none.
+  std::shared_ptr<orvane::Color> color(std::uint32_t id, const char* file = __builtin_FILE(),
+                                       int line = __builtin_LINE()) const {
+    return required(findColor(id), "colour controller of display " + std::to_string(id), {}, file, line);
+  }
+  std::shared_ptr<orvane::Color> findColor(std::uint32_t id) const { return orvane::colorController(*display(id)); }
+  std::shared_ptr<orvane::Apple> apple(std::uint32_t id, const char* file = __builtin_FILE(),
+                                       int line = __builtin_LINE()) const {
+    return required(findApple(id), "native-brightness controller of display " + std::to_string(id), {}, file, line);
+  }
+  std::shared_ptr<orvane::Apple> findApple(std::uint32_t id) const {
     return orvane::firstController<orvane::Apple>(*display(id));
   }
   void setDisplayPref(std::uint32_t id, orvane::PrefKey key, platform::Value v) {
@@ -47,7 +60,7 @@ class ControlsTest : public AppTest {
   }
   void setAppPref(orvane::PrefKey key, platform::Value v) { orvane::prefs().set(orvane::prefsKey(key), std::move(v)); }
 
-  platform::sim::GammaTables tables(std::uint32_t id) const { return platform::sim::displayState(id)->gamma; }
+  platform::sim::GammaTables tables(std::uint32_t id) const { return systemDisplay(id).gamma; }
   double now() const { return platform::secondsSinceReferenceDate(); }
 };
 

@@ -9,15 +9,16 @@
 #include "app/app_delegate.h"
 #include "app/app_fixture.h"
 #include "app/application.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/clock.h"
 #include "platform/hardware_fixture.h"
-#include "ui/controller_slider.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
+#include "ui/controller_slider.h"
 
 using namespace orvane;
 using orvane_test::kDead;
@@ -314,7 +315,7 @@ TEST_F(DDCTest, NonFiniteValuesAreRefusedWithNothingStoredOrSent) {
   EXPECT_TRUE(sim::i2cTraceOf(kDesk).empty());
   EXPECT_EQ(prefs().object(ddc->prefsKey(Control::hardwareContrast)), storedContrast);
   EXPECT_EQ(prefs().object(ddc->prefsKey(Control::mute)), storedMute);
-  EXPECT_EQ(ddc->value.at(Control::hardwareContrast), 0.4f);
+  EXPECT_EQ(ddc->recordOf(Control::hardwareContrast).value.value(), 0.4f);
   EXPECT_EQ(sim::monitorValue(kDesk, 0x12), 40);
 }
 
@@ -355,7 +356,7 @@ TEST_F(DDCTest, MutingAndUnmutingWriteInTheOrderOfTheirMethods) {
       {2, {{0x8D, 1}, {0x62, 0}}, {{0x62, 60}, {0x8D, 2}}},
       {3, {{0x8D, 1}}, {{0x8D, 2}}},
   };
-  const auto& volumeSlider = ddc->slider.at(Control::volume);
+  const auto& volumeSlider = ddc->recordOf(Control::volume).slider;
   volumeSlider->makeView(false);
   auto iconName = [&] { return volumeSlider->icon->image ? volumeSlider->icon->image->name : std::string(); };
   for (const Case& c : cases) {
@@ -420,7 +421,7 @@ TEST_F(DDCTest, VolumeChangesMuteAndUnmuteTheMonitor) {
 // --- Set-up, read and restore -------------------------------------------------
 
 TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
-  EXPECT_FALSE(ddcController(*displayWithID(orvane_test::kBuiltIn)));
+  EXPECT_FALSE(ddcController(*orvane_test::knownDisplay(orvane_test::kBuiltIn)));
   // The colour controller serves the software controls beside it.
   const auto ddcEntries = [&] {
     std::size_t n = 0;
@@ -435,10 +436,10 @@ TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
   EXPECT_EQ(ddcEntries(), served.size());
   for (Control c : served) EXPECT_EQ(display->controller[c], ddc) << describe(c);
   // Contrast snaps at its neutral value; brightness has no snap point.
-  EXPECT_EQ(ddc->slider.at(Control::hardwareContrast)->snapTo, (std::map<std::string, float>{{"", 0.75f}}));
-  EXPECT_TRUE(ddc->slider.at(Control::hardwareBrightness)->snapTo.empty());
-  ddc->slider.at(Control::hardwareContrast)->makeView(false);
-  EXPECT_EQ(ddc->slider.at(Control::hardwareContrast)->valueBoxLeft->stringValue, "75%");
+  EXPECT_EQ(ddc->recordOf(Control::hardwareContrast).slider->snapTo, (std::map<std::string, float>{{"", 0.75f}}));
+  EXPECT_TRUE(ddc->recordOf(Control::hardwareBrightness).slider->snapTo.empty());
+  ddc->recordOf(Control::hardwareContrast).slider->makeView(false);
+  EXPECT_EQ(ddc->recordOf(Control::hardwareContrast).slider->valueBoxLeft->stringValue, "75%");
 
   setControlPref(PrefKey::ddcControlIsUnavailable, Control::volume, Value(true));
   setDisplayPref(PrefKey::disableHardwareBrightness, Value(true));
@@ -468,8 +469,8 @@ TEST_F(DDCTest, TheDisplaySettingsChooseTheControlsItsControllerServes) {
   EXPECT_NE(renewed, ddc);
   EXPECT_TRUE(renewed->restoreCompleted);
   EXPECT_TRUE(renewed->intelDDC);
-  EXPECT_EQ(renewed->neutralValue.at(Control::hardwareContrast), 1.0f);
-  EXPECT_TRUE(renewed->slider.at(Control::hardwareContrast)->snapTo.empty());
+  EXPECT_EQ(renewed->recordOf(Control::hardwareContrast).neutralValue.value(), 1.0f);
+  EXPECT_TRUE(renewed->recordOf(Control::hardwareContrast).slider->snapTo.empty());
 }
 
 TEST_F(DDCTest, ReadsTryAsOftenAsTheDisplaySettingsSay) {
@@ -509,13 +510,13 @@ TEST_F(DDCTest, RestoreReadsTheMonitorOnceWithoutWritingOrStoring) {
   setControlPref(PrefKey::ddcControlLowValue, Control::hardwareContrast, Value(50));
   setControlPref(PrefKey::ddcControlHighValue, Control::hardwareContrast, Value(50));
   renew();
-  EXPECT_NEAR(ddc->value.at(Control::hardwareBrightness), 0.7f, 1e-6);
-  EXPECT_NEAR(ddc->seekerValue.at(Control::hardwareBrightness), 0.7f, 1e-6);
-  EXPECT_NEAR(ddc->slider.at(Control::hardwareBrightness)->value, 0.7f, 1e-6);
-  EXPECT_EQ(ddc->value.at(Control::hardwareContrast), 0.75f);
+  EXPECT_NEAR(ddc->recordOf(Control::hardwareBrightness).value.value(), 0.7f, 1e-6);
+  EXPECT_NEAR(ddc->recordOf(Control::hardwareBrightness).seekerValue.value(), 0.7f, 1e-6);
+  EXPECT_NEAR(ddc->recordOf(Control::hardwareBrightness).slider->value, 0.7f, 1e-6);
+  EXPECT_EQ(ddc->recordOf(Control::hardwareContrast).value.value(), 0.75f);
   EXPECT_TRUE(loggedContains("The DDC range of hardwareContrast is empty"));
   EXPECT_TRUE(muted());
-  EXPECT_TRUE(ddc->slider.at(Control::volume)->minValued);
+  EXPECT_TRUE(ddc->recordOf(Control::volume).slider->minValued);
   EXPECT_FALSE(prefs().objectExists(ddc->prefsKey(Control::hardwareBrightness)));
   settle();
   EXPECT_TRUE(written(kDesk).empty());
@@ -729,8 +730,8 @@ TEST_F(DDCTest, FaultyMonitorsNeitherCrashNorHangAndKeepTheStoredValues) {
     renew(c.id);
     if (c.beforeRestore) {
       // Nothing was read: the created values stand (the stored one, or the neutral one).
-      EXPECT_EQ(ddc->value.at(Control::hardwareContrast), 0.35f);
-      EXPECT_EQ(ddc->value.at(Control::hardwareBrightness), 1.0f);
+      EXPECT_EQ(ddc->recordOf(Control::hardwareContrast).value.value(), 0.35f);
+      EXPECT_EQ(ddc->recordOf(Control::hardwareBrightness).value.value(), 1.0f);
     } else {
       c.fault();
     }
@@ -741,7 +742,7 @@ TEST_F(DDCTest, FaultyMonitorsNeitherCrashNorHangAndKeepTheStoredValues) {
     ASSERT_TRUE(clock().advanceUntilIdle(10.0));
     EXPECT_TRUE(loggedContains(c.logged));
     EXPECT_EQ(prefs().object(ddc->prefsKey(Control::hardwareContrast)), Value(0.5f));
-    EXPECT_EQ(ddc->value.at(Control::hardwareContrast), 0.5f);
+    EXPECT_EQ(ddc->recordOf(Control::hardwareContrast).value.value(), 0.5f);
     sim::setMonitorFault(kDesk, sim::MonitorFault::badChecksum, false);
     sim::returnMonitor(kDesk);
   }

@@ -10,6 +10,7 @@
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
 #include "platform/hardware_fixture.h"
 

@@ -8,6 +8,7 @@
 #include "controls/intel_i2c.h"
 #include "platform/core/clock.h"
 #include "platform/hardware_fixture.h"
+#include "support/lookups.h"
 
 using namespace orvane_test;
 using orvane::IntelI2C;
@@ -228,7 +229,7 @@ TEST_F(IntelI2CTest, RegistryEdidComesFromTheInfoDictionary) {
   EXPECT_TRUE(loggedContains("No EDID found by getting IODisplayEDIDOriginal "));
   // A bus interface has no info dictionary.
   markLog();
-  EXPECT_FALSE(IntelI2C::registryEDID(sim::registryServicesOf(kStudio)->i2cInterfaces[0]));
+  EXPECT_FALSE(IntelI2C::registryEDID(registryServices(kStudio).i2cInterfaces[0]));
   EXPECT_EQ(logged(), std::vector<std::string>{"No EDID found by getting IODisplayEDIDOriginal "});
   expectHeldNothing();
 }
@@ -307,15 +308,15 @@ TEST_F(IntelI2CTest, DiscoveryUsesTheLocationToTellIdenticalMonitorsApart) {
   platform::ioObjectRelease(twin->service);
 
   // Without a location the first framebuffer with the same numbers is taken.
-  auto display = sim::registryServicesOf(kStudioTwin)->display;
-  ASSERT_TRUE(sim::setRegistryProperty(sim::registryServicesOf(kStudio)->display, "IODisplayLocation", std::nullopt));
+  auto display = registryServices(kStudioTwin).display;
+  ASSERT_TRUE(sim::setRegistryProperty(registryServices(kStudio).display, "IODisplayLocation", std::nullopt));
   auto first = IntelI2C::matchServicePort(kStudioTwin);
   ASSERT_TRUE(first);
   EXPECT_EQ(*first, framebuffer(kStudio));
   platform::ioObjectRelease(*first);
 
   // A location whose unit cannot be read as a number passes the service over.
-  ASSERT_TRUE(sim::setRegistryProperty(sim::registryServicesOf(kStudio)->display, "IODisplayLocation",
+  ASSERT_TRUE(sim::setRegistryProperty(registryServices(kStudio).display, "IODisplayLocation",
                                        platform::Value("IOService:/x@99999999999/display0")));
   ASSERT_TRUE(sim::setRegistryProperty(display, "IODisplayLocation", platform::Value("IOService:/y@6/display0")));
   auto second = IntelI2C::matchServicePort(kStudioTwin);
@@ -399,7 +400,7 @@ TEST_F(IntelI2CTest, ASharedSearchFindsWhatFreshWalksFind) {
   // A framebuffer that goes while the search is kept is passed over, as a
   // fresh walk would not list it: without locations the twin's own is found.
   for (auto id : {kStudio, kStudioTwin})
-    ASSERT_TRUE(sim::setRegistryProperty(sim::registryServicesOf(id)->display, "IODisplayLocation", std::nullopt));
+    ASSERT_TRUE(sim::setRegistryProperty(registryServices(id).display, "IODisplayLocation", std::nullopt));
   const auto twin = framebuffer(kStudioTwin);
   {
     orvane::ServicePortSearch search;

@@ -8,6 +8,7 @@
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/window_levels.h"
 #include "platform/sim/machine.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -22,12 +23,18 @@ class OverlayTest : public ControlsTest {
     launch();
   }
   // Colour manipulation is turned off for the display and its controllers set up again.
-  std::shared_ptr<Overlay> handOver(std::uint32_t id) {
+  std::shared_ptr<Overlay> handOver(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     setDisplayPref(id, PrefKey::disableColorManipulation, platform::Value(true));
     display(id)->setupControllers();
-    return overlayController(*display(id));
+    return required(overlayController(*display(id)), "overlay controller of display " + std::to_string(id), {}, file,
+                    line);
   }
-  std::shared_ptr<platform::Window> window(std::uint32_t id) const {
+  // The display's open overlay window; the find variant answers null without one.
+  std::shared_ptr<platform::Window> window(std::uint32_t id, const char* file = __builtin_FILE(),
+                                           int line = __builtin_LINE()) const {
+    return required(findWindow(id), "open overlay window of display " + std::to_string(id), {}, file, line);
+  }
+  std::shared_ptr<platform::Window> findWindow(std::uint32_t id) const {
     for (auto& w : sim::windowsTitled("Dimmer Overlay for Display " + std::to_string(id)))
       if (!w->isClosed()) return w;
     return nullptr;
@@ -35,17 +42,17 @@ class OverlayTest : public ControlsTest {
 };
 
 TEST_F(OverlayTest, TheColourTablesAreGivenBackBeforeTheOverlayTakesOver) {
-  color(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
+  color(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.5f), Controller::Transition::instant);
   ASSERT_NEAR(tablesPeak(tables(kPlain)), 0.5f, 1e-5f);
   auto overlay = handOver(kPlain);
   ASSERT_TRUE(overlay);
   EXPECT_EQ(display(kPlain)->controller.at(Control::softwareBrightness), overlay);
-  EXPECT_FALSE(color(kPlain));
+  EXPECT_FALSE(findColor(kPlain));
   EXPECT_EQ(display(kPlain)->controller.count(Control::gamma), 0u);
   EXPECT_NEAR(tablesPeak(tables(kPlain)), 1.0f, 1e-6f);
-  EXPECT_EQ(sim::displayState(kPlain)->gammaWriter, sim::GammaWriter::colorSync);
+  EXPECT_EQ(systemDisplay(kPlain).gammaWriter, sim::GammaWriter::colorSync);
   // The combined controller's refresh brings the window: fully transparent until dimmed.
-  ASSERT_TRUE(window(kPlain));
+  ASSERT_TRUE(findWindow(kPlain));
   EXPECT_EQ(window(kPlain)->contentView()->alphaValue(), 0.0);
 }
 
@@ -56,7 +63,7 @@ TEST_F(OverlayTest, TheWindowDimsTheWholeScreenAndLetsClicksThrough) {
     double alpha;
   };
   for (const Case& k : {Case{1.0f, 0.0}, Case{0.25f, 0.75}, Case{0.0f, 1.0}}) {
-    overlay->setValue(Control::softwareBrightness, ControlInput(k.brightness), true);
+    overlay->setValue(Control::softwareBrightness, ControlInput(k.brightness), Controller::Transition::instant);
     auto w = window(kPlain);
     ASSERT_TRUE(w);
     EXPECT_DOUBLE_EQ(w->contentView()->alphaValue(), k.alpha) << "brightness " << k.brightness;
@@ -66,7 +73,7 @@ TEST_F(OverlayTest, TheWindowDimsTheWholeScreenAndLetsClicksThrough) {
   EXPECT_EQ(w->level, platform::shieldingWindowLevel());
   EXPECT_EQ(w->styleMask(), platform::WindowStyle::borderless);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->frame(), screenForDisplayID(kPlain)->frame);
+  EXPECT_EQ(w->frame(), required(screenForDisplayID(kPlain), "screen of display 3", {})->frame);
   ASSERT_TRUE(w->contentView()->layer());
   EXPECT_EQ(w->contentView()->layer()->backgroundColor, platform::Color::black());
   EXPECT_EQ(sim::windowsTitled("Dimmer Overlay for Display 3").size(), 1u) << "one window per display";
@@ -76,8 +83,8 @@ TEST_F(OverlayTest, AMirrorTargetGetsNoWindow) {
   auto overlay = handOver(kCopy);
   ASSERT_TRUE(overlay);
   EXPECT_FALSE(overlay->isAvailable());
-  overlay->setValue(Control::softwareBrightness, ControlInput(0.3f), true);
-  EXPECT_FALSE(window(kCopy));
+  overlay->setValue(Control::softwareBrightness, ControlInput(0.3f), Controller::Transition::instant);
+  EXPECT_FALSE(findWindow(kCopy));
   EXPECT_FALSE(overlayWindow(kCopy));
   EXPECT_TRUE(handOver(kPlain)->isAvailable());
 }
@@ -85,8 +92,8 @@ TEST_F(OverlayTest, AMirrorTargetGetsNoWindow) {
 TEST_F(OverlayTest, RequestsRefitWindowsAndCloseThoseWithoutAScreen) {
   auto panel = handOver(kPanel);
   auto plain = handOver(kPlain);
-  panel->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
-  plain->setValue(Control::softwareBrightness, ControlInput(0.5f), true);
+  panel->setValue(Control::softwareBrightness, ControlInput(0.5f), Controller::Transition::instant);
+  plain->setValue(Control::softwareBrightness, ControlInput(0.5f), Controller::Transition::instant);
   auto plainWindow = window(kPlain);
   ASSERT_TRUE(plainWindow);
 
@@ -98,7 +105,7 @@ TEST_F(OverlayTest, RequestsRefitWindowsAndCloseThoseWithoutAScreen) {
   ASSERT_EQ(platform::completeConfiguration(config, platform::ConfigureOption::permanently),
             platform::GraphicsStatus::success);
   advance(0.1);
-  EXPECT_EQ(window(kPanel)->frame(), screenForDisplayID(kPanel)->frame);
+  EXPECT_EQ(window(kPanel)->frame(), required(screenForDisplayID(kPanel), "screen of display 1", {})->frame);
   EXPECT_EQ(window(kPanel)->frame().origin.x, 2560);
 
   markLog();
@@ -109,7 +116,7 @@ TEST_F(OverlayTest, RequestsRefitWindowsAndCloseThoseWithoutAScreen) {
   EXPECT_TRUE(loggedContains("Destroying overlay for display 3 "));
   EXPECT_EQ(overlayWindows().count(kPlain), 0u);
   EXPECT_NE(std::find(closedWindows.begin(), closedWindows.end(), plainWindow), closedWindows.end());
-  EXPECT_TRUE(window(kPanel));
+  EXPECT_TRUE(findWindow(kPanel));
 }
 
 TEST_F(OverlayTest, FullPassDestroysEveryOverlayAndAllowingColoursAgainClearsTheDimming) {
@@ -118,7 +125,7 @@ TEST_F(OverlayTest, FullPassDestroysEveryOverlayAndAllowingColoursAgainClearsThe
   EXPECT_TRUE(loggedContains("No overlays were found to be destroyed "));
 
   auto plain = handOver(kPlain);
-  plain->setValue(Control::softwareBrightness, ControlInput(0.4f), true);
+  plain->setValue(Control::softwareBrightness, ControlInput(0.4f), Controller::Transition::instant);
   auto w = window(kPlain);
   ASSERT_TRUE(w);
   setDisplayPref(kPlain, PrefKey::disableColorManipulation, platform::Value(false));
@@ -126,15 +133,15 @@ TEST_F(OverlayTest, FullPassDestroysEveryOverlayAndAllowingColoursAgainClearsThe
   EXPECT_DOUBLE_EQ(w->contentView()->alphaValue(), 0.0) << "the dimming is cleared before the window goes";
   EXPECT_TRUE(w->isClosed());
   EXPECT_FALSE(overlayController(*display(kPlain)));
-  EXPECT_TRUE(color(kPlain));
+  EXPECT_TRUE(findColor(kPlain));
 
-  handOver(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.4f), true);
-  ASSERT_TRUE(window(kPlain));
+  handOver(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.4f), Controller::Transition::instant);
+  ASSERT_TRUE(findWindow(kPlain));
   markLog();
   EXPECT_TRUE(destroyAllOverlays());
   EXPECT_TRUE(loggedContains("Attempting to destory overlay for display 3 "));
   EXPECT_TRUE(loggedContains("Destroyed all overlays "));
-  EXPECT_FALSE(window(kPlain));
+  EXPECT_FALSE(findWindow(kPlain));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "controls/ddc.h"
 #include "controls/screensaver_dimming.h"
 #include "platform/sim/monitor.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -33,8 +34,8 @@ TEST_F(ScreensaverTest, DisplaysDimToTheirLevelWithTheMainDisplaysFloorAndComeBa
   setDisplayPref(kPlain, PrefKey::disableDDC, platform::Value(true));
   for (auto id : {kPanel, kPlain}) display(id)->setupControllers();
   ASSERT_EQ(display(kPanel)->brightnessController().first, Control::softwareBrightness);
-  auto studio = combinedController(*display(kStudio));
-  studio->setValue(Control::combinedBrightness, ControlInput(0.05f), true);
+  auto studio = required(combinedController(*display(kStudio)), "combined controller of display 2", {});
+  studio->setValue(Control::combinedBrightness, ControlInput(0.05f), Controller::Transition::instant);
   for (auto id : {kPanel, kPlain, kStudio}) dimTo(id, 0.1f);
 
   dimForScreensaver();
@@ -57,8 +58,8 @@ TEST_F(ScreensaverTest, DisplaysDimToTheirLevelWithTheMainDisplaysFloorAndComeBa
   EXPECT_FLOAT_EQ(*studio->floatValue(Control::combinedBrightness), 0.05f);
 
   // After wake nearly black brightness is lifted to 0.15; 0.15 itself is left.
-  color(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.05f), true);
-  color(kPanel)->setValue(Control::softwareBrightness, ControlInput(0.15f), true);
+  color(kPlain)->setValue(Control::softwareBrightness, ControlInput(0.05f), Controller::Transition::instant);
+  color(kPanel)->setValue(Control::softwareBrightness, ControlInput(0.15f), Controller::Transition::instant);
   raiseDimmedBrightnessAfterWake();
   EXPECT_FLOAT_EQ(software(kPlain), 0.15f);
   EXPECT_FLOAT_EQ(software(kPanel), 0.15f);
@@ -89,7 +90,7 @@ TEST_F(ScreensaverTest, WithNoStoredLevelADisplayDimsToHalf) {
       setDisplayPref(c.id, PrefKey::dimBrightnessOnScreenSaverTo, platform::Value(*c.storedLevel));
     else
       prefs().remove(display(c.id)->prefsKey(PrefKey::dimBrightnessOnScreenSaverTo));
-    color(c.id)->setValue(Control::softwareBrightness, ControlInput(c.before), true);
+    color(c.id)->setValue(Control::softwareBrightness, ControlInput(c.before), Controller::Transition::instant);
     dimForScreensaver();
     advance(2.0);
     EXPECT_FLOAT_EQ(software(c.id), c.dimmed);
@@ -108,7 +109,7 @@ TEST_F(ScreensaverTest, TheNativeBrightnessOfTheMainDisplayIsFlooredAt0Point1) {
   dimTo(kPanel, 0.0f);
   dimForScreensaver();
   advance(2.0);
-  EXPECT_NEAR(sim::displayState(kPanel)->brightness, 0.1, 1e-6);
+  EXPECT_NEAR(systemDisplay(kPanel).brightness, 0.1, 1e-6);
   EXPECT_FLOAT_EQ(*display(kPanel)->dimBrightnessOnScreensaverRestoreValue, 0.5f);
 }
 
@@ -126,7 +127,7 @@ class ScreensaverBacklightTest : public AppTest {
 };
 
 TEST_F(ScreensaverBacklightTest, ASecondaryBacklightIsSwitchedOffAndOnAgain) {
-  auto helmar = displayWithID(3);
+  auto helmar = knownDisplay(3);
   prefs().set(helmar->prefsKey(PrefKey::ddcBacklightOffWhenScreenSaverNonMain), true);
   dimForScreensaver();
   EXPECT_TRUE(helmar->backlightScreenSaverOff);
@@ -144,7 +145,7 @@ TEST_F(ScreensaverBacklightTest, ASecondaryBacklightIsSwitchedOffAndOnAgain) {
   EXPECT_EQ(sim::i2cTraceOf(3).size(), traffic);
   EXPECT_TRUE(helmar->backlightState);
   // The main display's backlight is never switched off.
-  EXPECT_TRUE(displayWithID(1)->backlightState);
+  EXPECT_TRUE(knownDisplay(1)->backlightState);
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "controls/blue_light.h"
 #include "controls/underscan.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/services.h"
 #include "ui/controller_slider.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -32,24 +33,24 @@ class DefaultMachineTest : public AppTest {
 };
 
 TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
-  auto tv = underscanController(*displayWithID(4));
+  auto tv = underscanController(*knownDisplay(4));
   ASSERT_TRUE(tv);
-  EXPECT_FLOAT_EQ(tv->minValue.at(Control::underscan), 8800);
-  EXPECT_FLOAT_EQ(tv->value.at(Control::underscan), 10000);
+  EXPECT_FLOAT_EQ(tv->recordOf(Control::underscan).minValue.value(), 8800);
+  EXPECT_FLOAT_EQ(tv->recordOf(Control::underscan).value.value(), 10000);
   EXPECT_TRUE(tv->setValue(Control::underscan, ControlInput(9437.9f)));
-  EXPECT_NEAR(sim::displayState(4)->underscan, 0.9437, 1e-6);
-  auto slider = tv->slider.at(Control::underscan);
+  EXPECT_NEAR(systemDisplay(4).underscan, 0.9437, 1e-6);
+  auto slider = tv->recordOf(Control::underscan).slider;
   slider->makeView(false);
   EXPECT_EQ(slider->valueBoxLeft->stringValue + slider->valueBoxRight->stringValue, "94%");
   ASSERT_EQ(platform::setDisplayUnderscan(4, 0.95f), platform::GraphicsStatus::success);
   tv->refresh();
-  EXPECT_FLOAT_EQ(tv->value.at(Control::underscan), 9500);
+  EXPECT_FLOAT_EQ(tv->recordOf(Control::underscan).value.value(), 9500);
   // A monitor without underscan gets no controller; one made for it sends nothing and reads neutral.
-  auto monitor = displayWithID(2);
+  auto monitor = knownDisplay(2);
   EXPECT_FALSE(underscanController(*monitor));
   auto forced = Underscan::make(monitor);
   EXPECT_TRUE(forced->setUnderscan(9000));
-  EXPECT_FLOAT_EQ(forced->value.at(Control::underscan), 0);
+  EXPECT_FLOAT_EQ(forced->recordOf(Control::underscan).value.value(), 0);
 }
 
 TEST_F(DefaultMachineTest, NightShiftStepsOnItsGridAndSwitches) {

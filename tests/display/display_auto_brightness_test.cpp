@@ -5,6 +5,7 @@
 
 #include "controls/controls_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -26,7 +27,7 @@ class AutoBrightnessTest : public ControlsTest {
       if (call.time >= since) out.push_back(sim::describeAmbientLightCall(call));
     return out;
   }
-  bool compensating() const { return sim::displayState(kPanel)->ambientLightCompensationEnabled; }
+  bool compensating() const { return systemDisplay(kPanel).ambientLightCompensationEnabled; }
 
   std::shared_ptr<Display> panel;
   double since = 0;
@@ -78,14 +79,14 @@ TEST_F(AutoBrightnessTest, ASeekSuspendsCompensationAndANewSeekBeforeTheRestoreC
     EXPECT_FALSE(a->seekerToken->value);
     return now();
   };
-  a->setValue(Control::hardwareBrightness, ControlInput(0.9f), false);
+  a->setValue(Control::hardwareBrightness, ControlInput(0.9f));
   advance(0.01);
   EXPECT_TRUE(panel->autoBrightnessDisabledForControllerSeek);
   EXPECT_FALSE(compensating()) << "off while the app moves the brightness";
   const double firstEnd = seekEnd();
   // A new seek before the restore is due: the restore finds it running and does nothing.
   advance(firstEnd + 1.9 - now());
-  a->setValue(Control::hardwareBrightness, ControlInput(0.1f), false);
+  a->setValue(Control::hardwareBrightness, ControlInput(0.1f));
   advance(firstEnd + 2.05 - now());
   ASSERT_TRUE(a->seekerToken->value) << "the second seek still runs";
   EXPECT_FALSE(compensating());
@@ -106,10 +107,10 @@ TEST_F(AutoBrightnessTest, UpscalingSuspendsCompensationUntilTwoSecondsAfterItEn
   setDisplayPref(kPanel, PrefKey::upscalePeakOverride, platform::Value(1.6f));
   c->isHDRUpscale = true;
   c->refresh();
-  c->setValue(Control::softwareBrightness, ControlInput(1.3f), true);
+  c->setValue(Control::softwareBrightness, ControlInput(1.3f), Controller::Transition::instant);
   EXPECT_TRUE(panel->autoBrightnessDisabledForUpscaling);
   EXPECT_FALSE(compensating());
-  c->setValue(Control::softwareBrightness, ControlInput(1.0f), true);
+  c->setValue(Control::softwareBrightness, ControlInput(1.0f), Controller::Transition::instant);
   const double ended = now();
   advance(1.99);
   EXPECT_FALSE(compensating());
@@ -119,7 +120,7 @@ TEST_F(AutoBrightnessTest, UpscalingSuspendsCompensationUntilTwoSecondsAfterItEn
 
   // The per-display setting leaves compensation on during upscaling.
   setDisplayPref(kPanel, PrefKey::allowAppleAutoBrightnessDuringXDRUpscale, platform::Value(true));
-  c->setValue(Control::softwareBrightness, ControlInput(1.3f), true);
+  c->setValue(Control::softwareBrightness, ControlInput(1.3f), Controller::Transition::instant);
   EXPECT_TRUE(compensating());
 }
 

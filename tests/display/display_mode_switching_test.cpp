@@ -4,6 +4,7 @@
 
 #include "display/mode_fixture.h"
 #include "platform/sim/graphics.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -150,11 +151,11 @@ TEST_F(ModeSwitch, ARefusedRotationIsLoggedAndLeavesTheProtectionAlone) {
   d->setRotation(90);
   EXPECT_TRUE(loggedContains("Orientation went wrong, rotation not applied "));
   EXPECT_EQ(stored(*d, PrefKey::protectRotation), platform::Value(0));
-  EXPECT_EQ(sim::displayState(2)->rotation, 0);
+  EXPECT_EQ(orvane_test::systemDisplay(2).rotation, 0);
 
   sim::setDisplayFaults(2, {});
   d->setRotation(90);
-  EXPECT_EQ(sim::displayState(2)->rotation, 90);
+  EXPECT_EQ(orvane_test::systemDisplay(2).rotation, 90);
   EXPECT_TRUE(loggedContains("Orientation successfully changed to 90 "));
   EXPECT_EQ(stored(*d, PrefKey::protectRotation), platform::Value(90));
 }
@@ -169,7 +170,7 @@ TEST_F(ModeSwitch, HDRTurnsNightShiftAndTrueToneOffAndBackOnce) {
 
   // With the setting off nothing is touched.
   d->setHDR(true);
-  EXPECT_TRUE(sim::displayState(2)->hdrEnabled);
+  EXPECT_TRUE(orvane_test::systemDisplay(2).hdrEnabled);
   EXPECT_TRUE(sim::nightShiftState().enabled);
   EXPECT_TRUE(sim::nightShiftState().trueToneEnabled);
   d->setHDR(false);
@@ -181,7 +182,7 @@ TEST_F(ModeSwitch, HDRTurnsNightShiftAndTrueToneOffAndBackOnce) {
   EXPECT_TRUE(d->blueLightWasTurnedOffByHDRSwitch);
   EXPECT_TRUE(d->trueToneWasTurnedOffByHDRSwitch);
   d->setHDR(false);
-  EXPECT_FALSE(sim::displayState(2)->hdrEnabled);
+  EXPECT_FALSE(orvane_test::systemDisplay(2).hdrEnabled);
   EXPECT_TRUE(sim::nightShiftState().enabled);
   EXPECT_TRUE(sim::nightShiftState().trueToneEnabled);
   EXPECT_FALSE(d->blueLightWasTurnedOffByHDRSwitch || d->trueToneWasTurnedOffByHDRSwitch);

@@ -2,7 +2,6 @@
 // files the administrator command installs, read back from the simulated root.
 #include <gtest/gtest.h>
 
-#include "app/display_registry.h"
 #include "display/display_overrides.h"
 #include "display/mode_fixture.h"
 #include "platform/core/base64.h"

@@ -3,13 +3,14 @@
 // reading the EDID.
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "display/mode_fixture.h"
-#include "platform/sim/graphics.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
+#include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -189,10 +190,10 @@ TEST_F(Protections, AfterEveryPassTheProtectedStateComesBackOnceThenStaysSteady)
   // the turned size can be found), the pass that follows and its enforcement.
   advance(10.0);
   EXPECT_EQ(serverMode(2), "1920x1080 hidpi");
-  EXPECT_EQ(sim::displayState(2)->rotation, 90);
-  EXPECT_FALSE(sim::displayState(2)->hdrEnabled);
-  EXPECT_TRUE(sim::displayState(2)->main);
-  EXPECT_EQ(sim::displayState(2)->modeNumber, 7u);
+  EXPECT_EQ(orvane_test::systemDisplay(2).rotation, 90);
+  EXPECT_FALSE(orvane_test::systemDisplay(2).hdrEnabled);
+  EXPECT_TRUE(orvane_test::systemDisplay(2).main);
+  EXPECT_EQ(orvane_test::systemDisplay(2).modeNumber, 7u);
   EXPECT_EQ(modeSwitches(2), before + 2);  // the outside switch and the one restore
   // The main-display protection was refreshed at once and survives.
   EXPECT_EQ(stored(*display(2), PrefKey::protectAsMain), Value(token()));

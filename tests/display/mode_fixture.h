@@ -6,10 +6,11 @@
 #include <string>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/graphics.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 
@@ -28,10 +29,9 @@ class ModeTest : public AppTest {
     bootDisplays(displays, model);
     launchApp();
   }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id) {
-    auto d = orvane::displayWithID(id);
-    EXPECT_TRUE(d) << "no display " << id;
-    return d;
+  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(),
+                                                  int line = __builtin_LINE()) {
+    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
   }
   static void setAppSetting(orvane::PrefKey key, platform::Value value) {
     orvane::prefs().set(orvane::prefsKey(key), std::move(value));

@@ -51,7 +51,7 @@ TEST_P(BrightnessKeyTest, StepsEachTargetThroughOneControllerAndEchoesOnItsPartn
 
   for (auto& s : c.stepped) {
     ASSERT_TRUE(value(s.id, s.control)) << s.id << " " << orvane::rawValue(s.control);
-    EXPECT_NEAR(*value(s.id, s.control), s.after, 0.01) << s.id << " " << orvane::rawValue(s.control);
+    EXPECT_NEAR(valueOf(s.id, s.control), s.after, 0.01) << s.id << " " << orvane::rawValue(s.control);
   }
   for (auto& [key, was] : before) EXPECT_EQ(value(key.first, key.second), was) << key.first;
   for (std::uint32_t id : {kNorth, kSouth})
@@ -148,7 +148,8 @@ const BrightnessCase kBrightnessCases[] = {
        t.setDisplayBool(kPlain, PrefKey::disableColorManipulation, true);
        orvane::configureMirror(kPlain, kSouth);
        t.reconfigure();
-       t.controller(kNorth, Control::combinedBrightness)->setValue(Control::combinedBrightness, 0.5f, true);
+       t.controller(kNorth, Control::combinedBrightness)
+           ->setValue(Control::combinedBrightness, 0.5f, orvane::Controller::Transition::instant);
        t.wait(1.0);
        t.display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
        t.pointAt(kPlain);
@@ -170,20 +171,21 @@ TEST_F(KeyboardStepsTest, EchoShowsAnUpscaledPartnersShareOfItsRange) {
   orvane::configureMirror(kPlain, kSouth);
   platform::setDisplayHDREnabled(kNorth, true);
   reconfigure();
-  controller(kSouth, Control::combinedBrightness)->setValue(Control::combinedBrightness, 0.5f, true);
+  controller(kSouth, Control::combinedBrightness)
+      ->setValue(Control::combinedBrightness, 0.5f, orvane::Controller::Transition::instant);
   // North's colour tables as upscaling leaves them (this Intel Mac cannot upscale itself).
   auto color = std::dynamic_pointer_cast<orvane::Color>(controller(kNorth, Control::softwareBrightness));
   ASSERT_TRUE(color);
   orvane::prefs().set(display(kNorth)->prefsKey(PrefKey::upscalePeakOverride), platform::Value(1.6));
   color->isHDRUpscale = true;
   color->refresh();
-  ASSERT_TRUE(color->setValue(Control::softwareBrightness, 1.6f, true));
+  ASSERT_TRUE(color->setValue(Control::softwareBrightness, 1.6f, orvane::Controller::Transition::instant));
   advance(1.0);
   display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
   pointAt(kPlain);  // targets: plain, south (its mirror), north (its stream)
   const auto mark = platform::sim::osdShows().size();
   keyboard().changeBrightness(StepDirection::down, StepSize::normal, BuiltInOnly::no, AllDisplays::no);
-  EXPECT_NEAR(*value(kNorth, Control::softwareBrightness), 1.5f, 1e-4);
+  EXPECT_NEAR(valueOf(kNorth, Control::softwareBrightness), 1.5f, 1e-4);
   std::map<std::uint32_t, int> shown;
   for (auto& b : bezelsSince(mark)) shown[b.displayID] = b.filledChiclets / 100;
   // South at 0.4375 is 28 of 64; north at 1.5 of 0 ... 1.6 is 60; plain echoes the higher.

@@ -12,11 +12,11 @@
 
 #include "app/app_delegate.h"
 #include "app/app_fixture.h"
-#include "app/display_arrangement.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
 #include "platform/sim/graphics.h"
@@ -24,6 +24,7 @@
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "support/ddc_wire.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 
@@ -66,7 +67,9 @@ class KeyboardStepsTest : public AppTest {
     advance(1.0);
   }
 
-  std::shared_ptr<orvane::Display> display(std::uint32_t id) const { return orvane::displayWithID(id); }
+  std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
+    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
+  }
   orvane::Keyboard& keyboard() const { return *orvane::app->keyboard; }
   void setDisplayBool(std::uint32_t id, orvane::PrefKey key, bool on) {
     orvane::prefs().set(display(id)->prefsKey(key), platform::Value(on));
@@ -74,15 +77,28 @@ class KeyboardStepsTest : public AppTest {
   void setAppInteger(orvane::PrefKey key, long long v) {
     orvane::prefs().set(orvane::prefsKey(key), platform::Value(v));
   }
-  std::shared_ptr<orvane::Controller> controller(std::uint32_t id, orvane::Control control) const {
+  // The display's controller of `control`; the find variant answers null without one.
+  std::shared_ptr<orvane::Controller> controller(std::uint32_t id, orvane::Control control,
+                                                 const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
+    return required(findController(id, control),
+                    "controller of " + std::string(orvane::rawValue(control)) + " on display " + std::to_string(id), {},
+                    file, line);
+  }
+  std::shared_ptr<orvane::Controller> findController(std::uint32_t id, orvane::Control control) const {
     auto d = display(id);
-    if (!d) return nullptr;
     auto it = d->controller.find(control);
     return it == d->controller.end() ? nullptr : it->second;
   }
+  // The control's value; none when the display has no controller of it or it has no value.
   std::optional<float> value(std::uint32_t id, orvane::Control control) const {
-    auto c = controller(id, control);
+    auto c = findController(id, control);
     return c ? c->floatValue(control) : std::nullopt;
+  }
+  float valueOf(std::uint32_t id, orvane::Control control, const char* file = __builtin_FILE(),
+                int line = __builtin_LINE()) const {
+    return *required(controller(id, control, file, line)->floatValue(control),
+                     "value of " + std::string(orvane::rawValue(control)) + " on display " + std::to_string(id), {},
+                     file, line);
   }
   // Moves the pointer to the middle of the display's screen.
   void pointAt(std::uint32_t id) {
@@ -102,7 +118,7 @@ class KeyboardStepsTest : public AppTest {
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
   }
   static float gammaPeak(std::uint32_t id) {
-    auto g = platform::sim::displayState(id)->gamma;
+    auto g = systemDisplay(id).gamma;
     float peak = 0;
     for (auto* channel : {&g.red, &g.green, &g.blue})
       for (float v : *channel) peak = std::max(peak, v);

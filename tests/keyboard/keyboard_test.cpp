@@ -5,9 +5,9 @@
 #include <set>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "controls/combined.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/carbon_local_event_monitor.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/shortcut_name.h"
@@ -20,6 +20,7 @@
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "platform/system/osd_manager.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -277,9 +278,10 @@ TEST_F(KeyboardTest, WithTheMenuOpenTheEarlierOfTwoNamesOnOneKeyRuns) {
     orvane::resetAppGlobals();
     launch();
     // The panel's brightness halfway, so that a step either way shows.
-    auto combined = orvane::combinedController(*orvane::displayWithID(1));
+    auto combined = orvane::combinedController(*knownDisplay(1));
     ASSERT_TRUE(combined);
-    combined->setValue(orvane::Control::combinedBrightness, orvane::ControlInput(0.5f), true);
+    combined->setValue(orvane::Control::combinedBrightness, orvane::ControlInput(0.5f),
+                       orvane::Controller::Transition::instant);
     advance(1.0);
     markBezels();
     record(c.recordedFirst, kF1);

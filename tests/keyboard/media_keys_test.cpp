@@ -10,15 +10,14 @@
 
 #include "app/app_fixture.h"
 #include "base/audio.h"
-#include "app/display_arrangement.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_targets.h"
 #include "keyboard/media_application_watcher.h"
-#include "keyboard/native_osd.h"
 #include "keyboard/presslane.h"
 #include "platform/core/bundle.h"
 #include "platform/core/clock.h"
@@ -33,6 +32,8 @@
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/window.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
+#include "ui/native_osd.h"
 
 namespace orvane_test {
 namespace {
@@ -89,7 +90,9 @@ class MediaKeysTest : public AppTest {
   static void set(orvane::PrefKey key, platform::Value value, std::string_view suffix = {}) {
     orvane::prefs().set(orvane::prefsKey(key) + std::string(suffix), std::move(value));
   }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id) { return orvane::displayWithID(id); }
+  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
+  }
   static void pointAt(std::uint32_t id) {
     auto screen = orvane::screenForDisplayID(id);
     ASSERT_TRUE(screen);
@@ -236,7 +239,9 @@ TEST_F(MediaKeysTest, OptionOpensAPaneMuteTogglesOncePerHoldAndTheSettingsChoose
   launchDefault();
   auto& keyboard = *orvane::app->keyboard;
   pointAt(kNorvik);
-  display(kNorvik)->controller.at(orvane::Control::combinedBrightness)->setValue(orvane::Control::combinedBrightness, 0.5f, true);
+  display(kNorvik)
+      ->controller.at(orvane::Control::combinedBrightness)
+      ->setValue(orvane::Control::combinedBrightness, 0.5f, orvane::Controller::Transition::instant);
   markSteps();
   keyboard.handleMediaKey(MediaKey::brightnessUp, KeyEvent{2, 0, true, false}, Flag::option | Flag::capsLock);
   ASSERT_FALSE(sim::openedItems().empty());
@@ -330,13 +335,10 @@ TEST_F(MediaKeysTest, OnScreenDisplay) {
   launchDefault();
   sim::setOSDAvailable(true);
   const auto shows = sim::osdShows().size();
-  orvane::NativeOSD::show(kNorvik, orvane::Control::hardwareBrightness, std::nullopt, 32, 64,
-                          orvane::NativeOSD::iconSize, orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt,
-                          std::nullopt, 1000, std::nullopt);
+  orvane::NativeOSD::show({.displayID = kNorvik, .control = orvane::Control::hardwareBrightness, .value = 32});
   // A value that is not a level is clamped before it becomes chiclets.
   for (float bad : {-5.0f, 1e30f, std::nanf("")})
-    orvane::NativeOSD::show(kNorvik, orvane::Control::volume, std::nullopt, bad, 64, orvane::NativeOSD::iconSize,
-                            orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+    orvane::NativeOSD::show({.displayID = kNorvik, .control = orvane::Control::volume, .value = bad});
   orvane::NativeOSD::showImage(kNorvik, orvane::Control::volume, std::nullopt);
   auto all = sim::osdShows();
   ASSERT_EQ(all.size(), shows + 5);
@@ -362,8 +364,7 @@ TEST_F(MediaKeysTest, OnScreenDisplay) {
   };
   orvane::NativeOSD::dismissAllWindows();
   advance(3.0);
-  orvane::NativeOSD::show(kHelmar, orvane::Control::contrast, std::nullopt, 10, 64, orvane::NativeOSD::iconSize,
-                          orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+  orvane::NativeOSD::show({.displayID = kHelmar, .control = orvane::Control::contrast, .value = 10});
   EXPECT_EQ(lastRecorded(sim::osdShows(), "the bezels shown").image, platform::OSDImageNumber::none);
   auto windows = iconWindows();
   ASSERT_EQ(windows.size(), 1u);
@@ -378,10 +379,8 @@ TEST_F(MediaKeysTest, OnScreenDisplay) {
   EXPECT_EQ(windows[0]->level, platform::WindowLevel::shielding);
 
   // A second step on the same display orders the first window out at once; another display's stays.
-  orvane::NativeOSD::show(kHelmar, orvane::Control::contrast, std::nullopt, 12, 64, orvane::NativeOSD::iconSize,
-                          orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
-  orvane::NativeOSD::show(kNorvik, orvane::Control::gamma, std::nullopt, 12, 64, orvane::NativeOSD::iconSize,
-                          orvane::SymbolWeight::regular, 0, 0, 1000, std::nullopt, std::nullopt, 1000, std::nullopt);
+  orvane::NativeOSD::show({.displayID = kHelmar, .control = orvane::Control::contrast, .value = 12});
+  orvane::NativeOSD::show({.displayID = kNorvik, .control = orvane::Control::gamma, .value = 12});
   EXPECT_FALSE(windows[0]->isVisible());
   auto shown = iconWindows();
   EXPECT_EQ(shown.size(), 2u);

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
 #include "platform/sim/display_streams.h"
@@ -21,6 +21,7 @@
 #include "support/ddc_wire.h"
 #include "virtual/dummy.h"
 #include "virtual/stream_view_controller.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -44,7 +45,9 @@ class OneShotTest : public AppTest {
     for (auto id : {kNorvik, kHelmar}) setFor(*display(id), PrefKey::ddcWriteNumOfCycles, platform::Value(1));
   }
   orvane::Keyboard& keyboard() { return *orvane::app->keyboard; }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id) { return orvane::displayWithID(id); }
+  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
+  }
   static void pointAt(std::uint32_t id) {
     auto screen = orvane::screenForDisplayID(id);
     ASSERT_TRUE(screen);
@@ -66,7 +69,7 @@ class OneShotTest : public AppTest {
           out.push_back(image->image->name);
     return out;
   }
-  static int rotation(std::uint32_t id) { return sim::displayState(id)->rotation; }
+  static int rotation(std::uint32_t id) { return systemDisplay(id).rotation; }
 };
 
 TEST_F(OneShotTest, InputSelectionWritesTheStoredInputToEveryTargetsMonitor) {
@@ -164,15 +167,15 @@ TEST_F(OneShotTest, RotationMainDisplayAndHDR) {
   orvane::app->displayReconfigurationToken->value.reset();
 
   keyboard().setMainScreen();
-  EXPECT_TRUE(sim::displayState(kHelmar)->main);
+  EXPECT_TRUE(systemDisplay(kHelmar).main);
   advance(2.0);
 
   // HDR on a non-Apple display flips its state.
   pointAt(kNorvik);
   keyboard().toggleHDR();
-  EXPECT_TRUE(sim::displayState(kNorvik)->hdrEnabled);
+  EXPECT_TRUE(systemDisplay(kNorvik).hdrEnabled);
   keyboard().toggleHDR();
-  EXPECT_FALSE(sim::displayState(kNorvik)->hdrEnabled);
+  EXPECT_FALSE(systemDisplay(kNorvik).hdrEnabled);
 }
 
 TEST_F(OneShotTest, ResolutionCommandsSwitchOnlyToAMatchingMode) {
@@ -246,7 +249,7 @@ TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
   auto helmar = display(kHelmar);
   helmar->fullScreenWindow = window(false);
   keyboard().togglePauseStreaming();
-  EXPECT_TRUE(orvane::streamViewController(norvik->pipWindow)->isPaused);
+  EXPECT_TRUE(required(orvane::streamViewController(norvik->pipWindow), "picture in picture", {})->isPaused);
   EXPECT_FALSE(paused->isPaused);
 
   keyboard().toggleHideAllStreaming();

@@ -6,6 +6,7 @@
 #include "keyboard/shortcut_name.h"
 #include "platform/input/shortcuts.h"
 #include "platform/sim/input.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -28,7 +29,7 @@ TEST_P(ContrastKeyTest, PicksTheColourTablesOnlyWhenPreferredAndPresent) {
   setDisplayBool(kNorth, PrefKey::disableColorManipulation, !c.colorTables);
   display(kNorth)->setupControllers();
   advance(1.0);
-  ASSERT_EQ(controller(kNorth, Control::contrast) != nullptr, c.colorTables);
+  ASSERT_EQ(findController(kNorth, Control::contrast) != nullptr, c.colorTables);
   pointAt(kNorth);
   const auto tables = value(kNorth, Control::contrast);
   const auto bus = platform::sim::i2cTraceOf(kNorth).size();
@@ -54,12 +55,12 @@ TEST_F(KeyboardStepsTest, GammaKeySkipsATargetWithoutGammaAndStepsTheOthers) {
   setDisplayBool(kPanel, PrefKey::disableColorManipulation, true);  // an overlay: no gamma
   display(kPanel)->setupControllers();
   advance(1.0);
-  ASSERT_FALSE(controller(kPanel, Control::gamma));
-  const auto before = platform::sim::displayState(kNorth)->gamma;
+  ASSERT_FALSE(findController(kPanel, Control::gamma));
+  const auto before = systemDisplay(kNorth).gamma;
   keyboard().changeGamma(StepDirection::up);
   advance(1.0);
-  EXPECT_GT(*value(kNorth, Control::gamma), 0.0f);
-  EXPECT_NE(platform::sim::displayState(kNorth)->gamma.red, before.red);
+  EXPECT_GT(valueOf(kNorth, Control::gamma), 0.0f);
+  EXPECT_NE(systemDisplay(kNorth).gamma.red, before.red);
 }
 
 TEST_F(KeyboardStepsTest, NightShiftKeyEndsTheHoldWhileNightShiftIsOff) {

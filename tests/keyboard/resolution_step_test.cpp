@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
 #include "platform/sim/graphics.h"
@@ -13,6 +13,7 @@
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/window.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -67,7 +68,7 @@ class ResolutionStepTest : public AppTest {
         if (change.kind == sim::ConfigurationChange::Kind::mode) out.push_back(change.modeNumber);
     return out;
   }
-  static std::uint32_t currentWidth(std::uint32_t id) { return orvane::displayWithID(id)->width; }
+  static std::uint32_t currentWidth(std::uint32_t id) { return knownDisplay(id)->width; }
 };
 
 TEST_F(ResolutionStepTest, ABurstOfPressesPreviewsEachEntryAndSwitchesOnceAfterTheLast) {
@@ -167,7 +168,7 @@ TEST_F(ResolutionStepTest, NoDisplayOrNoEntriesIsALoggedNoOp) {
   sim::setMouseLocation({-50000, -50000});
   keyboard().changeResolution(+1);
   pointAt(kWide);
-  orvane::displayWithID(kWide)->resolutions.clear();
+  knownDisplay(kWide)->resolutions.clear();
   markLog();
   keyboard().changeResolution(+1);
   EXPECT_TRUE(loggedContains("No resolutions to step through for display"));

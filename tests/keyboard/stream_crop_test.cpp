@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/screens.h"
 #include "platform/sim/display_streams.h"
 #include "platform/sim/system.h"
 #include "platform/widgets/window.h"
+#include "support/lookups.h"
 #include "support/recorded.h"
 
 namespace orvane_test {
@@ -31,7 +32,7 @@ class StreamCropTest : public AppTest {
     norvik = orvane::displayWithID(kNorvik);
     ASSERT_EQ(norvik->width, 1920u);
     // The pointer is on the built-in display, which streams nothing: the keys find the 27" monitor.
-    auto screen = orvane::screenForDisplayID(kBuiltIn);
+    auto screen = required(orvane::screenForDisplayID(kBuiltIn), "screen of the built-in display", {});
     sim::setMouseLocation({screen->frame.minX() + 10, screen->frame.minY() + 10});
   }
   orvane::Keyboard& keyboard() { return *orvane::app->keyboard; }
@@ -45,8 +46,7 @@ class StreamCropTest : public AppTest {
   }
   // The source rectangle of the newest capture of the 27" monitor.
   static std::optional<platform::Rect> capturedRect() {
-    auto all = sim::displayStreams();
-    return all.empty() ? std::nullopt : all.back().sourceRect;
+    return lastRecorded(sim::displayStreams(), "the display streams").sourceRect;
   }
   // One step of a hold that has made `count` steps.
   void step(const std::string& kind, const std::string& field, double direction, std::int64_t count) {
@@ -69,8 +69,7 @@ TEST_F(StreamCropTest, TheNthStepOfAHoldMovesByNPointsOfTheSource) {
   step("fullScreen", "Width", -1.0, 0);
   EXPECT_FLOAT_EQ(value("fullScreenWindowPartialWidth"), now);
   // Each step re-creates the stream's capture with the new crop.
-  ASSERT_TRUE(capturedRect());
-  EXPECT_FLOAT_EQ(capturedRect()->size.width, 1920 * now);
+  EXPECT_FLOAT_EQ(required(capturedRect(), "crop of the newest capture", {})->size.width, 1920 * now);
   EXPECT_EQ(sim::runningStreamCount(kNorvik), 1);
 }
 

@@ -14,7 +14,7 @@ namespace {
 class VolumeKeyTest : public KeyboardStepsTest {
  protected:
   void setVolume(std::uint32_t id, float v) {
-    ASSERT_TRUE(controller(id, Control::volume)->setValue(Control::volume, v, true));
+    ASSERT_TRUE(controller(id, Control::volume)->setValue(Control::volume, v, orvane::Controller::Transition::instant));
     advance(1.0);
   }
   static std::vector<std::tuple<std::uint32_t, std::int64_t, int>> bezels(std::size_t mark) {
@@ -89,7 +89,7 @@ TEST_F(VolumeKeyTest, HeldVolumeKeyPlaysTheSoundOnceAtRelease) {
   platform::sim::keyUp(122);
   advance(0.1);
   ASSERT_EQ(platform::sim::soundsPlayed().size(), 1u);
-  EXPECT_LT(*value(kSouth, Control::volume), 1.0f);
+  EXPECT_LT(valueOf(kSouth, Control::volume), 1.0f);
 }
 
 }  // namespace

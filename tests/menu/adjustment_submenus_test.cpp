@@ -27,25 +27,27 @@ class AdjustmentSubmenus : public StatusMenuTest {
     auto item = orvane::makeImageAdjustmentsSubmenu(display(id), shown);
     if (!item) return {};
     EXPECT_EQ(item->title, "Image Adjustments");
-    return shape(*item->submenu(), display(id));
+    return shape(*submenuOf(item), display(id));
   }
-  static std::shared_ptr<platform::Menu> ddcMenu(std::uint32_t id, const std::vector<Control>& shown = {}) {
+  // The display's DDC submenu for the shown controls; null without one.
+  static std::shared_ptr<platform::Menu> findDDCMenu(std::uint32_t id, const std::vector<Control>& shown = {}) {
     auto item = orvane::makeDDCSubmenu(display(id), shown);
     if (!item) return nullptr;
     EXPECT_EQ(item->title, "DDC Control");
     EXPECT_FALSE(item->action);
     return item->submenu();
   }
+  static std::shared_ptr<platform::Menu> ddcMenu(std::uint32_t id, const std::vector<Control>& shown = {},
+                                                 const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return required(findDDCMenu(id, shown), "DDC submenu of display " + std::to_string(id), {}, file, line);
+  }
   static Strings ddcShape(std::uint32_t id, const std::vector<Control>& shown = {}) {
-    auto menu = ddcMenu(id, shown);
+    auto menu = findDDCMenu(id, shown);
     return menu ? shape(*menu, display(id)) : Strings{};
   }
   // The items of the DDC submenu's quick-configuration menu.
   static std::vector<std::shared_ptr<platform::MenuItem>> quickConfig(std::uint32_t id) {
-    auto menu = ddcMenu(id);
-    if (!menu) return {};
-    auto parent = menu->itemWithTitle("DDC Sliders Quick Config");
-    return parent && parent->submenu() ? parent->submenu()->items() : std::vector<std::shared_ptr<platform::MenuItem>>{};
+    return submenuOf(itemTitled(ddcMenu(id), "DDC Sliders Quick Config"))->items();
   }
   // The quick-configuration choices that are on, as "section > title".
   static Strings choicesOn(std::uint32_t id) {
@@ -105,10 +107,10 @@ TEST_F(AdjustmentSubmenus, ImageAdjustmentsEndWithTheResetAndTheHDRWarningWhenCo
   EXPECT_EQ(imageAdjustments(2), plain) << "extended dynamic range without HDR mode";
   ASSERT_EQ(platform::setDisplayHDREnabled(2, true), platform::GraphicsStatus::success);
   EXPECT_EQ(imageAdjustments(2), warned);
-  auto reset = orvane::makeImageAdjustmentsSubmenu(display(2), {})->submenu()->itemWithTitle("Reset Color Adjustments");
+  auto reset = itemTitled(orvane::makeImageAdjustmentsSubmenu(display(2), {}), "Reset Color Adjustments");
   EXPECT_EQ(reset->action, "resetColorTableAdjustments:");
   EXPECT_EQ(reset->tag, display(2)->tagNumber);
-  EXPECT_EQ(reset->image->name, "arrow.counterclockwise");
+  EXPECT_EQ(imageOf(*reset), "arrow.counterclockwise");
 
   // The laptop panel (no HDR switch): when its screen has headroom, from macOS 10.15.4 on.
   EXPECT_EQ(lastRecorded(imageAdjustments(1), "the image-adjustment titles"), "Reset Color Adjustments");
@@ -150,12 +152,12 @@ TEST_F(AdjustmentSubmenus, DDCControlListsItsSectionsAndFollowsTheUnavailableMar
   EXPECT_EQ(ddcShape(2, shown), with({"---", "DDC Sliders Quick Config", "Reset All Stored Values"}));
 
   auto menu = ddcMenu(2, shown);
-  auto reset = menu->itemWithTitle("Reset All Stored Values");
+  auto reset = itemTitled(menu, "Reset All Stored Values");
   EXPECT_EQ(reset->action, "ddcValuesReset:");
   EXPECT_EQ(reset->tag, display(2)->tagNumber);
   // The laptop panel has no DDC controller: no submenu.
   EXPECT_FALSE(orvane::makeDDCSubmenu(display(1), {}));
-  EXPECT_EQ(orvane::makeDDCSubmenu(display(2), {})->image->name, "dial.max");
+  EXPECT_EQ(imageOf(*required(orvane::makeDDCSubmenu(display(2), {}), "DDC submenu", {})), "dial.max");
 }
 
 TEST_F(AdjustmentSubmenus, PowerAndBacklightItemsSendTheirActionsWithTheirImages) {
@@ -167,17 +169,17 @@ TEST_F(AdjustmentSubmenus, PowerAndBacklightItemsSendTheirActionsWithTheirImages
                         Case{"Turn Display Backlight On", "ddcBacklightOn:", "lightbulb"},
                         Case{"Turn Display Backlight Off", "ddcBacklightOff:", "lightbulb.slash"},
                         Case{"Display Factory Reset", "ddcFactoryReset:", "exclamationmark.arrow.triangle.2.circlepath"}}) {
-    auto item = menu->itemWithTitle(c.title);
+    auto item = itemTitled(menu, c.title);
     ASSERT_TRUE(item) << c.title;
     EXPECT_EQ(item->action, c.action);
     EXPECT_EQ(item->tag, display(2)->tagNumber);
     ASSERT_TRUE(item->image) << c.title;
-    EXPECT_EQ(item->image->name, c.image);
+    EXPECT_EQ(imageOf(*item), c.image);
   }
   setSystem(11);
-  EXPECT_EQ(ddcMenu(2)->itemWithTitle("Turn Display Off")->image->name, "togglepower");
+  EXPECT_EQ(imageOf(*itemTitled(ddcMenu(2), "Turn Display Off")), "togglepower");
   orvane::prefs().set(orvane::prefsKey(PrefKey::hideMenuIcons), true);
-  EXPECT_FALSE(ddcMenu(2)->itemWithTitle("Turn Display Off")->image);
+  EXPECT_FALSE(itemTitled(ddcMenu(2), "Turn Display Off")->image);
   EXPECT_FALSE(orvane::makeDDCSubmenu(display(2), {})->image);
 }
 
@@ -209,7 +211,7 @@ TEST_F(AdjustmentSubmenus, QuickConfigSectionsCarryTheirTags) {
 }
 
 TEST_F(AdjustmentSubmenus, QuickConfigChoicesAreOnOnlyForValuesTheThreeControlsShare) {
-  auto ddc = orvane::ddcController(*display(2));
+  auto ddc = ddcOf(2);
   EXPECT_EQ(choicesOn(2), (Strings{"Brightness Control > DDC Scale: 0-100", "Contrast Control > Default: 75%",
                                    "Contrast Control > DDC Scale: 0-100", "R/G/B Gain > Default: 50%",
                                    "R/G/B Gain > DDC Scale: 0-100", "R/G/B Black Level > Default: 50%",
@@ -223,7 +225,7 @@ TEST_F(AdjustmentSubmenus, QuickConfigChoicesAreOnOnlyForValuesTheThreeControlsS
   on = choicesOn(2);
   EXPECT_NE(std::find(on.begin(), on.end(), "R/G/B Gain > DDC Scale: 0-255"), on.end());
   // A neutral value missing for one of the three turns no default on.
-  ddc->neutralValue.erase(Control::blueHardwareBlackLevel);
+  ddc->record(Control::blueHardwareBlackLevel).neutralValue.reset();
   on = choicesOn(2);
   EXPECT_EQ(std::count_if(on.begin(), on.end(), [](auto& s) { return s.starts_with("R/G/B Black Level > Default"); }),
             0);

@@ -3,7 +3,7 @@
 // can have, their recorded values and the main-display token).
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "menu/arrangement_submenus.h"
 #include "menu/display_actions.h"
 #include "platform/core/value.h"
@@ -100,7 +100,7 @@ TEST_F(ArrangementSubmenu, MirrorsOfflineAndRememberedDisplaysAreNotOffered) {
   ASSERT_TRUE(platform::sim::unplugDisplay(2, error)) << error;
   advance(1.1);
   EXPECT_FALSE(orvane::makeArrangementSubmenu(display(1)));
-  EXPECT_FALSE(entryItemAt("Color LCD", {"Move Next to"}));
+  EXPECT_FALSE(hasEntryItemAt("Color LCD", {"Move Next to"}));
 }
 
 // A rebuild may take over the places menus of the rebuild before, unchanged;
@@ -160,7 +160,7 @@ TEST_F(ProtectionSubmenu, OneSwitchPerProtectionTheDisplayCanHave) {
     Lines expected = c.switches;
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(titles(holder), expected);
-    for (auto& item : holder->submenu()->items())
+    for (auto& item : submenuOf(holder)->items())
       if (item->action && !item->action->empty()) {
         EXPECT_EQ(item->tag, display(c.display)->tagNumber);
       }

@@ -6,14 +6,15 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/display_arrangement.h"
 #include "controls/color.h"
+#include "display/display_arrangement.h"
 #include "menu/color_ddc_actions.h"
 #include "menu_fixture.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(ColorDDCActions, ThePowerButtonReachesThePowerOffAction) {
 
 TEST_F(ColorDDCActions, FactoryResetThenSkipKeepsTheStoredValues) {
   auto ddc = orvane::ddcController(*display(2));
-  ASSERT_TRUE(ddc->setValue(Control::hardwareContrast, 0.3f, true));
+  ASSERT_TRUE(ddc->setValue(Control::hardwareContrast, 0.3f, orvane::Controller::Transition::instant));
   const auto valueKey = ddc->prefsKey(Control::hardwareContrast);
   ASSERT_TRUE(orvane::prefs().objectExists(valueKey));
   markLog();
@@ -199,7 +200,7 @@ TEST_F(ColorDDCActions, FactoryResetThenSkipKeepsTheStoredValues) {
 
 TEST_F(ColorDDCActions, StoredValuesResetAsksFirstAndSendsNothing) {
   auto ddc = orvane::ddcController(*display(2));
-  ASSERT_TRUE(ddc->setValue(Control::hardwareContrast, 0.3f, true));
+  ASSERT_TRUE(ddc->setValue(Control::hardwareContrast, 0.3f, orvane::Controller::Transition::instant));
   const auto valueKey = ddc->prefsKey(Control::hardwareContrast);
   platform::sim::clearI2CTrace();
   answer({"Cancel", "Reset Values"});
@@ -240,7 +241,7 @@ TEST_F(ColorDDCActions, QuickConfigurationStoresItsFieldsForEveryControlOfTheGro
   send("ddcQuickConfig:", 19703248906616832 + t);
   EXPECT_FLOAT_EQ(*stored(PrefKey::scaleNeutralValue, Control::hardwareContrast)->numberAsDouble(), 0.7);
   EXPECT_NE(ddc(), before);
-  EXPECT_EQ(ddc()->neutralValue.at(Control::hardwareContrast), 0.7f);
+  EXPECT_EQ(ddc()->recordOf(Control::hardwareContrast).neutralValue.value(), 0.7f);
 
   // Mode 0 of a group without controls stores nothing but still builds the controllers again.
   for (std::int64_t group : {0, 5}) {
@@ -263,17 +264,17 @@ TEST_F(ColorDDCActions, QuickConfigurationStoresItsFieldsForEveryControlOfTheGro
 TEST_F(ColorDDCActions, ColourResetBringsTheNeutralValuesAndTheSystemsTablesBack) {
   auto color = orvane::colorController(*display(2));
   ASSERT_TRUE(color);
-  const auto original = platform::sim::displayState(2)->gamma.red;
-  ASSERT_TRUE(color->setValue(Control::gamma, 0.8f, true));
-  ASSERT_TRUE(color->setValue(Control::rGamma, 0.2f, true));
-  ASSERT_NE(platform::sim::displayState(2)->gamma.red, original);
+  const auto original = systemDisplay(2).gamma.red;
+  ASSERT_TRUE(color->setValue(Control::gamma, 0.8f, orvane::Controller::Transition::instant));
+  ASSERT_TRUE(color->setValue(Control::rGamma, 0.2f, orvane::Controller::Transition::instant));
+  ASSERT_NE(systemDisplay(2).gamma.red, original);
   const int restores = platform::sim::colorSyncRestoreCount();
   send("resetColorTableAdjustments:", norvik());
   advance(2.0);
   for (Control c : {Control::gamma, Control::rGamma})
-    EXPECT_EQ(color->floatValue(c), color->neutralValue.at(c)) << orvane::rawValue(c);
+    EXPECT_EQ(color->floatValue(c), color->recordOf(c).neutralValue.value()) << orvane::rawValue(c);
   EXPECT_EQ(platform::sim::colorSyncRestoreCount(), restores + 1);
-  EXPECT_EQ(platform::sim::displayState(2)->gamma.red, original);
+  EXPECT_EQ(systemDisplay(2).gamma.red, original);
   EXPECT_FALSE(rebuilt());
 }
 

@@ -3,6 +3,8 @@
 // in the list without controllers and gives it back its controllers after.
 #include <gtest/gtest.h>
 
+#include "app/display_registry.h"
+
 #include "controls/ddc.h"
 #include "menu/color_ddc_actions.h"
 #include "menu_fixture.h"
@@ -60,7 +62,7 @@ TEST_F(ConnectionMark, AMarkedDisplayStaysListedWithoutControllersUntilTheMarkIs
   EXPECT_TRUE(loggedContains("Display was disconnected by the app. Keeping in the display list, updating configuration "
                              "data"));
   ASSERT_TRUE(orvane::statusItem->popUpMenu());
-  ASSERT_TRUE(header("Norvik 27Q"));
+  ASSERT_TRUE(findHeader("Norvik 27Q"));
   EXPECT_TRUE(entryItems("Norvik 27Q").empty()) << "no sliders, no submenus";
 
   // The second action clears the mark without asking; the next pass brings it back.

@@ -77,8 +77,11 @@ class DDCInputSubmenu : public StatusMenuTest {
       if (!item->view()) out.push_back(item->title + " " + item->identifier.value_or("-") + (item->isHidden ? " hidden" : ""));
     return out;
   }
-  static std::shared_ptr<orvane::MenuViewMoreOptions> row(const platform::Menu& menu) {
-    return std::dynamic_pointer_cast<orvane::MenuViewMoreOptions>(menu.items().back()->view());
+  // The more-options row that ends the menu.
+  static std::shared_ptr<orvane::MenuViewMoreOptions> row(const platform::Menu& menu, const char* file = __builtin_FILE(),
+                                                          int line = __builtin_LINE()) {
+    return viewAs<orvane::MenuViewMoreOptions>(viewOf(lastRecorded(menu.items(), "the menu", file, line), file, line),
+                                               "more-options row at the end of the menu", file, line);
   }
 };
 
@@ -104,20 +107,20 @@ TEST_F(DDCInputSubmenu, InputsAreListedByPriorityAndFoldedAboveTheUnfoldedOne) {
     EXPECT_EQ(parent->title, "DDC Input Source");
     EXPECT_EQ(parent->image->name, "list.bullet.below.rectangle");
     EXPECT_FALSE(parent->action);
-    EXPECT_EQ(inputs(*parent->submenu()), c.inputs);
-    auto more = row(*parent->submenu());
+    EXPECT_EQ(inputs(*submenuOf(parent)), c.inputs);
+    auto more = row(*submenuOf(parent));
     ASSERT_TRUE(more);
-    EXPECT_FALSE(parent->submenu()->items().back()->identifier);
+    EXPECT_FALSE(submenuOf(parent)->items().back()->identifier);
     EXPECT_EQ(more->clickableButton->imageName(), c.rowImage);
     EXPECT_EQ(more->clickableButton->alternateImage->name, c.rowImage);
     EXPECT_EQ(more->clickableButton->action, "ddcInputMoreClicked:");
     EXPECT_EQ(more->clickableButton->tag, display(2)->tagNumber);
   }
   auto menu = orvane::makeDDCInputSubmenu(display(2))->submenu();
-  EXPECT_EQ(menu->itemWithTitle("Laptop")->image->name, "input_displayport");
-  EXPECT_EQ(menu->itemWithTitle("Switchbox")->image->name, "circle.dashed");
-  EXPECT_EQ(menu->itemWithTitle("Laptop")->action, "ddcInput:");
-  EXPECT_EQ(menu->itemWithTitle("Laptop")->state, platform::ControlState::off);
+  EXPECT_EQ(imageOf(*itemTitled(menu, "Laptop")), "input_displayport");
+  EXPECT_EQ(imageOf(*itemTitled(menu, "Switchbox")), "circle.dashed");
+  EXPECT_EQ(itemTitled(menu, "Laptop")->action, "ddcInput:");
+  EXPECT_EQ(itemTitled(menu, "Laptop")->state, platform::ControlState::off);
 }
 
 TEST_F(DDCInputSubmenu, NoSubmenuWithoutInputSelection) {
@@ -130,15 +133,15 @@ TEST_F(DDCInputSubmenu, NoSubmenuWithoutInputSelection) {
 TEST_F(DDCInputSubmenu, AnInputCodeIsSentAsItsSixteenBitPattern) {
   auto menu = orvane::makeDDCInputSubmenu(display(2))->submenu();
   const std::int64_t tag = display(2)->tagNumber;
-  EXPECT_EQ(menu->itemWithTitle("Laptop")->tag, tag + 15 * (1ll << 24));
-  EXPECT_EQ(menu->itemWithTitle("Switchbox")->tag, tag + 0xFFFF * (1ll << 24));
+  EXPECT_EQ(itemTitled(menu, "Laptop")->tag, tag + 15 * (1ll << 24));
+  EXPECT_EQ(itemTitled(menu, "Switchbox")->tag, tag + 0xFFFF * (1ll << 24));
   struct Case {
     std::string title;
     std::uint16_t wire;
   };
   for (const Case& c : {Case{"Switchbox", 0xFFFF}, Case{"Laptop", 15}}) {
     platform::sim::clearI2CTrace();
-    ASSERT_TRUE(orvane::app->perform("ddcInput:", menu->itemWithTitle(c.title).get()));
+    ASSERT_TRUE(orvane::app->perform("ddcInput:", itemTitled(menu, c.title).get()));
     advance(0.1);
     // Every write cycle carries the same value.
     const auto sent = setsOnBus(2, 0x60);

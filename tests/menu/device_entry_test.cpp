@@ -25,9 +25,7 @@ class DeviceEntry : public StatusMenuTest {
     launchApp();
   }
   std::string powerImage(const std::string& title) {
-    auto h = header(title);
-    if (!h) return "no header";
-    auto b = powerButton(*h);
+    auto b = findPowerButton(*header(title));
     return b ? b->imageName() : "";
   }
   // A virtual display that is not connected, named `name`.
@@ -61,9 +59,9 @@ TEST_F(DeviceEntry, PowerButtonByTheDisplaysPowerFunction) {
   };
   for (const auto& c : cases) {
     orvane::prefs().remove(orvane::prefsKey(PrefKey::ddcControlIsUnavailable,
-                                            orvane::ddcController(*display(2))->prefsKey(orvane::Control::hardwarePower)));
+                                            ddcOf(2)->prefsKey(orvane::Control::hardwarePower)));
     orvane::prefs().remove(orvane::prefsKey(
-        PrefKey::ddcControlIsUnavailable, orvane::ddcController(*display(2))->prefsKey(orvane::Control::hardwareBacklight)));
+        PrefKey::ddcControlIsUnavailable, ddcOf(2)->prefsKey(orvane::Control::hardwareBacklight)));
     setSystem(c.major);
     orvane::prefs().set(display(2)->prefsKey(PrefKey::displayOnOffFunction), c.function);
     display(2)->backlightState = c.backlightOn;
@@ -111,7 +109,7 @@ TEST_F(DeviceEntry, AMirroredDisplayNamesItsSource) {
   ASSERT_EQ(platform::completeConfiguration(config, platform::ConfigureOption::permanently),
             platform::GraphicsStatus::success);
   advance(1.5);
-  ASSERT_TRUE(header("Tevra TV"));
+  ASSERT_TRUE(findHeader("Tevra TV"));
   ASSERT_FALSE(entryItems("Tevra TV").empty());
   EXPECT_EQ(statusLines(*header("Tevra TV")), std::vector<std::string>{"Mirror of Norvik 27Q"});
   EXPECT_EQ(statusLines(*header("Norvik 27Q")), std::vector<std::string>{"Mirrored to Tevra TV"});
@@ -204,7 +202,7 @@ TEST_F(DeviceEntry, AConnectedVirtualDisplayIsItsDisplaysEntry) {
   auto item = entryItem("Side", "Disconnect Dummy");
   ASSERT_TRUE(item);
   EXPECT_EQ(entryItem("Side", "Manage Dummy"), *(std::find(entry.begin(), entry.end(), item) - 1));
-  EXPECT_EQ(item->image->name, "power.dotted");
+  EXPECT_EQ(imageOf(*item), "power.dotted");
   EXPECT_EQ(item->identifier, "m," + std::to_string(header("Side")->tagNumber));
   EXPECT_TRUE(item->isHidden);
   EXPECT_TRUE(std::dynamic_pointer_cast<orvane::MenuViewMoreOptions>(entry.back()->view()));

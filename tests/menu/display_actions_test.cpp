@@ -4,8 +4,8 @@
 // menu's machine.
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
 #include "app/display_registry.h"
+#include "display/display_arrangement.h"
 #include "menu/arrangement_submenus.h"
 #include "menu/display_actions.h"
 #include "menu/mode_submenus.h"
@@ -13,6 +13,7 @@
 #include "platform/widgets/application.h"
 #include "submenu_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -34,7 +35,7 @@ std::shared_ptr<platform::MenuItem> itemWithTag(const std::string& selector, std
 }
 std::int64_t valueTag(std::int64_t device, std::int64_t value) { return *orvane::deviceValueTag(device, value); }
 
-platform::Point origin(std::uint32_t id) { return platform::sim::displayState(id)->bounds.origin; }
+platform::Point origin(std::uint32_t id) { return systemDisplay(id).bounds.origin; }
 
 // On this machine: 1 a 2560x1440 monitor at (0, 0), the main display; 2 and
 // 3 two identical monitors, 2 at 2560x1440 at (-2560, 1440), 3 at 1920x1080
@@ -107,12 +108,12 @@ TEST_F(ArrangementActions, SideAndAlignmentCodesDecodeAsDirections) {
 TEST_F(ArrangementActions, MirrorDisplayStartsAndEndsMirroring) {
   const std::int64_t main = display(1)->tagNumber, twin = display(2)->tagNumber;
   send(itemWithTag("mirrorDisplay:", valueTag(twin, main)));
-  EXPECT_EQ(platform::sim::displayState(2)->mirrorOf, std::optional<platform::DisplayID>(1));
+  EXPECT_EQ(systemDisplay(2).mirrorOf, std::optional<platform::DisplayID>(1));
   EXPECT_TRUE(loggedContains("Configured mirror, primary Display is 1"));
   advance(1.1);
   // No display in the display field: the value-field display leaves mirroring.
   send(itemWithTag("mirrorDisplay:", valueTag(0, twin)));
-  EXPECT_FALSE(platform::sim::displayState(2)->mirrorOf);
+  EXPECT_FALSE(systemDisplay(2).mirrorOf);
   advance(1.1);
   // No display to show (none in the value field, or one no display has): the
   // display-field display stops mirroring.
@@ -120,9 +121,9 @@ TEST_F(ArrangementActions, MirrorDisplayStartsAndEndsMirroring) {
     SCOPED_TRACE(shown);
     send(itemWithTag("mirrorDisplay:", valueTag(twin, main)));
     advance(1.1);
-    ASSERT_EQ(platform::sim::displayState(2)->mirrorOf, std::optional<platform::DisplayID>(1));
+    ASSERT_EQ(systemDisplay(2).mirrorOf, std::optional<platform::DisplayID>(1));
     send(itemWithTag("mirrorDisplay:", valueTag(twin, shown)));
-    EXPECT_FALSE(platform::sim::displayState(2)->mirrorOf);
+    EXPECT_FALSE(systemDisplay(2).mirrorOf);
     advance(1.1);
   }
   // Neither field names a display: nothing happens.
@@ -134,7 +135,7 @@ TEST_F(ArrangementActions, MirrorDisplayStartsAndEndsMirroring) {
 TEST_F(ArrangementActions, MainDisplayTwinsAndRotation) {
   markLog();
   send(itemWithTag("setAsMainDisplay:", display(3)->tagNumber));
-  EXPECT_TRUE(platform::sim::displayState(3)->main);
+  EXPECT_TRUE(systemDisplay(3).main);
   EXPECT_EQ(origin(3), (platform::Point{0, 0}));
   EXPECT_EQ(origin(1), (platform::Point{1920, -2880}));
   EXPECT_TRUE(loggedContains("Received display main change tag " + std::to_string(display(3)->tagNumber)));
@@ -148,13 +149,13 @@ TEST_F(ArrangementActions, MainDisplayTwinsAndRotation) {
   EXPECT_EQ(platform::sim::transactionLog().size(), transactions);
   send(itemWithTag("swapIdenticalDisplays:", display(2)->tagNumber));
   EXPECT_EQ(origin(2), (platform::Point{0, 0}));
-  EXPECT_EQ(platform::sim::displayState(2)->width, 1920);
+  EXPECT_EQ(systemDisplay(2).width, 1920);
   EXPECT_EQ(origin(3), (platform::Point{-640, -1440}));
-  EXPECT_EQ(platform::sim::displayState(3)->width, 2560);
+  EXPECT_EQ(systemDisplay(3).width, 2560);
   advance(1.1);
 
   send(itemTitled(orvane::makeRotationSubmenu(display(2)), "Rotate Screen by 90°"));
-  EXPECT_EQ(platform::sim::displayState(2)->rotation, 90);
+  EXPECT_EQ(systemDisplay(2).rotation, 90);
 }
 
 // On the status menu's machine: 1 the laptop panel (main), 2 a 27-inch
@@ -164,7 +165,7 @@ using DisplayActions = SubmenuTest;
 TEST_F(DisplayActions, DisplayResolutionSwitchesLogsAndRebuildsWithAnUndo) {
   markLog();
   ASSERT_TRUE(chooseInEntry("Norvik 27Q", {"Set Resolution", "Native Resolution LoDPI"}));
-  auto state = platform::sim::displayState(2);
+  auto state = required(platform::sim::displayState(2), "display 2 on the window server", describeSystemDisplays);
   EXPECT_EQ(state->width, 3840);
   EXPECT_FALSE(state->hiDPI);
   const std::int64_t t = display(2)->tagNumber;
@@ -203,7 +204,7 @@ TEST_F(DisplayActions, FavouritesAreSavedAndRemoved) {
   auto favorite = entryItemAt("Norvik 27Q", {"Set Resolution", "1920x1080 HiDPI, 60Hz"});
   ASSERT_TRUE(favorite);
   EXPECT_EQ(imageOf(*favorite), "2.circle.fill");
-  EXPECT_TRUE(entryItemAt("Norvik 27Q", {"Set Resolution", "Set Current As", "Favorite 2 (Override)"}));
+  EXPECT_TRUE(hasEntryItemAt("Norvik 27Q", {"Set Resolution", "Set Current As", "Favorite 2 (Override)"}));
   ASSERT_TRUE(chooseInEntry("Norvik 27Q", {"Set Resolution", "Set Current As", "Favorite 4"}));
   EXPECT_EQ(stored(), (Lines{"2", "4"}));
 
@@ -217,7 +218,7 @@ TEST_F(DisplayActions, FavouritesAreSavedAndRemoved) {
   ASSERT_TRUE(chooseInEntry("Norvik 27Q", {"Set Resolution", "Remove", "Remove All"}));
   EXPECT_FALSE(orvane::prefs().objectExists(key));
   EXPECT_TRUE(display(2)->resolutionFavorites.empty());
-  EXPECT_FALSE(entryItemAt("Norvik 27Q", {"Set Resolution", "Remove"}));
+  EXPECT_FALSE(hasEntryItemAt("Norvik 27Q", {"Set Resolution", "Remove"}));
 
   // Without its current mode in the table the display stores nothing and the menu stays.
   display(2)->resolutions.erase(display(2)->resolutionModeNumber);
@@ -256,8 +257,8 @@ TEST_F(DisplayActions, ProtectionSwitchesRecordAndRemove) {
   for (const char* selector : {"protectResolution:", "protectAll:", "highResolution:"})
     platform::Application::shared()->sendAction(std::string(selector), nullptr, button.get());
   EXPECT_FALSE(store.objectExists(display(2)->prefsKey(PrefKey::protectResolution)));
-  EXPECT_EQ(platform::sim::displayState(2)->width, 1920);
-  EXPECT_TRUE(platform::sim::displayState(2)->hiDPI);
+  EXPECT_EQ(systemDisplay(2).width, 1920);
+  EXPECT_TRUE(systemDisplay(2).hiDPI);
 
   ASSERT_TRUE(chooseInEntry("Norvik 27Q", {"Config Protection", "Enable All Protections"}));
   ASSERT_TRUE(chooseInEntry("Norvik 27Q", {"Config Protection", "Disable All Protections"}));
@@ -290,7 +291,7 @@ TEST_F(DisplayActions, ToggleHDRBringsOnePassASecondLater) {
   const std::int64_t pass = orvane::displayConfigurationPass();
   markLog();
   send(itemWithTag("toggleHDR:", display(2)->tagNumber));
-  EXPECT_TRUE(platform::sim::displayState(2)->hdrEnabled);
+  EXPECT_TRUE(systemDisplay(2).hdrEnabled);
   EXPECT_TRUE(loggedContains("Toggling HDR for " + std::to_string(display(2)->tagNumber)));
   EXPECT_FALSE(loggedContains("Menu update"));
   advance(0.99);
@@ -301,7 +302,7 @@ TEST_F(DisplayActions, ToggleHDRBringsOnePassASecondLater) {
   advance(5);
   EXPECT_EQ(orvane::displayConfigurationPass(), pass + 1);
   send(itemWithTag("toggleHDR:", display(2)->tagNumber));
-  EXPECT_FALSE(platform::sim::displayState(2)->hdrEnabled);
+  EXPECT_FALSE(systemDisplay(2).hdrEnabled);
   advance(1.1);
   // Tag 0: nothing is asked for.
   send(itemWithTag("toggleHDR:", 0));
@@ -310,10 +311,10 @@ TEST_F(DisplayActions, ToggleHDRBringsOnePassASecondLater) {
 }
 
 TEST_F(DisplayActions, AutoBrightnessSwitchesWhereTheDisplayHasIt) {
-  ASSERT_TRUE(platform::sim::displayState(1)->ambientLightCompensationEnabled);
+  ASSERT_TRUE(systemDisplay(1).ambientLightCompensationEnabled);
   markLog();
   send(itemWithTag("toggleAutoBrightness:", display(1)->tagNumber));
-  EXPECT_FALSE(platform::sim::displayState(1)->ambientLightCompensationEnabled);
+  EXPECT_FALSE(systemDisplay(1).ambientLightCompensationEnabled);
   EXPECT_TRUE(loggedInOrder({"Toggling Auto Brightness for " + std::to_string(display(1)->tagNumber), "Menu update"}));
   // Without ambient-light support: nothing is switched, the menu is rebuilt.
   auto switches = [] {
@@ -333,7 +334,7 @@ TEST_F(DisplayActions, AutoBrightnessSwitchesWhereTheDisplayHasIt) {
 
 TEST_F(DisplayActions, HighResolutionSwitchesToTheOtherDensity) {
   send(itemWithTag("highResolution:", display(2)->tagNumber));
-  auto state = platform::sim::displayState(2);
+  auto state = required(platform::sim::displayState(2), "display 2 on the window server", describeSystemDisplays);
   EXPECT_EQ(state->width, 1920);
   EXPECT_EQ(state->height, 1080);
   EXPECT_FALSE(state->hiDPI);

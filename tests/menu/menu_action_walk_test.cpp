@@ -69,7 +69,8 @@ class MenuActionWalk : public StatusMenuTest {
     auto connected = orvane::addDummy(16, 9, 0, 81, C::connect, std::nullopt);
     auto idle = orvane::addDummy(16, 10, 0, 82, C::disconnected, std::nullopt);
     ASSERT_TRUE(connected && idle);
-    orvane::dummyWithTag(*connected)->associateDisplay(*display(2));
+    required(orvane::dummyWithTag(*connected), "dummy tagged " + std::to_string(*connected), describeDevices)
+        ->associateDisplay(*display(2));
     advance(1.1);
     display(4)->startFullScreenStream(2);
     display(1)->showPipWindow();

@@ -53,12 +53,12 @@ TEST_F(MenuActions, HeaderClickCollapsesTheEntryAndRebuilds) {
   orvane::prefs().set(orvane::prefsKey(PrefKey::collapseToolsMenuToIconRow), false);
   header("Tools")->clickableButton->performClick();
   EXPECT_TRUE(orvane::prefs().boolForKey(orvane::prefsKey(PrefKey::isToolsMenuCollapsed)));
-  ASSERT_TRUE(header("Tools"));
+  ASSERT_TRUE(findHeader("Tools"));
   EXPECT_TRUE(header("Tools")->isCollapsed);
   header("Tools")->clickableButton->performClick();
   orvane::prefs().set(orvane::prefsKey(PrefKey::collapseToolsMenuToIconRow), true);
   header("Tools")->clickableButton->performClick();
-  EXPECT_FALSE(header("Tools"));
+  EXPECT_FALSE(findHeader("Tools"));
 }
 
 TEST_F(MenuActions, PowerButtonSendsTheDDCActionOfTheDisplaysFunction) {
@@ -99,7 +99,7 @@ TEST_F(MenuActions, PowerButtonWithoutAnActionOnlyClosesTheMenu) {
   }
   // A backlight the monitor cannot switch is not switched.
   orvane::prefs().set(display(2)->prefsKey(PrefKey::displayOnOffFunction), std::int64_t{30});
-  auto ddc = orvane::ddcController(*display(2));
+  auto ddc = ddcOf(2);
   orvane::prefs().set(orvane::prefsKey(PrefKey::ddcControlIsUnavailable, ddc->prefsKey(orvane::Control::hardwareBacklight)),
                       true);
   orvane::powerButtonClicked(sender.get());

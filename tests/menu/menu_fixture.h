@@ -8,20 +8,25 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/menu_header.h"
 #include "menu/status_menu.h"
 #include "platform/sim/system.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/menu.h"
 #include "support/ddc_wire.h"
+#include "support/lookups.h"
+#include "support/recorded.h"
 #include "ui/controller_slider.h"
 #include "ui/menu_slider_items.h"
 
 namespace orvane_test {
+
+// The name of an item's image; empty without one.
+inline std::string imageOf(const platform::MenuItem& item) { return item.image ? item.image->name : std::string(); }
 
 class StatusMenuTest : public AppTest {
  protected:
@@ -31,7 +36,9 @@ class StatusMenuTest : public AppTest {
   }
   virtual std::string machineFile() const { return "status_menu.json"; }
   // The display with that ID (on this machine: 1 the laptop panel, 2 the DDC monitor, 4 the television).
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id) { return orvane::displayWithID(id); }
+  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
+  }
   void setSystem(int major, int minor = 0) { platform::sim::setOperatingSystemVersion(major, minor, 0); }
 
   static std::vector<std::shared_ptr<platform::MenuItem>> items() { return orvane::statusMenu()->items(); }
@@ -61,7 +68,14 @@ class StatusMenuTest : public AppTest {
     for (auto& h : headers()) out.push_back(h->titleField->stringValue);
     return out;
   }
-  static std::shared_ptr<orvane::MenuViewHeader> header(const std::string& title) {
+  // The header titled `title`.
+  static std::shared_ptr<orvane::MenuViewHeader> header(const std::string& title, const char* file = __builtin_FILE(),
+                                                        int line = __builtin_LINE()) {
+    return required(findHeader(title), "header \"" + title + "\" in the status menu",
+                    [] { return "its headers: " + ::testing::PrintToString(headerTitles()); }, file, line);
+  }
+  // For tests of a header's absence.
+  static std::shared_ptr<orvane::MenuViewHeader> findHeader(const std::string& title) {
     for (auto& h : headers())
       if (h->titleField->stringValue == title) return h;
     return nullptr;
@@ -91,16 +105,34 @@ class StatusMenuTest : public AppTest {
         out.push_back(field->stringValue);
     return out;
   }
-  // The header's power button; null when it has none.
-  static std::shared_ptr<platform::Button> powerButton(const orvane::MenuViewHeader& h) {
+  // The header's power button.
+  static std::shared_ptr<platform::Button> powerButton(const orvane::MenuViewHeader& h,
+                                                       const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return required(findPowerButton(h), "power button in the header \"" + h.titleField->stringValue + "\"",
+                    [&] { return describeViewTree(h.shared_from_this()); }, file, line);
+  }
+  // For tests of its absence.
+  static std::shared_ptr<platform::Button> findPowerButton(const orvane::MenuViewHeader& h) {
     for (auto& sub : h.subviews())
       if (sub->identifier == "headerButton") return std::dynamic_pointer_cast<platform::Button>(sub);
     return nullptr;
   }
-  // The item titled `title` in the entry of `entry` (null when none).
-  static std::shared_ptr<platform::MenuItem> entryItem(const std::string& entry, const std::string& title) {
+  // The item titled `title` in the entry of `entry`.
+  static std::shared_ptr<platform::MenuItem> entryItem(const std::string& entry, const std::string& title,
+                                                       const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (!findHeader(entry)) header(entry, file, line);
+    return required(findEntryItem(entry, title), "item \"" + title + "\" in the entry \"" + entry + "\"",
+                    [&] {
+                      std::vector<std::string> titles;
+                      for (auto& item : entryItems(entry))
+                        titles.push_back(item->isSeparatorItem() ? "---" : item->displayedTitle());
+                      return "its items: " + ::testing::PrintToString(titles);
+                    }, file, line);
+  }
+  // For tests of an item's absence.
+  static std::shared_ptr<platform::MenuItem> findEntryItem(const std::string& entry, const std::string& title) {
     for (auto& item : entryItems(entry))
-      if (item->displayedTitle() == title) return item;
+      if (!item->isSeparatorItem() && item->displayedTitle() == title) return item;
     return nullptr;
   }
   // A menu as a person reads it: a slider row as the name of the display's
@@ -122,16 +154,21 @@ class StatusMenuTest : public AppTest {
     }
     return out;
   }
+  // The DDC controller of the display's monitor.
+  static std::shared_ptr<orvane::DDC> ddcOf(std::uint32_t id, const char* file = __builtin_FILE(),
+                                            int line = __builtin_LINE()) {
+    return required(orvane::ddcController(*display(id, file, line)), "DDC controller of display " + std::to_string(id),
+                    {}, file, line);
+  }
   // Marks a DDC control of the display's monitor as unavailable.
   static void markUnavailable(std::uint32_t id, orvane::Control control) {
-    auto ddc = orvane::ddcController(*display(id));
-    ASSERT_TRUE(ddc);
+    auto ddc = ddcOf(id);
     orvane::prefs().set(orvane::prefsKey(orvane::PrefKey::ddcControlIsUnavailable, ddc->prefsKey(control)), true);
   }
   // The bottom row's buttons, left to right.
   static std::vector<std::shared_ptr<platform::Button>> bottomButtons() {
     std::vector<std::shared_ptr<platform::Button>> out;
-    auto row = items().back()->view();
+    auto row = viewOf(lastRecorded(items(), "the status menu"));
     for (auto& sub : row->subviews())
       if (auto b = std::dynamic_pointer_cast<platform::Button>(sub)) out.push_back(b);
     return out;

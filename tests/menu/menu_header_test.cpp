@@ -128,7 +128,7 @@ TEST_F(MenuRows, PowerButtonImagesByStateNamesAndSystem) {
     p.headerPowerOffIconName = c.offName;
     auto header = orvane::makeMenuHeader(p);
     header->layout(251, false);
-    auto button = powerButton(*header);
+    auto button = findPowerButton(*header);
     if (c.image.empty()) {
       EXPECT_FALSE(button);
       continue;
@@ -143,7 +143,7 @@ TEST_F(MenuRows, PowerButtonImagesByStateNamesAndSystem) {
   p.powerOn = true;
   auto header = orvane::makeMenuHeader(p);
   header->layout(251, false);
-  EXPECT_FALSE(powerButton(*header));
+  EXPECT_FALSE(findPowerButton(*header));
 }
 
 TEST_F(MenuRows, HeaderShadingBandsFadeOutwardsAndStayFlatInDark) {

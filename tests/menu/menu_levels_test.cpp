@@ -99,6 +99,15 @@ TEST_F(MoreOptions, FoldingHidesPlainItemsAndFlattensRowsUnfoldingRestoresThem) 
   EXPECT_FALSE(orvane::hasMoreOptionItems(menu, 0));
 }
 
+TEST_F(MoreOptions, OfTwoSeparatorsInARowOnlyTheFirstFollowsAPlainItem) {
+  menu = {plain("l,5"), separator("l,5"), separator("l,5"), plain("m,5"), separator("l,5"), separator("m,5"),
+          separator("l,5"), plain("l,5")};
+  orvane::applyMoreOptions(menu, 5, false);
+  EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true, true, true, true, true, false}));
+  orvane::applyMoreOptions(menu, 5, true);
+  EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true, false, false, true, true, false}));
+}
+
 TEST_F(MoreOptions, AnUnreadableHeightChangesNothing) {
   for (const char* id : {"m,5, 44", "m,5,44x", "m,5,0", "m,5,", "m,5,nan"}) {
     menu[3]->identifier = id;

@@ -36,7 +36,7 @@ TEST_F(MenuRebuild, EntriesInNameOrderThenToolsAndTheBottomRow) {
   const auto all = items();
   ASSERT_FALSE(all.empty());
   EXPECT_TRUE(all.front()->isHidden);
-  EXPECT_EQ(all.front()->image->name, "rectangle.and.pencil.and.ellipsis");
+  EXPECT_EQ(imageOf(*all.front()), "rectangle.and.pencil.and.ellipsis");
   EXPECT_EQ(headerTitles(), (std::vector<std::string>{"Color LCD", "Norvik 27Q", "Tevra TV", "Tools"}));
   EXPECT_TRUE(std::dynamic_pointer_cast<orvane::MenuViewBottomIcons>(all.back()->view()));
   // Each display shows its sliders (brightness, volume where it has one,
@@ -109,6 +109,30 @@ TEST_F(MenuRebuild, AConnectedVirtualDisplayShowsOnceAfterTheDisplaysDisconnecte
   EXPECT_NE(all[3]->tagNumber, connected->tagNumber);
 }
 
+TEST_F(MenuRebuild, EntriesSortByUpperCasedNamesWhoseFirstLetterChangesToo) {
+  launchApp();
+  // Disconnected dummies, after the displays, by their keys: ALPHA, BETA, SSA,
+  // SZ, then È (U+00C8) before É (U+00C9), whatever the case or the bytes of the names.
+  for (auto [serial, name] : {std::pair{41u, "\u00c9clair"}, std::pair{42u, "Sz"}, std::pair{43u, "\u00e8ve"},
+                              std::pair{44u, "Beta"}, std::pair{45u, "\u00dfa"}, std::pair{46u, "alpha"}}) {
+    auto dummy = orvane::Dummy::init(16, 9, 0, serial, orvane::Dummy::InitialConnection::disconnected, std::nullopt);
+    ASSERT_TRUE(orvane::addDevice(dummy));
+    orvane::prefs().set(dummy->prefsKey(PrefKey::customName), std::string(name));
+  }
+  orvane::updateMenu();
+  EXPECT_EQ(headerTitles(), (std::vector<std::string>{"Color LCD", "Norvik 27Q", "Tevra TV", "alpha", "Beta",
+                                                      "\u00dfa", "Sz", "\u00e8ve", "\u00c9clair", "Tools"}));
+
+  // Displays by the same keys.
+  auto make = [](std::uint32_t id, std::string name) {
+    return std::make_shared<orvane::Display>(id, "U" + std::to_string(id), std::move(name), 1, 2, id,
+                                             orvane::IsVirtual::no, orvane::IsDummy::no, std::nullopt);
+  };
+  EXPECT_TRUE(orvane::isDisplayOrderedBefore(*make(21, "\u00e8ve"), *make(22, "\u00c9clair")));
+  EXPECT_TRUE(orvane::isDisplayOrderedBefore(*make(23, "\u00dfa"), *make(24, "Sz")));
+  EXPECT_TRUE(orvane::isDisplayOrderedBefore(*make(25, "alpha"), *make(26, "Beta")));
+}
+
 class MenuWithOneDisplay : public MenuRebuild {
  protected:
   std::string machineFile() const override { return "laptop_alone.json"; }
@@ -120,8 +144,7 @@ TEST_F(MenuWithOneDisplay, HeadersOffShowTheEntryWithoutHeaderAfterASpacer) {
   const auto all = items();
   ASSERT_GE(all.size(), 3u);
   EXPECT_TRUE(all[0]->isHidden);
-  ASSERT_TRUE(all[1]->view());
-  EXPECT_EQ(all[1]->view()->frame(), platform::makeRect(0, 0, 1, 5));
+  EXPECT_EQ(viewOf(all[1])->frame(), platform::makeRect(0, 0, 1, 5));
   EXPECT_EQ(headerTitles(), std::vector<std::string>{"Tools"});  // the tools keep their header
   EXPECT_EQ(all[2]->identifier, "l," + std::to_string(display(1)->tagNumber) + ",37.0");
   EXPECT_TRUE(std::dynamic_pointer_cast<orvane::MenuViewBottomIcons>(all.back()->view()));
@@ -162,7 +185,7 @@ TEST_F(MenuRebuild, ExpandedOnlyItemsFoldAndUnfoldInPlace) {
   EXPECT_EQ(row->clickableButton->image->name, "chevron.compact.up");
   EXPECT_EQ(row->clickableButton->image->accessibilityDescription, "Less...");
   // The other displays stay folded.
-  EXPECT_EQ(entryItems("Tevra TV").front()->view()->frame().size.height, 0);
+  EXPECT_EQ(viewOf(firstRecorded(entryItems("Tevra TV"), "the entry \"Tevra TV\""))->frame().size.height, 0);
 
   row->clickableButton->performClick();
   EXPECT_EQ(heights(), (std::vector<double>{0, 0, 0}));
@@ -186,8 +209,7 @@ TEST_F(MenuRebuild, ToolsCollapseIntoTheIconRowAndTheRowShadesUnderACollapsedEnt
   setBool(PrefKey::isToolsMenuCollapsed, true);
   launchApp();
   EXPECT_EQ(headerTitles(), (std::vector<std::string>{"Color LCD", "Norvik 27Q", "Tevra TV"}));
-  auto bottom = std::dynamic_pointer_cast<orvane::MenuViewBottomIcons>(items().back()->view());
-  ASSERT_TRUE(bottom);
+  auto bottom = viewAs<orvane::MenuViewBottomIcons>(viewOf(lastRecorded(items(), "the status menu")), "bottom row");
   EXPECT_FALSE(bottom->previousCollapsed);
   platform::RecordingContext nothing;
   bottom->draw(bottom->bounds(), nothing);
@@ -196,7 +218,7 @@ TEST_F(MenuRebuild, ToolsCollapseIntoTheIconRowAndTheRowShadesUnderACollapsedEnt
   // The last entry collapsed: the row shades its top edge.
   orvane::prefs().set(display(4)->prefsKey(PrefKey::isMenuCollapsed), true);
   orvane::updateMenu();
-  bottom = std::dynamic_pointer_cast<orvane::MenuViewBottomIcons>(items().back()->view());
+  bottom = viewAs<orvane::MenuViewBottomIcons>(viewOf(lastRecorded(items(), "the status menu")), "bottom row");
   EXPECT_TRUE(bottom->previousCollapsed);
   platform::RecordingContext shading;
   bottom->draw(bottom->bounds(), shading);

@@ -3,8 +3,9 @@
 // the two-item minimum, and the rotation the system reports.
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "menu/mode_submenus.h"
+#include "menu/resolution_submenu.h"
 #include "platform/sim/graphics.h"
 #include "submenu_fixture.h"
 
@@ -27,7 +28,7 @@ class ModeSubmenus : public SubmenuTest {
   // The value fields of the submenu's items that carry one, in order.
   static std::vector<std::int64_t> values(const std::shared_ptr<platform::MenuItem>& holder) {
     std::vector<std::int64_t> out;
-    for (auto& item : holder->submenu()->items())
+    for (auto& item : submenuOf(holder)->items())
       if (!item->isSeparatorItem() && !item->hasSubmenu()) out.push_back(valueField(*item));
     return out;
   }
@@ -40,7 +41,7 @@ TEST_F(ModeSubmenus, RefreshRatesOfTheCurrentSizeThenTheOthersInTextOrder) {
   EXPECT_EQ(imageOf(*rates), "square.stack.3d.forward.dottedline");
   EXPECT_EQ(titles(rates), (Lines{"[on] 60Hz", "50Hz", "---", "More Refresh Rates"}));
   EXPECT_EQ(values(rates), (std::vector<std::int64_t>{1, 9}));
-  for (auto& item : rates->submenu()->items())
+  for (auto& item : submenuOf(rates)->items())
     if (!item->isSeparatorItem() && !item->hasSubmenu()) {
       EXPECT_EQ(item->action, "displayResolution:");
       EXPECT_EQ(deviceField(*item), display(2)->tagNumber);
@@ -80,7 +81,7 @@ TEST_F(ModeSubmenus, OnlyNeighbouringRepeatsOfARateAreDropped) {
   }
   // A display whose only rate is its current one has no submenu.
   EXPECT_FALSE(orvane::makeRefreshRateSubmenu(display(3)));
-  EXPECT_FALSE(entryItemAt("Plain 24", {"Refresh Rate"}));
+  EXPECT_FALSE(hasEntryItemAt("Plain 24", {"Refresh Rate"}));
 }
 
 TEST_F(ModeSubmenus, ColourDepthsOfTheCurrentSizeAndRate) {
@@ -106,7 +107,7 @@ TEST_F(ModeSubmenus, RotationChecksTheQuarterTurnTheSystemReports) {
   EXPECT_EQ(rotation->title, "Screen Rotation");
   EXPECT_EQ(imageOf(*rotation), "rotate.right");
   EXPECT_EQ(values(rotation), (std::vector<std::int64_t>{0, 90, 180, 270}));
-  EXPECT_EQ(rotation->submenu()->itemAt(1)->action, "displayOrientation:");
+  EXPECT_EQ(submenuOf(rotation)->itemAt(1)->action, "displayOrientation:");
   struct Case {
     double reported;
     Lines titles;
@@ -135,6 +136,39 @@ TEST_F(ModeSubmenus, AMirrorTargetKeepsOnlyItsRotation) {
   setBool(PrefKey::allowResolutionMenuForMirrorTarget, true);
   EXPECT_TRUE(orvane::makeRefreshRateSubmenu(display(2)));
   EXPECT_TRUE(orvane::makeColorDepthSubmenu(display(2)));
+}
+
+// On this machine: 2 a monitor at 1920x1080 60Hz 8 bpc (mode 1) whose other
+// modes are 1920x1200 (2) and 2560x1080 (3) at 60Hz, 1280x719 (4) and 1280x720
+// (5) at 50Hz, and 1280x719 (6) and 1280x720 (7) at 60Hz and 10 bpc.
+class ModeEdges : public ModeSubmenus {
+ protected:
+  std::string machineFile() const override { return "mode_edges.json"; }
+};
+
+TEST_F(ModeEdges, TheResolutionListsPutTheWiderModeFirstThoughItIsShorter) {
+  auto holder = orvane::makeResolutionSubmenu(display(2));
+  ASSERT_TRUE(holder);
+  // No HiDPI mode: the low-resolution modes follow without header, and the
+  // "More Resolutions" holder without separator.
+  EXPECT_EQ(titles(holder), (Lines{"Favorites", "Set Current As", "---", "Default Resolution LoDPI", "---", "2560x1080",
+                                   "1920x1200", "[on] 1920x1080, Default, Native", "More Resolutions"}));
+  EXPECT_EQ(valueField(*itemTitled(holder, "2560x1080")), 3);
+  EXPECT_EQ(valueField(*itemTitled(holder, "1920x1200")), 2);
+  // The rest: all as wide, the taller ones first, then by mode number.
+  EXPECT_EQ(values(itemTitled(holder, "More Resolutions")), (std::vector<std::int64_t>{5, 7, 4, 6}));
+}
+
+TEST_F(ModeEdges, TheMoreListsKeepAModeOf720LinesAndDropALowerOne) {
+  EXPECT_EQ(values(itemTitled(orvane::makeRefreshRateSubmenu(display(2)), "More Refresh Rates")),
+            (std::vector<std::int64_t>{5}));
+  EXPECT_EQ(values(itemTitled(orvane::makeColorDepthSubmenu(display(2)), "More Color Depths")),
+            (std::vector<std::int64_t>{7}));
+  setBool(PrefKey::enableLessThan720p, true);
+  EXPECT_EQ(values(itemTitled(orvane::makeRefreshRateSubmenu(display(2)), "More Refresh Rates")),
+            (std::vector<std::int64_t>{5, 4}));
+  EXPECT_EQ(values(itemTitled(orvane::makeColorDepthSubmenu(display(2)), "More Color Depths")),
+            (std::vector<std::int64_t>{7, 6}));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // settings shape them.
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "menu/resolution_submenu.h"
 #include "platform/widgets/named_colors.h"
 #include "submenu_fixture.h"
@@ -84,7 +84,7 @@ TEST_F(ResolutionSubmenu, ASecondModeOfTheSameSizeShowsInTheHiDPIListOnlyWhenAct
                    "Native Halved HiDPI", "---", "Undo Last Mode Change", "---", "HiDPI, 60Hz, 8 bpc",
                    "2560x1440, Default", "1920x1080", "[on] 1920x1080", "1280x720", "---", "LoDPI, 60Hz, 8 bpc",
                    "3840x2160, Native", "1920x1080", "---", "More Resolutions"}));
-  ASSERT_TRUE(itemTitled(holder, "Undo Last Mode Change"));
+  ASSERT_TRUE(hasItemTitled(holder, "Undo Last Mode Change"));
   EXPECT_EQ(valueField(*itemTitled(holder, "Undo Last Mode Change")), 1);
   EXPECT_EQ(imageOf(*itemTitled(holder, "Undo Last Mode Change")), "arrowshape.turn.up.backward.circle");
   // The low-resolution list has no such exception: its active second
@@ -143,11 +143,11 @@ TEST_F(ResolutionSubmenu, InvalidModesOnlyWhenAllowed) {
   display(2)->resolutions[12].isInvalid = true;  // 1280x720 HiDPI, in the HiDPI list
   display(2)->resolutions[8].isInvalid = true;   // 3840x2160 at 30Hz, under "More Resolutions"
   auto holder = submenu(2);
-  EXPECT_FALSE(itemTitled(holder, "1280x720"));
+  EXPECT_FALSE(hasItemTitled(holder, "1280x720"));
   EXPECT_EQ(titles(itemTitled(holder, "More Resolutions")).front(), "2560x1440 LoDPI, 60Hz, 8 bpc, Unsafe");
   setBool(PrefKey::allowInvalidResolutions, true);
   holder = submenu(2);
-  EXPECT_TRUE(itemTitled(holder, "1280x720, Invalid"));
+  EXPECT_TRUE(hasItemTitled(holder, "1280x720, Invalid"));
   EXPECT_EQ(titles(itemTitled(holder, "More Resolutions")).front(), "3840x2160 LoDPI, 30Hz, 8 bpc, Native, Invalid");
 }
 
@@ -167,7 +167,7 @@ TEST_F(ResolutionSubmenu, FavouritesWithTheirEditingSubmenus) {
   EXPECT_EQ(titles(itemTitled(holder, "Set Current As")),
             (Lines{"Favorite 1", "Favorite 2", "Favorite 3", "Favorite 4", "Favorite 5", "---"}));
   EXPECT_EQ(imageOf(*itemTitled(holder, "Set Current As")), "plus.circle");
-  EXPECT_FALSE(itemTitled(holder, "Remove"));
+  EXPECT_FALSE(hasItemTitled(holder, "Remove"));
 
   auto mode = [&](std::int64_t number) { return display(2)->resolutions.at(number); };
   orvane::DisplayResolution gone = mode(9);
@@ -220,7 +220,7 @@ TEST_F(ResolutionSubmenu, FavouritesWithTheirEditingSubmenus) {
 
   // With the bit depths shown, favourites show theirs.
   setBool(PrefKey::additionalResolutionOptions, true);
-  EXPECT_TRUE(itemTitled(submenu(2), "2560x1440 HiDPI, 60Hz, 8 bpc"));
+  EXPECT_TRUE(hasItemTitled(submenu(2), "2560x1440 HiDPI, 60Hz, 8 bpc"));
 }
 
 TEST_F(ResolutionSubmenu, UndoAndSeparatorsOfRealAndVirtualDisplays) {
@@ -255,7 +255,7 @@ TEST_F(ResolutionSubmenu, AMirrorTargetGetsNoneUnlessAllowed) {
   advance(1.1);
   ASSERT_TRUE(display(2)->isMirrorTarget);
   EXPECT_FALSE(submenu(2));
-  EXPECT_FALSE(entryItemAt("Kestrel 4K", {"Set Resolution"}));
+  EXPECT_FALSE(hasEntryItemAt("Kestrel 4K", {"Set Resolution"}));
   setBool(PrefKey::allowResolutionMenuForMirrorTarget, true);
   EXPECT_TRUE(submenu(2));
 }

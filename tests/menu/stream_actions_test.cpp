@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "base/packed_tag.h"
+#include "display/display_lookup.h"
 #include "menu/stream_submenus.h"
-#include "app/display_registry.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/window.h"
 #include "submenu_fixture.h"
-#include "virtual/stream_view_controller.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
+#include "virtual/stream_view_controller.h"
 
 namespace orvane_test {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(StreamActions, TheTargetItemStartsOrEndsTheStream) {
   EXPECT_EQ(monitor->fullScreenWindowTargetDisplayID, 4u);
   ASSERT_TRUE(monitor->fullScreenWindow);
   EXPECT_TRUE(monitor->fullScreenWindow->isVisible());
-  EXPECT_EQ(monitor->fullScreenWindow->frame(), orvane::screenForDisplayID(4)->frame);
+  EXPECT_EQ(monitor->fullScreenWindow->frame(), required(orvane::screenForDisplayID(4), "screen of display 4", {})->frame);
   auto controller = orvane::streamViewController(monitor->fullScreenWindow);
   ASSERT_TRUE(controller);
   EXPECT_EQ(controller->displayId, std::optional<std::uint32_t>(2));
@@ -165,14 +166,14 @@ TEST_F(StreamActions, PauseAndHideActOnARunningStreamOnly) {
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_TRUE(controller->isPaused);
   EXPECT_TRUE(rebuilt());
-  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Unpause Streaming"));
+  EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Unpause Streaming"));
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_FALSE(controller->isPaused);
 
   send("fullScreenWindowHide:", monitor->tagNumber);
   EXPECT_FALSE(monitor->fullScreenWindow->isVisible());
   EXPECT_TRUE(rebuilt());
-  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Unhide Stream"));
+  EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Unhide Stream"));
   send("fullScreenWindowHide:", monitor->tagNumber);
   EXPECT_TRUE(monitor->fullScreenWindow->isVisible());
   EXPECT_TRUE(rebuilt());
@@ -181,7 +182,7 @@ TEST_F(StreamActions, PauseAndHideActOnARunningStreamOnly) {
   monitor->fullScreenWindow->setContentViewController(std::make_shared<platform::ViewController>());
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_TRUE(rebuilt());
-  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(monitor), "Pause Streaming"));
+  EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Pause Streaming"));
 }
 
 TEST_F(StreamActions, DefineCropAreaAsksForTheStreamsArea) {

@@ -4,7 +4,7 @@
 // states, enabled flags and images.
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "menu/stream_submenus.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
@@ -13,6 +13,7 @@
 #include "ui/generic_slider.h"
 #include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -141,7 +142,7 @@ TEST_F(StreamSubmenus, TargetsByArrangement) {
   EXPECT_FALSE(orvane::makeMirrorSubmenu(display(1)));
   EXPECT_FALSE(orvane::makeStreamSubmenu(display(1)));
   EXPECT_FALSE(orvane::makePipSubmenu(display(1)));
-  EXPECT_FALSE(entryItemAt("Color LCD", {"Picture in Picture"}));
+  EXPECT_FALSE(hasEntryItemAt("Color LCD", {"Picture in Picture"}));
   setBool(PrefKey::showPipWithSingleDisplay, true);
   auto pip = orvane::makePipSubmenu(display(1));
   ASSERT_TRUE(pip);
@@ -181,7 +182,7 @@ TEST_F(StreamSubmenus, AMirrorTargetKeepsOnlyWhatItStillRuns) {
 
   // Choosing the checked display ends the mirroring.
   ASSERT_TRUE(chooseInEntry("Norvik 27Q", {"Mirror Display", "Tevra TV (Extended, Mirror Target)"}));
-  EXPECT_FALSE(platform::sim::displayState(4)->mirrorOf);
+  EXPECT_FALSE(systemDisplay(4).mirrorOf);
 }
 
 TEST_F(StreamSubmenus, TheAppsVirtualDisplayIsACandidateAndHidesTheCursorItems) {
@@ -203,10 +204,10 @@ TEST_F(StreamSubmenus, TheAppsVirtualDisplayIsACandidateAndHidesTheCursorItems) 
   EXPECT_EQ(item->state, platform::ControlState::on);
   EXPECT_EQ(item->tag, side->tagNumber);
   auto stream = orvane::makeStreamSubmenu(display(2));
-  EXPECT_TRUE(itemTitled(stream, "Side (Extended, Dummy)"));
+  EXPECT_TRUE(hasItemTitled(stream, "Side (Extended, Dummy)"));
   // While a virtual display is online no capture can leave the cursor out.
-  EXPECT_FALSE(itemTitled(stream, "Hide Mouse Cursor"));
-  EXPECT_FALSE(itemTitled(orvane::makePipSubmenu(display(2)), "Hide Mouse Cursor"));
+  EXPECT_FALSE(hasItemTitled(stream, "Hide Mouse Cursor"));
+  EXPECT_FALSE(hasItemTitled(orvane::makePipSubmenu(display(2)), "Hide Mouse Cursor"));
 
   // The virtual display's own submenus name it a dummy.
   orvane::configureMirror(2, 0);
@@ -243,7 +244,7 @@ TEST_F(StreamSubmenus, StreamOptionsFollowTheStoredSettings) {
   }
   EXPECT_EQ(imageOf(*itemTitled(stream, "Define Crop Area")), "crop");
   // The underscan slider is the display's own, outside the sliders the menu fits.
-  auto row = stream->submenu()->items().back();
+  auto row = submenuOf(stream)->items().back();
   ASSERT_TRUE(d->fullScreenStreamUnderscanSlider);
   EXPECT_EQ(row->view(), d->fullScreenStreamUnderscanSlider->view);
   for (auto& slider : orvane::menuSliders()) EXPECT_NE(slider, d->fullScreenStreamUnderscanSlider);
@@ -284,7 +285,7 @@ TEST_F(StreamSubmenus, StreamOptionsFollowTheStoredSettings) {
                                    "---",
                                    ""}));
   int disabled = 0;
-  for (auto& item : stream->submenu()->items())
+  for (auto& item : submenuOf(stream)->items())
     if (item->displayedTitle().find("Alignment") != std::string::npos) {
       EXPECT_FALSE(item->isEnabled) << item->displayedTitle();
       ++disabled;
@@ -337,7 +338,7 @@ TEST_F(StreamSubmenus, ARunningStreamOffersPauseAndHide) {
   }
   // A window that shows no stream controller counts as not paused.
   d->fullScreenWindow->setContentViewController(std::make_shared<platform::ViewController>());
-  EXPECT_TRUE(itemTitled(orvane::makeStreamSubmenu(d), "Pause Streaming"));
+  EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(d), "Pause Streaming"));
   setBool(PrefKey::hideMenuIcons, true);
   EXPECT_EQ(imageOf(*itemTitled(orvane::makeStreamSubmenu(d), "Pause Streaming")), "");
 }
@@ -355,7 +356,7 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
   EXPECT_EQ(itemTitled(pip, "Define Crop Area")->action, "setPipWindowPartial:");
   EXPECT_EQ(imageOf(*itemTitled(pip, "Define Crop Area")), "crop");
   ASSERT_TRUE(d->pipWindowAlphaSlider);
-  EXPECT_EQ(pip->submenu()->items().back()->view(), d->pipWindowAlphaSlider->view);
+  EXPECT_EQ(submenuOf(pip)->items().back()->view(), d->pipWindowAlphaSlider->view);
 
   // The shadow can go only with a free aspect and no title bar.
   struct Shadow {
@@ -388,7 +389,7 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
   for (const auto& w : windows) {
     SCOPED_TRACE(w.last);
     d->pipWindow->collectionBehavior = w.behaviour;
-    orvane::streamViewController(d->pipWindow)->isPaused = w.paused;
+    required(orvane::streamViewController(d->pipWindow), "picture in picture", {})->isPaused = w.paused;
     pip = orvane::makePipSubmenu(d);
     auto options = kPipOptions;
     options[3] = "Normal Window Priority";

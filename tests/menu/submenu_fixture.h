@@ -13,6 +13,7 @@
 #include "platform/sim/widgets.h"
 #include "platform/widgets/menu.h"
 #include "platform/widgets/menu_item.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 
@@ -32,22 +33,9 @@ inline std::vector<std::string> titles(const std::shared_ptr<platform::MenuItem>
   return holder && holder->submenu() ? titles(*holder->submenu()) : std::vector<std::string>{"(no submenu)"};
 }
 
-// The first item of the menu with that title; null when none.
-inline std::shared_ptr<platform::MenuItem> itemTitled(const platform::Menu& menu, const std::string& title) {
-  for (auto& item : menu.items())
-    if (!item->isSeparatorItem() && item->displayedTitle() == title) return item;
-  return nullptr;
-}
-inline std::shared_ptr<platform::MenuItem> itemTitled(const std::shared_ptr<platform::MenuItem>& holder,
-                                                      const std::string& title) {
-  return holder && holder->submenu() ? itemTitled(*holder->submenu(), title) : nullptr;
-}
-
 inline std::int64_t deviceField(const platform::MenuItem& item) { return orvane::tagDevice(item.tag); }
 inline std::int64_t valueField(const platform::MenuItem& item) { return orvane::tagValue(item.tag); }
 
-// The name of an item's image; empty without one.
-inline std::string imageOf(const platform::MenuItem& item) { return item.image ? item.image->name : std::string(); }
 
 // The status menu's fixture with the display submenus shown always (level 1).
 class SubmenuTest : public StatusMenuTest {
@@ -63,14 +51,22 @@ class SubmenuTest : public StatusMenuTest {
 
   // The item that `path` reaches in the entry titled `entry` of the status
   // menu: its first title names an item of the entry, each further one an
-  // item of the submenu before. Null when there is none.
-  static std::shared_ptr<platform::MenuItem> entryItemAt(const std::string& entry,
-                                                         const std::vector<std::string>& path) {
-    std::shared_ptr<platform::MenuItem> found;
-    for (auto& item : entryItems(entry))
-      if (!found && !path.empty() && !item->isSeparatorItem() && item->displayedTitle() == path[0]) found = item;
-    for (std::size_t i = 1; found && i < path.size(); ++i) found = itemTitled(found, path[i]);
+  // item of the submenu before.
+  static std::shared_ptr<platform::MenuItem> entryItemAt(const std::string& entry, const std::vector<std::string>& path,
+                                                         const char* file = __builtin_FILE(),
+                                                         int line = __builtin_LINE()) {
+    if (path.empty()) lookupFailed("item at an empty path", "", file, line);
+    auto found = entryItem(entry, path[0], file, line);
+    for (std::size_t i = 1; i < path.size(); ++i) found = itemTitled(found, path[i], file, line);
     return found;
+  }
+  // For tests of an item's absence: whether `path` reaches an item.
+  static bool hasEntryItemAt(const std::string& entry, const std::vector<std::string>& path) {
+    if (path.empty()) return false;
+    auto found = findEntryItem(entry, path[0]);
+    for (std::size_t i = 1; found && i < path.size(); ++i)
+      found = found->submenu() ? findItemTitled(*found->submenu(), path[i]) : nullptr;
+    return found != nullptr;
   }
 
   // Opens the status menu and selects that item as the person does: the
@@ -78,7 +74,6 @@ class SubmenuTest : public StatusMenuTest {
   static ::testing::AssertionResult chooseInEntry(const std::string& entry, const std::vector<std::string>& path) {
     orvane::statusItem->popUpMenu();
     auto item = entryItemAt(entry, path);
-    if (!item) return ::testing::AssertionFailure() << "no such item in \"" << entry << "\"";
     std::string why;
     if (!platform::sim::selectItem(item, &why)) return ::testing::AssertionFailure() << why;
     return ::testing::AssertionSuccess();

@@ -44,7 +44,11 @@ class ToolsSection : public SubmenuTest {
     }
     return out;
   }
-  static std::shared_ptr<platform::MenuItem> toolsItem(const std::string& title) { return entryItem("Tools", title); }
+  static std::shared_ptr<platform::MenuItem> toolsItem(const std::string& title, const char* file = __builtin_FILE(),
+                                                       int line = __builtin_LINE()) {
+    return entryItem("Tools", title, file, line);
+  }
+  static bool hasToolsItem(const std::string& title) { return findEntryItem("Tools", title) != nullptr; }
 };
 
 TEST_F(ToolsSection, ItemsFollowTheirLevelsTheIconRowAndTheAccessibilityTrust) {
@@ -67,12 +71,12 @@ TEST_F(ToolsSection, ItemsFollowTheirLevelsTheIconRowAndTheAccessibilityTrust) {
   // Trusted, or with neither media-key kind taken, nothing to set up.
   platform::sim::setAccessibilityTrusted(true);
   orvane::updateMenu();
-  EXPECT_FALSE(toolsItem("Set Up Accessibility"));
+  EXPECT_FALSE(hasToolsItem("Set Up Accessibility"));
   platform::sim::setAccessibilityTrusted(false);
   orvane::prefs().set(orvane::prefsKey(PrefKey::videoMediaKeyAssumeControlMode), std::int64_t{1});
   orvane::prefs().set(orvane::prefsKey(PrefKey::audioMediaKeyAssumeControlMode), std::int64_t{1});
   orvane::updateMenu();
-  EXPECT_FALSE(toolsItem("Set Up Accessibility"));
+  EXPECT_FALSE(hasToolsItem("Set Up Accessibility"));
 
   // Level 3 builds no item; level 2 folds it away behind the section's more-options row.
   setLevel(PrefKey::menuLevelCreateNewDummy, 3);
@@ -94,7 +98,7 @@ TEST_F(ToolsSection, ACollapsedSectionIsItsHeaderAlone) {
   setBool(PrefKey::collapseToolsMenuToIconRow, false);
   setBool(PrefKey::isToolsMenuCollapsed, true);
   orvane::updateMenu();
-  EXPECT_TRUE(header("Tools"));
+  EXPECT_TRUE(findHeader("Tools"));
   EXPECT_TRUE(entryItems("Tools").empty());
 
   orvane::menuItems().clear();
@@ -207,7 +211,7 @@ TEST_F(ToolsSection, CreateNewDummyListsThePresetsCustomAndEveryRealDisplay) {
                                                          {110, "rectangle.portrait"}, {370, "ipad.landscape"}};
   for (auto [key, image] : images) {
     std::shared_ptr<platform::MenuItem> item;
-    for (auto& i : holder->submenu()->items())
+    for (auto& i : submenuOf(holder)->items())
       if (i->tag == key) item = i;
     ASSERT_TRUE(item) << key;
     EXPECT_EQ(item->action, "createDummy:");
@@ -236,7 +240,7 @@ TEST_F(ToolsSection, CreateNewDummyListsThePresetsCustomAndEveryRealDisplay) {
   orvane::updateMenu();
   holder = toolsItem("Create New Dummy");
   EXPECT_EQ(imageOf(*holder), "");
-  for (auto& item : holder->submenu()->items()) EXPECT_EQ(imageOf(*item), "") << item->title;
+  for (auto& item : submenuOf(holder)->items()) EXPECT_EQ(imageOf(*item), "") << item->title;
 }
 
 class ManageDummies : public ToolsSection {
@@ -250,7 +254,7 @@ class ManageDummies : public ToolsSection {
 
 TEST_F(ManageDummies, OffersWhatTheConnectionsAndAssociationsAllow) {
   EXPECT_FALSE(orvane::makeManageDummiesSubmenu());
-  EXPECT_FALSE(toolsItem("Manage Dummies"));
+  EXPECT_FALSE(hasToolsItem("Manage Dummies"));
 
   using C = orvane::Dummy::InitialConnection;
   addDummy(71, C::connect);
@@ -304,10 +308,10 @@ TEST_F(SystemColors, TheSliderThenTheSwitchesAsTheSystemReportsThem) {
   auto holder = systemColors();
   ASSERT_TRUE(holder);
   EXPECT_EQ(imageOf(*holder), "cloud.moon");
-  const auto& items = holder->submenu()->items();
+  const auto& items = submenuOf(holder)->items();
   ASSERT_FALSE(items.empty());
   // The night-shift strength slider first, and fitted to the menu with the others.
-  auto slider = orvane::app->controller.at(orvane::Control::blueLight)->slider.at(orvane::Control::blueLight);
+  auto slider = orvane::app->controller.at(orvane::Control::blueLight)->recordOf(orvane::Control::blueLight).slider;
   EXPECT_EQ(items[0]->view(), slider->view);
   const auto& sliders = orvane::menuSliders();
   EXPECT_NE(std::find(sliders.begin(), sliders.end(), slider), sliders.end());
@@ -364,7 +368,7 @@ TEST_F(SystemColors, AtMostOneWarningOfWhatTheHDRSwitchTurnedOff) {
     orvane::updateMenu();
     const auto holder = systemColors();
     ASSERT_TRUE(holder);
-    const auto& items = holder->submenu()->items();
+    const auto& items = submenuOf(holder)->items();
     Lines tail;
     for (auto it = items.end() - 2; it != items.end(); ++it)
       tail.push_back((*it)->isSeparatorItem() ? "---" : (*it)->displayedTitle());

@@ -4,7 +4,7 @@
 // (portrait orientation, HiDPI, main display, HDR, auto brightness).
 #include <gtest/gtest.h>
 
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 #include "menu/virtual_display_items.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/native_brightness.h"
@@ -13,6 +13,7 @@
 #include "submenu_fixture.h"
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -102,7 +103,7 @@ TEST_F(VirtualDisplayItems, AssociationListsTheDisplaysThenTheGoneOnes) {
   advance(1.1);
   holder = orvane::makeAssociationSubmenu(dummy);
   options[4] = "[on] " + options[4];
-  const auto tvPrefsId = orvane::displayWithID(4, orvane::IncludeMementos::yes)->prefsId();
+  const auto tvPrefsId = required(orvane::displayWithID(4, orvane::IncludeMementos::yes), "display 4", describeDevices)->prefsId();
   Lines gone{"[on] Old Projector (Disconnected)", "[on] Older Monitor (Disconnected)"};
   const Lines tv{"[on] Tevra TV (Disconnected)"};
   gone.insert(tvPrefsId < "A-gone" ? gone.begin() : tvPrefsId < "B-gone" ? gone.begin() + 1 : gone.end(),

@@ -10,6 +10,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
 
 using namespace platform;
 
@@ -47,7 +48,7 @@ TEST_F(GraphicsBrightness, OwnAndOutsideChangesReachTheObserverOnTheMainQueue) {
   advance(0);
   ASSERT_EQ(displayBrightness(kPanel, b), GraphicsStatus::success);
   EXPECT_FLOAT_EQ(b, 0.2f);
-  EXPECT_EQ(sim::displayState(kPanel)->brightnessChangedHints, 1);
+  EXPECT_EQ(orvane_test::systemDisplay(kPanel).brightnessChangedHints, 1);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0], (std::pair<std::uintptr_t, DisplayID>{kPanel, kPanel}));
 
@@ -78,7 +79,7 @@ TEST_F(GraphicsBrightness, DisplaysWithoutItAndSwitchedFaultsReportFailure) {
 
   // Values beyond the scale are limited to it.
   ASSERT_EQ(setDisplayBrightness(kPanel, 1.5f), GraphicsStatus::success);
-  EXPECT_EQ(sim::displayState(kPanel)->brightness, 1.0);
+  EXPECT_EQ(orvane_test::systemDisplay(kPanel).brightness, 1.0);
 
   sim::DisplayFaults faults;
   faults.failBrightnessRead = true;
@@ -87,7 +88,7 @@ TEST_F(GraphicsBrightness, DisplaysWithoutItAndSwitchedFaultsReportFailure) {
   EXPECT_TRUE(displayCanChangeBrightness(kPanel));
   EXPECT_EQ(displayBrightness(kPanel, b), GraphicsStatus::failure);
   EXPECT_EQ(setDisplayBrightness(kPanel, 0.3f), GraphicsStatus::failure);
-  EXPECT_EQ(sim::displayState(kPanel)->brightness, 1.0);
+  EXPECT_EQ(orvane_test::systemDisplay(kPanel).brightness, 1.0);
 }
 
 TEST_F(GraphicsBrightness, AmbientLightCompensation) {
@@ -97,7 +98,7 @@ TEST_F(GraphicsBrightness, AmbientLightCompensation) {
   EXPECT_FALSE(displayAmbientLightCompensationEnabled(1));
   ASSERT_EQ(enableAmbientLightCompensation(1, true), GraphicsStatus::success);
   EXPECT_TRUE(displayAmbientLightCompensationEnabled(1));
-  EXPECT_TRUE(sim::displayState(1)->ambientLightCompensationEnabled);
+  EXPECT_TRUE(orvane_test::systemDisplay(1).ambientLightCompensationEnabled);
   EXPECT_FALSE(displayHasAmbientLightCompensation(7));
   EXPECT_EQ(enableAmbientLightCompensation(7, true), GraphicsStatus::failure);
   EXPECT_FALSE(displayAmbientLightCompensationEnabled(7));

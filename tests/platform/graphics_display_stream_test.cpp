@@ -12,6 +12,7 @@
 #include "platform/widgets/view.h"
 #include "support/fresh_machine.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 using namespace platform;
 using Status = DisplayStreamFrameStatus;
@@ -171,7 +172,7 @@ TEST_F(DisplayStreams, UnpluggingTheSourceSendsTheStoppedCallAndTheStreamStaysRu
   EXPECT_EQ(statuses(calls), (std::vector<Status>{Status::frameComplete, Status::stopped}));
   EXPECT_FALSE(orvane_test::lastRecorded(calls, "the stream's frame calls").surface);
   EXPECT_EQ(sim::runningStreamCount(kWide), 1);
-  EXPECT_TRUE(sim::displayStream(stream->streamID())->sourceGone);
+  EXPECT_TRUE(orvane_test::required(platform::sim::displayStream(stream->streamID()), "display stream", {})->sourceGone);
   EXPECT_FALSE(sim::deliverStreamFrame(stream->streamID()));
   EXPECT_EQ(idle->start(), GraphicsStatus::failure) << "its display is gone";
 
@@ -184,7 +185,7 @@ TEST_F(DisplayStreams, UnpluggingTheSourceSendsTheStoppedCallAndTheStreamStaysRu
   const auto id = elsewhere->streamID();
   elsewhere.reset();
   EXPECT_EQ(sim::runningStreamCount(kPanel), 1);
-  EXPECT_TRUE(sim::displayStream(id)->released);
+  EXPECT_TRUE(orvane_test::required(platform::sim::displayStream(id), "display stream", {})->released);
   EXPECT_FALSE(sim::deliverStreamFrame(id));
 }
 
@@ -204,7 +205,7 @@ TEST_F(DisplayStreams, ALayerShowsTheVerySurfaceTheFrameCarried) {
   advance(0);
   ASSERT_TRUE(carried);
   EXPECT_EQ(view->layer()->contents.get(), carried.get());
-  EXPECT_EQ(view->layer()->contents->surfaceID(), sim::displayStream(stream->streamID())->frames[0].surfaceID);
+  EXPECT_EQ(view->layer()->contents->surfaceID(), orvane_test::required(platform::sim::displayStream(stream->streamID()), "display stream", {})->frames[0].surfaceID);
   stream->stop();
   advance(0);
   EXPECT_EQ(view->layer()->contents.get(), carried.get()) << "the last picture stays";

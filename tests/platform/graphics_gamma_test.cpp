@@ -8,6 +8,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
 
 using namespace platform;
 
@@ -50,7 +51,7 @@ TEST_F(GraphicsGamma, SystemWritesAreStoredAtTheDisplaysSizeAndReadBack) {
   // Half brightness in red, levels above 1 limited, 256 samples spread over 1024.
   auto red = ramp(256, 0.5f), green = ramp(256, 1.5f), blue = ramp(256, 1.0f);
   ASSERT_EQ(setDisplayTransferTables(kPanel, 256, red, green, blue), GraphicsStatus::success);
-  auto state = sim::displayState(kPanel);
+  auto state = orvane_test::required(sim::displayState(kPanel), "display state", orvane_test::describeSystemDisplays);
   ASSERT_EQ(state->gamma.red.size(), 1024u);
   EXPECT_EQ(state->gammaWriter, sim::GammaWriter::system);
   EXPECT_EQ(state->systemGammaWrites, 1);
@@ -84,7 +85,7 @@ TEST_F(GraphicsGamma, BadWritesAreRefusedAndChangeNothing) {
   EXPECT_EQ(setDisplayTransferTables(kPanel, 256, half, half, half), GraphicsStatus::failure);
   EXPECT_EQ(read(kPanel).status, GraphicsStatus::failure);
   EXPECT_EQ(read(kPanel).count, 0u);
-  auto state = sim::displayState(kPanel);
+  auto state = orvane_test::required(sim::displayState(kPanel), "display state", orvane_test::describeSystemDisplays);
   EXPECT_EQ(state->systemGammaWrites, 0);
   EXPECT_FLOAT_EQ(state->gamma.red.back(), 1.0f);
 }
@@ -95,15 +96,15 @@ TEST_F(GraphicsGamma, ForeignTablesAreSeenAndColorSyncRestoresEveryDisplay) {
   auto seen = read(kPanel);
   EXPECT_FLOAT_EQ(seen.red[255], 0.25f);
   EXPECT_FLOAT_EQ(seen.blue[255], 0.75f);
-  EXPECT_EQ(sim::displayState(kPanel)->gammaWriter, sim::GammaWriter::foreign);
-  EXPECT_EQ(sim::displayState(kPanel)->systemGammaWrites, 0);
+  EXPECT_EQ(orvane_test::systemDisplay(kPanel).gammaWriter, sim::GammaWriter::foreign);
+  EXPECT_EQ(orvane_test::systemDisplay(kPanel).systemGammaWrites, 0);
 
   auto half = ramp(256, 0.5f);
   ASSERT_EQ(setDisplayTransferTables(9, 256, half, half, half), GraphicsStatus::success);
   restoreColorSyncSettings();
   EXPECT_EQ(sim::colorSyncRestoreCount(), 1);
   for (DisplayID id : {kPanel, DisplayID{9}}) {
-    auto state = sim::displayState(id);
+    auto state = orvane_test::required(sim::displayState(id), "display state", orvane_test::describeSystemDisplays);
     EXPECT_EQ(state->gammaWriter, sim::GammaWriter::colorSync);
     const auto& red = state->gamma.red;
     EXPECT_FLOAT_EQ(red.back(), 1.0f) << id;

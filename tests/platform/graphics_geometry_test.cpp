@@ -11,6 +11,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
 
 using namespace platform;
 
@@ -129,7 +130,7 @@ TEST_F(GraphicsGeometry, MirrorSetsAnswerAlikeThroughEveryQuery) {
   EXPECT_EQ(screens()[0].displayID, kPanel);
   EXPECT_EQ(activeDisplayList(32).displays, (std::vector<DisplayID>{kPanel, kWide}));
   EXPECT_EQ(onlineDisplayList(32).displays.size(), 3u);
-  auto state = sim::displayState(kPanel);
+  auto state = orvane_test::required(sim::displayState(kPanel), "display state", orvane_test::describeSystemDisplays);
   EXPECT_EQ(state->mirroredBy, (std::vector<DisplayID>{kWide, kSquare}));
 
   // Ending the source's mirroring dissolves the set; the targets get places of

@@ -11,6 +11,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
 
 using namespace platform;
 
@@ -70,7 +71,8 @@ TEST_F(GraphicsSettings, RefusalsLeaveTheDisplayAsItWas) {
   EXPECT_EQ(setDisplayUnderscan(kSquare, 0.95f), GraphicsStatus::failure);
   EXPECT_EQ(displayUnderscan(kSquare, fraction), GraphicsStatus::failure);
 
-  auto wide = sim::displayState(kWide), square = sim::displayState(kSquare);
+  auto wide = orvane_test::required(sim::displayState(kWide), "wide display state", {}),
+       square = orvane_test::required(sim::displayState(kSquare), "square display state", {});
   EXPECT_EQ(wide->rotation, 0);
   EXPECT_FALSE(wide->hdrEnabled);
   EXPECT_FLOAT_EQ(static_cast<float>(square->underscan), 0.9f);

@@ -24,6 +24,7 @@
 #include "platform/sim/graphics.h"
 #include "support/fresh_machine.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 using namespace platform;
 namespace F = ReconfigurationFlag;
@@ -93,7 +94,7 @@ TEST_F(VirtualDisplays, OnlineWhenSettingsApplyAndOfflineAtOnceWhenReleased) {
     EXPECT_EQ(info->at(DisplayInfoKey::isVirtualDevice), Value(true));
   }
   EXPECT_EQ(serviceForDisplayNumber(id), 0u) << "no framebuffer behind it";
-  EXPECT_TRUE(sim::displayState(id)->isVirtual);
+  EXPECT_TRUE(orvane_test::systemDisplay(id).isVirtual);
   const auto live = sim::virtualDisplays();
   ASSERT_EQ(live.size(), 1u);
   EXPECT_TRUE(live[0].online);

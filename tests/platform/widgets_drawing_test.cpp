@@ -16,6 +16,7 @@
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
 #include "support/png_pixels.h"
+#include "support/lookups.h"
 
 using namespace platform;
 
@@ -141,14 +142,14 @@ TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
   EXPECT_EQ(png.width(), static_cast<int>(size.width));
   EXPECT_EQ(png.height(), static_cast<int>(size.height));
   // The arrangement at its scale, 20 pixels around it and 44 for the legend.
-  Rect all = sim::displayState(1)->bounds;
-  for (DisplayID id : {2u, 3u, 4u}) all = rectUnion(all, sim::displayState(id)->bounds);
+  Rect all = orvane_test::systemDisplay(1).bounds;
+  for (DisplayID id : {2u, 3u, 4u}) all = rectUnion(all, orvane_test::systemDisplay(id).bounds);
   const double scale = sim::desktopPictureScale();
   EXPECT_EQ(png.width(), static_cast<int>(std::ceil(all.size.width * scale + 40)));
   EXPECT_EQ(png.height(), static_cast<int>(std::ceil(all.size.height * scale + 40 + 44)));
   // The pixel near the lower right of each display (clear of its texts).
   auto pixelOf = [&](DisplayID id) {
-    const Rect b = sim::displayState(id)->bounds;
+    const Rect b = orvane_test::systemDisplay(id).bounds;
     const int x = static_cast<int>(20 + (b.maxX() - all.minX()) * scale - 60);
     const int y = static_cast<int>(20 + (b.maxY() - all.minY()) * scale - 30);
     return png.grey(x, y);

@@ -5,10 +5,12 @@
 
 #include "app/display_registry.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/input/shortcuts.h"
 #include "settings_fixture.h"
-#include "virtual/dummy_services.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
+#include "virtual/dummy_services.h"
 
 namespace orvane_test {
 namespace {
@@ -61,7 +63,8 @@ class AdvancedPane : public SettingsTest {
   static void answer(int button) { platform::sim::queueAlertAnswer(platform::sim::AlertAnswer::pressing(button)); }
   static std::size_t alerts() { return platform::sim::alertsShown().size(); }
   static std::shared_ptr<Dummy> dummy(std::uint32_t serial, Dummy::InitialConnection connection) {
-    return dummyWithTag(*addDummy(16, 9, 2, serial, connection, std::nullopt));
+    auto tag = required(addDummy(16, 9, 2, serial, connection, std::nullopt), "dummy added", describeDevices);
+    return required(dummyWithTag(*tag), "dummy tagged " + std::to_string(*tag), describeDevices);
   }
 };
 
@@ -211,7 +214,7 @@ TEST_F(AdvancedPane, ConnectionManagementAsksWhileTheAppKeepsADisplayDisconnecte
   ASSERT_TRUE(stored(PrefKey::isDisplayConnectionManagement));
 
   auto item = platform::MenuItem::make("", "connectDisconnectDisplay:");
-  item->tag = displayWithID(2)->tagNumber;
+  item->tag = knownDisplay(2)->tagNumber;
   answer(0);
   ASSERT_TRUE(platform::Application::shared()->sendAction(item->action, app, item.get()));
   advance(1.1);

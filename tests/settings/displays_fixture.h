@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/display_registry.h"
 #include "display/display.h"
 #include "platform/widgets/stack_view.h"
 #include "settings_fixture.h"
@@ -74,7 +73,12 @@ class DisplaysPaneTest : public SettingsTest {
     return out;
   }
   // The strip button over the title `title`.
-  std::shared_ptr<platform::Button> entryButton(const std::string& title) {
+  std::shared_ptr<platform::Button> entryButton(const std::string& title, const char* file = __builtin_FILE(),
+                                                int line = __builtin_LINE()) {
+    return required(findEntryButton(title), "strip entry \"" + title + "\"",
+                    [&] { return "the strip shows " + ::testing::PrintToString(entries()); }, file, line);
+  }
+  std::shared_ptr<platform::Button> findEntryButton(const std::string& title) {
     for (auto& content : pane().deviceSelectorScrolledView->subviews())
       for (auto& view : content->subviews())
         if (auto stack = platform::objectAs<platform::StackView>(view)) {
@@ -84,20 +88,24 @@ class DisplaysPaneTest : public SettingsTest {
         }
     return nullptr;
   }
-  void clickEntry(const std::string& title) {
-    auto button = entryButton(title);
-    ASSERT_TRUE(button) << "no strip entry " << title;
-    button->performClick();
+  void clickEntry(const std::string& title, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    entryButton(title, file, line)->performClick();
   }
-  bool clickIn(const std::string& idOrTitle) { return click(pane(), idOrTitle); }
+  ::testing::AssertionResult clickIn(const std::string& idOrTitle) { return click(pane(), idOrTitle); }
   // Types into the pane's field and commits it with Return.
-  void typeIn(const std::string& identifier, const std::string& text) {
-    auto field = control<platform::TextField>(pane(), identifier);
-    ASSERT_TRUE(field) << "no field " << identifier;
-    ASSERT_TRUE(platform::sim::typeInto(*field, text));
+  void typeIn(const std::string& identifier, const std::string& text, const char* file = __builtin_FILE(),
+              int line = __builtin_LINE()) {
+    auto field = control<platform::TextField>(pane(), identifier, file, line);
+    ASSERT_TRUE(platform::sim::typeInto(*field, text)) << identifier;
   }
   // The pane's first pop-up that sends `action` (one without an identifier).
-  std::shared_ptr<platform::PopUpButton> popUpSending(const std::string& action) {
+  std::shared_ptr<platform::PopUpButton> popUpSending(const std::string& action, const char* file = __builtin_FILE(),
+                                                      int line = __builtin_LINE()) {
+    return required(findPopUpSending(action), "pop-up sending " + action,
+                    [&] { return describeViewTree(pane().view()); }, file, line);
+  }
+  // For tests of its absence.
+  std::shared_ptr<platform::PopUpButton> findPopUpSending(const std::string& action) {
     std::shared_ptr<platform::PopUpButton> found;
     std::function<void(const std::shared_ptr<platform::View>&)> walk = [&](const std::shared_ptr<platform::View>& v) {
       if (auto popUp = platform::objectAs<platform::PopUpButton>(v); popUp && popUp->action == action && !found)
@@ -109,19 +117,24 @@ class DisplaysPaneTest : public SettingsTest {
   }
   bool has(const std::string& idOrTitle) { return platform::sim::findControl(pane().view(), idOrTitle) != nullptr; }
 
-  static std::shared_ptr<orvane::Display> displayNamed(const std::string& name) {
+  static std::shared_ptr<orvane::Display> displayNamed(const std::string& name, const char* file = __builtin_FILE(),
+                                                       int line = __builtin_LINE()) {
+    std::shared_ptr<orvane::Display> found;
+    std::vector<std::string> names;
     for (auto& device : orvane::devices())
-      if (auto display = std::dynamic_pointer_cast<orvane::Display>(device); display && display->name == name)
-        return display;
-    ADD_FAILURE() << "no display " << name;
-    return nullptr;
+      if (auto display = std::dynamic_pointer_cast<orvane::Display>(device)) {
+        if (!found && display->name == name) found = display;
+        names.push_back(display->name);
+      }
+    return required(found, "display named " + name,
+                    [&] { return "the displays are " + ::testing::PrintToString(names); }, file, line);
   }
   // A dummy of the aspect, named `name` (its own name), stored disconnected.
   static std::shared_ptr<orvane::Dummy> addDummy(std::uint32_t serial, const std::string& name = "") {
-    auto tag = orvane::addDummy(16, 9, 0, serial, orvane::Dummy::InitialConnection::disconnected,
-                                name.empty() ? std::nullopt : std::optional(name));
-    EXPECT_TRUE(tag);
-    return tag ? orvane::dummyWithTag(*tag) : nullptr;
+    auto tag = required(orvane::addDummy(16, 9, 0, serial, orvane::Dummy::InitialConnection::disconnected,
+                                         name.empty() ? std::nullopt : std::optional(name)),
+                        "dummy added", describeDevices);
+    return required(orvane::dummyWithTag(*tag), "dummy tagged " + std::to_string(*tag), describeDevices);
   }
   static void setDeviceValue(const orvane::Device& device, orvane::PrefKey key, platform::Value value) {
     orvane::prefs().set(device.prefsKey(key), std::move(value));

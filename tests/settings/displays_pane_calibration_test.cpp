@@ -14,6 +14,7 @@
 #include "platform/graphics/screens.h"
 #include "platform/sim/graphics.h"
 #include "platform/widgets/slider.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -36,7 +37,7 @@ class DisplaysCalibration : public DisplaysPaneTest {
     clickEntry("Norvik 27Q");
     ASSERT_TRUE(clickIn("Show upscale peak calibration"));
   }
-  bool start() { return clickIn("Start Calibration"); }
+  ::testing::AssertionResult start() { return clickIn("Start Calibration"); }
   bool slideTo(double value) {
     auto slider = control<platform::Slider>(pane(), "upscalePeakOverride");
     return slider && platform::sim::slide(*slider, value);
@@ -111,8 +112,8 @@ TEST_F(DisplaysCalibration, ANeutralEnvironmentIsSetUpAndRestoredAndTheWindowCom
   // The gamma, at its neutral value at the start, is changed meanwhile: the end does not put it back.
   color->setValue(Control::gamma, orvane::ControlInput(0.2f));
   ASSERT_TRUE(clickIn("Done"));
-  EXPECT_NEAR(*storedColor(Control::temperature), 0.3, 1e-6);
-  EXPECT_NEAR(*storedColor(Control::gamma), 0.2, 1e-6);
+  EXPECT_NEAR(*required(storedColor(Control::temperature), "stored temperature", {}), 0.3, 1e-6);
+  EXPECT_NEAR(*required(storedColor(Control::gamma), "stored gamma", {}), 0.2, 1e-6);
   EXPECT_EQ(storedColor(Control::softwareBrightness), 1.0);
   EXPECT_TRUE(nightShiftOn());
   EXPECT_TRUE(trueToneOn());
@@ -128,12 +129,12 @@ TEST_F(DisplaysCalibration, WithoutTheNeutralEnvironmentOnlyTheBrightnessIsSet) 
   // While it runs the environment cannot be switched.
   pane().toggleCalibrationDefaultEnvironment(nullptr);
   EXPECT_FALSE(pane().isCalibrationDefaultEnvironment);
-  EXPECT_NEAR(*storedColor(Control::temperature), 0.3, 1e-6);
+  EXPECT_NEAR(*required(storedColor(Control::temperature), "stored temperature", {}), 0.3, 1e-6);
   EXPECT_EQ(storedColor(Control::softwareBrightness), 1.0);
   EXPECT_TRUE(nightShiftOn());
   EXPECT_TRUE(trueToneOn());
   ASSERT_TRUE(clickIn("Done"));
-  EXPECT_NEAR(*storedColor(Control::temperature), 0.3, 1e-6);
+  EXPECT_NEAR(*required(storedColor(Control::temperature), "stored temperature", {}), 0.3, 1e-6);
   EXPECT_TRUE(nightShiftOn());
   EXPECT_TRUE(trueToneOn());
 }
@@ -146,7 +147,7 @@ TEST_F(DisplaysCalibration, SelectingAnotherDeviceCancelsAndRestoresOnce) {
   clickEntry("Color LCD");
   EXPECT_FALSE(pane().calibratingDisplayId);
   EXPECT_FALSE(override());
-  EXPECT_NEAR(*storedColor(Control::temperature), 0.3, 1e-6);
+  EXPECT_NEAR(*required(storedColor(Control::temperature), "stored temperature", {}), 0.3, 1e-6);
   EXPECT_TRUE(trueToneOn());
   EXPECT_EQ(pane().deviceSelectorScrolledView->subviews().size(), 1u);
   std::size_t grids = 0;

@@ -43,14 +43,19 @@ class DisplaysControls : public DisplaysPaneTest {
     return row;
   }
   // The row of the section labelled `label`, and the `n` rows after it.
-  std::vector<std::string> rowsFrom(const std::string& label, std::size_t n) {
+  std::vector<std::string> rowsFrom(const std::string& label, std::size_t n, const char* file = __builtin_FILE(),
+                                    int line = __builtin_LINE()) {
     const auto all = section();
-    for (std::size_t i = 0; i < all.size(); ++i)
-      if (all[i].starts_with("\"" + label + "\""))
-        return {all.begin() + static_cast<std::ptrdiff_t>(i),
-                all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), i + n + 1))};
-    ADD_FAILURE() << "no row " << label;
-    return {};
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].starts_with("\"" + label + "\"")) {
+        if (i + n >= all.size()) lookupFailed(std::to_string(n) + " rows after \"" + label + "\"", "the section ends", file, line);
+        return {all.begin() + static_cast<std::ptrdiff_t>(i), all.begin() + static_cast<std::ptrdiff_t>(i + n + 1)};
+      }
+      if (!all[i].starts_with("\"\"")) labels.push_back(all[i].substr(0, all[i].find(" |")));
+    }
+    lookupFailed("row \"" + label + "\"", "the section's rows are labelled " + ::testing::PrintToString(labels), file,
+                 line);
   }
 };
 
@@ -308,7 +313,7 @@ TEST_F(DisplaysControls, TimingFieldsShowStoredValuesOrTheirDefaults) {
   EXPECT_EQ(displayNamed("Norvik 27Q")->prefsInteger(PrefKey::ddcReadSleepMilliseconds), 40);
   EXPECT_EQ(control<platform::TextField>(pane(), "ddcReadSleepMilliseconds")->stringValue, "40");
   // The text between two fields is centred, the others are not.
-  auto between = platform::sim::findControl(pane().view(), "ddcWriteNumOfCycles")->superview()->subviews();
+  auto between = controlNamed(pane().view(), "ddcWriteNumOfCycles")->superview()->subviews();
   ASSERT_EQ(between.size(), 5u);
   EXPECT_EQ(platform::objectAs<platform::TextField>(between[2])->alignment, platform::TextAlignment::center);
   EXPECT_NE(platform::objectAs<platform::TextField>(between[0])->alignment, platform::TextAlignment::center);

@@ -44,16 +44,12 @@ class DisplaysEDID : public DisplaysPaneTest {
   }
   void retrieve() { ASSERT_TRUE(clickIn("Retrieve EDID Data")); }
   // The text and the height of the grid row labelled `label`.
-  std::pair<std::string, double> row(const std::string& label) {
+  std::pair<std::string, double> row(const std::string& label, const char* file = __builtin_FILE(),
+                                     int line = __builtin_LINE()) {
     auto& grid = *pane().gridView;
-    for (std::size_t r = 0; r < grid.numberOfRows(); ++r) {
-      auto first = platform::objectAs<platform::TextField>(grid.cell(0, r)->contentView);
-      if (!first || first->stringValue != label) continue;
-      auto text = platform::objectAs<platform::TextField>(grid.cell(1, r)->contentView);
-      return {text ? text->stringValue : "", grid.row(r)->height.value_or(-1)};
-    }
-    ADD_FAILURE() << "no row " << label;
-    return {};
+    const auto r = gridRowLabelled(grid, label, file, line);
+    auto text = gridCellAs<platform::TextField>(grid, 1, r, file, line);
+    return {text->stringValue, grid.row(r)->height.value_or(-1)};
   }
   std::vector<platform::sim::AlertRecord> alertsSince(std::size_t from) {
     auto all = platform::sim::alertsShown();

@@ -27,7 +27,7 @@ class DisplaysInputs : public DisplaysPaneTest {
     ASSERT_TRUE(clickIn("Show DDC input source settings"));
   }
   std::string customKey(PrefKey key) const { return orvane::prefsKey(key, ddc->prefsKey(Control::hardwareInputSource)); }
-  bool customize() { return clickIn(customKey(PrefKey::ddcUseCustomInputSources)); }
+  ::testing::AssertionResult customize() { return clickIn(customKey(PrefKey::ddcUseCustomInputSources)); }
   bool stored() const { return orvane::prefs().objectExists(customKey(PrefKey::ddcCustomInputSources)); }
 
   // The pane's controls that send `action`, in the order the rows show them.
@@ -43,16 +43,19 @@ class DisplaysInputs : public DisplaysPaneTest {
   }
   // The row control of the input with `value` that sends `action`.
   template <class T>
-  std::shared_ptr<T> rowControl(const std::string& action, std::int64_t value) {
-    for (auto& c : sending<T>(action))
+  std::shared_ptr<T> rowControl(const std::string& action, std::int64_t value, const char* file = __builtin_FILE(),
+                                int line = __builtin_LINE()) {
+    std::vector<std::int64_t> inputs;
+    for (auto& c : sending<T>(action)) {
       if (orvane::tagDevice(c->tag) == norvik->tagNumber && orvane::tagValue(c->tag) == value) return c;
-    ADD_FAILURE() << "no " << action << " for input " << value;
-    return nullptr;
+      inputs.push_back(orvane::tagValue(c->tag));
+    }
+    lookupFailed(action + " for input " + std::to_string(value),
+                 "it is there for the inputs " + ::testing::PrintToString(inputs), file, line);
   }
   // Picks the icon pop-up's item of that image name, as the person does.
   void chooseIcon(std::int64_t value, const std::string& imageName) {
     auto popUp = rowControl<platform::PopUpButton>("selectDdcInputIcon:", value);
-    ASSERT_TRUE(popUp);
     for (auto& item : popUp->itemArray())
       if (item->identifier == imageName) popUp->selectItem(item);
     ASSERT_TRUE(popUp->sendAction());

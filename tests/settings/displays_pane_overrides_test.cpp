@@ -91,17 +91,13 @@ class DisplaysOverrides : public DisplaysPaneTest {
   // Clicks the first button that sends `action` (the image buttons have no title).
   void pressAction(const std::string& action) {
     auto button = withAction(action);
-    ASSERT_TRUE(button && button->isEnabled) << action;
+    ASSERT_TRUE(button->isEnabled) << action;
     button->performClick();
   }
-  std::shared_ptr<platform::Button> withAction(const std::string& action) {
-    std::shared_ptr<platform::Button> found;
-    std::function<void(const std::shared_ptr<platform::View>&)> walk = [&](const std::shared_ptr<platform::View>& v) {
-      if (auto b = platform::objectAs<platform::Button>(v); b && b->action == action && !found) found = b;
-      for (auto& sub : v->subviews()) walk(sub);
-    };
-    walk(pane().view());
-    return found;
+  std::shared_ptr<platform::Button> withAction(const std::string& action, const char* file = __builtin_FILE(),
+                                               int line = __builtin_LINE()) {
+    return viewWhere<platform::Button>(pane().view(), "button sending " + action,
+                                       [&](const platform::Button& b) { return b.action == action; }, file, line);
   }
 
   std::shared_ptr<orvane::Display> twin1, twin2;

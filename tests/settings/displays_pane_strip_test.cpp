@@ -130,7 +130,7 @@ TEST_F(DisplaysStrip, AConnectedDummyShowsOnceWithItsDisplaysSectionsADisconnect
   EXPECT_EQ(shown[1], "\"Type:\" | text \"Dummy display\"");
   EXPECT_EQ(linesWith(shown, "Show in the app menu (applies only when dummy is connected)").size(), 1u);
   EXPECT_TRUE(clickIn("showDisplayAdditionalSettings"));
-  EXPECT_FALSE(popUpSending("displayOnOffFunction:"));
+  EXPECT_FALSE(findPopUpSending("displayOnOffFunction:"));
   EXPECT_TRUE(has("customDisplayedName"));
 
   clickEntry("Spare");

@@ -3,11 +3,12 @@
 // and the choices kept for a display that cannot be targeted now.
 #include <gtest/gtest.h>
 
-#include "app/display_registry.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/machine.h"
 #include "settings_fixture.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -28,24 +29,26 @@ class InputShortcuts : public SettingsTest {
   }
   KeyboardViewController& pane() { return *keyboardPane(); }
   // Row N's pop-up that sends `action`.
-  std::shared_ptr<platform::PopUpButton> popUp(int n, const std::string& action) {
-    std::shared_ptr<platform::PopUpButton> found;
-    std::function<void(const std::shared_ptr<platform::View>&)> walk = [&](const std::shared_ptr<platform::View>& v) {
-      if (auto p = std::dynamic_pointer_cast<platform::PopUpButton>(v);
-          p && p->identifier == std::to_string(n) && p->action == action)
-        found = p;
-      for (auto& sub : v->subviews()) walk(sub);
-    };
-    walk(pane().view());
-    return found;
+  std::shared_ptr<platform::PopUpButton> popUp(int n, const std::string& action, const char* file = __builtin_FILE(),
+                                               int line = __builtin_LINE()) {
+    return viewWhere<platform::PopUpButton>(
+        pane().view(), "pop-up " + std::to_string(n) + " sending " + action,
+        [&](const platform::PopUpButton& p) { return p.identifier == std::to_string(n) && p.action == action; }, file,
+        line);
   }
-  std::shared_ptr<platform::PopUpButton> displays(int n) { return popUp(n, "ddcInputSetDisplay:"); }
-  std::shared_ptr<platform::PopUpButton> inputs(int n) { return popUp(n, "ddcInputSetValue:"); }
+  std::shared_ptr<platform::PopUpButton> displays(int n, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return popUp(n, "ddcInputSetDisplay:", file, line);
+  }
+  std::shared_ptr<platform::PopUpButton> inputs(int n, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return popUp(n, "ddcInputSetValue:", file, line);
+  }
   static std::string key(int n, const std::string& suffix) { return "ddcInput" + std::to_string(n) + suffix; }
   static std::optional<platform::Value> value(int n, const std::string& suffix) {
     return prefs().object(key(n, suffix));
   }
-  static std::shared_ptr<Display> display(std::uint32_t id) { return displayWithID(id); }
+  static std::shared_ptr<Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return required(displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
+  }
   // The placeholder, then the 31 default input sources.
   static std::vector<std::string> defaultTitles() {
     return {"Select input", "VGA 1", "VGA 2", "DVI 1", "DVI 2", "Composite 1", "Composite 2", "S-Video 1",
@@ -191,7 +194,7 @@ TEST_F(InputShortcuts, TheDisabledInputShowsWhatIsStoredWithItsFallbacks) {
 
 TEST_F(InputShortcuts, ADisplaysOwnListIsOfferedAndANegativeValueMatchesBySign) {
   auto studio = display(2);
-  auto ddc = ddcController(*studio);
+  auto ddc = required(ddcController(*studio), "DDC controller of display 2", {});
   prefs().set(prefsKey(PrefKey::ddcUseCustomInputSources, ddc->prefsKey(Control::hardwareInputSource)), true);
   ddc->saveCustomInputSources({{-5, "Service port", 1, ""}, {17, "Console", 1, "input_hdmi"}});
   storeChoice(5, studio->prefsId(), "Orbis Studio 27");

@@ -12,6 +12,7 @@
 #include "platform/sim/input.h"
 #include "platform/sim/services.h"
 #include "settings_fixture.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -160,59 +161,164 @@ TEST_F(KeyboardPane, OnlyTheF14AndMuteBoxesSetUpTheMediaKeysAgain) {
   }
 }
 
-TEST_F(KeyboardPane, EveryNamedShortcutButNoneHasOneRecorderUnderItsGroup) {
-  const auto lines = shortcutLines();
-  std::multiset<std::string> recorders;
-  for (auto& line : linesWith(lines, "recorder ")) {
-    const auto at = line.rfind(" id=");
-    recorders.insert(line.substr(at + 4));
+// One row of the shortcut grid: its group title (on the group's first row
+// only), what the shortcut does, the shortcut's name, and whether a separator
+// follows the row.
+struct ShortcutRow {
+  const char* category;
+  const char* label;
+  const char* name;
+  bool separatorAfter = false;
+};
+
+// The shortcut rows of the pane, in order.
+const std::vector<ShortcutRow> kShortcutRows = {
+      {"Custom shortcuts - video:", "Increase brightness", "brightnessUp"},
+      {"", "Decrease brightness", "brightnessDown"},
+      {"", "Increase brightness - fine scale", "brightnessFineUp"},
+      {"", "Decrease brightness - fine scale", "brightnessFineDown"},
+      {"", "Increase contrast", "contrastUp"},
+      {"", "Decrease contrast", "contrastsDown"},
+      {"", "Increase contrast - fine scale", "contrastFineUp"},
+      {"", "Decrease contrast - fine scale", "contrastFineDown"},
+      {"", "Increase gamma", "gammaUp"},
+      {"", "Decrease gamma", "gammaDown"},
+      {"", "Change color temperature towards warm", "temperatureUp"},
+      {"", "Change color temperature towards cold", "temperatureDown"},
+      {"", "Reset software adjustments", "resetDisplayController", true},
+      {"Audio control:", "Increase volume (DDC)", "volumeUp"},
+      {"", "Decrease volume (DDC)", "volumeDown"},
+      {"", "Increase volume (DDC) - fine scale", "volumeFineUp"},
+      {"", "Decrease volume (DDC) - fine scale", "volumeFineDown"},
+      {"", "Mute (DDC)", "mute", true},
+      {"Display mode:", "Increase resolution or magnification", "resolutionUp"},
+      {"", "Decrease resolution or magnification", "resolutionDown"},
+      {"", "Toggle HiDPI resolution for display", "toggleLowResolution"},
+      {"", "Toggle HDR for display", "toggleHDR"},
+      {"", "Set default resolution", "resolutionDefault"},
+      {"", "Set native resolution", "resolutionNative"},
+      {"", "Set native halved HiDPI resolution (if available)", "resolutionNativeHiDPI"},
+      {"", "Undo/redo last mode change", "resolutionPrevious", true},
+      {"Resolution favorites:", "Apply resolution favorite 1", "resolutionFavorite1"},
+      {"", "Apply resolution favorite 2", "resolutionFavorite2"},
+      {"", "Apply resolution favorite 3", "resolutionFavorite3"},
+      {"", "Apply resolution favorite 4", "resolutionFavorite4"},
+      {"", "Apply resolution favorite 5", "resolutionFavorite5", true},
+      {"Display miscellaneous:", "Set display as main screen", "setMainScreen"},
+      {"", "Swap identical displays", "swapIdenticalDisplays", true},
+      {"Rotation:", "No screen rotation", "rotate0"},
+      {"", "Rotate screen by 90°", "rotate90"},
+      {"", "Rotate screen by 180°", "rotate180"},
+      {"", "Rotate screen by 270°", "rotate270"},
+      {"Display connection:", "Disconnect display", "disconnectDisplayWithMouse"},
+      {"", "Connect all displays", "connectAllDisplays"},
+      {"", "Disconnect all displays except main", "disconnectAllDisplaysButMain", true},
+      {"DDC power:", "Turn display off", "powerOff"},
+      {"", "Turn backlight on", "backlightOn"},
+      {"", "Turn backlight off", "backlightOff", true},
+      {"Dummy management:", "Disconnect dummy (if not associated)", "disconnectDummyWithMouse"},
+      {"", "Reconnect dummy", "reconnectDummyWithMouse"},
+      {"", "Disconnect all disassociated dummies", "disconnectAllDummies"},
+      {"", "Connect all disassociated dummies", "connectAllDummies"},
+      {"", "Reconnect connected dummies", "reconnectConnectedDummies", true},
+      {"Full screen stream:", "Stop all full screen streams", "stopAllStreaming"},
+      {"", "Hide all full screen streams", "toggleHideAllStreaming"},
+      {"", "Pause all streams (affects PIP as well)", "togglePauseStreaming"},
+      {"", "Toggle cropping", "streamPartialToggle"},
+      {"", "Crop origin X - increase", "streamPartialOriginXUp"},
+      {"", "Crop origin X - decrease", "streamPartialOriginXDown"},
+      {"", "Crop origin Y - increase", "streamPartialOriginYUp"},
+      {"", "Crop origin Y - decrease", "streamPartialOriginYDown"},
+      {"", "Crop area width - increase", "streamPartialWidthUp"},
+      {"", "Crop area width - decrease", "streamPartialWidthDown"},
+      {"", "Crop area height - increase", "streamPartialHeightUp"},
+      {"", "Crop area height - decrease", "streamPartialHeightDown", true},
+      {"Picture in picture:", "Start/Stop PIP window", "startStopPIPWindow"},
+      {"", "Toggle cropping", "pipPartialToggle"},
+      {"", "Crop origin X - increase", "pipPartialOriginXUp"},
+      {"", "Crop origin X - decrease", "pipPartialOriginXDown"},
+      {"", "Crop origin Y - increase", "pipPartialOriginYUp"},
+      {"", "Crop origin Y - decrease", "pipPartialOriginYDown"},
+      {"", "Crop area width - increase", "pipPartialWidthUp"},
+      {"", "Crop area width - decrease", "pipPartialWidthDown"},
+      {"", "Crop area height - increase", "pipPartialHeightUp"},
+      {"", "Crop area height - decrease", "pipPartialHeightDown", true},
+      {"Night Shift / True Tone:", "Increase Night Shift effect", "blueLightUp"},
+      {"", "Decrease Night Shift effect", "blueLightDown"},
+      {"", "Toggle Night Shift", "toggleBlueLight"},
+      {"", "Toggle True Tone", "toggleTrueTone", true},
+      {"Application:", "Quit the app", "quitApp"},
+};
+
+// The grid from the first shortcut row on, one line a row: "category | label | name"
+// for a recorder's row, "---" for a separator, and the other rows by what they show.
+std::vector<std::string> shortcutGrid(const std::vector<std::string>& dumpLines) {
+  std::vector<std::string> out;
+  const auto quoted = [](const std::string& line, std::size_t from) {
+    const auto open = line.find('"', from), close = line.find('"', open + 1);
+    return line.substr(open + 1, close - open - 1);
+  };
+  for (const auto& line : dumpLines) {
+    if (!line.starts_with("row ")) continue;
+    const std::string category = quoted(line, 0);
+    const auto bar = line.find(" | ");
+    const std::string rest = line.substr(bar + 3);
+    if (rest == "line") {
+      out.push_back("---");
+    } else if (const auto recorder = rest.find("recorder \""); recorder != std::string::npos) {
+      const std::string label = rest.starts_with("text \"") ? quoted(rest, 0)
+                                : rest.starts_with("popUp ")  ? "(display and input pop-ups)"
+                                                              : "(" + rest.substr(0, rest.find(' ')) + ")";
+      out.push_back(category + " | " + label + " | " + rest.substr(rest.rfind(" id=") + 4));
+    } else if (rest.starts_with("text \"")) {
+      out.push_back(category + " | note " + quoted(rest, 0));
+    } else {
+      out.push_back(category + " | " + rest.substr(0, rest.find(' ')) + " " + quoted(rest, 0));
+    }
   }
+  return out;
+}
+
+TEST_F(KeyboardPane, TheShortcutGridHoldsEveryRowInOrderAndEveryNameOnce) {
+  ASSERT_EQ(kShortcutRows.size(), 75u);
+  // The table, with the five display-input rows after the thirteenth row and a
+  // separator after them, the note after the twentieth row, and the rotation
+  // disclosure and a separator after the thirty-seventh.
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < kShortcutRows.size(); ++i) {
+    const auto& row = kShortcutRows[i];
+    expected.push_back(std::string(row.category) + " | " + row.label + " | " + row.name);
+    if (row.separatorAfter) expected.push_back("---");
+    if (i + 1 == 13) {
+      for (int n = 1; n <= 5; ++n)
+        expected.push_back((n == 1 ? "DDC display input:" : "") + std::string(" | (display and input pop-ups) | ddcInput") +
+                           std::to_string(n));
+      expected.push_back("---");
+    }
+    if (i + 1 == 20)
+      expected.push_back(" | note Note: they way resolution/magnification shortcuts work reflects resolution slider "
+                         "settings.");
+    if (i + 1 == 37) {
+      expected.push_back(" | button Show additional rotation shortcut settings");
+      expected.push_back("---");
+    }
+  }
+  const auto grid = shortcutGrid(shortcutLines());
+  EXPECT_EQ(grid, expected);
+  // The first line that differs, for a quick reading of a failure.
+  for (std::size_t i = 0; i < std::min(grid.size(), expected.size()); ++i)
+    if (grid[i] != expected[i]) {
+      ADD_FAILURE() << "grid line " << i + 1 << ": " << grid[i] << "\nexpected:    " << expected[i];
+      break;
+    }
+
+  // Every named shortcut but `none` has exactly one recorder.
+  std::multiset<std::string> recorders;
+  for (auto& line : linesWith(shortcutLines(), "recorder ")) recorders.insert(line.substr(line.rfind(" id=") + 4));
   std::multiset<std::string> names;
   for (ShortcutName name : allCases<ShortcutName>())
     if (name != ShortcutName::none) names.insert(std::string(rawValue(name)));
   EXPECT_EQ(recorders, names);
-  EXPECT_EQ(recorders.size(), 80u);
-
-  // Labels and the names their recorders edit, where a slip would hide.
-  EXPECT_EQ(linesWith(lines, "text \"Decrease contrast\" ; recorder \"Record Shortcut\" id=contrastsDown").size(), 1u);
-  const auto crops = linesWith(lines, "text \"Crop origin X - increase\"");
-  ASSERT_EQ(crops.size(), 2u);
-  EXPECT_NE(crops[0].find("id=streamPartialOriginXUp"), std::string::npos);
-  EXPECT_NE(crops[1].find("id=pipPartialOriginXUp"), std::string::npos);
-  EXPECT_EQ(linesWith(lines, "text \"Crop area width - increase\" ; recorder \"Record Shortcut\" id=streamPartialWidthUp")
-                .size(),
-            1u);
-
-  // A group title stands on the first row of its group only.
-  std::vector<std::pair<std::string, std::string>> titled;
-  for (auto& line : lines) {
-    const auto open = line.find('"'), close = line.find('"', open + 1);
-    const std::string title = line.substr(open + 1, close - open - 1);
-    if (title.empty()) continue;
-    const auto text = line.find("text \""), end = line.find('"', text + 6);
-    titled.emplace_back(title, text == std::string::npos ? "" : line.substr(text + 6, end - text - 6));
-  }
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Custom shortcuts - video:", "Increase brightness"},
-      {"DDC display input:", ""},
-      {"Audio control:", "Increase volume (DDC)"},
-      {"Display mode:", "Increase resolution or magnification"},
-      {"Resolution favorites:", "Apply resolution favorite 1"},
-      {"Display miscellaneous:", "Set display as main screen"},
-      {"Rotation:", "No screen rotation"},
-      {"Display connection:", "Disconnect display"},
-      {"DDC power:", "Turn display off"},
-      {"Dummy management:", "Disconnect dummy (if not associated)"},
-      {"Full screen stream:", "Stop all full screen streams"},
-      {"Picture in picture:", "Start/Stop PIP window"},
-      {"Night Shift / True Tone:", "Increase Night Shift effect"},
-      {"Application:", "Quit the app"},
-  };
-  EXPECT_EQ(titled, expected);
-  // The note between the display-mode rows.
-  EXPECT_EQ(linesWith(lines, "text \"Note: they way resolution/magnification shortcuts work reflects resolution slider "
-                             "settings.\"").size(),
-            1u);
 }
 
 TEST_F(KeyboardPane, TheRotationBoxesStandInASectionBoxOnlyWhileTheirDisclosureIsOpen) {
@@ -250,27 +356,27 @@ TEST_F(KeyboardPane, TheRotationBoxesStandInASectionBoxOnlyWhileTheirDisclosureI
 
 TEST_F(KeyboardPane, AShortcutRecordedOnThePaneRunsTheKeyboardsCommand) {
   platform::sim::setMouseLocation({100, 100});  // on the laptop panel
-  const double before = platform::sim::displayState(1)->brightness;
+  const double before = systemDisplay(1).brightness;
   ASSERT_TRUE(click(pane(), "brightnessUp"));
   platform::sim::pressKey(kB, platform::ModifierFlag::control | platform::ModifierFlag::option);
   advance(0);
   EXPECT_EQ(platform::GlobalShortcuts::shortcut("brightnessUp"),
             (platform::Shortcut{kB, platform::CarbonModifier::control | platform::CarbonModifier::option}));
   EXPECT_EQ(linesWith(dump(pane()), "recorder \"\u2303\u2325B\" id=brightnessUp").size(), 1u);
-  EXPECT_EQ(platform::sim::displayState(1)->brightness, before) << "recording runs nothing";
+  EXPECT_EQ(systemDisplay(1).brightness, before) << "recording runs nothing";
 
   platform::sim::pressKey(kB, platform::ModifierFlag::control | platform::ModifierFlag::option);
   advance(1.0);
-  EXPECT_GT(platform::sim::displayState(1)->brightness, before);
+  EXPECT_GT(systemDisplay(1).brightness, before);
 
   // Its clear button takes the recording away, and the key does nothing more.
   ASSERT_TRUE(click(pane(), "brightnessUp.clear"));
   EXPECT_FALSE(platform::GlobalShortcuts::shortcut("brightnessUp"));
   EXPECT_EQ(linesWith(dump(pane()), "recorder \"Record Shortcut\" id=brightnessUp").size(), 1u);
-  const double after = platform::sim::displayState(1)->brightness;
+  const double after = systemDisplay(1).brightness;
   platform::sim::pressKey(kB, platform::ModifierFlag::control | platform::ModifierFlag::option);
   advance(1.0);
-  EXPECT_EQ(platform::sim::displayState(1)->brightness, after);
+  EXPECT_EQ(systemDisplay(1).brightness, after);
 }
 
 }  // namespace

@@ -15,8 +15,15 @@
 #include "platform/widgets/button.h"
 #include "platform/widgets/popup_button.h"
 #include "platform/widgets/text_field.h"
+#include "settings/about_pane.h"
+#include "settings/advanced_pane.h"
+#include "settings/app_menu_pane.h"
+#include "settings/displays_pane.h"
+#include "settings/general_pane.h"
+#include "settings/keyboard_pane.h"
 #include "settings/panes.h"
 #include "settings/settings_window.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 
@@ -40,15 +47,20 @@ class SettingsTest : public AppTest {
 
   // The pane's control with this identifier, else this title.
   template <class T = platform::Button>
-  std::shared_ptr<T> control(orvane::PaneViewController& pane, const std::string& idOrTitle) {
-    return platform::objectAs<T>(platform::sim::findControl(pane.view(), idOrTitle));
+  std::shared_ptr<T> control(orvane::PaneViewController& pane, const std::string& idOrTitle,
+                             const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return controlNamed<T>(pane.view(), idOrTitle, file, line);
   }
-  // The person clicks the button; false when it is not there or cannot be clicked.
-  bool click(orvane::PaneViewController& pane, const std::string& idOrTitle) {
-    auto button = control(pane, idOrTitle);
-    if (!button || !button->isEnabled || button->isHiddenOrHasHiddenAncestor()) return false;
+  // The person clicks the button; fails, naming what the pane holds, when it
+  // is not there or cannot be clicked.
+  ::testing::AssertionResult click(orvane::PaneViewController& pane, const std::string& idOrTitle) {
+    auto button = platform::objectAs<platform::Button>(platform::sim::findControl(pane.view(), idOrTitle));
+    if (!button)
+      return ::testing::AssertionFailure() << "no button \"" << idOrTitle << "\"; " << describeViewTree(pane.view());
+    if (!button->isEnabled || button->isHiddenOrHasHiddenAncestor())
+      return ::testing::AssertionFailure() << "the button \"" << idOrTitle << "\" is disabled or hidden";
     button->performClick();
-    return true;
+    return ::testing::AssertionSuccess();
   }
   std::vector<std::string> dump(orvane::PaneViewController& pane) { return platform::sim::paneDump(*pane.view()); }
 

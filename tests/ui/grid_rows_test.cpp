@@ -18,6 +18,7 @@ using namespace orvane;
 using platform::Button;
 using platform::ControlState;
 using platform::GridView;
+using orvane_test::gridCellAs;
 
 namespace {
 
@@ -27,7 +28,7 @@ class GridRows : public orvane_test::UiTest {
                                                  GUI::gridColumnWidth4);
   // The control of the last label-and-control row.
   std::shared_ptr<Button> lastButton() const {
-    return platform::objectAs<Button>(grid->cell(1, grid->numberOfRows() - 1)->contentView);
+    return gridCellAs<Button>(*grid, 1, grid->numberOfRows() - 1);
   }
 };
 
@@ -107,18 +108,18 @@ TEST_F(GridRows, RowsPlaceTheirViewsAsThePanesExpect) {
   EXPECT_EQ(grid->merges()[0].columns, (platform::GridRange{1, 2}));
   EXPECT_EQ(grid->merges()[1].rows, (platform::GridRange{1, 1}));
   EXPECT_EQ(grid->row(0)->bottomPadding, 3);
-  auto help = platform::objectAs<platform::TextField>(grid->cell(1, 1)->contentView);
+  auto help = gridCellAs<platform::TextField>(*grid, 1, 1);
   ASSERT_TRUE(help);
   EXPECT_EQ(help->stringValue, "Help");
   EXPECT_EQ(help->font, platform::Font::systemFont(11));
   EXPECT_EQ(help->textColor, platform::resolveColor(platform::NamedColor::secondaryLabel, platform::AppearanceName::aqua));
-  EXPECT_EQ(platform::objectAs<platform::TextField>(grid->cell(0, 0)->contentView)->stringValue, "Start:");
+  EXPECT_EQ(gridCellAs<platform::TextField>(*grid, 0, 0)->stringValue, "Start:");
 
   // Separators: full width and filled, or 773 wide and centred.
   GUI::addSeparatorRow(*grid, platform::Color::black(), 0, 0);
   GUI::addInsetSeparatorRow(*grid, platform::Color::black(), 0, 0);
-  auto line = platform::objectAs<platform::Box>(grid->cell(0, 2)->contentView);
-  auto inset = platform::objectAs<platform::Box>(grid->cell(0, 3)->contentView);
+  auto line = gridCellAs<platform::Box>(*grid, 0, 2);
+  auto inset = gridCellAs<platform::Box>(*grid, 0, 3);
   EXPECT_EQ(line->frame().size, (platform::Size{819, 1}));
   EXPECT_EQ(grid->cell(0, 2)->xPlacement, platform::GridCellPlacement::fill);
   EXPECT_EQ(inset->constantConstraint(platform::LayoutAnchor::width), 773);
@@ -127,7 +128,7 @@ TEST_F(GridRows, RowsPlaceTheirViewsAsThePanesExpect) {
 
   // A monospaced selectable text is an editable-shortcut field in the fixed-pitch font.
   GUI::addTextRow(*grid, {.text = "00 ff", .small = true, .monospaced = true, .selectable = true});
-  auto text = platform::objectAs<EditableNSTextField>(grid->cell(1, 4)->contentView);
+  auto text = gridCellAs<EditableNSTextField>(*grid, 1, 4);
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->isSelectable);
   EXPECT_FALSE(text->isEditable);
@@ -138,9 +139,9 @@ TEST_F(GridRows, RowsPlaceTheirViewsAsThePanesExpect) {
 TEST_F(GridRows, ARadioButtonIsOnWhenTheIntegerSettingEqualsItsTag) {
   // Unset: only the radio of tag 0 is on.
   for (std::int64_t tag : {0, 1, 2}) GUI::addRadioRow(*grid, {.title = "T", .key = PrefKey::menuLevelContrast, .tag = tag});
-  EXPECT_EQ(platform::objectAs<Button>(grid->cell(1, 0)->contentView)->state, ControlState::on);
-  EXPECT_EQ(platform::objectAs<Button>(grid->cell(1, 1)->contentView)->state, ControlState::off);
-  EXPECT_EQ(platform::objectAs<Button>(grid->cell(1, 2)->contentView)->state, ControlState::off);
+  EXPECT_EQ(gridCellAs<Button>(*grid, 1, 0)->state, ControlState::on);
+  EXPECT_EQ(gridCellAs<Button>(*grid, 1, 1)->state, ControlState::off);
+  EXPECT_EQ(gridCellAs<Button>(*grid, 1, 2)->state, ControlState::off);
 
   // With an item the setting is key@2:item-; the identifier stays the raw value.
   prefs().set("menuLevelContrast@2:v1m2-", std::int64_t{2});

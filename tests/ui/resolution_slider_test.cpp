@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/app_delegate.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/mode_fixture.h"

@@ -169,7 +169,7 @@ TEST_F(Sections, TheDisclosureRowShowsTheSectionsState) {
     EXPECT_EQ(records[0].top, 10);
     EXPECT_EQ(grid->row(0)->height, 18);
     EXPECT_EQ(grid->merges()[0].columns, (platform::GridRange{0, 3}));
-    auto holder = grid->cell(0, 0)->contentView;
+    auto holder = orvane_test::gridCellView(*grid, 0, 0);
     // Highlight (when expanded), title, disclosure: the highlight lies behind both.
     ASSERT_EQ(holder->subviews().size(), c.expanded ? 3u : 2u) << c.what;
     auto disclosure = platform::objectAs<platform::Button>(holder->subviews().back());

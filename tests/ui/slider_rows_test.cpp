@@ -4,17 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/system.h"
 #include "platform/sim/widgets.h"
+#include "support/recorded.h"
 #include "ui/controller_slider.h"
 #include "ui/generic_slider.h"
 #include "ui/menu_slider_items.h"
 #include "virtual/stream_view_controller.h"
+#include "support/lookups.h"
 #include "support/recorded.h"
 
 using namespace orvane;
@@ -40,10 +42,9 @@ class SliderRows : public orvane_test::AppTest {
     app.reset();
     AppTest::TearDown();
   }
-  std::shared_ptr<ControllerSlider> row(Control control) {
-    auto slider = sliderForControl(display, control);
-    EXPECT_TRUE(slider) << describe(control);
-    if (slider) slider->makeView(false);
+  std::shared_ptr<ControllerSlider> row(Control control, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    auto slider = orvane_test::required(sliderForControl(display, control), "slider for " + describe(control), {}, file, line);
+    slider->makeView(false);
     return slider;
   }
   static std::string boxes(const Slider& s) { return s.valueBoxLeft->stringValue + "|" + s.valueBoxRight->stringValue; }
@@ -149,7 +150,7 @@ TEST_F(SliderRows, AControllerSliderSetsTheMonitorAndSnapsToTheNeutralValue) {
     SCOPED_TRACE(c.to);
     ASSERT_TRUE(sim::slide(*contrast->keenSlider, c.to));
     advance(1.0);
-    EXPECT_NEAR(ddc->value.at(Control::hardwareContrast), c.value, 1e-6);
+    EXPECT_NEAR(ddc->recordOf(Control::hardwareContrast).value.value(), c.value, 1e-6);
     EXPECT_EQ(sim::monitorValue(kMonitor, 0x12), c.raw);
     EXPECT_EQ(boxes(*contrast), c.shown);
   }
@@ -173,12 +174,12 @@ TEST_F(SliderRows, ClickingTheVolumeIconSwitchesMuteInsteadOfDragging) {
   ASSERT_TRUE(sim::holdSlider(bar, 0.02));
   EXPECT_TRUE(volume->iconClickToggleInProgress);
   EXPECT_EQ(iconName(*volume), "speaker.fill");
-  EXPECT_EQ(ddc->value.at(Control::volume), 0.6f);
+  EXPECT_EQ(ddc->recordOf(Control::volume).value.value(), 0.6f);
   // Let go without moving: muted.
   ASSERT_TRUE(sim::releaseSlider(bar));
   EXPECT_TRUE(muted());
   EXPECT_FALSE(volume->iconClickToggleInProgress);
-  EXPECT_EQ(ddc->value.at(Control::volume), 0.6f);
+  EXPECT_EQ(ddc->recordOf(Control::volume).value.value(), 0.6f);
   EXPECT_EQ(bar.doubleValue(), 0.0);
   EXPECT_EQ(iconName(*volume), "speaker.slash");
 
@@ -195,7 +196,7 @@ TEST_F(SliderRows, ClickingTheVolumeIconSwitchesMuteInsteadOfDragging) {
   sim::holdSlider(bar, 0.3);
   EXPECT_FALSE(volume->iconClickToggleInProgress);
   EXPECT_EQ(iconName(*volume), "speaker");
-  EXPECT_NEAR(ddc->value.at(Control::volume), 0.3f, 1e-6);
+  EXPECT_NEAR(ddc->recordOf(Control::volume).value.value(), 0.3f, 1e-6);
   sim::releaseSlider(bar);
   EXPECT_FALSE(muted());
 
@@ -203,12 +204,12 @@ TEST_F(SliderRows, ClickingTheVolumeIconSwitchesMuteInsteadOfDragging) {
   ddc->setValue(Control::volume, ControlInput(0.04f));
   sim::slide(bar, 0.02);
   EXPECT_FALSE(muted());
-  EXPECT_NEAR(ddc->value.at(Control::volume), 0.02f, 1e-6);
+  EXPECT_NEAR(ddc->recordOf(Control::volume).value.value(), 0.02f, 1e-6);
 
   // Without a companion control the icon end is only the bottom of the range.
   auto brightness = row(Control::hardwareBrightness);
   sim::slide(*brightness->keenSlider, 0.02);
-  EXPECT_NEAR(ddc->value.at(Control::hardwareBrightness), 0.02f, 1e-6);
+  EXPECT_NEAR(ddc->recordOf(Control::hardwareBrightness).value.value(), 0.02f, 1e-6);
 }
 
 TEST_F(SliderRows, RangesTheMinimumMarkAndTheWheelFloor) {
@@ -216,7 +217,7 @@ TEST_F(SliderRows, RangesTheMinimumMarkAndTheWheelFloor) {
   // value the slider keeps showing its own.
   auto bare = std::make_shared<Controller>();
   auto slider = ControllerSlider::create(bare, Control::hardwareContrast, std::nullopt, percentText, "");
-  EXPECT_EQ(bare->slider.at(Control::hardwareContrast), slider);
+  EXPECT_EQ(bare->recordOf(Control::hardwareContrast).slider, slider);
   slider->makeView(false);
   EXPECT_EQ(slider->minValue, 0);
   EXPECT_EQ(slider->maxValue, 1);
@@ -273,7 +274,9 @@ TEST_F(SliderRows, TheStreamAndPictureInPictureSlidersKeepTheirSettings) {
   sim::slide(*underscan->keenSlider, 0.5);
   EXPECT_NEAR(prefs().floatForKey(display->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.55f, 1e-6);
   // The running stream's picture shrinks at once.
-  const auto& layer = orvane::streamViewController(display->fullScreenWindow)->streamSubView->layer();
+  const auto& layer =
+      orvane_test::required(orvane::streamViewController(display->fullScreenWindow), "full-screen stream", {})
+          ->streamSubView->layer();
   EXPECT_NEAR(layer->transform.apply({100, 0}).x, 55, 1e-3);
   display->startFullScreenStream(0);
   // A stored value below the range shows at its floor.

@@ -11,6 +11,7 @@
 #include "platform/sim/system.h"
 #include "resources/image_assets.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 

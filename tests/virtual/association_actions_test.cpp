@@ -8,6 +8,7 @@
 #include <map>
 
 #include "dummy_action_fixture.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -39,8 +40,8 @@ using Associations = std::map<std::string, std::string>;
 
 class AssociationActions : public DummyActionTest {
  protected:
-  static std::string prefsIdOf(platform::DisplayID id) { return orvane::displayWithID(id)->prefsId(); }
-  static std::string nameOf(platform::DisplayID id) { return orvane::displayWithID(id)->name; }
+  static std::string prefsIdOf(platform::DisplayID id) { return knownDisplay(id)->prefsId(); }
+  static std::string nameOf(platform::DisplayID id) { return knownDisplay(id)->name; }
   // Chooses the display in the dummy's association submenu.
   static void choose(const orvane::Dummy& dummy, const std::string& prefsId) {
     auto item = platform::MenuItem::make("", "associateDummy:");
@@ -101,11 +102,11 @@ TEST_F(AssociationActions, TheOtherDummiesOnTheDisplayAreAskedAboutOnce) {
     auto second = addDisconnected(16, 10, base + 1);
     auto third = addDisconnected(4, 3, base + 2);
     for (auto& dummy : {first, second, third}) set(*dummy, PrefKey::isDisableEnforceAssociatedConnect);
-    first->associateDisplay(*orvane::displayWithID(kMonitor));
-    second->associateDisplay(*orvane::displayWithID(kMonitor));
+    first->associateDisplay(*knownDisplay(kMonitor));
+    second->associateDisplay(*knownDisplay(kMonitor));
     // The third one also associated with the panel, in multiple mode.
     set(*third, PrefKey::allowMultipleAssociatedDisplays);
-    third->associateDisplay(*orvane::displayWithID(kPanel));
+    third->associateDisplay(*knownDisplay(kPanel));
     const std::size_t alertsBefore = alerts().size();
     answer(answerIndex);
     choose(*third, prefsIdOf(kMonitor));
@@ -147,8 +148,8 @@ TEST_F(AssociationActions, ChoosingAnAssociatedDisplayAgain) {
     SCOPED_TRACE(c.name);
     auto dummy = addConnected(16, 9, serial++);
     set(*dummy, PrefKey::allowMultipleAssociatedDisplays, c.multiple);
-    dummy->associateDisplay(*orvane::displayWithID(kMonitor));
-    if (c.alsoPanel) dummy->associateDisplay(*orvane::displayWithID(kPanel));
+    dummy->associateDisplay(*knownDisplay(kMonitor));
+    if (c.alsoPanel) dummy->associateDisplay(*knownDisplay(kPanel));
     if (c.alsoGone) dummy->associateDisplayById(kGonePrefsId, "Gone");
     const std::size_t alertsBefore = alerts().size();
     const auto before = built();
@@ -206,7 +207,7 @@ TEST_F(AssociationActions, DisassociatingFromAllDisplays) {
   EXPECT_TRUE(alerts().empty()) << "no display of the association is here";
   EXPECT_TRUE(menuRebuiltSince(before));
 
-  dummy->associateDisplay(*orvane::displayWithID(kMonitor));
+  dummy->associateDisplay(*knownDisplay(kMonitor));
   answer(1);
   send("disassociateDummyAllDisplays:", dummy->tagNumber);
   EXPECT_FALSE(dummy->hasAssociatedDisplays());
@@ -224,7 +225,7 @@ TEST_F(AssociationActions, SwitchingTheAssociationMode) {
   EXPECT_TRUE(dummy->prefsBool(PrefKey::allowMultipleAssociatedDisplays));
   EXPECT_TRUE(alerts().empty());
 
-  dummy->associateDisplay(*orvane::displayWithID(kMonitor));
+  dummy->associateDisplay(*knownDisplay(kMonitor));
   const Associations association{{prefsIdOf(kMonitor), nameOf(kMonitor)}};
   answer(1);
   send("allowMultipleAssociatedDisplays:", dummy->tagNumber);

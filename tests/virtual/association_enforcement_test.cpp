@@ -10,6 +10,7 @@
 #include "platform/sim/machine.h"
 #include "platform/core/notification_names.h"
 #include "platform/sim/services.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -26,7 +27,7 @@ class AssociationRules : public DummyActionTest {
   std::string machineFile() const override { return "associations.json"; }
 
   static void associate(orvane::Dummy& dummy, platform::DisplayID id) {
-    dummy.associateDisplay(*orvane::displayWithID(id));
+    dummy.associateDisplay(*knownDisplay(id));
   }
   static void set(orvane::Dummy& dummy, PrefKey key, bool on = true) {
     orvane::prefs().set(dummy.prefsKey(key), on);
@@ -35,7 +36,7 @@ class AssociationRules : public DummyActionTest {
   void settle() { advance(8.0); }
   static std::size_t transactionCount() { return platform::sim::transactionLog().size(); }
   static std::optional<platform::DisplayID> mirrorOf(platform::DisplayID id) {
-    return platform::sim::displayState(id)->mirrorOf;
+    return systemDisplay(id).mirrorOf;
   }
   static void unplug(platform::DisplayID id) {
     std::string why;
@@ -140,9 +141,9 @@ TEST_F(AssociationRules, ADisplayTheAppDisconnectedDoesNotCount) {
   associate(*dummy, kSecond);
   settle();
   answer(0);
-  send("connectDisconnectDisplay:", orvane::displayWithID(kSecond)->tagNumber);
+  send("connectDisconnectDisplay:", knownDisplay(kSecond)->tagNumber);
   settle();
-  ASSERT_FALSE(orvane::displayWithID(kSecond)->isOnline);
+  ASSERT_FALSE(knownDisplay(kSecond)->isOnline);
   EXPECT_FALSE(dummy->prefsBool(PrefKey::isConnected));
   EXPECT_EQ(liveVirtualDisplays(), 0);
 }
@@ -168,7 +169,7 @@ TEST_F(AssociationRules, InSafeModeNoDummyIsConnectedButMirrorAndStreamAreStillE
   EXPECT_EQ(liveVirtualDisplays(), 2);
   EXPECT_EQ(mirrorOf(kMonitor), displayOf(*mirrored));
   EXPECT_EQ(platform::sim::runningStreamCount(displayOf(*streamed)), 1);
-  EXPECT_EQ(orvane::displayWithID(displayOf(*streamed))->fullScreenWindowTargetDisplayID, kSecond);
+  EXPECT_EQ(knownDisplay(displayOf(*streamed))->fullScreenWindowTargetDisplayID, kSecond);
 }
 
 // With two associations of which only the second (in prefsId order) is
@@ -192,7 +193,7 @@ TEST_F(AssociationRules, OnlyTheSecondAssociationPresentServesAllButTheMirror) {
   EXPECT_TRUE(dummy->prefsBool(PrefKey::isConnected));
   ASSERT_NE(displayOf(*dummy), 0u);
   EXPECT_EQ(platform::sim::runningStreamCount(displayOf(*dummy)), 1);
-  EXPECT_EQ(orvane::displayWithID(displayOf(*dummy))->fullScreenWindowTargetDisplayID, kMonitor);
+  EXPECT_EQ(knownDisplay(displayOf(*dummy))->fullScreenWindowTargetDisplayID, kMonitor);
   EXPECT_FALSE(mirrorOf(kMonitor));
   EXPECT_FALSE(loggedContains("Auto setting mirror"));
 }
@@ -210,7 +211,7 @@ TEST_F(AssociationRules, WhatIsInPlaceAlreadyIsLeftAlone) {
   settle();
   ASSERT_EQ(mirrorOf(kMonitor), displayOf(*mirrored));
   EXPECT_TRUE(loggedContains("Auto setting mirror for Dummy 16:9 to associated display 2"));
-  const auto window = orvane::displayWithID(displayOf(*streamed))->fullScreenWindow;
+  const auto window = knownDisplay(displayOf(*streamed))->fullScreenWindow;
   ASSERT_TRUE(window);
   const std::size_t cursorMoves = platform::sim::cursorMoves().size();
 
@@ -218,7 +219,7 @@ TEST_F(AssociationRules, WhatIsInPlaceAlreadyIsLeftAlone) {
   forcedPass();
   EXPECT_EQ(transactionCount(), transactions);
   EXPECT_FALSE(loggedContains("Auto setting mirror"));
-  EXPECT_EQ(orvane::displayWithID(displayOf(*streamed))->fullScreenWindow, window);
+  EXPECT_EQ(knownDisplay(displayOf(*streamed))->fullScreenWindow, window);
   EXPECT_EQ(platform::sim::cursorMoves().size(), cursorMoves) << "a stream started again puts the cursor on the dummy";
   EXPECT_EQ(platform::sim::runningStreamCount(displayOf(*streamed)), 1);
 }

@@ -5,6 +5,7 @@
 
 #include "dummy_action_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -16,7 +17,7 @@ class BulkDummyActions : public DummyActionTest {
  protected:
   // Associates the dummy with the monitor; `enforced` false sets "isDisableEnforceAssociatedConnect".
   static void associate(orvane::Dummy& dummy, bool enforced = true) {
-    dummy.associateDisplay(*orvane::displayWithID(2));
+    dummy.associateDisplay(*knownDisplay(2));
     if (!enforced) orvane::prefs().set(dummy.prefsKey(PrefKey::isDisableEnforceAssociatedConnect), true);
   }
   static bool connected(const orvane::Dummy& dummy) {

@@ -113,8 +113,17 @@ TEST_F(CropAreaDialogTest, ShowsTheStoredAreaInElevenControlsAtTheirFramesWithTa
   set(PrefKey::pipWindowPartialOriginX, platform::Value(0.125f));
   std::vector<platform::TextAlignment> alignments;
   sim::setAlertResponder([&](const sim::AlertRecord&) {
-    for (auto& view : sim::alertOnScreen()->accessoryView->subviews())
-      alignments.push_back(std::static_pointer_cast<platform::TextField>(view)->alignment);
+    // Inside the dialog's modal loop: a missing field is reported, never thrown through it.
+    const auto* alert = sim::alertOnScreen();
+    if (!alert || !alert->accessoryView) {
+      ADD_FAILURE() << "no accessory view on the alert shown";
+      return sim::AlertAnswer::pressing(1);
+    }
+    for (auto& view : alert->accessoryView->subviews())
+      if (auto field = platform::objectAs<platform::TextField>(view))
+        alignments.push_back(field->alignment);
+      else
+        ADD_FAILURE() << "the accessory view holds a " << view->kind();
     return sim::AlertAnswer::pressing(1);
   });
   orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);
@@ -220,6 +229,10 @@ TEST_F(CropAreaDialogTest, ThePictureInPictureAreaRefitsAnOpenWindowWhileCroppin
   orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);
   EXPECT_EQ(window.contentAspectRatio, (platform::Size{1920, 540}));
   EXPECT_NE(window.frame().size, before.size);
+  capture = newestStream();
+  EXPECT_EQ(capture->sourceRect, Rect::make(0, 0, 960, 270));
+  EXPECT_EQ(capture->outputWidth, 1920u);
+  EXPECT_EQ(capture->outputHeight, 540u);
 }
 
 TEST_F(CropAreaDialogTest, TheFullScreenAreaUpdatesItsStream) {
@@ -233,6 +246,14 @@ TEST_F(CropAreaDialogTest, TheFullScreenAreaUpdatesItsStream) {
   EXPECT_EQ(capture->sourceRect, Rect::make(480, 270, 960, 540));
   EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
   EXPECT_TRUE(loggedContains("Menu update"));
+  // A narrow, tall crop: each side cut by its own fraction.
+  answer({"25", "75", "50", "0"});
+  orvane::showCropAreaDialog(*sharp, CropAreaKind::fullScreen);
+  capture = newestStream();
+  EXPECT_EQ(capture->sourceRect, Rect::make(960, 0, 480, 810));
+  EXPECT_EQ(capture->outputWidth, 960u);
+  EXPECT_EQ(capture->outputHeight, 1620u);
+  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
 }
 
 TEST_F(CropAreaDialogTest, ThePictureInPictureItemOpensTheDialogForItsDisplay) {

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/display_registry.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "menu/menu_header.h"
 #include "menu/status_menu.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/menu_item.h"
+#include "settings/general_pane.h"
 #include "settings/panes.h"
 #include "virtual/dummy_services.h"
 #include "virtual_fixture.h"

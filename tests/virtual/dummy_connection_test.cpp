@@ -3,11 +3,12 @@
 // connect cycle, temporary disconnection, failures, and the pass that follows.
 #include <gtest/gtest.h>
 
-#include "app/display_registry.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/graphics.h"
 #include "virtual/dummy_services.h"
 #include "virtual_fixture.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -23,8 +24,7 @@ class Connection : public VirtualTest {
     VirtualTest::SetUp();
     bootMachineFile("laptop_and_monitor.json");
     launchApp(2.0);
-    dummy = orvane::dummyWithTag(
-        *orvane::addDummy(16, 9, 2, 42, Dummy::InitialConnection::disconnected, std::nullopt));
+    dummy = added(orvane::addDummy(16, 9, 2, 42, Dummy::InitialConnection::disconnected, std::nullopt));
     markLog();
   }
   static std::vector<std::string> transactionsSince(std::size_t from) {
@@ -52,8 +52,8 @@ TEST_F(Connection, TheFirstConnectionPutsTheOthersBackAndTheNewDisplayRightOfThe
   ASSERT_NE(id, 0u);
   EXPECT_EQ(transactionsSince(before), restore(id));
   // Asked for one point right of the monitor, it is put against it by the window server.
-  EXPECT_EQ(platform::sim::displayState(id)->bounds.origin.x, 4072);
-  EXPECT_EQ(platform::sim::displayState(id)->bounds.origin.y, 0);
+  EXPECT_EQ(systemDisplay(id).bounds.origin.x, 4072);
+  EXPECT_EQ(systemDisplay(id).bounds.origin.y, 0);
   EXPECT_EQ(stored(PrefKey::isConnected, 42), platform::Value(true));
   EXPECT_EQ(stored(PrefKey::wasEverConnected, 42), platform::Value(true));
   EXPECT_EQ(stored(PrefKey::wasLastConnectAspectFlipped, 42), platform::Value(false));
@@ -162,7 +162,7 @@ TEST_F(Connection, WhatTheSystemMovesAtPlacementIsPutBackTheFirstTimeOnly) {
       {.kind = Change::Kind::mode, .display = 2, .modeNumber = 21},
   }));
   ASSERT_TRUE(dummy->connect(false));
-  auto state = [](platform::DisplayID id) { return *platform::sim::displayState(id); };
+  auto state = [](platform::DisplayID id) { return systemDisplay(id); };
   EXPECT_EQ(state(1).bounds, platform::makeRect(0, 0, 1512, 982));
   EXPECT_EQ(state(1).modeNumber, 12u);
   EXPECT_EQ(state(2).bounds, platform::makeRect(1512, -200, 2560, 1440));
@@ -189,7 +189,7 @@ TEST_F(Connection, AFlipNeverSetsTheNewDisplayToTheModeOfTheOneItReplaces) {
   // A square dummy keeps its product number when flipped, so the system gives
   // its new display the ID of the old one.
   platform::sim::reuseVirtualDisplayIDs(true);
-  auto square = orvane::dummyWithTag(*orvane::addDummy(20, 20, 2, 43, Dummy::InitialConnection::disconnected, std::nullopt));
+  auto square = added(orvane::addDummy(20, 20, 2, 43, Dummy::InitialConnection::disconnected, std::nullopt));
   ASSERT_TRUE(square->connect(false));
   advance(2.0);  // the pass lists the square's display, in its first mode
   const auto id = square->virtualDisplay->displayID();

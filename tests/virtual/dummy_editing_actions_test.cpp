@@ -4,6 +4,7 @@
 
 #include "dummy_action_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -162,7 +163,7 @@ TEST_F(DummyEditing, AFlipIsRefusedOnlyWhileTheDummyFollowsItsAssociatedDisplay)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     auto dummy = addDisconnected(16, 9, ++serial);
-    if (c.associated) dummy->associateDisplay(*orvane::displayWithID(2));
+    if (c.associated) dummy->associateDisplay(*knownDisplay(2));
     if (c.follows) orvane::prefs().set(dummy->prefsKey(PrefKey::isFollowAssociatedOrientation), true);
     openMenu();
     const auto shown = alerts().size();

@@ -305,7 +305,7 @@ TEST_F(Lifecycle, APresetSeedsANewDummyUnlessItsSerialHasSettings) {
   store(PrefKey::aspectHeight, 5, 9);
   store(PrefKey::multiplierStep, 5, 3);
   store(PrefKey::isConnected, 5, true);
-  auto restored = orvane::dummyWithTag(*orvane::addDummyFromDefinition(100, 5));
+  auto restored = added(orvane::addDummyFromDefinition(100, 5));
   EXPECT_EQ(restored->name(), "Dummy 21:9");
   EXPECT_EQ(stored(PrefKey::multiplierStep, 5), platform::Value(3));
   EXPECT_TRUE(restored->virtualDisplay) << "its stored connection";

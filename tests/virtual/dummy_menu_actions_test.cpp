@@ -4,10 +4,12 @@
 // displays that result, and what is rebuilt and stored afterwards.
 #include <gtest/gtest.h>
 
+#include "display/display_lookup.h"
 #include "dummy_action_fixture.h"
 #include "platform/sim/log.h"
 #include "platform/widgets/button.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -24,11 +26,10 @@ const std::string kForDisplayQuestion =
 // "Wide Monitor" (native 3840x2160).
 class DummyMenuActions : public DummyActionTest {
  protected:
-  static std::shared_ptr<orvane::Dummy> newest() {
-    auto all = orvane::allDummies();
-    return all.empty() ? nullptr : all.back();
+  static std::shared_ptr<orvane::Dummy> newest(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return required(lastRecorded(orvane::allDummies(), "the dummies", file, line), "dummy", {}, file, line);
   }
-  static std::int64_t monitorTag() { return orvane::displayWithID(2)->tagNumber; }
+  static std::int64_t monitorTag() { return knownDisplay(2)->tagNumber; }
 };
 
 TEST_F(DummyMenuActions, TheConnectOfferConnectsOnTheAnswersOfEachWayOfCreating) {
@@ -225,7 +226,7 @@ class DummyForDisplay : public DummyMenuActions {
 TEST_F(DummyForDisplay, ADummyShapedLikeTheDisplayIsNamedAfterItAndAssociatedBeforeTheOffer) {
   // A display shows a name of its own: the dummy is named after the shown name,
   // the association keeps the display's own.
-  orvane::prefs().set(orvane::displayWithID(3)->prefsKey(PrefKey::customDisplayedName), std::string("Desk"));
+  orvane::prefs().set(knownDisplay(3)->prefsKey(PrefKey::customDisplayedName), std::string("Desk"));
   struct Case {
     platform::DisplayID id;
     std::string name, shownName;
@@ -262,7 +263,7 @@ TEST_F(DummyForDisplay, ADummyShapedLikeTheDisplayIsNamedAfterItAndAssociatedBef
 }
 
 TEST_F(DummyForDisplay, ADisplayWithoutANativeSizeGivesTheDimensionsAlertAndNoRebuild) {
-  auto display = orvane::displayWithID(3);
+  auto display = knownDisplay(3);
   display->nativeWidth = 0;
   display->nativeHeight = 0;
   const auto before = built();
@@ -309,7 +310,7 @@ TEST_F(DummyMenuActions, AnAssociationThatHoldsTheDummyRefusesTheHandsOnly) {
     SCOPED_TRACE(c.label);
     auto dummy = c.connected ? addConnected(c.aspectWidth, 9, ++serial) : addDisconnected(c.aspectWidth, 9, ++serial);
     ASSERT_TRUE(dummy);
-    if (c.associated) dummy->associateDisplay(*orvane::displayWithID(2));
+    if (c.associated) dummy->associateDisplay(*knownDisplay(2));
     if (c.enforcementOff) orvane::prefs().set(dummy->prefsKey(PrefKey::isDisableEnforceAssociatedConnect), true);
     const auto before = built();
     const auto shown = alerts().size();
@@ -344,7 +345,7 @@ TEST_F(DummyMenuActions, ReconnectingMakesTheDisplayAgainAndClosesTheMenu) {
 
   // A connected one, associated and held all the same: a new display.
   auto dummy = addConnected(16, 9, 8);
-  dummy->associateDisplay(*orvane::displayWithID(2));
+  dummy->associateDisplay(*knownDisplay(2));
   const auto first = displayOf(*dummy);
   openMenu();
   send("cycleReconnectDummy:", dummy->tagNumber);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/app_delegate.h"
-#include "app/display_arrangement.h"
 #include "base/prefs.h"
+#include "display/display_arrangement.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/screens.h"
 #include "platform/graphics/window_levels.h"
@@ -19,6 +19,7 @@
 #include "platform/sim/machine.h"
 #include "stream_fixture.h"
 #include "support/recorded.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -40,8 +41,11 @@ class FullScreenWindowTest : public StreamTest {
     orvane::prefs().set(d.prefsKey(key), std::move(value));
   }
   static void setApp(PrefKey key, platform::Value value) { orvane::prefs().set(orvane::prefsKey(key), std::move(value)); }
-  static std::shared_ptr<orvane::StreamViewController> controllerOf(const orvane::Display& d) {
-    return orvane::streamViewController(d.fullScreenWindow);
+  static std::shared_ptr<orvane::StreamViewController> controllerOf(const orvane::Display& d,
+                                                                     const char* file = __builtin_FILE(),
+                                                                     int line = __builtin_LINE()) {
+    return required(orvane::streamViewController(d.fullScreenWindow), "full-screen stream of " + d.name, {}, file,
+                    line);
   }
   // The transactions the window server carried out since the mark, as it describes them.
   std::vector<std::string> transactions() const {
@@ -51,8 +55,8 @@ class FullScreenWindowTest : public StreamTest {
     return out;
   }
   void markTransactions() { transactionMark_ = sim::transactionLog().size(); }
-  static std::uint32_t modeOf(std::uint32_t id) { return sim::displayState(id)->modeNumber; }
-  static bool isMain(std::uint32_t id) { return sim::displayState(id)->main; }
+  static std::uint32_t modeOf(std::uint32_t id) { return systemDisplay(id).modeNumber; }
+  static bool isMain(std::uint32_t id) { return systemDisplay(id).main; }
   static bool wasClosed(const std::shared_ptr<platform::Window>& window) {
     const auto& closed = orvane::closedWindows;
     return window && window->isClosed() && window->isReleasedWhenClosed &&
@@ -117,7 +121,7 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
   EXPECT_TRUE(loggedContains("Destroying full screen stream window for Sharp 27"));
   EXPECT_FALSE(sharp->fullScreenWindow);
   EXPECT_TRUE(wasClosed(window));
-  EXPECT_EQ(sim::displayStream(capture->id)->state, sim::DisplayStreamRecord::State::stopped);
+  EXPECT_EQ(streamRecord(capture->id).state, sim::DisplayStreamRecord::State::stopped);
   EXPECT_EQ(sharp->fullScreenWindowTargetDisplayID, 0u);
   EXPECT_EQ(sharp->fullScreenTargetResolutionBefore, 0);
   expectOneCapturePerWindow();
@@ -226,7 +230,7 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   ASSERT_TRUE(other) << error;
   orvane::setMainDisplay(*other);
   ASSERT_FALSE(orvane::displayWithID(*other));
-  ASSERT_NE(sim::displayState(kSharp)->bounds.origin, (Point{0, 0}));
+  ASSERT_NE(systemDisplay(kSharp).bounds.origin, (Point{0, 0}));
 
   markTransactions();
   sharp->startFullScreenStream(*other);
@@ -237,8 +241,8 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   EXPECT_TRUE(isMain(*other));
   // Undone: the other display is main at the origin again. (The 27" monitor
   // comes back beside it, where the window server settles it.)
-  EXPECT_EQ(sim::displayState(*other)->bounds.origin, (Point{0, 0}));
-  EXPECT_NE(sim::displayState(kSharp)->bounds.origin, (Point{0, 0}));
+  EXPECT_EQ(systemDisplay(*other).bounds.origin, (Point{0, 0}));
+  EXPECT_NE(systemDisplay(kSharp).bounds.origin, (Point{0, 0}));
   EXPECT_FALSE(sharp->fullScreenWindow);
   EXPECT_TRUE(wasClosed(lastRecorded(orvane::closedWindows, "the closed windows")));
   EXPECT_FALSE(sharp->fullScreenWindowIsMain);
@@ -305,7 +309,7 @@ TEST_F(FullScreenWindowTest, AnUpdateRestartsTheCaptureWithTheSettingsAndRefitsT
   markLog();
   panel->updateFullScreenStream();
   EXPECT_TRUE(loggedContains("Updating full screen stream window for display 1"));
-  EXPECT_EQ(sim::displayStream(first)->state, sim::DisplayStreamRecord::State::stopped);
+  EXPECT_EQ(streamRecord(first).state, sim::DisplayStreamRecord::State::stopped);
   auto capture = newestStream();
   EXPECT_NE(capture->id, first);
   EXPECT_FALSE(capture->showCursor);

@@ -36,18 +36,22 @@ class PipActionsTest : public StreamTest {
     sendTag(selector, value ? *orvane::deviceValueTag(sharp->tagNumber, *value) : sharp->tagNumber);
   }
   std::optional<platform::Value> stored(PrefKey key) const { return orvane::prefs().object(sharp->prefsKey(key)); }
+  platform::Value storedValue(PrefKey key, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
+    return *required(stored(key), "stored " + std::string(orvane::rawValue(key)), {}, file, line);
+  }
   bool menuRebuilt() const { return loggedContains("Menu update"); }
-  std::shared_ptr<orvane::StreamViewController> controller() const {
-    return orvane::streamViewController(sharp->pipWindow);
+  std::shared_ptr<orvane::StreamViewController> controller(const char* file = __builtin_FILE(),
+                                                           int line = __builtin_LINE()) const {
+    return required(orvane::streamViewController(sharp->pipWindow), "picture in picture", {}, file, line);
   }
   std::shared_ptr<orvane::Display> sharp;
 };
 
 TEST_F(PipActionsTest, RotationAndPriorityTakeTheirValueFromTheTag) {
   send("pipRotateBy:", 3);
-  EXPECT_EQ(stored(PrefKey::pipRotateBy)->asReal(), 270.0);
+  EXPECT_EQ(storedValue(PrefKey::pipRotateBy).asReal(), 270.0);
   send("pipWindowPriority:", 2);
-  EXPECT_EQ(stored(PrefKey::pipWindowPriority)->asInteger(), 2);
+  EXPECT_EQ(storedValue(PrefKey::pipWindowPriority).asInteger(), 2);
 
   // A quarter-turn value above 3 stores nothing; a negative tag or a sender
   // that is no menu item names no display.
@@ -72,7 +76,7 @@ TEST_F(PipActionsTest, RotationAndPriorityTakeTheirValueFromTheTag) {
 
 TEST_F(PipActionsTest, AFlipWithoutAWindowIsStoredForTheNextOneWithAWindowTheCaptureRestarts) {
   send("isPipFlipHorizontal:");
-  EXPECT_EQ(stored(PrefKey::isPipFlipHorizontal)->asBool(), true);
+  EXPECT_EQ(storedValue(PrefKey::isPipFlipHorizontal).asBool(), true);
   EXPECT_TRUE(sim::displayStreams().empty());
   send("showDisplayPipWindow:");
   const auto& layer = controller()->streamSubView->layer();
@@ -80,7 +84,7 @@ TEST_F(PipActionsTest, AFlipWithoutAWindowIsStoredForTheNextOneWithAWindowTheCap
 
   const auto first = newestStream()->id;
   send("isPipFlipVertical:");
-  EXPECT_EQ(sim::displayStream(first)->state, sim::DisplayStreamRecord::State::stopped);
+  EXPECT_EQ(streamRecord(first).state, sim::DisplayStreamRecord::State::stopped);
   EXPECT_NE(newestStream()->id, first);
   EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
   EXPECT_EQ(layer->transform.apply({0, 1}), (platform::Point{0, -1}));
@@ -103,7 +107,7 @@ TEST_F(PipActionsTest, TheOptionSwitchesInvertTheirKeyAndRefreshAnOpenWindow) {
   for (const auto& c : cases) {
     markLog();
     send(c.selector);
-    EXPECT_EQ(stored(c.key)->asBool(), true) << c.selector;
+    EXPECT_EQ(storedValue(c.key).asBool(), true) << c.selector;
     EXPECT_TRUE(menuRebuilt()) << c.selector;
     EXPECT_EQ(sim::runningStreamCount(kSharp), 1) << c.selector;
   }
@@ -115,7 +119,7 @@ TEST_F(PipActionsTest, TheOptionSwitchesInvertTheirKeyAndRefreshAnOpenWindow) {
   EXPECT_EQ(last->sourceRect, platform::makeRect(0, 0, 1920, 1080)) << "cropping, to the whole display";
 
   send("isPipWindowHideTitlebar:");
-  EXPECT_EQ(stored(PrefKey::isPipWindowHideTitlebar)->asBool(), false);
+  EXPECT_EQ(storedValue(PrefKey::isPipWindowHideTitlebar).asBool(), false);
   EXPECT_TRUE(window.styleMask() & platform::WindowStyle::titled);
   EXPECT_TRUE(window.hasShadow);
 }
@@ -157,7 +161,7 @@ TEST_F(PipActionsTest, WindowCommandsActOnTheOpenWindowWithoutRebuildingTheMenu)
   EXPECT_EQ(sharp->pipWindow, window);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(newestStream()->id, stream) << "the capture ran all the time";
-  EXPECT_EQ(sim::displayStream(stream)->state, sim::DisplayStreamRecord::State::running);
+  EXPECT_EQ(streamRecord(stream).state, sim::DisplayStreamRecord::State::running);
 
   send("minimizePipWindow:");
   EXPECT_TRUE(window->isMiniaturized());

@@ -11,6 +11,7 @@
 #include "platform/graphics/window_levels.h"
 #include "platform/sim/widgets.h"
 #include "stream_fixture.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 namespace {
@@ -25,8 +26,11 @@ class PipWindowTest : public StreamTest {
   static void set(const orvane::Display& display, PrefKey key, platform::Value value) {
     orvane::prefs().set(display.prefsKey(key), std::move(value));
   }
-  static std::shared_ptr<orvane::StreamViewController> controllerOf(const orvane::Display& display) {
-    return orvane::streamViewController(display.pipWindow);
+  static std::shared_ptr<orvane::StreamViewController> controllerOf(const orvane::Display& display,
+                                                                     const char* file = __builtin_FILE(),
+                                                                     int line = __builtin_LINE()) {
+    return required(orvane::streamViewController(display.pipWindow), "picture in picture of " + display.name, {}, file,
+                    line);
   }
 };
 
@@ -214,8 +218,8 @@ TEST_F(PipWindowTest, DestroyStopsTheCaptureClosesTheWindowAndKeepsIt) {
   ASSERT_EQ(orvane::closedWindows.size(), 1u);
   EXPECT_EQ(orvane::closedWindows[0], window);
   EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
-  EXPECT_FALSE(controllerOf(*sharp));
-  EXPECT_FALSE(orvane::streamViewController(window)->stream);
+  EXPECT_FALSE(orvane::streamViewController(sharp->pipWindow));
+  EXPECT_FALSE(required(orvane::streamViewController(window), "closed window's stream view", {})->stream);
 }
 
 TEST_F(PipWindowTest, TheCloseButtonOnlyOrdersTheWindowOut) {
@@ -227,7 +231,7 @@ TEST_F(PipWindowTest, TheCloseButtonOnlyOrdersTheWindowOut) {
   EXPECT_FALSE(window->isClosed());
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(sharp->pipWindow, window);
-  EXPECT_EQ(sim::displayStream(stream)->state, sim::DisplayStreamRecord::State::running);
+  EXPECT_EQ(streamRecord(stream).state, sim::DisplayStreamRecord::State::running);
   sharp->showPipWindow();
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(newestStream()->id, stream) << "the same capture";
@@ -258,7 +262,7 @@ TEST_F(PipWindowTest, RestartReplacesTheCaptureWithTheSettingsAndKeepsTheFrame) 
   set(*sharp, PrefKey::isPipFlipHorizontal, platform::Value(true));
   set(*sharp, PrefKey::isPipWindowCursorHidden, platform::Value(true));
   sharp->restartPipStream();
-  EXPECT_EQ(sim::displayStream(first)->state, sim::DisplayStreamRecord::State::stopped);
+  EXPECT_EQ(streamRecord(first).state, sim::DisplayStreamRecord::State::stopped);
   auto second = newestStream();
   EXPECT_NE(second->id, first);
   EXPECT_FALSE(second->showCursor);
@@ -269,7 +273,7 @@ TEST_F(PipWindowTest, RestartReplacesTheCaptureWithTheSettingsAndKeepsTheFrame) 
 
   // The reconfiguration pass restarts it the same way.
   forcedPass();
-  EXPECT_EQ(sim::displayStream(second->id)->state, sim::DisplayStreamRecord::State::stopped);
+  EXPECT_EQ(streamRecord(second->id).state, sim::DisplayStreamRecord::State::stopped);
   EXPECT_NE(newestStream()->id, second->id);
   EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
 }

@@ -10,10 +10,11 @@
 #include <optional>
 
 #include "app/app_fixture.h"
-#include "app/display_registry.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/sim/display_streams.h"
 #include "virtual/stream_view_controller.h"
+#include "support/lookups.h"
 
 namespace orvane_test {
 
@@ -45,12 +46,22 @@ class StreamTest : public AppTest {
     bootMachineFile("stream_sources.json");
     launchApp(2.0);
   }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id) { return orvane::displayWithID(id); }
+  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
+  }
   // The window server's record of the newest stream; none before the first.
-  static std::optional<platform::sim::DisplayStreamRecord> newestStream() {
+  static std::optional<platform::sim::DisplayStreamRecord> newestStream(const char* file = __builtin_FILE(),
+                                                                         int line = __builtin_LINE()) {
     auto all = platform::sim::displayStreams();
-    if (all.empty()) return std::nullopt;
+    if (all.empty()) lookupFailed("display stream", "none was made", file, line);
     return all.back();
+  }
+  // The window server's record of the stream with that number.
+  static platform::sim::DisplayStreamRecord streamRecord(std::uint64_t id, const char* file = __builtin_FILE(),
+                                                         int line = __builtin_LINE()) {
+    return *required(platform::sim::displayStream(id), "display stream " + std::to_string(id),
+                     [] { return std::to_string(platform::sim::displayStreams().size()) + " streams were made"; },
+                     file, line);
   }
   // The picture the subview's layer shows: the surface's number, 0 for none.
   static std::uint32_t shownSurface(const orvane::StreamViewController& controller) {

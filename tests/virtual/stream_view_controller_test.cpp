@@ -104,24 +104,50 @@ TEST_F(StreamViewTest, TheSubviewKeepsTheAspectTurnsFlipsAndShrinksThePicture) {
 }
 
 TEST_F(StreamViewTest, ACropIsCapturedInTheSourcesPointsAtAReducedOutput) {
+  // The 1920 x 1080-point monitor: the crop in its points, the output cut by
+  // the same fractions of the output size (each truncated on its own).
+  struct Case {
+    const char* name;
+    double originX, originY, width, height;
+    std::int64_t outputWidth, outputHeight;
+    Rect source;
+    std::uint32_t capturedWidth, capturedHeight;
+  };
+  const Case cases[] = {
+      {"half of each side", 0.25, 0.5, 0.5, 0.5, 3840, 2160, Rect::make(480, 540, 960, 540), 1920, 1080},
+      {"narrow and tall", 0.5, 0.125, 0.25, 0.75, 3840, 2160, Rect::make(960, 135, 480, 810), 960, 1620},
+      {"wide and low, an odd output", 0, 0.5, 0.75, 0.25, 3841, 2161, Rect::make(0, 540, 1440, 270), 2880, 540},
+  };
+  for (const auto& c : cases) {
+    auto controller = std::make_shared<StreamViewController>();
+    controller->displayId = kSharp;
+    controller->outputWidth = c.outputWidth;
+    controller->outputHeight = c.outputHeight;
+    controller->isPartial = true;
+    controller->partialOriginX = c.originX;
+    controller->partialOriginY = c.originY;
+    controller->partialWidth = c.width;
+    controller->partialHeight = c.height;
+    controller->view();
+    const auto stream = newestStream();
+    EXPECT_EQ(stream->sourceRect, c.source) << c.name;
+    EXPECT_EQ(stream->outputWidth, c.capturedWidth) << c.name;
+    EXPECT_EQ(stream->outputHeight, c.capturedHeight) << c.name;
+    controller->stopStream();
+  }
+
   auto controller = std::make_shared<StreamViewController>();
   controller->displayId = kSharp;
   controller->outputWidth = 3840;
   controller->outputHeight = 2160;
   controller->hideCursor = true;
   controller->isPartial = true;
-  controller->partialOriginX = 0.25;
-  controller->partialOriginY = 0.5;
   controller->partialWidth = 0.5;
   controller->partialHeight = 0.5;
   controller->view();
 
   auto stream = newestStream();
-  ASSERT_TRUE(stream);
   EXPECT_EQ(stream->display, kSharp);
-  EXPECT_EQ(stream->outputWidth, 1920u);
-  EXPECT_EQ(stream->outputHeight, 1080u);
-  EXPECT_EQ(stream->sourceRect, Rect::make(480, 540, 960, 540));
   EXPECT_FALSE(stream->showCursor);
   EXPECT_EQ(sim::pixelFormatName(stream->pixelFormat), "BGRA");
   EXPECT_EQ(stream->queueLabel, platform::mainQueue().label());

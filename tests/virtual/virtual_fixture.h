@@ -9,16 +9,30 @@
 #include "app/app_fixture.h"
 #include "base/prefs.h"
 #include "platform/sim/graphics.h"
+#include "support/lookups.h"
+#include "virtual/dummy.h"
 
 namespace orvane_test {
 
 class VirtualTest : public AppTest {
  protected:
   // The window server's record of the virtual display with this ID.
-  static std::optional<platform::sim::VirtualDisplayRecord> systemVirtualDisplay(platform::DisplayID id) {
-    for (auto& record : platform::sim::virtualDisplays())
-      if (record.id == id) return record;
-    return std::nullopt;
+  static std::optional<platform::sim::VirtualDisplayRecord> systemVirtualDisplay(
+      platform::DisplayID id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    std::optional<platform::sim::VirtualDisplayRecord> found;
+    std::vector<platform::DisplayID> ids;
+    for (auto& record : platform::sim::virtualDisplays()) {
+      if (record.id == id && !found) found = record;
+      ids.push_back(record.id);
+    }
+    return required(found, "virtual display " + std::to_string(id) + " on the window server",
+                    [&] { return "its virtual displays are " + ::testing::PrintToString(ids); }, file, line);
+  }
+  // The dummy whose tag an add answered.
+  static std::shared_ptr<orvane::Dummy> added(std::optional<std::int64_t> tag, const char* file = __builtin_FILE(),
+                                              int line = __builtin_LINE()) {
+    required(tag, "dummy added", describeDevices, file, line);
+    return required(orvane::dummyWithTag(*tag), "dummy tagged " + std::to_string(*tag), describeDevices, file, line);
   }
   static void store(orvane::PrefKey key, std::uint32_t serial, platform::Value value) {
     orvane::prefs().set(orvane::dummyPrefsKey(key, serial), std::move(value));

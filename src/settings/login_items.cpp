@@ -1,4 +1,4 @@
-#include "app/login_items.h"
+#include "settings/login_items.h"
 
 #include <optional>
 #include <string>

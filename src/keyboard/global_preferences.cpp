@@ -1,13 +1,21 @@
-#include "app/global_preferences.h"
+#include "keyboard/global_preferences.h"
 
 #include <string>
 
-#include "app/app_delegate.h"
 #include "base/log.h"
 #include "platform/core/property_list_file.h"
 #include "platform/system/sound_player.h"
 
 namespace orvane {
+namespace {
+
+// The feedback sound's player, kept while it plays.
+std::shared_ptr<platform::SoundPlayer>& feedbackPlayer() {
+  static std::shared_ptr<platform::SoundPlayer> player;
+  return player;
+}
+
+}  // namespace
 
 std::optional<platform::Dictionary> readGlobalPreferences() {
   platform::PropertyListFailure failure = platform::PropertyListFailure::none;
@@ -33,7 +41,7 @@ void playVolumeFeedbackSound(bool invert) {
     log("AVAudioPlayer error - " + error);
     return;
   }
-  if (app) app->audioPlayer = player;
+  feedbackPlayer() = player;
   player->setVolume(1.0f);
   player->play();
 }

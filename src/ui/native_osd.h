@@ -19,6 +19,7 @@
 namespace orvane {
 
 using SymbolWeight = platform::FontWeight;
+struct OSDRequest;
 
 class NativeOSD {
  public:
@@ -40,10 +41,12 @@ class NativeOSD {
 
   // The bezel with a level (value × 100 of maxValue × 100 chiclets), then the
   // icon window, then the text window. Nothing at all without the system's manager.
-  static void show(std::uint32_t displayID, Control control, std::optional<std::string> icon, float value,
-                   float maxValue, double iconSize, SymbolWeight iconWeight, double iconYOffset, double textYOffset,
-                   std::uint32_t iconDelay, std::optional<platform::Color> iconTint, std::optional<std::string> text,
-                   std::uint32_t textDelay, std::optional<platform::Color> textColor);
+  static void show(const OSDRequest& request);
+  // show with a small accent symbol in the icon window (a chevron up or down,
+  // `offset` points that way from the centre line; an empty symbol: none) for
+  // a brightness step that upscales or dims in software.
+  static void showWithIndicator(std::uint32_t displayID, Control control, float value, const std::string& symbol,
+                                double offset);
   // The bezel without a level, then an icon window.
   static void showImage(std::uint32_t displayID, Control control, std::optional<std::string> icon);
   // Orders out every own window; their fades still close them later.
@@ -64,6 +67,29 @@ class NativeOSD {
   // Forgets every own window without closing it (part of resetAppGlobals()):
   // their fades belong to the executor being replaced.
   static void resetWindows();
+};
+
+// What NativeOSD::show shows, named field by field at the call.
+struct OSDRequest {
+  std::uint32_t displayID = 0;
+  // The control whose bezel image and own icon are shown (none: no bezel image).
+  Control control = Control::none;
+  // The level, in chiclets of maxValue.
+  float value = 0;
+  float maxValue = 64;
+  // The icon window: the symbol (none: the control's own), its size, weight,
+  // offset from the centre line, fade delay in milliseconds, tint.
+  std::optional<std::string> icon{};
+  double iconSize = NativeOSD::iconSize;
+  SymbolWeight iconWeight = SymbolWeight::regular;
+  double iconYOffset = 0;
+  std::uint32_t iconDelay = 1000;
+  std::optional<platform::Color> iconTint{};
+  // The text window: its line (none: no text window), offset, fade delay, colour.
+  std::optional<std::string> text{};
+  double textYOffset = 0;
+  std::uint32_t textDelay = 1000;
+  std::optional<platform::Color> textColor{};
 };
 
 }  // namespace orvane

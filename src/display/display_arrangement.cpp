@@ -1,5 +1,6 @@
-#include "app/display_arrangement.h"
+#include "display/display_arrangement.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/log.h"
@@ -32,6 +33,11 @@ class Transaction {
  private:
   platform::ConfigurationRef config_;
 };
+
+std::vector<DisplayGroup>& identicalGroups() {
+  static std::vector<DisplayGroup> groups;
+  return groups;
+}
 
 bool isPortrait(int rotation) { return rotation == 90 || rotation == 270; }
 
@@ -68,6 +74,31 @@ std::optional<std::int64_t> counterpart(const Display& target, const DisplayReso
 }
 
 }  // namespace
+
+const std::vector<DisplayGroup>& identicalDisplays() { return identicalGroups(); }
+
+void regroupIdenticalDisplays() {
+  auto& groups = identicalGroups();
+  groups.clear();
+  log("Looking for displays with identical identifiers");
+  for (const auto& display : allDisplays()) {
+    if (!display->isOnline) continue;
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const DisplayGroup& g) {
+      const Display& first = *g.front();
+      return first.serial == display->serial && first.vendorNumber == display->vendorNumber &&
+             first.modelNumber == display->modelNumber;
+    });
+    if (group != groups.end()) {
+      log("Found an identical displays with serial", display->serial, "model", display->modelNumber, "vendor",
+          display->vendorNumber);
+      group->push_back(display);
+    } else {
+      groups.push_back({display});
+    }
+  }
+}
+
+void resetIdenticalDisplays() { identicalGroups().clear(); }
 
 void setMainDisplay(std::uint32_t displayID) {
   const platform::Point o = platform::displayBounds(displayID).origin;

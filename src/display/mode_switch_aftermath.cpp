@@ -1,8 +1,8 @@
-#include "app/mode_switch_aftermath.h"
+#include "display/mode_switch_aftermath.h"
 
-#include "app/display_registry.h"
-#include "app/pass_steps.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
+#include "display/pass_steps.h"
 
 namespace orvane {
 

@@ -9,9 +9,17 @@
 #include <vector>
 
 #include "base/direction.h"
-#include "app/display_registry.h"
+#include "display/display_lookup.h"
 
 namespace orvane {
+
+// The online displays grouped by equal serial, vendor and model numbers, in
+// list order (groups of one are kept), as the reconciliation last found them:
+// it regroups them once the device list is in step.
+const std::vector<DisplayGroup>& identicalDisplays();
+void regroupIdenticalDisplays();
+// Forgets the groups (a fresh start).
+void resetIdenticalDisplays();
 
 // Moves every online display by the chosen display's origin, so that it lands
 // at (0, 0) and the arrangement keeps its shape.

@@ -1,11 +1,11 @@
-#include "keyboard/native_osd.h"
+#include "ui/native_osd.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
+#include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
 #include "platform/graphics/window_levels.h"
 #include "platform/system/osd_manager.h"
@@ -125,20 +125,31 @@ std::pair<NativeOSD::OSDImage, std::optional<std::string>> NativeOSD::image(Cont
   }
 }
 
-void NativeOSD::show(std::uint32_t displayID, Control control, std::optional<std::string> icon, float value,
-                     float maxValue, double iconSize, SymbolWeight iconWeight, double iconYOffset, double textYOffset,
-                     std::uint32_t iconDelay, std::optional<platform::Color> iconTint, std::optional<std::string> text,
-                     std::uint32_t textDelay, std::optional<platform::Color> textColor) {
+void NativeOSD::show(const OSDRequest& r) {
   platform::OSDManager* manager = platform::OSDManager::shared();
   if (!manager) return;
-  const auto [osdImage, defaultIcon] = image(control, value);
+  const auto [osdImage, defaultIcon] = image(r.control, r.value);
   // The level is clamped into 0...maxValue before it becomes chiclets.
-  const int total = chiclets(static_cast<double>(maxValue) * 100.0);
-  const int filled = std::min(chiclets(static_cast<double>(value) * 100.0), total);
-  manager->showImage(static_cast<std::int64_t>(osdImage), displayID, priority, bezelFadeMilliseconds, filled, total,
+  const int total = chiclets(static_cast<double>(r.maxValue) * 100.0);
+  const int filled = std::min(chiclets(static_cast<double>(r.value) * 100.0), total);
+  manager->showImage(static_cast<std::int64_t>(osdImage), r.displayID, priority, bezelFadeMilliseconds, filled, total,
                      false);
-  showIconWindow(displayID, icon ? icon : defaultIcon, iconSize, iconWeight, iconYOffset, iconDelay, iconTint);
-  showTextWindow(displayID, std::move(text), textSize, SymbolWeight::regular, textYOffset, textDelay, textColor);
+  showIconWindow(r.displayID, r.icon ? r.icon : defaultIcon, r.iconSize, r.iconWeight, r.iconYOffset, r.iconDelay,
+                 r.iconTint);
+  showTextWindow(r.displayID, r.text, textSize, SymbolWeight::regular, r.textYOffset, r.textDelay, r.textColor);
+}
+
+void NativeOSD::showWithIndicator(std::uint32_t displayID, Control control, float value, const std::string& symbol,
+                                  double offset) {
+  show({.displayID = displayID,
+        .control = control,
+        .value = value,
+        .icon = symbol,
+        .iconSize = 23,
+        .iconWeight = SymbolWeight::black,
+        .iconYOffset = offset,
+        .iconDelay = 200,
+        .iconTint = platform::Color::controlAccent()});
 }
 
 void NativeOSD::showImage(std::uint32_t displayID, Control control, std::optional<std::string> icon) {

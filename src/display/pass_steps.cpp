@@ -1,12 +1,12 @@
-#include "app/pass_steps.h"
+#include "display/pass_steps.h"
 
-#include "app/app_delegate.h"
-#include "app/display_registry.h"
+#include "base/app_state.h"
 #include "base/device.h"
 #include "base/log.h"
 #include "controls/intel_i2c.h"
 #include "controls/pass_services.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "platform/iokit/io_object.h"
 
 namespace orvane {
