@@ -9,7 +9,7 @@
 // Times are wall-clock; the virtual clock only stands in for the delays the
 // system asks for, so none of them is waited out.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -24,6 +24,7 @@
 #include "platform/sim/log.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
+#include "support/app_bench.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -32,50 +33,11 @@ namespace {
 
 std::filesystem::path sourceDir() { return ORVANE_SOURCE_DIR; }
 
-std::filesystem::path benchHome() {
-  auto p = std::filesystem::temp_directory_path() / "orvane-bench-foundation-home";
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p;
-}
+using orvane_bench::heapInUse;
+using orvane_bench::logged;
 
-// GCC says the address sanitizer is on with a macro, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVANE_BENCH_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANE_BENCH_ASAN 1
-#endif
-#endif
-
-#if defined(ORVANE_BENCH_ASAN)
-// The address sanitizer's allocator keeps its own count (its runtime provides this).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-// Bytes of heap in use by the whole process now.
-double heapInUse() {
-#if defined(ORVANE_BENCH_ASAN)
-  return static_cast<double>(__sanitizer_get_current_allocated_bytes());
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
-#endif
-}
-
-bool logged(std::size_t mark, const std::string& text) {
-  for (const auto& m : sim::logSince(mark))
-    if (m.find(text) != std::string::npos) return true;
-  return false;
-}
-
-// A fresh Mac on the virtual clock booted from `description`, with nothing
-// left of an app launched before; false when it refuses it.
 bool bootFresh(const platform::machine::MachineDescription& description) {
-  tearDownApplication();
-  sim::freshMachine({benchHome(), true});
-  std::string error;
-  return sim::bootMachine(description, error);
+  return orvane_bench::bootFresh(description, orvane_bench::freshHome("orvane-bench-foundation-home"));
 }
 
 // `count` copies of the default machine's first external DDC monitor, each

@@ -31,4 +31,13 @@ std::string describe(float value) { return describeFloating(value, 16777216.0f);
 
 void logMessage(const std::string& message) { platform::logInfo(message); }
 
+namespace log_detail {
+
+std::string& messageBuffer() {
+  thread_local std::string buffer;
+  return buffer;
+}
+
+}  // namespace log_detail
+
 }  // namespace orvane

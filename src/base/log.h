@@ -1,10 +1,12 @@
 // The app's one logging call: every step of the app reports through it.
 #pragma once
 
+#include <charconv>
 #include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/value.h"
 
@@ -42,12 +44,39 @@ std::string describe(const std::optional<T>& value) {
 // Writes one message to the default log at info level, unredacted. Safe from any thread.
 void logMessage(const std::string& message);
 
+namespace log_detail {
+
+// Appends the description of `item` to `out`: text and integers without a
+// text of their own in between, anything else through describe().
+template <class T>
+void appendDescription(std::string& out, const T& item) {
+  if constexpr (std::is_array_v<T> && std::is_convertible_v<const T&, const char*>) {
+    out += static_cast<const char*>(item);
+  } else if constexpr (std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>) {
+    if (item) out += item;
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    out += std::string_view(item);
+  } else if constexpr (std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, item).ptr);
+  } else {
+    out += describe(item);
+  }
+}
+
+// A buffer of the calling thread that messages are put together in, so that
+// building one allocates nothing once the buffer has grown.
+std::string& messageBuffer();
+
+}  // namespace log_detail
+
 // Logs the description of each item followed by one blank, so the message
 // ends with a blank; no items give an empty message.
 template <class... Items>
 void log(const Items&... items) {
-  std::string message;
-  ((message += describe(items), message += ' '), ...);
+  std::string& message = log_detail::messageBuffer();
+  message.clear();
+  ((log_detail::appendDescription(message, items), message += ' '), ...);
   logMessage(message);
 }
 

@@ -1,73 +1,118 @@
 #include "menu/arrangement_submenus.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "menu/display_actions.h"
+#include "menu/rebuild_cache.h"
 #include "menu/submenu_items.h"
 #include "menu/submenu_parent.h"
 
 namespace orvane {
 namespace {
 
-// One place beside the other display, in menu order; its image is one of the
-// app's own pictures of the arrangement.
+// One place beside the other display, in menu order; its picture (one of the
+// app's own, RebuildCache::arrangementImages) has the same place in its list.
 struct Position {
   const char* title;
   int side;
   int alignment;
-  const char* image;
   bool separatorBefore;
 };
 constexpr Position kPositions[] = {
-    {"Left - Align Bottom", 1, 3, "1", false},    {"Left - Align Center", 1, 2, "2", false},
-    {"Left - Align Top", 1, 1, "3", false},       {"Corner - Top-Left", 1, 4, "4", true},
-    {"Top - Align Left", 3, 1, "5", true},        {"Top - Align Center", 3, 2, "6", false},
-    {"Top - Align Right", 3, 3, "7", false},      {"Corner - Top-Right", 2, 5, "8", true},
-    {"Right - Align Top", 2, 1, "9", true},       {"Right - Align Center", 2, 2, "10", false},
-    {"Right - Align Bottom", 2, 3, "11", false},  {"Corner - Bottom-Right", 2, 7, "12", true},
-    {"Bottom - Align Right", 4, 3, "13", true},   {"Bottom - Align Center", 4, 2, "14", false},
-    {"Bottom - Align Left", 4, 1, "15", false},   {"Corner - Bottom-Left", 1, 6, "16", true},
+    {"Left - Align Bottom", 1, 3, false},    {"Left - Align Center", 1, 2, false},
+    {"Left - Align Top", 1, 1, false},       {"Corner - Top-Left", 1, 4, true},
+    {"Top - Align Left", 3, 1, true},        {"Top - Align Center", 3, 2, false},
+    {"Top - Align Right", 3, 3, false},      {"Corner - Top-Right", 2, 5, true},
+    {"Right - Align Top", 2, 1, true},       {"Right - Align Center", 2, 2, false},
+    {"Right - Align Bottom", 2, 3, false},   {"Corner - Bottom-Right", 2, 7, true},
+    {"Bottom - Align Right", 4, 3, true},    {"Bottom - Align Center", 4, 2, false},
+    {"Bottom - Align Left", 4, 1, false},    {"Corner - Bottom-Left", 1, 6, true},
 };
+static_assert(std::size(kPositions) == std::tuple_size_v<ArrangementImages>);
 
-std::shared_ptr<platform::Menu> positionsMenu(const Display& display, const Display& other) {
-  auto menu = std::make_shared<platform::Menu>();
+// The kinds of a places menu's items in menu order: the places and the separators between them.
+constexpr auto kPositionKinds = [] {
+  constexpr std::size_t separators =
+      static_cast<std::size_t>(std::count_if(std::begin(kPositions), std::end(kPositions),
+                                             [](const Position& p) { return p.separatorBefore; }));
+  std::array<platform::MenuItem::Kind, std::size(kPositions) + separators> kinds{};
+  std::size_t next = 0;
   for (const auto& position : kPositions) {
-    if (position.separatorBefore) menu->addItem(platform::MenuItem::separator());
-    // The pictures show whatever "hideMenuIcons" says: they are the items' meaning.
-    if (auto tag = arrangementTag(display.tagNumber, other.tagNumber, position.side, position.alignment))
-      menu->addItem(actionItem(position.title, "moveDisplay:", tag, position.image));
+    if (position.separatorBefore) kinds[next++] = platform::MenuItem::Kind::separator;
+    kinds[next++] = platform::MenuItem::Kind::item;
+  }
+  return kinds;
+}();
+
+// The sixteen places beside `other`, made in one block.
+std::shared_ptr<platform::Menu> makePositionsMenu(const Display& display, const Display& other,
+                                                  const ArrangementImages& images, platform::SharedAction move) {
+  auto menu = std::make_shared<platform::Menu>();
+  menu->reserveItems(kPositionKinds.size());
+  const auto items = platform::MenuItem::makeBlock(kPositionKinds);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < std::size(kPositions); ++i) {
+    const Position& position = kPositions[i];
+    if (position.separatorBefore) menu->addItem(items[next++]);
+    const auto& item = items[next++];
+    // A tag that does not fit its fields would name other displays: the item is left out.
+    auto tag = arrangementTag(display.tagNumber, other.tagNumber, position.side, position.alignment);
+    if (!tag) continue;
+    item->title = position.title;
+    item->tag = *tag;
+    item->action = move;
+    item->image = images[i];
+    menu->addItem(item);
   }
   return menu;
 }
 
-// Whether `other` shows another display's picture as a mirror target.
-bool isMirrorTarget(const Display& other) {
-  auto shown = displayWithID(other.effectiveDisplayId, IncludeMementos::no);
-  if (!shown) return false;
-  const auto& targets = shown->mirrorTargetDisplayIdList;
-  return std::find(targets.begin(), targets.end(), other.identifier) != targets.end();
+// The sixteen places beside `other`, made in one block (or the same menu of
+// the last rebuild, taken over). The pictures show whatever "hideMenuIcons"
+// says: they are the items' meaning.
+std::shared_ptr<platform::Menu> positionsMenu(RebuildCache& cache, const Display& display, const Display& other,
+                                              const ArrangementImages& images, platform::SharedAction move) {
+  auto menu = cache.takePlacesMenu(display.tagNumber, other.tagNumber, images);
+  if (!menu) menu = makePositionsMenu(display, other, images, move);
+  cache.keepPlacesMenu(display.tagNumber, other.tagNumber, images, menu);
+  return menu;
+}
+
+// An item titled `title`, without image or action, opening `submenu`.
+std::shared_ptr<platform::MenuItem> plainParent(const std::string& title, std::shared_ptr<platform::Menu> submenu) {
+  auto item = platform::MenuItem::make(title);
+  item->setSubmenu(std::move(submenu));
+  return item;
 }
 
 }  // namespace
 
 std::shared_ptr<platform::MenuItem> makeArrangementSubmenu(const std::shared_ptr<Display>& display) {
   if (!display) return nullptr;
-  std::vector<std::shared_ptr<Display>> others;
-  for (auto& other : allDisplays(IncludeMementos::no)) {
-    if (other->effectiveDisplayId == display->effectiveDisplayId) continue;
-    if (isMirrorTarget(*other) || !other->isOnline) continue;
-    others.push_back(other);
+  std::optional<RebuildCache> own;
+  RebuildCache& cache = RebuildCache::current(own);
+  // Other displays that show a picture of their own (not this display's, not
+  // as a mirror target) and are online.
+  std::vector<const DisplayFacts*> others;
+  for (const auto& other : cache.displays()) {
+    if (other.display->effectiveDisplayId == display->effectiveDisplayId) continue;
+    if (other.showsMirroredPicture || !other.display->isOnline) continue;
+    others.push_back(&other);
   }
   if (others.empty()) return nullptr;
+  const ArrangementImages& images = cache.arrangementImages();
+  const platform::SharedAction move("moveDisplay:");
   if (others.size() == 1)
-    return makeSubmenuParent("Move Next to " + others.front()->displayedName(), "rectangle.3.offgrid",
-                      positionsMenu(*display, *others.front()));
+    return makeSubmenuParent("Move Next to " + others.front()->name, "rectangle.3.offgrid",
+                             positionsMenu(cache, *display, *others.front()->display, images, move));
   auto menu = std::make_shared<platform::Menu>();
-  for (auto& other : others) menu->addItem(makeSubmenuParent(other->displayedName(), "", positionsMenu(*display, *other)));
+  menu->reserveItems(others.size());
+  for (const auto* other : others) menu->addItem(plainParent(other->name, positionsMenu(cache, *display, *other->display, images, move)));
   return makeSubmenuParent("Move Next to", "rectangle.3.offgrid", menu);
 }
 

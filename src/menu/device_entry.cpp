@@ -297,7 +297,7 @@ bool updateMenuDeviceEntry(const std::shared_ptr<Device>& device, bool hideHeade
     if (collapsed || noItems) return true;
   }
 
-  appendMoreOptions(device->tagNumber, device->prefsBool(PrefKey::isMoreOptions));
+  appendMoreOptions(device->tagNumber, device->prefsBool(PrefKey::isMoreOptions), start);
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include "menu/device_entry.h"
 #include "menu/menu_bottom_icons.h"
 #include "menu/menu_order.h"
+#include "menu/rebuild_cache.h"
 #include "menu/status_menu.h"
 #include "menu/tools_section.h"
 #include "ui/gui_menu_items.h"
@@ -24,21 +25,31 @@ namespace {
 
 bool prefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
-// The fields of an identifier, split at ",".
-std::vector<std::string> identifierFields(const std::string& identifier) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const auto comma = identifier.find(',', start);
-    fields.push_back(identifier.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) return fields;
-    start = comma + 1;
-  }
+// The first three fields of an identifier split at "," (the third holds the
+// rest of it), and how many fields it has, up to three.
+struct IdentifierFields {
+  std::string_view level, owner, height;
+  std::size_t count = 0;
+};
+IdentifierFields identifierFields(std::string_view identifier) {
+  IdentifierFields fields;
+  const auto first = identifier.find(',');
+  fields.level = identifier.substr(0, first);
+  fields.count = 1;
+  if (first == std::string_view::npos) return fields;
+  const auto second = identifier.find(',', first + 1);
+  fields.owner = identifier.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
+  fields.count = 2;
+  if (second == std::string_view::npos) return fields;
+  const auto third = identifier.find(',', second + 1);
+  fields.height = identifier.substr(second + 1, third == std::string_view::npos ? std::string_view::npos : third - second - 1);
+  fields.count = 3;
+  return fields;
 }
 
 // A view height written in an identifier: the whole field must be a finite
 // number (no blanks around it).
-std::optional<double> heightField(const std::string& text) {
+std::optional<double> heightField(std::string_view text) {
   float value = 0;
   const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (fault != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
@@ -74,27 +85,27 @@ std::optional<std::string> menuLevelIdentifier(PrefKey key, const Device* device
   return identifier;
 }
 
-bool hasMoreOptionItems(const std::vector<std::shared_ptr<platform::MenuItem>>& items, std::int64_t tag) {
+bool hasMoreOptionItems(std::span<const std::shared_ptr<platform::MenuItem>> items, std::int64_t tag) {
   const std::string tagText = std::to_string(tag);
   for (const auto& item : items) {
     if (!item->identifier) continue;
     const auto fields = identifierFields(*item->identifier);
-    if (fields.size() < 2 || fields[1] != tagText) continue;
-    if (fields[0] == "m") return true;
+    if (fields.count < 2 || fields.owner != tagText) continue;
+    if (fields.level == "m") return true;
   }
   return false;
 }
 
-void applyMoreOptions(const std::vector<std::shared_ptr<platform::MenuItem>>& items, std::int64_t tag, bool isMore) {
+void applyMoreOptions(std::span<const std::shared_ptr<platform::MenuItem>> items, std::int64_t tag, bool isMore) {
   const std::string tagText = std::to_string(tag);
   bool lastShownPlain = false;
   for (const auto& item : items) {
     if (!item->identifier) continue;
     const auto fields = identifierFields(*item->identifier);
-    if (fields.size() < 2 || fields[1] != tagText) continue;
-    if (!isMore && fields[0] == "m") {
+    if (fields.count < 2 || fields.owner != tagText) continue;
+    if (!isMore && fields.level == "m") {
       // A view item folds to height 0 and stays in the menu; others hide.
-      if (fields.size() >= 3) {
+      if (fields.count >= 3) {
         if (auto view = item->view()) setViewHeight(*view, 0);
       } else {
         setHidden(*item, true);
@@ -104,10 +115,10 @@ void applyMoreOptions(const std::vector<std::shared_ptr<platform::MenuItem>>& it
     if (item->isSeparatorItem()) {
       setHidden(*item, !lastShownPlain);
       lastShownPlain = false;
-    } else if (fields.size() < 3) {
+    } else if (fields.count < 3) {
       setHidden(*item, false);
       lastShownPlain = true;
-    } else if (auto height = heightField(fields[2]); height && *height != 0 && item->view()) {
+    } else if (auto height = heightField(fields.height); height && *height != 0 && item->view()) {
       setViewHeight(*item->view(), *height);
       lastShownPlain = false;
     }
@@ -122,18 +133,26 @@ std::shared_ptr<platform::MenuItem> appendViewItem(const std::shared_ptr<platfor
   return item;
 }
 
-void appendMoreOptions(std::int64_t tag, bool isMore) {
-  applyMoreOptions(menuItems(), tag, isMore);
-  if (hasMoreOptionItems(menuItems(), tag)) appendViewItem(makeMoreOptionsRow("moreOptionsClicked:", isMore, tag));
+void appendMoreOptions(std::int64_t tag, bool isMore, std::size_t from) {
+  const auto owned = std::span(menuItems()).subspan(std::min(from, menuItems().size()));
+  applyMoreOptions(owned, tag, isMore);
+  if (hasMoreOptionItems(owned, tag)) appendViewItem(makeMoreOptionsRow("moreOptionsClicked:", isMore, tag));
 }
 
 void removeAllMenuItems(platform::Menu& menu) {
-  for (const auto& item : menu.items()) menu.removeItem(item);
+  // Every item leaves at once, as one by one would leave them.
+  menu.removeAllItems();
 }
 
 void resizeMenuViews() {
   auto menu = statusMenu();
-  auto width = [&] { return menu->size().width; };
+  // The menu is as wide as its widest title or view. Each step below sets a
+  // view of the menu to that width (or a view inside one narrower), so the
+  // width read before a step is the width after it: read once, it is the
+  // width every step would read afresh, without measuring every title again
+  // for each of the many views of a menu with many displays.
+  const double menuWidth = menu->size().width;
+  auto width = [&] { return menuWidth; };
   for (const auto& slider : menuSliders()) {
     if (!slider) continue;
     if (slider->view) slider->view->setFrameSize({width(), slider->view->frame().size.height});
@@ -157,6 +176,8 @@ void updateMenu() {
                                                                             ? platform::FontWeight::light
                                                                             : platform::FontWeight::regular);
   log("Menu update");
+  // What every entry reads of the displays, worked out once for the whole rebuild.
+  RebuildCache cache;
   menuItems().clear();
   menuSliders().clear();
   menuViews().clear();
@@ -201,6 +222,7 @@ void updateMenu() {
   appendViewItem(bottom);
 
   removeAllMenuItems(*menu);
+  menu->reserveItems(menuItems().size());
   for (const auto& item : menuItems()) menu->addItem(item);
   resizeMenuViews();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,16 @@ inline std::optional<std::string> menuLevelIdentifier(PrefKey key, const std::sh
 // Shows or hides, in place, the "m" items of the owner with `tag`: hidden
 // view items keep their item and get height 0, shown ones get back the
 // height of their identifier; a separator shows only right after a plain item.
-void applyMoreOptions(const std::vector<std::shared_ptr<platform::MenuItem>>& items, std::int64_t tag, bool isMore);
+void applyMoreOptions(std::span<const std::shared_ptr<platform::MenuItem>> items, std::int64_t tag, bool isMore);
+inline void applyMoreOptions(const std::vector<std::shared_ptr<platform::MenuItem>>& items, std::int64_t tag,
+                             bool isMore) {
+  applyMoreOptions(std::span(items), tag, isMore);
+}
 // Whether some item of `items` is an "m" item of the owner with `tag`.
-bool hasMoreOptionItems(const std::vector<std::shared_ptr<platform::MenuItem>>& items, std::int64_t tag);
+bool hasMoreOptionItems(std::span<const std::shared_ptr<platform::MenuItem>> items, std::int64_t tag);
+inline bool hasMoreOptionItems(const std::vector<std::shared_ptr<platform::MenuItem>>& items, std::int64_t tag) {
+  return hasMoreOptionItems(std::span(items), tag);
+}
 // The pieces the builders share while a rebuild collects the menu:
 // Appends `view` to menuViews() and a new item carrying it to menuItems(); answers the item.
 std::shared_ptr<platform::MenuItem> appendViewItem(const std::shared_ptr<platform::View>& view);
@@ -51,8 +59,9 @@ void appendLevelItem(PrefKey level, const Device* owner, Builder build) {
   }
 }
 // Folds or unfolds the owner's "m" items as `isMore` says and, when it has
-// some, appends its more-options row.
-void appendMoreOptions(std::int64_t tag, bool isMore);
+// some, appends its more-options row. The owner's items are those collected
+// from index `from` on (an owner's items are collected together).
+void appendMoreOptions(std::int64_t tag, bool isMore, std::size_t from);
 
 // Removes every item of the menu.
 void removeAllMenuItems(platform::Menu& menu);

@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
+#include "menu/rebuild_cache.h"
 #include "platform/input/shortcuts.h"
 #include "platform/widgets/font.h"
 #include "platform/widgets/image_catalog.h"
@@ -108,6 +109,7 @@ void menuDidClose() {
 
 void resetStatusMenu() {
   statusItem.reset();
+  RebuildCache::forgetKeptMenus();
   globals() = StatusMenuGlobals{};
 }
 

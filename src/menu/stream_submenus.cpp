@@ -8,6 +8,7 @@
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
+#include "menu/rebuild_cache.h"
 #include "menu/submenu_items.h"
 #include "menu/submenu_parent.h"
 #include "platform/widgets/window.h"
@@ -30,10 +31,10 @@ void addSeparator(platform::Menu& menu) { menu.addItem(platform::MenuItem::separ
 // The displays a display can be mirrored or streamed onto: every other
 // display that is present, in list order (a connected virtual display of the
 // app through its own display).
-std::vector<std::shared_ptr<Display>> candidateDisplays(const Display& display) {
-  std::vector<std::shared_ptr<Display>> out;
-  for (auto& other : allDisplays(IncludeMementos::no))
-    if (other->identifier != display.identifier) out.push_back(other);
+std::vector<const DisplayFacts*> candidateDisplays(const Display& display, RebuildCache& cache) {
+  std::vector<const DisplayFacts*> out;
+  for (const auto& other : cache.displays())
+    if (other.display->identifier != display.identifier) out.push_back(&other);
   return out;
 }
 
@@ -45,11 +46,12 @@ bool showsPictureOf(const Display& other, const Display& display) {
 enum class CandidateList { mirror, stream };
 
 // "Name (Main)" or "Name (Extended, Mirror Target, Dummy)".
-std::string candidateTitle(const Display& display, const Display& other, CandidateList list) {
-  std::string title = other.displayedName() + " (" + (isMainDisplay(other.identifier) ? "Main" : "Extended");
-  if (list == CandidateList::mirror && showsPictureOf(other, display)) title += ", Mirror Target";
-  if (other.isDummy) title += ", Dummy";
-  return title + ")";
+std::string candidateTitle(const Display& display, const DisplayFacts& other, CandidateList list) {
+  std::string title = other.name;
+  title += other.isMain ? " (Main" : " (Extended";
+  if (list == CandidateList::mirror && showsPictureOf(*other.display, display)) title += ", Mirror Target";
+  if (other.display->isDummy) title += ", Dummy";
+  return title += ")";
 }
 
 // "Display", or "Dummy" for one of the app's virtual displays.
@@ -196,18 +198,21 @@ void addPipWindowCommands(platform::Menu& menu, const Display& display) {
 std::shared_ptr<platform::MenuItem> makeMirrorSubmenu(const std::shared_ptr<Display>& display) {
   // A mirror target shows another display's picture: it has none to give.
   if (!display || display->isMirrorTarget) return nullptr;
-  const auto candidates = candidateDisplays(*display);
+  std::optional<RebuildCache> own;
+  const auto candidates = candidateDisplays(*display, RebuildCache::current(own));
   if (candidates.empty()) return nullptr;
   auto menu = std::make_shared<platform::Menu>();
+  menu->reserveItems(candidates.size() + 2);
   bool anyMirrors = false;
-  for (auto& other : candidates) {
+  for (const auto* other : candidates) {
     // Choosing a display that mirrors this one ends its mirroring (no display
     // in the value field); any other starts it.
-    const bool mirrors = showsPictureOf(*other, *display);
+    const Display& shown = *other->display;
+    const bool mirrors = showsPictureOf(shown, *display);
     anyMirrors = anyMirrors || mirrors;
     addStateItem(*menu, candidateTitle(*display, *other, CandidateList::mirror),
-                 mirrors ? std::optional<std::int64_t>(other->tagNumber)
-                         : deviceValueTag(other->tagNumber, display->tagNumber),
+                 mirrors ? std::optional<std::int64_t>(shown.tagNumber)
+                         : deviceValueTag(shown.tagNumber, display->tagNumber),
                  "mirrorDisplay:", mirrors, StateStyle::check);
   }
   if (candidates.size() >= 2) addSeparator(*menu);
@@ -221,13 +226,14 @@ std::shared_ptr<platform::MenuItem> makeStreamSubmenu(const std::shared_ptr<Disp
   const std::uint32_t target = display->fullScreenWindowTargetDisplayID;
   // A mirror target keeps the submenu only to end a stream it still runs.
   if (display->isMirrorTarget && target == 0) return nullptr;
-  const auto candidates = candidateDisplays(*display);
+  std::optional<RebuildCache> own;
+  const auto candidates = candidateDisplays(*display, RebuildCache::current(own));
   if (candidates.empty()) return nullptr;
   auto menu = std::make_shared<platform::Menu>();
-  for (auto& other : candidates)
+  for (const auto* other : candidates)
     addStateItem(*menu, candidateTitle(*display, *other, CandidateList::stream),
-                 deviceValueTag(other->tagNumber, display->tagNumber), "fullScreenStreamDisplay:",
-                 target == other->identifier, StateStyle::radio);
+                 deviceValueTag(other->display->tagNumber, display->tagNumber), "fullScreenStreamDisplay:",
+                 target == other->display->identifier, StateStyle::radio);
   addStateItem(*menu, "Stop Streaming", deviceValueTag(0, display->tagNumber), "fullScreenStreamDisplay:", target == 0,
                StateStyle::radio);
   if (display->fullScreenWindow) addStreamWindowCommands(*menu, *display);
@@ -239,7 +245,8 @@ std::shared_ptr<platform::MenuItem> makePipSubmenu(const std::shared_ptr<Display
   if (!display) return nullptr;
   // A mirror target keeps the submenu only to handle a window it still has.
   if (display->isMirrorTarget && !display->pipWindow) return nullptr;
-  if (allDisplays(IncludeMementos::no).size() < 2 && !prefs().boolForKey(prefsKey(PrefKey::showPipWithSingleDisplay)))
+  std::optional<RebuildCache> own;
+  if (RebuildCache::current(own).displays().size() < 2 && !prefs().boolForKey(prefsKey(PrefKey::showPipWithSingleDisplay)))
     return nullptr;
   auto menu = std::make_shared<platform::Menu>();
   addPipWindowStart(*menu, *display);

@@ -17,8 +17,7 @@ bool menuIconsHidden() { return prefs().boolForKey(prefsKey(PrefKey::hideMenuIco
 std::shared_ptr<platform::MenuItem> makeSubmenuParent(const std::string& title, const std::string& symbol,
                                                       std::shared_ptr<platform::Menu> submenu) {
   auto item = platform::MenuItem::make(title);
-  if (!menuIconsHidden())
-    item->image = GUI::symbolImage(symbol, "", GUI::SymbolMode::menuItem, {}, platform::Font::systemFontSize);
+  if (!symbol.empty() && !menuIconsHidden()) item->image = GUI::menuSymbolImage(symbol);
   item->setSubmenu(std::move(submenu));
   return item;
 }

@@ -27,6 +27,7 @@ bool makeToolsSection(bool noUpperBorder) {
                                   platform::Font::systemFontSize);
   params.noUpperBorder = noUpperBorder;
   params.isCollapsed = collapsed;
+  const std::size_t start = menuItems().size();
   appendViewItem(makeMenuHeader(params));
   if (collapsed) return true;
 
@@ -46,7 +47,7 @@ bool makeToolsSection(bool noUpperBorder) {
       item->setTarget(updaterTarget());
       return item;
     });
-  appendMoreOptions(0, prefsBool(PrefKey::isToolsMoreOptions));
+  appendMoreOptions(0, prefsBool(PrefKey::isToolsMoreOptions), start);
   return false;
 }
 

@@ -10,10 +10,38 @@
 
 #include "platform/widgets/color.h"
 #include "platform/widgets/menu_item.h"
+#include "platform/widgets/shared_image.h"
 #include "platform/widgets/responder.h"
 #include "platform/widgets/selector.h"
 
 namespace orvane::GUI {
+
+// While one lives (a rebuild of the status menu, on the main thread), the
+// image of each name that menu items show is looked up once, and every item
+// naming it shares that one image: within a rebuild the settings, the system
+// and the app's images stay as they are. Only where a lookup has no other
+// effect, on systems with symbols: on older ones, whose lookups log, each item
+// looks its image up as it would without. An inner scope leaves the outer one
+// in charge.
+class MenuImageScope {
+ public:
+  MenuImageScope();
+  ~MenuImageScope();
+  MenuImageScope(const MenuImageScope&) = delete;
+  MenuImageScope& operator=(const MenuImageScope&) = delete;
+  // Whether images are shared now (a scope is open and the system has symbols).
+  static bool isSharing();
+
+ private:
+  bool outermost_ = false;
+};
+
+// The image of a menu item's symbol (GUI.symbolImage in menu-item style);
+// none when the system has no such symbol.
+platform::SharedImage menuSymbolImage(const std::string& name);
+// The symbol image of that name, else the app's image of exactly that name;
+// none when neither exists.
+platform::SharedImage menuItemImage(const std::string& name);
 
 struct MenuItemParams {
   std::string title{};

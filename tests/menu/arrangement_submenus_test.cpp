@@ -103,6 +103,40 @@ TEST_F(ArrangementSubmenu, MirrorsOfflineAndRememberedDisplaysAreNotOffered) {
   EXPECT_FALSE(hasEntryItemAt("Color LCD", {"Move Next to"}));
 }
 
+// A rebuild may take over the places menus of the rebuild before, unchanged;
+// one that was touched meanwhile (an item hidden, the menu left open) is made
+// anew, and an item disabled when its menu opened is enabled again, so every
+// rebuild shows the places as a new menu would.
+TEST_F(ArrangementSubmenu, EveryRebuildShowsThePlacesAsNew) {
+  using Path = std::pair<std::string, std::vector<std::string>>;
+  const Path hidden{"Norvik 27Q", {"Move Next to", "Tevra TV"}}, opened{"Norvik 27Q", {"Move Next to", "Color LCD"}},
+      disabled{"Color LCD", {"Move Next to", "Norvik 27Q"}};
+  orvane::updateMenu();
+  auto places = [](const Path& path) {
+    auto holder = entryItemAt(path.first, path.second);
+    return holder ? holder->submenu() : nullptr;
+  };
+  ASSERT_TRUE(places(hidden) && places(opened) && places(disabled));
+  itemTitled(*places(hidden), "Top - Align Center")->isHidden = true;
+  itemTitled(*places(disabled), "Top - Align Right")->isEnabled = false;
+  auto wasOpen = places(opened);
+  wasOpen->open();
+  orvane::updateMenu();
+  for (const Path& path : {hidden, opened, disabled}) {
+    SCOPED_TRACE(path.first + " > " + path.second.back());
+    auto menu = places(path);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(*menu), kPositions);
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(menu->timesOpened, 0);
+    for (const auto& item : menu->items()) {
+      EXPECT_FALSE(item->isHidden) << item->title;
+      EXPECT_EQ(item->isEnabled, !item->isSeparatorItem()) << item->title;
+    }
+  }
+  wasOpen->close();
+}
+
 using ProtectionSubmenu = SubmenuTest;
 
 TEST_F(ProtectionSubmenu, OneSwitchPerProtectionTheDisplayCanHave) {

@@ -44,7 +44,7 @@ void walkMenu(const platform::Menu& menu, const std::string& path, std::vector<S
     const std::string where = path + " > " + (item->displayedTitle().empty() ? "(view)" : item->displayedTitle());
     // The empty selector sends nothing (a disabled item).
     if (item->action && !item->action->empty())
-      out.push_back({where, *item->action, receiverKind(*item->action, item->target.lock().get(), item.get())});
+      out.push_back({where, *item->action, receiverKind(*item->action, item->target().get(), item.get())});
     if (item->view()) walkView(item->view(), where, out);
     if (item->submenu()) walkMenu(*item->submenu(), where, out);
   }

@@ -104,7 +104,7 @@ TEST_F(Menus, SelectingClosesTheMenuFirstAButtonInAnItemViewDoesNot) {
   sub->submenu()->addItem("Deep", "act:");
 
   sim::openMenu(f.menu);
-  EXPECT_EQ(button->enclosingMenuItem(), item);
+  EXPECT_EQ(button->enclosingMenuItem(), item.get());
   EXPECT_TRUE(sim::clickInItemView(item, "mute"));
   EXPECT_TRUE(f.menu->isOpen());
   EXPECT_TRUE(sim::selectItem(sim::itemAtPath(f.menu, "More > Deep")));
@@ -182,7 +182,7 @@ TEST_F(Menus, TheDumpShowsEveryItemOnItsLine) {
   on->state = ControlState::on;
   on->tag = 5;
   on->identifier = "brightness";
-  on->keyEquivalent = "b";
+  on->setKeyEquivalent("b");
   on->image = Image::symbol("sun.max");
   f.menu->addItem(MenuItem::separator());
   auto more = f.add("More", std::nullopt);
@@ -194,7 +194,7 @@ TEST_F(Menus, TheDumpShowsEveryItemOnItsLine) {
   slider->identifier = "level";
   view->addSubview(slider);
   row->setView(view);
-  f.add("Quit", "terminate:")->keyEquivalent = "q";
+  f.add("Quit", "terminate:")->setKeyEquivalent("q");
 
   EXPECT_EQ(sim::menuDump(*f.menu),
             (std::vector<std::string>{

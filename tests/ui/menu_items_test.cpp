@@ -21,7 +21,7 @@ TEST_F(MenuItems, AnItemShowsItsSymbolOrTheAppsImageOfThatName) {
   EXPECT_EQ(item->title, "Power");
   EXPECT_EQ(item->tag, 7);
   EXPECT_EQ(item->action, "powerClicked:");
-  EXPECT_EQ(item->keyEquivalent, "p");
+  EXPECT_EQ(item->keyEquivalent(), "p");
   ASSERT_TRUE(item->image);
   EXPECT_TRUE(item->image->isSymbol);
   EXPECT_EQ(item->image->name, "power.circle");
@@ -44,7 +44,7 @@ TEST_F(MenuItems, ADisabledItemKeepsEverythingButItsAction) {
   EXPECT_EQ(item->tag, 3);
   EXPECT_EQ(item->image->name, "xmark");
   EXPECT_EQ(item->action, platform::emptySelector());
-  EXPECT_EQ(item->target.lock(), target);
+  EXPECT_EQ(item->target(), target);
   EXPECT_FALSE(item->isEnabled);
 
   auto state = GUI::makeStateMenuItem({.on = true, .title = "HDR", .tag = 4, .action = "hdr:", .enabled = false});
@@ -77,8 +77,8 @@ TEST_F(MenuItems, AStateItemShowsItsStateAsASymbolNeverTheCheckMark) {
       EXPECT_FALSE(item->onStateImage);
       EXPECT_EQ(item->identifier, "l,2");
       EXPECT_EQ(item->action, "setRefresh:");
-      EXPECT_EQ(item->keyEquivalent, "");
-      EXPECT_FALSE(item->target.lock());
+      EXPECT_EQ(item->keyEquivalent(), "");
+      EXPECT_FALSE(item->target());
     }
   }
 }

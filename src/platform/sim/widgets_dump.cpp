@@ -97,7 +97,7 @@ void dumpItem(const MenuItem& item, int depth, std::vector<std::string>& out, co
   if (item.tag != 0) line += " tag=" + std::to_string(item.tag);
   if (item.identifier) line += " id=" + *item.identifier;
   if (item.action) line += " action=" + actionText(item.action);
-  if (!item.keyEquivalent.empty()) line += " key=" + item.keyEquivalent;
+  if (!item.keyEquivalent().empty()) line += " key=" + item.keyEquivalent();
   if (item.image) line += " image=" + item.image->name;
   if (item.hasSubmenu()) line += " submenu";
   if (item.view()) line += " view";

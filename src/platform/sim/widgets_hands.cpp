@@ -83,7 +83,7 @@ bool selectItem(const std::shared_ptr<MenuItem>& item, std::string* why) {
   }
   // The menu closes first, then the action goes out with the item as sender.
   top->close();
-  Application::shared()->sendAction(item->action, item->target.lock(), item.get());
+  Application::shared()->sendAction(item->action, item->target(), item.get());
   return true;
 }
 

@@ -4,6 +4,7 @@
 // action; a disabled button does nothing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,7 +15,7 @@ namespace platform {
 
 enum class ButtonType { momentaryLight, pushOnPushOff, toggle, checkbox, radio, momentaryChange, onOff, momentaryPushIn };
 enum class BezelStyle { push, flexiblePush, disclosure, circular, helpButton, smallSquare, toolbar, accessoryBarAction, accessoryBar, pushDisclosure, badge, shadowlessSquare, texturedSquare, recessed, inlineStyle, roundRect, regularSquare };
-enum class ControlState { off = 0, on = 1, mixed = -1 };
+enum class ControlState : std::int8_t { off = 0, on = 1, mixed = -1 };
 enum class ImagePosition { noImage, imageOnly, imageLeft, imageRight, imageBelow, imageAbove, imageOverlaps, imageLeading, imageTrailing };
 
 const char* buttonTypeText(ButtonType type);

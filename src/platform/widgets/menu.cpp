@@ -8,7 +8,7 @@
 namespace platform {
 
 Menu::~Menu() {
-  for (auto& item : items_) item->menu_.reset();
+  for (auto& item : items_) item->menu_ = nullptr;
 }
 
 bool Menu::attach(const std::shared_ptr<MenuItem>& item) {
@@ -16,12 +16,12 @@ bool Menu::attach(const std::shared_ptr<MenuItem>& item) {
     logInfo("Menu \"" + title + "\": cannot add a null item");
     return false;
   }
-  if (!item->menu_.expired()) {
+  if (item->menu_) {
     logInfo("Menu \"" + title + "\": the item \"" + item->title + "\" to be added is already in another menu");
     return false;
   }
-  item->menu_ = weak_from_this();
-  if (item->submenu_) item->submenu_->supermenu_ = weak_from_this();
+  item->menu_ = this;
+  if (item->hasSubmenu()) item->submenu()->supermenu_ = weak_from_this();
   return true;
 }
 
@@ -33,8 +33,8 @@ bool Menu::insertItem(const std::shared_ptr<MenuItem>& item, std::size_t index) 
   return true;
 }
 
-std::shared_ptr<MenuItem> Menu::addItem(std::string t, Action action, std::string keyEquivalent) {
-  auto item = MenuItem::make(std::move(t), std::move(action), std::move(keyEquivalent));
+std::shared_ptr<MenuItem> Menu::addItem(std::string t, SharedAction action, std::string keyEquivalent) {
+  auto item = MenuItem::make(std::move(t), action, std::move(keyEquivalent));
   addItem(item);
   return item;
 }
@@ -49,16 +49,16 @@ void Menu::removeItemAt(std::size_t index) {
   if (index >= items_.size()) return;
   auto item = items_[index];
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
-  item->menu_.reset();
-  if (item->submenu_) item->submenu_->supermenu_.reset();
+  item->menu_ = nullptr;
+  if (item->hasSubmenu()) item->submenu()->supermenu_.reset();
 }
 
 void Menu::removeAllItems() {
   auto old = std::move(items_);
   items_.clear();
   for (auto& item : old) {
-    item->menu_.reset();
-    if (item->submenu_) item->submenu_->supermenu_.reset();
+    item->menu_ = nullptr;
+    if (item->hasSubmenu()) item->submenu()->supermenu_.reset();
   }
 }
 
@@ -113,7 +113,7 @@ void Menu::close() {
   auto keep = weak_from_this().lock();
   // Open submenus close first.
   for (auto& item : items_)
-    if (item->submenu_) item->submenu_->close();
+    if (item->hasSubmenu()) item->submenu()->close();
   open_ = false;
   if (auto d = delegate.lock()) d->menuDidClose(*this);
 }

@@ -49,7 +49,9 @@ class Menu : public Object, public std::enable_shared_from_this<Menu> {
   // item is null or in a menu already.
   bool addItem(const std::shared_ptr<MenuItem>& item);
   bool insertItem(const std::shared_ptr<MenuItem>& item, std::size_t index);
-  std::shared_ptr<MenuItem> addItem(std::string title, Action action, std::string keyEquivalent = "");
+  std::shared_ptr<MenuItem> addItem(std::string title, SharedAction action, std::string keyEquivalent = "");
+  // Room for `count` items in all, for a menu built item by item.
+  void reserveItems(std::size_t count) { items_.reserve(count); }
   void removeItem(const std::shared_ptr<MenuItem>& item);
   void removeItemAt(std::size_t index);
   void removeAllItems();

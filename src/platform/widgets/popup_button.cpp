@@ -80,7 +80,7 @@ bool PopUpButton::choose(const std::string& t) {
   auto keep = weak_from_this().lock();
   selectItem(item);
   // An item with its own action sends that; otherwise the pop-up sends its action.
-  if (item->action) return Application::shared()->sendAction(item->action, item->target.lock(), item.get());
+  if (item->action) return Application::shared()->sendAction(item->action, item->target(), item.get());
   sendAction();
   return true;
 }

@@ -164,9 +164,9 @@ std::shared_ptr<View> View::viewWithTag(std::int64_t t) {
   return nullptr;
 }
 
-std::shared_ptr<MenuItem> View::enclosingMenuItem() const {
+MenuItem* View::enclosingMenuItem() const {
   for (const View* v = this; v; v = v->superview_.lock().get())
-    if (auto item = v->menuItem_.lock()) return item;
+    if (v->menuItem_) return v->menuItem_;
   return nullptr;
 }
 

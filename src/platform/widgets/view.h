@@ -110,7 +110,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   std::shared_ptr<View> viewWithTag(std::int64_t tag);
 
   // The menu item whose view holds this view (through superviews); null when none.
-  std::shared_ptr<MenuItem> enclosingMenuItem() const;
+  MenuItem* enclosingMenuItem() const;
   // The view controller whose view this is; null when none.
   ViewController* viewController() const { return controller_; }
 
@@ -166,7 +166,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   std::weak_ptr<View> superview_;
   Window* window_ = nullptr;              // set on the content view by its window
   ViewController* controller_ = nullptr;  // set by the controller that owns the view
-  std::weak_ptr<MenuItem> menuItem_;      // set on an item's view by the item
+  MenuItem* menuItem_ = nullptr;          // set on an item's view by the item, cleared when it goes
   int displayRequests_ = 0;
   int layoutPasses_ = 0;
 };

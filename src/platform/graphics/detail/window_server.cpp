@@ -1,9 +1,13 @@
 #include "platform/graphics/detail/window_server.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/core/dispatch.h"
@@ -364,10 +368,103 @@ bool touch(const Rect& a, const Rect& b) {
 
 // The places where `r` (of its size) touches `p` on one of its four sides,
 // each as near to where `r` is as that side allows.
-std::vector<Point> placesBeside(const Rect& r, const Rect& p) {
+std::array<Point, 4> placesBeside(const Rect& r, const Rect& p) {
   const double y = std::clamp(r.minY(), p.minY() - r.size.height, p.maxY());
   const double x = std::clamp(r.minX(), p.minX() - r.size.width, p.maxX());
-  return {{p.maxX(), y}, {p.minX() - r.size.width, y}, {x, p.maxY()}, {x, p.minY() - r.size.height}};
+  return {{{p.maxX(), y}, {p.minX() - r.size.width, y}, {x, p.maxY()}, {x, p.minY() - r.size.height}}};
+}
+
+double squared(double dx, double dy) { return dx * dx + dy * dy; }
+
+// Rectangles ordered by their left edge, so that the rectangles one overlaps
+// or touches are found among the few whose left edge lies near it rather than
+// among all of them: with hundreds of displays the arrangement asks this of
+// every display. The rectangles stay in the caller's list; the index holds
+// their numbers.
+class RectIndex {
+ public:
+  explicit RectIndex(const std::vector<Rect>& rects) : rects_(rects), entries_(rects.size()) {
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+      entries_[k] = {rects[k].minX(), k};
+      widest_ = std::max(widest_, rects[k].size.width);
+    }
+    std::sort(entries_.begin(), entries_.end());
+  }
+  // Rectangle `k` moved: it was at `from`.
+  void moved(std::size_t k, const Rect& from) {
+    entries_.erase(std::lower_bound(entries_.begin(), entries_.end(), Entry{from.minX(), k}));
+    const Entry entry{rects_[k].minX(), k};
+    entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), entry), entry);
+    widest_ = std::max(widest_, rects_[k].size.width);
+  }
+  // Calls visit(k, bound) for every rectangle, nearest `r` along x first:
+  // `bound` is the square of how far it is at least from r left or right (0
+  // when they share some x), and no rectangle visited later is nearer. Stops
+  // when visit returns true.
+  template <class Visit>
+  void nearestFirst(const Rect& r, Visit visit) const {
+    auto right = std::lower_bound(entries_.begin(), entries_.end(), Entry{r.minX(), 0});
+    auto left = right;  // the ones before it, walked back
+    constexpr double kFar = std::numeric_limits<double>::infinity();
+    while (right != entries_.end() || left != entries_.begin()) {
+      const double gapRight = right != entries_.end() ? std::max(0.0, right->minX - r.maxX()) : kFar;
+      const double gapLeft = left != entries_.begin() ? std::max(0.0, r.minX() - std::prev(left)->minX - widest_) : kFar;
+      if (gapRight <= gapLeft) {
+        if (visit(right->k, gapRight * gapRight)) return;
+        ++right;
+      } else {
+        --left;
+        if (visit(left->k, gapLeft * gapLeft)) return;
+      }
+    }
+  }
+  // Whether `found` holds for a rectangle that may touch or overlap `r`: one
+  // whose left edge is at most as far left of r's as the widest rectangle is
+  // wide, and not right of r's right edge.
+  template <class Found>
+  bool any(const Rect& r, Found found) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), Entry{r.minX() - widest_, 0});
+    for (; it != entries_.end() && it->minX <= r.maxX(); ++it)
+      if (found(it->k)) return true;
+    return false;
+  }
+
+ private:
+  struct Entry {
+    double minX;
+    std::size_t k;
+    bool operator<(const Entry& o) const { return minX < o.minX || (minX == o.minX && k < o.k); }
+  };
+  const std::vector<Rect>& rects_;
+  std::vector<Entry> entries_;
+  double widest_ = 0;
+};
+
+// A place a display (or a group of them) may move to: how far it is, squared,
+// and its number in the order the places are thought of. The nearest place
+// that is free wins; of equally near ones, the one thought of first.
+struct Candidate {
+  double distance;
+  std::size_t order;
+  std::size_t group;  // the group that moves (gaps); unused for overlaps
+  Point place;        // where the display goes (overlaps), or how far the group slides (gaps)
+  bool operator>(const Candidate& o) const {
+    return distance > o.distance || (distance == o.distance && order > o.order);
+  }
+};
+
+// Takes the candidates nearest first (then in their order) until `isFree`
+// accepts one; empty when none is free.
+template <class IsFree>
+std::optional<Candidate> nearestFree(std::vector<Candidate>& candidates, IsFree isFree) {
+  std::make_heap(candidates.begin(), candidates.end(), std::greater<>());
+  while (!candidates.empty()) {
+    std::pop_heap(candidates.begin(), candidates.end(), std::greater<>());
+    const Candidate c = candidates.back();
+    candidates.pop_back();
+    if (isFree(c)) return c;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -379,122 +476,175 @@ void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
   // The displays with a picture of their own (a mirror target shows at its
   // source's place): the main display, the displays asked for in order, then
   // the others nearest the main display first.
-  std::vector<SimDisplay*> shown;
-  for (auto& d : displays)
-    if (&d != main && d.enabled && !d.mirrorOf && !bounds(d).isEmpty()) shown.push_back(&d);
   const Rect home = bounds(*main);
-  auto priority = [&](const SimDisplay* d) {
-    auto it = std::find(asked.begin(), asked.end(), d->id);
-    const Rect r = bounds(*d);
+  struct Ranked {
+    SimDisplay* display;
+    std::pair<std::size_t, double> priority;
+  };
+  std::vector<Ranked> ranked;
+  for (auto& d : displays) {
+    if (&d == main || !d.enabled || d.mirrorOf) continue;
+    const Rect r = bounds(d);
+    if (r.isEmpty()) continue;
+    auto it = std::find(asked.begin(), asked.end(), d.id);
     const double dx = std::max({0.0, home.minX() - r.maxX(), r.minX() - home.maxX()});
     const double dy = std::max({0.0, home.minY() - r.maxY(), r.minY() - home.maxY()});
-    return std::make_pair(static_cast<std::size_t>(it - asked.begin()), dx * dx + dy * dy);
-  };
-  std::stable_sort(shown.begin(), shown.end(),
-                   [&](const SimDisplay* a, const SimDisplay* b) { return priority(a) < priority(b); });
-  shown.insert(shown.begin(), main);
+    ranked.push_back({&d, {static_cast<std::size_t>(it - asked.begin()), dx * dx + dy * dy}});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const Ranked& a, const Ranked& b) { return a.priority < b.priority; });
+  std::vector<SimDisplay*> shown;
+  shown.reserve(ranked.size() + 1);
+  shown.push_back(main);
+  for (const auto& r : ranked) shown.push_back(r.display);
   auto moveBy = [](SimDisplay& d, double dx, double dy) {
     d.originX += static_cast<std::int32_t>(dx);
     d.originY += static_cast<std::int32_t>(dy);
   };
-  auto squared = [](double dx, double dy) { return dx * dx + dy * dy; };
+  std::vector<Rect> rects(shown.size());
+  for (std::size_t k = 0; k < shown.size(); ++k) rects[k] = bounds(*shown[k]);
+  std::vector<Candidate> candidates;
 
   // Overlaps first: in that order a display keeps its place unless it overlaps
   // one before it, and then moves to the nearest free place beside those.
-  for (std::size_t i = 1; i < shown.size(); ++i) {
-    const Rect r = bounds(*shown[i]);
-    std::vector<Rect> before;
-    for (std::size_t j = 0; j < i; ++j) before.push_back(bounds(*shown[j]));
-    auto fits = [&](const Rect& c) {
-      return std::none_of(before.begin(), before.end(), [&](const Rect& b) { return b.intersects(c); });
-    };
-    if (fits(r)) continue;
-    std::optional<Point> best;
-    for (const Rect& b : before)
-      for (const Point& p : placesBeside(r, b))
-        if (fits(makeRect(p.x, p.y, r.size.width, r.size.height)) &&
-            (!best || squared(p.x - r.minX(), p.y - r.minY()) < squared(best->x - r.minX(), best->y - r.minY())))
-          best = p;
-    if (!best) {
-      // Right of the display that reaches furthest right, tops aligned: nothing lies beyond it.
-      const Rect* right = &before.front();
-      for (const Rect& b : before)
-        if (b.maxX() > right->maxX()) right = &b;
-      best = Point{right->maxX(), right->minY()};
+  {
+    RectIndex index(rects);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      const Rect r = rects[i];
+      // Only the displays before this one count.
+      auto fits = [&](const Rect& c) {
+        return !index.any(c, [&](std::size_t k) { return k < i && rects[k].intersects(c); });
+      };
+      if (!fits(r)) {
+        // The places beside the displays before this one, nearest first. A
+        // place beside a display is at least as far as that display is from
+        // this one, so the displays are visited nearest first along x, and a
+        // place is tried only once no display left to visit could offer a
+        // nearer one (or one as near and thought of before it).
+        candidates.clear();
+        std::optional<Candidate> best;
+        auto tryNearerThan = [&](double bound) {
+          while (!candidates.empty() && candidates.front().distance < bound) {
+            std::pop_heap(candidates.begin(), candidates.end(), std::greater<>());
+            const Candidate c = candidates.back();
+            candidates.pop_back();
+            if (fits(makeRect(c.place.x, c.place.y, r.size.width, r.size.height))) {
+              best = c;
+              return true;
+            }
+          }
+          return false;
+        };
+        index.nearestFirst(r, [&](std::size_t j, double bound) {
+          if (tryNearerThan(bound)) return true;
+          if (j >= i) return false;
+          const auto places = placesBeside(r, rects[j]);
+          for (std::size_t q = 0; q < places.size(); ++q) {
+            const Point& p = places[q];
+            candidates.push_back({squared(p.x - r.minX(), p.y - r.minY()), 4 * j + q, 0, p});
+            std::push_heap(candidates.begin(), candidates.end(), std::greater<>());
+          }
+          return false;
+        });
+        if (!best) tryNearerThan(std::numeric_limits<double>::infinity());
+        Point to;
+        if (best) {
+          to = best->place;
+        } else {
+          // Right of the display that reaches furthest right, tops aligned: nothing lies beyond it.
+          std::size_t right = 0;
+          for (std::size_t j = 0; j < i; ++j)
+            if (rects[j].maxX() > rects[right].maxX()) right = j;
+          to = Point{rects[right].maxX(), rects[right].minY()};
+        }
+        moveBy(*shown[i], to.x - r.minX(), to.y - r.minY());
+        rects[i] = bounds(*shown[i]);
+        index.moved(i, r);
+      }
     }
-    moveBy(*shown[i], best->x - r.minX(), best->y - r.minY());
   }
 
   // Then the gaps: a group of displays that touch one another but none of
   // those that reach the main display slides, as a whole, the shortest way
   // that makes it touch them without overlapping anything.
+  const std::size_t none = shown.size();
+  std::vector<std::size_t> groupOf(shown.size());
+  std::vector<std::size_t> next;
   for (std::size_t round = 0; round < shown.size(); ++round) {
-    auto groupOf = [&](std::size_t first, const std::vector<bool>& excluded) {
-      std::vector<bool> in(shown.size(), false);
-      std::vector<std::size_t> next = {first};
-      in[first] = true;
+    for (std::size_t k = 0; k < shown.size(); ++k) rects[k] = bounds(*shown[k]);
+    const RectIndex all(rects);
+    // The displays that touch `first`, directly or through others not yet in
+    // a group, become group `first`.
+    auto gather = [&](std::size_t first) {
+      groupOf[first] = first;
+      next.assign(1, first);
       while (!next.empty()) {
         const std::size_t k = next.back();
         next.pop_back();
-        for (std::size_t j = 0; j < shown.size(); ++j)
-          if (!in[j] && !excluded[j] && touch(bounds(*shown[k]), bounds(*shown[j]))) {
-            in[j] = true;
+        all.any(rects[k], [&](std::size_t j) {
+          if (groupOf[j] == none && touch(rects[k], rects[j])) {
+            groupOf[j] = first;
             next.push_back(j);
           }
+          return false;
+        });
       }
-      return in;
     };
-    const std::vector<bool> joined = groupOf(0, std::vector<bool>(shown.size(), false));
-    if (std::all_of(joined.begin(), joined.end(), [](bool b) { return b; })) return;
+    std::fill(groupOf.begin(), groupOf.end(), none);
+    gather(0);  // joined: group 0
+    std::vector<std::size_t> joined, firsts;
+    for (std::size_t k = 0; k < shown.size(); ++k)
+      if (groupOf[k] == 0) joined.push_back(k);
+    if (joined.size() == shown.size()) return;
+    for (std::size_t first = 0; first < shown.size(); ++first)
+      if (groupOf[first] == none) {
+        gather(first);
+        firsts.push_back(first);
+      }
 
-    std::optional<std::pair<std::vector<bool>, Point>> best;  // a group and how far it slides
-    std::vector<bool> seen = joined;
-    for (std::size_t first = 0; first < shown.size(); ++first) {
-      if (seen[first]) continue;
-      const std::vector<bool> group = groupOf(first, joined);
-      for (std::size_t j = 0; j < shown.size(); ++j) seen[j] = seen[j] || group[j];
-      for (std::size_t a = 0; a < shown.size(); ++a) {
-        if (!group[a]) continue;
-        const Rect ra = bounds(*shown[a]);
-        for (std::size_t b = 0; b < shown.size(); ++b) {
-          if (!joined[b]) continue;
-          for (const Point& p : placesBeside(ra, bounds(*shown[b]))) {
+    candidates.clear();
+    std::size_t order = 0;
+    for (std::size_t group : firsts)
+      for (std::size_t a = group; a < shown.size(); ++a) {
+        if (groupOf[a] != group) continue;
+        const Rect& ra = rects[a];
+        for (std::size_t b : joined)
+          for (const Point& p : placesBeside(ra, rects[b])) {
             const Point shift{p.x - ra.minX(), p.y - ra.minY()};
-            if (best && squared(shift.x, shift.y) >= squared(best->second.x, best->second.y)) continue;
-            bool free = true;
-            for (std::size_t g = 0; g < shown.size() && free; ++g) {
-              if (!group[g]) continue;
-              Rect moved = bounds(*shown[g]);
-              moved.origin.x += shift.x;
-              moved.origin.y += shift.y;
-              for (std::size_t o = 0; o < shown.size() && free; ++o)
-                free = group[o] || !bounds(*shown[o]).intersects(moved);
-            }
-            if (free) best = std::make_pair(group, shift);
+            candidates.push_back({squared(shift.x, shift.y), order++, group, shift});
           }
-        }
       }
-    }
-    if (!best) {
-      // Nothing slides freely: every display not joined yet slides together,
-      // so that the leftmost of them sits right of the joined display that
-      // reaches furthest right, tops aligned. Moved as one, they overlap
-      // nothing; the others of them join in the rounds that follow.
-      std::vector<bool> apart(shown.size());
-      std::size_t right = 0, left = 0;
-      for (std::size_t j = 0; j < shown.size(); ++j) {
-        apart[j] = !joined[j];
-        if (joined[j] && bounds(*shown[j]).maxX() > bounds(*shown[right]).maxX()) right = j;
-        if (!joined[j] && (joined[left] || bounds(*shown[j]).minX() < bounds(*shown[left]).minX())) left = j;
+    auto best = nearestFree(candidates, [&](const Candidate& c) {
+      for (std::size_t g = c.group; g < shown.size(); ++g) {
+        if (groupOf[g] != c.group) continue;
+        Rect moved = rects[g];
+        moved.origin.x += c.place.x;
+        moved.origin.y += c.place.y;
+        if (all.any(moved, [&](std::size_t o) { return groupOf[o] != c.group && rects[o].intersects(moved); }))
+          return false;
       }
-      best = std::make_pair(apart, Point{bounds(*shown[right]).maxX() - bounds(*shown[left]).minX(),
-                                         bounds(*shown[right]).minY() - bounds(*shown[left]).minY()});
+      return true;
+    });
+    if (best) {
+      for (std::size_t g = best->group; g < shown.size(); ++g)
+        if (groupOf[g] == best->group) moveBy(*shown[g], best->place.x, best->place.y);
+      continue;
     }
+    // Nothing slides freely: every display not joined yet slides together,
+    // so that the leftmost of them sits right of the joined display that
+    // reaches furthest right, tops aligned. Moved as one, they overlap
+    // nothing; the others of them join in the rounds that follow.
+    std::size_t right = 0, left = 0;
+    for (std::size_t j = 0; j < shown.size(); ++j) {
+      const bool isJoined = groupOf[j] == 0;
+      if (isJoined && rects[j].maxX() > rects[right].maxX()) right = j;
+      if (!isJoined && (groupOf[left] == 0 || rects[j].minX() < rects[left].minX())) left = j;
+    }
+    const Point shift{rects[right].maxX() - rects[left].minX(), rects[right].minY() - rects[left].minY()};
     for (std::size_t g = 0; g < shown.size(); ++g)
-      if (best->first[g]) moveBy(*shown[g], best->second.x, best->second.y);
+      if (groupOf[g] != 0) moveBy(*shown[g], shift.x, shift.y);
   }
 }
-
 void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vector<DisplayID>& released) {
   if (sourceID == kNoDisplay) {
     if (display.mirrorOf) {
@@ -535,6 +685,7 @@ void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vec
 
 std::vector<DisplaySnapshot> WindowServer::snapshot() const {
   std::vector<DisplaySnapshot> out;
+  out.reserve(displays.size());
   for (auto& d : displays) {
     DisplaySnapshot s;
     s.id = d.id;
@@ -555,13 +706,23 @@ std::vector<ReconfigurationEvent> WindowServer::compare(const std::vector<Displa
                                                         const std::vector<DisplaySnapshot>& after) {
   namespace F = ReconfigurationFlag;
   std::vector<ReconfigurationEvent> events;
-  auto lookup = [](const std::vector<DisplaySnapshot>& list, DisplayID id) -> const DisplaySnapshot* {
-    for (auto& s : list)
-      if (s.id == id) return &s;
-    return nullptr;
+  // Each list's IDs in order, each with its place (the first place of an ID
+  // first), so that hundreds of displays are not each looked for by a walk of
+  // the other list.
+  using Places = std::vector<std::pair<DisplayID, std::size_t>>;
+  auto places = [](const std::vector<DisplaySnapshot>& list) {
+    Places sorted(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) sorted[i] = {list[i].id, i};
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  };
+  const Places beforePlaces = places(before), afterPlaces = places(after);
+  auto lookup = [](const std::vector<DisplaySnapshot>& list, const Places& sorted, DisplayID id) -> const DisplaySnapshot* {
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<DisplayID, std::size_t>{id, 0});
+    return it == sorted.end() || it->first != id ? nullptr : &list[it->second];
   };
   for (auto& a : after) {
-    const DisplaySnapshot* b = lookup(before, a.id);
+    const DisplaySnapshot* b = lookup(before, beforePlaces, a.id);
     std::uint32_t flags = 0;
     if (!b) {
       flags = F::added | F::desktopShapeChanged | (a.main ? F::setMain : 0u) | (a.mirrorOf ? F::mirror : 0u);
@@ -578,7 +739,7 @@ std::vector<ReconfigurationEvent> WindowServer::compare(const std::vector<Displa
     if (flags) events.push_back({a.id, flags});
   }
   for (auto& b : before)
-    if (!lookup(after, b.id)) events.push_back({b.id, F::removed | F::desktopShapeChanged});
+    if (!lookup(after, afterPlaces, b.id)) events.push_back({b.id, F::removed | F::desktopShapeChanged});
   return events;
 }
 

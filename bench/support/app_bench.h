@@ -1,0 +1,67 @@
+// What the benchmarks that run the app share: a fresh home folder, a fresh
+// Mac on the virtual clock with nothing left of an app launched before, the
+// log read back, and the heap the process holds.
+#pragma once
+
+#include <malloc.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include "app/application.h"
+#include "platform/sim/log.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/reset.h"
+
+// GCC says the address sanitizer is on with a macro, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_BENCH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_BENCH_ASAN 1
+#endif
+#endif
+
+#if defined(ORVANE_BENCH_ASAN)
+// The address sanitizer's allocator keeps its own count (its runtime provides this).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace orvane_bench {
+
+// An empty folder of that name under the temporary folder.
+inline std::filesystem::path freshHome(const std::string& name) {
+  auto p = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+// A fresh Mac on the virtual clock booted from `description`, with its home
+// at `home` and nothing left of an app launched before; false when it refuses it.
+inline bool bootFresh(const platform::machine::MachineDescription& description, const std::filesystem::path& home) {
+  orvane::tearDownApplication();
+  platform::sim::freshMachine({home, true});
+  std::string error;
+  return platform::sim::bootMachine(description, error);
+}
+
+// Whether a message logged since `mark` contains `text`.
+inline bool logged(std::size_t mark, const std::string& text) {
+  for (const auto& m : platform::sim::logSince(mark))
+    if (m.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Bytes of heap in use by the whole process now.
+inline double heapInUse() {
+#if defined(ORVANE_BENCH_ASAN)
+  return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+#endif
+}
+
+}  // namespace orvane_bench
