@@ -1,10 +1,11 @@
 // "Connect All Dummies" with many stored dummies on the default machine: the
 // action connects every disconnected dummy, each a new virtual display at the
 // window server, placed beside the others, with the other displays' places
-// and modes put back around its first connection. Nothing it does for one
-// dummy should walk all the others, so the time per dummy should stay about
-// the same from 100 to 400 dummies. The pass that follows the system's
-// display changes is not measured.
+// and modes put back around its first connection. Each connection moves at
+// most the one dummy the new one is placed on, and the window server's walks
+// of its displays are few and light, so the time per dummy should stay about
+// the same from 100 to 400 dummies (at most twice as much). The pass that
+// follows the system's display changes is not measured.
 #include <benchmark/benchmark.h>
 
 #include <string>

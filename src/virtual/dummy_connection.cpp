@@ -31,7 +31,7 @@ struct DisplaySettings {
 std::vector<DisplaySettings> layoutSnapshot() {
   std::vector<DisplaySettings> snapshot;
   for (const auto& device : devices()) {
-    auto display = std::dynamic_pointer_cast<Display>(device);
+    const auto* display = dynamic_cast<const Display*>(device.get());
     if (!display || display->isMemento || !platform::displayIsOnline(display->identifier)) continue;
     snapshot.push_back({display->identifier, display->resolutionModeNumber, platform::displayBounds(display->identifier)});
   }

@@ -49,7 +49,7 @@ TEST_F(GraphicsArrangement, EveryStepOfASeededRandomLoopLeavesADisplaysArrangeme
     const DisplayID other = attached.empty() ? kNoDisplay : attached[static_cast<std::size_t>(pick(static_cast<int>(attached.size())))];
     std::string what, error;
     GraphicsStatus status = GraphicsStatus::failure;
-    switch (pick(9)) {
+    switch (pick(10)) {
       case 0: {  // plug a display in (where it was, or where its description puts it)
         const auto& d = all[static_cast<std::size_t>(pick(static_cast<int>(all.size())))];
         what = "plug " + d.name;
@@ -107,6 +107,19 @@ TEST_F(GraphicsArrangement, EveryStepOfASeededRandomLoopLeavesADisplaysArrangeme
         const bool asleep = pick(2) == 0;
         what = std::string(asleep ? "sleep " : "wake ") + std::to_string(some);
         if (sim::setDisplayAsleep(some, asleep, error)) status = GraphicsStatus::success;
+        break;
+      }
+      case 9: {  // ask for a display where it is: a settled arrangement stays as it is
+        if (some == kNoDisplay) break;
+        what = "origin " + std::to_string(some) + " where it is";
+        std::vector<Rect> before;
+        for (DisplayID id : attached) before.push_back(displayBounds(id));
+        const Point at = displayBounds(some).origin;
+        status = configureOne([&](ConfigurationRef c) {
+          return configureDisplayOrigin(c, some, static_cast<std::int32_t>(at.x), static_cast<std::int32_t>(at.y));
+        });
+        for (std::size_t k = 0; k < attached.size(); ++k)
+          EXPECT_EQ(displayBounds(attached[k]), before[k]) << "after step " << step << ": display " << attached[k];
         break;
       }
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "dummy_action_fixture.h"
+#include "platform/graphics/displays.h"
+#include "support/arrangement_check.h"
 #include "support/recorded.h"
 #include "support/lookups.h"
 
@@ -51,6 +53,24 @@ TEST_F(BulkDummyActions, ConnectingAllLeavesTheHeldOnesAloneWithOneNotice) {
             "Settings.");
   EXPECT_TRUE(loggedContains("Connecting all dummies"));
   EXPECT_FALSE(menuRebuiltSince(before)) << "the pass after the display change rebuilds it";
+}
+
+// Each dummy connected for the first time goes one point right of the displays
+// the app knows, which (before the pass that follows) is where the dummy
+// connected just before it sits: that one makes way, and no other dummy moves.
+TEST_F(BulkDummyActions, ConnectingManyForTheFirstTimeMovesOnlyTheDummyEachNewOneIsPlacedOn) {
+  std::vector<std::shared_ptr<orvane::Dummy>> dummies;
+  for (std::uint32_t serial = 1; serial <= 6; ++serial) dummies.push_back(addDisconnected(16, 9, serial));
+  for (std::size_t k = 0; k < dummies.size(); ++k) {
+    SCOPED_TRACE("dummy " + std::to_string(k + 1));
+    std::vector<platform::Rect> before;
+    for (std::size_t j = 0; j < k; ++j) before.push_back(platform::displayBounds(displayOf(*dummies[j])));
+    ASSERT_TRUE(dummies[k]->connect(false));
+    std::size_t moved = 0;
+    for (std::size_t j = 0; j < k; ++j) moved += platform::displayBounds(displayOf(*dummies[j])) != before[j];
+    EXPECT_LE(moved, 1u);
+    EXPECT_EQ(arrangementFault(), "");
+  }
 }
 
 TEST_F(BulkDummyActions, DisconnectingAllLeavesTheHeldOnesAloneWithOneNotice) {

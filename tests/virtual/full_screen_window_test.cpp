@@ -131,10 +131,12 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
 // (#2) rather than its default one (#1).
 TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTakesItsDefaultModeUntilTheStreamEnds) {
   // The origins are exchanged; the panel (taller than the 27" monitor) would
-  // then overlap it, so the window server settles it above the row, and on the
-  // way back the 27" monitor likewise.
+  // then overlap it, so the window server settles it just above it (as high
+  // as the panel is in the mode it has then), and on the way back the 27"
+  // monitor takes that place.
   const std::string swap = "origin 1 (1728, -1080); origin 2 (0, 0); complete permanently";
-  const std::string swapBack = "origin 2 (1920, -1080); origin 1 (0, 0); complete permanently";
+  const std::string swapBack = "origin 2 (1728, -1117); origin 1 (0, 0); complete permanently";
+  const std::string swapBackFromNative = "origin 2 (1728, -2234); origin 1 (0, 0); complete permanently";
   const std::string toDefault = "mode 1 #1; complete permanently";
   const std::string toNative = "mode 1 #2; complete permanently";
   struct Case {
@@ -146,7 +148,7 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
   };
   const Case cases[] = {
       {"plain", false, false, false, {swap, toDefault}, {swapBack, toNative}},
-      {"target mode kept", true, false, false, {swap}, {swapBack}},
+      {"target mode kept", true, false, false, {swap}, {swapBackFromNative}},
       {"started twice", false, true, false, {swap, toDefault}, {swapBack, toNative}},
       {"source no longer main", false, false, true, {swap, toDefault}, {toNative}},
   };

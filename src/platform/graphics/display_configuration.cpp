@@ -7,6 +7,7 @@
 
 namespace platform {
 
+using graphics_detail::ReconfigurationEvent;
 using graphics_detail::SimDisplay;
 using graphics_detail::WindowServer;
 using Change = sim::ConfigurationChange;
@@ -62,6 +63,67 @@ bool stillValid(const WindowServer& s, const std::vector<Change>& changes) {
     if (c.kind == Change::Kind::mirror && c.source != kNoDisplay && !s.find(c.source)) return false;
   }
   return true;
+}
+
+// Whether every accepted change leaves its display as it is: the origin it
+// has, the mode it shows, switched on while on.
+bool changesNothing(WindowServer& s, const std::vector<Change>& changes) {
+  return std::all_of(changes.begin(), changes.end(), [&](const Change& c) {
+    if (!accepted(c)) return true;
+    const SimDisplay& d = *s.find(c.display);
+    switch (c.kind) {
+      case Change::Kind::origin:
+        return d.originX == c.x && d.originY == c.y;
+      case Change::Kind::mode:
+        return d.modes[d.currentMode].number == c.modeNumber;
+      case Change::Kind::enabled:
+        return c.enabled && d.enabled;
+      case Change::Kind::mirror:
+        return false;
+    }
+    return false;
+  });
+}
+
+// Carries out the accepted changes and settles the arrangement; what changed.
+std::vector<ReconfigurationEvent> carryOut(WindowServer& s, const std::vector<Change>& changes) {
+  const auto before = s.snapshot();
+  std::vector<DisplayID> released;  // left a mirror set: they need a place of their own
+  std::vector<DisplayID> placed;    // got an origin in this transaction
+  for (auto& c : changes) {
+    if (!accepted(c)) continue;
+    SimDisplay& d = *s.find(c.display);
+    switch (c.kind) {
+      case Change::Kind::origin:
+        d.originX = c.x;
+        d.originY = c.y;
+        placed.push_back(d.id);
+        break;
+      case Change::Kind::mirror:
+        s.applyMirror(d, c.source, released);
+        break;
+      case Change::Kind::mode:
+        for (std::size_t i = 0; i < d.modes.size(); ++i)
+          if (d.modes[i].number == c.modeNumber) d.showMode(i);
+        break;
+      case Change::Kind::enabled:
+        d.enabled = c.enabled;
+        if (!c.enabled) {
+          // A disabled display leaves its mirror set.
+          s.applyMirror(d, kNoDisplay, released);
+        }
+        break;
+    }
+  }
+  for (DisplayID id : released)
+    if (std::find(placed.begin(), placed.end(), id) == placed.end())
+      if (SimDisplay* d = s.find(id); d && !d->mirrorOf) s.placeRightOfDesktop(*d);
+  // What the transaction changed keeps its place; the other displays make way.
+  std::vector<DisplayID> asked;
+  for (auto& c : changes)
+    if (std::find(asked.begin(), asked.end(), c.display) == asked.end()) asked.push_back(c.display);
+  s.settleArrangement(asked);
+  return s.changesSince(before);
 }
 
 }  // namespace
@@ -132,45 +194,14 @@ GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption op
     record(s, config.id, std::move(changes), Outcome::failed, option, GraphicsStatus::cannotComplete);
     return GraphicsStatus::cannotComplete;
   }
-  const auto before = s.snapshot();
-  std::vector<DisplayID> released;  // left a mirror set: they need a place of their own
-  std::vector<DisplayID> placed;    // got an origin in this transaction
   std::vector<DisplayID> configured;  // each display an accepted change named, once
-  for (auto& c : changes) {
-    if (!accepted(c)) continue;
-    if (std::find(configured.begin(), configured.end(), c.display) == configured.end()) configured.push_back(c.display);
-    SimDisplay& d = *s.find(c.display);
-    switch (c.kind) {
-      case Change::Kind::origin:
-        d.originX = c.x;
-        d.originY = c.y;
-        placed.push_back(d.id);
-        break;
-      case Change::Kind::mirror:
-        s.applyMirror(d, c.source, released);
-        break;
-      case Change::Kind::mode:
-        for (std::size_t i = 0; i < d.modes.size(); ++i)
-          if (d.modes[i].number == c.modeNumber) d.currentMode = i;
-        break;
-      case Change::Kind::enabled:
-        d.enabled = c.enabled;
-        if (!c.enabled) {
-          // A disabled display leaves its mirror set.
-          s.applyMirror(d, kNoDisplay, released);
-        }
-        break;
-    }
-  }
-  for (DisplayID id : released)
-    if (std::find(placed.begin(), placed.end(), id) == placed.end())
-      if (SimDisplay* d = s.find(id); d && !d->mirrorOf) s.placeRightOfDesktop(*d);
-  // What the transaction changed keeps its place; the other displays make way.
-  std::vector<DisplayID> asked;
   for (auto& c : changes)
-    if (std::find(asked.begin(), asked.end(), c.display) == asked.end()) asked.push_back(c.display);
-  s.settleArrangement(asked);
-  auto events = WindowServer::compare(before, s.snapshot());
+    if (accepted(c) && std::find(configured.begin(), configured.end(), c.display) == configured.end())
+      configured.push_back(c.display);
+  std::vector<ReconfigurationEvent> events;
+  // Every display already as asked in a settled arrangement: nothing changes,
+  // and the displays are not walked twice to find that out.
+  if (!changesNothing(s, changes) || !s.isSettled()) events = carryOut(s, changes);
   if (events.empty() && s.announceUnchangedConfigurations)
     for (DisplayID id : configured) events.push_back({id, 0});
   record(s, config.id, std::move(changes), Outcome::completed, option, GraphicsStatus::success);

@@ -19,7 +19,7 @@ GraphicsStatus setDisplayRotation(DisplayID id, std::uint32_t degrees) {
   const auto before = s.snapshot();
   d->rotation = static_cast<int>(degrees);
   s.settleArrangement({id});
-  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  s.announce(s.changesSince(before), true);
   return GraphicsStatus::success;
 }
 
@@ -46,7 +46,7 @@ GraphicsStatus setDisplayHDREnabled(DisplayID id, bool enabled) {
   if (d->hdrEnabled == enabled) return GraphicsStatus::success;
   const auto before = s.snapshot();
   d->hdrEnabled = enabled;
-  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  s.announce(s.changesSince(before), true);
   return GraphicsStatus::success;
 }
 

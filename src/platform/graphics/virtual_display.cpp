@@ -56,7 +56,7 @@ void rearrange(WindowServer& s) {
       d->originY = c.y;
     } else if (c.kind == Kind::mode) {
       for (std::size_t i = 0; i < d->modes.size(); ++i)
-        if (d->modes[i].number == c.modeNumber) d->currentMode = i;
+        if (d->modes[i].number == c.modeNumber) d->showMode(i);
     }
   }
 }
@@ -113,7 +113,7 @@ VirtualDisplay::~VirtualDisplay() {
   if (!s.find(id_)) return;
   const auto before = s.snapshot();
   s.detach(id_);
-  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  s.announce(s.changesSince(before), true);
 }
 
 std::string VirtualDisplay::description() const {
@@ -135,7 +135,7 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
     for (std::size_t i = 0; i < modes.size(); ++i) records.push_back(graphics_detail::deriveMode(modes[i], i, d->description));
     d->description.modes = std::move(modes);
     d->modes = std::move(records);
-    d->currentMode = 0;
+    d->showMode(0);
   } else {
     machine::DisplayDescription desc;
     desc.name = "virtual " + descriptor_.name;
@@ -151,7 +151,7 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
     desc.placeAutomatically = true;
     desc.info = nlohmann::json{{DisplayInfoKey::isVirtualDevice, true}};
     std::string error;
-    if (!s.attach(desc, "virtual display " + std::to_string(id_), error)) return false;
+    if (!s.attach(std::move(desc), "virtual display " + std::to_string(id_), error)) return false;
     s.find(id_)->virtualDevice = true;
     rearrange(s);
   }
@@ -160,7 +160,7 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
   e->online = true;
   e->hiDPI = settings.hiDPI;
   e->modes = settings.modes;
-  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  s.announce(s.changesSince(before), true);
   return true;
 }
 

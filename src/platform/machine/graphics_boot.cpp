@@ -41,7 +41,7 @@ bool plugGraphics(const machine::DisplayDescription& display, std::string& error
   }
   // Plugged in again, a display comes back where it was; the others make way.
   s.settleArrangement({display.displayID});
-  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  s.announce(s.changesSince(before), true);
   return true;
 }
 
@@ -57,7 +57,7 @@ bool unplugGraphics(std::uint32_t displayID, std::string& error) {
   // Unplugging a virtual display ends it, as the system's own ending does.
   if (d->virtualDevice) s.endVirtualDisplay(displayID);
   s.detach(displayID);
-  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  s.announce(s.changesSince(before), true);
   return true;
 }
 

@@ -326,7 +326,7 @@ bool changeDisplayID(DisplayID oldID, DisplayID newID, std::string& error) {
     if (s.mainID == oldID) s.mainID = newID;
     // Registrations were made for the old ID, which no longer exists.
     std::erase_if(s.brightnessObservers, [&](auto& entry) { return entry.first.first == oldID; });
-    s.announce(WindowServer::compare(before, s.snapshot()), true);
+    s.announce(s.changesSince(before), true);
   }
   // Outside the window server's lock: the registry runs its own.
   registryDisplayIDChanged(oldID, newID);
@@ -344,7 +344,7 @@ bool setDisplayAsleep(DisplayID id, bool asleep, std::string& error) {
   if (d->asleep == asleep) return true;
   const auto before = s.snapshot();
   d->asleep = asleep;
-  s.announce(WindowServer::compare(before, s.snapshot()), false);
+  s.announce(s.changesSince(before), false);
   return true;
 }
 
@@ -417,7 +417,7 @@ bool terminateVirtualDisplay(DisplayID id, std::string& error) {
   }
   const auto before = s.snapshot();
   s.detach(id);
-  s.announce(WindowServer::compare(before, s.snapshot()), true);
+  s.announce(s.changesSince(before), true);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -142,6 +143,8 @@ void WindowServer::reset() {
   displays.clear();
   indexOfID.clear();
   mainID = kNoDisplay;
+  settled.clear();
+  settledMain = kNoDisplay;
   ++generation;
   openConfigurations.clear();
   nextConfiguration = 1;
@@ -200,10 +203,11 @@ const SimDisplay& WindowServer::shownBy(const SimDisplay& d) const {
 
 Rect WindowServer::bounds(const SimDisplay& d) const {
   if (!d.enabled || d.modes.empty()) return Rect{};
-  const ModeRecord& m = d.modes[d.currentMode];
+  assert(d.modeWidth == d.modes[d.currentMode].width && d.modeHeight == d.modes[d.currentMode].height);
   const bool turned = d.rotation == 90 || d.rotation == 270;
   const SimDisplay& front = shownBy(d);
-  return makeRect(front.originX, front.originY, turned ? m.height : m.width, turned ? m.width : m.height);
+  return makeRect(front.originX, front.originY, turned ? d.modeHeight : d.modeWidth,
+                  turned ? d.modeWidth : d.modeHeight);
 }
 
 bool WindowServer::isActive(const SimDisplay& d) const {
@@ -218,7 +222,7 @@ std::vector<DisplayID> WindowServer::orderedIDs() const {
   return ids;
 }
 
-bool WindowServer::attach(const machine::DisplayDescription& desc, const std::string& where, std::string& error) {
+bool WindowServer::attach(machine::DisplayDescription desc, const std::string& where, std::string& error) {
   auto fail = [&](const std::string& what) {
     error = where + ": " + what;
     return false;
@@ -231,18 +235,23 @@ bool WindowServer::attach(const machine::DisplayDescription& desc, const std::st
   if (desc.rotation % 90 != 0 || desc.rotation < 0 || desc.rotation > 270)
     return fail("rotation " + std::to_string(desc.rotation) + " is not 0, 90, 180 or 270");
   if (desc.gammaCapacity < 0 || desc.gammaCapacity > 4096) return fail("gammaCapacity is not from 0 to 4096");
-  std::unordered_set<std::uint32_t> numbers;
-  numbers.reserve(desc.modes.size());
   SimDisplay d;
   d.modes.reserve(desc.modes.size());
-  d.description = desc;
   d.id = desc.displayID;
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(desc.modes.size());
   for (std::size_t i = 0; i < desc.modes.size(); ++i) {
     d.modes.push_back(deriveMode(desc.modes[i], i, desc));
-    if (!numbers.insert(d.modes.back().number).second)
-      return fail("mode number " + std::to_string(d.modes.back().number) + " is used twice");
+    numbers.push_back(d.modes.back().number);
   }
-  d.currentMode = static_cast<std::size_t>(desc.currentMode);
+  std::sort(numbers.begin(), numbers.end());
+  if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end()) {
+    // Named as met in the list: the first number seen before.
+    std::unordered_set<std::uint32_t> seen;
+    for (const ModeRecord& m : d.modes)
+      if (!seen.insert(m.number).second) return fail("mode number " + std::to_string(m.number) + " is used twice");
+  }
+  d.showMode(static_cast<std::size_t>(desc.currentMode));
   d.asleep = desc.asleep;
   d.rotation = desc.rotation;
   d.red = d.green = d.blue = identityRamp(static_cast<std::size_t>(desc.gammaCapacity));
@@ -255,9 +264,11 @@ bool WindowServer::attach(const machine::DisplayDescription& desc, const std::st
   d.edrReference = desc.edrReference;
   d.originX = static_cast<std::int32_t>(desc.originX);
   d.originY = static_cast<std::int32_t>(desc.originY);
+  const bool placeAutomatically = desc.placeAutomatically;
+  d.description = std::move(desc);
   displays.push_back(std::move(d));
   indexOfID[displays.back().id] = displays.size() - 1;
-  if (desc.placeAutomatically) placeRightOfDesktop(displays.back());
+  if (placeAutomatically) placeRightOfDesktop(displays.back());
   return true;
 }
 
@@ -328,28 +339,25 @@ void WindowServer::placeRightOfDesktop(SimDisplay& d) {
 }
 
 void WindowServer::normaliseMain() {
-  std::vector<SimDisplay*> candidates;
-  for (auto& d : displays)
-    if (d.enabled && !d.mirrorOf) candidates.push_back(&d);
-  if (candidates.empty()) {
+  // Of the displays that show a picture of their own: the first, the current
+  // main display, and the first at (0, 0).
+  SimDisplay *first = nullptr, *current = nullptr, *firstAtZero = nullptr;
+  auto atZero = [](const SimDisplay* d) { return d->originX == 0 && d->originY == 0; };
+  for (auto& d : displays) {
+    if (!d.enabled || d.mirrorOf) continue;
+    if (!first) first = &d;
+    if (d.id == mainID) current = &d;
+    if (!firstAtZero && atZero(&d)) firstAtZero = &d;
+  }
+  if (!first) {
     mainID = kNoDisplay;
     return;
   }
-  auto atZero = [](const SimDisplay* d) { return d->originX == 0 && d->originY == 0; };
-  SimDisplay* current = nullptr;
-  for (auto* d : candidates)
-    if (d->id == mainID) current = d;
-  SimDisplay* chosen = current && atZero(current) ? current : nullptr;
-  if (!chosen)
-    for (auto* d : candidates)
-      if (atZero(d)) {
-        chosen = d;
-        break;
-      }
+  SimDisplay* chosen = current && atZero(current) ? current : firstAtZero;
   if (!chosen) {
     // Nobody sits at (0, 0): the arrangement keeps its shape and moves so that
     // the main display (or, when it is gone, the first display) is there.
-    chosen = current ? current : candidates.front();
+    chosen = current ? current : first;
     const std::int32_t dx = chosen->originX, dy = chosen->originY;
     for (auto& d : displays) {
       d.originX -= dx;
@@ -383,18 +391,31 @@ double squared(double dx, double dy) { return dx * dx + dy * dy; }
 // their numbers.
 class RectIndex {
  public:
-  explicit RectIndex(const std::vector<Rect>& rects) : rects_(rects), entries_(rects.size()) {
-    for (std::size_t k = 0; k < rects.size(); ++k) {
-      entries_[k] = {rects[k].minX(), k};
-      widest_ = std::max(widest_, rects[k].size.width);
+  explicit RectIndex(const std::vector<Rect>& rects) : rects_(rects) { rebuild(); }
+  // The rectangles changed, many of them.
+  void rebuild() {
+    entries_.resize(rects_.size());
+    widest_ = 0;
+    for (std::size_t k = 0; k < rects_.size(); ++k) {
+      entries_[k] = {rects_[k].minX(), k};
+      widest_ = std::max(widest_, rects_[k].size.width);
     }
     std::sort(entries_.begin(), entries_.end());
   }
   // Rectangle `k` moved: it was at `from`.
+  // Only the entries between its old and new place shift: a display that
+  // makes way for its neighbour moves past few others.
   void moved(std::size_t k, const Rect& from) {
-    entries_.erase(std::lower_bound(entries_.begin(), entries_.end(), Entry{from.minX(), k}));
+    const auto old = std::lower_bound(entries_.begin(), entries_.end(), Entry{from.minX(), k});
     const Entry entry{rects_[k].minX(), k};
-    entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), entry), entry);
+    const auto to = std::upper_bound(entries_.begin(), entries_.end(), entry);
+    if (to > old) {
+      std::rotate(old, old + 1, to);
+      *(to - 1) = entry;
+    } else {
+      std::rotate(to, old, old + 1);
+      *to = entry;
+    }
     widest_ = std::max(widest_, rects_[k].size.width);
   }
   // Calls visit(k, bound) for every rectangle, nearest `r` along x first:
@@ -469,10 +490,66 @@ std::optional<Candidate> nearestFree(std::vector<Candidate>& candidates, IsFree 
 
 }  // namespace
 
+bool WindowServer::isSettled() {
+  if (mainID == kNoDisplay || mainID != settledMain) return false;
+  // The displays the last settling left must all be where it left them; a few
+  // new ones may have come (a display plugged in, placed beside the others).
+  constexpr std::size_t kFewNew = 4;
+  std::array<Placed, kFewNew> added;
+  std::size_t addedCount = 0, k = 0;
+  for (auto& d : displays) {
+    if (!d.enabled || d.mirrorOf) continue;
+    const Rect r = bounds(d);
+    if (r.isEmpty()) continue;
+    if (k < settled.size() && settled[k].id == d.id) {
+      if (settled[k++].bounds != r) return false;
+    } else if (addedCount < kFewNew) {
+      added[addedCount++] = {d.id, r};
+    } else {
+      return false;
+    }
+  }
+  if (k != settled.size()) return false;
+  if (addedCount == 0) return true;
+  // Each new display overlaps nothing and touches the others, directly or
+  // through another new one: then it is settled too.
+  for (std::size_t a = 0; a < addedCount; ++a) {
+    for (std::size_t b = a + 1; b < addedCount; ++b)
+      if (added[a].bounds.intersects(added[b].bounds)) return false;
+    for (const Placed& p : settled)
+      if (added[a].bounds.intersects(p.bounds)) return false;
+  }
+  std::array<bool, kFewNew> joined{};
+  for (std::size_t round = 0; round < addedCount; ++round)
+    for (std::size_t a = 0; a < addedCount; ++a) {
+      if (joined[a]) continue;
+      for (std::size_t b = 0; b < addedCount && !joined[a]; ++b) joined[a] = joined[b] && touch(added[a].bounds, added[b].bounds);
+      for (std::size_t p = 0; p < settled.size() && !joined[a]; ++p) joined[a] = touch(added[a].bounds, settled[p].bounds);
+    }
+  if (std::find(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(addedCount), false) !=
+      joined.begin() + static_cast<std::ptrdiff_t>(addedCount))
+    return false;
+  rememberSettled();
+  return true;
+}
+
+void WindowServer::rememberSettled() {
+  settled.clear();
+  settledMain = mainID;
+  for (auto& d : displays) {
+    if (!d.enabled || d.mirrorOf) continue;
+    const Rect r = bounds(d);
+    if (!r.isEmpty()) settled.push_back({d.id, r});
+  }
+}
+
 void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
   normaliseMain();
   SimDisplay* main = find(mainID);
   if (!main) return;
+  // Nothing overlaps and everything touches in an arrangement that settled
+  // before: whatever was asked, nothing would move.
+  if (isSettled()) return;
   // The displays with a picture of their own (a mirror target shows at its
   // source's place): the main display, the displays asked for in order, then
   // the others nearest the main display first.
@@ -506,16 +583,21 @@ void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
   std::vector<Candidate> candidates;
 
   // Overlaps first: in that order a display keeps its place unless it overlaps
-  // one before it, and then moves to the nearest free place beside those.
+  // one before it, and then moves to the nearest place beside those that
+  // overlaps no display at all, so that one display making way never pushes
+  // another out of its place.
+  RectIndex all(rects);
   {
-    RectIndex index(rects);
+    RectIndex& index = all;
     for (std::size_t i = 1; i < shown.size(); ++i) {
       const Rect r = rects[i];
-      // Only the displays before this one count.
-      auto fits = [&](const Rect& c) {
-        return !index.any(c, [&](std::size_t k) { return k < i && rects[k].intersects(c); });
+      auto overlapsOneBefore = [&](const Rect& c) {
+        return index.any(c, [&](std::size_t k) { return k < i && rects[k].intersects(c); });
       };
-      if (!fits(r)) {
+      auto isFree = [&](const Rect& c) {
+        return !index.any(c, [&](std::size_t k) { return k != i && rects[k].intersects(c); });
+      };
+      if (overlapsOneBefore(r)) {
         // The places beside the displays before this one, nearest first. A
         // place beside a display is at least as far as that display is from
         // this one, so the displays are visited nearest first along x, and a
@@ -528,7 +610,7 @@ void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
             std::pop_heap(candidates.begin(), candidates.end(), std::greater<>());
             const Candidate c = candidates.back();
             candidates.pop_back();
-            if (fits(makeRect(c.place.x, c.place.y, r.size.width, r.size.height))) {
+            if (isFree(makeRect(c.place.x, c.place.y, r.size.width, r.size.height))) {
               best = c;
               return true;
             }
@@ -553,8 +635,8 @@ void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
         } else {
           // Right of the display that reaches furthest right, tops aligned: nothing lies beyond it.
           std::size_t right = 0;
-          for (std::size_t j = 0; j < i; ++j)
-            if (rects[j].maxX() > rects[right].maxX()) right = j;
+          for (std::size_t j = 0; j < shown.size(); ++j)
+            if (j != i && rects[j].maxX() > rects[right].maxX()) right = j;
           to = Point{rects[right].maxX(), rects[right].minY()};
         }
         moveBy(*shown[i], to.x - r.minX(), to.y - r.minY());
@@ -571,8 +653,11 @@ void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
   std::vector<std::size_t> groupOf(shown.size());
   std::vector<std::size_t> next;
   for (std::size_t round = 0; round < shown.size(); ++round) {
-    for (std::size_t k = 0; k < shown.size(); ++k) rects[k] = bounds(*shown[k]);
-    const RectIndex all(rects);
+    // The index follows the overlaps' moves; a group's slide moves many.
+    if (round > 0) {
+      for (std::size_t k = 0; k < shown.size(); ++k) rects[k] = bounds(*shown[k]);
+      all.rebuild();
+    }
     // The displays that touch `first`, directly or through others not yet in
     // a group, become group `first`.
     auto gather = [&](std::size_t first) {
@@ -595,7 +680,10 @@ void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
     std::vector<std::size_t> joined, firsts;
     for (std::size_t k = 0; k < shown.size(); ++k)
       if (groupOf[k] == 0) joined.push_back(k);
-    if (joined.size() == shown.size()) return;
+    if (joined.size() == shown.size()) {
+      rememberSettled();
+      return;
+    }
     for (std::size_t first = 0; first < shown.size(); ++first)
       if (groupOf[first] == none) {
         gather(first);
@@ -683,63 +771,70 @@ void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vec
   std::erase(released, display.id);
 }
 
+DisplaySnapshot WindowServer::snapshotOf(const SimDisplay& d) const {
+  DisplaySnapshot s;
+  s.id = d.id;
+  s.enabled = d.enabled;
+  s.asleep = d.asleep;
+  s.main = d.id == mainID;
+  s.hdr = d.hdrEnabled;
+  s.bounds = bounds(d);
+  s.modeIndex = d.currentMode;
+  s.rotation = d.rotation;
+  s.mirrorOf = d.mirrorOf;
+  return s;
+}
+
 std::vector<DisplaySnapshot> WindowServer::snapshot() const {
   std::vector<DisplaySnapshot> out;
   out.reserve(displays.size());
-  for (auto& d : displays) {
-    DisplaySnapshot s;
-    s.id = d.id;
-    s.enabled = d.enabled;
-    s.asleep = d.asleep;
-    s.main = d.id == mainID;
-    s.hdr = d.hdrEnabled;
-    s.bounds = bounds(d);
-    s.modeIndex = d.currentMode;
-    s.rotation = d.rotation;
-    s.mirrorOf = d.mirrorOf;
-    out.push_back(s);
-  }
+  for (auto& d : displays) out.push_back(snapshotOf(d));
   return out;
 }
 
-std::vector<ReconfigurationEvent> WindowServer::compare(const std::vector<DisplaySnapshot>& before,
-                                                        const std::vector<DisplaySnapshot>& after) {
+std::vector<ReconfigurationEvent> WindowServer::changesSince(const std::vector<DisplaySnapshot>& before) const {
   namespace F = ReconfigurationFlag;
   std::vector<ReconfigurationEvent> events;
-  // Each list's IDs in order, each with its place (the first place of an ID
-  // first), so that hundreds of displays are not each looked for by a walk of
-  // the other list.
-  using Places = std::vector<std::pair<DisplayID, std::size_t>>;
-  auto places = [](const std::vector<DisplaySnapshot>& list) {
-    Places sorted(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) sorted[i] = {list[i].id, i};
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-  };
-  const Places beforePlaces = places(before), afterPlaces = places(after);
-  auto lookup = [](const std::vector<DisplaySnapshot>& list, const Places& sorted, DisplayID id) -> const DisplaySnapshot* {
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<DisplayID, std::size_t>{id, 0});
-    return it == sorted.end() || it->first != id ? nullptr : &list[it->second];
-  };
-  for (auto& a : after) {
-    const DisplaySnapshot* b = lookup(before, beforePlaces, a.id);
+  // What changed of one display that was there before (`b`), or that is new.
+  auto changes = [](const DisplaySnapshot& a, const DisplaySnapshot* b) {
     std::uint32_t flags = 0;
-    if (!b) {
-      flags = F::added | F::desktopShapeChanged | (a.main ? F::setMain : 0u) | (a.mirrorOf ? F::mirror : 0u);
-    } else {
-      if (a.enabled != b->enabled) flags |= a.enabled ? F::enabled : F::disabled;
-      if (a.asleep != b->asleep) flags |= a.asleep ? F::disabled : F::enabled;
-      // A display switched on or off has no place to move from or to.
-      if (a.enabled && b->enabled && a.bounds.origin != b->bounds.origin) flags |= F::moved;
-      if (a.main && !b->main) flags |= F::setMain;
-      if (a.modeIndex != b->modeIndex || a.rotation != b->rotation || a.hdr != b->hdr) flags |= F::setMode;
-      if (a.mirrorOf != b->mirrorOf) flags |= a.mirrorOf ? F::mirror : F::unMirror;
-      if (a.bounds != b->bounds || a.enabled != b->enabled || a.mirrorOf != b->mirrorOf) flags |= F::desktopShapeChanged;
+    if (!b) return F::added | F::desktopShapeChanged | (a.main ? F::setMain : 0u) | (a.mirrorOf ? F::mirror : 0u);
+    if (a.enabled != b->enabled) flags |= a.enabled ? F::enabled : F::disabled;
+    if (a.asleep != b->asleep) flags |= a.asleep ? F::disabled : F::enabled;
+    // A display switched on or off has no place to move from or to.
+    if (a.enabled && b->enabled && a.bounds.origin != b->bounds.origin) flags |= F::moved;
+    if (a.main && !b->main) flags |= F::setMain;
+    if (a.modeIndex != b->modeIndex || a.rotation != b->rotation || a.hdr != b->hdr) flags |= F::setMode;
+    if (a.mirrorOf != b->mirrorOf) flags |= a.mirrorOf ? F::mirror : F::unMirror;
+    if (a.bounds != b->bounds || a.enabled != b->enabled || a.mirrorOf != b->mirrorOf) flags |= F::desktopShapeChanged;
+    return flags;
+  };
+  // Mostly each display is where it was in the list; the others are looked
+  // up among the earlier IDs, sorted once, so that hundreds of displays are
+  // not each looked for by a walk of the list.
+  std::vector<std::pair<DisplayID, std::size_t>> sorted;
+  std::size_t found = 0;
+  auto earlier = [&](std::size_t i, DisplayID id) -> const DisplaySnapshot* {
+    if (i < before.size() && before[i].id == id) return &before[i];
+    if (found == before.size()) return nullptr;  // every earlier display is accounted for: a new one
+    if (sorted.empty()) {
+      sorted.reserve(before.size());
+      for (std::size_t k = 0; k < before.size(); ++k) sorted.emplace_back(before[k].id, k);
+      std::sort(sorted.begin(), sorted.end());
     }
-    if (flags) events.push_back({a.id, flags});
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<DisplayID, std::size_t>{id, 0});
+    return it == sorted.end() || it->first != id ? nullptr : &before[it->second];
+  };
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    const DisplaySnapshot now = snapshotOf(displays[i]);
+    const DisplaySnapshot* was = earlier(i, now.id);
+    found += was != nullptr;
+    if (const std::uint32_t flags = changes(now, was)) events.push_back({now.id, flags});
   }
-  for (auto& b : before)
-    if (!lookup(after, afterPlaces, b.id)) events.push_back({b.id, F::removed | F::desktopShapeChanged});
+  // Every earlier display still here was found: none went.
+  if (found < before.size())
+    for (auto& b : before)
+      if (!find(b.id)) events.push_back({b.id, F::removed | F::desktopShapeChanged});
   return events;
 }
 

@@ -54,19 +54,25 @@ ModeRecord deriveMode(const machine::ModeDescription& mode, std::size_t index, c
 void encodeModeRecord(const ModeRecord& mode, bool turned, std::span<std::uint8_t> out);
 
 struct SimDisplay {
-  machine::DisplayDescription description;
+  // What the arrangement reads of every display comes first, together, so
+  // that walking hundreds of displays touches little memory of each.
   DisplayID id = kNoDisplay;
   bool enabled = true;
   bool asleep = false;
+  bool hardwareMirror = false;
+  bool hdrEnabled = false;
   std::int32_t originX = 0, originY = 0;  // a mirror target shows at its source's origin instead
   std::optional<DisplayID> mirrorOf;
-  bool hardwareMirror = false;
   int rotation = 0;
+  std::size_t currentMode = 0;  // changed through showMode
+  // The size of the current mode, unturned: the arrangement reads it of every
+  // display, so it is kept here rather than looked up in the mode list.
+  std::uint32_t modeWidth = 0, modeHeight = 0;
+  std::vector<ModeRecord> modes;
   // What displayRotation reports instead of `rotation` (a switch of the
   // simulation: an angle between quarter turns); empty: `rotation`.
   std::optional<double> reportedRotation;
-  std::vector<ModeRecord> modes;
-  std::size_t currentMode = 0;
+  machine::DisplayDescription description;
   std::vector<float> red, green, blue;  // the display's gamma tables, `gammaCapacity` samples each
   sim::GammaWriter gammaWriter = sim::GammaWriter::colorSync;
   int systemGammaWrites = 0;
@@ -75,7 +81,6 @@ struct SimDisplay {
   std::vector<float> brightnessChangedValues;  // every brightness-changed call, in order
   bool ambientLightCompensationEnabled = false;
   std::optional<std::uint32_t> forcedGammaSampleCount;  // reported by table reads instead of the real count
-  bool hdrEnabled = false;
   float underscan = 1.0f;
   double edrCurrent = 1.0, edrPotential = 1.0, edrReference = 1.0;
   // Edits of the two info dictionaries (index 0: CoreDisplay, 1: SkyLight);
@@ -86,6 +91,12 @@ struct SimDisplay {
   bool virtualDevice = false;  // a virtual display: no hardware behind it
 
   bool isMirrorTarget() const { return mirrorOf.has_value(); }
+  // Makes mode `index` (of `modes`) the current one.
+  void showMode(std::size_t index) {
+    currentMode = index;
+    modeWidth = modes[index].width;
+    modeHeight = modes[index].height;
+  }
 };
 
 // A change the callbacks hear of.
@@ -140,6 +151,15 @@ class WindowServer {
   std::mutex mutex;
 
   std::vector<SimDisplay> displays;  // attach order
+  // Where each display that shows a picture of its own was when the last
+  // arrangement settled with nothing left to move, and which was main: an
+  // arrangement found the same again is settled already.
+  struct Placed {
+    DisplayID id;
+    Rect bounds;
+  };
+  std::vector<Placed> settled;
+  DisplayID settledMain = kNoDisplay;
   // Where each display ID sits in `displays`; `reindex` after changing the list or an ID.
   std::unordered_map<DisplayID, std::size_t> indexOfID;
   DisplayID mainID = kNoDisplay;
@@ -208,7 +228,7 @@ class WindowServer {
   std::vector<DisplayID> orderedIDs() const;
   // Adds a display from its description, not yet mirroring; false with
   // `error` (prefixed by `where`) when it does not fit.
-  bool attach(const machine::DisplayDescription& description, const std::string& where, std::string& error);
+  bool attach(machine::DisplayDescription description, const std::string& where, std::string& error);
   // Makes an attached display mirror what its description's "mirrorOf" names.
   bool attachMirror(DisplayID id, const std::string& where, std::string& error);
   // Removes an attached display: its mirror set ends, released displays get a
@@ -230,14 +250,22 @@ class WindowServer {
   // at a corner). The main display stays put; the displays in `asked` (just
   // changed, or plugged in where they were) keep their place when they can
   // and the others make way; a display that must move goes to the nearest
-  // place that fits.
+  // place that overlaps no other display, so it never pushes a third away.
   void settleArrangement(const std::vector<DisplayID>& asked = {});
+  // Whether nothing would move in the arrangement: it is the one the last
+  // settling left, with at most a few new displays that overlap nothing and
+  // touch the others (which then count as settled too).
+  bool isSettled();
+  // Notes the arrangement as settled.
+  void rememberSettled();
   // Makes `display` mirror `source` (kNoDisplay: stop); notes displays that
   // left a mirror set in `released`.
   void applyMirror(SimDisplay& display, DisplayID source, std::vector<DisplayID>& released);
+  DisplaySnapshot snapshotOf(const SimDisplay& d) const;
   std::vector<DisplaySnapshot> snapshot() const;
-  static std::vector<ReconfigurationEvent> compare(const std::vector<DisplaySnapshot>& before,
-                                                   const std::vector<DisplaySnapshot>& after);
+  // What changed since `before` (a snapshot): each display that is there now,
+  // in order, then each that went.
+  std::vector<ReconfigurationEvent> changesSince(const std::vector<DisplaySnapshot>& before) const;
   // Queues the callbacks for `events` and, when `screensChanged`, the
   // screen-parameters notification, on the main queue.
   void announce(std::vector<ReconfigurationEvent> events, bool screensChanged);
