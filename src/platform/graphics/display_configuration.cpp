@@ -87,7 +87,7 @@ bool changesNothing(WindowServer& s, const std::vector<Change>& changes) {
 
 // Carries out the accepted changes and settles the arrangement; what changed.
 std::vector<ReconfigurationEvent> carryOut(WindowServer& s, const std::vector<Change>& changes) {
-  const auto before = s.snapshot();
+  auto before = s.snapshot();
   std::vector<DisplayID> released;  // left a mirror set: they need a place of their own
   std::vector<DisplayID> placed;    // got an origin in this transaction
   for (auto& c : changes) {
@@ -123,7 +123,7 @@ std::vector<ReconfigurationEvent> carryOut(WindowServer& s, const std::vector<Ch
   for (auto& c : changes)
     if (std::find(asked.begin(), asked.end(), c.display) == asked.end()) asked.push_back(c.display);
   s.settleArrangement(asked);
-  return s.changesSince(before);
+  return s.changesSince(std::move(before));
 }
 
 }  // namespace

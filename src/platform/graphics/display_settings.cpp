@@ -16,10 +16,10 @@ GraphicsStatus setDisplayRotation(DisplayID id, std::uint32_t degrees) {
   if (!d || degrees % 90 != 0 || degrees > 270) return GraphicsStatus::illegalArgument;
   if (!d->description.canRotate || d->faults.refuseRotation) return GraphicsStatus::failure;
   if (d->rotation == static_cast<int>(degrees)) return GraphicsStatus::success;
-  const auto before = s.snapshot();
+  auto before = s.snapshot();
   d->rotation = static_cast<int>(degrees);
   s.settleArrangement({id});
-  s.announce(s.changesSince(before), true);
+  s.announce(s.changesSince(std::move(before)), true);
   return GraphicsStatus::success;
 }
 
@@ -44,9 +44,9 @@ GraphicsStatus setDisplayHDREnabled(DisplayID id, bool enabled) {
   if (!d) return GraphicsStatus::illegalArgument;
   if (!d->description.hdrSupported || d->faults.refuseHDR) return GraphicsStatus::failure;
   if (d->hdrEnabled == enabled) return GraphicsStatus::success;
-  const auto before = s.snapshot();
+  auto before = s.snapshot();
   d->hdrEnabled = enabled;
-  s.announce(s.changesSince(before), true);
+  s.announce(s.changesSince(std::move(before)), true);
   return GraphicsStatus::success;
 }
 

@@ -111,9 +111,9 @@ VirtualDisplay::~VirtualDisplay() {
   if (!e || e->owner != this) return;
   std::erase_if(s.virtualDisplays, [&](auto& v) { return v.owner == this; });
   if (!s.find(id_)) return;
-  const auto before = s.snapshot();
+  auto before = s.snapshot();
   s.detach(id_);
-  s.announce(s.changesSince(before), true);
+  s.announce(s.changesSince(std::move(before)), true);
 }
 
 std::string VirtualDisplay::description() const {
@@ -127,7 +127,7 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
   if (!e || e->owner != this || s.virtualFaults.refuseSettings) return false;
   auto modes = modeList(descriptor_, settings);
   if (modes.empty()) return false;
-  const auto before = s.snapshot();
+  auto before = s.snapshot();
   if (SimDisplay* d = s.find(id_)) {
     // New settings replace the modes; the display keeps its place.
     std::vector<graphics_detail::ModeRecord> records;
@@ -160,7 +160,7 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
   e->online = true;
   e->hiDPI = settings.hiDPI;
   e->modes = settings.modes;
-  s.announce(s.changesSince(before), true);
+  s.announce(s.changesSince(std::move(before)), true);
   return true;
 }
 

@@ -31,7 +31,7 @@ bool bootGraphics(const machine::MachineDescription& description, std::string& e
 bool plugGraphics(const machine::DisplayDescription& display, std::string& error) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
-  const auto before = s.snapshot();
+  auto before = s.snapshot();
   const std::string where = "spare " + display.name;
   if (!s.attach(display, where, error)) return false;
   if (!s.attachMirror(display.displayID, where, error)) {
@@ -41,7 +41,7 @@ bool plugGraphics(const machine::DisplayDescription& display, std::string& error
   }
   // Plugged in again, a display comes back where it was; the others make way.
   s.settleArrangement({display.displayID});
-  s.announce(s.changesSince(before), true);
+  s.announce(s.changesSince(std::move(before)), true);
   return true;
 }
 
@@ -53,11 +53,11 @@ bool unplugGraphics(std::uint32_t displayID, std::string& error) {
     error = "no display with the ID " + std::to_string(displayID) + " is attached";
     return false;
   }
-  const auto before = s.snapshot();
+  auto before = s.snapshot();
   // Unplugging a virtual display ends it, as the system's own ending does.
   if (d->virtualDevice) s.endVirtualDisplay(displayID);
   s.detach(displayID);
-  s.announce(s.changesSince(before), true);
+  s.announce(s.changesSince(std::move(before)), true);
   return true;
 }
 

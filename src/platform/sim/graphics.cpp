@@ -317,7 +317,7 @@ bool changeDisplayID(DisplayID oldID, DisplayID newID, std::string& error) {
       error = "the display ID " + std::to_string(newID) + " cannot be given to display " + std::to_string(oldID);
       return false;
     }
-    const auto before = s.snapshot();
+    auto before = s.snapshot();
     d->id = newID;
     d->description.displayID = newID;
     s.reindex();
@@ -326,7 +326,7 @@ bool changeDisplayID(DisplayID oldID, DisplayID newID, std::string& error) {
     if (s.mainID == oldID) s.mainID = newID;
     // Registrations were made for the old ID, which no longer exists.
     std::erase_if(s.brightnessObservers, [&](auto& entry) { return entry.first.first == oldID; });
-    s.announce(s.changesSince(before), true);
+    s.announce(s.changesSince(std::move(before)), true);
   }
   // Outside the window server's lock: the registry runs its own.
   registryDisplayIDChanged(oldID, newID);
@@ -342,9 +342,9 @@ bool setDisplayAsleep(DisplayID id, bool asleep, std::string& error) {
     return false;
   }
   if (d->asleep == asleep) return true;
-  const auto before = s.snapshot();
+  auto before = s.snapshot();
   d->asleep = asleep;
-  s.announce(s.changesSince(before), false);
+  s.announce(s.changesSince(std::move(before)), false);
   return true;
 }
 
@@ -415,9 +415,9 @@ bool terminateVirtualDisplay(DisplayID id, std::string& error) {
     error = "no virtual display with the ID " + std::to_string(id);
     return false;
   }
-  const auto before = s.snapshot();
+  auto before = s.snapshot();
   s.detach(id);
-  s.announce(s.changesSince(before), true);
+  s.announce(s.changesSince(std::move(before)), true);
   return true;
 }
 

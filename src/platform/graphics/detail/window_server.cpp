@@ -785,14 +785,15 @@ DisplaySnapshot WindowServer::snapshotOf(const SimDisplay& d) const {
   return s;
 }
 
-std::vector<DisplaySnapshot> WindowServer::snapshot() const {
-  std::vector<DisplaySnapshot> out;
+std::vector<DisplaySnapshot> WindowServer::snapshot() {
+  std::vector<DisplaySnapshot> out = std::move(spareSnapshot);
+  out.clear();
   out.reserve(displays.size());
   for (auto& d : displays) out.push_back(snapshotOf(d));
   return out;
 }
 
-std::vector<ReconfigurationEvent> WindowServer::changesSince(const std::vector<DisplaySnapshot>& before) const {
+std::vector<ReconfigurationEvent> WindowServer::changesSince(std::vector<DisplaySnapshot>&& before) {
   namespace F = ReconfigurationFlag;
   std::vector<ReconfigurationEvent> events;
   // What changed of one display that was there before (`b`), or that is new.
@@ -835,6 +836,7 @@ std::vector<ReconfigurationEvent> WindowServer::changesSince(const std::vector<D
   if (found < before.size())
     for (auto& b : before)
       if (!find(b.id)) events.push_back({b.id, F::removed | F::desktopShapeChanged});
+  spareSnapshot = std::move(before);
   return events;
 }
 

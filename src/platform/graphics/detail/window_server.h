@@ -160,6 +160,9 @@ class WindowServer {
   };
   std::vector<Placed> settled;
   DisplayID settledMain = kNoDisplay;
+  // The list of the last snapshot compared, reused: with hundreds of displays
+  // a fresh list each time costs more than filling it.
+  std::vector<DisplaySnapshot> spareSnapshot;
   // Where each display ID sits in `displays`; `reindex` after changing the list or an ID.
   std::unordered_map<DisplayID, std::size_t> indexOfID;
   DisplayID mainID = kNoDisplay;
@@ -262,10 +265,11 @@ class WindowServer {
   // left a mirror set in `released`.
   void applyMirror(SimDisplay& display, DisplayID source, std::vector<DisplayID>& released);
   DisplaySnapshot snapshotOf(const SimDisplay& d) const;
-  std::vector<DisplaySnapshot> snapshot() const;
+  // Every display as it is now, in the list that `changesSince` gave back last.
+  std::vector<DisplaySnapshot> snapshot();
   // What changed since `before` (a snapshot): each display that is there now,
-  // in order, then each that went.
-  std::vector<ReconfigurationEvent> changesSince(const std::vector<DisplaySnapshot>& before) const;
+  // in order, then each that went. The list is kept for the next snapshot.
+  std::vector<ReconfigurationEvent> changesSince(std::vector<DisplaySnapshot>&& before);
   // Queues the callbacks for `events` and, when `screensChanged`, the
   // screen-parameters notification, on the main queue.
   void announce(std::vector<ReconfigurationEvent> events, bool screensChanged);
