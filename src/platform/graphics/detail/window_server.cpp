@@ -520,15 +520,19 @@ bool WindowServer::isSettled() {
       if (added[a].bounds.intersects(p.bounds)) return false;
   }
   std::array<bool, kFewNew> joined{};
+  auto touchesJoined = [&](std::size_t a) {
+    for (std::size_t b = 0; b < addedCount; ++b)
+      if (joined[b] && touch(added[a].bounds, added[b].bounds)) return true;
+    return std::any_of(settled.begin(), settled.end(), [&](const Placed& p) { return touch(added[a].bounds, p.bounds); });
+  };
+  std::size_t joinedCount = 0;
   for (std::size_t round = 0; round < addedCount; ++round)
-    for (std::size_t a = 0; a < addedCount; ++a) {
-      if (joined[a]) continue;
-      for (std::size_t b = 0; b < addedCount && !joined[a]; ++b) joined[a] = joined[b] && touch(added[a].bounds, added[b].bounds);
-      for (std::size_t p = 0; p < settled.size() && !joined[a]; ++p) joined[a] = touch(added[a].bounds, settled[p].bounds);
-    }
-  if (std::find(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(addedCount), false) !=
-      joined.begin() + static_cast<std::ptrdiff_t>(addedCount))
-    return false;
+    for (std::size_t a = 0; a < addedCount; ++a)
+      if (!joined[a] && touchesJoined(a)) {
+        joined[a] = true;
+        ++joinedCount;
+      }
+  if (joinedCount < addedCount) return false;
   rememberSettled();
   return true;
 }
