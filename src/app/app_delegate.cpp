@@ -121,6 +121,8 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
 }
 
 void AppDelegate::refreshSettingsPanes() { orvane::refreshSettingsPanes(); }
+void AppDelegate::updateMenu() { orvane::updateMenu(); }
+void AppDelegate::closeStatusMenu() { statusMenu()->cancelTrackingWithoutAnimation(); }
 bool AppDelegate::isDummyDisplayPresent() const { return orvane::isDummyDisplayPresent(); }
 bool AppDelegate::isVirtualDisplayPresent() const { return orvane::isVirtualDisplayPresent(); }
 int AppDelegate::appDisconnectedDisplayCount() const { return orvane::appDisconnectedDisplayCount(); }

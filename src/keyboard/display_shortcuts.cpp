@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
@@ -16,7 +17,6 @@
 #include "display/mode_switch_aftermath.h"
 #include "display/resolution_order.h"
 #include "keyboard/keyboard.h"
-#include "menu/status_menu.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 #include "ui/native_osd.h"
@@ -40,7 +40,7 @@ std::optional<std::int64_t> firstModeNumber(const std::map<std::int64_t, Display
 
 void Keyboard::switchToMode(Display& display, std::int64_t modeNumber) {
   display.setResolution(modeNumber, KeepProtections::no);
-  updateMenu();
+  if (app) app->updateMenu();
   afterModeSwitch(display);
 }
 

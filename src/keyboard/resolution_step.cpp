@@ -5,13 +5,13 @@
 // key for nine further presses.
 #include <algorithm>
 
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "display/mode_switch_aftermath.h"
 #include "keyboard/keyboard.h"
-#include "menu/status_menu.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
 #include "ui/native_osd.h"
@@ -67,7 +67,7 @@ void Keyboard::changeResolution(int direction, std::int64_t applyToken) {
     const std::size_t target = clampedTarget(current, resolutionChangeAmount, count);
     resolutionChangeAmount = 0;
     display->setResolution(entries[target].resolution.displayModeNumber, KeepProtections::no);
-    updateMenu();
+    if (app) app->updateMenu();
     afterModeSwitch(*display);
     return;
   }

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
-#include "menu/status_menu.h"
 
 namespace orvane {
 namespace {
@@ -105,7 +105,7 @@ void Keyboard::togglePartial(const std::string& kind) {
   } else {
     display->updateFullScreenStream();
   }
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 }  // namespace orvane

@@ -1,12 +1,12 @@
 // The one-shot shortcuts of virtual displays, stream windows, night shift,
 // true tone and quitting.
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/application.h"
 #include "ui/native_osd.h"
 #include "virtual/dummy.h"
@@ -90,7 +90,7 @@ void Keyboard::toggleHideAllStreaming() {
     else
       window->orderFront();
   }
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void Keyboard::togglePauseStreaming() {
@@ -123,7 +123,7 @@ void Keyboard::startStopPIPWindow() {
   else
     chosen->showPipWindow();
   prefs().set(prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId), chosen->prefsId());
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void Keyboard::toggleBlueLight() {

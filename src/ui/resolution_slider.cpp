@@ -9,7 +9,6 @@
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/mode_switch_aftermath.h"
-#include "menu/status_menu.h"
 #include "platform/core/dispatch.h"
 #include "platform/input/events.h"
 #include "platform/widgets/named_colors.h"
@@ -182,13 +181,14 @@ void ResolutionSlider::sliderMoved(KeenSlider& sender) {
   longPressToken.lastAccess = platform::secondsSinceReferenceDate();
   longPressToken.value.reset();
   if (icon) icon->setAlphaValue(1.0);
-  statusMenu()->cancelTrackingWithoutAnimation();
+  if (app) app->closeStatusMenu();
   auto owner = display.lock();
   if (!owner) return;
-  if (entry.resolution.displayModeNumber == owner->resolutionModeNumber)
-    updateMenu();
-  else
+  if (entry.resolution.displayModeNumber == owner->resolutionModeNumber) {
+    if (app) app->updateMenu();
+  } else {
     owner->setResolution(entry.resolution.displayModeNumber, KeepProtections::no);
+  }
   afterModeSwitch(*owner);
 }
 

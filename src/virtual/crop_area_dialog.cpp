@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "display/display.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/alert.h"
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/view.h"
@@ -169,8 +169,8 @@ void showCropAreaDialog(Display& display, CropAreaKind kind) {
   } else {
     display.updateFullScreenStream();
   }
-  updateMenu();
-  statusMenu()->cancelTrackingWithoutAnimation();
+  if (app) app->updateMenu();
+  if (app) app->closeStatusMenu();
 }
 
 }  // namespace orvane

@@ -4,12 +4,12 @@
 #include <numeric>
 #include <string>
 
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "virtual/dummy_action_support.h"
 #include "virtual/dummy_actions.h"
@@ -159,11 +159,11 @@ void cycleReconnectDummy(platform::Object* sender) {
     dummy->disconnect();
     log("Connecting dummy tagged in menu as " + tag);
     if (!dummy->connect(false)) {
-      updateMenu();
+      if (app) app->updateMenu();
       runAlert(platform::AlertStyle::warning, kUnableToConnectDummy, kConnectingFailed);
     }
   }
-  closeStatusMenu();
+  if (app) app->closeStatusMenu();
 }
 
 void discardDummy(platform::Object* sender) {

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "base/app_state.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "virtual/crop_area_dialog.h"
 #include "virtual/stream_view_controller.h"
@@ -40,7 +40,7 @@ void showDisplayPipWindow(platform::Object* sender) {
   if (!display) return;
   display->showPipWindow();
   rememberStartStop(*display);
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void destroyDisplayPipWindow(platform::Object* sender) {
@@ -48,7 +48,7 @@ void destroyDisplayPipWindow(platform::Object* sender) {
   if (!display) return;
   display->destroyPipWindow();
   rememberStartStop(*display);
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 // The window commands act on an open window only and leave the menu as it is.
@@ -93,7 +93,7 @@ void pipWindowPriority(platform::Object* sender) {
   if (!display) return;
   prefs().set(display->prefsKey(PrefKey::pipWindowPriority), platform::Value(senderValue(sender)));
   if (display->pipWindow) display->showPipWindow();
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void pipRotateBy(platform::Object* sender) {
@@ -103,7 +103,7 @@ void pipRotateBy(platform::Object* sender) {
   if (quarterTurns > kMaxQuarterTurns) return;
   prefs().set(display->prefsKey(PrefKey::pipRotateBy), platform::Value(static_cast<float>(quarterTurns * 90)));
   if (display->pipWindow) display->showPipWindow();
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void pipPause(platform::Object* sender) {
@@ -111,14 +111,14 @@ void pipPause(platform::Object* sender) {
   if (!display) return;
   // A window showing no stream controller has no pause to flip.
   if (auto controller = streamViewController(display->pipWindow)) controller->isPaused = !controller->isPaused;
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void isPipAutoStart(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
   prefsToggle(display->prefsKey(PrefKey::isPipAutoStart));
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void isPipWindowPartial(platform::Object* sender) {
@@ -127,7 +127,7 @@ void isPipWindowPartial(platform::Object* sender) {
   prefsToggle(display->prefsKey(PrefKey::isPipWindowPartial));
   display->restartPipStream();
   display->applyPipWindowSettings({});
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void setPipWindowPartial(platform::Object* sender) {
@@ -150,7 +150,7 @@ void togglePipPreference(platform::Object* sender, PrefKey key, PipRefresh refre
     else
       display->restartPipStream();
   }
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 platform::Responder::Handler toggle(PrefKey key, PipRefresh refresh) {
