@@ -7,6 +7,7 @@
 #include "menu/display_actions.h"
 #include "menu/menu_actions.h"
 #include "menu/stream_actions.h"
+#include "settings/settings_window.h"
 #include "virtual/dummy_actions.h"
 #include "virtual/pip_actions.h"
 
@@ -17,6 +18,7 @@ namespace {
 // recorded stand-in family comes before the family that builds its actions.
 constexpr DelegateActionFamily kFamilies[] = {
     addStatusMenuActions,
+    addSettingsWindowActions,
     addDisplayActions,
     addColorDDCAndConnectionActions,
     addFullScreenStreamActions,
