@@ -19,6 +19,7 @@
 #include "settings/general_pane.h"
 #include "settings/panes.h"
 #include "virtual/dummy_services.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 
@@ -142,7 +143,7 @@ void AppDelegate::prepareForTermination() {
     if (auto display = std::dynamic_pointer_cast<Display>(device); display && !display->isMemento)
       displays.push_back(display);
   for (auto& display : displays) {
-    display->destroyFullScreenStreamWindow();
+    streamWindows(*display).destroyFullScreenStreamWindow();
     switchDDCBacklightOnForTermination(*display);
     if ((display->autoBrightnessDisabledForControllerSeek || display->autoBrightnessDisabledForUpscaling) &&
         display->hasAutoBrightness)

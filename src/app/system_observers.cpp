@@ -23,6 +23,7 @@
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 
@@ -118,7 +119,7 @@ void AppDelegate::sleepNotification() {
     auto it = display->controller.find(Control::hardwareBrightness);
     if (it != display->controller.end())
       if (auto ddc = std::dynamic_pointer_cast<DDC>(it->second)) ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::yes);
-    if (auto stream = streamViewController(display->pipWindow)) stream->stopStream();
+    if (auto stream = streamViewController(pipWindowOf(*display))) stream->stopStream();
   }
   const auto dummies = allDummies();
   if (dummies.empty()) return;
@@ -154,7 +155,7 @@ void AppDelegate::wakeNotification() {
   if (!isSleep) return;
   temporarySleepDisplay.reset();
   for (auto& display : liveDisplays())
-    if (auto stream = streamViewController(display->pipWindow)) stream->startStream();
+    if (auto stream = streamViewController(pipWindowOf(*display))) stream->startStream();
   isSleep = false;
   log("Wake intercepted, removed temporary display if present");
   if (prefs().boolForKey(prefsKey(PrefKey::reconnectAfterSleep))) {
@@ -186,11 +187,11 @@ void AppDelegate::screenIsLockedNotification() {
     disconnectDummiesTemporarily();
   }
   for (auto& display : liveDisplays()) {
-    if (!display->fullScreenWindow || !display->fullScreenWindowIsMain) continue;
+    if (!fullScreenWindowOf(*display) || !streamWindows(*display).fullScreenWindowIsMain) continue;
     const auto own = platform::displayBounds(display->identifier);
-    const auto target = platform::displayBounds(display->fullScreenWindowTargetDisplayID);
+    const auto target = platform::displayBounds(fullScreenTargetOf(*display));
     if (!isAtZero(own)) continue;
-    swapOrigins(display->identifier, target.origin, display->fullScreenWindowTargetDisplayID, {0, 0});
+    swapOrigins(display->identifier, target.origin, fullScreenTargetOf(*display), {0, 0});
     log("Screen lock intercepted, main display swapped for full screen window");
   }
 }
@@ -202,11 +203,11 @@ void AppDelegate::screenIsUnlockedNotification() {
       if (dummy->prefsBool(PrefKey::isConnected) && dummy->isTemporarilyDisconnected) dummy->connect(true);
   }
   for (auto& display : liveDisplays()) {
-    if (!display->fullScreenWindow || !display->fullScreenWindowIsMain) continue;
+    if (!fullScreenWindowOf(*display) || !streamWindows(*display).fullScreenWindowIsMain) continue;
     const auto own = platform::displayBounds(display->identifier);
-    const auto target = platform::displayBounds(display->fullScreenWindowTargetDisplayID);
+    const auto target = platform::displayBounds(fullScreenTargetOf(*display));
     if (!isAtZero(target)) continue;
-    swapOrigins(display->fullScreenWindowTargetDisplayID, own.origin, display->identifier, {0, 0});
+    swapOrigins(fullScreenTargetOf(*display), own.origin, display->identifier, {0, 0});
     log("Screen unlock intercepted, main display swapped for full screen window");
   }
   refreshBacklightState();

@@ -12,6 +12,7 @@
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -77,13 +78,13 @@ void Keyboard::logDisplayConnectionShortcut(const std::string& message) { log(me
 
 void Keyboard::stopAllStreaming() {
   log("stopAllStreaming keyboard event registered");
-  for (const auto& display : allDisplays()) display->destroyFullScreenStreamWindow();
+  for (const auto& display : allDisplays()) streamWindows(*display).destroyFullScreenStreamWindow();
 }
 
 void Keyboard::toggleHideAllStreaming() {
   log("toggleHideAllStreaming keyboard event registered");
   for (const auto& display : allDisplays()) {
-    const auto& window = display->fullScreenWindow;
+    const auto& window = fullScreenWindowOf(*display);
     if (!window) continue;
     if (window->isVisible())
       window->orderOut();
@@ -96,8 +97,8 @@ void Keyboard::toggleHideAllStreaming() {
 void Keyboard::togglePauseStreaming() {
   log("togglePauseStreaming keyboard event registered");
   for (const auto& display : allDisplays()) {
-    togglePause(display->pipWindow);
-    togglePause(display->fullScreenWindow);
+    togglePause(pipWindowOf(*display));
+    togglePause(fullScreenWindowOf(*display));
   }
 }
 
@@ -111,17 +112,17 @@ void Keyboard::startStopPIPWindow() {
       if (condition(*d)) return d;
     return nullptr;
   };
-  if (!chosen) chosen = first([](const Display& d) { return d.pipWindow && d.isDummy; });
-  if (!chosen) chosen = first([](const Display& d) { return d.pipWindow && !d.isMainDisplay(); });
-  if (!chosen) chosen = first([](const Display& d) { return d.pipWindow != nullptr; });
+  if (!chosen) chosen = first([](const Display& d) { return pipWindowOf(d) && d.isDummy; });
+  if (!chosen) chosen = first([](const Display& d) { return pipWindowOf(d) && !d.isMainDisplay(); });
+  if (!chosen) chosen = first([](const Display& d) { return pipWindowOf(d) != nullptr; });
   if (!chosen) chosen = first([](const Display& d) { return d.isDummy; });
   if (!chosen) chosen = first([](const Display& d) { return !d.isMainDisplay(); });
   if (!chosen) chosen = first([](const Display&) { return true; });
   if (!chosen) return;
-  if (chosen->pipWindow)
-    chosen->destroyPipWindow();
+  if (pipWindowOf(*chosen))
+    streamWindows(*chosen).destroyPipWindow();
   else
-    chosen->showPipWindow();
+    streamWindows(*chosen).showPipWindow();
   prefs().set(prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId), chosen->prefsId());
   if (app) app->updateMenu();
 }

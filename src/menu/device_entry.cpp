@@ -4,6 +4,7 @@
 #include "controls/ddc.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
+#include "display/resolution_slider.h"
 #include "menu/adjustment_submenus.h"
 #include "menu/arrangement_submenus.h"
 #include "menu/ddc_input_submenu.h"
@@ -21,8 +22,8 @@
 #include "ui/gui_menu_items.h"
 #include "ui/gui_symbol_image.h"
 #include "ui/menu_slider_items.h"
-#include "ui/resolution_slider.h"
 #include "virtual/dummy.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -61,14 +62,14 @@ std::vector<std::string> statusLines(const std::shared_ptr<Display>& display, co
         if (auto master = platform::displayMirrorsDisplay(display->identifier); master != 0) source = master;
       lines.push_back("Mirror of " + shownName(source, "a Screen"));
     }
-    auto target = display->fullScreenWindowTargetDisplayID != 0
-                      ? displayWithID(display->fullScreenWindowTargetDisplayID, IncludeMementos::no)
+    auto target = fullScreenTargetOf(*display) != 0
+                      ? displayWithID(fullScreenTargetOf(*display), IncludeMementos::no)
                       : nullptr;
     if (target) {
       lines.push_back("Streaming to " + target->displayedName());
     } else {
       for (auto& other : allDisplays(IncludeMementos::no)) {
-        if (other->fullScreenWindowTargetDisplayID != display->identifier) continue;
+        if (fullScreenTargetOf(*other) != display->identifier) continue;
         if (dummy) lines.push_back("⚠️ Dummy as Stream Target?");
         lines.push_back("Streaming from " + other->displayedName());
         break;

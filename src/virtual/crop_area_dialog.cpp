@@ -17,6 +17,7 @@
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/view.h"
 #include "virtual/stream_crop_settings.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -164,10 +165,10 @@ void showCropAreaDialog(Display& display, CropAreaKind kind) {
   store.set(display.prefsKey(keys.originY), platform::Value(origin(typed[3], storedHeight)));
 
   if (kind == CropAreaKind::pip) {
-    display.restartPipStream();
-    display.applyPipWindowSettings({});
+    streamWindows(display).restartPipStream();
+    streamWindows(display).applyPipWindowSettings({});
   } else {
-    display.updateFullScreenStream();
+    streamWindows(display).updateFullScreenStream();
   }
   if (app) app->updateMenu();
   if (app) app->closeStatusMenu();

@@ -1,4 +1,4 @@
-#include "ui/resolution_slider.h"
+#include "display/resolution_slider.h"
 
 #include <algorithm>
 #include <charconv>
@@ -47,6 +47,14 @@ std::shared_ptr<ResolutionSlider> ResolutionSlider::make(const std::shared_ptr<D
   slider->buildView();
   slider->reload();
   if (slider->sliderResolutions.size() < 2) return nullptr;
+  return slider;
+}
+
+std::shared_ptr<ResolutionSlider> makeResolutionSliderForMenu(const std::shared_ptr<Display>& display) {
+  if (!display || display->isMirrorTarget) return nullptr;
+  auto slider = ResolutionSlider::make(display, "Resolution:");
+  if (!slider) return nullptr;
+  display->resolutionSlider = slider;
   return slider;
 }
 
