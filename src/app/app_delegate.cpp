@@ -31,7 +31,7 @@ void restoreAutoBrightnessForTermination(Display& display) { display.restoreAmbi
 }  // namespace
 
 std::set<std::string> allowedUpdateChannels() {
-  if (prefs().boolForKey(prefsKey(PrefKey::isBetaChannel))) return {"beta"};
+  if (appPrefsBool(PrefKey::isBetaChannel)) return {"beta"};
   return {};
 }
 
@@ -103,7 +103,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
   platform::Alert alert;
   alert.alertStyle = platform::AlertStyle::informational;
   alert.messageText = "The app is already running\u2026";
-  if (!prefs().boolForKey(prefsKey(PrefKey::hideMenuIcon)) && statusItem && statusItem->isVisible) {
+  if (!appPrefsBool(PrefKey::hideMenuIcon) && statusItem && statusItem->isVisible) {
     alert.informativeText =
         "To use the app, use the menu bar icon in the macOS menu bar!\n\nIf the menu bar icon is not visible "
         "(obstructed), you can rearrange the menu bar layout or increase resolution to allow for more space in the "

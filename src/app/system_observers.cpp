@@ -123,7 +123,7 @@ void AppDelegate::sleepNotification() {
   }
   const auto dummies = allDummies();
   if (dummies.empty()) return;
-  if (prefs().boolForKey(prefsKey(PrefKey::disableTempSleep))) return;
+  if (appPrefsBool(PrefKey::disableTempSleep)) return;
   const bool mirrored = std::any_of(dummies.begin(), dummies.end(), [](const std::shared_ptr<Dummy>& dummy) {
     const platform::DisplayID id = dummy->virtualDisplay ? dummy->virtualDisplay->displayID() : platform::kNoDisplay;
     return platform::displayIsInHardwareMirrorSet(id) || platform::displayIsInMirrorSet(id);
@@ -158,7 +158,7 @@ void AppDelegate::wakeNotification() {
     if (auto stream = streamViewController(pipWindowOf(*display))) stream->startStream();
   isSleep = false;
   log("Wake intercepted, removed temporary display if present");
-  if (prefs().boolForKey(prefsKey(PrefKey::reconnectAfterSleep))) {
+  if (appPrefsBool(PrefKey::reconnectAfterSleep)) {
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     platform::mainQueue().asyncAfter(kReconnectAfterWakeDelay, [weakSelf] {
       if (auto self = weakSelf.lock()) self->reconnectDummiesAfterWake();
@@ -182,7 +182,7 @@ void AppDelegate::reconnectDummiesAfterWake() {
 }
 
 void AppDelegate::screenIsLockedNotification() {
-  if (prefs().boolForKey(prefsKey(PrefKey::reconnectAfterLock))) {
+  if (appPrefsBool(PrefKey::reconnectAfterLock)) {
     log("Disconnecting dummies on lock");
     disconnectDummiesTemporarily();
   }
@@ -197,7 +197,7 @@ void AppDelegate::screenIsLockedNotification() {
 }
 
 void AppDelegate::screenIsUnlockedNotification() {
-  if (prefs().boolForKey(prefsKey(PrefKey::reconnectAfterLock))) {
+  if (appPrefsBool(PrefKey::reconnectAfterLock)) {
     log("Reconnecting dummies after unlock");
     for (auto& dummy : allDummies())
       if (dummy->prefsBool(PrefKey::isConnected) && dummy->isTemporarilyDisconnected) dummy->connect(true);

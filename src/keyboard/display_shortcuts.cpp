@@ -24,8 +24,6 @@
 namespace orvane {
 namespace {
 
-bool appSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
-
 // "ddcInput" + n + suffix as a settings key; n is 1 ... 5.
 std::optional<PrefKey> ddcInputKey(int n, std::string_view suffix) {
   return initRawValue<PrefKey>("ddcInput" + std::to_string(n) + std::string(suffix));
@@ -130,9 +128,9 @@ void Keyboard::rotate(std::uint32_t degrees) {
   log("rotate keyboard event registered");
   auto display = activeDisplay(false);
   if (!display || !display->canChangeOrientation) return;
-  if (appSetting(PrefKey::isRotationShortcutExternalOnly) && display->isBuiltIn) return;
+  if (appPrefsBool(PrefKey::isRotationShortcutExternalOnly) && display->isBuiltIn) return;
   const auto current = static_cast<std::int64_t>(std::lround(platform::displayRotation(display->identifier)));
-  if (appSetting(PrefKey::isRotationShortcutAsToggle) && current == static_cast<std::int64_t>(degrees)) degrees = 0;
+  if (appPrefsBool(PrefKey::isRotationShortcutAsToggle) && current == static_cast<std::int64_t>(degrees)) degrees = 0;
   display->setRotation(degrees);
 }
 

@@ -26,13 +26,11 @@ constexpr std::int64_t kResolutionStick = 10;
 // The magnification view needs at least this many entries.
 constexpr std::size_t kMagnificationMinimumEntries = 12;
 
-bool appSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
-
 bool magnificationView(std::size_t count) {
-  if (appSetting(PrefKey::doNotUsePercentageForResolutionSlider) ||
-      appSetting(PrefKey::doNotRestrictResolutionToNativeInSlider))
+  if (appPrefsBool(PrefKey::doNotUsePercentageForResolutionSlider) ||
+      appPrefsBool(PrefKey::doNotRestrictResolutionToNativeInSlider))
     return false;
-  return count >= kMagnificationMinimumEntries && appSetting(PrefKey::resolutionSliderAsMagnificationLevel);
+  return count >= kMagnificationMinimumEntries && appPrefsBool(PrefKey::resolutionSliderAsMagnificationLevel);
 }
 
 std::size_t clampedTarget(std::size_t current, std::int64_t amount, std::size_t count) {

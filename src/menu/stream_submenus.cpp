@@ -247,7 +247,7 @@ std::shared_ptr<platform::MenuItem> makePipSubmenu(const std::shared_ptr<Display
   // A mirror target keeps the submenu only to handle a window it still has.
   if (display->isMirrorTarget && !pipWindowOf(*display)) return nullptr;
   std::optional<RebuildCache> own;
-  if (RebuildCache::current(own).displays().size() < 2 && !prefs().boolForKey(prefsKey(PrefKey::showPipWithSingleDisplay)))
+  if (RebuildCache::current(own).displays().size() < 2 && !appPrefsBool(PrefKey::showPipWithSingleDisplay))
     return nullptr;
   auto menu = std::make_shared<platform::Menu>();
   addPipWindowStart(*menu, *display);

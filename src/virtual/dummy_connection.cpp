@@ -86,7 +86,7 @@ bool Dummy::connect(bool onlyIfTemporarilyDisconnected) {
   const bool flipped = prefsBool(PrefKey::isAspectFlipped);
   const bool restore = (!prefsBool(PrefKey::wasEverConnected) ||
                         prefsBool(PrefKey::wasLastConnectAspectFlipped) != flipped) &&
-                       !prefs().boolForKey(orvane::prefsKey(PrefKey::disableAutoConfig));
+                       !appPrefsBool(PrefKey::disableAutoConfig);
   const auto snapshot = restore ? layoutSnapshot() : std::vector<DisplaySettings>{};
   auto display = createVirtualDisplay(prefsInteger(PrefKey::aspectWidth), prefsInteger(PrefKey::aspectHeight),
                                       prefsInteger(PrefKey::multiplierStep), SingleMode::no,

@@ -68,7 +68,7 @@ void StreamWindows::startFullScreenStream(std::uint32_t targetID) {
     destroyFullScreenStreamWindow();
     return;
   }
-  if (!alreadyOntoTarget && !prefs().boolForKey(orvane::prefsKey(PrefKey::disableFullScreenTargetBestResolution))) {
+  if (!alreadyOntoTarget && !appPrefsBool(PrefKey::disableFullScreenTargetBestResolution)) {
     fullScreenTargetResolutionBefore = target->resolutionModeNumber;
     target->setResolution(target->defaultResolutionModeNumber);
   }
