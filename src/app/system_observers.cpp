@@ -177,7 +177,7 @@ void AppDelegate::reconnectDummiesAfterWake() {
     dummy->virtualDisplay.reset();
     dummy->isTemporarilyDisconnected = true;
     log("Temporarily disconnected virtual display: " + dummy->name());
-    dummy->connect(true);
+    dummy->connect(Dummy::ConnectIf::temporarilyDisconnected);
   }
 }
 
@@ -200,7 +200,8 @@ void AppDelegate::screenIsUnlockedNotification() {
   if (appPrefsBool(PrefKey::reconnectAfterLock)) {
     log("Reconnecting dummies after unlock");
     for (auto& dummy : allDummies())
-      if (dummy->prefsBool(PrefKey::isConnected) && dummy->isTemporarilyDisconnected) dummy->connect(true);
+      if (dummy->prefsBool(PrefKey::isConnected) && dummy->isTemporarilyDisconnected)
+        dummy->connect(Dummy::ConnectIf::temporarilyDisconnected);
   }
   for (auto& display : liveDisplays()) {
     if (!fullScreenWindowOf(*display) || !streamWindows(*display).fullScreenWindowIsMain) continue;

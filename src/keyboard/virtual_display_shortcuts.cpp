@@ -55,7 +55,7 @@ void Keyboard::reconnectDummyWithMouse() {
   auto dummy = dummyUnderPointer();
   if (!dummy || !dummy->prefsBool(PrefKey::isConnected)) return;
   dummy->disconnect();
-  dummy->connect(false);
+  dummy->connect(Dummy::ConnectIf::always);
 }
 
 void Keyboard::connectAllDummies() {

@@ -76,7 +76,7 @@ void addAssociation(Dummy& dummy, const Display& display) {
            "The dummy is now associated with a display that is connected therefore the dummy will automtically "
            "connect. You can disable auto-connect for associated displays in Settings.");
   // A failed connect leaves the dummy associated and disconnected; the pass tries again.
-  dummy.connect(false);
+  dummy.connect(Dummy::ConnectIf::always);
 }
 
 void associateDummy(platform::Object* sender) {

@@ -66,7 +66,7 @@ void reconnectForFlip(Dummy& dummy) {
   auto display = dummyDisplay(dummy);
   const bool hadPip = display && pipWindowOf(*display);
   dummy.disconnect();
-  dummy.connect(false);
+  dummy.connect(Dummy::ConnectIf::always);
   if (!hadPip) return;
   if (auto reconnected = dummyDisplay(dummy)) streamWindows(*reconnected).showPipWindow();
 }
@@ -100,7 +100,7 @@ void enforceAssociatedConnect() {
     const bool connected = dummy->prefsBool(PrefKey::isConnected);
     if (online && !connected) {
       log("Connecting associated dummy " + dummy->name() + " because of a connected associated display");
-      dummy->connect(false);
+      dummy->connect(Dummy::ConnectIf::always);
     } else if (!online && connected) {
       log("Disconnecting associated dummy " + dummy->name() + " for lack of associated displays");
       dummy->disconnect();

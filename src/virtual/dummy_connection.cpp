@@ -71,8 +71,8 @@ void restoreLayout(const std::vector<DisplaySettings>& snapshot, platform::Displ
 
 }  // namespace
 
-bool Dummy::connect(bool onlyIfTemporarilyDisconnected) {
-  if (onlyIfTemporarilyDisconnected && !isTemporarilyDisconnected) return false;
+bool Dummy::connect(ConnectIf condition) {
+  if (condition == ConnectIf::temporarilyDisconnected && !isTemporarilyDisconnected) return false;
   const std::string dummyName = name();
   log("Connecting dummy " + dummyName);
   if (virtualDisplay || (prefsBool(PrefKey::isConnected) && !isTemporarilyDisconnected)) {

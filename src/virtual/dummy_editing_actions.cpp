@@ -19,7 +19,7 @@ constexpr double kNameFieldHeight = 24;
 // Makes the dummy's virtual display again from its settings; whether it is connected afterwards.
 bool reconnect(Dummy& dummy) {
   dummy.disconnect();
-  return dummy.connect(false);
+  return dummy.connect(Dummy::ConnectIf::always);
 }
 
 void renameDummy(platform::Object* sender) {

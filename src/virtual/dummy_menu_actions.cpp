@@ -46,7 +46,7 @@ void offerConnection(Dummy& dummy, const ConnectOffer& offer) {
                               {offer.connect, offer.dontConnect});
   const bool connect = offer.connectsOn == ConnectsOn::firstButton ? answer == platform::kAlertFirstButtonReturn
                                                                    : answer != platform::kAlertSecondButtonReturn;
-  if (connect && !dummy.connect(false))
+  if (connect && !dummy.connect(Dummy::ConnectIf::always))
     runAlert(platform::AlertStyle::warning, kUnableToConnectDummy, offer.failure);
 }
 
@@ -146,7 +146,7 @@ void connectDisconnectDummy(platform::Object* sender) {
     runAlert(platform::AlertStyle::warning, "This dummy cannot be manually connected!",
              "A dummy which is associated with a display will connect automatically when the associated display is "
              "connected. You can disable this in Settings.");
-  else if (!dummy->connect(false))
+  else if (!dummy->connect(Dummy::ConnectIf::always))
     runAlert(platform::AlertStyle::warning, kUnableToConnectDummy, kConnectingFailed);
 }
 
@@ -158,7 +158,7 @@ void cycleReconnectDummy(platform::Object* sender) {
     log("Disconnecting dummy tagged in menu as " + tag);
     dummy->disconnect();
     log("Connecting dummy tagged in menu as " + tag);
-    if (!dummy->connect(false)) {
+    if (!dummy->connect(Dummy::ConnectIf::always)) {
       if (app) app->updateMenu();
       runAlert(platform::AlertStyle::warning, kUnableToConnectDummy, kConnectingFailed);
     }

@@ -77,7 +77,7 @@ void StreamWindows::startFullScreenStream(std::uint32_t targetID) {
     fullScreenWindow->setFrame(screen->frame, platform::Redraw::yes);
     fullScreenWindow->orderFrontRegardless();
     platform::moveCursorToPoint(display_.identifier, kCursorOnSource);
-    if (auto controller = streamViewController(fullScreenWindow)) controller->layoutStream(0, true);
+    if (auto controller = streamViewController(fullScreenWindow)) controller->layoutStream(kKeepRotation);
   }
   // Without a screen the window stays where it was made; the target is kept all the same.
   fullScreenWindowTargetDisplayID = targetID;
@@ -142,7 +142,7 @@ void StreamWindows::applyFullScreenWindowSettings() {
       horizontalLocation(display_.prefsInteger(PrefKey::fullScreenWindowHorizontalLocation));
   controller->streamSubViewVerticalLocation =
       verticalLocation(display_.prefsInteger(PrefKey::fullScreenWindowVerticalLocation));
-  controller->layoutStream(display_.prefsFloat(PrefKey::fullScreenWindowRotateBy), false);
+  controller->layoutStream(display_.prefsFloat(PrefKey::fullScreenWindowRotateBy));
 }
 
 void StreamWindows::configureFullScreenStreamController(StreamViewController& controller) const {
@@ -181,7 +181,7 @@ void StreamWindows::setFullScreenStreamUnderscan(float value) {
   prefs().set(display_.prefsKey(PrefKey::fullScreenWindowUnderscan), platform::Value(value));
   if (auto controller = streamViewController(fullScreenWindow)) {
     controller->underscan = value;
-    controller->layoutStream(0, true);
+    controller->layoutStream(kKeepRotation);
   }
 }
 

@@ -121,7 +121,7 @@ void StreamWindows::applyPipWindowSettings(const PipWindowFit& fit) {
 
   const float rotateBy = display_.prefsFloat(PrefKey::pipRotateBy);
   if (auto controller = streamViewController(pipWindow); controller && tempPipLastRotateBy != rotateBy) {
-    controller->layoutStream(rotateBy, false);
+    controller->layoutStream(rotateBy);
     const float turn = std::fabs(rotateBy - tempPipLastRotateBy);
     if (!freeAspect && !window.isFullScreen() && (turn == 90 || turn == 270)) {
       const platform::Rect f = window.frame();
@@ -186,7 +186,7 @@ void StreamWindows::restartPipStream() {
   controller->stopStream();
   configurePipStreamController(*controller);
   controller->startStream();
-  controller->layoutStream(0, true);
+  controller->layoutStream(kKeepRotation);
 }
 
 void StreamWindows::destroyPipWindow() {

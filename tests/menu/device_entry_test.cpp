@@ -188,7 +188,7 @@ TEST_F(DeviceEntry, ConnectItemsOfADisconnectedVirtualDisplay) {
 
 TEST_F(DeviceEntry, AConnectedVirtualDisplayIsItsDisplaysEntry) {
   auto dummy = disconnectedDummy("Side");
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(orvane::Dummy::ConnectIf::always));
   advance(1.5);
   auto h = header("Side");
   ASSERT_TRUE(h);

@@ -92,7 +92,7 @@ TEST_F(StreamViewTest, TheSubviewKeepsTheAspectTurnsFlipsAndShrinksThePicture) {
     controller->partialWidth = c.partialWidth;
     controller->partialHeight = c.partialHeight;
     controller->view()->setFrame(Rect::make(0, 0, c.viewWidth, c.viewHeight));
-    controller->layoutStream(c.rotation, false);
+    controller->layoutStream(c.rotation);
 
     EXPECT_EQ(controller->rotation, c.rotation);
     EXPECT_TRUE(near(controller->streamSubView->frame(), c.subview));
