@@ -14,8 +14,8 @@
 namespace orvane {
 namespace {
 
-// Families later in the list replace a selector an earlier one added, so a
-// recorded stand-in family comes before the family that builds its actions.
+// Each family adds the selectors of one subsystem's actions; no selector is
+// in two families.
 constexpr DelegateActionFamily kFamilies[] = {
     addStatusMenuActions,
     addSettingsWindowActions,
