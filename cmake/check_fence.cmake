@@ -25,12 +25,34 @@ set(forbidden "^platform/(sim|machine)/|^platform/[a-z_]+/detail/")
 set(subsystems "^(ui|controls|display|virtual|menu|keyboard|settings|resources)/")
 set(third_party "^(plist/|nlohmann/|cairo|fontconfig/)")
 
-# The headers `file` includes (in quotes or angle brackets) whose names match `pattern`.
-function(includes_matching file pattern out)
-  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
+# The headers `file` includes (in quotes or angle brackets), each named from
+# src/ whatever its spelling: a quoted include is looked up beside the file
+# first, as the compiler does, so "../app/app_delegate.h" from src/display/ and
+# "app_delegate.h" from src/app/ both read as app/app_delegate.h. A spelling
+# that leaves src/ keeps its "../" and matches no folder. `kinds` is the
+# opening character of the spellings read: `<"` for both, `"` for quotes only.
+function(includes_of file kinds out)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[${kinds}][^>\"]+[>\"]")
+  get_filename_component(dir ${file} DIRECTORY)
   set(found "")
   foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*" "\\1;\\2" parts "${line}")
+    list(GET parts 0 bracket)
+    list(GET parts 1 header)
+    if(bracket STREQUAL "\"" AND (header MATCHES "(^|/)\\.\\.?/" OR EXISTS ${dir}/${header}))
+      cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE absolute)
+      cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${SOURCE_DIR}/src OUTPUT_VARIABLE header)
+    endif()
+    list(APPEND found ${header})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The headers `file` includes whose names (from src/) match `pattern`.
+function(includes_matching file pattern out)
+  includes_of(${file} "<\"" headers)
+  set(found "")
+  foreach(header ${headers})
     if(header MATCHES "${pattern}")
       list(APPEND found ${header})
     endif()
@@ -49,9 +71,8 @@ foreach(f ${files})
   if(NOT rel MATCHES "^base/")
     continue()
   endif()
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
-  foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+  includes_of(${f} "\"" headers)
+  foreach(header ${headers})
     if(NOT header MATCHES "^(base|platform)/" OR header MATCHES "${forbidden}")
       list(APPEND base_offenders "src/${rel} includes ${header}")
     endif()

@@ -19,6 +19,7 @@
 #include "settings/general_pane.h"
 #include "settings/panes.h"
 #include "virtual/dummy_services.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 
@@ -30,7 +31,7 @@ void restoreAutoBrightnessForTermination(Display& display) { display.restoreAmbi
 }  // namespace
 
 std::set<std::string> allowedUpdateChannels() {
-  if (prefs().boolForKey(prefsKey(PrefKey::isBetaChannel))) return {"beta"};
+  if (appPrefsBool(PrefKey::isBetaChannel)) return {"beta"};
   return {};
 }
 
@@ -102,7 +103,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
   platform::Alert alert;
   alert.alertStyle = platform::AlertStyle::informational;
   alert.messageText = "The app is already running\u2026";
-  if (!prefs().boolForKey(prefsKey(PrefKey::hideMenuIcon)) && statusItem && statusItem->isVisible) {
+  if (!appPrefsBool(PrefKey::hideMenuIcon) && statusItem && statusItem->isVisible) {
     alert.informativeText =
         "To use the app, use the menu bar icon in the macOS menu bar!\n\nIf the menu bar icon is not visible "
         "(obstructed), you can rearrange the menu bar layout or increase resolution to allow for more space in the "
@@ -121,6 +122,8 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
 }
 
 void AppDelegate::refreshSettingsPanes() { orvane::refreshSettingsPanes(); }
+void AppDelegate::updateMenu() { orvane::updateMenu(); }
+void AppDelegate::closeStatusMenu() { statusMenu()->cancelTrackingWithoutAnimation(); }
 bool AppDelegate::isDummyDisplayPresent() const { return orvane::isDummyDisplayPresent(); }
 bool AppDelegate::isVirtualDisplayPresent() const { return orvane::isVirtualDisplayPresent(); }
 int AppDelegate::appDisconnectedDisplayCount() const { return orvane::appDisconnectedDisplayCount(); }
@@ -140,7 +143,7 @@ void AppDelegate::prepareForTermination() {
     if (auto display = std::dynamic_pointer_cast<Display>(device); display && !display->isMemento)
       displays.push_back(display);
   for (auto& display : displays) {
-    display->destroyFullScreenStreamWindow();
+    streamWindows(*display).destroyFullScreenStreamWindow();
     switchDDCBacklightOnForTermination(*display);
     if ((display->autoBrightnessDisabledForControllerSeek || display->autoBrightnessDisabledForUpscaling) &&
         display->hasAutoBrightness)

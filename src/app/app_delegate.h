@@ -61,6 +61,8 @@ class AppDelegate : public AppState, public std::enable_shared_from_this<AppDele
   void configureWithToken(std::int64_t token, ForcePass forcePass, FullPass fullPass) override;
   bool holdsDDCTraffic() const override { return safeMode || isSleep || reconfigurationPending_; }
   void refreshSettingsPanes() override;
+  void updateMenu() override;
+  void closeStatusMenu() override;
   bool isDummyDisplayPresent() const override;
   bool isVirtualDisplayPresent() const override;
   int appDisconnectedDisplayCount() const override;

@@ -7,16 +7,18 @@
 #include "menu/display_actions.h"
 #include "menu/menu_actions.h"
 #include "menu/stream_actions.h"
+#include "settings/settings_window.h"
 #include "virtual/dummy_actions.h"
 #include "virtual/pip_actions.h"
 
 namespace orvane {
 namespace {
 
-// Families later in the list replace a selector an earlier one added, so a
-// recorded stand-in family comes before the family that builds its actions.
+// Each family adds the selectors of one subsystem's actions; no selector is
+// in two families.
 constexpr DelegateActionFamily kFamilies[] = {
     addStatusMenuActions,
+    addSettingsWindowActions,
     addDisplayActions,
     addColorDDCAndConnectionActions,
     addFullScreenStreamActions,

@@ -14,6 +14,7 @@
 #include "display/display.h"
 #include "display/display_arrangement.h"
 #include "platform/graphics/displays.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 
@@ -48,8 +49,7 @@ void removeWithFinality(const std::shared_ptr<Display>& display) {
 
 // Takes a display out of service: no windows, no mode to go back to, no controllers.
 void takeOffline(Display& display) {
-  display.destroyPipWindow();
-  display.destroyFullScreenStreamWindow();
+  if (display.streams) display.streams->closeAll();
   display.isOnline = false;
   display.previousResolutionModeNumber.reset();
   display.controller.clear();
@@ -142,7 +142,7 @@ void handleOnline(const Identification& d) {
   display->setupControllers();
   if (display->prefsBool(PrefKey::isPipAutoStart)) {
     log("PIP autostart set, starting PIP window");
-    display->showPipWindow();
+    streamWindows(*display).showPipWindow();
   }
   logEDR(*display);
 }
@@ -252,9 +252,9 @@ void updateDisplayConfiguration(Display& display, std::uint32_t displayID, const
     if (controller && std::find(controllers.begin(), controllers.end(), controller) == controllers.end())
       controllers.push_back(controller);
   for (const auto& controller : controllers) controller->refresh();
-  if (display.pipWindow) {
+  if (pipWindowOf(display)) {
     log("Display has PIP window, updating");
-    display.showPipWindow();
+    streamWindows(display).showPipWindow();
   }
   logEDR(display);
 }

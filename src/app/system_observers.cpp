@@ -23,6 +23,7 @@
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 
@@ -118,11 +119,11 @@ void AppDelegate::sleepNotification() {
     auto it = display->controller.find(Control::hardwareBrightness);
     if (it != display->controller.end())
       if (auto ddc = std::dynamic_pointer_cast<DDC>(it->second)) ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::yes);
-    if (auto stream = streamViewController(display->pipWindow)) stream->stopStream();
+    if (auto stream = streamViewController(pipWindowOf(*display))) stream->stopStream();
   }
   const auto dummies = allDummies();
   if (dummies.empty()) return;
-  if (prefs().boolForKey(prefsKey(PrefKey::disableTempSleep))) return;
+  if (appPrefsBool(PrefKey::disableTempSleep)) return;
   const bool mirrored = std::any_of(dummies.begin(), dummies.end(), [](const std::shared_ptr<Dummy>& dummy) {
     const platform::DisplayID id = dummy->virtualDisplay ? dummy->virtualDisplay->displayID() : platform::kNoDisplay;
     return platform::displayIsInHardwareMirrorSet(id) || platform::displayIsInMirrorSet(id);
@@ -154,10 +155,10 @@ void AppDelegate::wakeNotification() {
   if (!isSleep) return;
   temporarySleepDisplay.reset();
   for (auto& display : liveDisplays())
-    if (auto stream = streamViewController(display->pipWindow)) stream->startStream();
+    if (auto stream = streamViewController(pipWindowOf(*display))) stream->startStream();
   isSleep = false;
   log("Wake intercepted, removed temporary display if present");
-  if (prefs().boolForKey(prefsKey(PrefKey::reconnectAfterSleep))) {
+  if (appPrefsBool(PrefKey::reconnectAfterSleep)) {
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     platform::mainQueue().asyncAfter(kReconnectAfterWakeDelay, [weakSelf] {
       if (auto self = weakSelf.lock()) self->reconnectDummiesAfterWake();
@@ -176,37 +177,38 @@ void AppDelegate::reconnectDummiesAfterWake() {
     dummy->virtualDisplay.reset();
     dummy->isTemporarilyDisconnected = true;
     log("Temporarily disconnected virtual display: " + dummy->name());
-    dummy->connect(true);
+    dummy->connect(Dummy::ConnectIf::temporarilyDisconnected);
   }
 }
 
 void AppDelegate::screenIsLockedNotification() {
-  if (prefs().boolForKey(prefsKey(PrefKey::reconnectAfterLock))) {
+  if (appPrefsBool(PrefKey::reconnectAfterLock)) {
     log("Disconnecting dummies on lock");
     disconnectDummiesTemporarily();
   }
   for (auto& display : liveDisplays()) {
-    if (!display->fullScreenWindow || !display->fullScreenWindowIsMain) continue;
+    if (!fullScreenWindowOf(*display) || !streamWindows(*display).fullScreenWindowIsMain) continue;
     const auto own = platform::displayBounds(display->identifier);
-    const auto target = platform::displayBounds(display->fullScreenWindowTargetDisplayID);
+    const auto target = platform::displayBounds(fullScreenTargetOf(*display));
     if (!isAtZero(own)) continue;
-    swapOrigins(display->identifier, target.origin, display->fullScreenWindowTargetDisplayID, {0, 0});
+    swapOrigins(display->identifier, target.origin, fullScreenTargetOf(*display), {0, 0});
     log("Screen lock intercepted, main display swapped for full screen window");
   }
 }
 
 void AppDelegate::screenIsUnlockedNotification() {
-  if (prefs().boolForKey(prefsKey(PrefKey::reconnectAfterLock))) {
+  if (appPrefsBool(PrefKey::reconnectAfterLock)) {
     log("Reconnecting dummies after unlock");
     for (auto& dummy : allDummies())
-      if (dummy->prefsBool(PrefKey::isConnected) && dummy->isTemporarilyDisconnected) dummy->connect(true);
+      if (dummy->prefsBool(PrefKey::isConnected) && dummy->isTemporarilyDisconnected)
+        dummy->connect(Dummy::ConnectIf::temporarilyDisconnected);
   }
   for (auto& display : liveDisplays()) {
-    if (!display->fullScreenWindow || !display->fullScreenWindowIsMain) continue;
+    if (!fullScreenWindowOf(*display) || !streamWindows(*display).fullScreenWindowIsMain) continue;
     const auto own = platform::displayBounds(display->identifier);
-    const auto target = platform::displayBounds(display->fullScreenWindowTargetDisplayID);
+    const auto target = platform::displayBounds(fullScreenTargetOf(*display));
     if (!isAtZero(target)) continue;
-    swapOrigins(display->fullScreenWindowTargetDisplayID, own.origin, display->identifier, {0, 0});
+    swapOrigins(fullScreenTargetOf(*display), own.origin, display->identifier, {0, 0});
     log("Screen unlock intercepted, main display swapped for full screen window");
   }
   refreshBacklightState();

@@ -1,7 +1,8 @@
 // The running application as the subsystems see it: the few facts they read
 // of it and the few things they ask of it. The application delegate
 // (app/) implements it and is `app` from the first act of launching; a
-// subsystem reaches the application through this header only.
+// subsystem reaches the application (and the status menu and settings panes
+// it keeps) through this header only.
 //
 // Threads: main thread, with one exception: `isSleep`, `safeMode` and
 // holdsDDCTraffic are also read by the DDC paths on their queues (to hold
@@ -55,6 +56,10 @@ class AppState : public platform::Responder {
   virtual bool holdsDDCTraffic() const = 0;
   // Rebuilds the settings panes that are loaded.
   virtual void refreshSettingsPanes() = 0;
+  // Rebuilds the whole status menu from the device list and the settings.
+  virtual void updateMenu() = 0;
+  // Closes the status menu at once (without animation) when it is open.
+  virtual void closeStatusMenu() = 0;
 
   // What the last reconciliation of the display list found: one of the app's
   // virtual displays / some virtual display among the online displays; how

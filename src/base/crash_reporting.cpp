@@ -25,7 +25,7 @@ std::string crashReportClientKey() {
 }  // namespace
 
 void startCrashReporting() {
-  if (prefs().boolForKey(prefsKey(PrefKey::disableCrashLogs))) return;
+  if (appPrefsBool(PrefKey::disableCrashLogs)) return;
   platform::CrashReporterOptions options;
   // The endpoint and client key are deployment settings: they come from the
   // settings store (with the shipped defaults) and are never logged.

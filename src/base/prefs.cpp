@@ -37,6 +37,8 @@ std::optional<platform::Value> prefsObject(std::optional<PrefKey> key, std::opti
   return prefs().object(prefsKey(key, specific));
 }
 
+bool appPrefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+
 bool prefsToggle(const std::string& key) {
   const bool value = !prefs().boolForKey(key);
   prefs().set(key, value);

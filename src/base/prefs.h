@@ -30,6 +30,9 @@ bool prefsExists(std::optional<PrefKey> key = std::nullopt, std::optional<std::s
 std::optional<platform::Value> prefsObject(std::optional<PrefKey> key = std::nullopt,
                                            std::optional<std::string_view> specific = std::nullopt);
 
+// The app-wide Boolean stored under `key` (nothing stored counts as false).
+bool appPrefsBool(PrefKey key);
+
 // Flips the Boolean stored under `key` (nothing stored counts as false); the new state.
 bool prefsToggle(const std::string& key);
 

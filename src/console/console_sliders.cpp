@@ -14,6 +14,7 @@
 #include "controls/controller.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
+#include "display/resolution_slider.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/slider.h"
@@ -21,7 +22,7 @@
 #include "ui/generic_slider.h"
 #include "ui/keen_slider.h"
 #include "ui/menu_slider_items.h"
-#include "ui/resolution_slider.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane::console {
 
@@ -57,8 +58,10 @@ std::optional<std::string> sliderControlName(const Slider& slider) {
   if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) return describe(c->control);
   if (dynamic_cast<const ResolutionSlider*>(&slider)) return "resolution";
   for (auto& display : allDisplays()) {
-    if (display->fullScreenStreamUnderscanSlider.get() == &slider) return std::string(rawValue(PrefKey::fullScreenWindowUnderscan));
-    if (display->pipWindowAlphaSlider.get() == &slider) return std::string(rawValue(PrefKey::pipWindowAlpha));
+    const auto& windows = streamWindows(*display);
+    if (windows.fullScreenStreamUnderscanSlider.get() == &slider)
+      return std::string(rawValue(PrefKey::fullScreenWindowUnderscan));
+    if (windows.pipWindowAlphaSlider.get() == &slider) return std::string(rawValue(PrefKey::pipWindowAlpha));
   }
   return std::nullopt;
 }

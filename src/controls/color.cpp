@@ -41,8 +41,6 @@ float clampLevel(float v) {
   return std::min(v, 1.0f);
 }
 
-bool appBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
-
 std::function<std::string(float)> percentOf(float scale) {
   return [scale](float value) {
     char buf[32];
@@ -269,7 +267,7 @@ void Color::resetColorTable(bool force) {
   if (!owner) return;
   if (!force) {
     const bool hdrOrXDR = isNonAppleDisplayInHDRMode(*owner) || isXDRClassDisplay(*owner);
-    if (appBool(PrefKey::disableColorTableResetOnNeutralForHDR) || untouched || !hdrOrXDR) return;
+    if (appPrefsBool(PrefKey::disableColorTableResetOnNeutralForHDR) || untouched || !hdrOrXDR) return;
   }
   untouched = true;
   platform::restoreColorSyncSettings();
@@ -321,8 +319,9 @@ bool Color::stepValue(Control control, StepDirection direction, StepSize size, S
   const bool up = direction == StepDirection::up;
   const bool fine = size == StepSize::fine;
   const bool silent = feedback == StepFeedback::silent;
-  const bool stopsAtNeutral = !appBool(PrefKey::disableOSDStopOnHDRNeutral) && control == Control::softwareBrightness &&
-                              isHDRUpscale && recordOf(control).maxValue.value_or(0.0f) > 1.0f;
+  const bool stopsAtNeutral = !appPrefsBool(PrefKey::disableOSDStopOnHDRNeutral) &&
+                              control == Control::softwareBrightness && isHDRUpscale &&
+                              recordOf(control).maxValue.value_or(0.0f) > 1.0f;
   if (!stopsAtNeutral) return Controller::stepValue(control, direction, size, feedback);
   const float lo = recordOf(control).minValue.value_or(0.0f);
   const float hi = recordOf(control).maxValue.value_or(1.0f);
@@ -336,7 +335,7 @@ bool Color::stepValue(Control control, StepDirection direction, StepSize size, S
     auto owner = display();
     const std::uint32_t id = owner ? owner->identifier : 0;
     const float filled = std::trunc(64.0f * (target - lo) / (hi - lo));
-    if (appBool(PrefKey::showOSDColorTableManipulatedBrightnessIndicator)) {
+    if (appPrefsBool(PrefKey::showOSDColorTableManipulatedBrightnessIndicator)) {
       const std::string symbol = target > 1.0f ? "chevron.up" : target < 1.0f ? "chevron.down" : "";
       const double offset = target > 1.0f ? 1.0 : target < 1.0f ? -1.0 : 0.0;
       NativeOSD::showWithIndicator(id, control, filled, symbol, offset);
@@ -370,7 +369,7 @@ float Color::upscalePeak(bool ignoreOverride) const {
   if (!peak) {
     peak = owner->isAppleMade ? -0.0065 * q * q + 0.25 * q + 0.7171199 : -0.01 * q * q + 0.4 * q + 0.61;
   }
-  const bool xdrFloor = appBool(PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded) && isXDRClassDisplay(*owner);
+  const bool xdrFloor = appPrefsBool(PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded) && isXDRClassDisplay(*owner);
   return static_cast<float>(std::max(*peak, xdrFloor ? 1.1 : 1.0));
 }
 

@@ -21,7 +21,7 @@ constexpr double kEnforcerAlpha = 0.003;
 constexpr double kEnforcerNudgedAlpha = 0.006;
 constexpr int kEnforcerLevel = 1000;
 
-bool turnsOffEDRWhenNotNeeded() { return prefs().boolForKey(prefsKey(PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded)); }
+bool turnsOffEDRWhenNotNeeded() { return appPrefsBool(PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded); }
 
 }  // namespace
 

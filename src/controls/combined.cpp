@@ -228,7 +228,7 @@ void Combined::updateForEDR() {
   auto color = std::dynamic_pointer_cast<Color>(softwareSubController);
   auto apple = std::dynamic_pointer_cast<Apple>(hardwareSubController);
   if (!display || !color || !apple) return;
-  if (prefs().boolForKey(orvane::prefsKey(PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded)) &&
+  if (appPrefsBool(PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded) &&
       (display->isAppleCapable || display->isAppleMade) && platform::isOperatingSystemAtLeast(10, 15, 4)) {
     auto screen = findScreenForDisplay(platform::screens(), *display);
     if (screen && static_cast<float>(screen->maximumPotentialEDR) > 7.0f) {
@@ -245,7 +245,7 @@ void Combined::updateForEDR() {
 
 bool Combined::stepValue(Control control, StepDirection direction, StepSize size, StepFeedback feedback) {
   const bool silent = feedback == StepFeedback::silent;
-  const bool indicator = prefs().boolForKey(orvane::prefsKey(PrefKey::showOSDColorTableManipulatedBrightnessIndicator));
+  const bool indicator = appPrefsBool(PrefKey::showOSDColorTableManipulatedBrightnessIndicator);
   if (control != kCombined || !std::dynamic_pointer_cast<Color>(softwareSubController) || !indicator || silent)
     return Controller::stepValue(control, direction, size, feedback);
   const bool changed = Controller::stepValue(control, direction, size, StepFeedback::silent);

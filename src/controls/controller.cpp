@@ -126,7 +126,7 @@ bool Controller::restoreValue(Control control) {
   auto stored = storedValue(control);
   if (!stored) return false;
   float restored = *stored;
-  if (isDimmingControl(control) && !prefs().boolForKey(orvane::prefsKey(PrefKey::allowRestoreFullDimming)))
+  if (isDimmingControl(control) && !appPrefsBool(PrefKey::allowRestoreFullDimming))
     restored = std::max(restored, kRestoreDimmingFloor);
   return setValue(control, ControlInput(restored));
 }

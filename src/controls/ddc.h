@@ -66,7 +66,6 @@ class DDC : public Controller {
   const platform::Queue writeDDCQueue;
   std::map<Control, std::uint16_t> writeDDCNextValue;       // newest raw value requested per control
   std::map<Control, std::uint16_t> writeDDCLastSavedValue;  // raw value last taken for sending per control
-  bool arm64DDC = false;                                    // never set in this build
   std::atomic<bool> intelDDC{false};                        // the display's I2C service was found
   // The display's I2C service as the last pass found it. Writes run on the
   // "Global DDC queue" while a pass may replace the display's own record on the

@@ -86,7 +86,7 @@ void refreshBacklightState() {
 }
 
 void raiseDimmedBrightnessAfterWake() {
-  if (prefs().boolForKey(prefsKey(PrefKey::allowRestoreFullDimming))) return;
+  if (appPrefsBool(PrefKey::allowRestoreFullDimming)) return;
   for (auto& display : allDisplays()) {
     if (!display->isOnline) continue;
     if (auto combined = combinedController(*display)) {

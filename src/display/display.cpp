@@ -97,8 +97,7 @@ Display::~Display() {
 void Display::tearDown() {
   if (tornDown_) return;
   tornDown_ = true;
-  destroyPipWindow();
-  destroyFullScreenStreamWindow();
+  if (streams) streams->closeAll();
   Display::releaseIntelServicePort();
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/device.h"
 #include "display/display_resolution.h"
+#include "display/display_streams.h"
 #include "display/i2c_services.h"
 #include "platform/core/value.h"
 #include "platform/graphics/screens.h"
@@ -24,10 +25,8 @@
 namespace orvane {
 
 class ResolutionSlider;
-class GenericSlider;
 class Controller;
 class Color;
-class StreamViewController;
 
 // Whether a mode, HDR or rotation switch leaves the protection records as they
 // are (the protections' own restore) or brings them up to date.
@@ -40,23 +39,6 @@ struct ResolutionTitleStyle {
   bool includeDPI = false;
   bool refreshFirst = false;
   bool depthFirst = false;
-};
-
-// How applyPipWindowSettings re-fits the picture-in-picture window: from its
-// saved frame or not, keeping its width (the height follows the picture) or its
-// height, and at once or animated.
-struct PipWindowFit {
-  bool restoreFrame = false;
-  bool keepWidth = false;
-  bool keepHeight = false;
-  bool noAnimation = false;
-};
-
-// A picture's size in whole pixels.
-struct PixelSize {
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-  bool operator==(const PixelSize&) const = default;
 };
 
 // What saveProtections does with each protection record.
@@ -178,15 +160,9 @@ class Display : public Device {
   bool blueLightWasTurnedOffByHDRSwitch = false;
   bool trueToneWasTurnedOffByHDRSwitch = false;
   std::shared_ptr<ResolutionSlider> resolutionSlider;
-  std::shared_ptr<platform::Window> fullScreenWindow;
-  std::uint32_t fullScreenWindowTargetDisplayID = 0;
-  bool fullScreenWindowIsMain = false;
-  float tempFullScreenWindowRotateBy = 0;
-  std::int64_t fullScreenTargetResolutionBefore = 0;
-  std::shared_ptr<GenericSlider> fullScreenStreamUnderscanSlider;
-  std::shared_ptr<platform::Window> pipWindow;
-  float tempPipLastRotateBy = 0;
-  std::shared_ptr<GenericSlider> pipWindowAlphaSlider;
+  // The display's stream windows (virtual/stream_windows.h); none until
+  // something first asks for them.
+  std::unique_ptr<DisplayStreams> streams;
   bool backlightState = true;
   bool backlightScreenSaverOff = false;
   std::optional<float> dimBrightnessOnScreensaverRestoreValue;
@@ -221,41 +197,6 @@ class Display : public Device {
   float potentialEDR() const;
   float referenceEDR() const;
 
-  // Stream windows. The picture-in-picture window (virtual/pip_window.cpp):
-  // opens it, or brings an open one forward and re-applies its settings.
-  void showPipWindow();
-  // Stops its capture, closes it and keeps it in closedWindows.
-  void destroyPipWindow();
-  // Restarts the picture-in-picture stream with the display's stream settings
-  // (only with a non-zero pixel size and a window showing a stream).
-  void restartPipStream();
-  // Re-applies the picture-in-picture window's settings; see PipWindowFit.
-  void applyPipWindowSettings(const PipWindowFit& fit);
-  // The pixel size of the picture-in-picture picture after its crop and rotation.
-  PixelSize pipContentSize() const;
-  // Copies the display's identity, pixel size and picture-in-picture capture
-  // settings into `controller`.
-  void configurePipStreamController(StreamViewController& controller) const;
-  // The full-screen stream window (virtual/full_screen_window.cpp): streams
-  // this display onto the display `targetID` (0 stops the stream), moving an
-  // existing stream and ending the stream another display shows there.
-  void startFullScreenStream(std::uint32_t targetID);
-  // Ends the full-screen stream of this display, giving back the main role and
-  // the target's mode the stream took; always resets that bookkeeping.
-  void destroyFullScreenStreamWindow();
-  // Creates the window (or keeps the open one) and applies its layout settings.
-  void createFullScreenStreamWindow();
-  // Copies the layout settings (free aspect, placement, rotation) into the
-  // running stream and lays its picture out again.
-  void applyFullScreenWindowSettings();
-  // Copies the display's identity, sizes and full-screen capture settings into `controller`.
-  void configureFullScreenStreamController(StreamViewController& controller) const;
-  // Restarts the full-screen stream with its settings and re-fits its window
-  // to the target's screen; ends the stream when that screen is gone.
-  void updateFullScreenStream();
-  // Keeps an underscan of 0 < value <= 1 and applies it to the running stream;
-  // other values change nothing.
-  void setFullScreenStreamUnderscan(float value);
   // Closes the display's windows and gives back its service before it leaves
   // the device list (windows and controllers only point back at the display).
   void tearDown();

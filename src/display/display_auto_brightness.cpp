@@ -132,7 +132,7 @@ std::pair<Control, std::shared_ptr<Controller>> Display::brightnessController() 
 bool Display::isColorManipulationAllowed() const {
   return isColorTableCapable && !prefsBool(PrefKey::disableSoftwareAdjustments) &&
          !prefsBool(PrefKey::disableColorManipulation) &&
-         !prefs().boolForKey(orvane::prefsKey(PrefKey::disableColorManipulationForAllDisplays));
+         !appPrefsBool(PrefKey::disableColorManipulationForAllDisplays);
 }
 
 }  // namespace orvane

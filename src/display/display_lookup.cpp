@@ -146,13 +146,12 @@ std::uint32_t screenDisplayID(const platform::Screen& screen) {
   return screen.displayID;
 }
 
-namespace {
-std::optional<platform::Screen> screenWithNumber(const std::vector<platform::Screen>& screens, std::uint32_t id) {
+std::optional<platform::Screen> screenWithDisplayID(const std::vector<platform::Screen>& screens,
+                                                    std::uint32_t displayID) {
   for (const auto& screen : screens)
-    if (screenDisplayID(screen) == id) return screen;
+    if (screenDisplayID(screen) == displayID) return screen;
   return std::nullopt;
 }
-}  // namespace
 
 std::optional<platform::Screen> screenForDisplayID(std::uint32_t displayID) {
   return platform::screenForDisplay(displayID);
@@ -160,12 +159,7 @@ std::optional<platform::Screen> screenForDisplayID(std::uint32_t displayID) {
 
 std::optional<platform::Screen> findScreenForDisplay(const std::vector<platform::Screen>& screens,
                                                      const Display& display) {
-  return screenWithNumber(screens, display.identifier);
-}
-
-std::optional<platform::Screen> fullScreenTargetScreen(const std::vector<platform::Screen>& screens,
-                                                       const Display& display) {
-  return screenWithNumber(screens, display.fullScreenWindowTargetDisplayID);
+  return screenWithDisplayID(screens, display.identifier);
 }
 
 bool isMainDisplay(std::uint32_t displayID) {

@@ -52,10 +52,10 @@ std::shared_ptr<Display> displayForScreen(const std::vector<std::shared_ptr<Disp
 // The screen's display number ("NSScreenNumber").
 std::uint32_t screenDisplayID(const platform::Screen& screen);
 std::optional<platform::Screen> screenForDisplayID(std::uint32_t displayID);
+std::optional<platform::Screen> screenWithDisplayID(const std::vector<platform::Screen>& screens,
+                                                    std::uint32_t displayID);
 std::optional<platform::Screen> findScreenForDisplay(const std::vector<platform::Screen>& screens,
                                                      const Display& display);
-std::optional<platform::Screen> fullScreenTargetScreen(const std::vector<platform::Screen>& screens,
-                                                       const Display& display);
 // True when the screen of that display has its origin at (0, 0).
 bool isMainDisplay(std::uint32_t displayID);
 // The registry's product name of the display behind the screen, matched by vendor, model and serial.

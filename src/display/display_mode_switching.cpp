@@ -20,8 +20,6 @@ namespace {
 
 using ModeTable = std::map<std::int64_t, DisplayResolution>;
 
-bool appSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
-
 ModeTable filtered(const ModeTable& table, auto&& keep) {
   ModeTable out;
   for (const auto& [number, mode] : table)
@@ -106,7 +104,7 @@ std::optional<std::int64_t> Display::steppedResolutionModeNumber(std::uint32_t w
                                                                  std::optional<std::string> refresh,
                                                                  std::optional<std::uint32_t> bits,
                                                                  std::int64_t step) const {
-  const bool lessThan720p = appSetting(PrefKey::enableLessThan720p);
+  const bool lessThan720p = appPrefsBool(PrefKey::enableLessThan720p);
   ResolutionList kept;
   std::uint32_t lastWidth = 0, lastHeight = 0;
   for (auto& entry : sizeOrder(resolutionList(resolutions))) {
@@ -150,7 +148,7 @@ void Display::setHDR(bool enable, KeepProtections keep) {
   platform::setDisplayHDREnabled(identifier, enable);
   disableUpscaleAfterHDRChange();
   const bool nonAppleHDRCapable = !isAppleCapable && !isAppleMade && !isDummy && hasHDR;
-  const bool turnOffBlueLight = appSetting(PrefKey::turnOffBlueLightOnHDR);
+  const bool turnOffBlueLight = appPrefsBool(PrefKey::turnOffBlueLightOnHDR);
   if (nonAppleHDRCapable && platform::displayIsHDREnabled(identifier)) {
     if (turnOffBlueLight) {
       if (platform::BlueLightClient::supportsBlueLightReduction()) {

@@ -8,10 +8,10 @@
 #include "base/system_queries.h"
 #include "display/display.h"
 #include "display/mac_model_parameters.h"
+#include "display/resolution_slider.h"
 #include "platform/graphics/display_modes.h"
 #include "platform/graphics/displays.h"
 #include "platform/system/system_info.h"
-#include "ui/resolution_slider.h"
 
 namespace orvane {
 namespace {

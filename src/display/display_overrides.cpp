@@ -246,7 +246,7 @@ void addSmoothScaleSizes(const Display& d, Size native, std::vector<Size>& sizes
   for (auto [w, h] : DisplayOverrides::scaledResolutionLadder(
            nativeWidth, nativeHeight, bound(PrefKey::overrideSmoothScaleMinWidth),
            bound(PrefKey::overrideSmoothScaleMinHeight), bound(PrefKey::overrideSmoothScaleMaxWidth),
-           bound(PrefKey::overrideSmoothScaleMaxHeight), prefs().boolForKey(prefsKey(PrefKey::enable16K)))) {
+           bound(PrefKey::overrideSmoothScaleMaxHeight), appPrefsBool(PrefKey::enable16K))) {
     log(d.name, "Smooth resolution added:", w, "x", h);
     sizes.emplace_back(w, h);
   }

@@ -76,8 +76,6 @@ bool sameDepthAndText(const DisplayResolution& a, const DisplayResolution& b) {
   return a.bitsPerSample == b.bitsPerSample && a.refreshString == b.refreshString;
 }
 
-bool appSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
-
 }  // namespace
 
 void Display::loadResolutionFavorites() {
@@ -138,8 +136,8 @@ void Display::saveResolutionFavorites() const {
 
 bool Display::isSliderResolution(const DisplayResolution& mode) const {
   if (mode.displayModeNumber == resolutionModeNumber) return true;
-  if (mode.isInvalid && !appSetting(PrefKey::allowInvalidSliderResolutions)) return false;
-  if (mode.height < 720 && !appSetting(PrefKey::enableLessThan720p)) return false;
+  if (mode.isInvalid && !appPrefsBool(PrefKey::allowInvalidSliderResolutions)) return false;
+  if (mode.height < 720 && !appPrefsBool(PrefKey::enableLessThan720p)) return false;
   const bool atNativeSize = nativeWidth >= 0 && nativeHeight >= 0 &&
                             static_cast<std::int64_t>(mode.width) == nativeWidth &&
                             static_cast<std::int64_t>(mode.height) == nativeHeight;
@@ -154,7 +152,7 @@ bool Display::isSliderResolution(const DisplayResolution& mode) const {
   }
   if (!densityFits && !atNativeSize) return false;
   if (mode.refreshString != refreshString || mode.bitsPerSample != bitsPerSample || !mode.isNativeBased) return false;
-  if (appSetting(PrefKey::doNotRestrictResolutionToNativeInSlider)) return true;
+  if (appPrefsBool(PrefKey::doNotRestrictResolutionToNativeInSlider)) return true;
   // The aspect test runs in 32-bit floats, so a size whose ratio only a double
   // tells apart from the native one does not pass.
   const float n = static_cast<float>(nativeWidth) / static_cast<float>(nativeHeight);

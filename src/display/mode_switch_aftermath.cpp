@@ -7,7 +7,7 @@
 namespace orvane {
 
 void afterModeSwitch(Display& display) {
-  display.restartPipStream();
+  if (display.streams) display.streams->restartPipStream();
   updateGlobalDisplayBounds();
   updateFullScreenStreamWindows();
 }

@@ -49,12 +49,14 @@ void applyCustomEDIDs() {
 
 void updateFullScreenStreamWindows() {
   // Ending a stream whose target screen went changes no list; the displays are walked as they are.
-  for (const auto& display : allDisplays()) display->updateFullScreenStream();
+  for (const auto& display : allDisplays())
+    if (display->streams) display->streams->updateFullScreenStream();
 }
 
 void restartPipStreams() {
   // A restart changes no list; the displays are walked as they are.
-  for (const auto& display : allDisplays()) display->restartPipStream();
+  for (const auto& display : allDisplays())
+    if (display->streams) display->streams->restartPipStream();
 }
 
 void enforceProtections() {

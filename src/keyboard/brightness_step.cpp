@@ -18,6 +18,7 @@
 #include "keyboard/keyboard_targets.h"
 #include "keyboard/step_level.h"
 #include "ui/native_osd.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -146,7 +147,7 @@ class BrightnessPasses {
     for (const auto& d : remaining_) {
       DisplayList partners;
       if (!streamTargetsOf(handled_, *d).empty())
-        if (auto target = displayWithID(d->fullScreenWindowTargetDisplayID)) partners.push_back(target);
+        if (auto target = displayWithID(fullScreenTargetOf(*d))) partners.push_back(target);
       if (d->isMirrorSource)
         for (auto& p : mirrorTargetsOf(handled_, *d)) partners.push_back(p);
       std::optional<float> level;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
@@ -16,15 +17,12 @@
 #include "display/mode_switch_aftermath.h"
 #include "display/resolution_order.h"
 #include "keyboard/keyboard.h"
-#include "menu/status_menu.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 #include "ui/native_osd.h"
 
 namespace orvane {
 namespace {
-
-bool appSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 // "ddcInput" + n + suffix as a settings key; n is 1 ... 5.
 std::optional<PrefKey> ddcInputKey(int n, std::string_view suffix) {
@@ -40,7 +38,7 @@ std::optional<std::int64_t> firstModeNumber(const std::map<std::int64_t, Display
 
 void Keyboard::switchToMode(Display& display, std::int64_t modeNumber) {
   display.setResolution(modeNumber, KeepProtections::no);
-  updateMenu();
+  if (app) app->updateMenu();
   afterModeSwitch(display);
 }
 
@@ -130,9 +128,9 @@ void Keyboard::rotate(std::uint32_t degrees) {
   log("rotate keyboard event registered");
   auto display = activeDisplay(false);
   if (!display || !display->canChangeOrientation) return;
-  if (appSetting(PrefKey::isRotationShortcutExternalOnly) && display->isBuiltIn) return;
+  if (appPrefsBool(PrefKey::isRotationShortcutExternalOnly) && display->isBuiltIn) return;
   const auto current = static_cast<std::int64_t>(std::lround(platform::displayRotation(display->identifier)));
-  if (appSetting(PrefKey::isRotationShortcutAsToggle) && current == static_cast<std::int64_t>(degrees)) degrees = 0;
+  if (appPrefsBool(PrefKey::isRotationShortcutAsToggle) && current == static_cast<std::int64_t>(degrees)) degrees = 0;
   display->setRotation(degrees);
 }
 

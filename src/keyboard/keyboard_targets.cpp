@@ -9,6 +9,7 @@
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/graphics/displays.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -56,8 +57,8 @@ DisplayList Keyboard::targetDisplays(BuiltInOnly builtInOnly, AllDisplays all) c
   if (inMirrorSet && platform::displayMirrorsDisplay(id) == platform::kNoDisplay)
     for (auto& d : allDisplays())
       if (d->identifier != id && platform::displayMirrorsDisplay(d->identifier) == id) list.push_back(d);
-  if (active->fullScreenWindowTargetDisplayID != 0)
-    if (auto target = displayWithID(active->fullScreenWindowTargetDisplayID))
+  if (fullScreenTargetOf(*active) != 0)
+    if (auto target = displayWithID(fullScreenTargetOf(*active)))
       if (std::none_of(list.begin(), list.end(), [&](const auto& d) { return *d == *target; })) list.push_back(target);
   return withoutDisabled(std::move(list));
 }
@@ -94,14 +95,14 @@ bool Keyboard::audioKeysNeeded() const {
 DisplayList displaysStreamingTo(const DisplayList& displays, const Display& display) {
   DisplayList out;
   for (auto& d : displays)
-    if (d->fullScreenWindowTargetDisplayID == display.identifier) out.push_back(d);
+    if (fullScreenTargetOf(*d) == display.identifier) out.push_back(d);
   return out;
 }
 
 DisplayList streamTargetsOf(const DisplayList& displays, const Display& display) {
   DisplayList out;
   for (auto& d : displays)
-    if (d->identifier == display.fullScreenWindowTargetDisplayID) out.push_back(d);
+    if (d->identifier == fullScreenTargetOf(display)) out.push_back(d);
   return out;
 }
 

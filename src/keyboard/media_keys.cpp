@@ -40,12 +40,12 @@ void Keyboard::setupMediaKeys() {
     keys.push_back(MediaKey::brightnessDown);
   }
   if (audioKeysNeeded()) {
-    if (!prefs().boolForKey(prefsKey(PrefKey::audioMediaDoNotUseMute))) keys.push_back(MediaKey::mute);
+    if (!appPrefsBool(PrefKey::audioMediaDoNotUseMute)) keys.push_back(MediaKey::mute);
     keys.push_back(MediaKey::volumeUp);
     keys.push_back(MediaKey::volumeDown);
   }
   if (presslane) presslane->stop();
-  alternativeKeysEnabled = !prefs().boolForKey(prefsKey(PrefKey::disableMediaKeyAlternativeKeys));
+  alternativeKeysEnabled = !appPrefsBool(PrefKey::disableMediaKeyAlternativeKeys);
   if (keys.empty()) return;
   presslane = Presslane::create(std::weak_ptr<PresslaneDelegate>(shared_from_this()), KeyPressMode::keyDownAndUp,
                                 std::move(keys), true);
@@ -64,7 +64,7 @@ void Keyboard::handleMediaKey(MediaKey key, std::optional<KeyEvent> event, std::
   switch (key) {
     case MediaKey::brightnessUp:
     case MediaKey::brightnessDown: {
-      const bool fine = fineModifier != prefs().boolForKey(prefsKey(PrefKey::videoMediaKeyFineControlByDefault));
+      const bool fine = fineModifier != appPrefsBool(PrefKey::videoMediaKeyFineControlByDefault);
       changeBrightness(key == MediaKey::brightnessUp ? StepDirection::up : StepDirection::down,
                        fine ? StepSize::fine : StepSize::normal,
                        mods.control && !mods.command ? BuiltInOnly::yes : BuiltInOnly::no,
@@ -73,7 +73,7 @@ void Keyboard::handleMediaKey(MediaKey key, std::optional<KeyEvent> event, std::
     }
     case MediaKey::volumeUp:
     case MediaKey::volumeDown: {
-      const bool fine = fineModifier != prefs().boolForKey(prefsKey(PrefKey::audioMediaKeyFineControlByDefault));
+      const bool fine = fineModifier != appPrefsBool(PrefKey::audioMediaKeyFineControlByDefault);
       shouldPlayVolumeChangedSound =
           changeVolume(key == MediaKey::volumeUp ? StepDirection::up : StepDirection::down,
                        fine ? StepSize::fine : StepSize::normal, FeedbackSound::atRelease);

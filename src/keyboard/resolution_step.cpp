@@ -5,13 +5,13 @@
 // key for nine further presses.
 #include <algorithm>
 
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "display/mode_switch_aftermath.h"
 #include "keyboard/keyboard.h"
-#include "menu/status_menu.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
 #include "ui/native_osd.h"
@@ -26,13 +26,11 @@ constexpr std::int64_t kResolutionStick = 10;
 // The magnification view needs at least this many entries.
 constexpr std::size_t kMagnificationMinimumEntries = 12;
 
-bool appSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
-
 bool magnificationView(std::size_t count) {
-  if (appSetting(PrefKey::doNotUsePercentageForResolutionSlider) ||
-      appSetting(PrefKey::doNotRestrictResolutionToNativeInSlider))
+  if (appPrefsBool(PrefKey::doNotUsePercentageForResolutionSlider) ||
+      appPrefsBool(PrefKey::doNotRestrictResolutionToNativeInSlider))
     return false;
-  return count >= kMagnificationMinimumEntries && appSetting(PrefKey::resolutionSliderAsMagnificationLevel);
+  return count >= kMagnificationMinimumEntries && appPrefsBool(PrefKey::resolutionSliderAsMagnificationLevel);
 }
 
 std::size_t clampedTarget(std::size_t current, std::int64_t amount, std::size_t count) {
@@ -67,7 +65,7 @@ void Keyboard::changeResolution(int direction, std::int64_t applyToken) {
     const std::size_t target = clampedTarget(current, resolutionChangeAmount, count);
     resolutionChangeAmount = 0;
     display->setResolution(entries[target].resolution.displayModeNumber, KeepProtections::no);
-    updateMenu();
+    if (app) app->updateMenu();
     afterModeSwitch(*display);
     return;
   }

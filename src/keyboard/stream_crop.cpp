@@ -5,20 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
-#include "menu/status_menu.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
 
 bool isPip(const std::string& kind) { return kind == "pip"; }
 
-const std::shared_ptr<platform::Window>& streamWindow(const Display& display, const std::string& kind) {
-  return isPip(kind) ? display.pipWindow : display.fullScreenWindow;
+std::shared_ptr<platform::Window> streamWindow(const Display& display, const std::string& kind) {
+  return isPip(kind) ? pipWindowOf(display) : fullScreenWindowOf(display);
 }
 
 // "isPipWindowPartial", "isFullScreenWindowPartial".
@@ -84,11 +85,11 @@ void Keyboard::changeStreamPartial(const std::string& kind, const std::string& f
   storeFloat(*display, key, value);
   fit(*display, kind, "OriginX", "Width");
   fit(*display, kind, "OriginY", "Height");
-  if (!isPip(kind)) return display->updateFullScreenStream();
-  display->restartPipStream();
+  if (!isPip(kind)) return streamWindows(*display).updateFullScreenStream();
+  streamWindows(*display).restartPipStream();
   const float rotation = std::fabs(display->prefsFloat(PrefKey::pipRotateBy));
   const bool turned = rotation == 90 || rotation == 270;
-  display->applyPipWindowSettings({.restoreFrame = false,
+  streamWindows(*display).applyPipWindowSettings({.restoreFrame = false,
                                    .keepWidth = field == (turned ? "Width" : "Height"),
                                    .keepHeight = field == (turned ? "Height" : "Width"),
                                    .noAnimation = true});
@@ -100,12 +101,12 @@ void Keyboard::togglePartial(const std::string& kind) {
   if (!display) return;
   prefsToggle(flagKey(kind) + display->prefsId());
   if (isPip(kind)) {
-    display->restartPipStream();
-    display->applyPipWindowSettings({});
+    streamWindows(*display).restartPipStream();
+    streamWindows(*display).applyPipWindowSettings({});
   } else {
-    display->updateFullScreenStream();
+    streamWindows(*display).updateFullScreenStream();
   }
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 }  // namespace orvane

@@ -1,17 +1,18 @@
 // The one-shot shortcuts of virtual displays, stream windows, night shift,
 // true tone and quitting.
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/prefs.h"
 #include "controls/blue_light.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/application.h"
 #include "ui/native_osd.h"
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -54,7 +55,7 @@ void Keyboard::reconnectDummyWithMouse() {
   auto dummy = dummyUnderPointer();
   if (!dummy || !dummy->prefsBool(PrefKey::isConnected)) return;
   dummy->disconnect();
-  dummy->connect(false);
+  dummy->connect(Dummy::ConnectIf::always);
 }
 
 void Keyboard::connectAllDummies() {
@@ -77,27 +78,27 @@ void Keyboard::logDisplayConnectionShortcut(const std::string& message) { log(me
 
 void Keyboard::stopAllStreaming() {
   log("stopAllStreaming keyboard event registered");
-  for (const auto& display : allDisplays()) display->destroyFullScreenStreamWindow();
+  for (const auto& display : allDisplays()) streamWindows(*display).destroyFullScreenStreamWindow();
 }
 
 void Keyboard::toggleHideAllStreaming() {
   log("toggleHideAllStreaming keyboard event registered");
   for (const auto& display : allDisplays()) {
-    const auto& window = display->fullScreenWindow;
+    const auto& window = fullScreenWindowOf(*display);
     if (!window) continue;
     if (window->isVisible())
       window->orderOut();
     else
       window->orderFront();
   }
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void Keyboard::togglePauseStreaming() {
   log("togglePauseStreaming keyboard event registered");
   for (const auto& display : allDisplays()) {
-    togglePause(display->pipWindow);
-    togglePause(display->fullScreenWindow);
+    togglePause(pipWindowOf(*display));
+    togglePause(fullScreenWindowOf(*display));
   }
 }
 
@@ -111,19 +112,19 @@ void Keyboard::startStopPIPWindow() {
       if (condition(*d)) return d;
     return nullptr;
   };
-  if (!chosen) chosen = first([](const Display& d) { return d.pipWindow && d.isDummy; });
-  if (!chosen) chosen = first([](const Display& d) { return d.pipWindow && !d.isMainDisplay(); });
-  if (!chosen) chosen = first([](const Display& d) { return d.pipWindow != nullptr; });
+  if (!chosen) chosen = first([](const Display& d) { return pipWindowOf(d) && d.isDummy; });
+  if (!chosen) chosen = first([](const Display& d) { return pipWindowOf(d) && !d.isMainDisplay(); });
+  if (!chosen) chosen = first([](const Display& d) { return pipWindowOf(d) != nullptr; });
   if (!chosen) chosen = first([](const Display& d) { return d.isDummy; });
   if (!chosen) chosen = first([](const Display& d) { return !d.isMainDisplay(); });
   if (!chosen) chosen = first([](const Display&) { return true; });
   if (!chosen) return;
-  if (chosen->pipWindow)
-    chosen->destroyPipWindow();
+  if (pipWindowOf(*chosen))
+    streamWindows(*chosen).destroyPipWindow();
   else
-    chosen->showPipWindow();
+    streamWindows(*chosen).showPipWindow();
   prefs().set(prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId), chosen->prefsId());
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void Keyboard::toggleBlueLight() {

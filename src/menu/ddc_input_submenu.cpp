@@ -23,7 +23,7 @@ std::shared_ptr<platform::MenuItem> makeDDCInputSubmenu(const std::shared_ptr<De
   auto ddc = device ? ddcController(*device) : nullptr;
   if (!ddc || ddc->prefsBool(PrefKey::ddcControlIsUnavailable, Control::hardwareInputSource)) return nullptr;
   const std::int64_t unfolded = std::max<std::int64_t>(device->prefsInteger(PrefKey::ddcInputSourcePriorityShown), 1);
-  const bool showIcons = !prefs().boolForKey(prefsKey(PrefKey::hideMenuIcons));
+  const bool showIcons = !appPrefsBool(PrefKey::hideMenuIcons);
   const auto sources = ddc->inputSources();
   auto menu = std::make_shared<platform::Menu>();
   for (std::int64_t priority = 1; priority <= kLowestPriority; ++priority) {

@@ -4,6 +4,7 @@
 #include "controls/ddc.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
+#include "display/resolution_slider.h"
 #include "menu/adjustment_submenus.h"
 #include "menu/arrangement_submenus.h"
 #include "menu/ddc_input_submenu.h"
@@ -21,13 +22,11 @@
 #include "ui/gui_menu_items.h"
 #include "ui/gui_symbol_image.h"
 #include "ui/menu_slider_items.h"
-#include "ui/resolution_slider.h"
 #include "virtual/dummy.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
-
-bool prefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 // The display's values of "displayOnOffFunction".
 constexpr std::int64_t kPowerOffFunction = 20;
@@ -61,14 +60,14 @@ std::vector<std::string> statusLines(const std::shared_ptr<Display>& display, co
         if (auto master = platform::displayMirrorsDisplay(display->identifier); master != 0) source = master;
       lines.push_back("Mirror of " + shownName(source, "a Screen"));
     }
-    auto target = display->fullScreenWindowTargetDisplayID != 0
-                      ? displayWithID(display->fullScreenWindowTargetDisplayID, IncludeMementos::no)
+    auto target = fullScreenTargetOf(*display) != 0
+                      ? displayWithID(fullScreenTargetOf(*display), IncludeMementos::no)
                       : nullptr;
     if (target) {
       lines.push_back("Streaming to " + target->displayedName());
     } else {
       for (auto& other : allDisplays(IncludeMementos::no)) {
-        if (other->fullScreenWindowTargetDisplayID != display->identifier) continue;
+        if (fullScreenTargetOf(*other) != display->identifier) continue;
         if (dummy) lines.push_back("⚠️ Dummy as Stream Target?");
         lines.push_back("Streaming from " + other->displayedName());
         break;
@@ -100,7 +99,7 @@ void addBrightnessSliders(const std::shared_ptr<Display>& display, const std::sh
   auto [control, controller] = display->brightnessController();
   if (!controller) return;
   std::vector<Control> controls{control};
-  if (control == Control::combinedBrightness && prefsBool(PrefKey::showSubSlidersForCombinedBrightness)) {
+  if (control == Control::combinedBrightness && appPrefsBool(PrefKey::showSubSlidersForCombinedBrightness)) {
     controls.push_back(Control::hardwareBrightness);
     controls.push_back(Control::softwareBrightness);
   }
@@ -167,7 +166,8 @@ void addDummyConnectItem(const std::shared_ptr<Dummy>& dummy, const std::shared_
   params.title = std::string(connected ? "Disconnect" : "Connect") + (automatic ? " (Automatic)" : " Dummy");
   params.tag = dummy->tagNumber;
   params.action = "connectDisconnectDummy:";
-  if (!prefsBool(PrefKey::hideMenuIcons)) params.imageName = GUI::powerIconName(!connected, GUI::PowerIconStyle::plain);
+  if (!appPrefsBool(PrefKey::hideMenuIcons))
+    params.imageName = GUI::powerIconName(!connected, GUI::PowerIconStyle::plain);
   auto item = GUI::makeMenuItem(params);
   item->identifier = identifier;
   menuItems().push_back(item);
@@ -252,9 +252,9 @@ bool updateMenuDeviceEntry(const std::shared_ptr<Device>& device, bool hideHeade
   auto [display, dummy] = pairedDevices(device);
   const std::shared_ptr<Device> stateOwner = display ? std::shared_ptr<Device>(display) : device;
   const bool collapsed = !hideHeaders && stateOwner->prefsBool(PrefKey::isMenuCollapsed);
-  const bool usePowerButton = !prefsBool(PrefKey::disableHeaderPowerButton);
+  const bool usePowerButton = !appPrefsBool(PrefKey::disableHeaderPowerButton);
   const HeaderPowerState power = hideHeaders ? HeaderPowerState{} : headerPowerState(device, usePowerButton);
-  const bool redundantConnectItems = prefsBool(PrefKey::redundantConnectDisconnectMenuItem);
+  const bool redundantConnectItems = appPrefsBool(PrefKey::redundantConnectDisconnectMenuItem);
 
   const std::size_t start = menuItems().size();
   if (!collapsed) {

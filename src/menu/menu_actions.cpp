@@ -13,7 +13,6 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/font.h"
-#include "settings/settings_window.h"
 #include "ui/gui_symbol_image.h"
 #include "virtual/dummy.h"
 
@@ -104,17 +103,10 @@ void moreOptionsClicked(platform::Object* sender) {
   resizeMenuViews();
 }
 
-void prefsClicked(platform::Object*) {
-  log("Settings clicked");
-  // Lays the panes out the first time, closes the menu and shows the window.
-  showSettingsWindow();
-}
-
 void addStatusMenuActions(DelegateActionTable& table) {
   table["collapsibleClicked:"] = delegateAction(collapsibleClicked);
   table["powerButtonClicked:"] = delegateAction(powerButtonClicked);
   table["moreOptionsClicked:"] = delegateAction(moreOptionsClicked);
-  table["prefsClicked:"] = delegateAction(prefsClicked);
   table["none:"] = delegateAction([](platform::Object*) {});
 }
 

@@ -1,15 +1,16 @@
 // The application delegate's answers to the status menu's own views: the
 // collapse buttons of the headers and the bottom row's tools button, the
-// header power buttons, the more-options chevrons, the settings button and
-// the no-op of informational items.
+// header power buttons, the more-options chevrons and the no-op of
+// informational items. The settings button's action is the settings window's
+// (settings/settings_window.h).
 #pragma once
 
 #include "base/delegate_action.h"
 
 namespace orvane {
 
-// Adds "collapsibleClicked:", "powerButtonClicked:", "moreOptionsClicked:",
-// "prefsClicked:" and "none:" to the delegate's table.
+// Adds "collapsibleClicked:", "powerButtonClicked:", "moreOptionsClicked:"
+// and "none:" to the delegate's table.
 void addStatusMenuActions(DelegateActionTable& table);
 
 // The actions, each taking the sender (a button or a menu item carrying the
@@ -21,7 +22,5 @@ void collapsibleClicked(platform::Object* sender);
 void powerButtonClicked(platform::Object* sender);
 // Inverts the owner's expanded state and shows or hides its items in place.
 void moreOptionsClicked(platform::Object* sender);
-// Closes the menu and shows the settings window.
-void prefsClicked(platform::Object* sender);
 
 }  // namespace orvane

@@ -16,10 +16,8 @@
 namespace orvane {
 namespace {
 
-bool setting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
-
 bool hiddenForMirrorTarget(const Display& display) {
-  return display.isMirrorTarget && !setting(PrefKey::allowResolutionMenuForMirrorTarget);
+  return display.isMirrorTarget && !appPrefsBool(PrefKey::allowResolutionMenuForMirrorTarget);
 }
 
 // The names of one submenu of alternatives.
@@ -51,7 +49,7 @@ std::shared_ptr<platform::MenuItem> alternativesSubmenu(const Display& display, 
     seen.push_back(key);
   }
 
-  const bool lessThan720p = setting(PrefKey::enableLessThan720p);
+  const bool lessThan720p = appPrefsBool(PrefKey::enableLessThan720p);
   ResolutionList others;
   for (const auto& entry : resolutionList(display.resolutions))
     if (std::find(seen.begin(), seen.end(), keyOf(entry.second)) == seen.end() &&
@@ -61,7 +59,7 @@ std::shared_ptr<platform::MenuItem> alternativesSubmenu(const Display& display, 
     sortDescending(others, keyOf);
     sortDescending(others, [](const DisplayResolution& m) { return m.height; });
     sortDescending(others, [](const DisplayResolution& m) { return m.width; });
-    const bool allowInvalid = setting(PrefKey::allowInvalidResolutions);
+    const bool allowInvalid = appPrefsBool(PrefKey::allowInvalidResolutions);
     auto more = std::make_shared<platform::Menu>();
     for (const auto& [number, mode] : others) {
       if (mode.isInvalid && !allowInvalid) continue;

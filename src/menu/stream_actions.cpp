@@ -11,6 +11,7 @@
 #include "platform/widgets/window.h"
 #include "virtual/crop_area_dialog.h"
 #include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -30,9 +31,9 @@ void fullScreenStreamDisplay(platform::Object* sender) {
   const std::int64_t tag = senderTag(sender);
   if (auto source = displayOfField(tagValue(tag))) {
     if (auto target = displayOfField(tagDevice(tag)))
-      source->startFullScreenStream(target->identifier);
+      streamWindows(*source).startFullScreenStream(target->identifier);
     else if (tagDevice(tag) == 0)
-      source->startFullScreenStream(0);
+      streamWindows(*source).startFullScreenStream(0);
   }
   updateMenu();
 }
@@ -45,7 +46,7 @@ void setStreamPlacement(platform::Object* sender, PrefKey key, Store store) {
   auto display = displayOfField(tagDevice(tag));
   if (!display) return;
   prefs().set(display->prefsKey(key), store(tagValue(tag)));
-  display->applyFullScreenWindowSettings();
+  streamWindows(*display).applyFullScreenWindowSettings();
   updateMenu();
 }
 
@@ -73,9 +74,9 @@ void toggleStreamOption(platform::Object* sender, PrefKey key, StreamRefresh ref
   if (!display) return;
   prefsToggle(display->prefsKey(key));
   if (refresh == StreamRefresh::restart)
-    display->updateFullScreenStream();
+    streamWindows(*display).updateFullScreenStream();
   else
-    display->applyFullScreenWindowSettings();
+    streamWindows(*display).applyFullScreenWindowSettings();
   updateMenu();
 }
 
@@ -86,16 +87,17 @@ platform::Responder::Handler toggle(PrefKey key, StreamRefresh refresh) {
 // Pause and hide act on a running stream only, and leave the menu alone without one.
 void fullScreenWindowPause(platform::Object* sender) {
   auto display = displayOfMenuItem(sender);
-  if (!display || !display->fullScreenWindow) return;
+  if (!display || !fullScreenWindowOf(*display)) return;
   // A window that shows no stream controller has no pause to set.
-  if (auto controller = streamViewController(display->fullScreenWindow)) controller->isPaused = !controller->isPaused;
+  if (auto controller = streamViewController(fullScreenWindowOf(*display)))
+    controller->isPaused = !controller->isPaused;
   updateMenu();
 }
 
 void fullScreenWindowHide(platform::Object* sender) {
   auto display = displayOfMenuItem(sender);
-  if (!display || !display->fullScreenWindow) return;
-  auto window = display->fullScreenWindow;
+  if (!display || !fullScreenWindowOf(*display)) return;
+  auto window = fullScreenWindowOf(*display);
   if (window->isVisible())
     window->orderOut();
   else

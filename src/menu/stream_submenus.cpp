@@ -15,6 +15,7 @@
 #include "ui/generic_slider.h"
 #include "ui/menu_slider_items.h"
 #include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -73,7 +74,7 @@ struct Choice {
 };
 
 void addStreamWindowCommands(platform::Menu& menu, const Display& display) {
-  const auto& window = display.fullScreenWindow;
+  const auto& window = fullScreenWindowOf(display);
   addSeparator(menu);
   const bool paused = isPaused(window);
   menu.addItem(actionItem(std::string(paused ? "Unpause" : "Pause") + " Streaming", "fullScreenWindowPause:",
@@ -127,14 +128,14 @@ void addStreamOptions(platform::Menu& menu, const std::shared_ptr<Display>& disp
 
 void addPipWindowStart(platform::Menu& menu, const Display& display) {
   const std::int64_t t = display.tagNumber;
-  if (!display.pipWindow) {
+  if (!pipWindowOf(display)) {
     menu.addItem(actionItem("Start Picture in Picture", "showDisplayPipWindow:", t, menuIconName("play.fill")));
     return;
   }
   menu.addItem(
       actionItem("Show and Bring to Front", "showDisplayPipWindow:", t, menuIconName("macwindow.on.rectangle")));
   menu.addItem(actionItem("Stop Picture in Picture", "destroyDisplayPipWindow:", t, menuIconName("stop.fill")));
-  const bool paused = isPaused(display.pipWindow);
+  const bool paused = isPaused(pipWindowOf(display));
   menu.addItem(actionItem(std::string(paused ? "Unpause" : "Pause") + " Picture in Picture", "pipPause:", t,
                           menuIconName(paused ? "play.fill" : "pause.fill")));
 }
@@ -186,7 +187,7 @@ void addPipWindowCommands(platform::Menu& menu, const Display& display) {
   addSeparator(menu);
   menu.addItem(actionItem("Hide (Keep PIP Window)", "hidePipWindow:", t, menuIconName("xmark.circle.fill")));
   menu.addItem(actionItem("Miniaturize", "minimizePipWindow:", t, menuIconName("minus.circle.fill")));
-  if (display.pipWindow->collectionBehavior & platform::WindowCollectionBehavior::fullScreenPrimary)
+  if (pipWindowOf(display)->collectionBehavior & platform::WindowCollectionBehavior::fullScreenPrimary)
     menu.addItem(actionItem("Toggle Full Screen (Stretch)", "fullscreenPipWindow:", t,
                             menuIconName("arrow.up.backward.and.arrow.down.forward.circle.fill")));
   else
@@ -223,7 +224,7 @@ std::shared_ptr<platform::MenuItem> makeMirrorSubmenu(const std::shared_ptr<Disp
 
 std::shared_ptr<platform::MenuItem> makeStreamSubmenu(const std::shared_ptr<Display>& display) {
   if (!display) return nullptr;
-  const std::uint32_t target = display->fullScreenWindowTargetDisplayID;
+  const std::uint32_t target = fullScreenTargetOf(*display);
   // A mirror target keeps the submenu only to end a stream it still runs.
   if (display->isMirrorTarget && target == 0) return nullptr;
   std::optional<RebuildCache> own;
@@ -236,7 +237,7 @@ std::shared_ptr<platform::MenuItem> makeStreamSubmenu(const std::shared_ptr<Disp
                  target == other->display->identifier, StateStyle::radio);
   addStateItem(*menu, "Stop Streaming", deviceValueTag(0, display->tagNumber), "fullScreenStreamDisplay:", target == 0,
                StateStyle::radio);
-  if (display->fullScreenWindow) addStreamWindowCommands(*menu, *display);
+  if (fullScreenWindowOf(*display)) addStreamWindowCommands(*menu, *display);
   addStreamOptions(*menu, display);
   return makeSubmenuParent("Stream " + kindWord(*display), "macwindow.on.rectangle", menu);
 }
@@ -244,14 +245,14 @@ std::shared_ptr<platform::MenuItem> makeStreamSubmenu(const std::shared_ptr<Disp
 std::shared_ptr<platform::MenuItem> makePipSubmenu(const std::shared_ptr<Display>& display) {
   if (!display) return nullptr;
   // A mirror target keeps the submenu only to handle a window it still has.
-  if (display->isMirrorTarget && !display->pipWindow) return nullptr;
+  if (display->isMirrorTarget && !pipWindowOf(*display)) return nullptr;
   std::optional<RebuildCache> own;
-  if (RebuildCache::current(own).displays().size() < 2 && !prefs().boolForKey(prefsKey(PrefKey::showPipWithSingleDisplay)))
+  if (RebuildCache::current(own).displays().size() < 2 && !appPrefsBool(PrefKey::showPipWithSingleDisplay))
     return nullptr;
   auto menu = std::make_shared<platform::Menu>();
   addPipWindowStart(*menu, *display);
   addPipOptions(*menu, display);
-  if (display->pipWindow) addPipWindowCommands(*menu, *display);
+  if (pipWindowOf(*display)) addPipWindowCommands(*menu, *display);
   return makeSubmenuParent("Picture in Picture", "pip", menu);
 }
 

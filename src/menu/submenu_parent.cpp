@@ -10,7 +10,7 @@
 namespace orvane {
 namespace {
 
-bool menuIconsHidden() { return prefs().boolForKey(prefsKey(PrefKey::hideMenuIcons)); }
+bool menuIconsHidden() { return appPrefsBool(PrefKey::hideMenuIcons); }
 
 }  // namespace
 

@@ -168,7 +168,7 @@ std::shared_ptr<platform::MenuItem> makeSystemColorsSubmenu() {
   menu->addItem(stateItemWithoutTag("Enable True Tone", "toggleTrueTone:", trueToneOn,
                                     trueTone.available() && trueTone.supported()));
   menu->addItem(stateItemWithoutTag("Disable Both In HDR Mode", "toggleTurnOffBlueLightOnHDR:",
-                                    prefs().boolForKey(prefsKey(PrefKey::turnOffBlueLightOnHDR))));
+                                    appPrefsBool(PrefKey::turnOffBlueLightOnHDR)));
   menu->addItem(platform::MenuItem::separator());
   menu->addItem(stateItemWithoutTag("Enable Dark Mode", "toggleDarkMode:",
                                     platform::appearanceThemeLegacy() == platform::AppearanceTheme::dark));

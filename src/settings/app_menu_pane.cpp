@@ -18,8 +18,6 @@ using Row = std::optional<AppMenuViewController::MenuLevelRow>;
 
 constexpr double kMenuLevelRowHeight = 21;
 
-bool stored(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
-
 Row level(std::string category, std::string label, PrefKey key) {
   return AppMenuViewController::MenuLevelRow{
       std::move(category), std::move(label), key, false, {{1, "Show"}, {2, "Show when expanded"}, {3, "Hide"}}};
@@ -64,7 +62,7 @@ std::vector<Row> toolsLevels() {
           level("", "Manage Dummies", PrefKey::menuLevelManageDummies),
           level("", "System Colors", PrefKey::menuLevelBlueLight),
           // Only a collapsible Tools menu has the update item among its rows.
-          stored(PrefKey::collapseToolsMenuToIconRow)
+          appPrefsBool(PrefKey::collapseToolsMenuToIconRow)
               ? level("", "Check For Updates", PrefKey::menuLevelCheckForUpdates)
               : std::nullopt};
 }
@@ -178,16 +176,16 @@ const std::vector<TableCheck> kResolutionSliderChecks = {
                 "Percentage shows the size of the GUI elements compared to size with resolution size (Windows, Linux "
                 "style). Native resolution is 100%. Affects resolution keyboard shortcut as well.",
                 28),
-     [] { return !stored(PrefKey::doNotUsePercentageForResolutionSlider); }},
+     [] { return !appPrefsBool(PrefKey::doNotUsePercentageForResolutionSlider); }},
     {menuOption("Show and snap to slider markers for favorites and special resolutions", PrefKey::disableSliderDots,
                 true, "Simplifies navigation greatly."),
      nullptr, true},
     {menuOption("Show slider markers only while dragging the knob", PrefKey::showSliderDotsAlways, true,
                 "This provides a cleaner look when the slider is not in active use."),
-     [] { return !stored(PrefKey::disableSliderDots); }},
+     [] { return !appPrefsBool(PrefKey::disableSliderDots); }},
     {menuOption("Add and remove favorite resolutions via long press", PrefKey::disableEditFvoritesViaSlider, true,
                 "Long press the mouse button to set and cycle through favorites in the slider"),
-     [] { return !stored(PrefKey::disableSliderDots); }},
+     [] { return !appPrefsBool(PrefKey::disableSliderDots); }},
 };
 
 const std::vector<TableCheck> kPipChecks = {
@@ -230,14 +228,14 @@ void addTableChecks(PaneGrid& build, const std::vector<TableCheck>& rows) {
 // A disclosure and, when it is open, its section of checkbox rows.
 void addCheckSection(PaneGrid& build, const std::string& title, PrefKey key, const std::vector<TableCheck>& rows) {
   addDisclosure(build, title, key);
-  if (!stored(key)) return;
+  if (!appPrefsBool(key)) return;
   addTableChecks(build, rows);
   GUI::closeSection(build.height, build.sections, *build.grid);
 }
 
 // The custom SF Symbol name of the app menu icon, when one is asked for.
 void addAppMenuIconSymbolRows(PaneGrid& build, AppMenuViewController& pane) {
-  if (!isAtLeastMacOS11() || !stored(PrefKey::isAppMenuIconSFSymbol)) return;
+  if (!isAtLeastMacOS11() || !appPrefsBool(PrefKey::isAppMenuIconSFSymbol)) return;
   auto& grid = *build.grid;
   build.height += GUI::addFullWidthRow(grid, 0, nullptr, platform::GridCellPlacement::leading);
   auto field = platform::TextField::textFieldWithString(
@@ -260,7 +258,7 @@ void addAppMenuIconSymbolRows(PaneGrid& build, AppMenuViewController& pane) {
 
 void addMenuAppearanceSection(PaneGrid& build, AppMenuViewController& pane) {
   addDisclosure(build, "Show advanced customization options", PrefKey::showAdvancedMenuCustomization);
-  if (!stored(PrefKey::showAdvancedMenuCustomization)) return;
+  if (!appPrefsBool(PrefKey::showAdvancedMenuCustomization)) return;
   addTableChecks(build, kMenuAppearanceChecks);
   addAppMenuIconSymbolRows(build, pane);
   GUI::closeSection(build.height, build.sections, *build.grid);

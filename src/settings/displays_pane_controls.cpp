@@ -240,7 +240,7 @@ const std::vector<ControlTableRow> kAdvancedControlRows = {
       .small = true}},
     {[](const ControlSettingsRows& c) {
        return !displayBool(c, PrefKey::disableSoftwareAdjustments) && c.display().isColorTableCapable &&
-              !prefs().boolForKey(prefsKey(PrefKey::disableColorManipulationForAllDisplays));
+              !appPrefsBool(PrefKey::disableColorManipulationForAllDisplays);
      },
      {.title = "Enable color table manipulation",
       .helpText = "This allows advanced dimming, color adjustments and other features like XDR/HDR upscaling. "

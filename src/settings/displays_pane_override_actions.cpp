@@ -154,7 +154,7 @@ double DisplaysViewController::addApplyChangesBanner() {
   }
   auto paneView = view();
   if (!paneView) return 0;
-  const bool global = prefs().boolForKey(prefsKey(PrefKey::isOverrideSettingsRequireApply));
+  const bool global = appPrefsBool(PrefKey::isOverrideSettingsRequireApply);
   bool displayPending = false;
   for (const auto& device : devices())
     if (auto display = std::dynamic_pointer_cast<Display>(device); display && !display->isMemento)

@@ -14,8 +14,6 @@
 namespace orvane {
 namespace {
 
-bool stored(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
-
 void setHeight(platform::View* view, double height) {
   if (!view) return;
   auto frame = view->frame();
@@ -45,7 +43,8 @@ const platform::Responder::ActionTable& GeneralViewController::actionTable() con
 }
 
 void GeneralViewController::updateHeightConstraint() {
-  const double height = stored(PrefKey::showAdditionalPrivacySettings) ? kHeightWithPrivacy : kHeightWithoutPrivacy;
+  const double height =
+      appPrefsBool(PrefKey::showAdditionalPrivacySettings) ? kHeightWithPrivacy : kHeightWithoutPrivacy;
   heightConstraint.setConstant(height);
   setHeight(scrolledView.get(), height);
   setHeight(scrollerView.get(), height);
@@ -89,7 +88,7 @@ void GeneralViewController::rebuildPane() {
                          .global = true,
                          .noTag = true,
                          .action = "togglePreference:"});
-  if (stored(PrefKey::showAdditionalPrivacySettings)) {
+  if (appPrefsBool(PrefKey::showAdditionalPrivacySettings)) {
     height += GUI::addCheckboxRow(grid, {.label = "Privacy:",
                                          .title = "Disable crash reporting",
                                          .helpText = "Forbid sending crash logs to the developer automatically. Crash logs do "

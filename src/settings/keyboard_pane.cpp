@@ -16,7 +16,6 @@ constexpr PaneViewController::ColumnWidths kColumnWidths = {280, 340, 170, 9};
 constexpr double kShortcutRowHeight = 21;
 constexpr double kAccessibilityRowHeight = 21;
 
-bool stored(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 std::int64_t storedInt(PrefKey key) { return prefs().integerForKey(prefsKey(key)); }
 
 struct RadioOption {
@@ -84,7 +83,7 @@ template <std::size_t N>
 void addCheckboxSection(PaneGrid& build, const char* title, PrefKey key, const SmallCheckbox (&rows)[N]) {
   GUI::addDisclosureRow(build.height, build.sections, *build.grid,
                         {.title = title, .key = key, .global = true, .noTag = true, .action = "togglePreference:"});
-  if (!stored(key)) return;
+  if (!appPrefsBool(key)) return;
   for (const SmallCheckbox& row : rows) {
     if (row.shown && !row.shown()) continue;
     build.height += GUI::addCheckboxRow(*build.grid, {.title = row.title,

@@ -1,5 +1,6 @@
 #include "settings/settings_window.h"
 
+#include "base/delegate_action.h"
 #include "base/log.h"
 #include "menu/status_menu.h"
 #include "platform/input/events.h"
@@ -65,6 +66,14 @@ void showSettingsWindow() {
     window->orderFrontRegardless();
     window->orderFront();
   }
+}
+
+void addSettingsWindowActions(DelegateActionTable& table) {
+  table["prefsClicked:"] = delegateAction([](platform::Object*) {
+    log("Settings clicked");
+    // Lays the panes out the first time, closes the menu and shows the window.
+    showSettingsWindow();
+  });
 }
 
 void resetSettingsWindow() { windowControllerSlot().reset(); }

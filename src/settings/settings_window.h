@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/delegate_action.h"
 #include "platform/widgets/settings_window.h"
 
 namespace orvane {
@@ -29,6 +30,10 @@ std::shared_ptr<SettingsWindowController> settingsWindowController();
 // showing, the menu closes, and the window is closed and shown again at the
 // pane the library chooses, in front of every other application's windows.
 void showSettingsWindow();
+
+// Adds "prefsClicked:" (the status menu's Settings button: logs it and shows
+// the window) to the delegate's table.
+void addSettingsWindowActions(DelegateActionTable& table);
 
 // Forgets the window controller (a fresh start; part of resetSettingsPanes()).
 void resetSettingsWindow();

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "base/app_state.h"
-#include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
+#include "platform/graphics/screens.h"
 #include "platform/graphics/window_levels.h"
 #include "platform/system/osd_manager.h"
 #include "platform/widgets/animation_context.h"
@@ -166,7 +166,7 @@ void NativeOSD::showIconWindow(std::uint32_t displayID, std::optional<std::strin
                                std::optional<platform::Color> tint) {
   // An empty symbol name shows no symbol: the same as none.
   if (!icon || icon->empty()) return orderOutWindowsOf(iconWindows(), displayID);
-  auto screen = screenForDisplayID(displayID);
+  auto screen = platform::screenForDisplay(displayID);
   if (!screen) return;
   const auto& f = screen->frame;
   const platform::Rect frame{{f.minX() + f.size.width / 2 - size / 2 + 0.5, f.minY() + osdBaseHeight - size / 2 + yOffset},
@@ -200,7 +200,7 @@ void NativeOSD::showTextWindow(std::uint32_t displayID, std::optional<std::strin
                                SymbolWeight weight, double yOffset, std::uint32_t delay,
                                std::optional<platform::Color> color) {
   if (!text) return orderOutWindowsOf(textWindows(), displayID);
-  auto screen = screenForDisplayID(displayID);
+  auto screen = platform::screenForDisplay(displayID);
   if (!screen) return;
   auto label = platform::TextField::labelWithString(*text);
   label->font = platform::Font::systemFont(fontSize, weight);

@@ -79,7 +79,7 @@ std::shared_ptr<platform::View> Slider::makeStandardRow(const std::string& iconN
 
   std::shared_ptr<platform::TextField> caption;
   double extra = 0;
-  if (!label.empty() && prefs().boolForKey(prefsKey(PrefKey::showSliderLabels))) {
+  if (!label.empty() && appPrefsBool(PrefKey::showSliderLabels)) {
     caption = platform::TextField::labelWithString(label);
     caption->font = platform::Font::systemFont(11);
     caption->isEditable = false;

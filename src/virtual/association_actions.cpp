@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "virtual/dummy_action_support.h"
 #include "virtual/dummy_actions.h"
@@ -76,7 +76,7 @@ void addAssociation(Dummy& dummy, const Display& display) {
            "The dummy is now associated with a display that is connected therefore the dummy will automtically "
            "connect. You can disable auto-connect for associated displays in Settings.");
   // A failed connect leaves the dummy associated and disconnected; the pass tries again.
-  dummy.connect(false);
+  dummy.connect(Dummy::ConnectIf::always);
 }
 
 void associateDummy(platform::Object* sender) {
@@ -92,7 +92,7 @@ void associateDummy(platform::Object* sender) {
     addAssociation(*dummy, *display);
   }
   // A display that is not present cannot be newly associated: only the menu is rebuilt.
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void disassociateDummyAllDisplays(platform::Object* sender) {
@@ -102,7 +102,7 @@ void disassociateDummyAllDisplays(platform::Object* sender) {
   if (associations.empty()) return;
   dummy->disassociateDisplay(std::nullopt);
   offerDisconnectIfHeldBy(*dummy, associations);
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void allowMultipleAssociatedDisplays(platform::Object* sender) {
@@ -118,7 +118,7 @@ void allowMultipleAssociatedDisplays(platform::Object* sender) {
   offerDisconnectIfHeldBy(*dummy, associations);
   dummy->disassociateDisplay(std::nullopt);
   prefsToggle(dummy->prefsKey(PrefKey::allowMultipleAssociatedDisplays));
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 // Flips one per-dummy switch; the association rules take it up at the next
@@ -127,7 +127,7 @@ void toggleDummyPreference(platform::Object* sender, PrefKey key) {
   auto dummy = dummyOfSender(sender);
   if (!dummy) return;
   prefsToggle(dummy->prefsKey(key));
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 template <PrefKey key>

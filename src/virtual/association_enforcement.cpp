@@ -19,6 +19,7 @@
 #include "display/display_lookup.h"
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -63,11 +64,11 @@ bool isPortrait(const Display& display) {
 void reconnectForFlip(Dummy& dummy) {
   log("also needs connect/disconnect to apply aspect flip");
   auto display = dummyDisplay(dummy);
-  const bool hadPip = display && display->pipWindow;
+  const bool hadPip = display && pipWindowOf(*display);
   dummy.disconnect();
-  dummy.connect(false);
+  dummy.connect(Dummy::ConnectIf::always);
   if (!hadPip) return;
-  if (auto reconnected = dummyDisplay(dummy)) reconnected->showPipWindow();
+  if (auto reconnected = dummyDisplay(dummy)) streamWindows(*reconnected).showPipWindow();
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ void enforceAssociatedConnect() {
     const bool connected = dummy->prefsBool(PrefKey::isConnected);
     if (online && !connected) {
       log("Connecting associated dummy " + dummy->name() + " because of a connected associated display");
-      dummy->connect(false);
+      dummy->connect(Dummy::ConnectIf::always);
     } else if (!online && connected) {
       log("Disconnecting associated dummy " + dummy->name() + " for lack of associated displays");
       dummy->disconnect();
@@ -135,8 +136,8 @@ void activateAssociatedFullScreenStreams() {
     if (!target) continue;
     // A dummy the list does not know yet is streamed in a later pass.
     auto display = dummyDisplay(*dummy);
-    if (!display || display->fullScreenWindowTargetDisplayID == target->identifier) continue;
-    display->startFullScreenStream(target->identifier);
+    if (!display || fullScreenTargetOf(*display) == target->identifier) continue;
+    streamWindows(*display).startFullScreenStream(target->identifier);
   }
 }
 

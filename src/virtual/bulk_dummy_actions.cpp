@@ -1,8 +1,8 @@
 // Acting on every dummy at once: connecting, disconnecting and reconnecting
 // them (the pass that follows the system's display change rebuilds the menu),
 // and, after asking, disassociating or discarding them all.
+#include "base/app_state.h"
 #include "base/log.h"
-#include "menu/status_menu.h"
 #include "virtual/dummy_action_support.h"
 #include "virtual/dummy_actions.h"
 #include "virtual/dummy_services.h"
@@ -42,7 +42,7 @@ void discardAllDummies(platform::Object*) {
   log("Removing dummies");
   orvane::discardAllDummies();
   // The settings panes are left as they are.
-  updateMenu();
+  if (app) app->updateMenu();
   storeDummySerials();
 }
 
@@ -55,7 +55,7 @@ void disassociateAllDummies(platform::Object*) {
   if (answer != platform::kAlertSecondButtonReturn) return;
   log("Disassociating dummies");
   for (const auto& dummy : allDummies()) dummy->disassociateDisplay(std::nullopt);
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 }  // namespace

@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_state.h"
 #include "base/prefs.h"
 #include "display/display.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/alert.h"
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/view.h"
 #include "virtual/stream_crop_settings.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -164,13 +165,13 @@ void showCropAreaDialog(Display& display, CropAreaKind kind) {
   store.set(display.prefsKey(keys.originY), platform::Value(origin(typed[3], storedHeight)));
 
   if (kind == CropAreaKind::pip) {
-    display.restartPipStream();
-    display.applyPipWindowSettings({});
+    streamWindows(display).restartPipStream();
+    streamWindows(display).applyPipWindowSettings({});
   } else {
-    display.updateFullScreenStream();
+    streamWindows(display).updateFullScreenStream();
   }
-  updateMenu();
-  statusMenu()->cancelTrackingWithoutAnimation();
+  if (app) app->updateMenu();
+  if (app) app->closeStatusMenu();
 }
 
 }  // namespace orvane

@@ -88,10 +88,10 @@ std::shared_ptr<Dummy> Dummy::init(std::int64_t aspectWidth, std::int64_t aspect
   log("Dummy initialized with serial " + std::to_string(serialNumber));
   switch (connection) {
     case InitialConnection::asStored:
-      if (dummy->prefsBool(PrefKey::isConnected)) dummy->connect(false);
+      if (dummy->prefsBool(PrefKey::isConnected)) dummy->connect(Dummy::ConnectIf::always);
       break;
     case InitialConnection::connect:
-      dummy->connect(false);
+      dummy->connect(Dummy::ConnectIf::always);
       break;
     case InitialConnection::disconnected:
       prefs().set(dummy->prefsKey(PrefKey::isConnected), false);

@@ -52,12 +52,15 @@ class Dummy : public Device {
   virtual std::int64_t defaultMultiplierStep() const;
   // The stored "customName" when not empty, else "Dummy W:H" of the stored terms.
   virtual std::string name() const;
+  // Which connect calls act: every one, or only one that ends a temporary
+  // disconnection (after a lock or a sleep).
+  enum class ConnectIf : bool { always, temporarilyDisconnected };
   // Creates the virtual display (a connect cycle when already connected),
   // keeping the other displays' places and modes the first time and after an
   // orientation change; whether it is connected afterwards. With
-  // `onlyIfTemporarilyDisconnected`, it does nothing (false) unless the
+  // ConnectIf::temporarilyDisconnected, it does nothing (false) unless the
   // dummy was disconnected temporarily.
-  virtual bool connect(bool onlyIfTemporarilyDisconnected);
+  virtual bool connect(ConnectIf condition);
   // Drops the virtual display and stores "isConnected" false.
   virtual void disconnect();
   // Stores an association with the display, under its prefsId and its own

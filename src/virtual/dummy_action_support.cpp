@@ -5,7 +5,6 @@
 #include "base/app_state.h"
 #include "base/delegate_action.h"
 #include "base/packed_tag.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/text_field.h"
 #include "virtual/dummy_services.h"
@@ -85,11 +84,11 @@ AspectEntry runAspectEntryDialog(const std::string& width, const std::string& he
 }
 
 void refreshAfterDummiesChanged() {
-  updateMenu();
-  if (app) app->refreshSettingsPanes();
+  if (app) {
+    app->updateMenu();
+    app->refreshSettingsPanes();
+  }
   storeDummySerials();
 }
-
-void closeStatusMenu() { statusMenu()->cancelTrackingWithoutAnimation(); }
 
 }  // namespace orvane

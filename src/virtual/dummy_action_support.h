@@ -54,7 +54,5 @@ AspectEntry runAspectEntryDialog(const std::string& width, const std::string& he
 // The follow-up of a change to the set of dummies: the status menu and the
 // settings panes are rebuilt, then the serial list is stored.
 void refreshAfterDummiesChanged();
-// Closes the status menu (without animation).
-void closeStatusMenu();
 
 }  // namespace orvane

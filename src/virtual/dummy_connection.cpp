@@ -71,8 +71,8 @@ void restoreLayout(const std::vector<DisplaySettings>& snapshot, platform::Displ
 
 }  // namespace
 
-bool Dummy::connect(bool onlyIfTemporarilyDisconnected) {
-  if (onlyIfTemporarilyDisconnected && !isTemporarilyDisconnected) return false;
+bool Dummy::connect(ConnectIf condition) {
+  if (condition == ConnectIf::temporarilyDisconnected && !isTemporarilyDisconnected) return false;
   const std::string dummyName = name();
   log("Connecting dummy " + dummyName);
   if (virtualDisplay || (prefsBool(PrefKey::isConnected) && !isTemporarilyDisconnected)) {
@@ -86,7 +86,7 @@ bool Dummy::connect(bool onlyIfTemporarilyDisconnected) {
   const bool flipped = prefsBool(PrefKey::isAspectFlipped);
   const bool restore = (!prefsBool(PrefKey::wasEverConnected) ||
                         prefsBool(PrefKey::wasLastConnectAspectFlipped) != flipped) &&
-                       !prefs().boolForKey(orvane::prefsKey(PrefKey::disableAutoConfig));
+                       !appPrefsBool(PrefKey::disableAutoConfig);
   const auto snapshot = restore ? layoutSnapshot() : std::vector<DisplaySettings>{};
   auto display = createVirtualDisplay(prefsInteger(PrefKey::aspectWidth), prefsInteger(PrefKey::aspectHeight),
                                       prefsInteger(PrefKey::multiplierStep), SingleMode::no,

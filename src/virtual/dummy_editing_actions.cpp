@@ -5,7 +5,6 @@
 
 #include "base/app_state.h"
 #include "base/prefs.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/text_field.h"
 #include "virtual/dummy_action_support.h"
@@ -20,7 +19,7 @@ constexpr double kNameFieldHeight = 24;
 // Makes the dummy's virtual display again from its settings; whether it is connected afterwards.
 bool reconnect(Dummy& dummy) {
   dummy.disconnect();
-  return dummy.connect(false);
+  return dummy.connect(Dummy::ConnectIf::always);
 }
 
 void renameDummy(platform::Object* sender) {
@@ -37,7 +36,7 @@ void renameDummy(platform::Object* sender) {
   if (dummy->name() == oldName) return;
   // The reconnect also closes the status menu.
   platform::Application::shared()->sendAction("cycleReconnectDummy:", app, sender);
-  updateMenu();
+  if (app) app->updateMenu();
   if (app) app->refreshSettingsPanes();
 }
 
@@ -53,9 +52,9 @@ void resizeDummy(platform::Object* sender) {
   prefs().set(dummy->prefsKey(PrefKey::multiplierStep), dummy->defaultMultiplierStep());
   if (dummy->prefsBool(PrefKey::isConnected) && !reconnect(*dummy))
     runAlert(platform::AlertStyle::warning, kUnableToConnectDummy, kAspectNotViable);
-  updateMenu();
+  if (app) app->updateMenu();
   if (app) app->refreshSettingsPanes();
-  closeStatusMenu();
+  if (app) app->closeStatusMenu();
 }
 
 void aspectFlipped(platform::Object* sender) {
@@ -71,9 +70,9 @@ void aspectFlipped(platform::Object* sender) {
   prefsToggle(dummy->prefsKey(PrefKey::isAspectFlipped));
   // A failed reconnect leaves the dummy disconnected without a word.
   if (dummy->prefsBool(PrefKey::isConnected)) reconnect(*dummy);
-  updateMenu();
+  if (app) app->updateMenu();
   if (app) app->refreshSettingsPanes();
-  closeStatusMenu();
+  if (app) app->closeStatusMenu();
 }
 
 }  // namespace

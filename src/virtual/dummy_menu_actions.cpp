@@ -4,12 +4,12 @@
 #include <numeric>
 #include <string>
 
+#include "base/app_state.h"
 #include "base/log.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "virtual/dummy_action_support.h"
 #include "virtual/dummy_actions.h"
@@ -46,7 +46,7 @@ void offerConnection(Dummy& dummy, const ConnectOffer& offer) {
                               {offer.connect, offer.dontConnect});
   const bool connect = offer.connectsOn == ConnectsOn::firstButton ? answer == platform::kAlertFirstButtonReturn
                                                                    : answer != platform::kAlertSecondButtonReturn;
-  if (connect && !dummy.connect(false))
+  if (connect && !dummy.connect(Dummy::ConnectIf::always))
     runAlert(platform::AlertStyle::warning, kUnableToConnectDummy, offer.failure);
 }
 
@@ -146,7 +146,7 @@ void connectDisconnectDummy(platform::Object* sender) {
     runAlert(platform::AlertStyle::warning, "This dummy cannot be manually connected!",
              "A dummy which is associated with a display will connect automatically when the associated display is "
              "connected. You can disable this in Settings.");
-  else if (!dummy->connect(false))
+  else if (!dummy->connect(Dummy::ConnectIf::always))
     runAlert(platform::AlertStyle::warning, kUnableToConnectDummy, kConnectingFailed);
 }
 
@@ -158,12 +158,12 @@ void cycleReconnectDummy(platform::Object* sender) {
     log("Disconnecting dummy tagged in menu as " + tag);
     dummy->disconnect();
     log("Connecting dummy tagged in menu as " + tag);
-    if (!dummy->connect(false)) {
-      updateMenu();
+    if (!dummy->connect(Dummy::ConnectIf::always)) {
+      if (app) app->updateMenu();
       runAlert(platform::AlertStyle::warning, kUnableToConnectDummy, kConnectingFailed);
     }
   }
-  closeStatusMenu();
+  if (app) app->closeStatusMenu();
 }
 
 void discardDummy(platform::Object* sender) {

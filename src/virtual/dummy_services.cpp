@@ -101,7 +101,7 @@ bool connectDisconnectedDummies() {
     if (isHeldByAssociation(*dummy))
       skipped = true;
     else
-      dummy->connect(false);
+      dummy->connect(Dummy::ConnectIf::always);
   }
   return skipped;
 }
@@ -122,7 +122,7 @@ void reconnectConnectedDummies() {
   for (const auto& dummy : allDummies()) {
     if (!dummy->prefsBool(PrefKey::isConnected)) continue;
     dummy->disconnect();
-    dummy->connect(false);
+    dummy->connect(Dummy::ConnectIf::always);
   }
 }
 

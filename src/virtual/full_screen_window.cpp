@@ -20,6 +20,7 @@
 #include "platform/widgets/window_controller.h"
 #include "virtual/stream_crop_settings.h"
 #include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -44,19 +45,20 @@ bool isUnderscan(float value) { return value > 0 && value <= 1; }
 
 }  // namespace
 
-void Display::startFullScreenStream(std::uint32_t targetID) {
+void StreamWindows::startFullScreenStream(std::uint32_t targetID) {
   // A repeat onto the same target keeps the main role and the mode the
   // running stream took, so that ending it later still gives them back.
   const bool alreadyOntoTarget = targetID != 0 && fullScreenWindowTargetDisplayID == targetID;
   if (!alreadyOntoTarget) destroyFullScreenStreamWindow();
+  // A display that never had stream windows has no stream to end.
   for (const auto& other : allDisplays())
-    if (other.get() != this && other->fullScreenWindowTargetDisplayID == targetID)
-      other->destroyFullScreenStreamWindow();
+    if (other.get() != &display_ && other->streams && fullScreenTargetOf(*other) == targetID)
+      streamWindows(*other).destroyFullScreenStreamWindow();
   if (targetID == 0) return;
 
   createFullScreenStreamWindow();
   if (!fullScreenWindow) return;
-  if (!alreadyOntoTarget) fullScreenWindowIsMain = swapMainDisplayOrigin(targetID, identifier);
+  if (!alreadyOntoTarget) fullScreenWindowIsMain = swapMainDisplayOrigin(targetID, display_.identifier);
 
   auto target = displayWithID(targetID);
   if (!target) {
@@ -66,7 +68,7 @@ void Display::startFullScreenStream(std::uint32_t targetID) {
     destroyFullScreenStreamWindow();
     return;
   }
-  if (!alreadyOntoTarget && !prefs().boolForKey(orvane::prefsKey(PrefKey::disableFullScreenTargetBestResolution))) {
+  if (!alreadyOntoTarget && !appPrefsBool(PrefKey::disableFullScreenTargetBestResolution)) {
     fullScreenTargetResolutionBefore = target->resolutionModeNumber;
     target->setResolution(target->defaultResolutionModeNumber);
   }
@@ -74,16 +76,16 @@ void Display::startFullScreenStream(std::uint32_t targetID) {
   if (auto screen = screenForDisplayID(targetID)) {
     fullScreenWindow->setFrame(screen->frame, platform::Redraw::yes);
     fullScreenWindow->orderFrontRegardless();
-    platform::moveCursorToPoint(identifier, kCursorOnSource);
-    if (auto controller = streamViewController(fullScreenWindow)) controller->layoutStream(0, true);
+    platform::moveCursorToPoint(display_.identifier, kCursorOnSource);
+    if (auto controller = streamViewController(fullScreenWindow)) controller->layoutStream(kKeepRotation);
   }
   // Without a screen the window stays where it was made; the target is kept all the same.
   fullScreenWindowTargetDisplayID = targetID;
 }
 
-void Display::destroyFullScreenStreamWindow() {
+void StreamWindows::destroyFullScreenStreamWindow() {
   if (fullScreenWindowIsMain) {
-    swapMainDisplayOrigin(identifier, fullScreenWindowTargetDisplayID);
+    swapMainDisplayOrigin(display_.identifier, fullScreenWindowTargetDisplayID);
     fullScreenWindowIsMain = false;
   }
   if (fullScreenTargetResolutionBefore != 0) {
@@ -94,7 +96,7 @@ void Display::destroyFullScreenStreamWindow() {
   }
   fullScreenWindowTargetDisplayID = 0;
   if (!fullScreenWindow) return;
-  log("Destroying full screen stream window for " + name);
+  log("Destroying full screen stream window for " + display_.name);
   if (auto controller = streamViewController(fullScreenWindow)) controller->stopStream();
   fullScreenWindow->isReleasedWhenClosed = true;
   fullScreenWindow->close();
@@ -103,16 +105,16 @@ void Display::destroyFullScreenStreamWindow() {
   tempFullScreenWindowRotateBy = 0;
 }
 
-void Display::createFullScreenStreamWindow() {
+void StreamWindows::createFullScreenStreamWindow() {
   if (fullScreenWindow) {
-    log("We already have a full screen window for " + name);
+    log("We already have a full screen window for " + display_.name);
   } else {
     auto window =
         platform::Window::create(platform::Rect{}, platform::WindowStyle::borderless, platform::BackingStore::buffered,
                                  true);
     window->hasShadow = false;
     window->isMovableByWindowBackground = false;
-    window->title = name;
+    window->title = display_.name;
     window->level = platform::shieldingWindowLevel();
     window->collectionBehavior = kFullScreenCollectionBehavior;
     window->backgroundColor = platform::Color::black();
@@ -132,39 +134,41 @@ void Display::createFullScreenStreamWindow() {
   applyFullScreenWindowSettings();
 }
 
-void Display::applyFullScreenWindowSettings() {
+void StreamWindows::applyFullScreenWindowSettings() {
   auto controller = streamViewController(fullScreenWindow);
   if (!controller) return;
-  controller->isFixedAspect = !prefsBool(PrefKey::isFullScreenWindowFreeAspect);
-  controller->streamSubViewHorizontalLocation = horizontalLocation(prefsInteger(PrefKey::fullScreenWindowHorizontalLocation));
-  controller->streamSubViewVerticalLocation = verticalLocation(prefsInteger(PrefKey::fullScreenWindowVerticalLocation));
-  controller->layoutStream(prefsFloat(PrefKey::fullScreenWindowRotateBy), false);
+  controller->isFixedAspect = !display_.prefsBool(PrefKey::isFullScreenWindowFreeAspect);
+  controller->streamSubViewHorizontalLocation =
+      horizontalLocation(display_.prefsInteger(PrefKey::fullScreenWindowHorizontalLocation));
+  controller->streamSubViewVerticalLocation =
+      verticalLocation(display_.prefsInteger(PrefKey::fullScreenWindowVerticalLocation));
+  controller->layoutStream(display_.prefsFloat(PrefKey::fullScreenWindowRotateBy));
 }
 
-void Display::configureFullScreenStreamController(StreamViewController& controller) const {
-  controller.displayId = identifier;
+void StreamWindows::configureFullScreenStreamController(StreamViewController& controller) const {
+  controller.displayId = display_.identifier;
   controller.isFullScreenStream = true;
-  controller.hideCursor = prefsBool(PrefKey::isFullScreenWindowCursorHidden);
-  controller.isFlipVertical = prefsBool(PrefKey::isFullScreenWindowFlipVertical);
-  controller.isFlipHorizontal = prefsBool(PrefKey::isFullScreenWindowFlipHorizontal);
+  controller.hideCursor = display_.prefsBool(PrefKey::isFullScreenWindowCursorHidden);
+  controller.isFlipVertical = display_.prefsBool(PrefKey::isFullScreenWindowFlipVertical);
+  controller.isFlipHorizontal = display_.prefsBool(PrefKey::isFullScreenWindowFlipHorizontal);
   // The picture keeps the aspect of the source in points; the capture takes its pixels.
-  controller.width = width;
-  controller.height = height;
-  controller.outputWidth = pixelWidth;
-  controller.outputHeight = pixelHeight;
+  controller.width = display_.width;
+  controller.height = display_.height;
+  controller.outputWidth = display_.pixelWidth;
+  controller.outputHeight = display_.pixelHeight;
   // Never set (0), or a value no setter stores: no underscan.
-  const float underscan = prefsFloat(PrefKey::fullScreenWindowUnderscan);
+  const float underscan = display_.prefsFloat(PrefKey::fullScreenWindowUnderscan);
   controller.underscan = isUnderscan(underscan) ? underscan : 1.0;
-  copyStreamCrop(*this, kFullScreenCropKeys, controller);
+  copyStreamCrop(display_, kFullScreenCropKeys, controller);
 }
 
-void Display::updateFullScreenStream() {
+void StreamWindows::updateFullScreenStream() {
   auto controller = streamViewController(fullScreenWindow);
   if (!controller) return;
-  log("Updating full screen stream window for display " + describe(identifier));
+  log("Updating full screen stream window for display " + describe(display_.identifier));
   controller->stopStream();
   configureFullScreenStreamController(*controller);
-  if (auto screen = fullScreenTargetScreen(platform::screens(), *this)) {
+  if (auto screen = screenWithDisplayID(platform::screens(), fullScreenWindowTargetDisplayID)) {
     fullScreenWindow->setFrame(screen->frame, platform::Redraw::yes);
     controller->startStream();
   } else {
@@ -172,12 +176,12 @@ void Display::updateFullScreenStream() {
   }
 }
 
-void Display::setFullScreenStreamUnderscan(float value) {
+void StreamWindows::setFullScreenStreamUnderscan(float value) {
   if (!isUnderscan(value)) return;
-  prefs().set(prefsKey(PrefKey::fullScreenWindowUnderscan), platform::Value(value));
+  prefs().set(display_.prefsKey(PrefKey::fullScreenWindowUnderscan), platform::Value(value));
   if (auto controller = streamViewController(fullScreenWindow)) {
     controller->underscan = value;
-    controller->layoutStream(0, true);
+    controller->layoutStream(kKeepRotation);
   }
 }
 

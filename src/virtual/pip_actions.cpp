@@ -3,14 +3,15 @@
 #include <memory>
 #include <string>
 
+#include "base/app_state.h"
 #include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
-#include "menu/status_menu.h"
 #include "platform/widgets/menu_item.h"
 #include "virtual/crop_area_dialog.h"
 #include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -38,51 +39,51 @@ void rememberStartStop(const Display& display) {
 void showDisplayPipWindow(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
-  display->showPipWindow();
+  streamWindows(*display).showPipWindow();
   rememberStartStop(*display);
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void destroyDisplayPipWindow(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
-  display->destroyPipWindow();
+  streamWindows(*display).destroyPipWindow();
   rememberStartStop(*display);
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 // The window commands act on an open window only and leave the menu as it is.
 void minimizePipWindow(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
-  if (!display || !display->pipWindow) return;
-  auto window = display->pipWindow;
-  if (!window->isVisible() && !window->isMiniaturized()) display->showPipWindow();
+  if (!display || !pipWindowOf(*display)) return;
+  auto window = pipWindowOf(*display);
+  if (!window->isVisible() && !window->isMiniaturized()) streamWindows(*display).showPipWindow();
   if (window->isMiniaturized())
-    display->showPipWindow();
+    streamWindows(*display).showPipWindow();
   else
     window->miniaturize();
 }
 
 void zoomPipWindow(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
-  if (!display || !display->pipWindow) return;
-  auto window = display->pipWindow;
-  if (!window->isVisible() && !window->isMiniaturized()) display->showPipWindow();
+  if (!display || !pipWindowOf(*display)) return;
+  auto window = pipWindowOf(*display);
+  if (!window->isVisible() && !window->isMiniaturized()) streamWindows(*display).showPipWindow();
   window->zoom();
 }
 
 void fullscreenPipWindow(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
-  if (!display || !display->pipWindow) return;
-  auto window = display->pipWindow;
-  if (!window->isVisible() || window->isMiniaturized()) display->showPipWindow();
+  if (!display || !pipWindowOf(*display)) return;
+  auto window = pipWindowOf(*display);
+  if (!window->isVisible() || window->isMiniaturized()) streamWindows(*display).showPipWindow();
   window->toggleFullScreen();
 }
 
 void hidePipWindow(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
-  if (!display || !display->pipWindow) return;
-  auto window = display->pipWindow;
+  if (!display || !pipWindowOf(*display)) return;
+  auto window = pipWindowOf(*display);
   if (window->isMiniaturized()) window->deminiaturize();
   // The capture keeps running; showing the window again brings it back as it was.
   window->orderOut();
@@ -92,8 +93,8 @@ void pipWindowPriority(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::yes);
   if (!display) return;
   prefs().set(display->prefsKey(PrefKey::pipWindowPriority), platform::Value(senderValue(sender)));
-  if (display->pipWindow) display->showPipWindow();
-  updateMenu();
+  if (pipWindowOf(*display)) streamWindows(*display).showPipWindow();
+  if (app) app->updateMenu();
 }
 
 void pipRotateBy(platform::Object* sender) {
@@ -102,32 +103,32 @@ void pipRotateBy(platform::Object* sender) {
   const std::int64_t quarterTurns = senderValue(sender);
   if (quarterTurns > kMaxQuarterTurns) return;
   prefs().set(display->prefsKey(PrefKey::pipRotateBy), platform::Value(static_cast<float>(quarterTurns * 90)));
-  if (display->pipWindow) display->showPipWindow();
-  updateMenu();
+  if (pipWindowOf(*display)) streamWindows(*display).showPipWindow();
+  if (app) app->updateMenu();
 }
 
 void pipPause(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
   // A window showing no stream controller has no pause to flip.
-  if (auto controller = streamViewController(display->pipWindow)) controller->isPaused = !controller->isPaused;
-  updateMenu();
+  if (auto controller = streamViewController(pipWindowOf(*display))) controller->isPaused = !controller->isPaused;
+  if (app) app->updateMenu();
 }
 
 void isPipAutoStart(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
   prefsToggle(display->prefsKey(PrefKey::isPipAutoStart));
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 void isPipWindowPartial(platform::Object* sender) {
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
   prefsToggle(display->prefsKey(PrefKey::isPipWindowPartial));
-  display->restartPipStream();
-  display->applyPipWindowSettings({});
-  updateMenu();
+  streamWindows(*display).restartPipStream();
+  streamWindows(*display).applyPipWindowSettings({});
+  if (app) app->updateMenu();
 }
 
 void setPipWindowPartial(platform::Object* sender) {
@@ -144,13 +145,13 @@ void togglePipPreference(platform::Object* sender, PrefKey key, PipRefresh refre
   auto display = senderDisplay(sender, TagHasValue::no);
   if (!display) return;
   prefsToggle(display->prefsKey(key));
-  if (display->pipWindow) {
+  if (pipWindowOf(*display)) {
     if (refresh == PipRefresh::window)
-      display->showPipWindow();
+      streamWindows(*display).showPipWindow();
     else
-      display->restartPipStream();
+      streamWindows(*display).restartPipStream();
   }
-  updateMenu();
+  if (app) app->updateMenu();
 }
 
 platform::Responder::Handler toggle(PrefKey key, PipRefresh refresh) {

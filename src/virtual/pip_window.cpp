@@ -15,6 +15,7 @@
 #include "platform/widgets/window_controller.h"
 #include "virtual/stream_crop_settings.h"
 #include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane {
 namespace {
@@ -37,58 +38,59 @@ std::string pipAutosaveName(const Display& display) { return "ovpip-" + display.
 
 }  // namespace
 
-PixelSize Display::pipContentSize() const {
+PixelSize StreamWindows::pipContentSize() const {
   // The window fits the picture the capture takes (the whole display for a
   // crop that is no usable area).
   float widthFactor = 1.0f, heightFactor = 1.0f;
-  if (prefsBool(PrefKey::isPipWindowPartial)) {
-    if (const auto crop = usableCrop(storedCrop(*this, kPipCropKeys))) {
+  if (display_.prefsBool(PrefKey::isPipWindowPartial)) {
+    if (const auto crop = usableCrop(storedCrop(display_, kPipCropKeys))) {
       widthFactor = static_cast<float>(crop->width);
       heightFactor = static_cast<float>(crop->height);
     }
   }
-  const auto w = static_cast<std::int64_t>(static_cast<float>(pixelWidth) * widthFactor);
-  const auto h = static_cast<std::int64_t>(static_cast<float>(pixelHeight) * heightFactor);
-  if (isQuarterTurn(prefsFloat(PrefKey::pipRotateBy))) return {h, w};
+  const auto w = static_cast<std::int64_t>(static_cast<float>(display_.pixelWidth) * widthFactor);
+  const auto h = static_cast<std::int64_t>(static_cast<float>(display_.pixelHeight) * heightFactor);
+  if (isQuarterTurn(display_.prefsFloat(PrefKey::pipRotateBy))) return {h, w};
   return {w, h};
 }
 
-void Display::configurePipStreamController(StreamViewController& controller) const {
-  controller.displayId = identifier;
-  controller.hideCursor = prefsBool(PrefKey::isPipWindowCursorHidden);
-  controller.isFlipVertical = prefsBool(PrefKey::isPipFlipVertical);
-  controller.isFlipHorizontal = prefsBool(PrefKey::isPipFlipHorizontal);
+void StreamWindows::configurePipStreamController(StreamViewController& controller) const {
+  controller.displayId = display_.identifier;
+  controller.hideCursor = display_.prefsBool(PrefKey::isPipWindowCursorHidden);
+  controller.isFlipVertical = display_.prefsBool(PrefKey::isPipFlipVertical);
+  controller.isFlipHorizontal = display_.prefsBool(PrefKey::isPipFlipHorizontal);
   controller.width = static_cast<std::int64_t>(kPipViewWidth);
   // Callers make sure the pixel width is not 0.
-  controller.height = pixelWidth == 0 ? 0
-                                      : static_cast<std::int64_t>(static_cast<float>(pixelHeight) *
-                                                                  (kPipViewWidth / static_cast<float>(pixelWidth)));
-  controller.outputWidth = pixelWidth;
-  controller.outputHeight = pixelHeight;
-  copyStreamCrop(*this, kPipCropKeys, controller);
+  const float pixelWidth = static_cast<float>(display_.pixelWidth);
+  const float pixelHeight = static_cast<float>(display_.pixelHeight);
+  controller.height =
+      display_.pixelWidth == 0 ? 0 : static_cast<std::int64_t>(pixelHeight * (kPipViewWidth / pixelWidth));
+  controller.outputWidth = display_.pixelWidth;
+  controller.outputHeight = display_.pixelHeight;
+  copyStreamCrop(display_, kPipCropKeys, controller);
 }
 
-void Display::showPipWindow() {
+void StreamWindows::showPipWindow() {
   if (pipWindow) {
-    log("We already have a PIP window for " + name);
+    log("We already have a PIP window for " + display_.name);
     applyPipWindowSettings({});
     return;
   }
   // The view's height is the display's aspect times its width: without a
   // pixel size there is no picture to fit.
-  if (pixelWidth == 0 || pixelHeight == 0) {
-    log("No PIP window for " + name + ", the display reports a pixel size of 0");
+  if (display_.pixelWidth == 0 || display_.pixelHeight == 0) {
+    log("No PIP window for " + display_.name + ", the display reports a pixel size of 0");
     return;
   }
-  log("Creating PIP window for " + name);
+  log("Creating PIP window for " + display_.name);
   const std::uint64_t style =
-      kPipStyle | (prefsBool(PrefKey::isPipWindowHideTitlebar) ? 0 : platform::WindowStyle::titled);
+      kPipStyle | (display_.prefsBool(PrefKey::isPipWindowHideTitlebar) ? 0 : platform::WindowStyle::titled);
   auto window = platform::Window::create(platform::Rect{}, style, platform::BackingStore::buffered, true);
   window->hasShadow = true;
   window->isMovableByWindowBackground = true;
-  window->title = name;
+  window->title = display_.name;
   window->backgroundColor = platform::Color::black();
-  if (!prefsBool(PrefKey::isPipWindowFreeAspect)) {
+  if (!display_.prefsBool(PrefKey::isPipWindowFreeAspect)) {
     const PixelSize content = pipContentSize();
     window->aspectRatio = platform::Size{static_cast<double>(content.width), static_cast<double>(content.height)};
   }
@@ -107,19 +109,19 @@ void Display::showPipWindow() {
   applyPipWindowSettings({.restoreFrame = true, .noAnimation = true});
 }
 
-void Display::applyPipWindowSettings(const PipWindowFit& fit) {
+void StreamWindows::applyPipWindowSettings(const PipWindowFit& fit) {
   if (!pipWindow) return;
   auto& window = *pipWindow;
   const auto animate = fit.noAnimation ? platform::Animate::no : platform::Animate::yes;
-  const bool freeAspect = prefsBool(PrefKey::isPipWindowFreeAspect);
-  const bool hideTitlebar = prefsBool(PrefKey::isPipWindowHideTitlebar);
+  const bool freeAspect = display_.prefsBool(PrefKey::isPipWindowFreeAspect);
+  const bool hideTitlebar = display_.prefsBool(PrefKey::isPipWindowHideTitlebar);
 
-  window.title = displayedName();
+  window.title = display_.displayedName();
   window.orderFrontRegardless();
 
-  const float rotateBy = prefsFloat(PrefKey::pipRotateBy);
+  const float rotateBy = display_.prefsFloat(PrefKey::pipRotateBy);
   if (auto controller = streamViewController(pipWindow); controller && tempPipLastRotateBy != rotateBy) {
-    controller->layoutStream(rotateBy, false);
+    controller->layoutStream(rotateBy);
     const float turn = std::fabs(rotateBy - tempPipLastRotateBy);
     if (!freeAspect && !window.isFullScreen() && (turn == 90 || turn == 270)) {
       const platform::Rect f = window.frame();
@@ -129,7 +131,7 @@ void Display::applyPipWindowSettings(const PipWindowFit& fit) {
     tempPipLastRotateBy = rotateBy;
   }
 
-  window.hasShadow = !(freeAspect && hideTitlebar && prefsBool(PrefKey::isPipWindowHideShadow));
+  window.hasShadow = !(freeAspect && hideTitlebar && display_.prefsBool(PrefKey::isPipWindowHideShadow));
   if (hideTitlebar) {
     window.setStyleMask(window.styleMask() | platform::WindowStyle::titled);
     window.setStyleMask(window.styleMask() & ~platform::WindowStyle::titled);
@@ -138,7 +140,7 @@ void Display::applyPipWindowSettings(const PipWindowFit& fit) {
     window.setStyleMask(window.styleMask() | platform::WindowStyle::titled);
   }
 
-  if (fit.restoreFrame) window.setFrameAutosaveName(pipAutosaveName(*this));
+  if (fit.restoreFrame) window.setFrameAutosaveName(pipAutosaveName(display_));
 
   if (!freeAspect) {
     const PixelSize content = pipContentSize();
@@ -164,7 +166,7 @@ void Display::applyPipWindowSettings(const PipWindowFit& fit) {
     }
   }
 
-  const std::int64_t priority = prefsInteger(PrefKey::pipWindowPriority);
+  const std::int64_t priority = display_.prefsInteger(PrefKey::pipWindowPriority);
   if (priority == 2) {
     window.level = platform::shieldingWindowLevel();
     window.collectionBehavior = kPipAboveAllCollectionBehavior;
@@ -173,23 +175,23 @@ void Display::applyPipWindowSettings(const PipWindowFit& fit) {
     window.collectionBehavior = kPipCollectionBehavior;
   }
 
-  const float alpha = prefsFloat(PrefKey::pipWindowAlpha);
+  const float alpha = display_.prefsFloat(PrefKey::pipWindowAlpha);
   if (alpha != 0) window.setAlphaValue(alpha);
 }
 
-void Display::restartPipStream() {
-  if (pixelWidth == 0 || pixelHeight == 0) return;
+void StreamWindows::restartPipStream() {
+  if (display_.pixelWidth == 0 || display_.pixelHeight == 0) return;
   auto controller = streamViewController(pipWindow);
   if (!controller) return;
   controller->stopStream();
   configurePipStreamController(*controller);
   controller->startStream();
-  controller->layoutStream(0, true);
+  controller->layoutStream(kKeepRotation);
 }
 
-void Display::destroyPipWindow() {
+void StreamWindows::destroyPipWindow() {
   if (!pipWindow) return;
-  log("Destroying PIP window for " + name);
+  log("Destroying PIP window for " + display_.name);
   if (auto controller = streamViewController(pipWindow)) controller->stopStream();
   pipWindow->isReleasedWhenClosed = true;
   pipWindow->close();

@@ -44,12 +44,12 @@ std::shared_ptr<platform::View> StreamViewController::loadView() {
 }
 
 void StreamViewController::viewDidLoad() {
-  layoutStream(0, true);
+  layoutStream(kKeepRotation);
   startStream();
 }
 
-void StreamViewController::layoutStream(double newRotation, bool keepRotation) {
-  if (!keepRotation) rotation = newRotation;
+void StreamViewController::layoutStream(std::optional<double> newRotation) {
+  if (newRotation) rotation = *newRotation;
   // Laid out once the view exists: loading it lays it out.
   if (!isViewLoaded()) return;
   const platform::Rect viewFrame = view()->frame();
@@ -111,7 +111,7 @@ void StreamViewController::startStream() {
     justStarted = true;
     if (stream) stream->start();
   }
-  layoutStream(0, true);
+  layoutStream(kKeepRotation);
 }
 
 std::optional<CropArea> StreamViewController::captureCrop() const {
@@ -129,13 +129,13 @@ void StreamViewController::handleFrame(const std::shared_ptr<platform::Surface>&
   if (!surface || isPaused) return;
   if (const auto& layer = streamSubView->layer()) layer->contents = surface;
   if (justStarted) {
-    layoutStream(0, true);
+    layoutStream(kKeepRotation);
     justStarted = false;
   }
 }
 
-void StreamViewController::windowDidResize(platform::Window&) { layoutStream(0, true); }
-void StreamViewController::windowDidMove(platform::Window&) { layoutStream(0, true); }
+void StreamViewController::windowDidResize(platform::Window&) { layoutStream(kKeepRotation); }
+void StreamViewController::windowDidMove(platform::Window&) { layoutStream(kKeepRotation); }
 
 bool StreamViewController::windowShouldClose(platform::Window& window) {
   window.orderOut();

@@ -23,6 +23,9 @@
 
 namespace orvane {
 
+// What layoutStream takes to lay the picture out again at its rotation.
+inline constexpr std::nullopt_t kKeepRotation = std::nullopt;
+
 class StreamViewController : public platform::ViewController, public platform::WindowDelegate {
  public:
   StreamViewController();
@@ -71,9 +74,9 @@ class StreamViewController : public platform::ViewController, public platform::W
   // the source.
   std::optional<CropArea> captureCrop() const;
 
-  // Places and transforms the subview; with keepRotation false, `newRotation`
-  // becomes the rotation first. A re-layout alone passes 0 and true.
-  virtual void layoutStream(double newRotation, bool keepRotation);
+  // Places and transforms the subview; a new rotation (degrees) becomes the
+  // rotation first, kKeepRotation (a re-layout alone) keeps the one it has.
+  virtual void layoutStream(std::optional<double> newRotation);
   // Makes and starts a capture from the fields (replacing `stream` without
   // stopping it), then lays out. An unknown or remembered display gets no
   // capture but still a layout.

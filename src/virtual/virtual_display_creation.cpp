@@ -24,8 +24,8 @@ struct MultiplierRange {
 // The multipliers whose sizes have both sides within the smallest and the
 // largest side allowed, computed in single precision.
 MultiplierRange multiplierRange(std::int64_t width, std::int64_t height, std::int64_t step) {
-  const float minPx = prefs().boolForKey(prefsKey(PrefKey::enableLessThan720p)) ? 360.0f : 720.0f;
-  const float maxPx = prefs().boolForKey(prefsKey(PrefKey::enable16K)) ? 16384.0f : 8192.0f;
+  const float minPx = appPrefsBool(PrefKey::enableLessThan720p) ? 360.0f : 720.0f;
+  const float maxPx = appPrefsBool(PrefKey::enable16K) ? 16384.0f : 8192.0f;
   const float unitWidth = static_cast<float>(width) * static_cast<float>(step);
   const float unitHeight = static_cast<float>(step) * static_cast<float>(height);
   MultiplierRange range;

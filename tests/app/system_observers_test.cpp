@@ -24,6 +24,7 @@
 #include "support/recorded.h"
 #include "support/lookups.h"
 #include "virtual/dummy.h"
+#include "virtual/stream_windows.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -96,7 +97,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
   auto norvik = displayWithID(kNorvik);
   ASSERT_TRUE(norvik && norvik->controller.count(Control::hardwareBrightness));
   norvik->backlightState = false;  // the request below would switch it on
-  norvik->showPipWindow();
+  streamWindows(*norvik).showPipWindow();
   ASSERT_EQ(sim::runningStreamCount(kNorvik), 1);
   sim::clearI2CTrace();
 
@@ -234,11 +235,11 @@ TEST_F(Observers, LockSwapsTheMainDisplayForAFullScreenStreamAndUnlockSwapsBack)
   auto builtIn = orvane_test::knownDisplay(kBuiltIn);
   auto norvik = orvane_test::knownDisplay(kNorvik);
   for (auto& d : {builtIn, norvik}) {
-    d->fullScreenWindow = platform::Window::create(platform::makeRect(0, 0, 100, 100), 0);
-    d->fullScreenWindowIsMain = true;
+    streamWindows(*d).fullScreenWindow = platform::Window::create(platform::makeRect(0, 0, 100, 100), 0);
+    streamWindows(*d).fullScreenWindowIsMain = true;
   }
-  builtIn->fullScreenWindowTargetDisplayID = kHelmar;
-  norvik->fullScreenWindowTargetDisplayID = kHelmar;  // not the main display: no swap
+  streamWindows(*builtIn).fullScreenWindowTargetDisplayID = kHelmar;
+  streamWindows(*norvik).fullScreenWindowTargetDisplayID = kHelmar;  // not the main display: no swap
   const auto helmarOrigin = platform::displayBounds(kHelmar).origin;
   const auto transactions = sim::transactionLog().size();
 

@@ -11,6 +11,7 @@
 #include "controls/combined.h"
 #include "keyboard/keyboard_steps_fixture.h"
 #include "platform/graphics/display_settings.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -151,7 +152,7 @@ const BrightnessCase kBrightnessCases[] = {
        t.controller(kNorth, Control::combinedBrightness)
            ->setValue(Control::combinedBrightness, 0.5f, orvane::Controller::Transition::instant);
        t.wait(1.0);
-       t.display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
+       streamWindows(*t.display(kPlain)).fullScreenWindowTargetDisplayID = kNorth;
        t.pointAt(kPlain);
      },
      {{kSouth, Control::combinedBrightness, 0.9375f}, {kNorth, Control::combinedBrightness, 0.4375f}},
@@ -181,7 +182,7 @@ TEST_F(KeyboardStepsTest, EchoShowsAnUpscaledPartnersShareOfItsRange) {
   color->refresh();
   ASSERT_TRUE(color->setValue(Control::softwareBrightness, 1.6f, orvane::Controller::Transition::instant));
   advance(1.0);
-  display(kPlain)->fullScreenWindowTargetDisplayID = kNorth;
+  streamWindows(*display(kPlain)).fullScreenWindowTargetDisplayID = kNorth;
   pointAt(kPlain);  // targets: plain, south (its mirror), north (its stream)
   const auto mark = platform::sim::osdShows().size();
   keyboard().changeBrightness(StepDirection::down, StepSize::normal, BuiltInOnly::no, AllDisplays::no);

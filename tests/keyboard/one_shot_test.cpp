@@ -22,6 +22,7 @@
 #include "virtual/dummy.h"
 #include "virtual/stream_view_controller.h"
 #include "support/lookups.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -227,39 +228,40 @@ TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
   launch();
   keyboard().startStopPIPWindow();
   auto norvik = display(kNorvik);
-  ASSERT_TRUE(norvik->pipWindow) << "no virtual display: the first display that is not the main one";
-  EXPECT_TRUE(norvik->pipWindow->isVisible());
+  ASSERT_TRUE(streamWindows(*norvik).pipWindow) << "no virtual display: the first display that is not the main one";
+  EXPECT_TRUE(streamWindows(*norvik).pipWindow->isVisible());
   EXPECT_EQ(sim::runningStreamCount(kNorvik), 1);
   keyboard().startStopPIPWindow();
-  EXPECT_FALSE(norvik->pipWindow);
+  EXPECT_FALSE(streamWindows(*norvik).pipWindow);
   EXPECT_EQ(sim::runningStreamCount(kNorvik), 0);
   EXPECT_EQ(orvane::prefs().stringForKey(orvane::prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId)), norvik->prefsId());
 
   // A running picture-in-picture stream pauses and a paused full-screen stream resumes in one press.
-  norvik->showPipWindow();
+  streamWindows(*norvik).showPipWindow();
   auto window = [](bool visible) {
     auto w = platform::Window::create(platform::makeRect(0, 0, 100, 100), platform::WindowStyle::borderless);
     if (visible) w->orderFront();
     return w;
   };
-  norvik->fullScreenWindow = window(true);
+  streamWindows(*norvik).fullScreenWindow = window(true);
   auto paused = std::make_shared<orvane::StreamViewController>();
   paused->isPaused = true;
-  norvik->fullScreenWindow->setContentViewController(paused);
+  streamWindows(*norvik).fullScreenWindow->setContentViewController(paused);
   auto helmar = display(kHelmar);
-  helmar->fullScreenWindow = window(false);
+  streamWindows(*helmar).fullScreenWindow = window(false);
   keyboard().togglePauseStreaming();
-  EXPECT_TRUE(required(orvane::streamViewController(norvik->pipWindow), "picture in picture", {})->isPaused);
+  EXPECT_TRUE(
+      required(orvane::streamViewController(streamWindows(*norvik).pipWindow), "picture in picture", {})->isPaused);
   EXPECT_FALSE(paused->isPaused);
 
   keyboard().toggleHideAllStreaming();
-  EXPECT_FALSE(norvik->fullScreenWindow->isVisible());
-  EXPECT_TRUE(helmar->fullScreenWindow->isVisible());
+  EXPECT_FALSE(streamWindows(*norvik).fullScreenWindow->isVisible());
+  EXPECT_TRUE(streamWindows(*helmar).fullScreenWindow->isVisible());
 
   keyboard().stopAllStreaming();
-  EXPECT_FALSE(norvik->fullScreenWindow);
-  EXPECT_FALSE(helmar->fullScreenWindow);
-  EXPECT_TRUE(norvik->pipWindow) << "stopping the streams leaves the picture-in-picture window";
+  EXPECT_FALSE(streamWindows(*norvik).fullScreenWindow);
+  EXPECT_FALSE(streamWindows(*helmar).fullScreenWindow);
+  EXPECT_TRUE(streamWindows(*norvik).pipWindow) << "stopping the streams leaves the picture-in-picture window";
 
   markLog();
   keyboard().perform(orvane::ShortcutName::connectAllDisplays, orvane::StepSource::repeatLoop);

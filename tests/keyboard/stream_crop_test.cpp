@@ -11,6 +11,7 @@
 #include "platform/widgets/window.h"
 #include "support/lookups.h"
 #include "support/recorded.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -41,8 +42,8 @@ class StreamCropTest : public AppTest {
   // The 27" monitor streams full screen onto the 24" one (not the main display) and crops.
   void fullScreenCropping() {
     set("isFullScreenWindowPartial", platform::Value(true));
-    norvik->startFullScreenStream(kHelmar);
-    ASSERT_TRUE(norvik->fullScreenWindow);
+    streamWindows(*norvik).startFullScreenStream(kHelmar);
+    ASSERT_TRUE(streamWindows(*norvik).fullScreenWindow);
   }
   // The source rectangle of the newest capture of the 27" monitor.
   static std::optional<platform::Rect> capturedRect() {
@@ -99,7 +100,7 @@ TEST_F(StreamCropTest, EdgesStayWithinTheSourceAndSizesAboveTheirFloor) {
 }
 
 TEST_F(StreamCropTest, CroppingOffOrNoSizeLeavesTheCropAlone) {
-  norvik->startFullScreenStream(kHelmar);
+  streamWindows(*norvik).startFullScreenStream(kHelmar);
   set("fullScreenWindowPartialHeight", platform::Value(0.5f));
   const auto captures = sim::displayStreams().size();
   step("fullScreen", "Height", +1.0, 1);
@@ -121,8 +122,8 @@ TEST_F(StreamCropTest, PictureInPictureStepsRestartTheCaptureAndRefitTheWindowTu
   set("isPipWindowPartial", platform::Value(true));
   set("pipWindowPartialWidth", platform::Value(0.5f));
   set("pipWindowPartialHeight", platform::Value(0.5f));
-  norvik->showPipWindow();
-  auto& window = *norvik->pipWindow;
+  streamWindows(*norvik).showPipWindow();
+  auto& window = *streamWindows(*norvik).pipWindow;
   struct Case {
     const char* field;
     bool keepsWidth;
@@ -153,19 +154,19 @@ TEST_F(StreamCropTest, PictureInPictureStepsRestartTheCaptureAndRefitTheWindowTu
   check({"Height", true});
   check({"Width", false});
   set("pipRotateBy", platform::Value(-90.0f));
-  norvik->showPipWindow();
+  streamWindows(*norvik).showPipWindow();
   check({"Width", true});
   check({"Height", false});
 }
 
 TEST_F(StreamCropTest, TheToggleFlipsCroppingAndASecondRestoresIt) {
-  norvik->showPipWindow();
+  streamWindows(*norvik).showPipWindow();
   keyboard().perform(orvane::ShortcutName::pipPartialToggle, orvane::StepSource::repeatLoop);
   EXPECT_TRUE(orvane::prefs().boolForKey("isPipWindowPartial" + norvik->prefsId()));
   auto last = lastRecorded(sim::displayStreams(), "the display streams");
   EXPECT_EQ(last.state, sim::DisplayStreamRecord::State::running);
   EXPECT_EQ(last.sourceRect, platform::makeRect(0, 0, 1920, 1080)) << "no crop stored: the whole display";
-  EXPECT_TRUE(norvik->pipWindow->lastFrameChangeAnimated()) << "re-fitted as a refresh is";
+  EXPECT_TRUE(streamWindows(*norvik).pipWindow->lastFrameChangeAnimated()) << "re-fitted as a refresh is";
   keyboard().togglePartial("pip");
   EXPECT_FALSE(orvane::prefs().boolForKey("isPipWindowPartial" + norvik->prefsId()));
   last = lastRecorded(sim::displayStreams(), "the display streams");

@@ -8,8 +8,9 @@
 #include "menu_fixture.h"
 #include "platform/graphics/display_configuration.h"
 #include "ui/menu_view_more_options.h"
-#include "ui/resolution_slider.h"
+#include "display/resolution_slider.h"
 #include "virtual/dummy.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -78,7 +79,7 @@ TEST_F(DeviceEntry, PowerButtonByTheDisplaysPowerFunction) {
 
 TEST_F(DeviceEntry, StatusLinesTellMirroringAndStreaming) {
   display(2)->mirrorTargetDisplayIdList = {4};
-  display(1)->fullScreenWindowTargetDisplayID = 2;
+  streamWindows(*display(1)).fullScreenWindowTargetDisplayID = 2;
   orvane::updateMenu();
   EXPECT_EQ(statusLines(*header("Color LCD")), std::vector<std::string>{"Streaming to Norvik 27Q"});
   EXPECT_EQ(statusLines(*header("Norvik 27Q")),
@@ -86,7 +87,7 @@ TEST_F(DeviceEntry, StatusLinesTellMirroringAndStreaming) {
   EXPECT_EQ(header("Norvik 27Q")->frame().size.height, 84);
 
   display(2)->mirrorTargetDisplayIdList = {4, 1};
-  display(1)->fullScreenWindowTargetDisplayID = 0;
+  streamWindows(*display(1)).fullScreenWindowTargetDisplayID = 0;
   display(4)->mirrorTargetDisplayIdList = {99};
   orvane::updateMenu();
   EXPECT_EQ(statusLines(*header("Norvik 27Q")), std::vector<std::string>{"Mirrored to Multiple Screens"});
@@ -187,7 +188,7 @@ TEST_F(DeviceEntry, ConnectItemsOfADisconnectedVirtualDisplay) {
 
 TEST_F(DeviceEntry, AConnectedVirtualDisplayIsItsDisplaysEntry) {
   auto dummy = disconnectedDummy("Side");
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(orvane::Dummy::ConnectIf::always));
   advance(1.5);
   auto h = header("Side");
   ASSERT_TRUE(h);

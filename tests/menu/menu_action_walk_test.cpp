@@ -11,6 +11,7 @@
 #include "platform/widgets/control.h"
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -72,8 +73,8 @@ class MenuActionWalk : public StatusMenuTest {
     required(orvane::dummyWithTag(*connected), "dummy tagged " + std::to_string(*connected), describeDevices)
         ->associateDisplay(*display(2));
     advance(1.1);
-    display(4)->startFullScreenStream(2);
-    display(1)->showPipWindow();
+    streamWindows(*display(4)).startFullScreenStream(2);
+    streamWindows(*display(1)).showPipWindow();
     advance(0.5);
     orvane::updateMenu();
   }

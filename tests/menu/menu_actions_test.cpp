@@ -120,7 +120,7 @@ TEST_F(MenuActions, PowerButtonOfAVirtualDisplaySwitchesItByItsOwnTag) {
   auto dummy = orvane::Dummy::init(16, 9, 0, 41, orvane::Dummy::InitialConnection::disconnected, std::nullopt);
   ASSERT_TRUE(orvane::addDevice(dummy));
   orvane::prefs().set(dummy->prefsKey(PrefKey::customName), std::string("Side"));
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(orvane::Dummy::ConnectIf::always));
   advance(1.5);
   ASSERT_TRUE(orvane::statusItem->popUpMenu());
   auto button = powerButton(*header("Side"));

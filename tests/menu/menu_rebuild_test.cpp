@@ -97,7 +97,7 @@ TEST_F(MenuRebuild, AConnectedVirtualDisplayShowsOnceAfterTheDisplaysDisconnecte
   auto plainEarlier = named(23, "");
   auto alpha = named(24, "Alpha");
   auto connected = named(25, "Aardvark");
-  ASSERT_TRUE(connected->connect(false));
+  ASSERT_TRUE(connected->connect(orvane::Dummy::ConnectIf::always));
   advance(1.5);  // the pass that finds the new display
   EXPECT_EQ(headerTitles(), (std::vector<std::string>{"Color LCD", "Norvik 27Q", "Tevra TV", "Aardvark", "Alpha",
                                                       "Beta", "Dummy 16:9", "Dummy 16:9", "Tools"}));

@@ -15,6 +15,7 @@
 #include "support/recorded.h"
 #include "support/lookups.h"
 #include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -49,7 +50,7 @@ class StreamActions : public SubmenuTest {
   std::shared_ptr<orvane::StreamViewController> streamOntoTheTelevision() {
     send("fullScreenStreamDisplay:", valueTag(display(4)->tagNumber, monitor->tagNumber));
     markLog();
-    return orvane::streamViewController(monitor->fullScreenWindow);
+    return orvane::streamViewController(streamWindows(*monitor).fullScreenWindow);
   }
 
   std::shared_ptr<orvane::Display> monitor;
@@ -58,29 +59,30 @@ class StreamActions : public SubmenuTest {
 TEST_F(StreamActions, TheTargetItemStartsOrEndsTheStream) {
   // The items of the submenu carry the tags the action reads.
   send("fullScreenStreamDisplay:", itemTitled(orvane::makeStreamSubmenu(monitor), "Tevra TV (Extended)")->tag);
-  EXPECT_EQ(monitor->fullScreenWindowTargetDisplayID, 4u);
-  ASSERT_TRUE(monitor->fullScreenWindow);
-  EXPECT_TRUE(monitor->fullScreenWindow->isVisible());
-  EXPECT_EQ(monitor->fullScreenWindow->frame(), required(orvane::screenForDisplayID(4), "screen of display 4", {})->frame);
-  auto controller = orvane::streamViewController(monitor->fullScreenWindow);
+  EXPECT_EQ(streamWindows(*monitor).fullScreenWindowTargetDisplayID, 4u);
+  ASSERT_TRUE(streamWindows(*monitor).fullScreenWindow);
+  EXPECT_TRUE(streamWindows(*monitor).fullScreenWindow->isVisible());
+  EXPECT_EQ(streamWindows(*monitor).fullScreenWindow->frame(),
+            required(orvane::screenForDisplayID(4), "screen of display 4", {})->frame);
+  auto controller = orvane::streamViewController(streamWindows(*monitor).fullScreenWindow);
   ASSERT_TRUE(controller);
   EXPECT_EQ(controller->displayId, std::optional<std::uint32_t>(2));
   EXPECT_TRUE(rebuilt());
-  auto window = monitor->fullScreenWindow;
+  auto window = streamWindows(*monitor).fullScreenWindow;
 
   // A target that names no display, or no source: only the rebuild.
   send("fullScreenStreamDisplay:", valueTag(999, monitor->tagNumber));
   send("fullScreenStreamDisplay:", valueTag(display(1)->tagNumber, 0));
   send("fullScreenStreamDisplay:", valueTag(display(1)->tagNumber, 999));
-  EXPECT_EQ(monitor->fullScreenWindow, window);
-  EXPECT_EQ(monitor->fullScreenWindowTargetDisplayID, 4u);
-  EXPECT_FALSE(display(1)->fullScreenWindow);
+  EXPECT_EQ(streamWindows(*monitor).fullScreenWindow, window);
+  EXPECT_EQ(streamWindows(*monitor).fullScreenWindowTargetDisplayID, 4u);
+  EXPECT_FALSE(streamWindows(*display(1)).fullScreenWindow);
   EXPECT_TRUE(rebuilt());
 
   // "Stop Streaming": no target.
   send("fullScreenStreamDisplay:", itemTitled(orvane::makeStreamSubmenu(monitor), "Stop Streaming")->tag);
-  EXPECT_EQ(monitor->fullScreenWindowTargetDisplayID, 0u);
-  EXPECT_FALSE(monitor->fullScreenWindow);
+  EXPECT_EQ(streamWindows(*monitor).fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_FALSE(streamWindows(*monitor).fullScreenWindow);
   EXPECT_TRUE(window->isClosed());
   EXPECT_TRUE(rebuilt());
 }
@@ -171,15 +173,15 @@ TEST_F(StreamActions, PauseAndHideActOnARunningStreamOnly) {
   EXPECT_FALSE(controller->isPaused);
 
   send("fullScreenWindowHide:", monitor->tagNumber);
-  EXPECT_FALSE(monitor->fullScreenWindow->isVisible());
+  EXPECT_FALSE(streamWindows(*monitor).fullScreenWindow->isVisible());
   EXPECT_TRUE(rebuilt());
   EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Unhide Stream"));
   send("fullScreenWindowHide:", monitor->tagNumber);
-  EXPECT_TRUE(monitor->fullScreenWindow->isVisible());
+  EXPECT_TRUE(streamWindows(*monitor).fullScreenWindow->isVisible());
   EXPECT_TRUE(rebuilt());
 
   // A window without a stream controller has no pause to set: only the rebuild.
-  monitor->fullScreenWindow->setContentViewController(std::make_shared<platform::ViewController>());
+  streamWindows(*monitor).fullScreenWindow->setContentViewController(std::make_shared<platform::ViewController>());
   send("fullScreenWindowPause:", monitor->tagNumber);
   EXPECT_TRUE(rebuilt());
   EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(monitor), "Pause Streaming"));

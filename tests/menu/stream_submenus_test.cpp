@@ -14,6 +14,7 @@
 #include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
 #include "support/lookups.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -170,13 +171,13 @@ TEST_F(StreamSubmenus, AMirrorTargetKeepsOnlyWhatItStillRuns) {
   EXPECT_FALSE(orvane::makeMirrorSubmenu(tv));
   EXPECT_FALSE(orvane::makeStreamSubmenu(tv));
   EXPECT_FALSE(orvane::makePipSubmenu(tv));
-  tv->fullScreenWindowTargetDisplayID = 1;
+  streamWindows(*tv).fullScreenWindowTargetDisplayID = 1;
   auto stream = orvane::makeStreamSubmenu(tv);
   ASSERT_TRUE(stream);
   EXPECT_EQ(titles(stream)[0], "[on] Color LCD (Main)");
-  tv->fullScreenWindowTargetDisplayID = 0;
-  tv->showPipWindow();
-  ASSERT_TRUE(tv->pipWindow);
+  streamWindows(*tv).fullScreenWindowTargetDisplayID = 0;
+  streamWindows(*tv).showPipWindow();
+  ASSERT_TRUE(streamWindows(*tv).pipWindow);
   EXPECT_TRUE(orvane::makePipSubmenu(tv));
   EXPECT_FALSE(orvane::makeMirrorSubmenu(tv));
 
@@ -245,9 +246,9 @@ TEST_F(StreamSubmenus, StreamOptionsFollowTheStoredSettings) {
   EXPECT_EQ(imageOf(*itemTitled(stream, "Define Crop Area")), "crop");
   // The underscan slider is the display's own, outside the sliders the menu fits.
   auto row = submenuOf(stream)->items().back();
-  ASSERT_TRUE(d->fullScreenStreamUnderscanSlider);
-  EXPECT_EQ(row->view(), d->fullScreenStreamUnderscanSlider->view);
-  for (auto& slider : orvane::menuSliders()) EXPECT_NE(slider, d->fullScreenStreamUnderscanSlider);
+  ASSERT_TRUE(streamWindows(*d).fullScreenStreamUnderscanSlider);
+  EXPECT_EQ(row->view(), streamWindows(*d).fullScreenStreamUnderscanSlider->view);
+  for (auto& slider : orvane::menuSliders()) EXPECT_NE(slider, streamWindows(*d).fullScreenStreamUnderscanSlider);
 
   // Radio items are on for exactly their stored value; free aspect disables the alignments.
   auto& store = orvane::prefs();
@@ -308,12 +309,12 @@ TEST_F(StreamSubmenus, StreamOptionsFollowTheStoredSettings) {
 
 TEST_F(StreamSubmenus, ARunningStreamOffersPauseAndHide) {
   auto d = display(2);
-  d->fullScreenWindowTargetDisplayID = 4;
+  streamWindows(*d).fullScreenWindowTargetDisplayID = 4;
   auto controller = std::make_shared<orvane::StreamViewController>();
-  d->fullScreenWindow =
+  streamWindows(*d).fullScreenWindow =
       std::make_shared<platform::Window>(platform::makeRect(0, 0, 200, 100), platform::WindowStyle::borderless);
-  d->fullScreenWindow->setContentViewController(controller);
-  d->fullScreenWindow->orderFront();
+  streamWindows(*d).fullScreenWindow->setContentViewController(controller);
+  streamWindows(*d).fullScreenWindow->orderFront();
   struct Case {
     bool paused, visible;
     std::string pause, pauseImage, hide, hideImage;
@@ -325,7 +326,7 @@ TEST_F(StreamSubmenus, ARunningStreamOffersPauseAndHide) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pause);
     controller->isPaused = c.paused;
-    if (!c.visible) d->fullScreenWindow->orderOut();
+    if (!c.visible) streamWindows(*d).fullScreenWindow->orderOut();
     auto stream = orvane::makeStreamSubmenu(d);
     const auto shown = titles(stream);
     EXPECT_EQ(Lines(shown.begin(), shown.begin() + 7),
@@ -337,7 +338,7 @@ TEST_F(StreamSubmenus, ARunningStreamOffersPauseAndHide) {
     EXPECT_EQ(itemTitled(stream, c.hide)->tag, d->tagNumber);
   }
   // A window that shows no stream controller counts as not paused.
-  d->fullScreenWindow->setContentViewController(std::make_shared<platform::ViewController>());
+  streamWindows(*d).fullScreenWindow->setContentViewController(std::make_shared<platform::ViewController>());
   EXPECT_TRUE(hasItemTitled(orvane::makeStreamSubmenu(d), "Pause Streaming"));
   setBool(PrefKey::hideMenuIcons, true);
   EXPECT_EQ(imageOf(*itemTitled(orvane::makeStreamSubmenu(d), "Pause Streaming")), "");
@@ -355,8 +356,8 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
   EXPECT_EQ(itemTitled(pip, "Rotate Window by 180°")->action, "pipRotateBy:");
   EXPECT_EQ(itemTitled(pip, "Define Crop Area")->action, "setPipWindowPartial:");
   EXPECT_EQ(imageOf(*itemTitled(pip, "Define Crop Area")), "crop");
-  ASSERT_TRUE(d->pipWindowAlphaSlider);
-  EXPECT_EQ(submenuOf(pip)->items().back()->view(), d->pipWindowAlphaSlider->view);
+  ASSERT_TRUE(streamWindows(*d).pipWindowAlphaSlider);
+  EXPECT_EQ(submenuOf(pip)->items().back()->view(), streamWindows(*d).pipWindowAlphaSlider->view);
 
   // The shadow can go only with a free aspect and no title bar.
   struct Shadow {
@@ -372,9 +373,9 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
   orvane::prefs().set(d->prefsKey(PrefKey::pipWindowPriority), std::int64_t{1});
   orvane::prefs().set(d->prefsKey(PrefKey::pipRotateBy), platform::Value(90.0f));
 
-  d->showPipWindow();
-  ASSERT_TRUE(d->pipWindow);
-  auto behaviour = d->pipWindow->collectionBehavior;
+  streamWindows(*d).showPipWindow();
+  ASSERT_TRUE(streamWindows(*d).pipWindow);
+  auto behaviour = streamWindows(*d).pipWindow->collectionBehavior;
   struct Window {
     std::uint64_t behaviour;
     bool paused;
@@ -388,8 +389,8 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
   };
   for (const auto& w : windows) {
     SCOPED_TRACE(w.last);
-    d->pipWindow->collectionBehavior = w.behaviour;
-    required(orvane::streamViewController(d->pipWindow), "picture in picture", {})->isPaused = w.paused;
+    streamWindows(*d).pipWindow->collectionBehavior = w.behaviour;
+    required(orvane::streamViewController(streamWindows(*d).pipWindow), "picture in picture", {})->isPaused = w.paused;
     pip = orvane::makePipSubmenu(d);
     auto options = kPipOptions;
     options[3] = "Normal Window Priority";

@@ -235,7 +235,7 @@ TEST_F(VirtualDisplayItems, DisplayTogglesByWhatTheDisplayCan) {
 
 TEST_F(VirtualDisplayItems, AConnectedDummyPairsWithItsDisplay) {
   auto dummy = makeDummy(16, 9, 80);
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   advance(1.5);
   auto shown = display(dummy->virtualDisplay->displayID());
   ASSERT_TRUE(shown);

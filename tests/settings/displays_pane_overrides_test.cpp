@@ -125,7 +125,7 @@ TEST_F(DisplaysOverrides, EntryRowsByKindOfDisplay) {
                            "and type. All displays of same vendor/model are affected!\""}));
   // A dummy's virtual display and a display that cannot take an override: one text row (and its help).
   auto dummy = addDummy(0xABCD, "Spare");
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(orvane::Dummy::ConnectIf::always));
   advance(2);
   clickEntry("Spare");
   EXPECT_EQ(section().front(), "\"Configuration:\" | text \"The configuration of this dummy display is managed by the app\"");

@@ -120,7 +120,7 @@ TEST_F(DisplaysStrip, AConnectedDummyShowsOnceWithItsDisplaysSectionsADisconnect
   auto linked = addDummy(0x1234ABCD, "Linked");
   auto loose = addDummy(0x00C0FFEE, "Loose");
   setDeviceValue(*loose, PrefKey::customDisplayedName, std::string("Spare"));
-  ASSERT_TRUE(linked->connect(false));
+  ASSERT_TRUE(linked->connect(orvane::Dummy::ConnectIf::always));
   advance(2);  // the pass that finds the virtual display
   EXPECT_EQ(entries(), (std::vector<std::string>{"*Color LCD", "Norvik 27Q", "Tevra TV", "Linked", "Spare"}));
 

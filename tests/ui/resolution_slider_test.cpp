@@ -11,7 +11,7 @@
 #include "menu/status_menu.h"
 #include "platform/sim/widgets.h"
 #include "ui/menu_slider_items.h"
-#include "ui/resolution_slider.h"
+#include "display/resolution_slider.h"
 
 using namespace orvane;
 using platform::Value;

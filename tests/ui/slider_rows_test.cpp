@@ -18,6 +18,7 @@
 #include "virtual/stream_view_controller.h"
 #include "support/lookups.h"
 #include "support/recorded.h"
+#include "virtual/stream_windows.h"
 
 using namespace orvane;
 using platform::Rect;
@@ -267,18 +268,19 @@ TEST_F(SliderRows, MenuItemsFindAvailableSlidersAndHoldTheirRows) {
 
 TEST_F(SliderRows, TheStreamAndPictureInPictureSlidersKeepTheirSettings) {
   auto underscan = makeStreamUnderscanSlider(display);
-  EXPECT_EQ(display->fullScreenStreamUnderscanSlider, underscan);
+  EXPECT_EQ(streamWindows(*display).fullScreenStreamUnderscanSlider, underscan);
   EXPECT_EQ(underscan->value, 1.0f);
   underscan->makeView(false);
-  display->startFullScreenStream(3);
+  streamWindows(*display).startFullScreenStream(3);
   sim::slide(*underscan->keenSlider, 0.5);
   EXPECT_NEAR(prefs().floatForKey(display->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.55f, 1e-6);
   // The running stream's picture shrinks at once.
   const auto& layer =
-      orvane_test::required(orvane::streamViewController(display->fullScreenWindow), "full-screen stream", {})
+      orvane_test::required(orvane::streamViewController(streamWindows(*display).fullScreenWindow),
+                            "full-screen stream", {})
           ->streamSubView->layer();
   EXPECT_NEAR(layer->transform.apply({100, 0}).x, 55, 1e-3);
-  display->startFullScreenStream(0);
+  streamWindows(*display).startFullScreenStream(0);
   // A stored value below the range shows at its floor.
   prefs().set(display->prefsKey(PrefKey::fullScreenWindowUnderscan), platform::Value(0.05f));
   underscan = makeStreamUnderscanSlider(display);
@@ -287,16 +289,17 @@ TEST_F(SliderRows, TheStreamAndPictureInPictureSlidersKeepTheirSettings) {
   EXPECT_EQ(boxes(*underscan), "|10%");
 
   auto alpha = makePipAlphaSlider(display);
-  EXPECT_EQ(display->pipWindowAlphaSlider, alpha);
+  EXPECT_EQ(streamWindows(*display).pipWindowAlphaSlider, alpha);
   alpha->makeView(false);
   EXPECT_EQ(iconName(*alpha), "square.on.square.dashed");
-  display->pipWindow = platform::Window::create(Rect::make(0, 0, 200, 100), platform::WindowStyle::titled);
+  streamWindows(*display).pipWindow =
+      platform::Window::create(Rect::make(0, 0, 200, 100), platform::WindowStyle::titled);
   for (float bad : {0.0f, 1.2f}) setPipWindowAlpha(*display, bad);
   EXPECT_FALSE(prefs().objectExists(display->prefsKey(PrefKey::pipWindowAlpha)));
-  EXPECT_EQ(display->pipWindow->alphaValue(), 1.0);
+  EXPECT_EQ(streamWindows(*display).pipWindow->alphaValue(), 1.0);
   sim::slide(*alpha->keenSlider, 0);
   EXPECT_NEAR(prefs().floatForKey(display->prefsKey(PrefKey::pipWindowAlpha)), 0.1f, 1e-6);
-  EXPECT_NEAR(display->pipWindow->alphaValue(), 0.1, 1e-6);
+  EXPECT_NEAR(streamWindows(*display).pipWindow->alphaValue(), 0.1, 1e-6);
   setPipWindowAlpha(*display, 1.0f);
   EXPECT_EQ(prefs().floatForKey(display->prefsKey(PrefKey::pipWindowAlpha)), 1.0f);
   EXPECT_EQ(percentText(0.8f), "80%");

@@ -65,7 +65,7 @@ TEST_F(BulkDummyActions, ConnectingManyForTheFirstTimeMovesOnlyTheDummyEachNewOn
     SCOPED_TRACE("dummy " + std::to_string(k + 1));
     std::vector<platform::Rect> before;
     for (std::size_t j = 0; j < k; ++j) before.push_back(platform::displayBounds(displayOf(*dummies[j])));
-    ASSERT_TRUE(dummies[k]->connect(false));
+    ASSERT_TRUE(dummies[k]->connect(orvane::Dummy::ConnectIf::always));
     std::size_t moved = 0;
     for (std::size_t j = 0; j < k; ++j) moved += platform::displayBounds(displayOf(*dummies[j])) != before[j];
     EXPECT_LE(moved, 1u);

@@ -15,6 +15,7 @@
 #include "stream_fixture.h"
 #include "virtual/crop_area_dialog.h"
 #include "support/recorded.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -170,8 +171,8 @@ TEST_F(CropAreaDialogTest, AnyFieldThatIsNoPlainNumberOrCancelChangesNothing) {
   ASSERT_TRUE(orvane::statusItem->popUpMenu());
   set(PrefKey::isPipWindowPartial, platform::Value(true));
   set(PrefKey::isFullScreenWindowPartial, platform::Value(true));
-  sharp->showPipWindow();
-  sharp->startFullScreenStream(kPlain);
+  streamWindows(*sharp).showPipWindow();
+  streamWindows(*sharp).startFullScreenStream(kPlain);
   set(PrefKey::pipWindowPartialWidth, platform::Value(0.5f));
   const std::vector<std::string> invalid = {"50%", "12,5", "", " 5", "5 ", "nan", "inf", "-inf", "0x10", "1e999",
                                             "1" + std::string(400, '0'), ".", "-", "5e", "e5", "1.2.3", "1E1", ".5e2"};
@@ -200,8 +201,8 @@ TEST_F(CropAreaDialogTest, AnyFieldThatIsNoPlainNumberOrCancelChangesNothing) {
 }
 
 TEST_F(CropAreaDialogTest, ThePictureInPictureAreaRefitsAnOpenWindowWhileCroppingIsOnAndWaitsWhileItIsOff) {
-  sharp->showPipWindow();
-  auto& window = *sharp->pipWindow;
+  streamWindows(*sharp).showPipWindow();
+  auto& window = *streamWindows(*sharp).pipWindow;
   const Rect before = window.frame();
   ASSERT_TRUE(orvane::statusItem->popUpMenu());
   const int closes = menuCloses();
@@ -237,7 +238,7 @@ TEST_F(CropAreaDialogTest, ThePictureInPictureAreaRefitsAnOpenWindowWhileCroppin
 
 TEST_F(CropAreaDialogTest, TheFullScreenAreaUpdatesItsStream) {
   set(PrefKey::isFullScreenWindowPartial, platform::Value(true));
-  sharp->startFullScreenStream(kPlain);
+  streamWindows(*sharp).startFullScreenStream(kPlain);
   markLog();
   answer({"50", "50", "25", "25"});
   orvane::showCropAreaDialog(*sharp, CropAreaKind::fullScreen);

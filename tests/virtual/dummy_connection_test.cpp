@@ -47,7 +47,7 @@ class Connection : public VirtualTest {
 
 TEST_F(Connection, TheFirstConnectionPutsTheOthersBackAndTheNewDisplayRightOfThem) {
   const auto before = transactionCount();
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   const auto id = displayID();
   ASSERT_NE(id, 0u);
   EXPECT_EQ(transactionsSince(before), restore(id));
@@ -74,7 +74,7 @@ TEST_F(Connection, TheFirstConnectionPutsTheOthersBackAndTheNewDisplayRightOfThe
 }
 
 TEST_F(Connection, TheSameOrientationAgainChangesNoPlaceAndAFlipRestoresAgain) {
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   advance(2.0);  // the pass lists the new display
   const auto first = displayID();
   ASSERT_TRUE(orvane::displayWithID(first));
@@ -82,7 +82,7 @@ TEST_F(Connection, TheSameOrientationAgainChangesNoPlaceAndAFlipRestoresAgain) {
 
   auto before = transactionCount();
   markLog();
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   EXPECT_EQ(transactionsSince(before), std::vector<std::string>{});
   EXPECT_NE(displayID(), first) << "a connect cycle makes the display again";
   EXPECT_TRUE(loggedInOrder({"Connecting dummy Dummy 16:9 ",
@@ -97,7 +97,7 @@ TEST_F(Connection, TheSameOrientationAgainChangesNoPlaceAndAFlipRestoresAgain) {
   store(PrefKey::isAspectFlipped, 42, true);
   before = transactionCount();
   markLog();
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   EXPECT_EQ(transactionsSince(before), restore(displayID()));
   EXPECT_TRUE(loggedContains("Dummy is connected for the first time, restoring previous display coordinates."));
   EXPECT_EQ(stored(PrefKey::wasLastConnectAspectFlipped, 42), platform::Value(true));
@@ -109,17 +109,17 @@ TEST_F(Connection, TheSameOrientationAgainChangesNoPlaceAndAFlipRestoresAgain) {
 TEST_F(Connection, WithAutoConfigurationOffNothingIsPutBackButTheConnectionIsRemembered) {
   storeApp(PrefKey::disableAutoConfig, true);
   const auto before = transactionCount();
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   EXPECT_EQ(transactionsSince(before), std::vector<std::string>{});
   EXPECT_EQ(stored(PrefKey::wasEverConnected, 42), platform::Value(true));
   EXPECT_FALSE(loggedContains("restoring previous display coordinates"));
 }
 
 TEST_F(Connection, OnlyATemporarilyDisconnectedDummyReconnectsWhenThatIsAsked) {
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   const auto id = displayID();
   markLog();
-  EXPECT_FALSE(dummy->connect(true));
+  EXPECT_FALSE(dummy->connect(Dummy::ConnectIf::temporarilyDisconnected));
   EXPECT_TRUE(logged().empty());
   EXPECT_EQ(displayID(), id);
 
@@ -128,7 +128,7 @@ TEST_F(Connection, OnlyATemporarilyDisconnectedDummyReconnectsWhenThatIsAsked) {
   dummy->isTemporarilyDisconnected = true;
   const auto before = transactionCount();
   markLog();
-  EXPECT_TRUE(dummy->connect(true));
+  EXPECT_TRUE(dummy->connect(Dummy::ConnectIf::temporarilyDisconnected));
   EXPECT_TRUE(dummy->virtualDisplay);
   EXPECT_FALSE(dummy->isTemporarilyDisconnected);
   EXPECT_TRUE(loggedContains("Was temporarily disconnected"));
@@ -137,10 +137,10 @@ TEST_F(Connection, OnlyATemporarilyDisconnectedDummyReconnectsWhenThatIsAsked) {
 }
 
 TEST_F(Connection, AFailedCreationLeavesTheDummyDisconnectedOrStillMeantToBeConnected) {
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   platform::sim::setVirtualDisplayFaults({.refuseCreate = true});
   markLog();
-  EXPECT_FALSE(dummy->connect(false));
+  EXPECT_FALSE(dummy->connect(Dummy::ConnectIf::always));
   EXPECT_FALSE(dummy->virtualDisplay);
   EXPECT_EQ(stored(PrefKey::isConnected, 42), platform::Value(false)) << "the connect cycle disconnected it";
   EXPECT_TRUE(loggedInOrder({"Disconnected virtual display: Dummy 16:9 ", "Failed to connect virtual display "}));
@@ -149,7 +149,7 @@ TEST_F(Connection, AFailedCreationLeavesTheDummyDisconnectedOrStillMeantToBeConn
   // Temporarily disconnected: the flag goes, "isConnected" stays true.
   store(PrefKey::isConnected, 42, true);
   dummy->isTemporarilyDisconnected = true;
-  EXPECT_FALSE(dummy->connect(true));
+  EXPECT_FALSE(dummy->connect(Dummy::ConnectIf::temporarilyDisconnected));
   EXPECT_FALSE(dummy->isTemporarilyDisconnected);
   EXPECT_EQ(stored(PrefKey::isConnected, 42), platform::Value(true));
 }
@@ -161,7 +161,7 @@ TEST_F(Connection, WhatTheSystemMovesAtPlacementIsPutBackTheFirstTimeOnly) {
       {.kind = Change::Kind::origin, .display = 1, .x = -1512, .y = 0},
       {.kind = Change::Kind::mode, .display = 2, .modeNumber = 21},
   }));
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   auto state = [](platform::DisplayID id) { return systemDisplay(id); };
   EXPECT_EQ(state(1).bounds, platform::makeRect(0, 0, 1512, 982));
   EXPECT_EQ(state(1).modeNumber, 12u);
@@ -174,13 +174,13 @@ TEST_F(Connection, WhatTheSystemMovesAtPlacementIsPutBackTheFirstTimeOnly) {
 
   // Connected once in this orientation: the system's arrangement stays.
   advance(2.0);
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   EXPECT_EQ(state(2).modeNumber, 21u);
 }
 
 TEST_F(Connection, WithoutAUUIDFromTheSystemUnknownIsStored) {
   platform::sim::setVirtualDisplayFaults({.noUUID = true});
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   EXPECT_EQ(stored(PrefKey::virtualDisplayUUID, 42), platform::Value("UNKNOWN"));
   EXPECT_TRUE(loggedContains("Connected with display ID " + std::to_string(displayID()) + " and UUID UNKNOWN"));
 }
@@ -190,19 +190,19 @@ TEST_F(Connection, AFlipNeverSetsTheNewDisplayToTheModeOfTheOneItReplaces) {
   // its new display the ID of the old one.
   platform::sim::reuseVirtualDisplayIDs(true);
   auto square = added(orvane::addDummy(20, 20, 2, 43, Dummy::InitialConnection::disconnected, std::nullopt));
-  ASSERT_TRUE(square->connect(false));
+  ASSERT_TRUE(square->connect(Dummy::ConnectIf::always));
   advance(2.0);  // the pass lists the square's display, in its first mode
   const auto id = square->virtualDisplay->displayID();
   ASSERT_TRUE(orvane::displayWithID(id));
   store(PrefKey::isAspectFlipped, 43, true);
   const auto before = transactionCount();
-  ASSERT_TRUE(square->connect(false));
+  ASSERT_TRUE(square->connect(Dummy::ConnectIf::always));
   ASSERT_EQ(square->virtualDisplay->displayID(), id) << "the system reused the ID";
   EXPECT_EQ(transactionsSince(before), restore(id));
 }
 
 TEST_F(Connection, ThePassListsTheNewDisplayAndDropsItAfterTheDisconnect) {
-  ASSERT_TRUE(dummy->connect(false));
+  ASSERT_TRUE(dummy->connect(Dummy::ConnectIf::always));
   const auto id = displayID();
   advance(2.0);
   auto display = orvane::displayWithID(id);

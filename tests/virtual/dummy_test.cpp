@@ -113,7 +113,7 @@ TEST_F(DummyTest, TheIconFollowsTheStoredConnectionOrTheCustomSymbol) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
     if (c.live)
-      d->connect(false);
+      d->connect(Dummy::ConnectIf::always);
     else
       d->virtualDisplay.reset();
     store(PrefKey::isConnected, 42, c.isConnected);

@@ -20,6 +20,7 @@
 #include "stream_fixture.h"
 #include "support/recorded.h"
 #include "support/lookups.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -44,8 +45,8 @@ class FullScreenWindowTest : public StreamTest {
   static std::shared_ptr<orvane::StreamViewController> controllerOf(const orvane::Display& d,
                                                                      const char* file = __builtin_FILE(),
                                                                      int line = __builtin_LINE()) {
-    return required(orvane::streamViewController(d.fullScreenWindow), "full-screen stream of " + d.name, {}, file,
-                    line);
+    return required(orvane::streamViewController(orvane::fullScreenWindowOf(d)), "full-screen stream of " + d.name, {},
+                    file, line);
   }
   // The transactions the window server carried out since the mark, as it describes them.
   std::vector<std::string> transactions() const {
@@ -65,7 +66,7 @@ class FullScreenWindowTest : public StreamTest {
   // Every source runs exactly one capture while it has a window, none without.
   void expectOneCapturePerWindow() const {
     for (auto& d : {panel, sharp, plain})
-      EXPECT_EQ(sim::runningStreamCount(d->identifier), d->fullScreenWindow ? 1 : 0) << d->name;
+      EXPECT_EQ(sim::runningStreamCount(d->identifier), streamWindows(*d).fullScreenWindow ? 1 : 0) << d->name;
   }
 
   std::shared_ptr<orvane::Display> panel, sharp, plain;
@@ -76,9 +77,9 @@ class FullScreenWindowTest : public StreamTest {
 
 TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndEndsInClosedWindows) {
   markTransactions();
-  sharp->startFullScreenStream(kPlain);
-  ASSERT_TRUE(sharp->fullScreenWindow);
-  auto window = sharp->fullScreenWindow;
+  streamWindows(*sharp).startFullScreenStream(kPlain);
+  ASSERT_TRUE(streamWindows(*sharp).fullScreenWindow);
+  auto window = streamWindows(*sharp).fullScreenWindow;
   // The 24" monitor's screen, below the 1117-point-high main display's top edge.
   EXPECT_EQ(window->frame(), Rect::make(3648, 37, 1920, 1080));
   EXPECT_EQ(window->styleMask(), 0u);
@@ -113,17 +114,17 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
   EXPECT_EQ(move.point, (Point{20, 20}));
   // Not the main display: no origins change; the target goes to its default mode (the one it has).
   EXPECT_EQ(transactions(), (std::vector<std::string>{"mode 3 #1; complete permanently"}));
-  EXPECT_EQ(sharp->fullScreenWindowTargetDisplayID, kPlain);
-  EXPECT_FALSE(sharp->fullScreenWindowIsMain);
+  EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, kPlain);
+  EXPECT_FALSE(streamWindows(*sharp).fullScreenWindowIsMain);
 
   markLog();
-  sharp->startFullScreenStream(0);
+  streamWindows(*sharp).startFullScreenStream(0);
   EXPECT_TRUE(loggedContains("Destroying full screen stream window for Sharp 27"));
-  EXPECT_FALSE(sharp->fullScreenWindow);
+  EXPECT_FALSE(streamWindows(*sharp).fullScreenWindow);
   EXPECT_TRUE(wasClosed(window));
   EXPECT_EQ(streamRecord(capture->id).state, sim::DisplayStreamRecord::State::stopped);
-  EXPECT_EQ(sharp->fullScreenWindowTargetDisplayID, 0u);
-  EXPECT_EQ(sharp->fullScreenTargetResolutionBefore, 0);
+  EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_EQ(streamWindows(*sharp).fullScreenTargetResolutionBefore, 0);
   expectOneCapturePerWindow();
 }
 
@@ -166,17 +167,17 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
     panel->setResolution(2);
     setApp(PrefKey::disableFullScreenTargetBestResolution, platform::Value(c.keepTargetMode));
     markTransactions();
-    sharp->startFullScreenStream(kPanel);
-    auto window = sharp->fullScreenWindow;
+    streamWindows(*sharp).startFullScreenStream(kPanel);
+    auto window = streamWindows(*sharp).fullScreenWindow;
     if (c.startTwice) {
       markLog();
-      sharp->startFullScreenStream(kPanel);
+      streamWindows(*sharp).startFullScreenStream(kPanel);
       EXPECT_TRUE(loggedContains("We already have a full screen window for Sharp 27"));
-      EXPECT_EQ(sharp->fullScreenWindow, window);
+      EXPECT_EQ(streamWindows(*sharp).fullScreenWindow, window);
     }
     EXPECT_EQ(transactions(), c.atStart);
     EXPECT_TRUE(isMain(kSharp));
-    EXPECT_TRUE(sharp->fullScreenWindowIsMain);
+    EXPECT_TRUE(streamWindows(*sharp).fullScreenWindowIsMain);
     EXPECT_EQ(modeOf(kPanel), c.keepTargetMode ? 2u : 1u);
     // The window covers the panel where the swap put it.
     EXPECT_EQ(window->frame(), platform::screenForDisplay(kPanel)->frame);
@@ -184,10 +185,10 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
 
     if (c.mainMovedAway) orvane::setMainDisplay(kPlain);
     markTransactions();
-    sharp->startFullScreenStream(0);
+    streamWindows(*sharp).startFullScreenStream(0);
     EXPECT_EQ(transactions(), c.atStop);
     EXPECT_EQ(modeOf(kPanel), 2u);
-    EXPECT_FALSE(sharp->fullScreenWindowIsMain);
+    EXPECT_FALSE(streamWindows(*sharp).fullScreenWindowIsMain);
     EXPECT_TRUE(wasClosed(window));
     expectOneCapturePerWindow();
     EXPECT_EQ(isMain(kPanel), !c.mainMovedAway);
@@ -196,32 +197,32 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
 
 TEST_F(FullScreenWindowTest, ATargetShowsOneStreamAndRetargetingGivesTheOldTargetItsModeBack) {
   sharp->setResolution(2);
-  plain->startFullScreenStream(kSharp);
-  auto first = plain->fullScreenWindow;
+  streamWindows(*plain).startFullScreenStream(kSharp);
+  auto first = streamWindows(*plain).fullScreenWindow;
   ASSERT_EQ(modeOf(kSharp), 1u);
 
   // The panel onto the same target: the 24" monitor's stream ends first and
   // gives the target its mode back, which the new stream then switches again.
   markTransactions();
-  panel->startFullScreenStream(kSharp);
+  streamWindows(*panel).startFullScreenStream(kSharp);
   EXPECT_TRUE(wasClosed(first));
-  EXPECT_FALSE(plain->fullScreenWindow);
-  EXPECT_EQ(plain->fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_FALSE(streamWindows(*plain).fullScreenWindow);
+  EXPECT_EQ(streamWindows(*plain).fullScreenWindowTargetDisplayID, 0u);
   EXPECT_EQ(transactions(), (std::vector<std::string>{"mode 2 #2; complete permanently",
                                                       "mode 2 #1; complete permanently"}));
-  EXPECT_EQ(panel->fullScreenWindowTargetDisplayID, kSharp);
+  EXPECT_EQ(streamWindows(*panel).fullScreenWindowTargetDisplayID, kSharp);
   expectOneCapturePerWindow();
 
   // Moved onto the 24" monitor: the old target first gets its mode back.
-  auto second = panel->fullScreenWindow;
+  auto second = streamWindows(*panel).fullScreenWindow;
   markTransactions();
-  panel->startFullScreenStream(kPlain);
+  streamWindows(*panel).startFullScreenStream(kPlain);
   EXPECT_EQ(transactions(), (std::vector<std::string>{"mode 2 #2; complete permanently",
                                                       "mode 3 #1; complete permanently"}));
   EXPECT_TRUE(wasClosed(second));
-  ASSERT_TRUE(panel->fullScreenWindow);
-  EXPECT_EQ(panel->fullScreenWindow->frame(), platform::screenForDisplay(kPlain)->frame);
-  EXPECT_EQ(panel->fullScreenWindowTargetDisplayID, kPlain);
+  ASSERT_TRUE(streamWindows(*panel).fullScreenWindow);
+  EXPECT_EQ(streamWindows(*panel).fullScreenWindow->frame(), platform::screenForDisplay(kPlain)->frame);
+  EXPECT_EQ(streamWindows(*panel).fullScreenWindowTargetDisplayID, kPlain);
   expectOneCapturePerWindow();
 }
 
@@ -235,7 +236,7 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   ASSERT_NE(systemDisplay(kSharp).bounds.origin, (Point{0, 0}));
 
   markTransactions();
-  sharp->startFullScreenStream(*other);
+  streamWindows(*sharp).startFullScreenStream(*other);
   const auto done = transactions();
   ASSERT_EQ(done.size(), 2u) << "the swap and the swap back, no mode";
   EXPECT_TRUE(done[0].starts_with("origin " + std::to_string(*other)));
@@ -245,18 +246,18 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   // comes back beside it, where the window server settles it.)
   EXPECT_EQ(systemDisplay(*other).bounds.origin, (Point{0, 0}));
   EXPECT_NE(systemDisplay(kSharp).bounds.origin, (Point{0, 0}));
-  EXPECT_FALSE(sharp->fullScreenWindow);
+  EXPECT_FALSE(streamWindows(*sharp).fullScreenWindow);
   EXPECT_TRUE(wasClosed(lastRecorded(orvane::closedWindows, "the closed windows")));
-  EXPECT_FALSE(sharp->fullScreenWindowIsMain);
-  EXPECT_EQ(sharp->fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_FALSE(streamWindows(*sharp).fullScreenWindowIsMain);
+  EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, 0u);
   expectOneCapturePerWindow();
 
   // A display the window server does not have is no main display: nothing moves.
   markTransactions();
-  sharp->startFullScreenStream(99);
+  streamWindows(*sharp).startFullScreenStream(99);
   EXPECT_TRUE(transactions().empty());
-  EXPECT_FALSE(sharp->fullScreenWindow);
-  EXPECT_EQ(sharp->fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_FALSE(streamWindows(*sharp).fullScreenWindow);
+  EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, 0u);
   expectOneCapturePerWindow();
 }
 
@@ -267,24 +268,25 @@ TEST_F(FullScreenWindowTest, TheStreamEndsWhenItsTargetScreenGoes) {
   ASSERT_TRUE(orvane::displayWithID(kPlain));
   markTransactions();
   const auto moves = sim::cursorMoves().size();
-  panel->startFullScreenStream(kPlain);
-  ASSERT_TRUE(panel->fullScreenWindow);
-  EXPECT_EQ(panel->fullScreenWindowTargetDisplayID, kPlain);
-  EXPECT_EQ(panel->fullScreenWindow->frame().size, (platform::Size{1728, 1117})) << "as made, the source's size";
+  streamWindows(*panel).startFullScreenStream(kPlain);
+  ASSERT_TRUE(streamWindows(*panel).fullScreenWindow);
+  EXPECT_EQ(streamWindows(*panel).fullScreenWindowTargetDisplayID, kPlain);
+  EXPECT_EQ(streamWindows(*panel).fullScreenWindow->frame().size, (platform::Size{1728, 1117}))
+      << "as made, the source's size";
   EXPECT_EQ(sim::cursorMoves().size(), moves);
 
   // The next pass finds no screen for it and ends the stream.
-  auto mirrored = panel->fullScreenWindow;
+  auto mirrored = streamWindows(*panel).fullScreenWindow;
   forcedPass();
-  EXPECT_FALSE(panel->fullScreenWindow);
+  EXPECT_FALSE(streamWindows(*panel).fullScreenWindow);
   EXPECT_TRUE(wasClosed(mirrored));
   expectOneCapturePerWindow();
 
   // Unplugged: the pass ends the stream, and a target that has gone gets no mode back.
   orvane::configureMirror(kSharp, 0);
   forcedPass();
-  sharp->startFullScreenStream(kPlain);
-  auto unplugged = sharp->fullScreenWindow;
+  streamWindows(*sharp).startFullScreenStream(kPlain);
+  auto unplugged = streamWindows(*sharp).fullScreenWindow;
   ASSERT_TRUE(unplugged);
   std::string error;
   ASSERT_TRUE(sim::unplugDisplay(kPlain, error)) << error;
@@ -293,14 +295,14 @@ TEST_F(FullScreenWindowTest, TheStreamEndsWhenItsTargetScreenGoes) {
   advance(2.0);
   EXPECT_TRUE(loggedContains("Destroying full screen stream window for Sharp 27"));
   EXPECT_TRUE(wasClosed(unplugged));
-  EXPECT_EQ(sharp->fullScreenWindowTargetDisplayID, 0u);
-  EXPECT_EQ(sharp->fullScreenTargetResolutionBefore, 0);
+  EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_EQ(streamWindows(*sharp).fullScreenTargetResolutionBefore, 0);
   for (const auto& t : transactions()) EXPECT_EQ(t.find("mode"), std::string::npos) << t;
   expectOneCapturePerWindow();
 }
 
 TEST_F(FullScreenWindowTest, AnUpdateRestartsTheCaptureWithTheSettingsAndRefitsTheWindowToTheTarget) {
-  panel->startFullScreenStream(kSharp);
+  streamWindows(*panel).startFullScreenStream(kSharp);
   const auto first = newestStream()->id;
   set(*panel, PrefKey::isFullScreenWindowFlipHorizontal, platform::Value(true));
   set(*panel, PrefKey::isFullScreenWindowCursorHidden, platform::Value(true));
@@ -309,7 +311,7 @@ TEST_F(FullScreenWindowTest, AnUpdateRestartsTheCaptureWithTheSettingsAndRefitsT
   set(*panel, PrefKey::fullScreenWindowPartialHeight, platform::Value(0.5f));
   set(*panel, PrefKey::fullScreenWindowPartialOriginX, platform::Value(0.25f));
   markLog();
-  panel->updateFullScreenStream();
+  streamWindows(*panel).updateFullScreenStream();
   EXPECT_TRUE(loggedContains("Updating full screen stream window for display 1"));
   EXPECT_EQ(streamRecord(first).state, sim::DisplayStreamRecord::State::stopped);
   auto capture = newestStream();
@@ -324,7 +326,7 @@ TEST_F(FullScreenWindowTest, AnUpdateRestartsTheCaptureWithTheSettingsAndRefitsT
   // The person switches the target to its 3840 x 2160 mode: the pass re-fits the window.
   sharp->setResolution(2);
   forcedPass();
-  EXPECT_EQ(panel->fullScreenWindow->frame(), Rect::make(1728, -1043, 3840, 2160));
+  EXPECT_EQ(streamWindows(*panel).fullScreenWindow->frame(), Rect::make(1728, -1043, 3840, 2160));
   expectOneCapturePerWindow();
 }
 
@@ -361,34 +363,34 @@ TEST_F(FullScreenWindowTest, ThePicturesPlaceFollowsTheLocationCodesRotationAndF
     set(*source, PrefKey::isFullScreenWindowFreeAspect, platform::Value(c.freeAspect));
     set(*source, PrefKey::isFullScreenWindowPartial, platform::Value(c.upperHalf));
     set(*source, PrefKey::fullScreenWindowPartialHeight, platform::Value(0.5f));
-    source->startFullScreenStream(kPlain);
+    streamWindows(*source).startFullScreenStream(kPlain);
     auto controller = controllerOf(*source);
     ASSERT_TRUE(controller);
     EXPECT_TRUE(near(controller->streamSubView->frame(), c.expected));
     EXPECT_EQ(controller->rotation, c.rotation);
-    source->startFullScreenStream(0);
+    streamWindows(*source).startFullScreenStream(0);
   }
 
   // A layout change applies to the running picture without a new capture.
   set(*sharp, PrefKey::fullScreenWindowRotateBy, platform::Value(0.0f));
   set(*sharp, PrefKey::isFullScreenWindowPartial, platform::Value(true));
-  sharp->startFullScreenStream(kPlain);
+  streamWindows(*sharp).startFullScreenStream(kPlain);
   const auto captures = sim::displayStreams().size();
   set(*sharp, PrefKey::fullScreenWindowVerticalLocation, platform::Value(std::int64_t{2}));
-  sharp->applyFullScreenWindowSettings();
+  streamWindows(*sharp).applyFullScreenWindowSettings();
   EXPECT_TRUE(near(controllerOf(*sharp)->streamSubView->frame(), Rect::make(0, 0, 1920, 540)));
   EXPECT_EQ(sim::displayStreams().size(), captures);
 }
 
 TEST_F(FullScreenWindowTest, UnderscanShrinksThePictureAboutItsCentreOnlyForValuesUpToOne) {
-  sharp->startFullScreenStream(kPlain);
+  streamWindows(*sharp).startFullScreenStream(kPlain);
   auto controller = controllerOf(*sharp);
   const auto& layer = controller->streamSubView->layer();
   EXPECT_EQ(controller->underscan, 1.0) << "never set";
   EXPECT_EQ(layer->transform.apply({100, 50}), (Point{100, 50}));
 
   const auto captures = sim::displayStreams().size();
-  sharp->setFullScreenStreamUnderscan(0.5f);
+  streamWindows(*sharp).setFullScreenStreamUnderscan(0.5f);
   EXPECT_EQ(orvane::prefs().floatForKey(sharp->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.5f);
   EXPECT_EQ(layer->transform.apply({100, 50}), (Point{50, 25}));
   EXPECT_EQ(layer->anchorPoint, (Point{0.5, 0.5}));
@@ -396,15 +398,15 @@ TEST_F(FullScreenWindowTest, UnderscanShrinksThePictureAboutItsCentreOnlyForValu
   EXPECT_EQ(sim::displayStreams().size(), captures) << "a layout change only";
 
   for (float ignored : {0.0f, -0.5f, 1.5f, std::nanf("")}) {
-    sharp->setFullScreenStreamUnderscan(ignored);
+    streamWindows(*sharp).setFullScreenStreamUnderscan(ignored);
     EXPECT_EQ(orvane::prefs().floatForKey(sharp->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.5f) << ignored;
     EXPECT_EQ(controller->underscan, 0.5) << ignored;
   }
 
   // A new stream starts with the stored underscan; without a stream it is only stored.
-  sharp->startFullScreenStream(0);
-  sharp->setFullScreenStreamUnderscan(0.75f);
-  sharp->startFullScreenStream(kPlain);
+  streamWindows(*sharp).startFullScreenStream(0);
+  streamWindows(*sharp).setFullScreenStreamUnderscan(0.75f);
+  streamWindows(*sharp).startFullScreenStream(kPlain);
   EXPECT_EQ(controllerOf(*sharp)->underscan, 0.75);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/widgets/button.h"
 #include "platform/widgets/menu_item.h"
 #include "stream_fixture.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -42,7 +43,8 @@ class PipActionsTest : public StreamTest {
   bool menuRebuilt() const { return loggedContains("Menu update"); }
   std::shared_ptr<orvane::StreamViewController> controller(const char* file = __builtin_FILE(),
                                                            int line = __builtin_LINE()) const {
-    return required(orvane::streamViewController(sharp->pipWindow), "picture in picture", {}, file, line);
+    return required(orvane::streamViewController(streamWindows(*sharp).pipWindow), "picture in picture", {}, file,
+                    line);
   }
   std::shared_ptr<orvane::Display> sharp;
 };
@@ -71,7 +73,7 @@ TEST_F(PipActionsTest, RotationAndPriorityTakeTheirValueFromTheTag) {
   send("pipRotateBy:", 1);
   EXPECT_EQ(controller()->rotation, 90.0);
   send("pipWindowPriority:", 1);
-  EXPECT_EQ(sharp->pipWindow->level, 8);
+  EXPECT_EQ(streamWindows(*sharp).pipWindow->level, 8);
 }
 
 TEST_F(PipActionsTest, AFlipWithoutAWindowIsStoredForTheNextOneWithAWindowTheCaptureRestarts) {
@@ -111,7 +113,7 @@ TEST_F(PipActionsTest, TheOptionSwitchesInvertTheirKeyAndRefreshAnOpenWindow) {
     EXPECT_TRUE(menuRebuilt()) << c.selector;
     EXPECT_EQ(sim::runningStreamCount(kSharp), 1) << c.selector;
   }
-  auto& window = *sharp->pipWindow;
+  auto& window = *streamWindows(*sharp).pipWindow;
   EXPECT_FALSE(window.styleMask() & platform::WindowStyle::titled);
   EXPECT_FALSE(window.hasShadow) << "free aspect, no title bar and no shadow";
   const auto last = newestStream();
@@ -151,14 +153,14 @@ TEST_F(PipActionsTest, WindowCommandsActOnTheOpenWindowWithoutRebuildingTheMenu)
   send("showDisplayPipWindow:");
   EXPECT_TRUE(menuRebuilt());
   EXPECT_EQ(orvane::prefs().stringForKey(orvane::prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId)), sharp->prefsId());
-  auto window = sharp->pipWindow;
+  auto window = streamWindows(*sharp).pipWindow;
   const auto stream = newestStream()->id;
 
   markLog();
   send("hidePipWindow:");
   EXPECT_FALSE(window->isVisible());
   send("showDisplayPipWindow:");
-  EXPECT_EQ(sharp->pipWindow, window);
+  EXPECT_EQ(streamWindows(*sharp).pipWindow, window);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(newestStream()->id, stream) << "the capture ran all the time";
   EXPECT_EQ(streamRecord(stream).state, sim::DisplayStreamRecord::State::running);
@@ -191,13 +193,13 @@ TEST_F(PipActionsTest, WindowCommandsActOnTheOpenWindowWithoutRebuildingTheMenu)
   EXPECT_EQ(newestStream()->id, stream);
 
   send("destroyDisplayPipWindow:");
-  EXPECT_FALSE(sharp->pipWindow);
+  EXPECT_FALSE(streamWindows(*sharp).pipWindow);
   EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
   EXPECT_TRUE(menuRebuilt());
   // Without a window the commands do nothing.
   for (auto selector : {"hidePipWindow:", "minimizePipWindow:", "zoomPipWindow:", "fullscreenPipWindow:"})
     send(selector);
-  EXPECT_FALSE(sharp->pipWindow);
+  EXPECT_FALSE(streamWindows(*sharp).pipWindow);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/sim/widgets.h"
 #include "stream_fixture.h"
 #include "support/lookups.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -29,16 +30,16 @@ class PipWindowTest : public StreamTest {
   static std::shared_ptr<orvane::StreamViewController> controllerOf(const orvane::Display& display,
                                                                      const char* file = __builtin_FILE(),
                                                                      int line = __builtin_LINE()) {
-    return required(orvane::streamViewController(display.pipWindow), "picture in picture of " + display.name, {}, file,
-                    line);
+    return required(orvane::streamViewController(orvane::pipWindowOf(display)), "picture in picture of " + display.name,
+                    {}, file, line);
   }
 };
 
 TEST_F(PipWindowTest, OpensCentredTitledAndFittedToThePictureUnlessAFrameWasSaved) {
   auto plain = display(kPlain);
-  plain->showPipWindow();
-  ASSERT_TRUE(plain->pipWindow);
-  auto& window = *plain->pipWindow;
+  streamWindows(*plain).showPipWindow();
+  ASSERT_TRUE(streamWindows(*plain).pipWindow);
+  auto& window = *streamWindows(*plain).pipWindow;
   EXPECT_TRUE(loggedContains("Creating PIP window for Plain 24"));
   EXPECT_EQ(window.title, "Plain 24");
   EXPECT_EQ(window.contentRect().size, (Size{720, 405}));
@@ -69,11 +70,11 @@ TEST_F(PipWindowTest, OpensCentredTitledAndFittedToThePictureUnlessAFrameWasSave
   EXPECT_EQ(sim::runningStreamCount(kPlain), 1);
 
   // A saved frame comes back, then takes the picture's aspect keeping its width and top edge.
-  plain->destroyPipWindow();
+  streamWindows(*plain).destroyPipWindow();
   platform::UserDefaults::standard().set("NSWindow Frame ovpip-" + plain->prefsId(),
                                          platform::Value(std::string("100 100 800 500")));
-  plain->showPipWindow();
-  EXPECT_EQ(plain->pipWindow->frame(), Rect::make(100, 122, 800, 478));
+  streamWindows(*plain).showPipWindow();
+  EXPECT_EQ(streamWindows(*plain).pipWindow->frame(), Rect::make(100, 122, 800, 478));
 }
 
 TEST_F(PipWindowTest, TheViewIs720PointsWideWithTheDisplaysProportions) {
@@ -83,7 +84,7 @@ TEST_F(PipWindowTest, TheViewIs720PointsWideWithTheDisplaysProportions) {
   };
   for (const auto& c : {Case{kPanel, 465}, Case{kSharp, 405}, Case{kPlain, 405}}) {
     auto d = display(c.id);
-    d->showPipWindow();
+    streamWindows(*d).showPipWindow();
     auto controller = controllerOf(*d);
     ASSERT_TRUE(controller);
     EXPECT_EQ(controller->width, 720) << c.id;
@@ -95,7 +96,7 @@ TEST_F(PipWindowTest, TheViewIs720PointsWideWithTheDisplaysProportions) {
 
 TEST_F(PipWindowTest, OnlyAQuarterTurnDifferenceSwapsTheFrameAndNeverWithFreeAspect) {
   auto sharp = display(kSharp);
-  sharp->showPipWindow();
+  streamWindows(*sharp).showPipWindow();
   struct Step {
     float rotation;
     bool freeAspect;
@@ -111,32 +112,32 @@ TEST_F(PipWindowTest, OnlyAQuarterTurnDifferenceSwapsTheFrameAndNeverWithFreeAsp
     SCOPED_TRACE(s.rotation);
     set(*sharp, PrefKey::pipRotateBy, platform::Value(s.rotation));
     set(*sharp, PrefKey::isPipWindowFreeAspect, platform::Value(s.freeAspect));
-    sharp->showPipWindow();
-    EXPECT_EQ(sharp->pipWindow->frame().size, s.frame);
+    streamWindows(*sharp).showPipWindow();
+    EXPECT_EQ(streamWindows(*sharp).pipWindow->frame().size, s.frame);
     EXPECT_EQ(controllerOf(*sharp)->rotation, s.rotation);
-    EXPECT_EQ(sharp->tempPipLastRotateBy, s.rotation);
+    EXPECT_EQ(streamWindows(*sharp).tempPipLastRotateBy, s.rotation);
   }
-  EXPECT_TRUE(sharp->pipWindow->lastFrameChangeAnimated()) << "a refresh animates";
+  EXPECT_TRUE(streamWindows(*sharp).pipWindow->lastFrameChangeAnimated()) << "a refresh animates";
 }
 
 TEST_F(PipWindowTest, ShadowOnlyOffWithAllThreeSettingsAndTheTitleBarFollowsItsSetting) {
   auto plain = display(kPlain);
-  plain->showPipWindow();
+  streamWindows(*plain).showPipWindow();
   for (int bits = 0; bits < 8; ++bits) {
     const bool free = bits & 1, noTitle = bits & 2, noShadow = bits & 4;
     SCOPED_TRACE(bits);
     set(*plain, PrefKey::isPipWindowFreeAspect, platform::Value(free));
     set(*plain, PrefKey::isPipWindowHideTitlebar, platform::Value(noTitle));
     set(*plain, PrefKey::isPipWindowHideShadow, platform::Value(noShadow));
-    plain->showPipWindow();
-    EXPECT_EQ(plain->pipWindow->hasShadow, !(free && noTitle && noShadow));
-    EXPECT_EQ((plain->pipWindow->styleMask() & platform::WindowStyle::titled) != 0, !noTitle);
+    streamWindows(*plain).showPipWindow();
+    EXPECT_EQ(streamWindows(*plain).pipWindow->hasShadow, !(free && noTitle && noShadow));
+    EXPECT_EQ((streamWindows(*plain).pipWindow->styleMask() & platform::WindowStyle::titled) != 0, !noTitle);
   }
 }
 
 TEST_F(PipWindowTest, PriorityGivesLevelAndCollectionBehaviourAndAlphaSetsTheOpacity) {
   auto plain = display(kPlain);
-  plain->showPipWindow();
+  streamWindows(*plain).showPipWindow();
   struct Case {
     std::int64_t priority;
     std::int32_t level;
@@ -145,13 +146,13 @@ TEST_F(PipWindowTest, PriorityGivesLevelAndCollectionBehaviourAndAlphaSetsTheOpa
   for (const auto& c : {Case{2, platform::shieldingWindowLevel(), 81}, Case{1, 8, 2180}, Case{0, 0, 2180},
                         Case{7, 0, 2180}}) {
     set(*plain, PrefKey::pipWindowPriority, platform::Value(c.priority));
-    plain->showPipWindow();
-    EXPECT_EQ(plain->pipWindow->level, c.level) << c.priority;
-    EXPECT_EQ(plain->pipWindow->collectionBehavior, c.collection) << c.priority;
+    streamWindows(*plain).showPipWindow();
+    EXPECT_EQ(streamWindows(*plain).pipWindow->level, c.level) << c.priority;
+    EXPECT_EQ(streamWindows(*plain).pipWindow->collectionBehavior, c.collection) << c.priority;
   }
   set(*plain, PrefKey::pipWindowAlpha, platform::Value(0.5f));
-  plain->showPipWindow();
-  EXPECT_EQ(plain->pipWindow->alphaValue(), 0.5);
+  streamWindows(*plain).showPipWindow();
+  EXPECT_EQ(streamWindows(*plain).pipWindow->alphaValue(), 0.5);
 }
 
 TEST_F(PipWindowTest, ContentSizeIsTheCroppedPixelSizeTurned) {
@@ -180,59 +181,59 @@ TEST_F(PipWindowTest, ContentSizeIsTheCroppedPixelSizeTurned) {
         orvane::prefs().remove(sharp->prefsKey(key));
     }
     set(*sharp, PrefKey::pipRotateBy, platform::Value(c.rotation));
-    EXPECT_EQ(sharp->pipContentSize(), c.expected);
+    EXPECT_EQ(streamWindows(*sharp).pipContentSize(), c.expected);
   }
 }
 
 TEST_F(PipWindowTest, ARefreshWithoutChangesKeepsTheFrameExactly) {
   auto panel = display(kPanel);
-  panel->showPipWindow();
-  const Rect frame = panel->pipWindow->frame();
+  streamWindows(*panel).showPipWindow();
+  const Rect frame = streamWindows(*panel).pipWindow->frame();
   EXPECT_NE(frame.size.height, std::floor(frame.size.height)) << "2234 / 3456 of 720 is no whole number";
   markLog();
-  panel->showPipWindow();
-  EXPECT_EQ(panel->pipWindow->frame(), frame);
+  streamWindows(*panel).showPipWindow();
+  EXPECT_EQ(streamWindows(*panel).pipWindow->frame(), frame);
   EXPECT_TRUE(loggedContains("We already have a PIP window for Color LCD"));
 
   // A crop of no height has no aspect to fit to: the frame stays as it is.
   set(*panel, PrefKey::isPipWindowPartial, platform::Value(true));
   set(*panel, PrefKey::pipWindowPartialHeight, platform::Value(0.0f));
-  panel->showPipWindow();
-  EXPECT_EQ(panel->pipWindow->frame(), frame);
+  streamWindows(*panel).showPipWindow();
+  EXPECT_EQ(streamWindows(*panel).pipWindow->frame(), frame);
 }
 
 TEST_F(PipWindowTest, DestroyStopsTheCaptureClosesTheWindowAndKeepsIt) {
   auto sharp = display(kSharp);
-  sharp->destroyPipWindow();  // nothing to destroy
+  streamWindows(*sharp).destroyPipWindow();  // nothing to destroy
   EXPECT_TRUE(orvane::closedWindows.empty());
   set(*sharp, PrefKey::pipRotateBy, platform::Value(90.0f));
-  sharp->showPipWindow();
-  auto window = sharp->pipWindow;
-  ASSERT_EQ(sharp->tempPipLastRotateBy, 90.0f);
-  sharp->destroyPipWindow();
+  streamWindows(*sharp).showPipWindow();
+  auto window = streamWindows(*sharp).pipWindow;
+  ASSERT_EQ(streamWindows(*sharp).tempPipLastRotateBy, 90.0f);
+  streamWindows(*sharp).destroyPipWindow();
   EXPECT_TRUE(loggedContains("Destroying PIP window for Sharp 27"));
-  EXPECT_FALSE(sharp->pipWindow);
-  EXPECT_EQ(sharp->tempPipLastRotateBy, 0.0f);
+  EXPECT_FALSE(streamWindows(*sharp).pipWindow);
+  EXPECT_EQ(streamWindows(*sharp).tempPipLastRotateBy, 0.0f);
   EXPECT_TRUE(window->isClosed());
   EXPECT_TRUE(window->isReleasedWhenClosed);
   ASSERT_EQ(orvane::closedWindows.size(), 1u);
   EXPECT_EQ(orvane::closedWindows[0], window);
   EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
-  EXPECT_FALSE(orvane::streamViewController(sharp->pipWindow));
+  EXPECT_FALSE(orvane::streamViewController(streamWindows(*sharp).pipWindow));
   EXPECT_FALSE(required(orvane::streamViewController(window), "closed window's stream view", {})->stream);
 }
 
 TEST_F(PipWindowTest, TheCloseButtonOnlyOrdersTheWindowOut) {
   auto sharp = display(kSharp);
-  sharp->showPipWindow();
-  auto window = sharp->pipWindow;
+  streamWindows(*sharp).showPipWindow();
+  auto window = streamWindows(*sharp).pipWindow;
   const auto stream = newestStream()->id;
   EXPECT_FALSE(sim::pressCloseButton(*window));
   EXPECT_FALSE(window->isClosed());
   EXPECT_FALSE(window->isVisible());
-  EXPECT_EQ(sharp->pipWindow, window);
+  EXPECT_EQ(streamWindows(*sharp).pipWindow, window);
   EXPECT_EQ(streamRecord(stream).state, sim::DisplayStreamRecord::State::running);
-  sharp->showPipWindow();
+  streamWindows(*sharp).showPipWindow();
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(newestStream()->id, stream) << "the same capture";
 }
@@ -241,33 +242,33 @@ TEST_F(PipWindowTest, ADisplayWithoutPixelsGetsNoWindowAndNoRestart) {
   auto plain = display(kPlain);
   const auto width = plain->pixelWidth;
   plain->pixelWidth = 0;
-  plain->showPipWindow();
-  EXPECT_FALSE(plain->pipWindow);
+  streamWindows(*plain).showPipWindow();
+  EXPECT_FALSE(streamWindows(*plain).pipWindow);
   EXPECT_TRUE(loggedContains("No PIP window for Plain 24"));
   EXPECT_TRUE(sim::displayStreams().empty());
 
   plain->pixelWidth = width;
-  plain->showPipWindow();
+  streamWindows(*plain).showPipWindow();
   const auto streams = sim::displayStreams().size();
   plain->pixelHeight = 0;
-  plain->restartPipStream();
+  streamWindows(*plain).restartPipStream();
   EXPECT_EQ(sim::displayStreams().size(), streams);
 }
 
 TEST_F(PipWindowTest, RestartReplacesTheCaptureWithTheSettingsAndKeepsTheFrame) {
   auto sharp = display(kSharp);
-  sharp->showPipWindow();
+  streamWindows(*sharp).showPipWindow();
   const auto first = newestStream()->id;
-  const Rect frame = sharp->pipWindow->frame();
+  const Rect frame = streamWindows(*sharp).pipWindow->frame();
   set(*sharp, PrefKey::isPipFlipHorizontal, platform::Value(true));
   set(*sharp, PrefKey::isPipWindowCursorHidden, platform::Value(true));
-  sharp->restartPipStream();
+  streamWindows(*sharp).restartPipStream();
   EXPECT_EQ(streamRecord(first).state, sim::DisplayStreamRecord::State::stopped);
   auto second = newestStream();
   EXPECT_NE(second->id, first);
   EXPECT_FALSE(second->showCursor);
   EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
-  EXPECT_EQ(sharp->pipWindow->frame(), frame);
+  EXPECT_EQ(streamWindows(*sharp).pipWindow->frame(), frame);
   const auto& layer = *controllerOf(*sharp)->streamSubView->layer();
   EXPECT_EQ(layer.transform.apply({1, 0}), (platform::Point{-1, 0})) << "mirrored left to right";
 

@@ -10,6 +10,7 @@
 #include "base/prefs.h"
 #include "platform/graphics/display_stream.h"
 #include "stream_fixture.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -91,7 +92,7 @@ TEST_F(StreamViewTest, TheSubviewKeepsTheAspectTurnsFlipsAndShrinksThePicture) {
     controller->partialWidth = c.partialWidth;
     controller->partialHeight = c.partialHeight;
     controller->view()->setFrame(Rect::make(0, 0, c.viewWidth, c.viewHeight));
-    controller->layoutStream(c.rotation, false);
+    controller->layoutStream(c.rotation);
 
     EXPECT_EQ(controller->rotation, c.rotation);
     EXPECT_TRUE(near(controller->streamSubView->frame(), c.subview));
@@ -206,9 +207,9 @@ TEST_F(StreamViewTest, AStoredCropBeyondTheSourceCapturesAtMostTheWholeSource) {
       store(kind.keys.height, platform::Value(c.height));
       const bool pip = kind.keys.isPartial == PrefKey::isPipWindowPartial;
       if (pip)
-        sharp->showPipWindow();
+        streamWindows(*sharp).showPipWindow();
       else
-        sharp->startFullScreenStream(kPlain);
+        streamWindows(*sharp).startFullScreenStream(kPlain);
 
       auto stream = newestStream();
       ASSERT_TRUE(stream);
@@ -219,11 +220,11 @@ TEST_F(StreamViewTest, AStoredCropBeyondTheSourceCapturesAtMostTheWholeSource) {
       EXPECT_EQ(stream->outputHeight, c.outputHeight);
       if (pip) {
         // The window takes the aspect of what is captured.
-        EXPECT_EQ(sharp->pipWindow->contentAspectRatio,
+        EXPECT_EQ(streamWindows(*sharp).pipWindow->contentAspectRatio,
                   (platform::Size{static_cast<double>(c.outputWidth), static_cast<double>(c.outputHeight)}));
-        sharp->destroyPipWindow();
+        streamWindows(*sharp).destroyPipWindow();
       } else {
-        sharp->destroyFullScreenStreamWindow();
+        streamWindows(*sharp).destroyFullScreenStreamWindow();
       }
       EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
     }

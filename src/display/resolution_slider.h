@@ -68,4 +68,9 @@ class ResolutionSlider : public Slider {
   void storeFavorite(Display& display, std::int64_t number, const DisplayResolutionSlider& entry);
 };
 
+// The display's resolution slider for the status menu, kept in its
+// `resolutionSlider`; none for a mirror target or a display with fewer than
+// two resolutions to offer.
+std::shared_ptr<ResolutionSlider> makeResolutionSliderForMenu(const std::shared_ptr<Display>& display);
+
 }  // namespace orvane

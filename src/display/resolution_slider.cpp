@@ -1,4 +1,4 @@
-#include "ui/resolution_slider.h"
+#include "display/resolution_slider.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,15 +9,12 @@
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/mode_switch_aftermath.h"
-#include "menu/status_menu.h"
 #include "platform/core/dispatch.h"
 #include "platform/input/events.h"
 #include "platform/widgets/named_colors.h"
 
 namespace orvane {
 namespace {
-
-bool appSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 bool isMouseUp(const std::optional<platform::Event>& e) {
   return e && (e->type == platform::EventType::leftMouseUp || e->type == platform::EventType::rightMouseUp);
@@ -51,6 +48,14 @@ std::shared_ptr<ResolutionSlider> ResolutionSlider::make(const std::shared_ptr<D
   return slider;
 }
 
+std::shared_ptr<ResolutionSlider> makeResolutionSliderForMenu(const std::shared_ptr<Display>& display) {
+  if (!display || display->isMirrorTarget) return nullptr;
+  auto slider = ResolutionSlider::make(display, "Resolution:");
+  if (!slider) return nullptr;
+  display->resolutionSlider = slider;
+  return slider;
+}
+
 void ResolutionSlider::buildView() {
   auto bar = KeenSlider::make(0, 0, 0, shared_from_this(), platform::Action("valueChanged:"));
   const double barHeight = bar->frame().size.height;
@@ -61,7 +66,7 @@ void ResolutionSlider::buildView() {
 
   std::shared_ptr<platform::TextField> caption;
   double extra = 0;
-  if (!label.empty() && appSetting(PrefKey::showSliderLabels)) {
+  if (!label.empty() && appPrefsBool(PrefKey::showSliderLabels)) {
     caption = platform::TextField::labelWithString(label);
     caption->setFrame(platform::Rect::make(14, barHeight + 7, 195, 12));
     caption->font = platform::Font::systemFont(11);
@@ -100,10 +105,10 @@ void ResolutionSlider::reload() {
   auto [entries, active] = owner->resolutionSliderEntries();
   sliderResolutions = std::move(entries);
   const int count = static_cast<int>(sliderResolutions.size());
-  isShowPercentage = !appSetting(PrefKey::doNotUsePercentageForResolutionSlider) &&
-                     !appSetting(PrefKey::doNotRestrictResolutionToNativeInSlider) && count >= 12;
-  isShowValue = !appSetting(PrefKey::doNotUseCurrentValueForResolutionSlider);
-  isMagnifier = isShowPercentage && appSetting(PrefKey::resolutionSliderAsMagnificationLevel);
+  isShowPercentage = !appPrefsBool(PrefKey::doNotUsePercentageForResolutionSlider) &&
+                     !appPrefsBool(PrefKey::doNotRestrictResolutionToNativeInSlider) && count >= 12;
+  isShowValue = !appPrefsBool(PrefKey::doNotUseCurrentValueForResolutionSlider);
+  isMagnifier = isShowPercentage && appPrefsBool(PrefKey::resolutionSliderAsMagnificationLevel);
   if (icon) setIconSymbol(isMagnifier ? "plus.magnifyingglass" : "rectangle.stack");
   minValue = 0;
   maxValue = count - 1;
@@ -117,7 +122,7 @@ void ResolutionSlider::reload() {
 }
 
 void ResolutionSlider::updateDots() {
-  if (appSetting(PrefKey::disableSliderDots)) return;
+  if (appPrefsBool(PrefKey::disableSliderDots)) return;
   std::vector<KeenSliderCell::Dot> dots;
   // An empty or one-entry list has no places for dots.
   for (int i = 0; maxValue > 0 && i <= maxValue && inList(i); ++i) {
@@ -129,7 +134,7 @@ void ResolutionSlider::updateDots() {
   }
   if (auto cell = keenSlider ? keenSlider->keenCell() : nullptr) {
     cell->dotLocations = std::move(dots);
-    cell->dotShowAlways = appSetting(PrefKey::showSliderDotsAlways);
+    cell->dotShowAlways = appPrefsBool(PrefKey::showSliderDotsAlways);
   }
 }
 
@@ -146,7 +151,7 @@ void ResolutionSlider::updateIconAlpha() {
 }
 
 void ResolutionSlider::stickToDot(bool force) {
-  if (appSetting(PrefKey::disableSliderDots) || !keenSlider) return;
+  if (appPrefsBool(PrefKey::disableSliderDots) || !keenSlider) return;
   const double maximum = keenSlider->maxValue();
   const float pos = static_cast<float>(isMagnifier ? maximum - keenSlider->doubleValue() : keenSlider->doubleValue());
   const int index = static_cast<int>(std::trunc(pos));
@@ -182,13 +187,14 @@ void ResolutionSlider::sliderMoved(KeenSlider& sender) {
   longPressToken.lastAccess = platform::secondsSinceReferenceDate();
   longPressToken.value.reset();
   if (icon) icon->setAlphaValue(1.0);
-  statusMenu()->cancelTrackingWithoutAnimation();
+  if (app) app->closeStatusMenu();
   auto owner = display.lock();
   if (!owner) return;
-  if (entry.resolution.displayModeNumber == owner->resolutionModeNumber)
-    updateMenu();
-  else
+  if (entry.resolution.displayModeNumber == owner->resolutionModeNumber) {
+    if (app) app->updateMenu();
+  } else {
     owner->setResolution(entry.resolution.displayModeNumber, KeepProtections::no);
+  }
   afterModeSwitch(*owner);
 }
 
@@ -202,7 +208,7 @@ void ResolutionSlider::storeFavorite(Display& owner, std::int64_t number, const 
 }
 
 void ResolutionSlider::longPressToggleFavorite(std::int64_t token, bool quickRepeat) {
-  if (appSetting(PrefKey::disableSliderDots) || appSetting(PrefKey::disableEditFvoritesViaSlider)) return;
+  if (appPrefsBool(PrefKey::disableSliderDots) || appPrefsBool(PrefKey::disableEditFvoritesViaSlider)) return;
   if (token == 0) {
     // Arming: a timer that acts only if nothing has superseded it by then.
     longPressToken.lastAccess = platform::secondsSinceReferenceDate();

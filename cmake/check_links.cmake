@@ -1,0 +1,286 @@
+# The house read from its objects: what each object of the system uses (its
+# undefined symbols) and which folder defines it. The include check sees what
+# a file includes; this check sees what it calls, also when the declaration
+# it calls through lives in a header of its own folder.
+#
+# Every object counts under its folder of src/ (src/display/display.cpp.o is
+# display/'s). A symbol's folder is the one folder whose objects define it; a
+# symbol that objects of several folders define (an inline function, a
+# template, a vtable without a key function) ties no folder to another. Only
+# the names of the system's namespace (orvane::) are read.
+#
+# Refused:
+#   - an object below the application (any folder but app/ and console/) that
+#     uses a symbol defined in app/ or console/;
+#   - an object of base/ that uses a symbol defined in any other folder;
+#   - a class whose members (functions and static data) are defined in more
+#     than one folder;
+#   - two folders that use each other, other than the two pairs the house
+#     allows: a display and its controllers (controls/display), a controller
+#     and its sliders (controls/ui).
+#
+# Runs as a script:
+#   cmake -DOBJECTS=<file> -DSOURCE_DIR=<tree> [-DNM=nm] [-DCXXFILT=c++filt] -P check_links.cmake
+# OBJECTS lists the objects, one a line; SOURCE_DIR holds the src/ they were
+# compiled from (its namespace names tell a namespace from a class). Fails,
+# naming the objects and the symbols, on the violations found; prints the
+# folder pairs that use each other either way.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(allowed_pairs "controls/display" "controls/ui")
+set(top_folders app console)
+if(NOT NM)
+  set(NM nm)
+endif()
+if(NOT CXXFILT)
+  find_program(CXXFILT c++filt)
+endif()
+
+file(STRINGS ${OBJECTS} objects)
+list(FILTER objects INCLUDE REGEX "/src/[a-z_]+/.+[.]o$")
+list(FILTER objects EXCLUDE REGEX "/src/platform/")
+list(LENGTH objects object_count)
+if(object_count EQUAL 0)
+  message(FATAL_ERROR "no objects of src/ listed in ${OBJECTS}")
+endif()
+
+# The namespaces of the sources: a name that is one is no class.
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(namespaces "")
+foreach(source ${sources})
+  file(STRINGS ${source} lines REGEX "^[ \t]*namespace[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*{")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*namespace[ \t]+([A-Za-z_][A-Za-z_0-9]*).*" "\\1" name "${line}")
+    list(APPEND namespaces ${name})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES namespaces)
+
+# The external symbols of the system's namespace, one "object: symbol type" a line.
+execute_process(COMMAND ${NM} -A -g -P ${objects}
+                COMMAND grep -E "^[^ ]+: _Z[A-Z]*N[KVrRO]*6orvane"
+                OUTPUT_VARIABLE listing RESULT_VARIABLE nm_result ERROR_VARIABLE nm_errors)
+if(NOT nm_result EQUAL 0 AND NOT nm_result EQUAL 1)
+  message(FATAL_ERROR "${NM} could not read the objects: ${nm_errors}")
+endif()
+string(REGEX MATCHALL "[^\n]+" listing "${listing}")
+
+# The source an object was compiled from, from src/ ("src/display/display.cpp"), and its folder.
+function(source_of object out_source out_folder)
+  string(REGEX REPLACE "^.*/(src/([a-z_]+)/.+)[.]o$" "\\1;\\2" parts "${object}")
+  list(GET parts 0 source)
+  list(GET parts 1 folder)
+  set(${out_source} ${source} PARENT_SCOPE)
+  set(${out_folder} ${folder} PARENT_SCOPE)
+endfunction()
+
+# The class whose member `symbol` names ("orvane::Display"); empty for a free
+# function, a name in an anonymous namespace, or a member of a template.
+function(class_of symbol out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT symbol MATCHES "^_ZN[KVrRO]*(.*)$")
+    return()
+  endif()
+  set(rest "${CMAKE_MATCH_1}")
+  set(names "")
+  while(rest MATCHES "^([0-9]+)(.*)$")
+    set(length ${CMAKE_MATCH_1})
+    set(rest "${CMAKE_MATCH_2}")
+    string(SUBSTRING "${rest}" 0 ${length} name)
+    string(SUBSTRING "${rest}" ${length} -1 rest)
+    if(name MATCHES "^_GLOBAL__N")
+      return()
+    endif()
+    list(APPEND names ${name})
+    # An ABI tag (B5cxx11) belongs to the name before it.
+    while(rest MATCHES "^B([0-9]+)(.*)$")
+      string(SUBSTRING "${CMAKE_MATCH_2}" ${CMAKE_MATCH_1} -1 rest)
+    endwhile()
+  endwhile()
+  # Template arguments: a member of one instance of a template.
+  if(rest MATCHES "^I")
+    return()
+  endif()
+  # A constructor or destructor names no member of its own: the class is every name.
+  if(NOT rest MATCHES "^(C[1-5]|D[0-5])")
+    list(POP_BACK names)
+  endif()
+  list(LENGTH names count)
+  if(count EQUAL 0)
+    return()
+  endif()
+  list(GET names -1 last)
+  if(last IN_LIST namespaces)
+    return()
+  endif()
+  list(JOIN names "::" class)
+  set(${out} ${class} PARENT_SCOPE)
+endfunction()
+
+# Each defined symbol's folders (a variable per symbol: defined_<symbol>), and
+# each class's folders with one member defined in each (members_<class>).
+set(uses "")
+set(classes "")
+foreach(line ${listing})
+  if(NOT line MATCHES "^([^ ]+): ([^ ]+) ([A-Za-z])")
+    continue()
+  endif()
+  set(object ${CMAKE_MATCH_1})
+  set(symbol ${CMAKE_MATCH_2})
+  set(type ${CMAKE_MATCH_3})
+  source_of(${object} source folder)
+  if(type STREQUAL "U")
+    list(APPEND uses "${source}|${folder}|${symbol}")
+    continue()
+  endif()
+  if(NOT type MATCHES "^[TDBRV]$")
+    continue()
+  endif()
+  if(NOT DEFINED defined_${symbol})
+    set(defined_${symbol} "")
+  endif()
+  if(NOT "${folder}|${source}" IN_LIST defined_${symbol})
+    list(APPEND defined_${symbol} "${folder}|${source}")
+  endif()
+  if(type STREQUAL "V")
+    continue()
+  endif()
+  class_of(${symbol} class)
+  if(class STREQUAL "")
+    continue()
+  endif()
+  if(NOT DEFINED members_${class})
+    list(APPEND classes ${class})
+    set(members_${class} "")
+    set(member_folders_${class} "")
+  endif()
+  if(NOT folder IN_LIST member_folders_${class})
+    list(APPEND member_folders_${class} ${folder})
+    list(APPEND members_${class} "${source}|${symbol}")
+  endif()
+endforeach()
+
+# The readable name of a symbol.
+function(readable symbol out)
+  set(${out} ${symbol} PARENT_SCOPE)
+  if(CXXFILT)
+    execute_process(COMMAND ${CXXFILT} ${symbol} OUTPUT_VARIABLE name OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE result)
+    if(result EQUAL 0 AND NOT name STREQUAL "")
+      set(${out} ${name} PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
+
+set(app_offenders "")
+set(base_offenders "")
+set(edges "")
+foreach(use ${uses})
+  string(REPLACE "|" ";" use "${use}")
+  list(GET use 0 source)
+  list(GET use 1 folder)
+  list(GET use 2 symbol)
+  if(NOT DEFINED defined_${symbol})
+    continue()
+  endif()
+  set(homes ${defined_${symbol}})
+  list(LENGTH homes home_count)
+  set(home_folders "")
+  foreach(home ${homes})
+    string(REGEX REPLACE "[|].*" "" home_folder "${home}")
+    list(APPEND home_folders ${home_folder})
+  endforeach()
+  list(REMOVE_DUPLICATES home_folders)
+  list(LENGTH home_folders folder_count)
+  if(NOT folder_count EQUAL 1)
+    continue()
+  endif()
+  if(home_folders STREQUAL folder)
+    continue()
+  endif()
+  list(GET homes 0 home)
+  string(REGEX REPLACE "^.*[|]" "" home_source "${home}")
+  list(APPEND edges "${folder}>${home_folders}")
+  if(home_folders IN_LIST top_folders AND NOT folder IN_LIST top_folders)
+    readable(${symbol} name)
+    list(APPEND app_offenders "${source} uses ${name}, defined in ${home_source}")
+  endif()
+  if(folder STREQUAL "base")
+    readable(${symbol} name)
+    list(APPEND base_offenders "${source} uses ${name}, defined in ${home_source}")
+  endif()
+endforeach()
+
+set(split_classes "")
+foreach(class ${classes})
+  list(LENGTH member_folders_${class} count)
+  if(count GREATER 1)
+    set(where "")
+    foreach(member ${members_${class}})
+      string(REPLACE "|" ";" member "${member}")
+      list(GET member 0 source)
+      list(GET member 1 symbol)
+      readable(${symbol} name)
+      list(APPEND where "${name} in ${source}")
+    endforeach()
+    list(JOIN where ", " where)
+    list(APPEND split_classes "${class}: ${where}")
+  endif()
+endforeach()
+
+# The pairs of folders that use each other, each once ("controls/display").
+list(REMOVE_DUPLICATES edges)
+set(pairs "")
+foreach(edge ${edges})
+  string(REPLACE ">" ";" ends "${edge}")
+  list(GET ends 0 from)
+  list(GET ends 1 to)
+  if("${to}>${from}" IN_LIST edges)
+    set(sorted ${from} ${to})
+    list(SORT sorted)
+    list(JOIN sorted "/" pair)
+    list(APPEND pairs ${pair})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES pairs)
+list(SORT pairs)
+set(leaning "")
+foreach(pair ${pairs})
+  if(NOT pair IN_LIST allowed_pairs)
+    list(APPEND leaning ${pair})
+  endif()
+endforeach()
+list(LENGTH pairs pair_count)
+list(JOIN pairs ", " pair_text)
+message(STATUS "folder pairs that use each other: ${pair_count} (${pair_text})")
+
+list(SORT app_offenders)
+list(SORT base_offenders)
+if(app_offenders)
+  list(REMOVE_DUPLICATES app_offenders)
+  string(REPLACE ";" "\n  " msg "${app_offenders}")
+  message(SEND_ERROR "an object below the application uses a symbol of app/ or console/:\n  ${msg}\n"
+                     "The subsystems reach the application only through base/app_state.h.")
+endif()
+if(base_offenders)
+  list(REMOVE_DUPLICATES base_offenders)
+  string(REPLACE ";" "\n  " msg "${base_offenders}")
+  message(SEND_ERROR "an object of base/ uses a symbol defined above it:\n  ${msg}\n"
+                     "base/ stands on the platform alone.")
+endif()
+if(split_classes)
+  string(REPLACE ";" "\n  " msg "${split_classes}")
+  message(SEND_ERROR "a class has members defined in more than one folder:\n  ${msg}\n"
+                     "A class keeps all its members in its own folder.")
+endif()
+if(leaning)
+  string(REPLACE ";" ", " msg "${leaning}")
+  message(SEND_ERROR "folders use each other: ${msg}\n"
+                     "Only a display and its controllers (controls/display) and a controller and its sliders "
+                     "(controls/ui) may; a call upward goes through an interface the lower folder owns.")
+endif()
+if(app_offenders OR base_offenders OR split_classes OR leaning)
+  message(FATAL_ERROR "the objects break the house (see above)")
+endif()
+message(STATUS "links ok: ${object_count} objects checked")

@@ -1,0 +1,4 @@
+// The application's own call.
+namespace orvane {
+void launchFixtureApp() {}
+}  // namespace orvane

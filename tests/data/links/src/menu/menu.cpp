@@ -1,0 +1,17 @@
+// menu/ uses virtual/, which uses menu/ back; and display/ below it (fine).
+#include "display/widget.h"
+
+namespace orvane {
+
+void streamFixture();
+
+void openFixtureMenu() {
+  streamFixture();
+  showFixtureDisplay();
+}
+
+namespace GUI {
+void fixtureMenuItem() {}
+}  // namespace GUI
+
+}  // namespace orvane
