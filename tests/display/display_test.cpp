@@ -320,6 +320,7 @@ TEST_F(DisplayModel, LookupsReturnDisplaysOnlyInListOrderWithMementosOnRequest) 
 // bottom ones, so where two screens meet the point belongs to the right one.
 // The panel (0, 0, 1440 x 900) sits left of the wide monitor (1440, -180,
 // 1920 x 1080), which sits left of the square one (3360, -124, 1280 x 1024).
+// Asked for the main screen's display, the lookup ignores the pointer.
 TEST_F(DisplayModel, TheDisplayUnderThePointerHoldsTheLeftAndTopEdgesOfItsScreen) {
   bootFixture("three_displays.json");
   auto panel = make(1), wide = make(2), square = make(3);
@@ -351,6 +352,7 @@ TEST_F(DisplayModel, TheDisplayUnderThePointerHoldsTheLeftAndTopEdgesOfItsScreen
   for (const auto& c : cases) {
     sim::setMouseLocation(c.at);
     EXPECT_EQ(activeDisplay(false), c.expected) << c.what;
+    EXPECT_EQ(activeDisplay(true), panel) << c.what << ": the main screen's display wherever the pointer is";
   }
 }
 
