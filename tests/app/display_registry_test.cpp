@@ -14,6 +14,7 @@
 #include "display/display_arrangement.h"
 #include "display/display_lookup.h"
 #include "platform/graphics/display_configuration.h"
+#include "platform/graphics/display_info.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/recorded.h"
@@ -209,6 +210,39 @@ TEST_F(Registry, DisplayWithoutUUIDHasTheSerialIdentityAndIsKnownByItsParameters
   EXPECT_TRUE(plain->isMemento);
   ASSERT_TRUE(displayWithID(17));
   EXPECT_NE(found(17)->tagNumber, tag);
+}
+
+// A display whose product name is empty, or spaces and tabs only, is named
+// "Generic Display" by the pass; a line break is not white space here, and a
+// name with text in it keeps its blanks. Without a product name the screen's
+// name stands in.
+TEST_F(Registry, ABlankProductNameNamesTheDisplayGenericDisplay) {
+  launch();
+  struct Case {
+    const char* what;
+    std::optional<platform::Value> names;  // the panel's product names; none: no entry
+    const char* name;
+  };
+  using platform::Dictionary;
+  const Case cases[] = {
+      {"a name", Dictionary{{"en_US", "Panel"}}, "Panel"},
+      {"empty", Dictionary{{"en_US", ""}}, "Generic Display"},
+      {"spaces", Dictionary{{"en_US", "   "}}, "Generic Display"},
+      {"a tab", Dictionary{{"en_US", "\t"}}, "Generic Display"},
+      {"a line break", Dictionary{{"en_US", "\n"}}, "\n"},
+      {"text between blanks", Dictionary{{"en_US", " Panel\t"}}, " Panel\t"},
+      {"none: the screen's name", std::nullopt, "Color LCD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(sim::setInfoDictionaryEntry(1, sim::InfoDictionary::both, platform::DisplayInfoKey::productName,
+                                            c.names));
+    pass();
+    EXPECT_EQ(found(1)->name, c.name);
+    EXPECT_EQ(found(1)->rawName, c.name);
+    EXPECT_TRUE(loggedContains("Display found - ID: 1, UUID: 10000000-0000-0000-0000-000000000001, name: " +
+                               std::string(c.name) + ", vendor: "));
+  }
 }
 
 TEST_F(Registry, SerialIdentityForEveryDisplayWhenTheSettingAsks) {

@@ -29,6 +29,34 @@ TEST(MenuSortKey, UpperCasesAndComposesTheLatinBlocks) {
   for (const auto& c : cases) EXPECT_EQ(menuSortKey(c.text), c.key) << c.text;
 }
 
+// Upper-casing at the ends of each range the case mapping covers: the small
+// letters of Basic Latin and Latin-1 Supplement, and the pairs of Latin
+// Extended-A whose capitals stand on even code points, then on odd ones
+// (from U+0139 to U+0148 and from U+0179 to U+017E), then on even ones again.
+TEST(MenuSortKey, UpperCasesAtTheEndsOfEachRange) {
+  struct Case {
+    const char* text;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"az", "AZ"},
+      {"`{", "`{"},                      // beside a and z: no letters
+      {"\u00b5", "\u039c"},              // micro sign: Greek capital mu
+      {"\u00e0\u00fe", "\u00c0\u00de"},  // à and þ, the ends of the small letters
+      {"\u00c0\u00de", "\u00c0\u00de"},  // their capitals stay
+      {"\u0101\u0100", "\u0100\u0100"},  // ā, Ā: capitals on even code points
+      {"\u0137", "\u0136"},              // ķ, the last pair before kra
+      {"\u0139", "\u0139"},              // Ĺ: from here capitals on odd code points
+      {"\u0148", "\u0147"},              // ň, the last of that run
+      {"\u014b", "\u014a"},              // ŋ: even capitals again after ŉ
+      {"\u0177\u0178", "\u0176\u0178"},  // ŷ; Ÿ is a capital
+      {"\u017a\u0179", "\u0179\u0179"},  // ź, Ź: odd capitals to ž
+      {"\u017f", "S"},                   // long s
+      {"\u0130", "\u0130"},              // İ stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(menuSortKey(c.text), c.key) << c.text;
+}
+
 TEST(MenuSortKey, KeysCompareByScalar) {
   EXPECT_LT(menuSortKey("1" "Zeta"), menuSortKey("Alpha"));
   EXPECT_LT(menuSortKey("alpha"), menuSortKey("Beta"));

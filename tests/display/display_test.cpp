@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "platform/graphics/display_configuration.h"
+#include "platform/graphics/display_info.h"
 #include "platform/graphics/displays.h"
 #include "platform/iokit/registry.h"
 #include "platform/sim/graphics.h"
@@ -313,6 +314,48 @@ TEST_F(DisplayModel, LookupsReturnDisplaysOnlyInListOrderWithMementosOnRequest) 
   EXPECT_FALSE(isMainDisplay(99));
 }
 
+// The display under the pointer at the edges of its screen, in the app's
+// coordinates (origin at the main screen's bottom-left corner, y up): a screen
+// holds the points of its left and top edges but not those of its right and
+// bottom ones, so where two screens meet the point belongs to the right one.
+// The panel (0, 0, 1440 x 900) sits left of the wide monitor (1440, -180,
+// 1920 x 1080), which sits left of the square one (3360, -124, 1280 x 1024).
+// Asked for the main screen's display, the lookup ignores the pointer.
+TEST_F(DisplayModel, TheDisplayUnderThePointerHoldsTheLeftAndTopEdgesOfItsScreen) {
+  bootFixture("three_displays.json");
+  auto panel = make(1), wide = make(2), square = make(3);
+  for (const auto& d : {panel, wide, square}) ASSERT_TRUE(addDevice(d));
+  ASSERT_EQ(screenForDisplayID(2).value_or(platform::Screen{}).frame, platform::makeRect(1440, -180, 1920, 1080));
+  struct Case {
+    const char* what;
+    platform::Point at;
+    std::shared_ptr<Display> expected;
+  };
+  const std::vector<Case> cases = {
+      {"inside the panel", {100, 450}, panel},
+      {"the panel's left edge", {0, 450}, panel},
+      {"left of the panel", {-0.5, 450}, nullptr},
+      {"the panel's top edge", {100, 900}, panel},
+      {"above the panel", {100, 900.5}, nullptr},
+      {"just above the panel's bottom edge", {100, 0.5}, panel},
+      {"the panel's bottom edge", {100, 0}, nullptr},
+      {"just left of the panel's right edge", {1439.5, 450}, panel},
+      {"where the panel meets the wide monitor", {1440, 450}, wide},
+      {"the wide monitor's top edge", {2000, 900}, wide},
+      {"the wide monitor's bottom edge", {2000, -180}, nullptr},
+      {"just above the wide monitor's bottom edge", {2000, -179.5}, wide},
+      {"just left of where the wide monitor meets the square one", {3359.5, 450}, wide},
+      {"where the wide monitor meets the square one", {3360, 450}, square},
+      {"just left of the square monitor's right edge", {4639.5, 450}, square},
+      {"the square monitor's right edge", {4640, 450}, nullptr},
+  };
+  for (const auto& c : cases) {
+    sim::setMouseLocation(c.at);
+    EXPECT_EQ(activeDisplay(false), c.expected) << c.what;
+    EXPECT_EQ(activeDisplay(true), panel) << c.what << ": the main screen's display wherever the pointer is";
+  }
+}
+
 TEST_F(DisplayModel, IdentificationOfDisplayIDs) {
   bootFixture("three_displays.json");
   EXPECT_EQ(onlineDisplayIDs(), (std::vector<std::uint32_t>{1, 2, 3}));
@@ -342,6 +385,80 @@ TEST_F(DisplayModel, IdentificationOfDisplayIDs) {
   markLog();
   EXPECT_TRUE(onlineDisplayIDs().empty());
   EXPECT_TRUE(loggedContains("Unable to get display list "));
+}
+
+// The name of a display ID from the product names of its information
+// dictionary: English of the United States, then plain English, then British,
+// then Australian, then the first entry of the map; without a usable map the
+// screen's name. On macOS 11 and later the dictionary comes from CoreDisplay,
+// before from SkyLight (and from SkyLight when CoreDisplay has none). The wide
+// monitor's screen is named "Wide Monitor", a name no row's map holds.
+TEST_F(DisplayModel, DisplayNameChoosesAmongTheLocalisedProductNames) {
+  bootFixture("three_displays.json");
+  using platform::Dictionary;
+  using platform::Value;
+  using Which = sim::InfoDictionary;
+  const Dictionary all{{"de", "DE"}, {"en", "EN"}, {"en_AU", "AU"}, {"en_GB", "GB"}, {"en_US", "US"}};
+  auto without = [&](std::initializer_list<const char*> languages) {
+    Dictionary names = all;
+    for (const char* language : languages) names.erase(language);
+    return Value(names);
+  };
+  struct Case {
+    const char* what;
+    std::optional<Value> core, sky;  // the product names of each dictionary; none: no entry
+    int major, minor;                // the system's version
+    bool coreAvailable;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"every language", Value(all), Value(all), 14, 0, true, "US"},
+      {"no en_US: en", without({"en_US"}), without({"en_US"}), 14, 0, true, "EN"},
+      {"nor en: en_GB", without({"en_US", "en"}), without({"en_US", "en"}), 14, 0, true, "GB"},
+      {"nor en_GB: en_AU", without({"en_US", "en", "en_GB"}), without({"en_US", "en", "en_GB"}), 14, 0, true, "AU"},
+      {"no English: the first entry", without({"en_US", "en", "en_GB", "en_AU"}),
+       without({"en_US", "en", "en_GB", "en_AU"}), 14, 0, true, "DE"},
+      {"an empty map: the screen's name", Value(Dictionary{}), Value(Dictionary{}), 14, 0, true, "Wide Monitor"},
+      {"no map: the screen's name", Value("Flat"), Value("Flat"), 14, 0, true, "Wide Monitor"},
+      {"no product name: the screen's name", std::nullopt, std::nullopt, 14, 0, true, "Wide Monitor"},
+      {"macOS 11: CoreDisplay's dictionary", Value(Dictionary{{"en_US", "CORE"}}),
+       Value(Dictionary{{"en_US", "SKY"}}), 11, 0, true, "CORE"},
+      {"macOS 10.15: SkyLight's dictionary", Value(Dictionary{{"en_US", "CORE"}}),
+       Value(Dictionary{{"en_US", "SKY"}}), 10, 15, true, "SKY"},
+      {"no CoreDisplay dictionary: SkyLight's", Value(Dictionary{{"en_US", "CORE"}}),
+       Value(Dictionary{{"en_US", "SKY"}}), 14, 0, false, "SKY"},
+  };
+  for (const auto& c : cases) {
+    sim::setOperatingSystemVersion(c.major, c.minor, 0);
+    ASSERT_TRUE(sim::setInfoDictionaryAvailable(2, Which::coreDisplay, c.coreAvailable));
+    ASSERT_TRUE(sim::setInfoDictionaryEntry(2, Which::coreDisplay, platform::DisplayInfoKey::productName, c.core));
+    ASSERT_TRUE(sim::setInfoDictionaryEntry(2, Which::skyLight, platform::DisplayInfoKey::productName, c.sky));
+    EXPECT_EQ(displayName(2), c.name) << c.what;
+  }
+}
+
+// Without a product name the screen names the display: its localised name
+// from macOS 10.15 on, before that the product name the registry gives for
+// the screen's numbers; a display ID no screen carries is "Unknown".
+TEST_F(DisplayModel, DisplayNameWithoutProductNameAsksTheScreen) {
+  bootFixture("laptop_alone.json");
+  ASSERT_TRUE(sim::setInfoDictionaryAvailable(1, sim::InfoDictionary::both, false));
+  struct Case {
+    int major, minor;
+    std::uint32_t id;
+    const char* name;
+  };
+  const Case cases[] = {
+      {14, 0, 1, "Built-in Retina Display"},
+      {10, 15, 1, "Built-in Retina Display"},
+      {10, 14, 1, "Color LCD"},
+      {14, 0, 99, "Unknown"},
+      {10, 14, 99, "Unknown"},
+  };
+  for (const auto& c : cases) {
+    sim::setOperatingSystemVersion(c.major, c.minor, 0);
+    EXPECT_EQ(displayName(c.id), c.name) << c.major << "." << c.minor << " display " << c.id;
+  }
 }
 
 TEST_F(DisplayModel, ReleasingTheServicePortGivesBackItsReference) {

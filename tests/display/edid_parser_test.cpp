@@ -1,7 +1,9 @@
 // The EDID parser on crafted base blocks and on the monitors of the default machine.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <sstream>
 
 #include "display/edid_parser.h"
 #include "platform/sim/machine.h"
@@ -158,6 +160,79 @@ TEST(EDIDParser, DescriptorsOfEachKind) {
   EXPECT_EQ(d[2].kind, Kind::rangeLimits);
   EXPECT_EQ(d[2].bytes[5], 48);
   EXPECT_EQ(d[3].kind, Kind::dummy);
+}
+
+// Each field of a detailed timing descriptor comes from its own bits: a row
+// sets one bit field of a base descriptor (whose only byte is the pixel
+// clock's low one) and names the one field of the timing record that follows
+// it; every other field stays as in the base. The two-bit and four-bit fields
+// are set in full, so a wrong shift or mask shows.
+TEST(EDIDParser, EachFieldOfADetailedTimingComesFromItsOwnBits) {
+  using Timing = platform::DetailedTimingInformation;
+  auto describe = [](const Timing& t) {
+    std::ostringstream out;
+    out << "clock " << t.pixelClock << " min " << t.minPixelClock << " max " << t.maxPixelClock << ", h "
+        << t.horizontalActive << "+" << t.horizontalBlanking << " sync " << t.horizontalSyncOffset << "/"
+        << t.horizontalSyncPulseWidth << ", v " << t.verticalActive << "+" << t.verticalBlanking << " sync "
+        << t.verticalSyncOffset << "/" << t.verticalSyncPulseWidth << ", image " << t.horizontalScaled << "x"
+        << t.verticalScaled << ", borders " << t.horizontalBorderLeft << "/" << t.horizontalBorderRight << " "
+        << t.verticalBorderTop << "/" << t.verticalBorderBottom << ", flags " << t.scalerFlags << " "
+        << t.signalConfig << " " << t.signalLevels << " " << t.horizontalSyncConfig << " " << t.horizontalSyncLevel
+        << " " << t.verticalSyncConfig << " " << t.verticalSyncLevel << " links " << t.numLinks;
+    return out.str();
+  };
+  struct Case {
+    const char* what;
+    std::map<std::size_t, std::uint8_t> bytes;  // descriptor byte -> value, over the base
+    std::function<void(Timing&)> change;        // the record's change from the base
+  };
+  const Case cases[] = {
+      {"the base: the pixel clock's low byte", {}, [](Timing&) {}},
+      {"the pixel clock's high byte alone still makes a timing", {{0, 0x00}, {1, 0x3A}},
+       [](Timing& t) { t.pixelClock = 0x3A00; }},
+      {"horizontal active, low byte", {{2, 0x80}}, [](Timing& t) { t.horizontalActive = 0x80; }},
+      {"horizontal active, high nibble of byte 4", {{4, 0xF0}}, [](Timing& t) { t.horizontalActive = 0xF00; }},
+      {"horizontal blanking, low byte", {{3, 0x18}}, [](Timing& t) { t.horizontalBlanking = 0x18; }},
+      {"horizontal blanking, low nibble of byte 4", {{4, 0x0F}}, [](Timing& t) { t.horizontalBlanking = 0xF00; }},
+      {"vertical active, low byte", {{5, 0x38}}, [](Timing& t) { t.verticalActive = 0x38; }},
+      {"vertical active, high nibble of byte 7", {{7, 0xF0}}, [](Timing& t) { t.verticalActive = 0xF00; }},
+      {"vertical blanking, low byte", {{6, 0x2D}}, [](Timing& t) { t.verticalBlanking = 0x2D; }},
+      {"vertical blanking, low nibble of byte 7", {{7, 0x0F}}, [](Timing& t) { t.verticalBlanking = 0xF00; }},
+      {"horizontal sync offset, low byte", {{8, 0x58}}, [](Timing& t) { t.horizontalSyncOffset = 0x58; }},
+      {"horizontal sync offset, bits 7 and 6 of byte 11", {{11, 0xC0}},
+       [](Timing& t) { t.horizontalSyncOffset = 3 * 256; }},
+      {"horizontal sync width, low byte", {{9, 0x2C}}, [](Timing& t) { t.horizontalSyncPulseWidth = 0x2C; }},
+      {"horizontal sync width, bits 5 and 4 of byte 11", {{11, 0x30}},
+       [](Timing& t) { t.horizontalSyncPulseWidth = 3 * 256; }},
+      {"vertical sync offset, high nibble of byte 10", {{10, 0xF0}}, [](Timing& t) { t.verticalSyncOffset = 15; }},
+      {"vertical sync offset, bits 3 and 2 of byte 11", {{11, 0x0C}},
+       [](Timing& t) { t.verticalSyncOffset = 3 * 16; }},
+      {"vertical sync width, low nibble of byte 10", {{10, 0x0F}}, [](Timing& t) { t.verticalSyncPulseWidth = 15; }},
+      {"vertical sync width, bits 1 and 0 of byte 11", {{11, 0x03}},
+       [](Timing& t) { t.verticalSyncPulseWidth = 3 * 16; }},
+      {"horizontal image size, low byte", {{12, 0x58}}, [](Timing& t) { t.horizontalScaled = 0x58; }},
+      {"horizontal image size, high nibble of byte 14", {{14, 0xF0}}, [](Timing& t) { t.horizontalScaled = 0xF00; }},
+      {"vertical image size, low byte", {{13, 0x54}}, [](Timing& t) { t.verticalScaled = 0x54; }},
+      {"vertical image size, low nibble of byte 14", {{14, 0x0F}}, [](Timing& t) { t.verticalScaled = 0xF00; }},
+      {"horizontal border, both sides", {{15, 0x21}},
+       [](Timing& t) { t.horizontalBorderLeft = t.horizontalBorderRight = 0x21; }},
+      {"vertical border, top and bottom", {{16, 0x12}},
+       [](Timing& t) { t.verticalBorderTop = t.verticalBorderBottom = 0x12; }},
+      {"the flags byte is not decoded", {{17, 0xFE}}, [](Timing&) {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::size_t, std::uint8_t> bytes = {{54, 0x01}};
+    for (auto [at, value] : c.bytes) bytes[54 + at] = value;
+    auto p = EDIDParser::make(block(bytes));
+    ASSERT_TRUE(p);
+    const auto d = p->descriptors.get();
+    ASSERT_EQ(d[0].kind, EDIDParser::Descriptor::Kind::timing);
+    Timing expected;
+    expected.pixelClock = 0x01;
+    c.change(expected);
+    EXPECT_EQ(describe(d[0].timing), describe(expected));
+  }
 }
 
 // Text descriptors as monitors really send them: the text ends at the first

@@ -34,6 +34,8 @@
 #include "support/recorded.h"
 #include "support/lookups.h"
 #include "ui/native_osd.h"
+#include "virtual/dummy.h"
+#include "virtual/dummy_services.h"
 
 namespace orvane_test {
 namespace {
@@ -233,6 +235,101 @@ TEST_F(MediaKeysTest, TargetDisplays) {
     orvane::Audio::hasVirtualMainVolume = virtualVolume;
     EXPECT_EQ(keyboard.audioKeysNeeded(), expected) << mode << " " << virtualVolume;
   }
+}
+
+// The displays a keyboard command acts on. Each row differs from the base (the
+// pointer on the 27" monitor, "videoKeyboardControlTarget" 0, no modifier,
+// every display under keyboard control, no stream) in one thing; the app's
+// virtual display "Side" is connected throughout.
+TEST_F(MediaKeysTest, TargetDisplaysByModifierSettingAndStream) {
+  launchDefault();
+  auto tag = orvane::addDummy(16, 9, 2, 77, orvane::Dummy::InitialConnection::connect, "Side");
+  ASSERT_TRUE(tag);
+  advance(1.5);
+  auto dummy = required(orvane::dummyWithTag(*tag), "the dummy Side", describeDevices);
+  const std::uint32_t kSide = dummy->virtualDisplay ? dummy->virtualDisplay->displayID() : 0;
+  ASSERT_TRUE(display(kSide)->isDummy);
+  auto& keyboard = *orvane::app->keyboard;
+  using B = orvane::BuiltInOnly;
+  using A = orvane::AllDisplays;
+  using Ids = std::vector<std::uint32_t>;
+  struct Case {
+    const char* what;
+    int setting;
+    B builtInOnly;
+    A all;
+    std::uint32_t disabled;  // the display with "disableKeyboardControl"; 0: none
+    std::uint32_t streamTo;  // the display showing the 27" monitor's full-screen stream; 0: none
+    Ids expected;
+  };
+  const Case cases[] = {
+      {"the base: the display under the pointer", 0, B::no, A::no, 0, 0, {kNorvik}},
+      {"an unknown setting acts as 0", 5, B::no, A::no, 0, 0, {kNorvik}},
+      {"setting 1: the main screen's display", 1, B::no, A::no, 0, 0, {kBuiltIn}},
+      {"setting 9: every present display", 9, B::no, A::no, 0, 0, {kBuiltIn, kNorvik, kHelmar, kTevra, kSide}},
+      {"setting 9 leaves a display out of keyboard control", 9, B::no, A::no, kHelmar, 0,
+       {kBuiltIn, kNorvik, kTevra, kSide}},
+      {"setting 9 overrides the built-in-only modifier", 9, B::yes, A::no, 0, 0,
+       {kBuiltIn, kNorvik, kHelmar, kTevra, kSide}},
+      {"setting 9 overrides the all modifier", 9, B::no, A::yes, 0, 0, {kBuiltIn, kNorvik, kHelmar, kTevra, kSide}},
+      {"built-in only", 0, B::yes, A::no, 0, 0, {kBuiltIn}},
+      {"built-in only on the main-screen setting", 1, B::yes, A::no, 0, 0, {kBuiltIn}},
+      {"built-in only, the built-in display out of keyboard control", 0, B::yes, A::no, kBuiltIn, 0, {}},
+      {"built-in only wins over all", 0, B::yes, A::yes, 0, 0, {kBuiltIn}},
+      {"all: neither built-in nor virtual", 0, B::no, A::yes, 0, 0, {kNorvik, kHelmar, kTevra}},
+      {"all, one out of keyboard control", 0, B::no, A::yes, kTevra, 0, {kNorvik, kHelmar}},
+      {"the display under the pointer out of keyboard control", 0, B::no, A::no, kNorvik, 0, {}},
+      {"another display out of keyboard control", 0, B::no, A::no, kHelmar, 0, {kNorvik}},
+      {"the stream's target follows", 0, B::no, A::no, 0, kHelmar, {kNorvik, kHelmar}},
+      {"the stream's target out of keyboard control", 0, B::no, A::no, kHelmar, kHelmar, {kNorvik}},
+      {"a stream onto an unknown display", 0, B::no, A::no, 0, 99, {kNorvik}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    set(orvane::PrefKey::videoKeyboardControlTarget, c.setting);
+    for (std::uint32_t id : {kBuiltIn, kNorvik, kHelmar, kTevra, kSide})
+      set(orvane::PrefKey::disableKeyboardControl, id == c.disabled, display(id)->prefsId());
+    display(kNorvik)->fullScreenWindowTargetDisplayID = c.streamTo;
+    pointAt(kNorvik);
+    EXPECT_EQ(ids(keyboard.targetDisplays(c.builtInOnly, c.all)), c.expected);
+  }
+  display(kNorvik)->fullScreenWindowTargetDisplayID = 0;
+  for (std::uint32_t id : {kBuiltIn, kNorvik, kHelmar, kTevra, kSide})
+    set(orvane::PrefKey::disableKeyboardControl, false, display(id)->prefsId());
+  set(orvane::PrefKey::videoKeyboardControlTarget, 0);
+
+  // The modifiers of a brightness key: Control alone the built-in display,
+  // Control with Command every external one, anything else the display under
+  // the pointer. Each stepped display shows its bezel.
+  struct Press {
+    std::uint64_t modifiers;
+    Ids stepped;
+  };
+  const Press presses[] = {
+      {0, {kNorvik}},
+      {Flag::command, {kNorvik}},
+      {Flag::shift, {kNorvik}},
+      {Flag::control, {kBuiltIn}},
+      {Flag::control | Flag::shift, {kBuiltIn}},
+      {Flag::control | Flag::command, {kNorvik, kHelmar, kTevra}},
+  };
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.modifiers);
+    pointAt(kNorvik);
+    markSteps();
+    keyboard.handleMediaKey(MediaKey::brightnessDown, KeyEvent{3, 0, true, false}, p.modifiers);
+    Ids stepped;
+    for (const auto& show : steps()) stepped.push_back(show.displayID);
+    std::sort(stepped.begin(), stepped.end());
+    EXPECT_EQ(stepped, p.stepped);
+  }
+
+  // The source of a mirror set brings its mirror; a stream onto that mirror adds it only once.
+  orvane::configureMirror(kNorvik, kHelmar);
+  advance(2.0);
+  display(kNorvik)->fullScreenWindowTargetDisplayID = kHelmar;
+  pointAt(kNorvik);
+  EXPECT_EQ(ids(keyboard.targetDisplays(B::no, A::no)), (Ids{kNorvik, kHelmar}));
 }
 
 TEST_F(MediaKeysTest, OptionOpensAPaneMuteTogglesOncePerHoldAndTheSettingsChooseTheKeys) {

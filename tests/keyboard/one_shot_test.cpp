@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_fixture.h"
@@ -11,6 +12,7 @@
 #include "platform/graphics/screens.h"
 #include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
+#include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
@@ -19,7 +21,9 @@
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/window.h"
 #include "support/ddc_wire.h"
+#include "platform/widgets/menu_item.h"
 #include "virtual/dummy.h"
+#include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
 #include "support/lookups.h"
 #include "virtual/stream_windows.h"
@@ -266,6 +270,97 @@ TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
   markLog();
   keyboard().perform(orvane::ShortcutName::connectAllDisplays, orvane::StepSource::repeatLoop);
   EXPECT_EQ(logged(), (std::vector<std::string>{"connectAllDisplays keyboard event registered "}));
+}
+
+// The display whose picture-in-picture window the shortcut starts or stops:
+// the one it remembers; else, among the displays with a window, a virtual one,
+// then one that is not the main display, then any; else the first virtual
+// display, then the first that is not the main display, then the first.
+// Each row starts with no window but its own; the chosen display's window
+// flips, no other, and the shortcut remembers that display.
+TEST_F(OneShotTest, ThePipShortcutChoosesItsDisplayAndRemembersIt) {
+  launch();
+  auto tag = orvane::addDummy(16, 9, 2, 77, orvane::Dummy::InitialConnection::connect, "Side");
+  ASSERT_TRUE(tag);
+  advance(1.5);
+  auto dummy = required(orvane::dummyWithTag(*tag), "the dummy Side", describeDevices);
+  const std::uint32_t kSide = dummy->virtualDisplay ? dummy->virtualDisplay->displayID() : 0;
+  ASSERT_TRUE(display(kSide)->isDummy);
+  const std::string remembered = orvane::prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId);
+  using Ids = std::vector<std::uint32_t>;
+  auto withWindows = [] {
+    Ids out;
+    for (const auto& d : orvane::allDisplays())
+      if (d->pipWindow) out.push_back(d->identifier);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::uint32_t> remembered;  // none: nothing stored; 0: the prefsId of no display
+    Ids windows;                              // the displays with a window before the press
+    std::uint32_t chosen;
+  };
+  auto run = [&](const Case& c) {
+    SCOPED_TRACE(c.what);
+    for (const auto& d : orvane::allDisplays())
+      if (d->pipWindow) d->destroyPipWindow();
+    for (std::uint32_t id : c.windows) display(id)->showPipWindow();
+    if (!c.remembered)
+      orvane::prefs().remove(remembered);
+    else
+      orvane::prefs().set(remembered, *c.remembered ? display(*c.remembered)->prefsId() : std::string("@1:nobody-"));
+    keyboard().startStopPIPWindow();
+    Ids expected;
+    for (const auto& d : orvane::allDisplays()) {
+      const bool had = std::find(c.windows.begin(), c.windows.end(), d->identifier) != c.windows.end();
+      if (had != (d->identifier == c.chosen)) expected.push_back(d->identifier);
+    }
+    EXPECT_EQ(withWindows(), expected);
+    EXPECT_EQ(orvane::prefs().stringForKey(remembered), display(c.chosen)->prefsId());
+  };
+  const Case cases[] = {
+      {"the remembered display", kHelmar, {}, kHelmar},
+      {"the remembered display before one with a window", kHelmar, {kNorvik}, kHelmar},
+      {"the remembered display's own window stops", kHelmar, {kSide, kHelmar}, kHelmar},
+      {"a remembered display that is not there: a virtual display's window", 0, {kNorvik, kSide}, kSide},
+      {"nothing remembered: a virtual display's window", std::nullopt, {kNorvik, kSide}, kSide},
+      {"windows on real displays: the first not main", std::nullopt, {kBuiltIn, kHelmar, kTevra}, kHelmar},
+      {"a window on the main display alone", std::nullopt, {kBuiltIn}, kBuiltIn},
+      {"no window: the first virtual display", std::nullopt, {}, kSide},
+  };
+  for (const auto& c : cases) run(c);
+
+  // The menu's start and stop items change what the shortcut remembers.
+  auto sendToDelegate = [](const std::string& selector, std::int64_t tag) {
+    auto item = platform::MenuItem::make("", selector);
+    item->tag = tag;
+    auto application = platform::Application::shared();
+    ASSERT_TRUE(application->sendAction(selector, application->delegate(), item.get())) << selector;
+  };
+  display(kHelmar)->showPipWindow();
+  sendToDelegate("destroyDisplayPipWindow:", display(kHelmar)->tagNumber);
+  EXPECT_EQ(orvane::prefs().stringForKey(remembered), display(kHelmar)->prefsId());
+  sendToDelegate("showDisplayPipWindow:", display(kTevra)->tagNumber);
+  EXPECT_EQ(orvane::prefs().stringForKey(remembered), display(kTevra)->prefsId());
+
+  // Without the virtual display, the first display that is not the main one.
+  dummy->disconnect();
+  forcedPass();
+  advance(1.0);
+  ASSERT_FALSE(orvane::displayWithID(kSide));
+  run({"no window, no virtual display: the first not main", std::nullopt, {}, kNorvik});
+  // The monitors and the television unplugged are remembered, not present: the main display alone is left.
+  for (std::uint32_t id : {kNorvik, kHelmar, kTevra}) {
+    std::string error;
+    ASSERT_TRUE(sim::unplugDisplay(id, error)) << error;
+  }
+  advance(1.5);
+  auto television = required(orvane::displayWithID(kTevra, orvane::IncludeMementos::yes), "the remembered television",
+                             describeDevices);
+  orvane::prefs().set(remembered, television->prefsId());
+  keyboard().startStopPIPWindow();
+  EXPECT_TRUE(display(kBuiltIn)->pipWindow) << "a remembered display that is gone is passed over";
+  EXPECT_EQ(orvane::prefs().stringForKey(remembered), display(kBuiltIn)->prefsId());
 }
 
 TEST_F(OneShotTest, VirtualDisplaysConnectAndDisconnectUnlessTheirAssociationIsEnforced) {

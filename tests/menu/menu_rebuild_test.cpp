@@ -78,6 +78,11 @@ TEST_F(MenuRebuild, DisplayOrderPutsRealDisplaysFirstThenPrefixAndNameThenUuid) 
   EXPECT_TRUE(orvane::isDisplayOrderedBefore(*composed, *decomposed));
   EXPECT_TRUE(orvane::isDisplayOrderedBefore(*make(19, "D9", "Zed"), *decomposed));
 
+  // The prefix is upper-cased with the name: "aZ" sorts as "AZ", before "B".
+  auto prefixed = make(21, "P1", "Z");
+  orvane::prefs().set(prefixed->prefsKey(PrefKey::orderingString), std::string("a"));
+  EXPECT_TRUE(orvane::isDisplayOrderedBefore(*prefixed, *make(22, "P2", "B")));
+
   auto virtualOne = make(20, "V", "Aaa", IsDummy::yes);
   EXPECT_TRUE(orvane::isDisplayOrderedBefore(*zeta, *virtualOne));
   EXPECT_FALSE(orvane::isDisplayOrderedBefore(*virtualOne, *alpha));

@@ -4,8 +4,12 @@
 // states, enabled flags and images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/display_registry.h"
 #include "display/display_arrangement.h"
 #include "menu/stream_submenus.h"
+#include "platform/graphics/display_info.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "platform/widgets/window.h"
@@ -215,6 +219,70 @@ TEST_F(StreamSubmenus, TheAppsVirtualDisplayIsACandidateAndHidesTheCursorItems) 
   advance(1.1);
   EXPECT_EQ(orvane::makeMirrorSubmenu(display(id))->title, "Mirror Dummy");
   EXPECT_EQ(orvane::makeStreamSubmenu(display(id))->title, "Stream Dummy");
+}
+
+// Each check item of the two submenus shows its own setting: with that one
+// setting on, that item alone is checked besides the choices at their
+// defaults, in its own submenu, and nothing changes in the other.
+TEST_F(StreamSubmenus, EachCheckItemShowsItsOwnSetting) {
+  auto d = display(2);
+  // The items checked, by title.
+  auto checked = [](const std::shared_ptr<platform::MenuItem>& holder) {
+    Lines out;
+    for (const auto& title : titles(holder))
+      if (title.rfind("[on] ", 0) == 0) out.push_back(title.substr(5));
+    return out;
+  };
+  const Lines streamDefaults{"Stop Streaming", "No Stream Rotation", "Vertical Alignment - Center",
+                             "Horizontal Alignment - Center"};
+  const Lines pipDefaults{"Normal Window Priority", "No Window Rotation"};
+  enum class In { stream, pip };
+  struct Case {
+    PrefKey key;
+    In submenu;
+    const char* item;
+  };
+  const Case cases[] = {
+      {PrefKey::isFullScreenWindowPartial, In::stream, "Enable Cropping"},
+      {PrefKey::isFullScreenWindowFlipHorizontal, In::stream, "Flip Horizontally"},
+      {PrefKey::isFullScreenWindowFlipVertical, In::stream, "Flip Vertically"},
+      {PrefKey::isFullScreenWindowFreeAspect, In::stream, "Free Aspect Ratio"},
+      {PrefKey::isFullScreenWindowCursorHidden, In::stream, "Hide Mouse Cursor"},
+      {PrefKey::isPipAutoStart, In::pip, "Start Automatically"},
+      {PrefKey::isPipWindowPartial, In::pip, "Enable Cropping"},
+      {PrefKey::isPipFlipHorizontal, In::pip, "Flip Horizontally"},
+      {PrefKey::isPipFlipVertical, In::pip, "Flip Vertically"},
+      {PrefKey::isPipWindowFreeAspect, In::pip, "Free Aspect Ratio"},
+      {PrefKey::isPipWindowHideTitlebar, In::pip, "Hide Titlebar and Controls"},
+      {PrefKey::isPipWindowHideShadow, In::pip, "Hide Window Shadow"},
+      {PrefKey::isPipWindowCursorHidden, In::pip, "Hide Mouse Cursor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(orvane::rawValue(c.key));
+    for (const auto& other : cases) orvane::prefs().set(d->prefsKey(other.key), other.key == c.key);
+    Lines stream = streamDefaults, pip = pipDefaults;
+    (c.submenu == In::stream ? stream : pip).push_back(c.item);
+    std::sort(stream.begin(), stream.end());
+    std::sort(pip.begin(), pip.end());
+    Lines streamChecked = checked(orvane::makeStreamSubmenu(d)), pipChecked = checked(orvane::makePipSubmenu(d));
+    std::sort(streamChecked.begin(), streamChecked.end());
+    std::sort(pipChecked.begin(), pipChecked.end());
+    EXPECT_EQ(streamChecked, stream);
+    EXPECT_EQ(pipChecked, pip);
+  }
+}
+
+// Another program's virtual display online (none of the app's): no capture
+// can leave the cursor out either, so both "Hide Mouse Cursor" items go.
+TEST_F(StreamSubmenus, AnotherProgramsVirtualDisplayHidesTheCursorItems) {
+  ASSERT_TRUE(platform::sim::setInfoDictionaryEntry(4, platform::sim::InfoDictionary::both,
+                                                    platform::DisplayInfoKey::isVirtualDevice, platform::Value(true)));
+  forcedPass();
+  advance(1.1);
+  ASSERT_TRUE(orvane::isVirtualDisplayPresent());
+  ASSERT_FALSE(orvane::isDummyDisplayPresent());
+  EXPECT_FALSE(hasItemTitled(orvane::makeStreamSubmenu(display(2)), "Hide Mouse Cursor"));
+  EXPECT_FALSE(hasItemTitled(orvane::makePipSubmenu(display(2)), "Hide Mouse Cursor"));
 }
 
 TEST_F(StreamSubmenus, StreamOptionsFollowTheStoredSettings) {
