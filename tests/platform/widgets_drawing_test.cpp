@@ -21,10 +21,21 @@
 #include "support/lookups.h"
 
 using namespace platform;
+using orvane_test::Png;
 
 namespace {
 
-class Drawing : public orvane_test::FreshMachine {};
+class Drawing : public orvane_test::FreshMachine {
+ protected:
+  // The picture of `window`, written under the home as `name`: a picture that
+  // cannot be written fails the test and reads back as not valid.
+  Png windowPicture(const Window& window, const std::string& name) {
+    const std::string path = (home() / name).string();
+    std::string why;
+    EXPECT_TRUE(sim::writeWindowPicture(window, path, why)) << why;
+    return Png(path);
+  }
+};
 
 // True when `inner` lies inside `outer` (to a millionth of a point).
 bool within(Rect outer, Rect inner) {
@@ -133,7 +144,6 @@ TEST_F(Drawing, SymbolsExistFromMacOS11AndAssetsComeFromTheAppsCatalogue) {
   EXPECT_EQ(styled.symbolConfiguration->mode, SymbolRenderingMode::hierarchical);
 }
 
-using orvane_test::Png;
 
 TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
   bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
@@ -236,10 +246,7 @@ TEST_F(Drawing, ARightAlignedLabelColumnEndsAtOneXInThePicture) {
   ASSERT_EQ(grid->frame().size, (Size{330, 140}));
   auto window = Window::create(Rect::make(0, 0, 330, 140), WindowStyle::borderless);
   window->contentView()->addSubview(grid);
-  const std::string path = (home() / "labels.png").string();
-  std::string why;
-  ASSERT_TRUE(sim::writeWindowPicture(*window, path, why)) << why;
-  Png png(path);
+  Png png = windowPicture(*window, "labels.png");
   ASSERT_TRUE(png.valid());
   for (std::size_t row = 0; row < labels.size(); ++row) {
     SCOPED_TRACE(labels[row]);
@@ -295,7 +302,8 @@ TEST_F(Drawing, TheDesktopPictureFitsEachDisplaysTextsInsideItsBox) {
       EXPECT_TRUE(within(box, op.rect)) << "\"" << op.text << "\" runs out of its box";
       texts += op.text;
       const std::string cut = op.text.size() > 3 ? op.text.substr(0, op.text.size() - 3) : op.text;
-      named = named || op.text == state.name || (op.text.ends_with("\u2026") && state.name.starts_with(cut));
+      // The name whole (the main display's followed by its mark), or cut with an ellipsis.
+      named = named || op.text.starts_with(state.name) || (op.text.ends_with("\u2026") && state.name.starts_with(cut));
     }
     EXPECT_TRUE(named) << texts;
     EXPECT_NE(texts.find("#" + std::to_string(id)), std::string::npos) << texts;
@@ -338,10 +346,7 @@ TEST_F(Drawing, ATranslucentViewIsCompositedAtItsAlpha) {
   shade->layer()->backgroundColor = Color::black();
   shade->setAlphaValue(0.5);
   window->contentView()->addSubview(shade);
-  const std::string path = (home() / "shade.png").string();
-  std::string why;
-  ASSERT_TRUE(sim::writeWindowPicture(*window, path, why)) << why;
-  Png png(path);
+  Png png = windowPicture(*window, "shade.png");
   ASSERT_TRUE(png.valid());
   EXPECT_NEAR(png.grey(25, 50), 128, 2);
   EXPECT_EQ(png.grey(75, 50), 255);
@@ -393,10 +398,7 @@ TEST_F(Drawing, ALayerShowsItsSurfacesDisplayTurnedByItsTransform) {
   layer->transform = turned;
   auto window = Window::create(Rect::make(0, 0, 192, 108), WindowStyle::borderless);
   window->contentView()->addSubview(picture);
-  const std::string path = (home() / "stream.png").string();
-  std::string why;
-  ASSERT_TRUE(sim::writeWindowPicture(*window, path, why)) << why;
-  Png png(path);
+  Png png = windowPicture(*window, "stream.png");
   ASSERT_TRUE(png.valid());
   EXPECT_LT(png.redness(48, 54), 20);
   EXPECT_GT(png.redness(144, 54), 100);
