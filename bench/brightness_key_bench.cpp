@@ -9,8 +9,11 @@
 // distinct values sent and the time from the last step to the last write, and
 // the same figures had every write request been sent unmerged (computed from
 // the requests: each after the one before, two cycles each), the 99th
-// percentile of the main thread's time for one key event, and the settings
-// files written meanwhile (the store saves behind: far fewer than the steps).
+// percentile of the main thread's time for one key event over every event of
+// the hold, the session's first press among them (with fewer than a hundred
+// events it is the slowest one), that first press's own time, and the
+// settings files written meanwhile (the store saves behind: far fewer than
+// the steps).
 // It fails when the wire ends on another value than the last one requested.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -124,7 +127,7 @@ std::pair<std::shared_ptr<TimingKeyboard>, std::shared_ptr<CountingDDC>> instrum
 struct Figures {
   double steps = 0, transactions = 0, distinct = 0, lag = 0;
   double requests = 0, unmergedTransactions = 0, unmergedDistinct = 0, unmergedLag = 0;
-  double p99HandlingMs = 0;
+  double p99HandlingMs = 0, firstHandlingMs = 0;
   double settingsWrites = 0;
   int lastOnWire = -1, lastRequested = -1;
 };
@@ -208,6 +211,7 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
     f.lastRequested = ddc->requests.empty() ? -1 : ddc->requests.back().raw;
 
     auto handling = keyboard->handlingSeconds;
+    f.firstHandlingMs = handling.empty() ? 0 : 1000.0 * handling.front();
     std::sort(handling.begin(), handling.end());
     f.p99HandlingMs =
         handling.empty() ? 0 : 1000.0 * handling[std::min(handling.size() - 1, handling.size() * 99 / 100)];
@@ -236,6 +240,7 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
   state.counters["unmerged_distinct_values"] = f.unmergedDistinct;
   state.counters["unmerged_last_step_to_last_write_s"] = f.unmergedLag;
   state.counters["main_thread_key_event_p99_ms"] = f.p99HandlingMs;
+  state.counters["main_thread_first_key_event_ms"] = f.firstHandlingMs;
   state.counters["settings_file_writes"] = f.settingsWrites;
   state.counters["last_value_on_the_wire"] = f.lastOnWire;
 }

@@ -40,6 +40,9 @@ void appleBrightnessChangeCallback(std::uintptr_t observer, platform::DisplayID)
 }  // namespace
 
 std::shared_ptr<Apple> Apple::make(const std::shared_ptr<Device>& device) {
+  // The queue brightness is set on is made with the first controller, at
+  // launch, so that its thread runs before the first change.
+  appleQueue();
   std::shared_ptr<Apple> apple(new Apple());
   apple->device = device;
   constexpr Control c = Control::hardwareBrightness;

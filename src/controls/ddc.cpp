@@ -64,7 +64,11 @@ std::string_view trimBlanks(std::string_view text) {
 
 DDC::DDC()
     : writeDDCQueue(platform::makeSerialQueue("Write DDC queue")),
-      backlightSemaphore(std::make_shared<platform::Semaphore>(1)) {}
+      backlightSemaphore(std::make_shared<platform::Semaphore>(1)) {
+  // The global queue is made with the first controller, at launch, so that
+  // its thread runs before the first write rather than starting inside it.
+  globalDDCQueue();
+}
 
 DDC::~DDC() = default;
 

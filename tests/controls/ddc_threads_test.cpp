@@ -1,5 +1,6 @@
 // The DDC write path on real threads: requests from the main thread return at
 // once, and every write goes out on the global DDC queue's own thread.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/app_delegate.h"
@@ -30,6 +31,16 @@ class DDCThreads : public orvane_test::AppTest {
     updateDisplays();
   }
 };
+
+// The controller's queues are made with it, before the first write: their
+// threads run already, so the first key press does not pay for one.
+TEST_F(DDCThreads, TheDDCQueuesThreadsRunBeforeTheFirstWrite) {
+  auto display = displayWithID(orvane_test::kDesk);
+  ASSERT_TRUE(display && ddcController(*display));
+  const auto threads = sim::queueThreads();
+  EXPECT_THAT(threads, ::testing::Contains("Global DDC queue"));
+  EXPECT_THAT(threads, ::testing::Contains("Write DDC queue"));
+}
 
 TEST_F(DDCThreads, ABurstFromTheMainThreadReturnsAtOnceAndIsSentOnTheGlobalQueue) {
   ASSERT_TRUE(platform::isMainThread());

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 
 #include "platform/core/detail/executor.h"
 #include "platform/core/dispatch.h"
+#include "platform/sim/executor.h"
 #include "support/fresh_machine.h"
 
 using namespace platform;
@@ -42,6 +44,26 @@ TEST_F(RealDispatch, SerialQueueNeverRunsTwoTasksAtOnce) {
   q.sync([] {});
   EXPECT_EQ(done.load(), kTasks);
   EXPECT_EQ(maxInside.load(), 1);
+}
+
+// A serial queue's thread is started when the queue is made, so its first
+// task costs the caller no thread; an executor that takes over (a fresh Mac)
+// starts the threads of the queues alive then; the virtual clock starts none.
+TEST_F(RealDispatch, ASerialQueuesThreadRunsFromTheMomentTheQueueIsMade) {
+  using ::testing::Contains;
+  Queue q = makeSerialQueue("made at launch");
+  EXPECT_THAT(sim::queueThreads(), Contains("made at launch")) << "before any work was queued on it";
+
+  startMachine(false);
+  EXPECT_THAT(sim::queueThreads(), Contains("made at launch")) << "on the executor that took over";
+  std::atomic<bool> ran{false};
+  q.sync([&] { ran = true; });
+  EXPECT_TRUE(ran.load());
+
+  sim::useVirtualClock();
+  EXPECT_TRUE(sim::queueThreads().empty());
+  Queue later = makeSerialQueue("made on the virtual clock");
+  EXPECT_TRUE(sim::queueThreads().empty());
 }
 
 TEST_F(RealDispatch, WorkFromAnotherThreadReachesTheMainRunLoop) {

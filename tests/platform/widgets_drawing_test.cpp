@@ -12,17 +12,37 @@
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/named_colors.h"
 #include "platform/widgets/recording_context.h"
+#include "platform/graphics/virtual_display.h"
 #include "platform/widgets/slider.h"
+#include "platform/widgets/text_field.h"
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
 #include "support/png_pixels.h"
 #include "support/lookups.h"
 
 using namespace platform;
+using orvane_test::Png;
 
 namespace {
 
-class Drawing : public orvane_test::FreshMachine {};
+class Drawing : public orvane_test::FreshMachine {
+ protected:
+  // The picture of `window`, written under the home as `name`: a picture that
+  // cannot be written fails the test and reads back as not valid.
+  Png windowPicture(const Window& window, const std::string& name) {
+    const std::string path = (home() / name).string();
+    std::string why;
+    EXPECT_TRUE(sim::writeWindowPicture(window, path, why)) << why;
+    return Png(path);
+  }
+};
+
+// True when `inner` lies inside `outer` (to a millionth of a point).
+bool within(Rect outer, Rect inner) {
+  constexpr double e = 1e-6;
+  return inner.minX() >= outer.minX() - e && inner.maxX() <= outer.maxX() + e && inner.minY() >= outer.minY() - e &&
+         inner.maxY() <= outer.maxY() + e;
+}
 
 // A view that draws a rounded bar, a triangle and its caption.
 class Badge : public View {
@@ -58,7 +78,10 @@ TEST_F(Drawing, TheRecordingContextKeepsExactGeometryAndColours) {
   EXPECT_EQ(ops[1].lineWidth, 1.5);
   EXPECT_EQ(ops[2].kind, DrawOp::Kind::text);
   EXPECT_EQ(ops[2].text, "0123456789");
-  EXPECT_EQ(ops[2].rect, Rect::make(14, 40, 78, 16));  // 10 characters of 7.8, a line of 16: on every machine
+  // 10 digits of the system face's 1303/2048 of 13 points at nine tenths, a line of 16: on every machine.
+  EXPECT_NEAR(ops[2].rect.size.width, 10 * 1303.0 / 2048 * 13 * 0.9, 1e-9);
+  EXPECT_EQ(ops[2].rect.origin, (Point{14, 40}));
+  EXPECT_EQ(ops[2].rect.size.height, 16);
   // Hidden views draw nothing.
   badge->setHidden(true);
   cx.clear();
@@ -121,7 +144,6 @@ TEST_F(Drawing, SymbolsExistFromMacOS11AndAssetsComeFromTheAppsCatalogue) {
   EXPECT_EQ(styled.symbolConfiguration->mode, SymbolRenderingMode::hierarchical);
 }
 
-using orvane_test::Png;
 
 TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
   bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
@@ -170,6 +192,124 @@ TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
   EXPECT_NE(why.find("cannot write the picture"), std::string::npos);
 }
 
+// The box of a checkbox that is on shows a white tick, a mixed one a dash;
+// one that is off shows neither, nor does a chosen radio button.
+TEST_F(Drawing, ACheckedCheckboxShowsItsTickInsideItsBox) {
+  struct Case {
+    const char* what;
+    ButtonType type;
+    ControlState state;
+    bool marked;
+    double markHeight;  // of the mark's bounds
+  };
+  const Case cases[] = {
+      {"checked", ButtonType::checkbox, ControlState::on, true, 6},
+      {"mixed", ButtonType::checkbox, ControlState::mixed, true, 0},
+      {"unchecked", ButtonType::checkbox, ControlState::off, false, 0},
+      {"chosen radio button", ButtonType::radio, ControlState::on, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto button = c.type == ButtonType::checkbox ? Button::checkbox("Sync") : Button::radio("Sync");
+    button->setFrame(Rect::make(10, 20, 80, 18));
+    button->state = c.state;
+    RecordingContext cx;
+    sim::drawViewTree(*button, cx);
+    // The box: 14 points square, 1 point in, centred in the height.
+    const Rect box = Rect::make(11, 22, 14, 14);
+    std::vector<DrawOp> marks;
+    for (const auto& op : cx.ops())
+      if (op.kind == DrawOp::Kind::strokePath && op.color == Color::white()) marks.push_back(op);
+    ASSERT_EQ(marks.size(), c.marked ? 1u : 0u);
+    if (!c.marked) continue;
+    const Rect mark = marks.front().rect;
+    EXPECT_TRUE(within(box, mark)) << "the mark lies in the box";
+    EXPECT_GE(mark.size.width, 6);
+    EXPECT_GE(mark.size.height, c.markHeight);
+  }
+}
+
+// Labels right-aligned in a grid column, as every settings pane's label
+// column is: their frames come from the kit's text measure, and the picture
+// draws their text at that measure, so the ink of every label ends at one x.
+TEST_F(Drawing, ARightAlignedLabelColumnEndsAtOneXInThePicture) {
+  const std::vector<std::string> labels = {"Display configuration:", "Dummies:", "Illumination limit:",
+                                           "MMW WWM MMW:", "Combined and colortable adjustments:"};
+  auto grid = std::make_shared<GridView>(2, 0);
+  grid->rowSpacing = 10;
+  grid->columnSpacing = 10;
+  grid->column(0)->width = 280;
+  grid->column(0)->xPlacement = GridCellPlacement::trailing;
+  grid->column(1)->width = 40;
+  for (const auto& label : labels) grid->addRow({TextField::labelWithString(label), std::make_shared<View>()})->height = 20;
+  grid->layoutSubtreeIfNeeded();
+  ASSERT_EQ(grid->frame().size, (Size{330, 140}));
+  auto window = Window::create(Rect::make(0, 0, 330, 140), WindowStyle::borderless);
+  window->contentView()->addSubview(grid);
+  Png png = windowPicture(*window, "labels.png");
+  ASSERT_TRUE(png.valid());
+  for (std::size_t row = 0; row < labels.size(); ++row) {
+    SCOPED_TRACE(labels[row]);
+    // The rightmost dark pixel of the row.
+    int right = -1;
+    const int top = static_cast<int>(row) * 30;
+    for (int y = top; y < top + 20; ++y)
+      for (int x = 0; x < png.width(); ++x)
+        if (png.grey(x, y) < 128) right = std::max(right, x);
+    // The text ends 2 points inside the frame that ends at the column's edge
+    // (280); the colon's ink ends a little before its advance.
+    EXPECT_GE(right, 274);
+    EXPECT_LE(right, 278);
+  }
+}
+
+// Six virtual displays with long names beside the default Mac: each box of
+// the desktop picture holds its display's texts, its name (whole or cut with
+// an ellipsis) and its number whole.
+TEST_F(Drawing, TheDesktopPictureFitsEachDisplaysTextsInsideItsBox) {
+  bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  std::vector<std::shared_ptr<VirtualDisplay>> virtuals;
+  for (std::uint32_t i = 1; i <= 6; ++i) {
+    VirtualDisplayDescriptor descriptor;
+    descriptor.name = "Dummy display with a long name " + std::to_string(i);
+    descriptor.maxPixelsWide = 3840;
+    descriptor.maxPixelsHigh = 2160;
+    descriptor.sizeInMillimeters = {600, 340};
+    descriptor.serialNum = i;
+    descriptor.productID = 0x1009;
+    descriptor.vendorID = 0xF0F0;
+    auto display = VirtualDisplay::create(descriptor);
+    ASSERT_TRUE(display);
+    VirtualDisplaySettings settings;
+    settings.modes = {{i % 2 ? 1920u : 3840u, i % 2 ? 1080u : 2160u, 60.0}};
+    ASSERT_TRUE(display->applySettings(settings));
+    virtuals.push_back(display);
+  }
+  RecordingContext cx;
+  sim::drawDesktop(cx);
+  std::vector<DisplayID> shown;
+  for (DisplayID id : sim::graphicsDisplayIDs())
+    if (sim::desktopPictureBox(id)) shown.push_back(id);
+  ASSERT_EQ(shown.size(), 10u);
+  for (DisplayID id : shown) {
+    SCOPED_TRACE("display " + std::to_string(id));
+    const Rect box = *sim::desktopPictureBox(id);
+    const auto state = orvane_test::systemDisplay(id);
+    std::string texts;
+    bool named = false;
+    for (const auto& op : cx.ops()) {
+      if (op.kind != DrawOp::Kind::text || !box.intersects(op.rect)) continue;
+      EXPECT_TRUE(within(box, op.rect)) << "\"" << op.text << "\" runs out of its box";
+      texts += op.text;
+      const std::string cut = op.text.size() > 3 ? op.text.substr(0, op.text.size() - 3) : op.text;
+      // The name whole (the main display's followed by its mark), or cut with an ellipsis.
+      named = named || op.text.starts_with(state.name) || (op.text.ends_with("\u2026") && state.name.starts_with(cut));
+    }
+    EXPECT_TRUE(named) << texts;
+    EXPECT_NE(texts.find("#" + std::to_string(id)), std::string::npos) << texts;
+  }
+}
+
 TEST_F(Drawing, AGridPlacesItsViewsInColumnsAndRowsFromTheTop) {
   // Two columns of 100 and 50 (spacing 10), rows of 20 and 30 (spacing 6, 4 above the second).
   auto grid = std::make_shared<GridView>(2, 0);
@@ -206,10 +346,7 @@ TEST_F(Drawing, ATranslucentViewIsCompositedAtItsAlpha) {
   shade->layer()->backgroundColor = Color::black();
   shade->setAlphaValue(0.5);
   window->contentView()->addSubview(shade);
-  const std::string path = (home() / "shade.png").string();
-  std::string why;
-  ASSERT_TRUE(sim::writeWindowPicture(*window, path, why)) << why;
-  Png png(path);
+  Png png = windowPicture(*window, "shade.png");
   ASSERT_TRUE(png.valid());
   EXPECT_NEAR(png.grey(25, 50), 128, 2);
   EXPECT_EQ(png.grey(75, 50), 255);
@@ -261,10 +398,7 @@ TEST_F(Drawing, ALayerShowsItsSurfacesDisplayTurnedByItsTransform) {
   layer->transform = turned;
   auto window = Window::create(Rect::make(0, 0, 192, 108), WindowStyle::borderless);
   window->contentView()->addSubview(picture);
-  const std::string path = (home() / "stream.png").string();
-  std::string why;
-  ASSERT_TRUE(sim::writeWindowPicture(*window, path, why)) << why;
-  Png png(path);
+  Png png = windowPicture(*window, "stream.png");
   ASSERT_TRUE(png.valid());
   EXPECT_LT(png.redness(48, 54), 20);
   EXPECT_GT(png.redness(144, 54), 100);

@@ -83,10 +83,12 @@ TEST_F(Views, TheSystemThemeSwitchesTheAppearanceTheKitFollows) {
 
 TEST_F(Views, ALabelFitsItsTextAtTheFontsFixedMetrics) {
   auto label = TextField::labelWithString("0123456789");
-  EXPECT_EQ(label->frame().size, (Size{82, 16}));  // 10 x 7.8 + 4, one line of 16
+  // Ten digits of the system face at 13 (1303/2048 of 0.9 x 13 each) + 4, rounded up; one line of 16.
+  EXPECT_EQ(label->frame().size, (Size{79, 16}));
   label->font = Font::systemFont(Font::smallSystemFontSize);
   label->stringValue = "ab\ncd";
-  EXPECT_EQ(label->fittingSize(), (Size{18, 28}));  // 2 x 6.6 + 4 rounded up, two lines of 14
+  // "ab" at 11 ((1255 + 1300)/2048 of 0.9 x 11) + 4, rounded up; two lines of 14.
+  EXPECT_EQ(label->fittingSize(), (Size{17, 28}));
 }
 
 TEST_F(Views, SliderKeepsItsValueInRangeAndPlacesBarAndKnobFromItsFrame) {

@@ -2,6 +2,8 @@
 // later showings, Command-W, and the pane switcher on each system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "menu/status_menu.h"
 #include "platform/sim/input.h"
 #include "platform/widgets/segmented_control.h"
@@ -28,6 +30,31 @@ struct BuiltWhenShown : platform::WindowDelegate {
                                                                    : pane->gridView != nullptr));
   }
 };
+
+// Every pane's label column (the grid's first column, its labels trailing)
+// holds each label whole: as wide as its text and ending at the column's
+// edge, so that no label is squeezed against the window's side.
+TEST_F(SettingsWindow, EveryPanesLabelColumnHoldsItsLabelsWhole) {
+  launch();
+  pressSettingsButton();
+  for (auto& pane : allPanes()) {
+    if (!pane->gridView) continue;  // the About pane has no grid
+    auto& grid = *pane->gridView;
+    grid.layoutSubtreeIfNeeded();
+    const double edge = grid.column(0)->width.value_or(0);
+    for (std::size_t row = 0; row < grid.numberOfRows(); ++row) {
+      auto cell = grid.cell(0, row);
+      const bool spans = std::any_of(grid.merges().begin(), grid.merges().end(), [&](const auto& m) {
+        return m.rows.location == row && m.columns.location == 0 && m.columns.length > 1;
+      });
+      auto label = cell ? platform::objectAs<platform::TextField>(cell->contentView) : nullptr;
+      if (spans || !label || label->stringValue.empty()) continue;
+      SCOPED_TRACE(pane->title + ": " + label->stringValue);
+      EXPECT_EQ(label->frame().size.width, label->fittingSize().width);
+      EXPECT_EQ(label->frame().maxX(), edge);
+    }
+  }
+}
 
 TEST_F(SettingsWindow, TheFirstShowBuildsEveryPaneBeforeTheWindowAppearsAndLaterShowsReuseIt) {
   launch();

@@ -25,11 +25,36 @@ std::mutex gExecutorMutex;
 std::unique_ptr<Executor> gExecutor;
 std::atomic<std::uint64_t> gQueueIds{1};
 thread_local std::vector<const QueueState*> tQueueStack;
+// The queues alive now, so that an executor taking over (a fresh simulated
+// Mac) starts the threads of queues made before it, as the queues the app
+// keeps for its whole life are.
+std::mutex gLiveQueuesMutex;
+std::vector<std::weak_ptr<QueueState>> gLiveQueues;
+
+void noteLiveQueue(const std::shared_ptr<QueueState>& q) {
+  std::lock_guard lock(gLiveQueuesMutex);
+  std::erase_if(gLiveQueues, [](const std::weak_ptr<QueueState>& w) { return w.expired(); });
+  gLiveQueues.push_back(q);
+}
+
+// Tells `e` of every queue alive; called with gExecutorMutex held.
+void takeOverLiveQueues(Executor& e) {
+  std::vector<std::shared_ptr<QueueState>> live;
+  {
+    std::lock_guard lock(gLiveQueuesMutex);
+    for (const auto& w : gLiveQueues)
+      if (auto q = w.lock()) live.push_back(std::move(q));
+  }
+  for (const auto& q : live) e.queueMade(q);
+}
 }  // namespace
 
 Executor& executor() {
   std::lock_guard lock(gExecutorMutex);
-  if (!gExecutor) gExecutor = makeRealExecutor();
+  if (!gExecutor) {
+    gExecutor = makeRealExecutor();
+    takeOverLiveQueues(*gExecutor);
+  }
   return *gExecutor;
 }
 
@@ -43,6 +68,16 @@ void installExecutor(std::unique_ptr<Executor> e) {
     gExecutor = std::move(e);
   }
   old.reset();  // joins the old executor's threads outside the lock
+  // Queues the old executor alone kept alive are gone by now.
+  std::lock_guard lock(gExecutorMutex);
+  if (gExecutor) takeOverLiveQueues(*gExecutor);
+}
+
+// A queue was made: the executor in use (if one is chosen yet) starts its thread.
+void queueMade(const std::shared_ptr<QueueState>& q) {
+  noteLiveQueue(q);
+  std::lock_guard lock(gExecutorMutex);
+  if (gExecutor) gExecutor->queueMade(q);
 }
 
 CurrentQueueScope::CurrentQueueScope(const QueueState* q) { tQueueStack.push_back(q); }
@@ -68,6 +103,7 @@ Queue makeQueue(std::string label, Queue::Kind kind) {
   state->label = std::move(label);
   state->kind = kind;
   state->id = detail::gQueueIds++;
+  detail::queueMade(state);
   return Queue(state);
 }
 

@@ -1,14 +1,17 @@
 // The real executor: the main queue runs on the thread that runs the main run
-// loop, each serial queue has a thread of its own (started on first use), a
-// global concurrent queue starts a thread per task, and delays use the wall clock.
+// loop, each serial queue has a thread of its own (started when the queue is
+// made, or when the executor takes over a queue made before it), a global
+// concurrent queue starts a thread per task, and delays use the wall clock.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/detail/executor.h"
@@ -214,6 +217,17 @@ class RealExecutor final : public Executor {
     }
   }
 
+  void queueMade(const std::shared_ptr<QueueState>& q) override { laneFor(q); }
+
+  std::vector<std::string> queueThreads() override {
+    std::vector<std::string> labels;
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, lane] : lanes_)
+      if (lane->dispatcher.joinable()) labels.push_back(lane->queue->label);
+    std::sort(labels.begin(), labels.end());
+    return labels;
+  }
+
   void stopMainLoop() override {
     auto lane = laneFor(mainQueue().state());
     {
@@ -224,6 +238,7 @@ class RealExecutor final : public Executor {
   }
 
  private:
+  // The queue's lane; the first call (when the queue is made) starts its thread.
   std::shared_ptr<Lane> laneFor(const std::shared_ptr<QueueState>& q) {
     std::lock_guard lock(mutex_);
     auto it = lanes_.find(q->id);

@@ -170,6 +170,8 @@ void useRealClock() {
 
 bool isVirtualClock() { return detail::executor().isVirtual(); }
 
+std::vector<std::string> queueThreads() { return detail::executor().queueThreads(); }
+
 bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds) {
   return detail::executor().runNestedMainLoop(done, seconds);
 }

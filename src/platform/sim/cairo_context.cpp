@@ -1,6 +1,7 @@
 #include "platform/sim/cairo_context.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace platform::sim {
 
@@ -11,55 +12,31 @@ CairoContext::CairoContext(cairo_t* cr, double height, double scale) : cr_(cr) {
   // Line ends and corners are round, as the system's symbols draw them.
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-  // Text advances as wide as the face makes it at its size, not rounded to
-  // whole pixels, so that measuring and drawing agree at any size.
+  // Glyph metrics are not rounded to whole pixels, so that a glyph's shape
+  // keeps its place in the advance the kit measures for it at any size.
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(cr_, options);
   cairo_font_options_destroy(options);
 }
 
-namespace {
-// How wide the sans-serif face sets text, relative to its own width.
-constexpr double kNarrowing = 0.9;
-}  // namespace
-
 void CairoContext::selectFont(const Font& font) {
   cairo_select_font_face(cr_, font.fixedPitch ? "monospace" : "sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                         font.weight >= FontWeight::semibold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  double width = font.pointSize * kNarrowing;
+                         font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  double width = font.pointSize * Font::faceWidthScale;
   if (font.fixedPitch) {
-    // Fixed-pitch characters advance exactly as the kit measures them (0.6
-    // of the size), so text sized to fit a field fills it as laid out.
-    if (!fixedPitchAdvance_) {
+    // The monospaced face's glyphs are set as wide as the kit's fixed advance.
+    if (!monospacedAdvance_) {
       cairo_set_font_size(cr_, 100);
       cairo_text_extents_t extents;
       cairo_text_extents(cr_, "0", &extents);
-      fixedPitchAdvance_ = extents.x_advance > 0 ? extents.x_advance / 100 : 0.6;
+      monospacedAdvance_ = extents.x_advance > 0 ? extents.x_advance / 100 : Font::fixedPitchAdvance;
     }
-    width = font.pointSize * 0.6 / *fixedPitchAdvance_;
+    width = font.pointSize * Font::fixedPitchAdvance / *monospacedAdvance_;
   }
   cairo_matrix_t size;
   cairo_matrix_init_scale(&size, width, font.pointSize);
   cairo_set_font_matrix(cr_, &size);
-}
-
-Size CairoContext::textSize(const std::string& text, const Font& font) {
-  cairo_save(cr_);
-  selectFont(font);
-  double widest = 0;
-  std::size_t lines = 0;
-  for (std::size_t start = 0; start <= text.size(); ++lines) {
-    auto end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr_, line.c_str(), &extents);
-    widest = std::max(widest, extents.x_advance);
-    start = end + 1;
-  }
-  cairo_restore(cr_);
-  return {widest, static_cast<double>(lines) * font.lineHeight()};
 }
 
 void CairoContext::setColor(Color c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
@@ -107,15 +84,20 @@ void CairoContext::drawText(const std::string& text, Point origin, const Font& f
   cairo_scale(cr_, 1, -1);
   selectFont(font);
   setColor(c);
-  // One line after another, each a line height lower, the first baseline a descent above the origin.
+  // One line after another, each a line height lower, the first baseline a
+  // descent above the origin; each character where the kit's measure puts it.
   const double lineHeight = font.lineHeight();
-  std::size_t start = 0, lines = std::count(text.begin(), text.end(), '\n') + 1, index = 0;
+  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  std::size_t start = 0, index = 0;
   while (true) {
     auto end = text.find('\n', start);
-    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string_view line =
+        std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
     const double baseline = -(static_cast<double>(lines - 1 - index) * lineHeight) - font.pointSize * 0.25;
-    cairo_move_to(cr_, 0, baseline);
-    cairo_show_text(cr_, line.c_str());
+    for (const auto& character : font.setLine(line)) {
+      cairo_move_to(cr_, character.x, baseline);
+      cairo_show_text(cr_, character.text.c_str());
+    }
     if (end == std::string::npos) break;
     start = end + 1;
     ++index;

@@ -1,11 +1,11 @@
 // A drawing context that paints into a cairo image surface (ARGB, y down on
 // the surface; the context's own coordinates are y up from the surface's
 // bottom edge, as AppKit's are). Text is set at the font's size in cairo's
-// sans-serif face narrowed to nine tenths of its width, which sets text about
-// as wide as a Mac's system font does (the face's own width sets it a tenth
-// wider), or, for the fixed-pitch font, in the monospaced face at the kit's
-// advance; an image without a picture of its own (an app asset) is drawn as a
-// labelled box.
+// sans-serif face narrowed as the kit's system face is (Font::faceWidthScale),
+// or, for the fixed-pitch font, in the monospaced face; either way each
+// character is placed at the advance the kit measures for it (Font::setLine),
+// so text takes the width it was laid out with. An image without a picture of
+// its own (an app asset) is drawn as a labelled box.
 #pragma once
 
 #include <cairo.h>
@@ -29,7 +29,6 @@ class CairoContext : public GraphicsContext {
   void fillPath(const BezierPath& path, Color c) override;
   void strokePath(const BezierPath& path, Color c, double lineWidth) override;
   void drawText(const std::string& text, Point origin, const Font& font, Color c) override;
-  Size textSize(const std::string& text, const Font& font) override;
   void drawImage(const std::string& name, Rect r) override;
   void erasePath(const BezierPath& path) override;
   void eraseStroke(const BezierPath& path, double lineWidth) override;
@@ -47,7 +46,7 @@ class CairoContext : public GraphicsContext {
   // Selects the face and size of `font` on the context.
   void selectFont(const Font& font);
   cairo_t* cr_;
-  std::optional<double> fixedPitchAdvance_;  // the monospaced face's advance per point of size
+  std::optional<double> monospacedAdvance_;  // the monospaced face's advance per point of size
   std::vector<double> layerAlphas_;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::sim {
 
@@ -30,6 +31,10 @@ class VirtualClock {
 void useVirtualClock(double startSeconds = kVirtualEpoch);
 void useRealClock();
 bool isVirtualClock();
+// The labels of the queues whose own threads are running, sorted: the real
+// executor starts a queue's thread when the queue is made; the virtual clock
+// runs every queue on the one thread and names none.
+std::vector<std::string> queueThreads();
 VirtualClock& virtualClock();
 
 // Asynchronous work on every queue with this label starts `seconds` later than

@@ -140,13 +140,101 @@ Rect imageRect(const ImageView& view, Rect bounds) {
                   bounds.origin.y + (bounds.size.height - shown.height) / 2, shown.width, shown.height);
 }
 
+// `text` cut at its end to fit `width` in `font`, an ellipsis marking the cut
+// (nothing when not even the ellipsis fits).
+std::string ellipsized(const std::string& text, const Font& font, double width) {
+  if (font.sizeOf(text).width <= width) return text;
+  const std::string ellipsis = "\u2026";
+  const double room = width - font.sizeOf(ellipsis).width;
+  if (room < 0) return "";
+  std::string kept;
+  for (const auto& character : font.setLine(text)) {
+    if (character.x + font.sizeOf(character.text).width > room) break;
+    kept += character.text;
+  }
+  return kept + ellipsis;
+}
+
+// The texts a display's box shows, fitted inside it: its name at the top, its
+// mode, light and mirroring under it, its number at the bottom right. All
+// shrink together (to a floor of 6 points) until they fit; at the floor a
+// line still too wide is cut with an ellipsis, except the number, which
+// wraps onto more lines and is never cut; the lines that then find no room
+// below the name are left out, the light first.
+struct TextLine {
+  std::string text;
+  Point origin;
+  Font font;
+};
+
+std::vector<TextLine> fitDisplayTexts(const DisplayState& d, Rect r, double light) {
+  constexpr double kFloor = 6, kGap = 2;
+  const double pad = std::clamp(std::min(r.size.width, r.size.height) / 16, 2.0, 8.0);
+  const double width = std::max(0.0, r.size.width - 2 * pad), height = std::max(0.0, r.size.height - 2 * pad);
+  const std::string name = d.name + (d.main ? "  (main)" : "");
+  std::vector<std::string> details = {std::to_string(d.width) + " x " + std::to_string(d.height) +
+                                          (d.hiDPI ? " HiDPI" : "") + " @" + num(d.refreshRate) + " Hz",
+                                      "light " + std::to_string(static_cast<int>(std::lround(light * 100))) + "%"};
+  if (d.mirrorOf) details.push_back("mirrors display " + std::to_string(*d.mirrorOf));
+  const std::string number = "#" + std::to_string(d.id);
+
+  const auto fonts = [](double scale) {
+    return std::make_pair(Font::boldSystemFont(13 * scale), Font::systemFont(11 * scale));
+  };
+  const auto linesHigh = [&](const Font& title, const Font& small, std::size_t detailCount, std::size_t numberLines) {
+    return title.lineHeight() + static_cast<double>(detailCount) * (small.lineHeight() + kGap) +
+           static_cast<double>(numberLines) * small.lineHeight() + kGap;
+  };
+  // The largest scale, in twentieths, at which everything fits whole.
+  double scale = 1;
+  for (; 11 * scale > kFloor; scale -= 0.05) {
+    const auto [title, small] = fonts(scale);
+    bool fits = title.sizeOf(name).width <= width && small.sizeOf(number).width <= width &&
+                linesHigh(title, small, details.size(), 1) <= height;
+    for (const auto& detail : details) fits = fits && small.sizeOf(detail).width <= width;
+    if (fits) break;
+  }
+  if (11 * scale < kFloor) scale = kFloor / 11;
+  const auto [title, small] = fonts(scale);
+
+  // The number whole, on as many lines as its digits need.
+  std::vector<std::string> numberLines =
+      small.sizeOf(number).width <= width
+          ? std::vector<std::string>{number}
+          : layoutLines(number, width, LineBreakMode::byCharWrapping,
+                        [&](std::string_view piece) { return small.sizeOf(piece).width; });
+  // The details that fit under the name and above the number, the light
+  // given up first, then the mode.
+  while (!details.empty() && linesHigh(title, small, details.size(), numberLines.size()) > height) {
+    if (details.size() > 1)
+      details.erase(details.begin() + 1);
+    else
+      details.pop_back();
+  }
+
+  std::vector<TextLine> out;
+  double y = r.maxY() - pad - title.lineHeight();
+  out.push_back({ellipsized(name, title, width), {r.minX() + pad, y}, title});
+  for (const auto& detail : details) {
+    y -= small.lineHeight() + kGap;
+    out.push_back({ellipsized(detail, small, width), {r.minX() + pad, y}, small});
+  }
+  // The number's lines from the top down, the last on the box's bottom margin.
+  double bottom = r.minY() + pad + static_cast<double>(numberLines.size()) * small.lineHeight();
+  for (const auto& line : numberLines) {
+    bottom -= small.lineHeight();
+    out.push_back({line, {r.maxX() - pad - small.sizeOf(line).width, bottom}, small});
+  }
+  return out;
+}
+
 // Draws a display as the desktop picture shows it, into `r` (picture
 // coordinates, y up): its desktop at its light level, the windows on it,
-// its name, mode and light. `place` turns global bounds (y down) into picture
-// coordinates.
+// its name, mode, light and number. `place` turns global bounds (y down) into
+// picture coordinates.
 void drawDisplay(GraphicsContext& cx, const DisplayState& d, Rect r, const std::function<Rect(Rect)>& place,
                  double mainH) {
-  const Font small = Font::systemFont(11), label = Font::boldSystemFont(13);
+  const Font small = Font::systemFont(11);
   const double light = effectiveLightLevel(d.id);
   // The screen shows a light grey desktop at its light level.
   const double grey = 0.92 * light;
@@ -160,23 +248,12 @@ void drawDisplay(GraphicsContext& cx, const DisplayState& d, Rect r, const std::
     if (w->ignoresMouseEvents) continue;  // overlays show in the light level, not as frames
     cx.fillRect(f, Color{w->backgroundColor.red, w->backgroundColor.green, w->backgroundColor.blue, 0.5 * cover + 0.2});
     cx.strokeRect(f, Color{0.1, 0.3, 0.7, 1}, 1);
-    if (!w->title.empty()) cx.drawText(w->title, {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small, Color::black());
+    if (!w->title.empty())
+      cx.drawText(ellipsized(w->title, small, f.size.width - 6), {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small,
+                  Color::black());
   }
   const Color ink = light > 0.45 ? Color{0.05, 0.05, 0.1, 1} : Color{0.95, 0.95, 0.95, 1};
-  const double x = r.minX() + 8;
-  double y = r.maxY() - label.lineHeight() - 6;
-  cx.drawText(d.name + (d.main ? "  (main)" : ""), {x, y}, label, ink);
-  y -= small.lineHeight() + 2;
-  cx.drawText(std::to_string(d.width) + " x " + std::to_string(d.height) + (d.hiDPI ? " HiDPI" : "") + " @" +
-                  num(d.refreshRate) + " Hz",
-              {x, y}, small, ink);
-  y -= small.lineHeight() + 2;
-  cx.drawText("light " + std::to_string(static_cast<int>(std::lround(light * 100))) + "%", {x, y}, small, ink);
-  if (d.mirrorOf) {
-    y -= small.lineHeight() + 2;
-    cx.drawText("mirrors display " + std::to_string(*d.mirrorOf), {x, y}, small, ink);
-  }
-  cx.drawText("#" + std::to_string(d.id), {r.maxX() - 30, r.minY() + 6}, small, ink);
+  for (const auto& line : fitDisplayTexts(d, r, light)) cx.drawText(line.text, line.origin, line.font, ink);
 }
 
 // Draws the surface a view's layer shows: the source rectangle of its display
@@ -217,21 +294,22 @@ void drawLayerContents(const View& v, GraphicsContext& cx) {
 // The text of a field as a Mac's text field sets it, inside its frame less
 // 2 points on each side: a field that wraps breaks its text into lines at
 // that width, else each paragraph stays one line; lines are aligned by the
-// widths of the face they are drawn in, and one wider than the room starts at
-// the leading edge, cut at the frame's side. The lines run down from the top
-// of the frame; lines higher than the frame (a row the layout made lower than
-// its text) stick out of it evenly above and below, so that every line can
-// still be read.
+// kit's measure, which is the width they are drawn at (the one the field's
+// fitting size and its place in a layout came from), and one wider than the
+// room starts at the leading edge, cut at the frame's side. The lines run
+// down from the top of the frame; lines higher than the frame (a row the
+// layout made lower than its text) stick out of it evenly above and below,
+// so that every line can still be read.
 void drawFieldText(GraphicsContext& cx, const TextField& field, Rect b, Color color) {
   const Font& font = field.font;
   const double room = b.size.width - 4;
   std::vector<std::string> lines{field.stringValue};
   if (wrapsLines(field.lineBreakMode))
     lines = layoutLines(field.stringValue, room, field.lineBreakMode,
-                        [&](std::string_view piece) { return cx.textSize(std::string(piece), font).width; });
+                        [&](std::string_view piece) { return font.sizeOf(piece).width; });
   std::vector<Size> sizes;
   double height = 0;
-  for (auto& line : lines) height += sizes.emplace_back(cx.textSize(line, font)).height;
+  for (auto& line : lines) height += sizes.emplace_back(font.sizeOf(line)).height;
   double top = b.size.height + std::max(0.0, height - b.size.height) / 2;
   cx.saveState();
   cx.clipToRect(makeRect(0, top - height, b.size.width, height));
@@ -243,6 +321,21 @@ void drawFieldText(GraphicsContext& cx, const TextField& field, Rect b, Color co
     cx.drawText(lines[i], {x, top}, font, color);
   }
   cx.restoreState();
+}
+
+// What a checked checkbox shows in its box: a tick, or a dash while mixed.
+BezierPath checkboxMark(Rect box, ControlState state) {
+  BezierPath mark;
+  const double x = box.minX(), y = box.minY(), w = box.size.width, h = box.size.height;
+  if (state == ControlState::mixed) {
+    mark.moveTo({x + w * 0.27, y + h / 2});
+    mark.lineTo({x + w * 0.73, y + h / 2});
+    return mark;
+  }
+  mark.moveTo({x + w * 0.24, y + h * 0.52});
+  mark.lineTo({x + w * 0.42, y + h * 0.3});
+  mark.lineTo({x + w * 0.76, y + h * 0.74});
+  return mark;
 }
 
 void drawDefaultLook(const View& v, GraphicsContext& cx) {
@@ -281,7 +374,7 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
       if (selected) cx.fillRoundedRect(r, 5, withAlpha(resolveColor(NamedColor::controlAccent, appearance), 0.25));
       if (i > 0) cx.fillRect(makeRect(r.minX(), 3, 0.5, b.size.height - 6), Color{0, 0, 0, 0.25});
       const auto& text = seg->segments()[i].label;
-      cx.drawText(text, {r.minX() + std::max(2.0, (w - cx.textSize(text, seg->font).width) / 2), (b.size.height - seg->font.lineHeight()) / 2},
+      cx.drawText(text, {r.minX() + std::max(2.0, (w - seg->font.sizeOf(text).width) / 2), (b.size.height - seg->font.lineHeight()) / 2},
                   seg->font, label);
     }
     cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
@@ -311,7 +404,7 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
                 item->state == ControlState::on ? std::optional<Color>(resolveColor(NamedColor::controlAccent, appearance))
                                                 : std::nullopt,
                 appearance);
-    cx.drawText(item->title, {std::max(2.0, (b.size.width - cx.textSize(item->title, small).width) / 2), 6}, small,
+    cx.drawText(item->title, {std::max(2.0, (b.size.width - small.sizeOf(item->title).width) / 2), 6}, small,
                 item->state == ControlState::on ? resolveColor(NamedColor::controlAccent, appearance) : label);
   } else if (auto* pop = dynamic_cast<const PopUpButton*>(&v)) {
     cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
@@ -333,15 +426,17 @@ void drawDefaultLook(const View& v, GraphicsContext& cx) {
       const bool on = button->state != ControlState::off;
       cx.fillRoundedRect(mark, r, on ? accent : resolveColor(NamedColor::controlBackground, appearance));
       cx.strokeRoundedRect(mark, r, Color{0, 0, 0, 0.3}, 0.5);
+      if (button->buttonType == ButtonType::checkbox && on)
+        cx.strokePath(checkboxMark(mark, button->state), Color::white(), 2);
       x = 20;
     } else if (button->image && button->title.empty()) {
       drawImage(cx, *button->image, b, button->contentTintColor, appearance);
     } else if (button->isBordered) {
       cx.fillRoundedRect(b, 5, resolveColor(NamedColor::controlBackground, appearance));
       cx.strokeRoundedRect(b, 5, Color{0, 0, 0, 0.25}, 0.5);
-      x = std::max(4.0, (b.size.width - cx.textSize(button->title, button->font).width) / 2);
+      x = std::max(4.0, (b.size.width - button->font.sizeOf(button->title).width) / 2);
     } else if (button->alignment == TextAlignment::center) {
-      x = std::max(0.0, (b.size.width - cx.textSize(button->title, button->font).width) / 2);
+      x = std::max(0.0, (b.size.width - button->font.sizeOf(button->title).width) / 2);
     }
     if (!button->title.empty())
       cx.drawText(button->title, {x, (b.size.height - button->font.lineHeight()) / 2}, button->font,
@@ -470,37 +565,58 @@ double desktopPictureScale() {
   return all.size.width > kMaxPictureWidth ? kMaxPictureWidth / all.size.width : 1.0;
 }
 
+namespace {
+
+// Where the desktop picture puts things: the arrangement of the online
+// displays at its scale, a margin around it and the legend below.
+struct DesktopLayout {
+  std::vector<DisplayState> displays = shownDisplays();
+  Rect all = arrangement(displays);
+  double scale = desktopPictureScale();
+  double mainH = mainHeight(displays);
+  // The picture in pixels.
+  Size picture{all.size.width * scale + 2 * kMargin, all.size.height * scale + 2 * kMargin + kLegendHeight};
+  // Global bounds (y down) to picture coordinates (y up, pixels).
+  Rect place(Rect g) const {
+    return makeRect(kMargin + (g.minX() - all.minX()) * scale, kLegendHeight + kMargin + (all.maxY() - g.maxY()) * scale,
+                    g.size.width * scale, g.size.height * scale);
+  }
+};
+
+void drawDesktopPicture(GraphicsContext& cx, const DesktopLayout& layout) {
+  cx.fillRect({{0, 0}, layout.picture}, Color{0.16, 0.17, 0.2, 1});
+  const Font small = Font::systemFont(11);
+  const auto place = [&](Rect g) { return layout.place(g); };
+  for (auto& d : layout.displays) drawDisplay(cx, d, layout.place(d.bounds), place, layout.mainH);
+  // The legend.
+  const Color legend{0.85, 0.85, 0.88, 1};
+  cx.strokeRect(makeRect(kMargin, 14, 14, 10), Color{0.25, 0.6, 1, 1}, 3);
+  cx.drawText("main display", {kMargin + 20, 12}, small, legend);
+  cx.fillRect(makeRect(kMargin + 120, 14, 14, 10), Color{0.46, 0.46, 0.47, 1});
+  cx.drawText("grey level = light (brightness x gamma x overlay)", {kMargin + 140, 12}, small, legend);
+  cx.strokeRect(makeRect(kMargin + 460, 14, 14, 10), Color{0.1, 0.3, 0.7, 1}, 1);
+  cx.drawText("window", {kMargin + 480, 12}, small, legend);
+  cx.drawText("scale " + num(std::round(layout.scale * 1000) / 1000) + " px/pt", {kMargin + 560, 12}, small, legend);
+}
+
+}  // namespace
+
+void drawDesktop(GraphicsContext& context) { drawDesktopPicture(context, DesktopLayout{}); }
+
+std::optional<Rect> desktopPictureBox(DisplayID display) {
+  const DesktopLayout layout;
+  for (const auto& d : layout.displays)
+    if (d.id == display) return layout.place(d.bounds);
+  return std::nullopt;
+}
+
 bool writeDesktopPicture(const std::string& path, std::string& why, Size* size) {
-  const auto displays = shownDisplays();
-  if (displays.empty()) {
+  const DesktopLayout layout;
+  if (layout.displays.empty()) {
     why = "no display is online";
     return false;
   }
-  const Rect all = arrangement(displays);
-  const double scale = desktopPictureScale();
-  const double mainH = mainHeight(displays);
-  // The picture in pixels: the arrangement scaled, a margin around it and the legend below.
-  const Size picture{all.size.width * scale + 2 * kMargin, all.size.height * scale + 2 * kMargin + kLegendHeight};
-  // Global bounds (y down) to picture coordinates (y up, pixels).
-  auto place = [&](Rect g) {
-    return makeRect(kMargin + (g.minX() - all.minX()) * scale,
-                    kLegendHeight + kMargin + (all.maxY() - g.maxY()) * scale, g.size.width * scale,
-                    g.size.height * scale);
-  };
-  return paint(picture, 1.0, path, why, size, [&](GraphicsContext& cx) {
-    cx.fillRect({{0, 0}, picture}, Color{0.16, 0.17, 0.2, 1});
-    const Font small = Font::systemFont(11);
-    for (auto& d : displays) drawDisplay(cx, d, place(d.bounds), place, mainH);
-    // The legend.
-    const Color legend{0.85, 0.85, 0.88, 1};
-    cx.strokeRect(makeRect(kMargin, 14, 14, 10), Color{0.25, 0.6, 1, 1}, 3);
-    cx.drawText("main display", {kMargin + 20, 12}, small, legend);
-    cx.fillRect(makeRect(kMargin + 120, 14, 14, 10), Color{0.46, 0.46, 0.47, 1});
-    cx.drawText("grey level = light (brightness x gamma x overlay)", {kMargin + 140, 12}, small, legend);
-    cx.strokeRect(makeRect(kMargin + 460, 14, 14, 10), Color{0.1, 0.3, 0.7, 1}, 1);
-    cx.drawText("window", {kMargin + 480, 12}, small, legend);
-    cx.drawText("scale " + num(std::round(scale * 1000) / 1000) + " px/pt", {kMargin + 560, 12}, small, legend);
-  });
+  return paint(layout.picture, 1.0, path, why, size, [&](GraphicsContext& cx) { drawDesktopPicture(cx, layout); });
 }
 
 bool writeWindowPicture(const Window& window, const std::string& path, std::string& why, Size* size) {
@@ -518,7 +634,7 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
     if (titleBar > 0) {
       cx.fillRect(makeRect(0, s.height - titleBar, s.width, titleBar), Color{0.85, 0.85, 0.86, 1});
       const Font titleFont = Font::boldSystemFont(13);
-      cx.drawText(window.title, {std::max(70.0, (s.width - cx.textSize(window.title, titleFont).width) / 2), s.height - titleBar + 6},
+      cx.drawText(window.title, {std::max(70.0, (s.width - titleFont.sizeOf(window.title).width) / 2), s.height - titleBar + 6},
                   titleFont, Color{0.2, 0.2, 0.2, 1});
       for (int i = 0; i < 3; ++i)
         cx.fillRoundedRect(makeRect(8 + 20.0 * i, s.height - titleBar / 2 - 6, 12, 12), 6,
@@ -560,27 +676,26 @@ bool writeAlertPicture(const Alert& alert, const std::string& path, std::string&
                                  std::ceil(message.sizeOf(alert.messageText).width) + 2 * kPad});
   const double messageHeight = message.lineHeight();
   // The informative text wraps at the alert's width, as a Mac's alert sets it.
-  const auto informativeLines = [&](const TextMeasure& measure) {
-    return layoutLines(alert.informativeText, width - 2 * kPad, LineBreakMode::byWordWrapping, measure);
-  };
-  const double informativeHeight =
+  const std::vector<std::string> informativeLines =
       alert.informativeText.empty()
-          ? 0
-          : static_cast<double>(informativeLines([&](std::string_view piece) { return informative.sizeOf(piece).width; })
-                                    .size()) * informative.lineHeight() + 4;
+          ? std::vector<std::string>{}
+          : layoutLines(alert.informativeText, width - 2 * kPad, LineBreakMode::byWordWrapping,
+                        [&](std::string_view piece) { return informative.sizeOf(piece).width; });
+  const double informativeHeight =
+      informativeLines.empty() ? 0 : static_cast<double>(informativeLines.size()) * informative.lineHeight() + 4;
   const double accessoryHeight = accessory.height > 0 ? accessory.height + kGap : 0;
   const Size s{width, kPad + messageHeight + informativeHeight + kGap + accessoryHeight + kButtonHeight + kPad};
   return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
     cx.fillRoundedRect({{0, 0}, s}, 10, resolveColor(NamedColor::windowBackground, appearance));
     cx.strokeRoundedRect({{0, 0}, s}, 10, Color{0, 0, 0, 0.25}, 0.5);
     double y = s.height - kPad - messageHeight;
-    cx.drawText(alert.messageText, {(width - cx.textSize(alert.messageText, message).width) / 2, y}, message, label);
+    cx.drawText(alert.messageText, {(width - message.sizeOf(alert.messageText).width) / 2, y}, message, label);
     if (!alert.informativeText.empty()) {
       double line = y - 4;
       y -= informativeHeight;
-      for (auto& text : informativeLines([&](std::string_view piece) { return cx.textSize(std::string(piece), informative).width; })) {
+      for (auto& text : informativeLines) {
         line -= informative.lineHeight();
-        cx.drawText(text, {(width - cx.textSize(text, informative).width) / 2, line}, informative, label);
+        cx.drawText(text, {(width - informative.sizeOf(text).width) / 2, line}, informative, label);
       }
     }
     y -= kGap;
@@ -600,7 +715,7 @@ bool writeAlertPicture(const Alert& alert, const std::string& path, std::string&
       const Rect r = makeRect(x, kPad, widths[i], kButtonHeight);
       cx.fillRoundedRect(r, 5, i == 0 ? accent : resolveColor(NamedColor::controlBackground, appearance));
       cx.strokeRoundedRect(r, 5, Color{0, 0, 0, 0.25}, 0.5);
-      cx.drawText(titles[i], {x + (widths[i] - cx.textSize(titles[i], buttonFont).width) / 2,
+      cx.drawText(titles[i], {x + (widths[i] - buttonFont.sizeOf(titles[i]).width) / 2,
                               kPad + (kButtonHeight - buttonFont.lineHeight()) / 2},
                   buttonFont, i == 0 ? Color::white() : label);
       x -= 8;

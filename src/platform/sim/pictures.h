@@ -41,5 +41,11 @@ bool writeAlertPicture(const Alert& alert, const std::string& path, std::string&
 
 // The scale of the desktop picture: pixels per point, so the arrangement fits 1600 pixels.
 double desktopPictureScale();
+// Draws the desktop picture in the context (pixels, y up from its bottom
+// edge): each online display in its box with its texts fitted inside it,
+// and the legend.
+void drawDesktop(GraphicsContext& context);
+// The box a display takes in the desktop picture; none for a display that is not online.
+std::optional<Rect> desktopPictureBox(DisplayID display);
 
 }  // namespace platform::sim

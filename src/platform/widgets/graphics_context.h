@@ -25,13 +25,10 @@ class GraphicsContext {
   virtual void strokeRoundedRect(Rect r, double radius, Color c, double lineWidth) = 0;
   virtual void fillPath(const BezierPath& path, Color c) = 0;
   virtual void strokePath(const BezierPath& path, Color c, double lineWidth) = 0;
-  // Text with its baseline-free box starting at `origin` (the lower-left corner of its line).
+  // Text with its baseline-free box starting at `origin` (the lower-left
+  // corner of its line), each character where the font's measure puts it:
+  // the text takes font.sizeOf(text), the box a layout gave it.
   virtual void drawText(const std::string& text, Point origin, const Font& font, Color c) = 0;
-  // The box `text` takes when drawn here: its widest line as wide as the
-  // face it is set in makes it, its lines a line height of the font each.
-  // The kit's own metrics, unless the context sets real glyphs: a picture
-  // lays text out by the widths it draws, as a Mac lays out by its font.
-  virtual Size textSize(const std::string& text, const Font& font) { return font.sizeOf(text); }
   // An image (a symbol or an asset) by name, fitted into `r`.
   virtual void drawImage(const std::string& name, Rect r) = 0;
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/dispatch.h"
 
@@ -47,6 +48,12 @@ class Executor {
   // main-queue work on the calling main thread until `done` answers true (when
   // given) or `seconds` have passed (when given). True when `done` ended it.
   virtual bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds) = 0;
+  // A queue exists: made now, or alive when this executor took over. The real
+  // executor starts its thread here, so that the queue's first task does not
+  // pay for a thread on the caller's time; the virtual one has nothing to start.
+  virtual void queueMade(const std::shared_ptr<QueueState>&) {}
+  // The labels of the queues whose own threads run now (none on the virtual clock).
+  virtual std::vector<std::string> queueThreads() { return {}; }
 };
 
 // The executor in use. Created on first use (real, unless a test chose the
