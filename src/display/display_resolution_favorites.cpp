@@ -21,7 +21,7 @@ constexpr const char* kHiDPI = "hiDPI";
 constexpr const char* kRefreshString = "refreshString";
 
 template <class T>
-std::optional<T> decimal(std::string_view text) {
+std::optional<T> favoritesDecimal(std::string_view text) {
   T value{};
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
@@ -56,11 +56,11 @@ DisplayResolution savedResolution(const TextDictionary& texts) {
     return it == texts.end() ? std::string("0") : it->second;
   };
   DisplayResolution r;
-  r.displayModeNumber = decimal<std::int64_t>(text(kModeNumber)).value_or(0);
-  r.width = decimal<std::uint32_t>(text(kWidth)).value_or(0);
-  r.height = decimal<std::uint32_t>(text(kHeight)).value_or(0);
-  r.bitsPerSample = decimal<std::uint32_t>(text(kBitsPerSample)).value_or(0);
-  r.refreshRate = decimal<std::uint32_t>(text(kRefreshRate)).value_or(0);
+  r.displayModeNumber = favoritesDecimal<std::int64_t>(text(kModeNumber)).value_or(0);
+  r.width = favoritesDecimal<std::uint32_t>(text(kWidth)).value_or(0);
+  r.height = favoritesDecimal<std::uint32_t>(text(kHeight)).value_or(0);
+  r.bitsPerSample = favoritesDecimal<std::uint32_t>(text(kBitsPerSample)).value_or(0);
+  r.refreshRate = favoritesDecimal<std::uint32_t>(text(kRefreshRate)).value_or(0);
   auto hiDPI = texts.find(kHiDPI);
   r.hiDPI = hiDPI != texts.end() && hiDPI->second == "1";
   auto refresh = texts.find(kRefreshString);
@@ -76,7 +76,7 @@ bool sameDepthAndText(const DisplayResolution& a, const DisplayResolution& b) {
   return a.bitsPerSample == b.bitsPerSample && a.refreshString == b.refreshString;
 }
 
-bool appSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool favoritesSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 }  // namespace
 
@@ -114,7 +114,7 @@ void Display::loadResolutionFavorites() {
         favorite.actionableDisplayNumber = imperfect;
       }
     }
-    if (auto number = decimal<std::int64_t>(key); number && *number >= 1) loaded[*number] = std::move(favorite);
+    if (auto number = favoritesDecimal<std::int64_t>(key); number && *number >= 1) loaded[*number] = std::move(favorite);
   }
   resolutionFavorites = std::move(loaded);
 }
@@ -138,8 +138,8 @@ void Display::saveResolutionFavorites() const {
 
 bool Display::isSliderResolution(const DisplayResolution& mode) const {
   if (mode.displayModeNumber == resolutionModeNumber) return true;
-  if (mode.isInvalid && !appSetting(PrefKey::allowInvalidSliderResolutions)) return false;
-  if (mode.height < 720 && !appSetting(PrefKey::enableLessThan720p)) return false;
+  if (mode.isInvalid && !favoritesSetting(PrefKey::allowInvalidSliderResolutions)) return false;
+  if (mode.height < 720 && !favoritesSetting(PrefKey::enableLessThan720p)) return false;
   const bool atNativeSize = nativeWidth >= 0 && nativeHeight >= 0 &&
                             static_cast<std::int64_t>(mode.width) == nativeWidth &&
                             static_cast<std::int64_t>(mode.height) == nativeHeight;
@@ -154,7 +154,7 @@ bool Display::isSliderResolution(const DisplayResolution& mode) const {
   }
   if (!densityFits && !atNativeSize) return false;
   if (mode.refreshString != refreshString || mode.bitsPerSample != bitsPerSample || !mode.isNativeBased) return false;
-  if (appSetting(PrefKey::doNotRestrictResolutionToNativeInSlider)) return true;
+  if (favoritesSetting(PrefKey::doNotRestrictResolutionToNativeInSlider)) return true;
   // The aspect test runs in 32-bit floats, so a size whose ratio only a double
   // tells apart from the native one does not pass.
   const float n = static_cast<float>(nativeWidth) / static_cast<float>(nativeHeight);

@@ -26,13 +26,13 @@ constexpr std::int64_t kResolutionStick = 10;
 // The magnification view needs at least this many entries.
 constexpr std::size_t kMagnificationMinimumEntries = 12;
 
-bool appSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool resolutionStepSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 bool magnificationView(std::size_t count) {
-  if (appSetting(PrefKey::doNotUsePercentageForResolutionSlider) ||
-      appSetting(PrefKey::doNotRestrictResolutionToNativeInSlider))
+  if (resolutionStepSetting(PrefKey::doNotUsePercentageForResolutionSlider) ||
+      resolutionStepSetting(PrefKey::doNotRestrictResolutionToNativeInSlider))
     return false;
-  return count >= kMagnificationMinimumEntries && appSetting(PrefKey::resolutionSliderAsMagnificationLevel);
+  return count >= kMagnificationMinimumEntries && resolutionStepSetting(PrefKey::resolutionSliderAsMagnificationLevel);
 }
 
 std::size_t clampedTarget(std::size_t current, std::int64_t amount, std::size_t count) {

@@ -27,7 +27,7 @@
 namespace orvane {
 namespace {
 
-bool prefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool deviceEntrySetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 // The display's values of "displayOnOffFunction".
 constexpr std::int64_t kPowerOffFunction = 20;
@@ -100,7 +100,7 @@ void addBrightnessSliders(const std::shared_ptr<Display>& display, const std::sh
   auto [control, controller] = display->brightnessController();
   if (!controller) return;
   std::vector<Control> controls{control};
-  if (control == Control::combinedBrightness && prefsBool(PrefKey::showSubSlidersForCombinedBrightness)) {
+  if (control == Control::combinedBrightness && deviceEntrySetting(PrefKey::showSubSlidersForCombinedBrightness)) {
     controls.push_back(Control::hardwareBrightness);
     controls.push_back(Control::softwareBrightness);
   }
@@ -167,7 +167,7 @@ void addDummyConnectItem(const std::shared_ptr<Dummy>& dummy, const std::shared_
   params.title = std::string(connected ? "Disconnect" : "Connect") + (automatic ? " (Automatic)" : " Dummy");
   params.tag = dummy->tagNumber;
   params.action = "connectDisconnectDummy:";
-  if (!prefsBool(PrefKey::hideMenuIcons)) params.imageName = GUI::powerIconName(!connected, GUI::PowerIconStyle::plain);
+  if (!deviceEntrySetting(PrefKey::hideMenuIcons)) params.imageName = GUI::powerIconName(!connected, GUI::PowerIconStyle::plain);
   auto item = GUI::makeMenuItem(params);
   item->identifier = identifier;
   menuItems().push_back(item);
@@ -252,9 +252,9 @@ bool updateMenuDeviceEntry(const std::shared_ptr<Device>& device, bool hideHeade
   auto [display, dummy] = pairedDevices(device);
   const std::shared_ptr<Device> stateOwner = display ? std::shared_ptr<Device>(display) : device;
   const bool collapsed = !hideHeaders && stateOwner->prefsBool(PrefKey::isMenuCollapsed);
-  const bool usePowerButton = !prefsBool(PrefKey::disableHeaderPowerButton);
+  const bool usePowerButton = !deviceEntrySetting(PrefKey::disableHeaderPowerButton);
   const HeaderPowerState power = hideHeaders ? HeaderPowerState{} : headerPowerState(device, usePowerButton);
-  const bool redundantConnectItems = prefsBool(PrefKey::redundantConnectDisconnectMenuItem);
+  const bool redundantConnectItems = deviceEntrySetting(PrefKey::redundantConnectDisconnectMenuItem);
 
   const std::size_t start = menuItems().size();
   if (!collapsed) {

@@ -15,7 +15,7 @@
 namespace orvane {
 namespace {
 
-bool prefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool bottomIconsSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 std::optional<platform::Image> rowImage(const std::string& name) {
   return GUI::symbolImage(name, "", GUI::SymbolMode::menuItem, {}, platform::Font::systemFontSize, 2.0);
@@ -53,8 +53,8 @@ void MenuViewBottomIcons::layout(double width, bool skipResize) {
   auto settings = iconButton(f, 3 * 20 + 30 + 16 - menuIconButtonInset, gear, gear + ".fill", "prefsClicked:");
   std::shared_ptr<platform::Button> middle;
   const double middleOffset = 2 * 20 + 20 + 16 - menuIconButtonInset;
-  if (prefsBool(PrefKey::collapseToolsMenuToIconRow)) {
-    const bool collapsed = prefsBool(PrefKey::isToolsMenuCollapsed);
+  if (bottomIconsSetting(PrefKey::collapseToolsMenuToIconRow)) {
+    const bool collapsed = bottomIconsSetting(PrefKey::isToolsMenuCollapsed);
     middle = iconButton(f, middleOffset, collapsed ? "ellipsis.circle" : "ellipsis.circle.fill",
                         collapsed ? "ellipsis.circle.fill" : "ellipsis.circle", "collapsibleClicked:");
     middle->tag = 0;

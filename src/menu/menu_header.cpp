@@ -11,7 +11,7 @@
 namespace orvane {
 namespace {
 
-bool prefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool headerSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 bool atLeast11() { return platform::isOperatingSystemAtLeast(11); }
 
@@ -125,8 +125,8 @@ std::shared_ptr<MenuViewHeader> makeMenuHeader(const MenuHeaderParams& p) {
   const double collapsedDrop = p.isCollapsed ? 7 : 0;
   double iconWidth = 0;
   double x = 0;
-  if (prefsBool(PrefKey::disableDisplayIcons)) {
-    x = prefsBool(PrefKey::hideMenuIcons) ? (atLeast11() ? 13 : 20) : (atLeast11() ? 15 : 19);
+  if (headerSetting(PrefKey::disableDisplayIcons)) {
+    x = headerSetting(PrefKey::hideMenuIcons) ? (atLeast11() ? 13 : 20) : (atLeast11() ? 15 : 19);
   } else {
     iconWidth = 25;
     x = atLeast11() ? 15 : 13;

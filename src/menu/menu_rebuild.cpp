@@ -23,7 +23,7 @@
 namespace orvane {
 namespace {
 
-bool prefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool rebuildSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 // The first three fields of an identifier split at "," (the third holds the
 // rest of it), and how many fields it has, up to three.
@@ -172,7 +172,7 @@ void resizeMenuViews() {
 
 void updateMenu() {
   auto menu = statusMenu();
-  menu->font = platform::Font::systemFont(platform::Font::systemFontSize, prefsBool(PrefKey::isLightMenuFonts)
+  menu->font = platform::Font::systemFont(platform::Font::systemFontSize, rebuildSetting(PrefKey::isLightMenuFonts)
                                                                             ? platform::FontWeight::light
                                                                             : platform::FontWeight::regular);
   log("Menu update");
@@ -196,7 +196,7 @@ void updateMenu() {
   for (const auto& dummy : dummies)
     if (!isShownAsDisplay(*dummy)) ++count;
   bool hideHeaders = false;
-  if (count < 2 && prefsBool(PrefKey::hideHeaderWithOneDevice)) {
+  if (count < 2 && rebuildSetting(PrefKey::hideHeaderWithOneDevice)) {
     auto spacer = std::make_shared<platform::MenuItem>();
     spacer->setView(std::make_shared<platform::View>(platform::makeRect(0, 0, 1, 5)));
     append(spacer);
@@ -214,7 +214,7 @@ void updateMenu() {
     if (!isShownAsDisplay(*dummy) && !dummy->prefsBool(PrefKey::isHiddenFromMenu))
       headerOnly = updateMenuDeviceEntry(dummy, hideHeaders, headerOnly);
 
-  if (!(prefsBool(PrefKey::isToolsMenuCollapsed) && prefsBool(PrefKey::collapseToolsMenuToIconRow)))
+  if (!(rebuildSetting(PrefKey::isToolsMenuCollapsed) && rebuildSetting(PrefKey::collapseToolsMenuToIconRow)))
     headerOnly = makeToolsSection(headerOnly);
 
   auto bottom = std::make_shared<MenuViewBottomIcons>(platform::makeRect(0, 0, 110, menuIconButtonSize + 15));

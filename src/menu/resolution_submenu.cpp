@@ -12,14 +12,14 @@
 namespace orvane {
 namespace {
 
-bool setting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool resolutionSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 // The settings that shape the submenu, read once per build.
 struct ResolutionMenuOptions {
-  bool additional = setting(PrefKey::additionalResolutionOptions);
-  bool allowInvalid = setting(PrefKey::allowInvalidResolutions);
-  bool lessThan720p = setting(PrefKey::enableLessThan720p);
-  bool hideLowResolution = setting(PrefKey::hideLowResolutionOption);
+  bool additional = resolutionSetting(PrefKey::additionalResolutionOptions);
+  bool allowInvalid = resolutionSetting(PrefKey::allowInvalidResolutions);
+  bool lessThan720p = resolutionSetting(PrefKey::enableLessThan720p);
+  bool hideLowResolution = resolutionSetting(PrefKey::hideLowResolutionOption);
 };
 
 // A section's header: bold 13-point text in the header text colour.
@@ -179,7 +179,7 @@ void addModeLists(platform::Menu& menu, const Display& display, const Resolution
 
 std::shared_ptr<platform::MenuItem> makeResolutionSubmenu(const std::shared_ptr<Display>& display) {
   if (!display) return nullptr;
-  if (display->isMirrorTarget && !setting(PrefKey::allowResolutionMenuForMirrorTarget)) return nullptr;
+  if (display->isMirrorTarget && !resolutionSetting(PrefKey::allowResolutionMenuForMirrorTarget)) return nullptr;
   const ResolutionMenuOptions options;
   auto menu = std::make_shared<platform::Menu>();
   addFavorites(*menu, *display, options);

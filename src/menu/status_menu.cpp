@@ -32,7 +32,7 @@ StatusMenuGlobals& globals() {
   return g;
 }
 
-bool prefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool statusMenuSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 // The status icon's rendering of a symbol: menu mode at the system font size.
 std::optional<platform::Image> statusSymbol(const std::string& name) {
@@ -67,14 +67,14 @@ void setUpStatusItem() {
   if (auto button = statusItem->button()) button->image = bundleStatusImage();
   statusItem->menu = statusMenu();
   statusMenu()->setDelegate(statusMenuDelegate());
-  statusItem->isVisible = !prefsBool(PrefKey::hideMenuIcon);
+  statusItem->isVisible = !statusMenuSetting(PrefKey::hideMenuIcon);
 }
 
 void updateStatusItemIcon() {
   if (!statusItem || !statusItem->button()) return;
   auto& button = *statusItem->button();
   // The symbol the person chose; a name the system does not know shows the dashed rectangle.
-  if (prefsBool(PrefKey::isAppMenuIconSFSymbol)) {
+  if (statusMenuSetting(PrefKey::isAppMenuIconSFSymbol)) {
     const std::string name = prefs().stringForKey(prefsKey(PrefKey::appMenuIconSFSymbolName)).value_or("");
     if (!name.empty()) {
       auto image = statusSymbol(name);
@@ -82,7 +82,7 @@ void updateStatusItemIcon() {
       return;
     }
   }
-  if (prefsBool(PrefKey::matchMenuIconWithDisplay)) {
+  if (statusMenuSetting(PrefKey::matchMenuIconWithDisplay)) {
     for (auto& display : allDisplays(IncludeMementos::no)) {
       if (!display->isMainDisplay()) continue;
       if (auto image = display->iconImage(static_cast<std::uint8_t>(GUI::SymbolMode::menuItem), {},

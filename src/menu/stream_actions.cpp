@@ -15,21 +15,21 @@
 namespace orvane {
 namespace {
 
-std::shared_ptr<Display> displayOfField(std::int64_t tagNumber) {
+std::shared_ptr<Display> streamDisplayOfField(std::int64_t tagNumber) {
   return tagNumber == 0 ? nullptr : displayWithTag(tagNumber, IncludeMementos::no);
 }
 
 // The display a menu item's whole tag names; none for any other sender.
-std::shared_ptr<Display> displayOfMenuItem(platform::Object* sender) {
-  return displayOfField(senderTag(sender, TaggedSender::menuItem));
+std::shared_ptr<Display> streamDisplayOfMenuItem(platform::Object* sender) {
+  return streamDisplayOfField(senderTag(sender, TaggedSender::menuItem));
 }
 
 // The target field names the display to stream onto (0: none, the stream
 // ends), the value field the display whose picture is streamed.
 void fullScreenStreamDisplay(platform::Object* sender) {
   const std::int64_t tag = senderTag(sender);
-  if (auto source = displayOfField(tagValue(tag))) {
-    if (auto target = displayOfField(tagDevice(tag)))
+  if (auto source = streamDisplayOfField(tagValue(tag))) {
+    if (auto target = streamDisplayOfField(tagDevice(tag)))
       source->startFullScreenStream(target->identifier);
     else if (tagDevice(tag) == 0)
       source->startFullScreenStream(0);
@@ -42,7 +42,7 @@ void fullScreenStreamDisplay(platform::Object* sender) {
 template <class Store>
 void setStreamPlacement(platform::Object* sender, PrefKey key, Store store) {
   const std::int64_t tag = senderTag(sender);
-  auto display = displayOfField(tagDevice(tag));
+  auto display = streamDisplayOfField(tagDevice(tag));
   if (!display) return;
   prefs().set(display->prefsKey(key), store(tagValue(tag)));
   display->applyFullScreenWindowSettings();
@@ -69,7 +69,7 @@ void fullScreenWindowVerticalLocation(platform::Object* sender) {
 enum class StreamRefresh { restart, layout };
 
 void toggleStreamOption(platform::Object* sender, PrefKey key, StreamRefresh refresh) {
-  auto display = displayOfMenuItem(sender);
+  auto display = streamDisplayOfMenuItem(sender);
   if (!display) return;
   prefsToggle(display->prefsKey(key));
   if (refresh == StreamRefresh::restart)
@@ -85,7 +85,7 @@ platform::Responder::Handler toggle(PrefKey key, StreamRefresh refresh) {
 
 // Pause and hide act on a running stream only, and leave the menu alone without one.
 void fullScreenWindowPause(platform::Object* sender) {
-  auto display = displayOfMenuItem(sender);
+  auto display = streamDisplayOfMenuItem(sender);
   if (!display || !display->fullScreenWindow) return;
   // A window that shows no stream controller has no pause to set.
   if (auto controller = streamViewController(display->fullScreenWindow)) controller->isPaused = !controller->isPaused;
@@ -93,7 +93,7 @@ void fullScreenWindowPause(platform::Object* sender) {
 }
 
 void fullScreenWindowHide(platform::Object* sender) {
-  auto display = displayOfMenuItem(sender);
+  auto display = streamDisplayOfMenuItem(sender);
   if (!display || !display->fullScreenWindow) return;
   auto window = display->fullScreenWindow;
   if (window->isVisible())
@@ -104,7 +104,7 @@ void fullScreenWindowHide(platform::Object* sender) {
 }
 
 void setFullScreenWindowPartial(platform::Object* sender) {
-  if (auto display = displayOfMenuItem(sender)) showCropAreaDialog(*display, CropAreaKind::fullScreen);
+  if (auto display = streamDisplayOfMenuItem(sender)) showCropAreaDialog(*display, CropAreaKind::fullScreen);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 namespace orvane {
 namespace {
 
-bool prefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool toolsSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 }  // namespace
 
 bool makeToolsSection(bool noUpperBorder) {
-  const bool collapsed = prefsBool(PrefKey::isToolsMenuCollapsed);
+  const bool collapsed = toolsSetting(PrefKey::isToolsMenuCollapsed);
   MenuHeaderParams params;
   params.title = "Tools";
   params.image = GUI::symbolImage("ellipsis.circle.fill", "", GUI::SymbolMode::menuHeader, {},
@@ -40,14 +40,14 @@ bool makeToolsSection(bool noUpperBorder) {
                                      menuIconName("keyboard.badge.ellipsis")));
   // With the tools in the icon row, that row's middle button opens the
   // section instead of checking for updates, so the section offers the check.
-  if (prefsBool(PrefKey::collapseToolsMenuToIconRow))
+  if (toolsSetting(PrefKey::collapseToolsMenuToIconRow))
     appendLevelItem(PrefKey::menuLevelCheckForUpdates, nullptr, [] {
       auto item = actionItem("Check for Updates", "checkForUpdates:", std::nullopt,
                              menuIconName("arrow.triangle.2.circlepath"));
       item->setTarget(updaterTarget());
       return item;
     });
-  appendMoreOptions(0, prefsBool(PrefKey::isToolsMoreOptions), start);
+  appendMoreOptions(0, toolsSetting(PrefKey::isToolsMoreOptions), start);
   return false;
 }
 

@@ -163,7 +163,7 @@ constexpr Row kRows[] = {
 
 constexpr double kResetRowHeight = 20;
 
-bool stored(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool advancedSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 // Runs a modal alert with the style, texts and two buttons; true when the second was pressed.
 bool secondButtonChosen(platform::AlertStyle style, const char* message, const std::string& information,
@@ -268,7 +268,7 @@ void AdvancedViewController::togglePreferenceWithFullReconfiguration(platform::O
 void AdvancedViewController::toggleDisplayConnectionManagement(platform::Object*) {
   // No operation connects every display: "Connect" leaves the management on
   // for the person to connect them from the menu first.
-  if (stored(PrefKey::isDisplayConnectionManagement) && app && app->appDisconnectedDisplayCount() != 0 &&
+  if (advancedSetting(PrefKey::isDisplayConnectionManagement) && app && app->appDisconnectedDisplayCount() != 0 &&
       !secondButtonChosen(platform::AlertStyle::warning, "Some displays are still disconnected!",
                           "Would you like to connect all displays before turning off connection management?", "Connect",
                           "No"))

@@ -14,33 +14,35 @@
 namespace orvane {
 namespace {
 
-using Row = std::optional<AppMenuViewController::MenuLevelRow>;
+using LevelRow = std::optional<AppMenuViewController::MenuLevelRow>;
 
 constexpr double kMenuLevelRowHeight = 21;
 
-bool stored(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool menuLevelSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
-Row level(std::string category, std::string label, PrefKey key) {
+LevelRow level(std::string category, std::string label, PrefKey key) {
   return AppMenuViewController::MenuLevelRow{
       std::move(category), std::move(label), key, false, {{1, "Show"}, {2, "Show when expanded"}, {3, "Hide"}}};
 }
 
 // The menu-level rows in pane order, in the five groups the pane places between its sections.
-std::vector<Row> deviceSliderLevels() {
+std::vector<LevelRow> deviceSliderLevels() {
   return {level("Device sliders:", "Brightness", PrefKey::menuLevelBrightness),
           level("", "Contrast", PrefKey::menuLevelContrast), level("", "Volume", PrefKey::menuLevelVolume),
           level("", "Resolution", PrefKey::menuLevelResolution)};
 }
 
-std::vector<Row> deviceSubmenuLevels() {
+std::vector<LevelRow> deviceSubmenuLevels() {
   return {level("Device submenus:", "Mirror Display", PrefKey::menuLevelMirror),
           level("", "Stream Display", PrefKey::menuLevelStream),
           level("", "Picture in Picture", PrefKey::menuLevelPIP)};
 }
 
-std::vector<Row> resolutionSubmenuLevels() { return {level("", "Set Resolution", PrefKey::menuLevelResolutionMenu)}; }
+std::vector<LevelRow> resolutionSubmenuLevels() {
+  return {level("", "Set Resolution", PrefKey::menuLevelResolutionMenu)};
+}
 
-std::vector<Row> otherSubmenuLevels() {
+std::vector<LevelRow> otherSubmenuLevels() {
   return {level("", "Refresh Rate", PrefKey::menuLevelRefreshRate),
           level("", "Color Depth", PrefKey::menuLevelColorDepth),
           level("", "Screen Rotation", PrefKey::menuLevelRotation),
@@ -57,14 +59,14 @@ std::vector<Row> otherSubmenuLevels() {
           level("", "Disconnect Dummy", PrefKey::menuLevelDummyDisconnect)};
 }
 
-std::vector<Row> toolsLevels() {
+std::vector<LevelRow> toolsLevels() {
   return {level("", "Other settings (toggles)", PrefKey::menuLevelToggles),
           level("Tools:", "Create New Dummy", PrefKey::menuLevelCreateNewDummy),
           level("", "Manage Displays", PrefKey::menuLevelManageDisplays),
           level("", "Manage Dummies", PrefKey::menuLevelManageDummies),
           level("", "System Colors", PrefKey::menuLevelBlueLight),
           // Only a collapsible Tools menu has the update item among its rows.
-          stored(PrefKey::collapseToolsMenuToIconRow)
+          menuLevelSetting(PrefKey::collapseToolsMenuToIconRow)
               ? level("", "Check For Updates", PrefKey::menuLevelCheckForUpdates)
               : std::nullopt};
 }
@@ -178,16 +180,16 @@ const std::vector<TableCheck> kResolutionSliderChecks = {
                 "Percentage shows the size of the GUI elements compared to size with resolution size (Windows, Linux "
                 "style). Native resolution is 100%. Affects resolution keyboard shortcut as well.",
                 28),
-     [] { return !stored(PrefKey::doNotUsePercentageForResolutionSlider); }},
+     [] { return !menuLevelSetting(PrefKey::doNotUsePercentageForResolutionSlider); }},
     {menuOption("Show and snap to slider markers for favorites and special resolutions", PrefKey::disableSliderDots,
                 true, "Simplifies navigation greatly."),
      nullptr, true},
     {menuOption("Show slider markers only while dragging the knob", PrefKey::showSliderDotsAlways, true,
                 "This provides a cleaner look when the slider is not in active use."),
-     [] { return !stored(PrefKey::disableSliderDots); }},
+     [] { return !menuLevelSetting(PrefKey::disableSliderDots); }},
     {menuOption("Add and remove favorite resolutions via long press", PrefKey::disableEditFvoritesViaSlider, true,
                 "Long press the mouse button to set and cycle through favorites in the slider"),
-     [] { return !stored(PrefKey::disableSliderDots); }},
+     [] { return !menuLevelSetting(PrefKey::disableSliderDots); }},
 };
 
 const std::vector<TableCheck> kPipChecks = {
@@ -230,14 +232,14 @@ void addTableChecks(PaneGrid& build, const std::vector<TableCheck>& rows) {
 // A disclosure and, when it is open, its section of checkbox rows.
 void addCheckSection(PaneGrid& build, const std::string& title, PrefKey key, const std::vector<TableCheck>& rows) {
   addDisclosure(build, title, key);
-  if (!stored(key)) return;
+  if (!menuLevelSetting(key)) return;
   addTableChecks(build, rows);
   GUI::closeSection(build.height, build.sections, *build.grid);
 }
 
 // The custom SF Symbol name of the app menu icon, when one is asked for.
 void addAppMenuIconSymbolRows(PaneGrid& build, AppMenuViewController& pane) {
-  if (!isAtLeastMacOS11() || !stored(PrefKey::isAppMenuIconSFSymbol)) return;
+  if (!isAtLeastMacOS11() || !menuLevelSetting(PrefKey::isAppMenuIconSFSymbol)) return;
   auto& grid = *build.grid;
   build.height += GUI::addFullWidthRow(grid, 0, nullptr, platform::GridCellPlacement::leading);
   auto field = platform::TextField::textFieldWithString(
@@ -260,7 +262,7 @@ void addAppMenuIconSymbolRows(PaneGrid& build, AppMenuViewController& pane) {
 
 void addMenuAppearanceSection(PaneGrid& build, AppMenuViewController& pane) {
   addDisclosure(build, "Show advanced customization options", PrefKey::showAdvancedMenuCustomization);
-  if (!stored(PrefKey::showAdvancedMenuCustomization)) return;
+  if (!menuLevelSetting(PrefKey::showAdvancedMenuCustomization)) return;
   addTableChecks(build, kMenuAppearanceChecks);
   addAppMenuIconSymbolRows(build, pane);
   GUI::closeSection(build.height, build.sections, *build.grid);
@@ -309,7 +311,7 @@ void AppMenuViewController::addMenuLevelRow(const std::optional<MenuLevelRow>& r
 void AppMenuViewController::rebuildPane() {
   auto build = beginRebuild();
   if (!build) return;
-  auto levels = [&](const std::vector<Row>& rows) {
+  auto levels = [&](const std::vector<LevelRow>& rows) {
     for (auto& row : rows) addMenuLevelRow(row, *build->grid, build->height);
   };
   addTableChecks(*build, kGeneralChecks);

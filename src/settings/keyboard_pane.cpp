@@ -13,10 +13,10 @@ namespace {
 
 // The Keyboard pane's column widths: its recorders stand in a narrower third column.
 constexpr PaneViewController::ColumnWidths kColumnWidths = {280, 340, 170, 9};
-constexpr double kShortcutRowHeight = 21;
+constexpr double kKeyboardRowHeight = 21;
 constexpr double kAccessibilityRowHeight = 21;
 
-bool stored(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool keyboardSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 std::int64_t storedInt(PrefKey key) { return prefs().integerForKey(prefsKey(key)); }
 
 struct RadioOption {
@@ -84,7 +84,7 @@ template <std::size_t N>
 void addCheckboxSection(PaneGrid& build, const char* title, PrefKey key, const SmallCheckbox (&rows)[N]) {
   GUI::addDisclosureRow(build.height, build.sections, *build.grid,
                         {.title = title, .key = key, .global = true, .noTag = true, .action = "togglePreference:"});
-  if (!stored(key)) return;
+  if (!keyboardSetting(key)) return;
   for (const SmallCheckbox& row : rows) {
     if (row.shown && !row.shown()) continue;
     build.height += GUI::addCheckboxRow(*build.grid, {.title = row.title,
@@ -158,8 +158,8 @@ void KeyboardViewController::addShortcutRow(const KeyboardRow& row, platform::Gr
   auto category = platform::TextField::labelWithString(row.category);
   auto label = platform::TextField::labelWithString(row.label);
   auto recorder = platform::ShortcutRecorder::make(std::string(rawValue(row.name)));
-  grid.addRow({category, label, recorder})->height = kShortcutRowHeight;
-  height += kShortcutRowHeight + GUI::gridRowSpacing;
+  grid.addRow({category, label, recorder})->height = kKeyboardRowHeight;
+  height += kKeyboardRowHeight + GUI::gridRowSpacing;
   if (row.separatorAfter) height += addPaneSeparator(grid);
 }
 

@@ -20,15 +20,15 @@ SymbolConfiguration renderingConfiguration(SymbolRenderingMode mode) {
   return configuration;
 }
 
-bool prefsBool(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
+bool symbolSetting(PrefKey key) { return prefs().boolForKey(prefsKey(key)); }
 
 SymbolConfiguration configurationFor(SymbolMode mode, const std::vector<platform::Color>& paletteColors) {
   switch (mode) {
     case SymbolMode::menuItem:
-      return renderingConfiguration(prefsBool(PrefKey::isHierarchicalRendering) ? SymbolRenderingMode::hierarchical
+      return renderingConfiguration(symbolSetting(PrefKey::isHierarchicalRendering) ? SymbolRenderingMode::hierarchical
                                                                                  : SymbolRenderingMode::monochrome);
     case SymbolMode::menuHeader:
-      return renderingConfiguration(prefsBool(PrefKey::disableHeaderHierarchicalRendering)
+      return renderingConfiguration(symbolSetting(PrefKey::disableHeaderHierarchicalRendering)
                                         ? SymbolRenderingMode::monochrome
                                         : SymbolRenderingMode::hierarchical);
     case SymbolMode::hierarchical:

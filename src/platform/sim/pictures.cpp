@@ -33,7 +33,7 @@ constexpr double kMargin = 20;
 constexpr double kLegendHeight = 44;
 constexpr double kMaxPictureWidth = 1600;
 
-std::string num(double v) {
+std::string numberText(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", v);
   return buf;
@@ -168,7 +168,7 @@ void drawDisplay(GraphicsContext& cx, const DisplayState& d, Rect r, const std::
   cx.drawText(d.name + (d.main ? "  (main)" : ""), {x, y}, label, ink);
   y -= small.lineHeight() + 2;
   cx.drawText(std::to_string(d.width) + " x " + std::to_string(d.height) + (d.hiDPI ? " HiDPI" : "") + " @" +
-                  num(d.refreshRate) + " Hz",
+                  numberText(d.refreshRate) + " Hz",
               {x, y}, small, ink);
   y -= small.lineHeight() + 2;
   cx.drawText("light " + std::to_string(static_cast<int>(std::lround(light * 100))) + "%", {x, y}, small, ink);
@@ -499,7 +499,7 @@ bool writeDesktopPicture(const std::string& path, std::string& why, Size* size) 
     cx.drawText("grey level = light (brightness x gamma x overlay)", {kMargin + 140, 12}, small, legend);
     cx.strokeRect(makeRect(kMargin + 460, 14, 14, 10), Color{0.1, 0.3, 0.7, 1}, 1);
     cx.drawText("window", {kMargin + 480, 12}, small, legend);
-    cx.drawText("scale " + num(std::round(scale * 1000) / 1000) + " px/pt", {kMargin + 560, 12}, small, legend);
+    cx.drawText("scale " + numberText(std::round(scale * 1000) / 1000) + " px/pt", {kMargin + 560, 12}, small, legend);
   });
 }
 
