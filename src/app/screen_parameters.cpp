@@ -22,7 +22,7 @@ struct State {
   std::optional<bool> hasEDRValues;  // macOS 10.15.4 or later, noted once
 };
 
-State& state() {
+State& screenState() {
   static State s;
   return s;
 }
@@ -32,10 +32,10 @@ float atLeastOne(std::optional<double> value) { return static_cast<float>(std::m
 
 }  // namespace
 
-void resetScreenParameterGlobals() { state() = State{}; }
+void resetScreenParameterGlobals() { screenState() = State{}; }
 
 void screenParametersChanged(ScreenParametersCall call) {
-  State& s = state();
+  State& s = screenState();
   const double now = platform::secondsSinceReferenceDate();
   if (!s.lastScreenParametersChange) s.lastScreenParametersChange = now;
   if (now - *s.lastScreenParametersChange < kScreenParametersMinimumInterval) {

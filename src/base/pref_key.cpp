@@ -18,7 +18,7 @@ constexpr PrefKey kPrefKeyList[] = {
 };
 constexpr std::span<const PrefKey> kPrefKeys(kPrefKeyList);
 
-constexpr std::array<std::string_view, kPrefKeys.size()> kRawValues = {
+constexpr std::array<std::string_view, kPrefKeys.size()> kPrefKeyRawValues = {
 #define ORVANE_PREF_KEY_CASE(name) #name,
 #define ORVANE_PREF_KEY_CASE_RAW(name, raw) raw,
     ORVANE_PREF_KEY_LIST(ORVANE_PREF_KEY_CASE, ORVANE_PREF_KEY_CASE_RAW)
@@ -29,7 +29,7 @@ constexpr std::array<std::string_view, kPrefKeys.size()> kRawValues = {
 const std::unordered_map<std::string_view, PrefKey>& keysByRawValue() {
   static const std::unordered_map<std::string_view, PrefKey> map = [] {
     std::unordered_map<std::string_view, PrefKey> m;
-    for (std::size_t i = 0; i < kPrefKeys.size(); ++i) m.emplace(kRawValues[i], kPrefKeys[i]);
+    for (std::size_t i = 0; i < kPrefKeys.size(); ++i) m.emplace(kPrefKeyRawValues[i], kPrefKeys[i]);
     return m;
   }();
   return map;
@@ -39,7 +39,7 @@ const std::unordered_map<std::string_view, PrefKey>& keysByRawValue() {
 
 std::string_view rawValue(PrefKey key) {
   auto index = static_cast<std::size_t>(key);
-  return index < kRawValues.size() ? kRawValues[index] : std::string_view();
+  return index < kPrefKeyRawValues.size() ? kPrefKeyRawValues[index] : std::string_view();
 }
 
 template <>

@@ -12,18 +12,16 @@
 namespace orvane::console {
 namespace {
 
-using platform::Control;
-using platform::View;
 
-void collect(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<Control>>& out) {
+void collect(const std::shared_ptr<platform::View>& view, std::vector<std::shared_ptr<platform::Control>>& out) {
   if (!view) return;
-  if (auto control = std::dynamic_pointer_cast<Control>(view)) out.push_back(control);
+  if (auto control = std::dynamic_pointer_cast<platform::Control>(view)) out.push_back(control);
   for (auto& sub : view->subviews()) collect(sub, out);
 }
 
 // The labels beside `control` in the stack view that holds it directly (an
 // image button over its title).
-std::vector<std::string> stackLabels(const Control& control) {
+std::vector<std::string> stackLabels(const platform::Control& control) {
   std::vector<std::string> labels;
   auto stack = std::dynamic_pointer_cast<platform::StackView>(control.superview());
   if (!stack) return labels;
@@ -35,8 +33,8 @@ std::vector<std::string> stackLabels(const Control& control) {
 
 // The labels of the grid row that holds `control` (its own cell's excepted),
 // or of its stack view.
-std::vector<std::string> rowLabels(const Control& control) {
-  auto cellView = std::const_pointer_cast<View>(control.shared_from_this());
+std::vector<std::string> rowLabels(const platform::Control& control) {
+  auto cellView = std::const_pointer_cast<platform::View>(control.shared_from_this());
   std::shared_ptr<platform::GridView> grid;
   while (cellView) {
     auto parent = cellView->superview();
@@ -56,37 +54,37 @@ std::vector<std::string> rowLabels(const Control& control) {
   return labels;
 }
 
-bool sameEffect(const Control& a, const Control& b) {
+bool sameEffect(const platform::Control& a, const platform::Control& b) {
   return a.identifier == b.identifier && a.action == b.action && a.tag == b.tag && a.target.lock() == b.target.lock();
 }
 
 }  // namespace
 
-std::shared_ptr<Control> findInWindow(const platform::Window& window, const std::string& name,
-                                      const std::function<bool(const Control&)>& isKind, std::string& why) {
-  std::vector<std::shared_ptr<Control>> all;
+std::shared_ptr<platform::Control> findInWindow(const platform::Window& window, const std::string& name,
+                                      const std::function<bool(const platform::Control&)>& isKind, std::string& why) {
+  std::vector<std::shared_ptr<platform::Control>> all;
   collect(window.contentView(), all);
-  const std::vector<std::function<bool(const Control&)>> ways = {
-      [&](const Control& c) { return c.identifier == name; },
-      [&](const Control& c) {
+  const std::vector<std::function<bool(const platform::Control&)>> ways = {
+      [&](const platform::Control& c) { return c.identifier == name; },
+      [&](const platform::Control& c) {
         auto* button = dynamic_cast<const platform::Button*>(&c);
         return button && !button->title.empty() && button->title == name;
       },
-      [&](const Control& c) {
+      [&](const platform::Control& c) {
         // A control inside another (a recorder's clear button) is named by its own identifier only.
-        if (std::dynamic_pointer_cast<Control>(c.superview())) return false;
+        if (std::dynamic_pointer_cast<platform::Control>(c.superview())) return false;
         for (auto& label : rowLabels(c))
           if (label == name) return true;
         return false;
       },
-      [&](const Control& c) { return c.action && *c.action == name; },
-      [&](const Control& c) {
+      [&](const platform::Control& c) { return c.action && *c.action == name; },
+      [&](const platform::Control& c) {
         auto* button = dynamic_cast<const platform::Button*>(&c);
         return button && button->image && button->image->name == name;
       },
   };
   for (auto& names : ways) {
-    std::vector<std::shared_ptr<Control>> found;
+    std::vector<std::shared_ptr<platform::Control>> found;
     for (auto& control : all) {
       if (!isKind(*control) || !names(*control)) continue;
       bool repeated = false;

@@ -34,7 +34,7 @@ constexpr Combined::ScaleMatch kDDCHardware{0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 
 constexpr Combined::ScaleMatch kHardwareOnly{0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, false};
 constexpr Combined::ScaleMatch kSoftwareOnly{0.0f, 1.0f, 0.0f, 10.0f, 1.0f, 1.0f, false};
 
-std::string percent(float value) {
+std::string combinedPercent(float value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.0f%%", value * 100.0f);
   return buf;
@@ -66,7 +66,7 @@ std::shared_ptr<Combined> Combined::make(const std::shared_ptr<Device>& device) 
   std::shared_ptr<Combined> combined(new Combined());
   combined->device = device;
   combined->record(kCombined) = {.value = 1, .minValue = 0, .maxValue = 1, .neutralValue = 1, .icon = "sun.max"};
-  auto slider = ControllerSlider::create(combined, kCombined, std::nullopt, percent, "Brightness:");
+  auto slider = ControllerSlider::create(combined, kCombined, std::nullopt, combinedPercent, "Brightness:");
   slider->setRange(std::nullopt, std::nullopt);
   slider->minScrollWheelValue = 0.15f;
   slider->applyScrollWheelMinimum();

@@ -14,7 +14,7 @@
 namespace orvane {
 namespace {
 
-std::shared_ptr<Display> asDisplay(const std::weak_ptr<Device>& device) {
+std::shared_ptr<Display> overlayDisplay(const std::weak_ptr<Device>& device) {
   return std::dynamic_pointer_cast<Display>(device.lock());
 }
 
@@ -73,20 +73,20 @@ const std::vector<Control>& Overlay::supportedControls() const {
 const std::vector<Control>& Overlay::smoothedControls() const { return supportedControls(); }
 
 bool Overlay::isAvailable() const {
-  auto display = asDisplay(device);
+  auto display = overlayDisplay(device);
   return !(display && display->isMirrorTarget);
 }
 
 void Overlay::applySeekerValues() {
   const float b = recordOf(Control::softwareBrightness).seekerValue.value_or(1.0f);
-  auto display = asDisplay(device);
+  auto display = overlayDisplay(device);
   if (!display || isMirroringAnotherDisplay(display->identifier)) return;
   if (auto window = overlayWindow(display->identifier))
     if (auto& view = window->contentView()) view->setAlphaValue(1.0 - b);
 }
 
 void Overlay::refresh() {
-  auto display = asDisplay(device);
+  auto display = overlayDisplay(device);
   if (!display || isMirroringAnotherDisplay(display->identifier)) return;
   auto screen = screenForDisplayID(display->identifier);
   if (!screen) return;

@@ -32,7 +32,7 @@ std::int64_t sizePart(std::string_view text) {
 }
 
 // The HDR state as the protections see it.
-bool hdrState(const Display& d) {
+bool protectionsHdrState(const Display& d) {
   return !(d.isAppleCapable || d.isAppleMade || d.isDummy) && platform::displayIsHDREnabled(d.identifier);
 }
 
@@ -65,7 +65,7 @@ void Display::saveProtections(std::optional<PrefKey> key, std::optional<Protecti
         break;
       case PrefKey::protectHDR:
         if (hasHDR)
-          store.set(name, hdrState(*this));
+          store.set(name, protectionsHdrState(*this));
         break;
       case PrefKey::protectAsMain: {
         if (!isMainDisplay()) {
@@ -144,7 +144,7 @@ void Display::enforceProtections() {
   const std::string hdrKey = prefsKey(PrefKey::protectHDR);
   if (store.objectExists(hdrKey) && hasHDR) {
     const bool wantedHDR = store.boolForKey(hdrKey);
-    if (hdrState(*this) != wantedHDR) {
+    if (protectionsHdrState(*this) != wantedHDR) {
       log("Protected HDR status mismatch detected for display", identifier);
       setHDR(wantedHDR, KeepProtections::yes);
     }

@@ -21,7 +21,7 @@ constexpr const char* kHiDPI = "hiDPI";
 constexpr const char* kRefreshString = "refreshString";
 
 template <class T>
-std::optional<T> decimal(std::string_view text) {
+std::optional<T> favoritesDecimal(std::string_view text) {
   T value{};
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
@@ -56,11 +56,11 @@ DisplayResolution savedResolution(const TextDictionary& texts) {
     return it == texts.end() ? std::string("0") : it->second;
   };
   DisplayResolution r;
-  r.displayModeNumber = decimal<std::int64_t>(text(kModeNumber)).value_or(0);
-  r.width = decimal<std::uint32_t>(text(kWidth)).value_or(0);
-  r.height = decimal<std::uint32_t>(text(kHeight)).value_or(0);
-  r.bitsPerSample = decimal<std::uint32_t>(text(kBitsPerSample)).value_or(0);
-  r.refreshRate = decimal<std::uint32_t>(text(kRefreshRate)).value_or(0);
+  r.displayModeNumber = favoritesDecimal<std::int64_t>(text(kModeNumber)).value_or(0);
+  r.width = favoritesDecimal<std::uint32_t>(text(kWidth)).value_or(0);
+  r.height = favoritesDecimal<std::uint32_t>(text(kHeight)).value_or(0);
+  r.bitsPerSample = favoritesDecimal<std::uint32_t>(text(kBitsPerSample)).value_or(0);
+  r.refreshRate = favoritesDecimal<std::uint32_t>(text(kRefreshRate)).value_or(0);
   auto hiDPI = texts.find(kHiDPI);
   r.hiDPI = hiDPI != texts.end() && hiDPI->second == "1";
   auto refresh = texts.find(kRefreshString);
@@ -112,7 +112,7 @@ void Display::loadResolutionFavorites() {
         favorite.actionableDisplayNumber = imperfect;
       }
     }
-    if (auto number = decimal<std::int64_t>(key); number && *number >= 1) loaded[*number] = std::move(favorite);
+    if (auto number = favoritesDecimal<std::int64_t>(key); number && *number >= 1) loaded[*number] = std::move(favorite);
   }
   resolutionFavorites = std::move(loaded);
 }

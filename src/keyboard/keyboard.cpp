@@ -13,12 +13,13 @@ namespace {
 
 using S = ShortcutName;
 
-// What a stepping name changes.
+}  // namespace
+
+// What a stepping name changes (named outside the anonymous namespace: the
+// command that holds it is declared in keyboard.h).
 enum class StepTarget {
   brightness, contrast, gamma, temperature, blueLight, volume, resolution, streamPartial, pipPartial
 };
-
-}  // namespace
 
 // A stepping name's command: what it changes, which way, by how much, and
 // (for a stream crop) which field of the crop.

@@ -11,11 +11,11 @@
 namespace orvane {
 namespace {
 
-using Direction = Controller::StepDirection;
-using Size = Controller::StepSize;
+using ControllerDirection = Controller::StepDirection;
+using ControllerSize = Controller::StepSize;
 
 
-std::shared_ptr<Controller> controllerFor(const Display& display, Control control) {
+std::shared_ptr<Controller> pictureControllerFor(const Display& display, Control control) {
   auto it = display.controller.find(control);
   return it == display.controller.end() ? nullptr : it->second;
 }
@@ -31,13 +31,13 @@ std::optional<Control> contrastControlOf(const Display& display) {
 
 // Steps the control `controlOf` picks on every target display that has one.
 template <typename ControlOf>
-void stepTargets(Keyboard& keyboard, ControlOf controlOf, Direction direction, Size size) {
+void stepTargets(Keyboard& keyboard, ControlOf controlOf, ControllerDirection direction, ControllerSize size) {
   if (!app || app->isSleep) return;
   if (!app->displayReconfigurationToken->isIdle()) return;
   for (const auto& display : keyboard.targetDisplays(BuiltInOnly::no, AllDisplays::no)) {
     const std::optional<Control> control = controlOf(*display);
     if (!control) continue;
-    if (auto controller = controllerFor(*display, *control))
+    if (auto controller = pictureControllerFor(*display, *control))
       controller->stepValue(*control, direction, size, Controller::StepFeedback::shown);
   }
 }
@@ -50,13 +50,13 @@ void Keyboard::changeContrast(StepDirection direction, StepSize size) {
 
 void Keyboard::changeGamma(StepDirection direction) {
   stepTargets(
-      *this, [](const Display&) -> std::optional<Control> { return Control::gamma; }, direction, Size::normal);
+      *this, [](const Display&) -> std::optional<Control> { return Control::gamma; }, direction, ControllerSize::normal);
 }
 
 void Keyboard::changeTemperature(StepDirection direction) {
   stepTargets(
       *this, [](const Display&) -> std::optional<Control> { return Control::temperature; }, direction,
-      Size::normal);
+      ControllerSize::normal);
 }
 
 void Keyboard::changeBlueLight(StepDirection direction) {
@@ -69,7 +69,7 @@ void Keyboard::changeBlueLight(StepDirection direction) {
   if (!app) return;
   auto it = app->controller.find(Control::blueLight);
   if (it == app->controller.end() || !it->second) return;
-  it->second->stepValue(Control::blueLight, direction, Size::normal, Controller::StepFeedback::shown);
+  it->second->stepValue(Control::blueLight, direction, ControllerSize::normal, Controller::StepFeedback::shown);
 }
 
 }  // namespace orvane

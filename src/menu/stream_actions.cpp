@@ -16,13 +16,13 @@
 namespace orvane {
 namespace {
 
-std::shared_ptr<Display> displayOfField(std::int64_t tagNumber) {
+std::shared_ptr<Display> streamDisplayOfField(std::int64_t tagNumber) {
   return tagNumber == 0 ? nullptr : displayWithTag(tagNumber, IncludeMementos::no);
 }
 
 // The display a menu item's whole tag names; none for any other sender.
-std::shared_ptr<Display> displayOfMenuItem(platform::Object* sender) {
-  return displayOfField(senderTag(sender, TaggedSender::menuItem));
+std::shared_ptr<Display> streamDisplayOfMenuItem(platform::Object* sender) {
+  return streamDisplayOfField(senderTag(sender, TaggedSender::menuItem));
 }
 
 // The target field names the display to stream onto (0: none, the stream
@@ -43,7 +43,7 @@ void fullScreenStreamDisplay(platform::Object* sender) {
 template <class Store>
 void setStreamPlacement(platform::Object* sender, PrefKey key, Store store) {
   const std::int64_t tag = senderTag(sender);
-  auto display = displayOfField(tagDevice(tag));
+  auto display = streamDisplayOfField(tagDevice(tag));
   if (!display) return;
   prefs().set(display->prefsKey(key), store(tagValue(tag)));
   streamWindows(*display).applyFullScreenWindowSettings();
@@ -70,7 +70,7 @@ void fullScreenWindowVerticalLocation(platform::Object* sender) {
 enum class StreamRefresh { restart, layout };
 
 void toggleStreamOption(platform::Object* sender, PrefKey key, StreamRefresh refresh) {
-  auto display = displayOfMenuItem(sender);
+  auto display = streamDisplayOfMenuItem(sender);
   if (!display) return;
   prefsToggle(display->prefsKey(key));
   if (refresh == StreamRefresh::restart)
@@ -106,7 +106,7 @@ void fullScreenWindowHide(platform::Object* sender) {
 }
 
 void setFullScreenWindowPartial(platform::Object* sender) {
-  if (auto display = displayOfMenuItem(sender)) showCropAreaDialog(*display, CropAreaKind::fullScreen);
+  if (auto display = streamDisplayOfMenuItem(sender)) showCropAreaDialog(*display, CropAreaKind::fullScreen);
 }
 
 }  // namespace

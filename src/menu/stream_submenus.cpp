@@ -27,7 +27,7 @@ void addStateItem(platform::Menu& menu, const std::string& title, std::optional<
   if (tag) menu.addItem(stateItem(title, action, *tag, on, style, enabled));
 }
 
-void addSeparator(platform::Menu& menu) { menu.addItem(platform::MenuItem::separator()); }
+void addStreamSeparator(platform::Menu& menu) { menu.addItem(platform::MenuItem::separator()); }
 
 // The displays a display can be mirrored or streamed onto: every other
 // display that is present, in list order (a connected virtual display of the
@@ -86,29 +86,29 @@ void addStreamWindowCommands(platform::Menu& menu, const Display& display) {
 
 void addStreamOptions(platform::Menu& menu, const std::shared_ptr<Display>& display) {
   const std::int64_t t = display->tagNumber;
-  addSeparator(menu);
+  addStreamSeparator(menu);
   addStateItem(menu, "Enable Cropping", t, "isFullScreenWindowPartial:",
                display->prefsBool(PrefKey::isFullScreenWindowPartial), StateStyle::check);
   // The crop picture names the item: it shows even without menu icons.
   menu.addItem(actionItem("Define Crop Area", "setFullScreenWindowPartial:", t, "crop"));
-  addSeparator(menu);
+  addStreamSeparator(menu);
   addStateItem(menu, "Flip Horizontally", t, "isFullScreenWindowFlipHorizontal:",
                display->prefsBool(PrefKey::isFullScreenWindowFlipHorizontal), StateStyle::check);
   addStateItem(menu, "Flip Vertically", t, "isFullScreenWindowFlipVertical:",
                display->prefsBool(PrefKey::isFullScreenWindowFlipVertical), StateStyle::check);
-  addSeparator(menu);
+  addStreamSeparator(menu);
   const float rotation = display->prefsFloat(PrefKey::fullScreenWindowRotateBy);
   for (const Choice& c : {Choice{"No Stream Rotation", 0}, Choice{"Rotate Stream by 90°", 1},
                           Choice{"Rotate Stream by 180°", 2}, Choice{"Rotate Stream by 270°", 3}})
     addStateItem(menu, c.title, displayValueTag(*display, c.value), "fullScreenWindowRotateBy:",
                  rotation == static_cast<float>(c.value * 90), StateStyle::radio);
-  addSeparator(menu);
+  addStreamSeparator(menu);
   const bool freeAspect = display->prefsBool(PrefKey::isFullScreenWindowFreeAspect);
   addStateItem(menu, "Free Aspect Ratio", t, "isFullScreenWindowFreeAspect:", freeAspect, StateStyle::check);
   if (cursorCanBeHidden())
     addStateItem(menu, "Hide Mouse Cursor", t, "isFullScreenWindowCursorHidden:",
                  display->prefsBool(PrefKey::isFullScreenWindowCursorHidden), StateStyle::check);
-  addSeparator(menu);
+  addStreamSeparator(menu);
   // A stretched picture fills the target: there is nothing to align.
   const ItemEnabled alignable = freeAspect ? ItemEnabled::no : ItemEnabled::yes;
   const std::int64_t vertical = display->prefsInteger(PrefKey::fullScreenWindowVerticalLocation);
@@ -121,7 +121,7 @@ void addStreamOptions(platform::Menu& menu, const std::shared_ptr<Display>& disp
                           Choice{"Horizontal Alignment - Right", 2}})
     addStateItem(menu, c.title, displayValueTag(*display, c.value), "fullScreenWindowHorizontalLocation:",
                  horizontal == c.value, StateStyle::radio, alignable);
-  addSeparator(menu);
+  addStreamSeparator(menu);
   // The submenus' sliders keep their width: they are not listed in menuSliders.
   addSliderItemToMenu(menu, makeStreamUnderscanSlider(display), false);
 }
@@ -142,31 +142,31 @@ void addPipWindowStart(platform::Menu& menu, const Display& display) {
 
 void addPipOptions(platform::Menu& menu, const std::shared_ptr<Display>& display) {
   const std::int64_t t = display->tagNumber;
-  addSeparator(menu);
+  addStreamSeparator(menu);
   addStateItem(menu, "Start Automatically", t, "isPipAutoStart:", display->prefsBool(PrefKey::isPipAutoStart),
                StateStyle::check);
-  addSeparator(menu);
+  addStreamSeparator(menu);
   const std::int64_t priority = display->prefsInteger(PrefKey::pipWindowPriority);
   for (const Choice& c : {Choice{"Normal Window Priority", 0}, Choice{"Keep Above Other Windows", 1},
                           Choice{"Above Menu, Dock, Spaces", 2}})
     addStateItem(menu, c.title, displayValueTag(*display, c.value), "pipWindowPriority:", priority == c.value,
                  StateStyle::radio);
-  addSeparator(menu);
+  addStreamSeparator(menu);
   addStateItem(menu, "Enable Cropping", t, "isPipWindowPartial:", display->prefsBool(PrefKey::isPipWindowPartial),
                StateStyle::check);
   menu.addItem(actionItem("Define Crop Area", "setPipWindowPartial:", t, "crop"));
-  addSeparator(menu);
+  addStreamSeparator(menu);
   addStateItem(menu, "Flip Horizontally", t, "isPipFlipHorizontal:", display->prefsBool(PrefKey::isPipFlipHorizontal),
                StateStyle::check);
   addStateItem(menu, "Flip Vertically", t, "isPipFlipVertical:", display->prefsBool(PrefKey::isPipFlipVertical),
                StateStyle::check);
-  addSeparator(menu);
+  addStreamSeparator(menu);
   const float rotation = display->prefsFloat(PrefKey::pipRotateBy);
   for (const Choice& c : {Choice{"No Window Rotation", 0}, Choice{"Rotate Window by 90°", 1},
                           Choice{"Rotate Window by 180°", 2}, Choice{"Rotate Window by 270°", 3}})
     addStateItem(menu, c.title, displayValueTag(*display, c.value), "pipRotateBy:",
                  rotation == static_cast<float>(c.value * 90), StateStyle::radio);
-  addSeparator(menu);
+  addStreamSeparator(menu);
   const bool freeAspect = display->prefsBool(PrefKey::isPipWindowFreeAspect);
   const bool hideTitlebar = display->prefsBool(PrefKey::isPipWindowHideTitlebar);
   addStateItem(menu, "Free Aspect Ratio", t, "isPipWindowFreeAspect:", freeAspect, StateStyle::check);
@@ -178,13 +178,13 @@ void addPipOptions(platform::Menu& menu, const std::shared_ptr<Display>& display
   if (cursorCanBeHidden())
     addStateItem(menu, "Hide Mouse Cursor", t, "isPipWindowCursorHidden:",
                  display->prefsBool(PrefKey::isPipWindowCursorHidden), StateStyle::check);
-  addSeparator(menu);
+  addStreamSeparator(menu);
   addSliderItemToMenu(menu, makePipAlphaSlider(display), false);
 }
 
 void addPipWindowCommands(platform::Menu& menu, const Display& display) {
   const std::int64_t t = display.tagNumber;
-  addSeparator(menu);
+  addStreamSeparator(menu);
   menu.addItem(actionItem("Hide (Keep PIP Window)", "hidePipWindow:", t, menuIconName("xmark.circle.fill")));
   menu.addItem(actionItem("Miniaturize", "minimizePipWindow:", t, menuIconName("minus.circle.fill")));
   if (pipWindowOf(display)->collectionBehavior & platform::WindowCollectionBehavior::fullScreenPrimary)
@@ -216,7 +216,7 @@ std::shared_ptr<platform::MenuItem> makeMirrorSubmenu(const std::shared_ptr<Disp
                          : deviceValueTag(shown.tagNumber, display->tagNumber),
                  "mirrorDisplay:", mirrors, StateStyle::check);
   }
-  if (candidates.size() >= 2) addSeparator(*menu);
+  if (candidates.size() >= 2) addStreamSeparator(*menu);
   addStateItem(*menu, "Stop Mirroring", deviceValueTag(0, display->tagNumber), "mirrorDisplay:", !anyMirrors,
                StateStyle::radio);
   return makeSubmenuParent("Mirror " + kindWord(*display), "rectangle.on.rectangle", menu);

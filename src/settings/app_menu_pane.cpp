@@ -14,7 +14,7 @@
 namespace orvane {
 namespace {
 
-using Row = std::optional<AppMenuViewController::MenuLevelRow>;
+using LevelRow = std::optional<AppMenuViewController::MenuLevelRow>;
 
 constexpr double kMenuLevelRowHeight = 21;
 
@@ -24,21 +24,23 @@ Row level(std::string category, std::string label, PrefKey key) {
 }
 
 // The menu-level rows in pane order, in the five groups the pane places between its sections.
-std::vector<Row> deviceSliderLevels() {
+std::vector<LevelRow> deviceSliderLevels() {
   return {level("Device sliders:", "Brightness", PrefKey::menuLevelBrightness),
           level("", "Contrast", PrefKey::menuLevelContrast), level("", "Volume", PrefKey::menuLevelVolume),
           level("", "Resolution", PrefKey::menuLevelResolution)};
 }
 
-std::vector<Row> deviceSubmenuLevels() {
+std::vector<LevelRow> deviceSubmenuLevels() {
   return {level("Device submenus:", "Mirror Display", PrefKey::menuLevelMirror),
           level("", "Stream Display", PrefKey::menuLevelStream),
           level("", "Picture in Picture", PrefKey::menuLevelPIP)};
 }
 
-std::vector<Row> resolutionSubmenuLevels() { return {level("", "Set Resolution", PrefKey::menuLevelResolutionMenu)}; }
+std::vector<LevelRow> resolutionSubmenuLevels() {
+  return {level("", "Set Resolution", PrefKey::menuLevelResolutionMenu)};
+}
 
-std::vector<Row> otherSubmenuLevels() {
+std::vector<LevelRow> otherSubmenuLevels() {
   return {level("", "Refresh Rate", PrefKey::menuLevelRefreshRate),
           level("", "Color Depth", PrefKey::menuLevelColorDepth),
           level("", "Screen Rotation", PrefKey::menuLevelRotation),
@@ -55,7 +57,7 @@ std::vector<Row> otherSubmenuLevels() {
           level("", "Disconnect Dummy", PrefKey::menuLevelDummyDisconnect)};
 }
 
-std::vector<Row> toolsLevels() {
+std::vector<LevelRow> toolsLevels() {
   return {level("", "Other settings (toggles)", PrefKey::menuLevelToggles),
           level("Tools:", "Create New Dummy", PrefKey::menuLevelCreateNewDummy),
           level("", "Manage Displays", PrefKey::menuLevelManageDisplays),
@@ -307,7 +309,7 @@ void AppMenuViewController::addMenuLevelRow(const std::optional<MenuLevelRow>& r
 void AppMenuViewController::rebuildPane() {
   auto build = beginRebuild();
   if (!build) return;
-  auto levels = [&](const std::vector<Row>& rows) {
+  auto levels = [&](const std::vector<LevelRow>& rows) {
     for (auto& row : rows) addMenuLevelRow(row, *build->grid, build->height);
   };
   addTableChecks(*build, kGeneralChecks);

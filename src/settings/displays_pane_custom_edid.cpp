@@ -25,7 +25,7 @@
 namespace orvane {
 namespace {
 
-std::shared_ptr<Display> displayOfSender(platform::Object* sender) {
+std::shared_ptr<Display> displayOfCustomEDIDSender(platform::Object* sender) {
   auto* view = dynamic_cast<platform::View*>(sender);
   return view ? displayWithTag(view->tag) : nullptr;
 }
@@ -58,7 +58,7 @@ std::string withoutWhiteSpace(const std::string& text, std::size_t limit) {
 
 void DisplaysViewController::uploadCustomEDID(platform::Object* sender) {
   if (isApplyingOverrides) return;
-  auto display = displayOfSender(sender);
+  auto display = displayOfCustomEDIDSender(sender);
   if (!display) return;
   platform::OpenPanel panel;
   panel.allowsMultipleSelection = false;
@@ -80,7 +80,7 @@ void DisplaysViewController::uploadCustomEDID(platform::Object* sender) {
 
 void DisplaysViewController::uploadCustomEDIDbase64(platform::Object* sender) {
   if (isApplyingOverrides) return;
-  auto display = displayOfSender(sender);
+  auto display = displayOfCustomEDIDSender(sender);
   if (!display) return;
   const auto pasted = platform::Pasteboard::general().stringForType(platform::kPasteboardTypeString);
   const std::optional<std::string> candidate =
@@ -116,7 +116,7 @@ void DisplaysViewController::uploadCustomEDIDbase64(platform::Object* sender) {
 
 void DisplaysViewController::deleteCustomEDID(platform::Object* sender) {
   if (isApplyingOverrides) return;
-  auto display = displayOfSender(sender);
+  auto display = displayOfCustomEDIDSender(sender);
   if (!display) return;
   DisplayOverrides::prepareChange(*display);
   prefs().remove(customEDIDKey(*display));
@@ -125,7 +125,7 @@ void DisplaysViewController::deleteCustomEDID(platform::Object* sender) {
 
 void DisplaysViewController::saveCustomEDID(platform::Object* sender) {
   if (isApplyingOverrides) return;
-  auto display = displayOfSender(sender);
+  auto display = displayOfCustomEDIDSender(sender);
   const auto bytes =
       display ? platform::decodeBase64(prefs().stringForKey(customEDIDKey(*display)).value_or("")) : std::nullopt;
   if (!bytes) {

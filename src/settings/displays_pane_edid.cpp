@@ -31,7 +31,7 @@ constexpr FormatChoice kFormatChoices[] = {
     {"Show length only", EDIDDataFormat::lengthOnly},
 };
 
-std::shared_ptr<Display> displayOfSender(platform::Object* sender) {
+std::shared_ptr<Display> displayOfEDIDSender(platform::Object* sender) {
   auto* view = dynamic_cast<platform::View*>(sender);
   return view ? displayWithTag(view->tag) : nullptr;
 }
@@ -63,7 +63,7 @@ double DisplaysViewController::addEDIDDataRows(platform::GridView& grid, const s
 }
 
 void DisplaysViewController::retrieveEDID(platform::Object* sender) {
-  auto display = displayOfSender(sender);
+  auto display = displayOfEDIDSender(sender);
   if (!display) return;
   const bool i2c = display->prefsInteger(PrefKey::displayEDIDMethod) == 1;
   const std::int64_t length = display->prefsInteger(PrefKey::displayEDIDLength);
@@ -73,7 +73,7 @@ void DisplaysViewController::retrieveEDID(platform::Object* sender) {
 }
 
 void DisplaysViewController::saveEDID(platform::Object* sender) {
-  auto display = displayOfSender(sender);
+  auto display = displayOfEDIDSender(sender);
   if (!display || !display->edid.data) {
     showPaneAlert(platform::AlertStyle::critical, "Unable to acquire the required data!");
     return;

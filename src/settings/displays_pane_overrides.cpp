@@ -38,7 +38,7 @@ constexpr double kFieldHeight = 20;
 constexpr double kTimesWidth = 15;
 constexpr double kStatusWidth = 300;
 
-platform::Font smallFont() { return platform::Font::systemFont(platform::Font::smallSystemFontSize); }
+platform::Font overridesFont() { return platform::Font::systemFont(platform::Font::smallSystemFontSize); }
 
 // The display's native and default sizes as the override settings see them:
 // turned when the display is rotated.
@@ -72,7 +72,7 @@ class RowControls {
 
 std::shared_ptr<platform::TextField> rowLabel(const std::string& text, platform::TextAlignment alignment) {
   auto label = platform::TextField::labelWithString(text);
-  label->font = smallFont();
+  label->font = overridesFont();
   label->alignment = alignment;
   return label;
 }
@@ -84,7 +84,7 @@ std::shared_ptr<platform::TextField> editField(const std::string& text, std::opt
   auto field = platform::TextField::textFieldWithString(text);
   field->isBordered = false;
   field->isBezeled = false;
-  field->font = smallFont();
+  field->font = overridesFont();
   field->alignment = platform::TextAlignment::center;
   if (key) field->identifier = std::string(rawValue(*key));
   field->tag = tag;
@@ -288,7 +288,7 @@ void OverrideRows::addProtectionWarningRows() {
        "configuration on this version of macOS!",
        28, false);
   auto more = paneButton("More on System Integrity Protection…", "openCSRInfo:", self_);
-  more->font = smallFont();
+  more->font = overridesFont();
   more->setFrameSize({more->font.sizeOf(more->title).width + 28, 16});
   height_ += addMergedRow(grid_, more, 16, 5, 10, platform::GridCellPlacement::inherited);
 }
@@ -363,7 +363,7 @@ void OverrideRows::addManualResolutionRow(std::int64_t w, std::int64_t h) {
     f->isEditable = false;
     f->isBordered = false;
     f->isBezeled = false;
-    f->font = smallFont();
+    f->font = overridesFont();
     f->alignment = platform::TextAlignment::center;
     f->backgroundColor = platform::resolveColor(platform::NamedColor::windowBackground,
                                                 platform::Application::shared()->effectiveAppearance());

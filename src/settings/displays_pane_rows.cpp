@@ -10,7 +10,7 @@
 namespace orvane {
 namespace {
 
-platform::Font smallFont() { return platform::Font::systemFont(platform::Font::smallSystemFontSize); }
+platform::Font rowFont() { return platform::Font::systemFont(platform::Font::smallSystemFontSize); }
 
 constexpr double kRowControlY = -4;
 constexpr double kRowControlHeight = 18;
@@ -24,7 +24,7 @@ std::shared_ptr<platform::TextField> paneField(const std::string& text, double w
   auto field = platform::TextField::textFieldWithString(text);
   field->isBordered = false;
   field->isBezeled = false;
-  field->font = smallFont();
+  field->font = rowFont();
   field->alignment = alignment;
   field->setFrame(platform::makeRect(0, kRowControlY, width, kRowControlHeight));
   field->identifier = std::string(rawValue(key));
@@ -37,14 +37,14 @@ std::shared_ptr<platform::TextField> paneField(const std::string& text, double w
 std::shared_ptr<platform::TextField> paneRowLabel(const std::string& text, double x, double width) {
   auto label = platform::TextField::labelWithString(text);
   label->isBordered = false;
-  label->font = smallFont();
+  label->font = rowFont();
   label->setFrame(platform::makeRect(x, kRowControlY, width, kRowControlHeight));
   return label;
 }
 
 std::shared_ptr<platform::TextField> smallPaneLabel(const std::string& text) {
   auto label = platform::TextField::labelWithString(text);
-  label->font = smallFont();
+  label->font = rowFont();
   label->sizeToFit();
   return label;
 }
@@ -61,7 +61,7 @@ std::shared_ptr<platform::View> paneRowHolder(const std::vector<std::shared_ptr<
 std::shared_ptr<platform::Button> smallPaneButton(const std::string& title, const std::string& action,
                                                   std::int64_t tag, const std::shared_ptr<platform::Responder>& target) {
   auto button = paneButton(title, action, target);
-  button->font = smallFont();
+  button->font = rowFont();
   button->controlSize = platform::ControlSize::small;
   button->setFrameSize({button->font.sizeOf(title).width + 28, 18});
   button->tag = tag;
@@ -70,7 +70,7 @@ std::shared_ptr<platform::Button> smallPaneButton(const std::string& title, cons
 
 void stylePanePopUp(platform::PopUpButton& popUp) {
   popUp.controlSize = platform::ControlSize::small;
-  popUp.font = smallFont();
+  popUp.font = rowFont();
   double widest = 0;
   for (auto& title : popUp.itemTitles()) widest = std::max(widest, popUp.font.sizeOf(title).width);
   popUp.setFrameSize({widest + 36, 16});

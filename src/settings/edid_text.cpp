@@ -8,7 +8,7 @@ namespace orvane {
 namespace {
 
 // Upper-case hexadecimal with at least two digits.
-std::string hex2(std::uint64_t value) {
+std::string hexByte(std::uint64_t value) {
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "%02llX", static_cast<unsigned long long>(value));
   return buffer;
@@ -18,7 +18,7 @@ std::string hexLines(const platform::Data& data) {
   std::string out;
   for (std::size_t i = 0; i < data.size(); ++i) {
     if (i % 16 == 0 && i != 0) out += "\n";
-    out += hex2(data[i]);
+    out += hexByte(data[i]);
     if ((i + 1) % 16 != 0) out += " ";
   }
   return out;
@@ -32,7 +32,7 @@ std::string cArray(const platform::Data& data) {
       out += "\n";
       counter = 1;
     }
-    out += "0x" + hex2(byte) + ", ";
+    out += "0x" + hexByte(byte) + ", ";
     ++counter;
   }
   if (!data.empty()) out.resize(out.size() - 2);
@@ -42,13 +42,13 @@ std::string cArray(const platform::Data& data) {
 std::string hexEditor(const platform::Data& data) {
   std::string out = "     ";
   for (int column = 0; column < 16; ++column) {
-    out += hex2(static_cast<std::uint64_t>(column)) + " ";
+    out += hexByte(static_cast<std::uint64_t>(column)) + " ";
     if ((column + 1) % 4 == 0) out += " ";
   }
   out += "\n     -----------  -----------  -----------  -----------";
   for (std::size_t i = 0; i < data.size(); ++i) {
-    if (i % 16 == 0) out += "\n" + hex2(i) + " | ";
-    out += hex2(data[i]);
+    if (i % 16 == 0) out += "\n" + hexByte(i) + " | ";
+    out += hexByte(data[i]);
     if ((i + 1) % 4 == 0) out += " ";
     if ((i + 1) % 16 != 0) out += " ";
     if ((i + 1) % 64 == 0) out += "\n";

@@ -20,7 +20,7 @@
 namespace orvane {
 namespace {
 
-constexpr double kRowHeight = 21;
+constexpr double kShortcutRowHeight = 21;
 constexpr double kDisplayPopUpWidth = 180;
 constexpr double kInputPopUpWidth = 150;
 // The display pop-up's item for a chosen display that is not offered now.
@@ -46,7 +46,7 @@ struct InputShortcutKeys {
 
 std::string storedText(const std::string& key) { return prefs().stringForKey(key).value_or(""); }
 
-std::optional<std::int64_t> decimal(const std::string& text) {
+std::optional<std::int64_t> decimalNumber(const std::string& text) {
   std::int64_t value = 0;
   const char* end = text.data() + text.size();
   auto [at, error] = std::from_chars(text.data(), end, value);
@@ -80,7 +80,7 @@ const InputSource* defaultSource(std::int64_t value) {
 }
 
 std::shared_ptr<platform::PopUpButton> popUp(int n, const char* action, double width) {
-  auto button = std::make_shared<platform::PopUpButton>(platform::makeRect(0, 0, width, kRowHeight));
+  auto button = std::make_shared<platform::PopUpButton>(platform::makeRect(0, 0, width, kShortcutRowHeight));
   button->identifier = std::to_string(n);
   // No target: the pane receives the choice through the responder chain.
   button->action = action;
@@ -133,7 +133,7 @@ std::shared_ptr<platform::PopUpButton> inputPopUp(int n, const InputShortcutKeys
   } else if (!chosen.empty()) {
     // The chosen display cannot be targeted now: what was chosen for it, unchangeable.
     button->isEnabled = false;
-    auto number = decimal(value);
+    auto number = decimalNumber(value);
     if (!number) {
       addItem(*button, "Input not selected", 0);
       return button;
@@ -154,7 +154,7 @@ std::shared_ptr<platform::PopUpButton> inputPopUp(int n, const InputShortcutKeys
 // The input shortcut number a pop-up names by its identifier; none when it names none.
 std::optional<std::int64_t> shortcutNumber(const platform::Object* sender) {
   auto identifier = senderIdentifier(sender);
-  return identifier ? decimal(*identifier) : std::nullopt;
+  return identifier ? decimalNumber(*identifier) : std::nullopt;
 }
 
 std::optional<std::int64_t> selectedTag(const platform::Object* sender) {
@@ -176,11 +176,11 @@ void KeyboardViewController::addInputShortcutRows(platform::GridView& grid, doub
     choices->column(1)->width = kInputPopUpWidth;
     choices->column(0)->xPlacement = platform::GridCellPlacement::fill;
     choices->column(1)->xPlacement = platform::GridCellPlacement::fill;
-    choices->setFrameSize({kDisplayPopUpWidth + GUI::gridColumnSpacing + kInputPopUpWidth, kRowHeight});
+    choices->setFrameSize({kDisplayPopUpWidth + GUI::gridColumnSpacing + kInputPopUpWidth, kShortcutRowHeight});
     auto label = platform::TextField::labelWithString(n == 1 ? "DDC display input:" : "");
     auto recorder = platform::ShortcutRecorder::make("ddcInput" + std::to_string(n));
-    grid.addRow({label, choices, recorder})->height = kRowHeight;
-    height += kRowHeight + GUI::gridRowSpacing;
+    grid.addRow({label, choices, recorder})->height = kShortcutRowHeight;
+    height += kShortcutRowHeight + GUI::gridRowSpacing;
   }
 }
 

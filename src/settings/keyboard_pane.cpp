@@ -13,7 +13,7 @@ namespace {
 
 // The Keyboard pane's column widths: its recorders stand in a narrower third column.
 constexpr PaneViewController::ColumnWidths kColumnWidths = {280, 340, 170, 9};
-constexpr double kShortcutRowHeight = 21;
+constexpr double kKeyboardRowHeight = 21;
 constexpr double kAccessibilityRowHeight = 21;
 
 std::int64_t storedInt(PrefKey key) { return prefs().integerForKey(prefsKey(key)); }
@@ -157,8 +157,8 @@ void KeyboardViewController::addShortcutRow(const KeyboardRow& row, platform::Gr
   auto category = platform::TextField::labelWithString(row.category);
   auto label = platform::TextField::labelWithString(row.label);
   auto recorder = platform::ShortcutRecorder::make(std::string(rawValue(row.name)));
-  grid.addRow({category, label, recorder})->height = kShortcutRowHeight;
-  height += kShortcutRowHeight + GUI::gridRowSpacing;
+  grid.addRow({category, label, recorder})->height = kKeyboardRowHeight;
+  height += kKeyboardRowHeight + GUI::gridRowSpacing;
   if (row.separatorAfter) height += addPaneSeparator(grid);
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 using platform::makeRect;
 
-platform::Color systemColor(platform::NamedColor name) {
+platform::Color sectionColor(platform::NamedColor name) {
   return platform::resolveColor(name, platform::Application::shared()->effectiveAppearance());
 }
 
@@ -74,8 +74,8 @@ void addDisclosureRow(double& height, std::vector<SectionRecord>& sections, plat
                                                               title->frame().maxX() - disclosure->frame().minX() - 10, 16));
     highlight->boxType = platform::BoxType::custom;
     highlight->cornerRadius = 5;
-    highlight->fillColor = systemColor(platform::NamedColor::textBackground);
-    highlight->borderColor = systemColor(platform::NamedColor::systemGray);
+    highlight->fillColor = sectionColor(platform::NamedColor::textBackground);
+    highlight->borderColor = sectionColor(platform::NamedColor::systemGray);
     holder->addSubview(highlight);
   }
   holder->addSubview(title);

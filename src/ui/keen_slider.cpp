@@ -11,7 +11,6 @@
 namespace orvane {
 namespace {
 
-using platform::Color;
 using platform::Flipped;
 using platform::Rect;
 
@@ -69,15 +68,15 @@ void KeenSliderCell::drawBar(Rect bar, Flipped, platform::GraphicsContext& conte
   if (!at) return;
   const float p = *at;
   const auto appearance = appearanceOf(controlView());
-  const Color systemGray = platform::resolveColor(platform::NamedColor::systemGray, appearance);
-  const Color systemBlue = platform::resolveColor(platform::NamedColor::systemBlue, appearance);
+  const platform::Color systemGray = platform::resolveColor(platform::NamedColor::systemGray, appearance);
+  const platform::Color systemBlue = platform::resolveColor(platform::NamedColor::systemBlue, appearance);
 
-  const Color trackFill = isDark ? Color{1, 1, 1, 0.2} : Color{0, 0, 0, 0.2};
-  const Color trackOutline = isDark ? Color::clear() : Color{0, 0, 0, 0.3};
-  const Color levelFill = Color::white();
-  const Color knobFill = isTracking ? Color{0.9, 0.9, 0.9, 1} : Color::white();
-  const Color knobOutline = platform::withAlpha(systemGray, 0.3);
-  const Color shadow{0, 0, 0, 0.01};
+  const platform::Color trackFill = isDark ? platform::Color{1, 1, 1, 0.2} : platform::Color{0, 0, 0, 0.2};
+  const platform::Color trackOutline = isDark ? platform::Color::clear() : platform::Color{0, 0, 0, 0.3};
+  const platform::Color levelFill = platform::Color::white();
+  const platform::Color knobFill = isTracking ? platform::Color{0.9, 0.9, 0.9, 1} : platform::Color::white();
+  const platform::Color knobOutline = platform::withAlpha(systemGray, 0.3);
+  const platform::Color shadow{0, 0, 0, 0.01};
 
   const double x = bar.origin.x, y = bar.origin.y, w = bar.size.width, h = bar.size.height;
   const double r = isDark ? (h + 1) / 2 : h / 2;
@@ -116,7 +115,7 @@ void KeenSliderCell::drawBar(Rect bar, Flipped, platform::GraphicsContext& conte
       const platform::Size size = font.sizeOf(*dot.letter);
       const platform::Point centre{spot.origin.x + d, spot.origin.y + d};
       context.drawText(*dot.letter, {centre.x - size.width / 2, centre.y - size.height / 2}, font,
-                       Color{1, 1, 1, n * trackingDotIntensity});
+                       platform::Color{1, 1, 1, n * trackingDotIntensity});
     }
   }
 }
@@ -177,7 +176,7 @@ void KeenSlider::pulse(float position) {
   auto flash = std::make_shared<platform::View>(
       Rect::make(1 + u.x + (bw + u.x - side - 1) * position, vh / 2 - 10 - 1.5 + u.y, side, side));
   flash->setWantsLayer(true);
-  flash->layer()->backgroundColor = Color::clear();
+  flash->layer()->backgroundColor = platform::Color::clear();
   flash->setAlphaValue(0.5);
   auto circle = std::make_shared<platform::ShapeLayer>();
   circle->path = platform::BezierPath::oval(Rect::make(0, 0, side, side));

@@ -154,7 +154,7 @@ void togglePipPreference(platform::Object* sender, PrefKey key, PipRefresh refre
   if (app) app->updateMenu();
 }
 
-platform::Responder::Handler toggle(PrefKey key, PipRefresh refresh) {
+platform::Responder::Handler togglePip(PrefKey key, PipRefresh refresh) {
   return [key, refresh](platform::Responder&, platform::Object* sender) { togglePipPreference(sender, key, refresh); };
 }
 
@@ -173,12 +173,12 @@ void addPipWindowActions(DelegateActionTable& table) {
   table["isPipAutoStart:"] = delegateAction(isPipAutoStart);
   table["isPipWindowPartial:"] = delegateAction(isPipWindowPartial);
   table["setPipWindowPartial:"] = delegateAction(setPipWindowPartial);
-  table["isPipWindowHideTitlebar:"] = toggle(PrefKey::isPipWindowHideTitlebar, PipRefresh::window);
-  table["isPipWindowFreeAspect:"] = toggle(PrefKey::isPipWindowFreeAspect, PipRefresh::window);
-  table["isPipWindowHideShadow:"] = toggle(PrefKey::isPipWindowHideShadow, PipRefresh::window);
-  table["isPipFlipHorizontal:"] = toggle(PrefKey::isPipFlipHorizontal, PipRefresh::stream);
-  table["isPipFlipVertical:"] = toggle(PrefKey::isPipFlipVertical, PipRefresh::stream);
-  table["isPipWindowCursorHidden:"] = toggle(PrefKey::isPipWindowCursorHidden, PipRefresh::stream);
+  table["isPipWindowHideTitlebar:"] = togglePip(PrefKey::isPipWindowHideTitlebar, PipRefresh::window);
+  table["isPipWindowFreeAspect:"] = togglePip(PrefKey::isPipWindowFreeAspect, PipRefresh::window);
+  table["isPipWindowHideShadow:"] = togglePip(PrefKey::isPipWindowHideShadow, PipRefresh::window);
+  table["isPipFlipHorizontal:"] = togglePip(PrefKey::isPipFlipHorizontal, PipRefresh::stream);
+  table["isPipFlipVertical:"] = togglePip(PrefKey::isPipFlipVertical, PipRefresh::stream);
+  table["isPipWindowCursorHidden:"] = togglePip(PrefKey::isPipWindowCursorHidden, PipRefresh::stream);
 }
 
 }  // namespace orvane

@@ -12,7 +12,7 @@
 namespace orvane {
 namespace {
 
-bool isQuarterTurn(double degrees) { return degrees == 90 || degrees == 270; }
+bool streamIsQuarterTurn(double degrees) { return degrees == 90 || degrees == 270; }
 
 // The subview's size inside a view of VW × VH.
 platform::Size subviewSize(const StreamViewController& c, double viewWidth, double viewHeight) {
@@ -21,7 +21,7 @@ platform::Size subviewSize(const StreamViewController& c, double viewWidth, doub
   double contentWidth = static_cast<double>(c.width) * (crop ? crop->width : 1.0);
   double contentHeight = static_cast<double>(c.height) * (crop ? crop->height : 1.0);
   log("Stream width/height - " + describe(contentWidth), contentHeight);
-  if (isQuarterTurn(c.rotation)) std::swap(contentWidth, contentHeight);
+  if (streamIsQuarterTurn(c.rotation)) std::swap(contentWidth, contentHeight);
   // A side of 0 (a sliver of a crop, a view not sized yet) has no aspect to
   // keep: the picture fills the view rather than taking an endless size.
   if (contentWidth <= 0 || contentHeight <= 0 || viewWidth <= 0 || viewHeight <= 0) return {viewWidth, viewHeight};
@@ -77,7 +77,7 @@ void StreamViewController::layoutStream(std::optional<double> newRotation) {
     transform = Transform3D::scale(transform, isFlipHorizontal ? -1 : 1, isFlipVertical ? -1 : 1, 1);
   // The quarter-turned picture is stretched back over the subview; a subview
   // without area has nothing to stretch.
-  if (isQuarterTurn(rotation) && size.width > 0 && size.height > 0)
+  if (streamIsQuarterTurn(rotation) && size.width > 0 && size.height > 0)
     transform = Transform3D::scale(transform, size.height / size.width, size.width / size.height, 1);
   if (underscan != 1.0) transform = Transform3D::scale(transform, underscan, underscan, 1);
   layer->transform = transform;

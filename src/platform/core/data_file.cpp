@@ -24,7 +24,7 @@ struct Faults {
   }
 };
 
-Faults& state() {
+Faults& dataFileFaults() {
   static Faults f;
   return f;
 }
@@ -91,13 +91,13 @@ bool writeDataToFile(const Data& bytes, const std::string& macPath, WriteMode mo
 namespace sim {
 
 void setFileFaults(const FileFaults& faults) {
-  std::lock_guard lock(state().mutex);
-  state().faults = faults;
+  std::lock_guard lock(dataFileFaults().mutex);
+  dataFileFaults().faults = faults;
 }
 
 FileFaults fileFaults() {
-  std::lock_guard lock(state().mutex);
-  return state().faults;
+  std::lock_guard lock(dataFileFaults().mutex);
+  return dataFileFaults().faults;
 }
 
 }  // namespace sim

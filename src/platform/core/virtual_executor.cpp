@@ -17,7 +17,7 @@ void semaphoreRelease(Semaphore::Impl& s);
 
 namespace {
 
-struct Item {
+struct DueTask {
   std::shared_ptr<QueueState> queue;
   Task task;
 };
@@ -30,7 +30,7 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
   double now() override { return now_; }
 
   void submit(const std::shared_ptr<QueueState>& q, Task task, double delay, bool) override {
-    items_.emplace(std::make_pair(now_ + delay, seq_++), Item{q, std::move(task)});
+    items_.emplace(std::make_pair(now_ + delay, seq_++), DueTask{q, std::move(task)});
   }
 
   void sync(const std::shared_ptr<QueueState>& q, Task task, bool) override {
@@ -44,7 +44,7 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
           ++it;
           continue;
         }
-        Item item = std::move(it->second);
+        DueTask item = std::move(it->second);
         items_.erase(it);
         run(item);
         it = items_.begin();
@@ -127,7 +127,7 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
     for (auto it = items_.begin(); it != items_.end() && it->first.first <= deadline; ++it) {
       if (busy(it->second.queue.get())) continue;
       if (it->first.first > now_) now_ = it->first.first;
-      Item item = std::move(it->second);
+      DueTask item = std::move(it->second);
       items_.erase(it);
       run(item);
       return true;
@@ -135,14 +135,14 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
     return false;
   }
 
-  void run(Item& item) {
+  void run(DueTask& item) {
     CurrentQueueScope scope(item.queue.get());
     item.task();
   }
 
   double now_;
   std::uint64_t seq_ = 0;
-  std::map<std::pair<double, std::uint64_t>, Item> items_;
+  std::map<std::pair<double, std::uint64_t>, DueTask> items_;
 };
 
 VirtualExecutor* gVirtual = nullptr;

@@ -20,13 +20,13 @@ struct ColorSpaceState {
   }
 };
 
-ColorSpaceState& state() {
+ColorSpaceState& colorSpaceState() {
   static ColorSpaceState s;
   return s;
 }
 
 sim::ColorSpaceFaults currentFaults() {
-  auto& s = state();
+  auto& s = colorSpaceState();
   std::lock_guard lock(s.mutex);
   return s.faults;
 }
@@ -109,7 +109,7 @@ std::shared_ptr<const GraphicsColor> colorCreateCopyByMatchingToColorSpace(
 
 namespace sim {
 void setColorSpaceFaults(const ColorSpaceFaults& faults) {
-  auto& s = state();
+  auto& s = colorSpaceState();
   std::lock_guard lock(s.mutex);
   s.faults = faults;
 }

@@ -40,7 +40,7 @@ Handlers& handlers() {
 }
 
 // Handlers of the target for the event, the one installed last first.
-std::vector<Handler> handlersFor(EventTargetKind target, const CarbonEvent& event) {
+std::vector<Handler> carbonHandlersFor(EventTargetKind target, const CarbonEvent& event) {
   std::vector<Handler> out;
   std::lock_guard lock(handlers().mutex);
   for (auto it = handlers().all.rbegin(); it != handlers().all.rend(); ++it) {
@@ -94,7 +94,7 @@ namespace detail {
 
 bool dispatchCarbonEvent(const CarbonEvent& event) {
   for (auto target : {EventTargetKind::dispatcher, EventTargetKind::application}) {
-    for (auto& h : handlersFor(target, event)) {
+    for (auto& h : carbonHandlersFor(target, event)) {
       {
         // A handler removed by an earlier one in this dispatch is not called.
         std::lock_guard lock(handlers().mutex);

@@ -16,20 +16,20 @@
 namespace platform {
 namespace {
 
-using Handler = std::function<void()>;
+using ShortcutHandler = std::function<void()>;
 
 struct Registered {
   std::string name;
   bool keyUp = false;
-  Handler handler;
+  ShortcutHandler handler;
 };
 
-struct Handlers {
+struct ShortcutHandlers {
   std::mutex mutex;
   std::vector<Registered> all;  // registration order
   int registrations = 0;
   int removals = 0;
-  Handlers() {
+  ShortcutHandlers() {
     detail::registerResetHook("input.shortcuts", [this] {
       std::lock_guard lock(mutex);
       all.clear();
@@ -39,8 +39,8 @@ struct Handlers {
   }
 };
 
-Handlers& handlers() {
-  static Handlers h;
+ShortcutHandlers& shortcutHandlers() {
+  static ShortcutHandlers h;
   return h;
 }
 
@@ -67,15 +67,15 @@ std::optional<Shortcut> parse(const std::string& text, std::string& why) {
 // The registered handlers of every name whose recorded shortcut is this
 // combination, in registration order: key-down handlers (`down`) or key-up
 // handlers. `matched` tells whether any name with handlers has the combination.
-std::vector<Handler> handlersFor(bool down, int keyCode, int modifiers, bool& matched) {
+std::vector<ShortcutHandler> handlersFor(bool down, int keyCode, int modifiers, bool& matched) {
   std::vector<Registered> all;
   {
-    std::lock_guard lock(handlers().mutex);
-    all = handlers().all;
+    std::lock_guard lock(shortcutHandlers().mutex);
+    all = shortcutHandlers().all;
   }
   const Shortcut pressed{keyCode, modifiers & CarbonModifier::all};
   std::map<std::string, bool> matches;  // each recording is read once per key
-  std::vector<Handler> out;
+  std::vector<ShortcutHandler> out;
   matched = false;
   for (auto& r : all) {
     auto it = matches.find(r.name);
@@ -99,11 +99,11 @@ int deliver(bool down, int keyCode, int modifiers) {
   return static_cast<int>(toRun.size());
 }
 
-void add(const std::string& name, bool keyUp, Handler handler) {
+void add(const std::string& name, bool keyUp, ShortcutHandler handler) {
   if (!handler) return;
-  std::lock_guard lock(handlers().mutex);
-  handlers().all.push_back({name, keyUp, std::move(handler)});
-  ++handlers().registrations;
+  std::lock_guard lock(shortcutHandlers().mutex);
+  shortcutHandlers().all.push_back({name, keyUp, std::move(handler)});
+  ++shortcutHandlers().registrations;
 }
 
 }  // namespace
@@ -137,9 +137,9 @@ void onKeyDown(const std::string& name, std::function<void()> handler) { add(nam
 void onKeyUp(const std::string& name, std::function<void()> handler) { add(name, true, std::move(handler)); }
 
 void removeAllHandlers() {
-  std::lock_guard lock(handlers().mutex);
-  handlers().all.clear();
-  ++handlers().removals;
+  std::lock_guard lock(shortcutHandlers().mutex);
+  shortcutHandlers().all.clear();
+  ++shortcutHandlers().removals;
 }
 
 }  // namespace GlobalShortcuts
@@ -152,20 +152,20 @@ int releaseShortcutKey(int carbonKeyCode, int carbonModifiers) {
 }
 
 std::vector<ShortcutHandlerRecord> registeredShortcutHandlers() {
-  std::lock_guard lock(handlers().mutex);
+  std::lock_guard lock(shortcutHandlers().mutex);
   std::vector<ShortcutHandlerRecord> out;
-  for (auto& r : handlers().all) out.push_back({r.name, r.keyUp});
+  for (auto& r : shortcutHandlers().all) out.push_back({r.name, r.keyUp});
   return out;
 }
 
 int shortcutRegistrationCount() {
-  std::lock_guard lock(handlers().mutex);
-  return handlers().registrations;
+  std::lock_guard lock(shortcutHandlers().mutex);
+  return shortcutHandlers().registrations;
 }
 
 int shortcutRemoveAllCount() {
-  std::lock_guard lock(handlers().mutex);
-  return handlers().removals;
+  std::lock_guard lock(shortcutHandlers().mutex);
+  return shortcutHandlers().removals;
 }
 
 }  // namespace sim

@@ -33,7 +33,7 @@ constexpr double kMargin = 20;
 constexpr double kLegendHeight = 44;
 constexpr double kMaxPictureWidth = 1600;
 
-std::string num(double v) {
+std::string numberText(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", v);
   return buf;

@@ -41,14 +41,14 @@ struct ScriptState {
   }
 };
 
-ScriptState& state() {
+ScriptState& scriptState() {
   static ScriptState s;
   return s;
 }
 
 void store(sim::AdminScriptRecord record) {
-  std::lock_guard lock(state().mutex);
-  state().records.push_back(std::move(record));
+  std::lock_guard lock(scriptState().mutex);
+  scriptState().records.push_back(std::move(record));
 }
 
 Dictionary errorInfo(int number, const std::string& message) {
@@ -218,8 +218,8 @@ std::optional<std::string> changeOwner(const std::string& path, const std::strin
   const auto pinned = pinMacPath(path, FinalLink::keep, why);
   if (!pinned) return "chown: " + why;
   if (!fs::exists(fs::symlink_status(*pinned, ec))) return "chown: " + path + ": No such file or directory";
-  std::lock_guard lock(state().mutex);
-  state().owners[path] = owner;
+  std::lock_guard lock(scriptState().mutex);
+  scriptState().owners[path] = owner;
   return std::nullopt;
 }
 
@@ -295,13 +295,13 @@ bool parseStep(const std::string& text, Step& step, std::string& why) {
 bool askForCredentials(const std::string& source) {
   sim::CredentialResponder responder;
   {
-    std::lock_guard lock(state().mutex);
-    if (!state().credentialAnswers.empty()) {
-      const bool answer = state().credentialAnswers.front();
-      state().credentialAnswers.pop_front();
+    std::lock_guard lock(scriptState().mutex);
+    if (!scriptState().credentialAnswers.empty()) {
+      const bool answer = scriptState().credentialAnswers.front();
+      scriptState().credentialAnswers.pop_front();
       return answer;
     }
-    responder = state().responder;
+    responder = scriptState().responder;
   }
   if (!responder) fatal("administrator credentials were asked for with no scripted answer, for:\n" + source);
   // The prompt is the system's own window in front of the app: the person
@@ -407,25 +407,25 @@ std::optional<Dictionary> AppleScript::execute() const {
 namespace sim {
 
 void queueCredentialAnswer(bool approve) {
-  std::lock_guard lock(state().mutex);
-  state().credentialAnswers.push_back(approve);
+  std::lock_guard lock(scriptState().mutex);
+  scriptState().credentialAnswers.push_back(approve);
 }
 
 void setCredentialResponder(CredentialResponder responder) {
-  std::lock_guard lock(state().mutex);
-  state().responder = std::move(responder);
+  std::lock_guard lock(scriptState().mutex);
+  scriptState().responder = std::move(responder);
 }
 
 std::optional<std::string> adminFileOwner(const std::string& macPath) {
-  std::lock_guard lock(state().mutex);
-  auto it = state().owners.find(macPath);
-  if (it == state().owners.end()) return std::nullopt;
+  std::lock_guard lock(scriptState().mutex);
+  auto it = scriptState().owners.find(macPath);
+  if (it == scriptState().owners.end()) return std::nullopt;
   return it->second;
 }
 
 std::vector<AdminScriptRecord> adminScripts() {
-  std::lock_guard lock(state().mutex);
-  return state().records;
+  std::lock_guard lock(scriptState().mutex);
+  return scriptState().records;
 }
 
 }  // namespace sim

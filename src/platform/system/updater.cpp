@@ -20,7 +20,7 @@ struct UpdaterState {
   }
 };
 
-UpdaterState& state() {
+UpdaterState& updaterState() {
   static UpdaterState s;
   return s;
 }
@@ -37,8 +37,8 @@ std::vector<std::string> channelsOf(const std::shared_ptr<UpdaterDelegate>& dele
 UpdaterController::UpdaterController(bool startNow, std::shared_ptr<UpdaterDelegate> delegate)
     : delegate_(std::move(delegate)) {
   {
-    std::lock_guard lock(state().mutex);
-    ++state().record.controllersCreated;
+    std::lock_guard lock(updaterState().mutex);
+    ++updaterState().record.controllersCreated;
   }
   if (startNow) startUpdater();
 }
@@ -48,20 +48,20 @@ void UpdaterController::startUpdater() {
   started_ = true;
   const bool automatic = automaticallyChecksForUpdates();
   auto channels = automatic ? channelsOf(delegate_) : std::vector<std::string>{};
-  std::lock_guard lock(state().mutex);
-  state().record.started = true;
+  std::lock_guard lock(updaterState().mutex);
+  updaterState().record.started = true;
   if (automatic) {
-    ++state().record.backgroundChecks;
-    state().record.channelsAtLastCheck = std::move(channels);
+    ++updaterState().record.backgroundChecks;
+    updaterState().record.channelsAtLastCheck = std::move(channels);
   }
 }
 
 bool UpdaterController::checkForUpdates() {
   if (!started_) return false;
   auto channels = channelsOf(delegate_);
-  std::lock_guard lock(state().mutex);
-  ++state().record.userChecks;
-  state().record.channelsAtLastCheck = std::move(channels);
+  std::lock_guard lock(updaterState().mutex);
+  ++updaterState().record.userChecks;
+  updaterState().record.channelsAtLastCheck = std::move(channels);
   return true;
 }
 
@@ -76,8 +76,8 @@ void UpdaterController::setAutomaticallyChecksForUpdates(bool on) {
 namespace sim {
 
 UpdaterRecord updaterRecord() {
-  std::lock_guard lock(state().mutex);
-  return state().record;
+  std::lock_guard lock(updaterState().mutex);
+  return updaterState().record;
 }
 
 }  // namespace sim

@@ -33,7 +33,7 @@ struct ApplicationState {
   }
 };
 
-ApplicationState& state() {
+ApplicationState& applicationState() {
   static ApplicationState s;
   return s;
 }
@@ -62,12 +62,12 @@ std::string senderText(Object* sender) {
 
 }  // namespace
 
-const std::shared_ptr<Application>& Application::shared() { return state().app; }
+const std::shared_ptr<Application>& Application::shared() { return applicationState().app; }
 
 AppearanceName Application::effectiveAppearance() const {
   if (appearance) return *appearance;
-  std::lock_guard lock(state().mutex);
-  return state().systemAppearance;
+  std::lock_guard lock(applicationState().mutex);
+  return applicationState().systemAppearance;
 }
 
 const Responder::ActionTable& Application::actionTable() const {
@@ -113,8 +113,8 @@ bool Application::sendAction(const std::optional<std::string>& action, const std
   if (!receiver) {
     const std::string why = target ? "its target does not respond" : "nobody in the responder chain responds";
     logInfo("Unhandled action " + *action + " from " + senderText(sender) + ": " + why);
-    std::lock_guard lock(state().mutex);
-    state().unhandled.push_back({*action, senderText(sender), target != nullptr});
+    std::lock_guard lock(applicationState().mutex);
+    applicationState().unhandled.push_back({*action, senderText(sender), target != nullptr});
     return false;
   }
   return receiver->perform(*action, sender);
@@ -129,37 +129,38 @@ bool Application::sendEvent(const WidgetEvent& event) {
 }
 
 std::uint64_t pressedMouseButtons() {
-  std::lock_guard lock(state().mutex);
-  return state().pressedButtons;
+  std::lock_guard lock(applicationState().mutex);
+  return applicationState().pressedButtons;
 }
 
 AppearanceTheme appearanceThemeLegacy() {
-  std::lock_guard lock(state().mutex);
-  return isDarkAppearance(state().systemAppearance) ? AppearanceTheme::dark : AppearanceTheme::light;
+  std::lock_guard lock(applicationState().mutex);
+  return isDarkAppearance(applicationState().systemAppearance) ? AppearanceTheme::dark : AppearanceTheme::light;
 }
 
 void setAppearanceThemeLegacy(AppearanceTheme theme) {
-  std::lock_guard lock(state().mutex);
-  state().systemAppearance = theme == AppearanceTheme::dark ? AppearanceName::darkAqua : AppearanceName::aqua;
+  std::lock_guard lock(applicationState().mutex);
+  applicationState().systemAppearance =
+      theme == AppearanceTheme::dark ? AppearanceName::darkAqua : AppearanceName::aqua;
 }
 
 namespace detail {
 void setPressedMouseButtons(std::uint64_t mask) {
-  std::lock_guard lock(state().mutex);
-  state().pressedButtons = mask;
+  std::lock_guard lock(applicationState().mutex);
+  applicationState().pressedButtons = mask;
 }
 }  // namespace detail
 
 namespace sim {
 
 std::vector<UnhandledAction> unhandledActions() {
-  std::lock_guard lock(state().mutex);
-  return state().unhandled;
+  std::lock_guard lock(applicationState().mutex);
+  return applicationState().unhandled;
 }
 
 void setSystemAppearance(AppearanceName name) {
-  std::lock_guard lock(state().mutex);
-  state().systemAppearance = name;
+  std::lock_guard lock(applicationState().mutex);
+  applicationState().systemAppearance = name;
 }
 
 }  // namespace sim

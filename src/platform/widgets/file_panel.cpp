@@ -13,7 +13,7 @@ namespace {
 
 using PanelScript = detail::ModalScript<sim::PanelAnswer, sim::PanelRecord>;
 
-PanelScript& script() {
+PanelScript& panelScript() {
   static PanelScript s("widgets.panels");
   return s;
 }
@@ -36,7 +36,7 @@ ModalResponse SavePanel::runModal() {
     record.canChooseDirectories = open->canChooseDirectories;
     record.allowsMultipleSelection = open->allowsMultipleSelection;
   }
-  auto [answer, responder] = script().next();
+  auto [answer, responder] = panelScript().next();
   if (!answer) {
     if (!responder) fatal("a " + kind() + " was shown with no scripted answer: " + sim::describePanel(record));
     answer = responder(record);
@@ -55,17 +55,17 @@ ModalResponse SavePanel::runModal() {
     }
   }
   logInfo(kind() + " answered " + (answer->ok ? "OK" : "Cancel") + (path_ ? " with " + *path_ : ""));
-  script().record(record);
+  panelScript().record(record);
   return answer->ok ? ModalResponse::ok : ModalResponse::cancel;
 }
 
 namespace sim {
 
-void queuePanelAnswer(PanelAnswer answer) { script().queue(std::move(answer)); }
+void queuePanelAnswer(PanelAnswer answer) { panelScript().queue(std::move(answer)); }
 
-void setPanelResponder(PanelResponder responder) { script().setResponder(std::move(responder)); }
+void setPanelResponder(PanelResponder responder) { panelScript().setResponder(std::move(responder)); }
 
-std::vector<PanelRecord> panelsShown() { return script().shown(); }
+std::vector<PanelRecord> panelsShown() { return panelScript().shown(); }
 
 std::string describePanel(const PanelRecord& p) {
   std::string out = p.kind + " \"" + p.title + "\"";

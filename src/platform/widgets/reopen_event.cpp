@@ -23,7 +23,7 @@ struct ReopenState {
   }
 };
 
-ReopenState& state() {
+ReopenState& reopenState() {
   static ReopenState s;
   return s;
 }
@@ -31,8 +31,8 @@ ReopenState& state() {
 }  // namespace
 
 void setReopenHandler(ReopenHandler handler) {
-  std::lock_guard lock(state().mutex);
-  state().handler = std::move(handler);
+  std::lock_guard lock(reopenState().mutex);
+  reopenState().handler = std::move(handler);
 }
 
 namespace sim {
@@ -40,9 +40,9 @@ namespace sim {
 bool reopenApplication() {
   ReopenHandler handler;
   {
-    std::lock_guard lock(state().mutex);
-    handler = state().handler;
-    if (handler) ++state().delivered;
+    std::lock_guard lock(reopenState().mutex);
+    handler = reopenState().handler;
+    if (handler) ++reopenState().delivered;
   }
   if (!handler) return false;
   auto deliver = [handler] {
@@ -61,8 +61,8 @@ bool reopenApplication() {
 }
 
 int reopenEventsDelivered() {
-  std::lock_guard lock(state().mutex);
-  return state().delivered;
+  std::lock_guard lock(reopenState().mutex);
+  return reopenState().delivered;
 }
 
 }  // namespace sim

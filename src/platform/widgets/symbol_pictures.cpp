@@ -71,7 +71,7 @@ BezierPath transformed(const BezierPath& path, double scale, double dx, double d
   return out;
 }
 
-Picture placed(const Picture& picture, double scale, double dx, double dy) {
+Picture placedPicture(const Picture& picture, double scale, double dx, double dy) {
   Picture out = picture;
   for (auto& s : out) {
     s.path = transformed(s.path, scale, dx, dy);
@@ -139,7 +139,7 @@ class PictureReader {
         if (!(in >> dx >> dy)) return false;
         in >> layer;
       }
-      Picture part = placed(it->second, scale, dx, dy);
+      Picture part = placedPicture(it->second, scale, dx, dy);
       if (layer > 0)
         for (auto& s : part) s.layer = layer;
       if (word == "cutout") part = cutOut(std::move(part));
@@ -267,7 +267,7 @@ std::optional<Picture> pictureFor(const std::string& name) {
     appendArc(disc.path, kBox / 2, kBox / 2, kDiscRadius, 0, 360, true);
     disc.path.close();
     Picture out{disc};
-    const Picture inner = cutOut(placed(*base, kInnerScale, offset, offset));
+    const Picture inner = cutOut(placedPicture(*base, kInnerScale, offset, offset));
     out.insert(out.end(), inner.begin(), inner.end());
     return out;
   }
@@ -278,7 +278,7 @@ std::optional<Picture> pictureFor(const std::string& name) {
     appendArc(ring.path, kBox / 2, kBox / 2, kRingRadius, 0, 360, true);
     ring.path.close();
     Picture out{ring};
-    const Picture inner = placed(*base, kInnerScale, offset, offset);
+    const Picture inner = placedPicture(*base, kInnerScale, offset, offset);
     out.insert(out.end(), inner.begin(), inner.end());
     return out;
   }
