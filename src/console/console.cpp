@@ -44,15 +44,66 @@ Console::~Console() {
   tearDownApplication();
 }
 
-void Console::print(const std::string& line) {
-  std::lock_guard lock(outMutex_);
+void Console::writeLine(const std::string& line) {
   out_ << line << '\n';
   out_.flush();
 }
 
+void Console::print(const std::string& line) {
+  std::lock_guard lock(outMutex_);
+  // Lines wait for the answer of the command that caused them.
+  if (!answers_.empty()) {
+    held_.push_back(line);
+    return;
+  }
+  writeLine(line);
+}
+
+void Console::printOwn(const std::string& line) {
+  std::lock_guard lock(outMutex_);
+  if (!answers_.empty()) printAnswers(answers_.size());
+  writeLine(line);
+}
+
+void Console::printAnswers(std::size_t end) {
+  end = std::min(end, answers_.size());
+  for (std::size_t i = 0; i < end; ++i) writeLine(answers_[i].words + changesSince(answers_[i].mark));
+  answers_.erase(answers_.begin(), answers_.begin() + static_cast<std::ptrdiff_t>(end));
+  if (!answers_.empty()) return;
+  auto held = std::move(held_);
+  held_.clear();
+  for (auto& line : held) writeLine(line);
+}
+
+Console::AnswerTicket Console::beginAnswer(std::string words) {
+  std::lock_guard lock(outMutex_);
+  const int depth = depth_;
+  answers_.push_back({nextTicket_, std::move(words), screenMark(), depth, depth});
+  return nextTicket_++;
+}
+
+void Console::beginAlertAnswer(std::string words) {
+  std::lock_guard lock(outMutex_);
+  const int depth = depth_;
+  answers_.push_back({nextTicket_++, std::move(words), screenMark(), depth, depth - 1});
+}
+
+void Console::finishAnswer(AnswerTicket ticket, const std::string& more) {
+  std::lock_guard lock(outMutex_);
+  for (std::size_t i = 0; i < answers_.size(); ++i)
+    if (answers_[i].ticket == ticket) {
+      answers_[i].words += more;
+      return printAnswers(i + 1);
+    }
+}
+
 bool Console::error(const std::string& why) {
   lastError_ = why;
-  print("error: " + why);
+  std::lock_guard lock(outMutex_);
+  // The error is the command's answer: its own answer line gives way.
+  const int depth = depth_;
+  std::erase_if(answers_, [depth](const PendingAnswer& a) { return a.madeAt == depth; });
+  printOwn("error: " + why);
   return false;
 }
 
@@ -118,16 +169,7 @@ platform::sim::PanelAnswer Console::runPanel(const platform::sim::PanelRecord& p
   path.identifier = "path";
   path.editable = true;
   prompt.accessory.push_back(path);
-  {
-    std::lock_guard lock(alertMutex_);
-    panelKind_ = panel.kind;
-    shown_.push_back(panel.kind + " " + quotedText(panel.title));
-  }
-  const auto answer = runAlert(prompt);
-  {
-    std::lock_guard lock(alertMutex_);
-    panelKind_.reset();
-  }
+  const auto answer = runAlert(prompt, OpenPanel{panel.kind, panel.kind + " " + quotedText(panel.title)});
   platform::sim::PanelAnswer result{answer.button == 0, std::nullopt};
   if (result.ok && !answer.edits.empty()) result.path = answer.edits.front().text;
   return result;
@@ -135,15 +177,34 @@ platform::sim::PanelAnswer Console::runPanel(const platform::sim::PanelRecord& p
 
 std::optional<std::string> Console::openPanelKind() const {
   std::lock_guard lock(alertMutex_);
-  return panelKind_;
+  if (!openPanel_) return std::nullopt;
+  return openPanel_->kind;
 }
 
-platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& record) {
+std::optional<std::string> Console::openAlertName() const {
+  std::lock_guard lock(alertMutex_);
+  if (!openAlert_) return std::nullopt;
+  return openPanel_ ? openPanel_->name : "alert " + quotedText(openAlert_->messageText);
+}
+
+platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& record,
+                                             const std::optional<OpenPanel>& panel) {
+  // An alert opened while another is open (by work its modal loop ran) is
+  // answered first; the other is open again once it has closed.
+  std::optional<platform::sim::AlertRecord> outer;
+  std::optional<OpenPanel> outerPanel;
   {
     std::lock_guard lock(alertMutex_);
-    openAlert_ = record;
+    outer = std::exchange(openAlert_, record);
+    outerPanel = std::exchange(openPanel_, panel);
     pressed_.reset();
-    if (!panelKind_) shown_.push_back("alert " + quotedText(record.messageText));
+    typed_.clear();
+    shown_.push_back(panel ? panel->name : "alert " + quotedText(record.messageText));
+  }
+  // The commands the alert's loop reads come after the answers of those that opened it.
+  {
+    std::lock_guard lock(outMutex_);
+    printAnswers(answers_.size());
   }
   (void)findCommand("alert")->handler(*this, {});  // the person sees it open
   // The alert is modal: commands come from the modal source until a button is
@@ -171,20 +232,29 @@ platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& r
     if (modalLineDone_) modalLineDone_();
   }
   platform::sim::AlertAnswer answer;
-  std::lock_guard lock(alertMutex_);
-  answer.button = pressed_.value_or(0);
-  // The texts go into the editable fields in the order the alert shows them.
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < record.accessory.size() && next < typed_.size(); ++i)
-    if (record.accessory[i].editable) {
-      platform::sim::AccessoryEdit edit;
-      edit.index = i;
-      edit.text = typed_[next++];
-      answer.edits.push_back(std::move(edit));
-    }
-  openAlert_.reset();
-  pressed_.reset();
-  typed_.clear();
+  {
+    std::lock_guard lock(alertMutex_);
+    answer.button = pressed_.value_or(0);
+    // The texts go into the editable fields in the order the alert shows them.
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < record.accessory.size() && next < typed_.size(); ++i)
+      if (record.accessory[i].editable) {
+        platform::sim::AccessoryEdit edit;
+        edit.index = i;
+        edit.text = typed_[next++];
+        answer.edits.push_back(std::move(edit));
+      }
+    openAlert_ = std::move(outer);
+    openPanel_ = std::move(outerPanel);
+    pressed_.reset();
+    typed_.clear();
+  }
+  // No command is running to print the answer when it ends (an alert the
+  // app opened by itself, in real time): print it now.
+  if (depth_ == 0) {
+    std::lock_guard lock(outMutex_);
+    printAnswers(answers_.size());
+  }
   return answer;
 }
 
@@ -211,6 +281,23 @@ void Console::letTimePass(double seconds) {
 }
 
 bool Console::execute(const std::string& line) {
+  ++depth_;
+  const bool ok = executeLine(line);
+  // The answers this command leaves (its own, an alert's it answered) are
+  // printed now, then the lines that waited for them.
+  {
+    std::lock_guard lock(outMutex_);
+    const int depth = depth_;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < answers_.size(); ++i)
+      if (answers_[i].printAt >= depth) end = i + 1;
+    printAnswers(end);
+  }
+  --depth_;
+  return ok;
+}
+
+bool Console::executeLine(const std::string& line) {
   std::string problem;
   auto words = splitCommand(line, &problem);
   if (words.empty() && problem.empty()) return true;
@@ -256,7 +343,7 @@ bool Console::dispatch(const Args& words) {
   const bool ok = command->handler(*this, args);
   // A refused command shows how it is written, unless its error already did.
   if (!ok && !lastError_.starts_with("usage: ") && !lastError_.ends_with(" takes no arguments"))
-    print(command->usageLine());
+    printOwn(command->usageLine());
   return ok;
 }
 
@@ -273,10 +360,13 @@ bool Console::noAppDisplay(const std::string& idText) {
   return error(why);
 }
 
+bool Console::passPending() const {
+  return launched_ && app && app->displayReconfigurationToken && !app->displayReconfigurationToken->isIdle();
+}
+
 bool Console::beforeFirstPass() const {
   // The launch asks for a pass and the app has no devices until it has run.
-  return launched_ && app && app->displayReconfigurationToken && !app->displayReconfigurationToken->isIdle() &&
-         std::none_of(devices().begin(), devices().end(), [](const auto& d) { return d != nullptr; });
+  return passPending() && std::none_of(devices().begin(), devices().end(), [](const auto& d) { return d != nullptr; });
 }
 
 std::string Console::firstPassHint() {
@@ -286,22 +376,37 @@ std::string Console::firstPassHint() {
   return text;
 }
 
-Console::OpenedMark Console::openedMark() const {
-  OpenedMark mark;
+Console::ScreenMark Console::screenMark() const {
+  ScreenMark mark;
   {
     std::lock_guard lock(alertMutex_);
     mark.shown = shown_.size();
   }
   for (auto& w : platform::sim::openWindows())
-    if (w->isVisible()) mark.windows.push_back(w->windowNumber());
+    if (w->isVisible()) mark.windows.emplace_back(w->windowNumber(), w->title);
   return mark;
 }
 
-std::string Console::openedSince(const OpenedMark& mark) const {
+std::string Console::changesSince(const ScreenMark& mark) const {
   std::string text;
-  for (auto& w : platform::sim::openWindows())
-    if (w->isVisible() && std::find(mark.windows.begin(), mark.windows.end(), w->windowNumber()) == mark.windows.end())
+  const auto all = platform::sim::windows();
+  auto wasVisible = [&](int number) {
+    return std::any_of(mark.windows.begin(), mark.windows.end(), [number](auto& w) { return w.first == number; });
+  };
+  for (auto& w : all)
+    if (!w->isClosed() && w->isVisible() && !wasVisible(w->windowNumber()))
       text += "; window " + quotedText(w->title) + " opened";
+  // The windows that were on screen and are no more: closed, in the Dock, or
+  // hidden (ordered out, still open).
+  for (auto& [number, title] : mark.windows) {
+    auto it = std::find_if(all.begin(), all.end(), [number](auto& w) { return w->windowNumber() == number; });
+    if (it == all.end() || (*it)->isClosed())
+      text += "; window " + quotedText(title) + " closed";
+    else if ((*it)->isMiniaturized())
+      text += "; window " + quotedText(title) + " miniaturized";
+    else if (!(*it)->isVisible())
+      text += "; window " + quotedText(title) + " hidden";
+  }
   std::lock_guard lock(alertMutex_);
   for (std::size_t i = mark.shown; i < shown_.size(); ++i) text += "; " + shown_[i] + " opened";
   return text;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/command_table.h"
@@ -89,19 +91,44 @@ class Console {
   // Whether the app has launched and not yet finished its first
   // reconfiguration pass, so it has no devices yet (main thread).
   bool beforeFirstPass() const;
+  // Whether a display reconfiguration waits for its pass (the app holds its
+  // media-key tap and its keys until the pass has run).
+  bool passPending() const;
   // What to do then: "the app configures its displays 1.0 s after launch: `wait 1.1` first".
   static std::string firstPassHint();
-  // What opened on screen since `mark` (an earlier openedMark()): windows
-  // that became visible and alerts or panels shown, as "; window "TITLE"
-  // opened" parts of a command's answer line, in order.
-  struct OpenedMark {
+  // What changed on screen since `mark` (an earlier screenMark()): windows
+  // that became visible, alerts or panels shown, and windows that closed,
+  // were hidden (ordered out) or miniaturized, as "; window "TITLE" opened" parts of a
+  // command's answer line, in order.
+  struct ScreenMark {
     std::size_t shown = 0;
-    std::vector<int> windows;  // the visible windows' numbers
+    std::vector<std::pair<int, std::string>> windows;  // the visible windows' numbers and titles
   };
-  OpenedMark openedMark() const;
-  std::string openedSince(const OpenedMark& mark) const;
+  ScreenMark screenMark() const;
+  std::string changesSince(const ScreenMark& mark) const;
+
+  // A command's answer line comes before anything its action causes. The
+  // command begins its answer (its first words, "pressed BUTTON") before it
+  // acts; until the answer is printed, every other line (the app's log, a
+  // command's effects) waits. The answer is printed, with what changed on
+  // screen since it began, by finishAnswer, or earlier when an alert or a
+  // panel opens, since the commands its modal loop reads come after it.
+  // An error of the command takes the place of its answer.
+  using AnswerTicket = std::uint64_t;
+  AnswerTicket beginAnswer(std::string words);
+  // `more` follows the first words ("; on": the state a press left).
+  void finishAnswer(AnswerTicket ticket, const std::string& more = "");
+  // The open alert's answer: its button closes the alert once the command
+  // has returned, so the answer line waits for what the app does next (it is
+  // printed when the next alert or panel opens, or when the command that was
+  // running when the alert opened ends).
+  void beginAlertAnswer(std::string words);
+
   // The kind of the open or save panel on screen ("openPanel", "savePanel"), if one is.
   std::optional<std::string> openPanelKind() const;
+  // How the console names the alert or panel on screen (`alert "TEXT"`,
+  // `savePanel "TITLE"`), if one is.
+  std::optional<std::string> openAlertName() const;
   // Time moves only with `wait`.
   bool onVirtualClock() const { return virtual_; }
   // Lets `seconds` pass while the app runs on (an open alert's modal loop
@@ -124,8 +151,23 @@ class Console {
   void requestQuit();
 
  private:
+  bool executeLine(const std::string& line);
   bool dispatch(const Args& words);
-  platform::sim::AlertAnswer runAlert(const platform::sim::AlertRecord& alert);
+  // A line the command itself prints in place of its answer (an error, its
+  // usage): printed at once, after the answers that came before it.
+  void printOwn(const std::string& line);
+  // Prints the answers not yet printed, in order, up to the one at `end`
+  // (exclusive), each with what changed since it began; then, when none is
+  // left waiting, the lines that waited for them (outMutex_ held).
+  void printAnswers(std::size_t end);
+  void writeLine(const std::string& line);
+  // An open or save panel on screen: its kind and how the console names it.
+  struct OpenPanel {
+    std::string kind;
+    std::string name;
+  };
+  platform::sim::AlertAnswer runAlert(const platform::sim::AlertRecord& alert,
+                                      const std::optional<OpenPanel>& panel = std::nullopt);
   platform::sim::PanelAnswer runPanel(const platform::sim::PanelRecord& panel);
 
   std::ostream& out_;
@@ -151,9 +193,23 @@ class Console {
   std::optional<platform::sim::AlertRecord> openAlert_;
   std::optional<int> pressed_;
   std::vector<std::string> typed_;
-  std::optional<std::string> panelKind_;
+  std::optional<OpenPanel> openPanel_;
   // What the person saw open, in order ("alert \"TEXT\"", "savePanel \"TITLE\"").
   std::vector<std::string> shown_;
+  // Answers waiting to be printed (see beginAnswer), in order, and the lines
+  // waiting for them. `depth_` counts the commands being carried out, one
+  // inside another while an alert's modal loop runs.
+  struct PendingAnswer {
+    AnswerTicket ticket = 0;
+    std::string words;
+    ScreenMark mark;
+    int madeAt = 0;   // the depth of the command that began it
+    int printAt = 0;  // printed, at the latest, when the command at this depth ends
+  };
+  std::vector<PendingAnswer> answers_;
+  std::vector<std::string> held_;
+  AnswerTicket nextTicket_ = 1;
+  std::atomic<int> depth_{0};
 };
 
 }  // namespace orvane::console

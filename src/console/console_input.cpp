@@ -1,6 +1,9 @@
 // The console's keyboard and mouse: keys, held keys, media keys, the mouse
 // location, recording a shortcut as the settings' recorder does, and other
 // applications launching, coming to the front and quitting.
+#include <cstdio>
+
+#include "app/app_delegate.h"
 #include "base/device.h"
 #include "console/command_table.h"
 #include "console/console.h"
@@ -9,11 +12,13 @@
 #include "console/console_text.h"
 #include "keyboard/shortcut_name.h"
 #include "platform/core/dispatch.h"
+#include "platform/input/shortcut_recorder.h"
 #include "platform/input/shortcuts.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
+#include "platform/widgets/application.h"
 
 namespace orvane::console {
 namespace {
@@ -100,18 +105,24 @@ void letInputRun(Console& console, double seconds) {
   sim::finishDueEvents();
 }
 
+// What became of the first event a command made.
+struct FirstEvent {
+  bool keptBySystem = false;  // no tap took it: the system's own handling
+  bool seenByTap = false;     // an event tap saw it (and let it pass, when kept)
+};
+
 // One line per event the command made: when, what, and where it ended. The
 // stream's record is emptied before and after, so a command keeps (and copies)
-// only its own events however long the console runs. Answers whether the
-// system kept the first event (no tap took it: the system's own handling).
-bool printDeliveries(Console& console) {
+// only its own events however long the console runs.
+FirstEvent printDeliveries(Console& console) {
   const auto all = sim::takeEventDeliveries();
   for (const auto& d : all) {
     std::string line = fixed3(d.time - console.bootTime()) + " " + eventName(d.event);
     if (auto mods = modifierWords(d.event.modifierFlags); !mods.empty()) line += " " + mods;
     console.print(line + ": " + outcome(d));
   }
-  return !all.empty() && all.front().handledBySystem;
+  if (all.empty()) return {};
+  return {all.front().handledBySystem, !all.front().tapsSeen.empty()};
 }
 
 // Runs `read` where the app's state may be read: the main thread (key commands
@@ -150,21 +161,52 @@ bool isDisplayKey(int mediaType) {
   return false;
 }
 
+// Why the app has no tap while a reconfiguration waits for its pass.
+std::string passPendingText() {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "the system keeps the key: the app has no media-key tap until its displays are configured again, "
+                "%.1f s after they changed (`wait %.1f` first)",
+                kReconfigurationDelay, kReconfigurationDelay + 0.1);
+  return text;
+}
+
+// The Keyboard pane's setting under which the app's media-key tap takes the key.
+std::string tapSetting(int mediaType) {
+  if (mediaType == sim::mediaKeyTypeForName("brightnessUp") || mediaType == sim::mediaKeyTypeForName("brightnessDown"))
+    return "the Keyboard pane's \"Apple keyboard brightness keys:\" choice \"Listen to Apple keyboard brightess keys\"";
+  std::string setting =
+      "the Keyboard pane's \"Apple keyboard audio keys:\" choice \"When there is at least one controllable display "
+      "connected\"";
+  if (mediaType == sim::mediaKeyTypeForName("mute")) setting += " with \"Leave mute key under OS control\" off";
+  return setting;
+}
+
 // Says why no display took a brightness or volume key that changed nothing:
-// the system kept it (the app's tap let it pass), or no screen is under the
-// pointer, or the app took it and changed no display.
-void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before, bool keptBySystem) {
+// the system kept it (the app has no media-key tap, or its tap let the key
+// pass: either way with the setting that makes the tap take it), or no screen
+// is under the pointer, or the app took it and changed no display.
+void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before, const FirstEvent& first) {
   if (!isDisplayKey(mediaType) || keyEffects(console) != before) return;
   std::string why;
   const auto pointer = displayPoint(platform::mouseLocation());
-  if (keptBySystem)
-    why = "the system keeps the key (the app's media-key tap let it pass)";
+  const bool beforeFirstPass = onMainThread(console, [&console] { return console.beforeFirstPass(); });
+  const bool passPending = onMainThread(console, [&console] { return console.passPending(); });
+  if (first.keptBySystem && !first.seenByTap && beforeFirstPass)
+    why = "the system keeps the key: the app has no media-key tap yet";
+  else if (first.keptBySystem && !first.seenByTap && passPending)
+    why = passPendingText();
+  else if (first.keptBySystem && !first.seenByTap)
+    why = "the system keeps the key: the app has no media-key tap (" + tapSetting(mediaType) + " makes one)";
+  else if (first.keptBySystem)
+    why = "the system keeps the key: the app's media-key tap lets it pass (" + tapSetting(mediaType) +
+          " makes the tap take it)";
   else if (!displayAtPoint(pointer))
     why = "no display is under the pointer (mouse " + pointText(pointer) + " is outside the screens; move it with mouse X Y)";
   else
     why = "the app took the key and changed no display";
   console.print("no display takes " + mediaKeyName(mediaType) + ": " + why);
-  if (onMainThread(console, [&console] { return console.beforeFirstPass(); })) console.print(Console::firstPassHint());
+  if (beforeFirstPass) console.print(Console::firstPassHint());
 }
 
 std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& args, std::size_t index) {
@@ -177,15 +219,46 @@ std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& arg
   return m;
 }
 
+// The shortcut recorder of the key window that is recording now, if any,
+// and what is recorded under its name.
+struct Recording {
+  std::string name;
+  std::optional<platform::Shortcut> shortcut;
+};
+
+void findRecording(const std::shared_ptr<platform::View>& view, std::optional<Recording>& out) {
+  if (!view || out) return;
+  if (auto recorder = std::dynamic_pointer_cast<platform::ShortcutRecorder>(view); recorder && recorder->isRecording()) {
+    out = Recording{recorder->shortcutName(), platform::GlobalShortcuts::shortcut(recorder->shortcutName())};
+    return;
+  }
+  for (auto& sub : view->subviews()) findRecording(sub, out);
+}
+
+std::optional<Recording> recordingNow(Console& console) {
+  return onMainThread(console, [] {
+    std::optional<Recording> recording;
+    if (auto key = platform::Application::shared()->keyWindow()) findRecording(key->contentView(), recording);
+    return recording;
+  });
+}
+
 bool key(Console& console, const Args& args) {
   auto code = sim::keyCodeForName(args[0]);
   if (!code) return console.error("no key named " + quotedText(args[0]));
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
+  const auto recording = recordingNow(console);
   sim::clearEventDeliveries();
   sim::pressKey(*code, *mods);
   letInputRun(console, 0);
   printDeliveries(console);
+  // A key a recorder took: what it recorded, as the recorder shows it.
+  if (recording) {
+    const auto now = onMainThread(console, [&] { return platform::GlobalShortcuts::shortcut(recording->name); });
+    if (now && now != recording->shortcut)
+      console.print("recorded " + platform::ShortcutRecorder::displayText(*now) + " for " + recording->name);
+  }
   return true;
 }
 
@@ -213,8 +286,8 @@ bool hold(Console& console, const Args& args) {
   else
     sim::holdMediaKey(mediaKeyType, *seconds, *mods);
   letInputRun(console, *seconds);
-  const bool kept = printDeliveries(console);
-  if (isMediaKey) explainUntakenKey(console, mediaKeyType, before, kept);
+  const auto first = printDeliveries(console);
+  if (isMediaKey) explainUntakenKey(console, mediaKeyType, before, first);
   return true;
 }
 

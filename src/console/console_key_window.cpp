@@ -1,11 +1,13 @@
 #include "console/console_key_window.h"
 
+#include <optional>
 #include <vector>
 
 #include "console/console_text.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/grid_view.h"
+#include "platform/widgets/settings_window.h"
 #include "platform/widgets/stack_view.h"
 #include "platform/widgets/text_field.h"
 
@@ -100,6 +102,109 @@ std::shared_ptr<platform::Control> findInWindow(const platform::Window& window, 
     }
   }
   return nullptr;
+}
+
+std::vector<std::string> windowRows(const platform::Window& window) {
+  if (auto* settings = dynamic_cast<platform::SettingsWindowController*>(window.windowController()))
+    if (auto shown = settings->selectedPaneIdentifier())
+      for (auto& pane : settings->panes())
+        if (pane->paneIdentifier() == *shown)
+          if (auto view = pane->paneViewController()->view()) return platform::sim::paneDump(*view);
+  if (!window.contentView()) return {};
+  return platform::sim::paneDump(*window.contentView());
+}
+
+namespace {
+
+// A row line without its number ("\"Label:\" | checkbox ..."), or nothing for
+// a line that is no row or a hidden row.
+std::optional<std::string> rowKey(const std::string& line) {
+  if (!line.starts_with("row ") || line.ends_with(" hidden")) return std::nullopt;
+  const auto blank = line.find(' ', 4);
+  if (blank == std::string::npos) return std::nullopt;
+  return line.substr(blank + 1);
+}
+
+// What makes a row the same row when what it shows changes: its label, and
+// the kind and title of its first item ("\"\" | checkbox \"Combined brightness\"").
+std::string rowIdentity(const std::string& key) {
+  const auto bar = key.find(" | ");
+  if (bar == std::string::npos) return key;
+  std::size_t at = key.find(' ', bar + 3);
+  if (at == std::string::npos || at + 1 >= key.size() || key[at + 1] != '"') return key.substr(0, at);
+  for (at += 2; at < key.size() && key[at] != '"'; ++at)
+    if (key[at] == '\\') ++at;
+  return key.substr(0, std::min(at + 1, key.size()));
+}
+
+// The longest common run of `a` and `b` by `same`, as the pairs of indexes it matches, in order.
+template <class T, class Same>
+std::vector<std::pair<std::size_t, std::size_t>> commonRun(const std::vector<T>& a, const std::vector<T>& b, Same same) {
+  std::vector<std::vector<std::size_t>> length(a.size() + 1, std::vector<std::size_t>(b.size() + 1, 0));
+  for (std::size_t i = a.size(); i-- > 0;)
+    for (std::size_t j = b.size(); j-- > 0;)
+      length[i][j] = same(a[i], b[j]) ? length[i + 1][j + 1] + 1 : std::max(length[i + 1][j], length[i][j + 1]);
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+    if (same(a[i], b[j]))
+      pairs.emplace_back(i++, j++);
+    else if (length[i + 1][j] >= length[i][j + 1])
+      ++i;
+    else
+      ++j;
+  }
+  return pairs;
+}
+
+struct Row {
+  std::string key;
+  const std::string* line;
+};
+
+std::vector<Row> rowsOf(const std::vector<std::string>& lines) {
+  std::vector<Row> out;
+  for (auto& line : lines)
+    if (auto key = rowKey(line)) out.push_back({*key, &line});
+  return out;
+}
+
+// Walks two lists by their common run: `paired` for each pair, `onlyA` and
+// `onlyB` for what lies between, in order.
+template <class T, class Same, class Paired, class OnlyA, class OnlyB>
+void walk(const std::vector<T>& a, const std::vector<T>& b, Same same, Paired paired, OnlyA onlyA, OnlyB onlyB) {
+  std::size_t i = 0, j = 0;
+  auto pairs = commonRun(a, b, same);
+  pairs.emplace_back(a.size(), b.size());
+  for (auto [pi, pj] : pairs) {
+    for (; i < pi; ++i) onlyA(a[i]);
+    for (; j < pj; ++j) onlyB(b[j]);
+    if (pi < a.size() && pj < b.size()) paired(a[pi], b[pj]);
+    i = pi + 1, j = pj + 1;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> rowChanges(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  const auto a = rowsOf(before), b = rowsOf(after);
+  std::vector<std::string> out;
+  // The rows that stayed as they were, then, between them, the same rows
+  // showing something else and the rows removed and added.
+  std::vector<Row> removed, added;
+  auto flush = [&] {
+    walk(
+        removed, added, [](const Row& x, const Row& y) { return rowIdentity(x.key) == rowIdentity(y.key); },
+        [&](const Row&, const Row& y) { out.push_back("row changed: " + *y.line); },
+        [&](const Row& x) { out.push_back("row removed: " + *x.line); },
+        [&](const Row& y) { out.push_back("row added: " + *y.line); });
+    removed.clear();
+    added.clear();
+  };
+  walk(
+      a, b, [](const Row& x, const Row& y) { return x.key == y.key; }, [&](const Row&, const Row&) { flush(); },
+      [&](const Row& x) { removed.push_back(x); }, [&](const Row& y) { added.push_back(y); });
+  flush();
+  return out;
 }
 
 }  // namespace orvane::console

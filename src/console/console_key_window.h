@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/widgets/control.h"
 #include "platform/widgets/window.h"
@@ -21,5 +22,28 @@ namespace orvane::console {
 std::shared_ptr<platform::Control> findInWindow(const platform::Window& window, const std::string& name,
                                                 const std::function<bool(const platform::Control&)>& isKind,
                                                 std::string& why);
+
+// The buttons of a window's title bar by the names the console gives them
+// (`press close`, and `windows` lists them).
+struct TitleBarButton {
+  const char* name;
+  platform::WindowButton which;
+};
+inline constexpr TitleBarButton kTitleBarButtons[] = {
+    {"close", platform::WindowButton::close},
+    {"minimise", platform::WindowButton::miniaturize},
+    {"zoom", platform::WindowButton::zoom},
+};
+
+// The rows a window shows, as `settings` prints a pane: the settings
+// window's pane on show, or any other window's content.
+std::vector<std::string> windowRows(const platform::Window& window);
+
+// What changed between two row dumps of one window, a line each: "row added:
+// LINE", "row removed: LINE", or "row changed: LINE" for a row that kept its
+// label and place but shows something else. Rows are compared without their
+// numbers (a row added above moves every row below it down); hidden rows
+// count as absent.
+std::vector<std::string> rowChanges(const std::vector<std::string>& before, const std::vector<std::string>& after);
 
 }  // namespace orvane::console

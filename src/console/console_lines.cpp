@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/console_key_window.h"
 #include "console/console_points.h"
 #include "console/console_text.h"
 #include "controls/combined.h"
@@ -12,6 +13,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/widgets.h"
+#include "platform/widgets/button.h"
 
 namespace orvane::console {
 namespace {
@@ -85,14 +87,18 @@ std::vector<std::string> monitorLines(std::uint32_t display) {
 }
 
 std::string windowLine(const platform::Window& w, bool isKey) {
-  const auto f = displayRect(w.frame());
   const char* state = w.isVisible() ? " visible" : w.isMiniaturized() ? " miniaturized" : " hidden";
+  // The title bar's buttons that can be pressed.
+  std::string buttons;
+  for (auto& [name, which] : kTitleBarButtons)
+    if (auto button = w.standardWindowButton(which); button && button->isEnabled)
+      buttons += (buttons.empty() ? "" : ",") + std::string(name);
   return "window " + std::to_string(w.windowNumber()) + " " + quotedText(w.title) + " kind=" + w.kind() +
-         " level=" + std::to_string(w.level) + " frame=" + plainNumber(f.origin.x) + "," + plainNumber(f.origin.y) +
-         "," + plainNumber(f.size.width) + "," + plainNumber(f.size.height) + " alpha=" + plainNumber(w.alphaValue()) +
-         state + (isKey ? " key" : "") + " collection=" + std::to_string(w.collectionBehavior) +
-         " shadow=" + (w.hasShadow ? "yes" : "no") +
-         " titlebar=" + ((w.styleMask() & platform::WindowStyle::titled) ? "yes" : "no");
+         " level=" + std::to_string(w.level) + " frame=" + rectText(displayRect(w.frame())) +
+         " alpha=" + plainNumber(w.alphaValue()) + state + (isKey ? " key" : "") +
+         " collection=" + std::to_string(w.collectionBehavior) + " shadow=" + (w.hasShadow ? "yes" : "no") +
+         " titlebar=" + ((w.styleMask() & platform::WindowStyle::titled) ? "yes" : "no") +
+         (buttons.empty() ? "" : " buttons=" + buttons);
 }
 
 std::vector<std::string> settingLines(const std::string& prefix) {

@@ -30,11 +30,6 @@ std::string imageText(std::int64_t image) {
   }
 }
 
-std::string number(double v) {
-  std::string s = std::to_string(static_cast<long long>(v));
-  return s;
-}
-
 bool osd(Console& console, const Args& args) {
   unsigned long long count = kDefaultBezelCount;
   if (args.size() == 1) {
@@ -56,9 +51,7 @@ bool osd(Console& console, const Args& args) {
     if (!window || !window->isVisible() || window->level != platform::WindowLevel::shielding) continue;
     const auto& view = window->contentView();
     if (!view) continue;
-    const auto f = displayRect(window->frame());
-    const std::string where = " at " + number(f.origin.x) + "," + number(f.origin.y) + " size " +
-                              number(f.size.width) + "x" + number(f.size.height);
+    const std::string where = " frame=" + rectText(displayRect(window->frame()));
     if (auto image = std::dynamic_pointer_cast<platform::ImageView>(view); image && image->image)
       console.print("icon window display " + std::to_string(view->tag) + " " + image->image->name + where);
     else if (auto label = std::dynamic_pointer_cast<platform::TextField>(view))

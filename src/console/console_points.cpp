@@ -25,6 +25,11 @@ platform::Rect displayRect(const platform::Rect& f) {
   return platform::makeRect(f.origin.x, flipHeight() - f.maxY(), f.size.width, f.size.height);
 }
 
+std::string rectText(const platform::Rect& r) {
+  return plainNumber(r.origin.x) + "," + plainNumber(r.origin.y) + "," + plainNumber(r.size.width) + "," +
+         plainNumber(r.size.height);
+}
+
 std::string pointText(platform::Point p) { return plainNumber(p.x) + " " + plainNumber(p.y); }
 
 std::optional<std::uint32_t> displayAtPoint(platform::Point p) {

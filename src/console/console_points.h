@@ -19,6 +19,9 @@ platform::Point displayPoint(platform::Point screenPoint);
 // A window's or a screen's frame (AppKit) as the console prints it: its
 // top-left corner and its size.
 platform::Rect displayRect(const platform::Rect& screenFrame);
+// "X,Y,W,H" of a rectangle of the console's coordinates, each number up to
+// three decimals (what `windows` and `osd` print a frame with).
+std::string rectText(const platform::Rect& displayRect);
 // "X Y" of a point of the console's coordinates.
 std::string pointText(platform::Point displayPoint);
 // "on display 2", or "outside the screens", for a point of the console's

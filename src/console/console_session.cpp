@@ -68,10 +68,22 @@ bool answer(Console& console, const Args& args) {
   if (static_cast<std::ptrdiff_t>(texts.size()) > fields)
     return console.error("the alert has " + std::to_string(fields) + " field" + (fields == 1 ? "" : "s") +
                          " to fill, not " + std::to_string(texts.size()));
-  // A path typed into an open or save panel is a path of the simulated Mac:
-  // say where in the home folder that is.
-  if (auto panel = console.openPanelKind(); panel && *n == 1 && !texts.empty() && !texts.front().empty())
-    console.print(*panel + " path " + quotedText(texts.front()) + " is " + platform::hostPath(texts.front()).string());
+  // One line: the button, what the texts went into, what closed, then what
+  // the app did next (printed once it has: see Console::beginAlertAnswer). A
+  // path typed into an open or save panel is a path of the simulated Mac:
+  // the line says where in the home folder that is.
+  const std::string name = console.openAlertName().value_or("alert");
+  std::string words = "answered " + quotedText(open->buttons[*n - 1]);
+  const auto panel = console.openPanelKind();
+  if (!panel && !texts.empty()) {
+    std::string typed;
+    for (auto& text : texts) typed += (typed.empty() ? "" : ", ") + quotedText(text);
+    words += " with " + typed;
+  }
+  words += ": " + name + " closed";
+  if (panel && *n == 1 && !texts.empty() && !texts.front().empty())
+    words += "; path " + quotedText(texts.front()) + " is " + platform::hostPath(texts.front()).string();
+  console.beginAlertAnswer(std::move(words));
   console.pressAlertButton(static_cast<int>(*n) - 1, std::move(texts));
   return true;
 }
@@ -88,9 +100,9 @@ const std::vector<Command>& sessionCommands() {
       {"help", "", "the commands", help, NeedsApp::no, WhileAlertOpen::refused, 0, 0},
       {"alert", "", "the alert that is open", alert, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
       {"answer", "N [TEXT ...]",
-       "fill the open alert's fields with the texts in order, then press its button N (1 is the first); an open or "
-       "save panel's field is a path of the simulated Mac (/Users/Shared/x.bin), which lies under the home's root/ "
-       "folder: answer prints where",
+       "fill the open alert's fields with the texts in order, then press its button N (1 is the first); answers "
+       "the button, what closed and what opened; an open or save panel's field is a path of the simulated Mac "
+       "(/Users/Shared/x.bin), which lies under the home's root/ folder: answer prints where",
        answer, NeedsApp::yes, WhileAlertOpen::allowed, 1, kManyArguments},
       {"quit", "", "end the app and the console", quit, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
   };

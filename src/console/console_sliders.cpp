@@ -195,6 +195,8 @@ bool slide(Console& console, const Args& args) {
   const auto bar = slider->keenSlider;
   if (!held) {
     if (!platform::sim::slide(*bar, knob)) return console.error("the slider " + args[1] + " is disabled");
+    // The work the drag queued runs now, as after every other command.
+    console.settle();
     console.print(sliderLine(args[1], *slider));
     return true;
   }
@@ -205,6 +207,7 @@ bool slide(Console& console, const Args& args) {
   console.print(sliderLine(args[1], *slider) + " held");
   if (auto dots = dotsLine(*bar)) console.print(*dots);
   platform::sim::releaseSlider(*bar);
+  console.settle();
   console.print(sliderLine(args[1], *slider));
   return true;
 }
@@ -217,6 +220,7 @@ bool scroll(Console& console, const Args& args) {
   auto slider = findSlider(console, display, args[1]);
   if (!slider) return false;
   platform::sim::scroll(*slider->keenSlider, 0, *delta);
+  console.settle();
   console.print(sliderLine(args[1], *slider));
   return true;
 }

@@ -60,9 +60,10 @@ std::vector<std::string> splitCommand(std::string_view line, std::string* proble
     if (i == line.size() || line[i] == '#') break;
     // One word: bare characters and double-quoted stretches up to the next
     // blank outside quotes. Inside quotes a backslash keeps the next
-    // character (\" and \\); an apostrophe is an ordinary character.
+    // character (\" and \\); an apostrophe is an ordinary character. A '#'
+    // inside a word is part of it ("2560x1440"#2).
     std::string word;
-    while (i < line.size() && !blank(i) && line[i] != '#') {
+    while (i < line.size() && !blank(i)) {
       if (line[i] != '"') {
         word += line[i++];
         continue;

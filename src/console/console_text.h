@@ -21,8 +21,8 @@ std::string plainNumber(double value);
 // A VCP code as the console writes and reads it ("0x10").
 std::string hexCode(unsigned code);
 
-// The words of a command line, split at blanks; everything from a '#' outside
-// quotes on is a comment. Double quotes keep blanks (and '#') in a word, as a
+// The words of a command line, split at blanks; everything from a word that
+// starts with '#' (outside quotes) on is a comment. Double quotes keep blanks (and '#') in a word, as a
 // shell's do; a quote left open gives no words and, in `problem`, why.
 std::vector<std::string> splitCommand(std::string_view line, std::string* problem = nullptr);
 

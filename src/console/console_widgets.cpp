@@ -34,14 +34,28 @@ std::string listed(const std::vector<std::string>& texts) {
   return out;
 }
 
-// A path of titles as the person wrote it: a title written in quotes (the
-// only way a word holds a blank) is quoted again, as the path's messages echo it.
-std::string joinedPath(const std::vector<std::string>& words) {
-  std::string out;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const bool quote = words[i].find(' ') != std::string::npos;
-    out += (i > 0 ? " " : "") + (quote ? "\"" + words[i] + "\"" : words[i]);
+// A path as the person writes it: titles separated by the word ">", each
+// title one or more words (joined by a blank). A title in double quotes keeps
+// its blanks, a " > " and, written \" and \\, quotes and backslashes.
+std::vector<std::string> pathSegments(const Args& words) {
+  std::vector<std::string> segments(1);
+  bool started = false;
+  for (const auto& word : words) {
+    if (word == ">") {
+      segments.emplace_back();
+      started = false;
+      continue;
+    }
+    segments.back() += (started ? " " : "") + word;
+    started = true;
   }
+  return segments;
+}
+
+// The path again as `click` takes it, each title quoted.
+std::string pathText(const std::vector<std::string>& segments) {
+  std::string out;
+  for (const auto& segment : segments) out += (out.empty() ? "" : " > ") + quotedText(segment);
   return out;
 }
 
@@ -88,7 +102,11 @@ bool menuCommand(Console& console, const Args& args) {
   auto item = statusItemWithMenu();
   if (!item) return console.error("no status item with a menu is in the menu bar");
   if (args.size() == 1 && args[0] == "close") {
-    if (!item->menu->isOpen()) return console.error("the menu is not open");
+    // Closing a closed menu changes nothing: it says so and is no error.
+    if (!item->menu->isOpen()) {
+      console.print("the menu is not open");
+      return true;
+    }
     platform::sim::closeMenu(item->menu);
     console.settle();
     return true;
@@ -117,54 +135,125 @@ bool menuCommand(Console& console, const Args& args) {
   return console.error("the menu has no entry " + quotedText(header) + " (its entries: " + listed(headers) + ")");
 }
 
-// A path as the person writes it: titles separated by " > ", each possibly in double quotes.
-std::vector<std::string> pathSegments(const std::string& path) {
-  std::vector<std::string> segments;
-  std::size_t start = 0;
-  for (;;) {
-    const auto at = path.find(" > ", start);
-    std::string segment = path.substr(start, at == std::string::npos ? std::string::npos : at - start);
-    if (segment.size() >= 2 && segment.front() == '"' && segment.back() == '"') segment = segment.substr(1, segment.size() - 2);
-    segments.push_back(segment);
-    if (at == std::string::npos) return segments;
-    start = at + 3;
+struct ItemMatch {
+  std::shared_ptr<platform::MenuItem> item;
+  std::string path;  // as `click` takes it, with its entry
+};
+
+using MenuItems = std::vector<std::shared_ptr<platform::MenuItem>>;
+
+// A line of text in a menu that heads the items below it (a section's
+// header such as "LoDPI, 60Hz, 8 bpc"): an item that does nothing when
+// clicked, opens no submenu and shows no view.
+bool isTextLine(const platform::MenuItem& item) {
+  return !item.isSeparatorItem() && !item.action && !item.hasSubmenu() && !item.view();
+}
+
+// The items of `items` under the header at `at`, up to the next separator or header.
+MenuItems section(const MenuItems& items, std::size_t at) {
+  MenuItems out;
+  for (std::size_t i = at + 1; i < items.size() && !items[i]->isSeparatorItem() && !isTextLine(*items[i]); ++i)
+    out.push_back(items[i]);
+  return out;
+}
+
+std::size_t countTitled(const MenuItems& items, const std::string& title) {
+  return static_cast<std::size_t>(std::count_if(items.begin(), items.end(), [&](const auto& i) {
+    return !i->isSeparatorItem() && i->displayedTitle() == title;
+  }));
+}
+
+// The segment `name` names `item` of `items`: by its title; a header also by
+// its title's part before the first ", " ("LoDPI" for "LoDPI, 60Hz, 8 bpc").
+bool namesItem(const platform::MenuItem& item, const std::string& name, bool asHeader) {
+  if (item.isSeparatorItem()) return false;
+  const auto& title = item.displayedTitle();
+  return title == name || (asHeader && isTextLine(item) && title.starts_with(name + ", "));
+}
+
+// The items of `items` that the segments from `at` on reach: a title leads
+// into its item's submenu, or (a header's) into its section; `TITLE#N` is the
+// Nth item of that title in the menu or section the path has reached.
+void matchTitles(const MenuItems& items, const std::vector<std::string>& titles, std::size_t at,
+                 std::vector<std::shared_ptr<platform::MenuItem>>& out) {
+  const std::string& name = titles[at];
+  const bool last = at + 1 == titles.size();
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (namesItem(*items[i], name, !last)) found.push_back(i);
+  if (found.empty()) {
+    // TITLE#N: by place, when no item has the title as written.
+    const auto hash = name.rfind('#');
+    const auto place = hash == std::string::npos ? std::nullopt : parseUnsigned(name.substr(hash + 1), 1000000);
+    if (place && *place > 0) {
+      const std::string title = name.substr(0, hash);
+      unsigned long long seen = 0;
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (!items[i]->isSeparatorItem() && items[i]->displayedTitle() == title && ++seen == *place) found.push_back(i);
+    }
+  }
+  for (std::size_t i : found) {
+    const auto& item = items[i];
+    if (last)
+      out.push_back(item);
+    else if (item->submenu())
+      matchTitles(item->submenu()->items(), titles, at + 1, out);
+    else if (isTextLine(*item))
+      matchTitles(section(items, i), titles, at + 1, out);
   }
 }
 
-struct ItemMatch {
-  std::shared_ptr<platform::MenuItem> item;
-  std::string path;  // as the person would write it, with its entry
-};
+// How `click` names `item` of `items`, so that no other item there answers
+// to it: its title; when others share it, the header of its section first
+// (when that tells it apart), else its place (`"TITLE"#N`).
+std::string clickName(const MenuItems& items, const std::shared_ptr<platform::MenuItem>& item) {
+  const std::string& title = item->displayedTitle();
+  if (countTitled(items, title) <= 1) return quotedText(title);
+  const auto at = static_cast<std::size_t>(std::find(items.begin(), items.end(), item) - items.begin());
+  for (std::size_t h = at; h-- > 0 && !items[h]->isSeparatorItem();)
+    if (isTextLine(*items[h])) {
+      if (countTitled(section(items, h), title) == 1 && countTitled(items, items[h]->displayedTitle()) == 1)
+        return quotedText(items[h]->displayedTitle()) + " > " + quotedText(title);
+      break;
+    }
+  std::size_t place = 0;
+  for (std::size_t i = 0; i <= at && i < items.size(); ++i)
+    if (!items[i]->isSeparatorItem() && items[i]->displayedTitle() == title) ++place;
+  return quotedText(title) + "#" + std::to_string(place);
+}
 
-// The items reached from `items` by `titles`, submenus in between.
-void matchTitles(const std::vector<std::shared_ptr<platform::MenuItem>>& items, const std::vector<std::string>& titles,
-                 std::size_t at, const std::string& walked, std::vector<ItemMatch>& out) {
-  for (auto& item : items) {
-    if (item->isSeparatorItem() || item->displayedTitle() != titles[at]) continue;
-    const std::string path = walked.empty() ? quotedText(titles[at]) : walked + " > " + quotedText(titles[at]);
-    if (at + 1 == titles.size())
-      out.push_back({item, path});
-    else if (item->submenu())
-      matchTitles(item->submenu()->items(), titles, at + 1, path, out);
+// The path `click` takes to `item`, from its entry's header.
+std::string clickPath(const platform::Menu& menu, const std::shared_ptr<platform::MenuItem>& item) {
+  std::vector<std::string> names;
+  auto at = item;
+  for (auto parent = parentItem(*at); parent; at = parent, parent = parentItem(*at))
+    names.push_back(clickName(parent->submenu()->items(), at));
+  for (auto& entry : menuEntries(menu)) {
+    if (std::find(entry.items.begin(), entry.items.end(), at) == entry.items.end()) continue;
+    names.push_back(clickName(entry.items, at));
+    if (!entry.title.empty()) names.push_back(quotedText(entry.title));
+    break;
   }
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) path += (path.empty() ? "" : " > ") + *it;
+  return path;
 }
 
 // Every item the path names: from the top of the menu, and inside each entry
 // whose header title is the path's first segment.
 std::vector<ItemMatch> itemsAtPath(const platform::Menu& menu, const std::vector<std::string>& segments) {
-  std::vector<ItemMatch> matches;
+  std::vector<std::shared_ptr<platform::MenuItem>> matches;
   for (auto& entry : menuEntries(menu)) {
-    const std::string scope = entry.title.empty() ? std::string() : quotedText(entry.title);
-    matchTitles(entry.items, segments, 0, scope, matches);
+    matchTitles(entry.items, segments, 0, matches);
     if (!entry.title.empty() && segments.size() > 1 && segments[0] == entry.title) {
       const std::vector<std::string> rest(segments.begin() + 1, segments.end());
-      matchTitles(entry.items, rest, 0, scope, matches);
+      matchTitles(entry.items, rest, 0, matches);
     }
   }
   std::set<const platform::MenuItem*> seen;
   std::vector<ItemMatch> unique;
   for (auto& m : matches)
-    if (seen.insert(m.item.get()).second) unique.push_back(m);
+    if (seen.insert(m.get()).second) unique.push_back({m, clickPath(menu, m)});
   return unique;
 }
 
@@ -242,59 +331,139 @@ bool click(Console& console, const Args& args) {
   if (args.empty()) return console.error("click needs the titles of an item, submenus separated by \" > \"");
   auto status = statusItemWithMenu();
   if (!status) return console.error("no status item with a menu is in the menu bar");
-  const std::string path = joinedPath(args);
-  auto matches = itemsAtPath(*status->menu, pathSegments(path));
-  if (matches.empty()) return console.error("the menu has no item " + quotedText(path));
-  // Items the person cannot see do not make a path ambiguous.
+  const auto segments = pathSegments(args);
+  const std::string path = pathText(segments);
+  if (std::find(segments.begin(), segments.end(), "") != segments.end())
+    return console.error("the path " + path + " has an empty title");
+  auto matches = itemsAtPath(*status->menu, segments);
+  if (matches.empty()) return console.error("the menu has no item " + path);
+  // Items the person cannot see do not make a path ambiguous (unless none shows).
   std::vector<ItemMatch> shown;
   for (auto& m : matches)
     if (itemShows(m.item)) shown.push_back(m);
+  if (shown.empty()) shown = matches;
   if (shown.size() > 1) {
-    std::vector<std::string> paths;
-    for (auto& m : shown) paths.push_back(m.path);
-    return console.error("the path " + quotedText(path) + " names " + std::to_string(shown.size()) +
-                         " items: " + listed(paths));
+    std::string ways;
+    for (auto& m : shown) ways += (ways.empty() ? "`click " : " or `click ") + m.path + "`";
+    return console.error("the path " + path + " names " + std::to_string(shown.size()) + " items: " + ways);
   }
-  const auto& match = shown.empty() ? matches.front() : shown.front();
+  const auto& match = shown.front();
   if (!status->menu->isOpen()) status->popUpMenu();
-  if (!itemShows(match.item)) return console.error("cannot click " + quotedText(path) + ": " + hiddenWay(*status->menu, match.item));
-  const auto mark = console.openedMark();
+  if (!itemShows(match.item)) return console.error("cannot click " + path + ": " + hiddenWay(*status->menu, match.item));
+  const auto answer = console.beginAnswer("clicked " + match.path);
   std::string why;
   const bool selected = platform::sim::selectItem(match.item, &why);
   console.settle();
-  if (!selected) return console.error("cannot click " + quotedText(path) + ": " + why);
-  console.print("clicked " + match.path + console.openedSince(mark));
+  if (!selected) return console.error("cannot click " + path + ": " + why);
+  console.finishAnswer(answer);
   return true;
+}
+
+// How many items of the status menu's entry headed `title` show now.
+std::size_t shownItems(const std::string& title) {
+  auto status = statusItemWithMenu();
+  if (!status) return 0;
+  std::size_t count = 0;
+  for (auto& entry : menuEntries(*status->menu))
+    if (entry.title == title)
+      for (auto& item : entry.items) count += itemShows(item) ? 1 : 0;
+  return count;
+}
+
+// The state a press left a toggling button in, as "; STATE": a disclosure
+// (or a section's title beside it) open or closed, a checkbox on or off;
+// nothing for other buttons. What the press did may have rebuilt the row,
+// so the state is read from the control doing the same thing now on screen.
+std::string toggledState(const platform::Button& pressed, const platform::Window* window) {
+  auto now = [&](const std::string& kind) -> const platform::Button* {
+    if (pressed.kind() == kind && pressed.window()) return &pressed;
+    if (!window || !pressed.identifier) return nullptr;
+    std::string why;
+    auto same = findInWindow(
+        *window, *pressed.identifier,
+        [&](const platform::Control& c) {
+          auto* b = dynamic_cast<const platform::Button*>(&c);
+          return b && b->kind() == kind && b->action == pressed.action && b->tag == pressed.tag;
+        },
+        why);
+    return dynamic_cast<const platform::Button*>(same.get());
+  };
+  if (auto* disclosure = now("disclosure")) return disclosure->state == platform::ControlState::on ? "; open" : "; closed";
+  if (pressed.kind() == "checkbox")
+    if (auto* box = now("checkbox")) return box->state == platform::ControlState::on ? "; on" : "; off";
+  return "";
 }
 
 // Clicks the button the person named `name` and answers in one line: the
-// button (described before the click, which may rebuild what holds it), then
-// what opened.
-bool clickButton(Console& console, const ButtonMatch& match, const std::string& name) {
+// button (described before the click, which may rebuild what holds it), the
+// state it toggled, then what opened. In the status menu the entry's more
+// options and collapse buttons say what they did; in a window the rows the
+// press added, removed or changed follow, a line each.
+bool clickButton(Console& console, const ButtonMatch& match, const std::string& name,
+                 const platform::Window* window = nullptr) {
   const auto& button = match.button;
   if (!button->isEnabled || button->isHiddenOrHasHiddenAncestor())
     return console.error("the button " + quotedText(name) + " is disabled or hidden");
-  const std::string pressed = "pressed " + describeButton(match);
-  const auto mark = console.openedMark();
+  const std::string action = button->action.value_or("");
+  std::string entry;
+  if (auto status = statusItemWithMenu(); status && !window)
+    for (auto& e : menuEntries(*status->menu))
+      if (!e.title.empty() && quotedText(e.title) == match.where) entry = e.title;
+  const auto itemsBefore = shownItems(entry);
+  const auto rowsBefore = window ? windowRows(*window) : std::vector<std::string>{};
+  const auto answer = console.beginAnswer("pressed " + describeButton(match));
   button->performClick();
   console.settle();
-  console.print(pressed + console.openedSince(mark));
+  std::string state = toggledState(*button, window);
+  const auto itemsAfter = shownItems(entry);
+  if (action == "moreOptionsClicked:" && itemsAfter != itemsBefore)
+    state = itemsAfter > itemsBefore ? "; more options shown" : "; more options hidden";
+  if (action == "collapsibleClicked:" && itemsAfter != itemsBefore)
+    state = itemsAfter > itemsBefore ? "; entry expanded" : "; entry collapsed";
+  console.finishAnswer(answer, state);
+  if (window && !window->isClosed())
+    for (auto& line : rowChanges(rowsBefore, windowRows(*window))) console.print(line);
   return true;
 }
 
-// Presses the one button of the window that `name` names.
-bool pressInWindow(Console& console, const platform::Window& window, const std::string& name) {
+// Presses a button of the window's title bar as the person's mouse does.
+bool pressTitleBarButton(Console& console, platform::Window& window, const char* name,
+                         const std::shared_ptr<platform::Button>& button) {
+  if (!button->isEnabled)
+    return console.error("the " + std::string(name) + " button of " + quotedText(window.title) + " is disabled");
+  const bool fullScreen = button->action == "toggleFullScreen:";
+  const auto answer = console.beginAnswer("pressed the " + std::string(name) + " button of " + quotedText(window.title));
+  button->performClick();
+  console.settle();
+  std::string state;
+  if (button->action == "performZoom:") state = window.isZoomed() ? "; zoomed" : "; unzoomed";
+  if (fullScreen) state = window.isFullScreen() ? "; full screen" : "; out of full screen";
+  console.finishAnswer(answer, state);
+  return true;
+}
+
+// Presses the one button of the window that `name` names: a control of its
+// content first, else a button of its title bar.
+bool pressInWindow(Console& console, platform::Window& window, const std::string& name) {
   std::string why;
   auto button = std::dynamic_pointer_cast<platform::Button>(findInWindow(window, name, isKind<platform::Button>, why));
-  if (!button)
-    return console.error(why.empty() ? "no button " + quotedText(name) + " in the open menu or the key window" : why);
-  return clickButton(console, {button, quotedText(window.title)}, name);
+  if (button) return clickButton(console, {button, quotedText(window.title)}, name, &window);
+  if (!why.empty()) return console.error(why);
+  std::string titleBar;
+  for (auto& [buttonName, which] : kTitleBarButtons) {
+    auto titleButton = window.standardWindowButton(which);
+    if (!titleButton) continue;
+    if (name == buttonName) return pressTitleBarButton(console, window, buttonName, titleButton);
+    if (titleButton->isEnabled) titleBar += (titleBar.empty() ? "" : ", ") + std::string(buttonName);
+  }
+  return console.error("no button " + quotedText(name) + " in the open menu or the key window" +
+                       (titleBar.empty() ? "" : " (its title bar has " + titleBar + ")"));
 }
 
 bool press(Console& console, const Args& args) {
   if (args.empty()) return console.error("press needs the identifier, title or action of a button");
-  const std::string path = joinedPath(args);
-  const auto segments = pathSegments(path);
+  const auto segments = pathSegments(args);
+  const std::string path = pathText(segments);
   if (segments.size() > 2) return console.error("press takes [HEADER >] ID");
   const std::string name = segments.back();
   std::vector<ButtonMatch> candidates;
@@ -326,13 +495,17 @@ bool press(Console& console, const Args& args) {
       if (buttonNamed(*c.button, name, by)) matches.push_back(c);
     if (!matches.empty()) break;
   }
-  if (matches.empty()) return console.error("no button " + quotedText(path) + " in the open menu or the key window");
+  if (matches.empty()) {
+    const bool keyWindow = platform::Application::shared()->keyWindow() != nullptr;
+    return console.error("no button " + path + " in the open menu or the key window" +
+                         (keyWindow ? "" : " (no window is key)"));
+  }
   if (matches.size() > 1) {
     std::vector<std::string> found;
     for (auto& m : matches) found.push_back(describeButton(m));
-    return console.error(quotedText(path) + " names " + std::to_string(matches.size()) + " buttons: " + listed(found));
+    return console.error(path + " names " + std::to_string(matches.size()) + " buttons: " + listed(found));
   }
-  return clickButton(console, matches.front(), path);
+  return clickButton(console, matches.front(), name);
 }
 
 bool type(Console& console, const Args& args) {
@@ -343,11 +516,11 @@ bool type(Console& console, const Args& args) {
     return console.error(why.empty() ? "no text field " + quotedText(args[0]) + " in the open menu or the key window"
                                      : why);
   const std::string text = joined(args, 1);
-  const auto mark = console.openedMark();
+  const auto answer = console.beginAnswer("typed " + quotedText(text) + " into " + quotedText(args[0]));
   if (!platform::sim::typeInto(*field, text))
     return console.error("the text field " + quotedText(args[0]) + " cannot be edited");
   console.settle();
-  console.print("typed " + quotedText(text) + " into " + quotedText(args[0]) + console.openedSince(mark));
+  console.finishAnswer(answer);
   return true;
 }
 
@@ -372,11 +545,11 @@ bool choose(Console& console, const Args& args) {
   if (!popUp)
     return console.error(why.empty() ? "no pop-up button " + quotedText(args[0]) + " in the open menu or the key window"
                                      : why);
-  const auto mark = console.openedMark();
+  const auto answer = console.beginAnswer("chose " + quotedText(title) + " in " + quotedText(args[0]));
   if (!platform::sim::choose(*popUp, title))
     return console.error("cannot choose " + quotedText(title) + " in " + quotedText(args[0]));
   console.settle();
-  console.print("chose " + quotedText(title) + " in " + quotedText(args[0]) + console.openedSince(mark));
+  console.finishAnswer(answer);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/input/shortcuts.h"
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/registry.h"
+#include "platform/graphics/window_levels.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/registry.h"
@@ -267,8 +268,10 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
   EXPECT_EQ(step("media mute"),
             (std::vector<std::string>{"1.600 media down mute: handled by the system",
                                       "1.600 media up mute: handled by the system",
-                                      "no display takes mute: the system keeps the key (the app's media-key tap let it "
-                                      "pass)"}));
+                                      "no display takes mute: the system keeps the key: the app's media-key tap lets "
+                                      "it pass (the Keyboard pane's \"Apple keyboard audio keys:\" choice \"When there "
+                                      "is at least one controllable display connected\" with \"Leave mute key under OS "
+                                      "control\" off makes the tap take it)"}));
   // The console's point (y down from the main display's top) is AppKit's 950 up from its bottom.
   EXPECT_EQ(step("mouse 10 10"), std::vector<std::string>{"mouse 10 10 on display 1"});
   EXPECT_EQ(platform::mouseLocation(), (platform::Point{10, 950}));
@@ -320,9 +323,19 @@ TEST_F(Commands, HeldMediaKeysAndTheOnScreenDisplay) {
   auto lines = step("osd 1");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "bezel display 2 none 3200/6400");
-  EXPECT_TRUE(lines[1].starts_with("icon window display 2 circle.righthalf.fill at ")) << lines[1];
-  EXPECT_TRUE(lines[1].ends_with(" size 121x121")) << lines[1];
-  EXPECT_TRUE(lines[2].starts_with("text window display 2 \"1920x1080\" at ")) << lines[2];
+  // Each window's frame as windows prints it, to the same fraction of a point.
+  const auto windows = step("windows");
+  auto frameOf = [&](const std::string& line) { return line.substr(line.find(" frame=") + 1); };
+  auto sameFrame = [&](const std::string& line) {
+    const std::string frame = frameOf(line);
+    return std::any_of(windows.begin(), windows.end(), [&](const std::string& w) {
+      return w.find(" level=" + std::to_string(platform::shieldingWindowLevel()) + " " + frame + " ") != std::string::npos;
+    });
+  };
+  EXPECT_EQ(lines[1], "icon window display 2 circle.righthalf.fill frame=2436,765.5,121,121");
+  EXPECT_TRUE(lines[2].starts_with("text window display 2 \"1920x1080\" frame=")) << lines[2];
+  EXPECT_TRUE(sameFrame(lines[1])) << lines[1] << "\n" << ::testing::PrintToString(windows);
+  EXPECT_TRUE(sameFrame(lines[2])) << lines[2] << "\n" << ::testing::PrintToString(windows);
   EXPECT_EQ(step("osd 0"), refusal("osd 0", "\"0\" is not a number of bezels"));
   EXPECT_EQ(step("hold louder 1"), refusal("hold louder 1", "no key or media key named \"louder\""));
 }

@@ -62,6 +62,55 @@ TEST_F(DisplaySubmenuCommands, NativeResolutionAndItsUndo) {
   EXPECT_NE(displayLine("2").find(" mode=1920x1080@60 hidpi "), std::string::npos) << displayLine("2");
 }
 
+// Set Resolution lists 2560x1440 under its HiDPI and its LoDPI header. The
+// bare title names both: the error prints each one's path as click takes it,
+// and each path (or the header's first word, or the place) picks its own mode.
+TEST_F(DisplaySubmenuCommands, ItemsThatShareATitleArePickedByTheirSectionOrTheirPlace) {
+  const std::string hiDPI = "\"Norvik 27Q\" > \"Set Resolution\" > \"HiDPI, 60Hz, 8 bpc\" > \"2560x1440\"";
+  const std::string loDPI = "\"Norvik 27Q\" > \"Set Resolution\" > \"LoDPI, 60Hz, 8 bpc\" > \"2560x1440\"";
+  const std::string bare = "click \"Norvik 27Q\" > Set Resolution > 2560x1440";
+  EXPECT_EQ(step(bare), refusal(bare, "the path \"Norvik 27Q\" > \"Set Resolution\" > \"2560x1440\" names 2 items: "
+                                      "`click " + hiDPI + "` or `click " + loDPI + "`"));
+  struct Case {
+    std::string command, clicked, mode;
+  };
+  const std::vector<Case> cases = {
+      {"click " + loDPI, loDPI, " mode=2560x1440@60 rotation="},
+      {"click " + hiDPI, hiDPI, " mode=2560x1440@60 hidpi rotation="},
+      {"click \"Norvik 27Q\" > Set Resolution > LoDPI > 2560x1440", loDPI, " mode=2560x1440@60 rotation="},
+      {"click \"Norvik 27Q\" > \"Set Resolution\" > \"2560x1440\"#1", hiDPI, " mode=2560x1440@60 hidpi rotation="},
+      {"click \"Norvik 27Q\" > Set Resolution > 2560x1440#2 # the second", loDPI, " mode=2560x1440@60 rotation="},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(step(c.command), std::vector<std::string>{"clicked " + c.clicked}) << c.command;
+    EXPECT_NE(displayLine("2").find(c.mode), std::string::npos) << c.command << "\n" << displayLine("2");
+  }
+  const std::string third = "click \"Norvik 27Q\" > Set Resolution > 2560x1440#3";
+  EXPECT_EQ(step(third),
+            refusal(third, "the menu has no item \"Norvik 27Q\" > \"Set Resolution\" > \"2560x1440#3\""));
+}
+
+// A title in quotes keeps a " > " and, escaped, quotes: an entry renamed so
+// is still reached by press and click.
+TEST_F(DisplaySubmenuCommands, AQuotedTitleHoldsAnArrowAndQuotes) {
+  step("settings Displays");
+  ASSERT_TRUE(carriedOut(step("press \"Norvik 27Q\"")));
+  ASSERT_TRUE(carriedOut(step("press \"Show additional settings\"")));
+  ASSERT_TRUE(carriedOut(step("type \"Custom displayed name:\" \"Norvik \\\"Q\\\" > 27\"")));
+  const std::string header = "\"Norvik \\\"Q\\\" > 27\"";
+  EXPECT_EQ(step("press " + header + " > moreOptionsClicked:"),
+            std::vector<std::string>{"pressed " + header + " > button image=chevron.compact.up tag=2 "
+                                     "action=moreOptionsClicked:; more options hidden"});
+  EXPECT_EQ(step("click " + header + " > Set Resolution > LoDPI > 2560x1440"),
+            refusal("click", "cannot click " + header + " > \"Set Resolution\" > \"LoDPI\" > \"2560x1440\": the item "
+                             "is inside the hidden item \"Set Resolution\" (press " + header +
+                             " > moreOptionsClicked: to show the entry's more options)"));
+  ASSERT_TRUE(carriedOut(step("press " + header + " > moreOptionsClicked:")));
+  EXPECT_EQ(step("click " + header + " > Set Resolution > LoDPI > 2560x1440"),
+            std::vector<std::string>{"clicked " + header + " > \"Set Resolution\" > \"LoDPI, 60Hz, 8 bpc\" > "
+                                     "\"2560x1440\""});
+}
+
 TEST_F(DisplaySubmenuCommands, MoveNextToPlacesTheMonitorBesideTheOther) {
   EXPECT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Move Next to > Helmar S24 > Left - Align Top")));
   step("wait 1.1");
@@ -102,7 +151,7 @@ TEST_F(DisplaySubmenuCommands, MirrorDisplayAndStopMirroring) {
   EXPECT_EQ(statusLines("Helmar S24"), std::vector<std::string>{"Mirror of Norvik 27Q"});
   // The 24-inch monitor shows another's picture: it has none to give.
   ASSERT_TRUE(carriedOut(step("press \"Helmar S24\" > moreOptionsClicked:")));
-  EXPECT_EQ(step("click \"Helmar S24\" > Mirror Display"), refusal("click \"Helmar S24\" > Mirror Display", "the menu has no item \"\\\"Helmar S24\\\" > Mirror Display\""));
+  EXPECT_EQ(step("click \"Helmar S24\" > Mirror Display"), refusal("click \"Helmar S24\" > Mirror Display", "the menu has no item \"Helmar S24\" > \"Mirror Display\""));
   // Its item in the 27-inch monitor's submenu is checked.
   EXPECT_EQ(dumpSection("\"Mirror Display\" id=m,2")[2],
             "  [on] \"Helmar S24 (Extended, Mirror Target)\" tag=3 action=mirrorDisplay: image=checkmark.circle");

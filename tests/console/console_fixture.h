@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -46,9 +47,12 @@ inline std::vector<std::string> refusal(const std::string& command, const std::s
   return {"error: " + why, entry->usageLine()};
 }
 
-// Whether a press, click, choose or type was carried out: its one line of answer.
+// Whether a press, click, choose or type was carried out: its one line of
+// answer, followed (for a press in a window) only by the rows it changed.
 inline ::testing::AssertionResult carriedOut(const std::vector<std::string>& lines) {
-  if (lines.size() == 1)
+  const bool rowsOnly = std::all_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
+                                    [](const std::string& line) { return line.starts_with("row "); });
+  if (!lines.empty() && rowsOnly)
     for (const char* verb : {"pressed ", "clicked ", "chose ", "typed "})
       if (lines[0].starts_with(verb)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "printed " << ::testing::PrintToString(lines);

@@ -94,7 +94,7 @@ TEST_F(ConsoleTest, CommandsBeforeTheFirstPassSayToWait) {
       {"menu Norvik 27Q", {"error: the menu has no entry \"Norvik 27Q\" yet: " + hint, usageOf("menu")}},
       {"media brightnessUp",
        {"0.000 media down brightnessUp: handled by the system", "0.000 media up brightnessUp: handled by the system",
-        "no display takes brightnessUp: the system keeps the key (the app's media-key tap let it pass)", hint}},
+        "no display takes brightnessUp: the system keeps the key: the app has no media-key tap yet", hint}},
   };
   for (const auto& [command, answer] : cases) EXPECT_EQ(step(command), answer) << command;
   EXPECT_EQ(step("menu").back(), hint);
@@ -105,29 +105,47 @@ TEST_F(ConsoleTest, CommandsBeforeTheFirstPassSayToWait) {
   EXPECT_FALSE(contains(step("sliders 2"), hint));
 }
 
-// press, click, choose and type each answer in one line: what was done, and
-// what opened (a window, an alert, a panel).
+// press, click, choose and type each answer in one line: what was done, the
+// state a toggle took, and what opened (a window, an alert, a panel). A press
+// in a window is followed by the rows it added, removed or changed, and by
+// nothing else.
 TEST_F(FirstPassConsoleTest, WhatThePersonDidIsAnsweredInOneLine) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
+  struct Case {
+    std::string command, answer, row;  // row: one of the row lines that must follow
+  };
+  const std::vector<Case> cases = {
       {"press \"Norvik 27Q\" > moreOptionsClicked:",
-       "pressed \"Norvik 27Q\" > button image=chevron.compact.down tag=2 action=moreOptionsClicked:"},
-      {"click \"Norvik 27Q\" > DDC Input Source > HDMI 1", "clicked \"Norvik 27Q\" > \"DDC Input Source\" > \"HDMI 1\""},
-      {"click System Colors > Enable Dark Mode", "clicked \"Tools\" > \"System Colors\" > \"Enable Dark Mode\""},
-      {"menu", ""},
-      {"press prefsClicked:", "pressed button image=gearshape.circle action=prefsClicked:; window \"General\" opened"},
-      {"settings Displays", ""},
-      {"press \"Norvik 27Q\"", "pressed \"Displays\" > button image=display tag=2 action=selectDevice:"},
+       "pressed \"Norvik 27Q\" > button image=chevron.compact.down tag=2 action=moreOptionsClicked:; more options shown",
+       ""},
+      {"click \"Norvik 27Q\" > DDC Input Source > HDMI 1", "clicked \"Norvik 27Q\" > \"DDC Input Source\" > \"HDMI 1\"", ""},
+      {"click System Colors > Enable Dark Mode", "clicked \"Tools\" > \"System Colors\" > \"Enable Dark Mode\"", ""},
+      {"menu", "", ""},
+      {"press prefsClicked:", "pressed button image=gearshape.circle action=prefsClicked:; window \"General\" opened", ""},
+      {"settings Displays", "", ""},
+      {"press \"Norvik 27Q\"", "pressed \"Displays\" > button image=display tag=2 action=selectDevice:",
+       "row added: row 0 \"Name:\" | text \"Norvik 27Q\""},
       {"press \"Retrieve display EDID (Extended Display Identification Data)\"",
        "pressed \"Displays\" > button id=showDisplayEDIDInfo title=\"Retrieve display EDID (Extended Display "
-       "Identification Data)\" tag=2 action=toggleDisplayPreference:"},
-      {"press \"Retrieve EDID Data\"", "pressed \"Displays\" > button title=\"Retrieve EDID Data\" tag=2 action=retrieveEDID:"},
+       "Identification Data)\" tag=2 action=toggleDisplayPreference:; open",
+       "row added: row 7 \"\" | button \"Retrieve EDID Data\" tag=2 action=retrieveEDID:"},
+      {"press \"Retrieve EDID Data\"", "pressed \"Displays\" > button title=\"Retrieve EDID Data\" tag=2 action=retrieveEDID:",
+       "row added: row 10 \"Operations:\" | button \"Export EDID Binary...\" tag=2 action=saveEDID:"},
       {"choose displayEDIDFormat \"Show data in HEX editor style\"",
-       "chose \"Show data in HEX editor style\" in \"displayEDIDFormat\""},
+       "chose \"Show data in HEX editor style\" in \"displayEDIDFormat\"", ""},
+      {"press \"Retrieve display EDID (Extended Display Identification Data)\"",
+       "pressed \"Displays\" > button id=showDisplayEDIDInfo title=\"Retrieve display EDID (Extended Display "
+       "Identification Data)\" tag=2 action=toggleDisplayPreference:; closed",
+       "row removed: row 7 \"\" | button \"Retrieve EDID Data\" tag=2 action=retrieveEDID:"},
   };
-  for (const auto& [command, answer] : cases) {
-    const auto printed = step(command);
-    if (!answer.empty()) {
-      EXPECT_EQ(printed, std::vector<std::string>{answer}) << command;
+  for (const auto& c : cases) {
+    const auto printed = step(c.command);
+    if (c.answer.empty()) continue;
+    ASSERT_FALSE(printed.empty()) << c.command;
+    EXPECT_EQ(printed.front(), c.answer) << c.command;
+    const std::vector<std::string> rest(printed.begin() + 1, printed.end());
+    EXPECT_EQ(startingWith(rest, "row "), rest) << c.command;
+    if (!c.row.empty()) {
+      EXPECT_TRUE(contains(rest, c.row)) << c.command << "\n" << ::testing::PrintToString(rest);
     }
   }
 }
@@ -149,23 +167,43 @@ TEST_F(FirstPassConsoleTest, KeysAreNamedAndAnUntakenBrightnessKeySaysWhy) {
             "move it with mouse X Y)");
   // No display's volume is the system's output, so the app leaves the volume keys to the system.
   EXPECT_EQ(step("media volumeUp").back(),
-            "no display takes volumeUp: the system keeps the key (the app's media-key tap let it pass)");
+            "no display takes volumeUp: the system keeps the key: the app's media-key tap lets it pass (the Keyboard "
+            "pane's \"Apple keyboard audio keys:\" choice \"When there is at least one controllable display "
+            "connected\" makes the tap take it)");
   // Playback keys are not a display's: nothing to explain.
   EXPECT_EQ(step("media play").size(), 2u);
   // On a display the key shows its bezel and needs no explanation.
   step("mouse 2496 540");
   EXPECT_EQ(step("media brightnessDown").size(), 2u);
-  // When the app leaves the brightness keys to the system (its setting), the system keeps them.
+  // When the app leaves the brightness keys to the system (its setting), it
+  // has no media-key tap: the system keeps them, and the setting that makes
+  // one is named.
   step("defaults write videoMediaKeyAssumeControlMode -int 1");
   step("wait 1.1");
   step("unplug 3");
   step("wait 1.1");
+  const auto taps = platform::sim::eventTaps();
+  EXPECT_TRUE(std::none_of(taps.begin(), taps.end(), [](const auto& tap) { return tap.valid && tap.enabled; }));
   EXPECT_EQ(step("media brightnessUp").back(),
-            "no display takes brightnessUp: the system keeps the key (the app's media-key tap let it pass)");
+            "no display takes brightnessUp: the system keeps the key: the app has no media-key tap (the Keyboard "
+            "pane's \"Apple keyboard brightness keys:\" choice \"Listen to Apple keyboard brightess keys\" makes one)");
   // The console keeps no events of its own behind a command: a held key's
   // repeats are printed and forgotten.
   step("hold F2 30");
   EXPECT_TRUE(platform::sim::eventDeliveries().empty());
+}
+
+// While the displays wait for their next pass the app holds no media-key
+// tap: a brightness key says so, and the same key after the pass shows its bezel.
+TEST_F(FirstPassConsoleTest, ABrightnessKeyBeforeTheNextPassSaysToWait) {
+  step("mouse 2496 540");
+  step("unplug 3");
+  EXPECT_EQ(step("media brightnessUp").back(),
+            "no display takes brightnessUp: the system keeps the key: the app has no media-key tap until its "
+            "displays are configured again, 1.0 s after they changed (`wait 1.1` first)");
+  step("wait 1.1");
+  EXPECT_EQ(step("media brightnessUp").size(), 2u);
+  EXPECT_NE(step("osd 1"), std::vector<std::string>{"no bezels"});
 }
 
 // Each refused command prints its error and then its usage line; the errors
@@ -174,10 +212,10 @@ TEST_F(FirstPassConsoleTest, RefusedCommandsNameTheirWayOut) {
   step("menu");
   const std::vector<std::pair<std::string, std::string>> refused = {
       {"click \"Color LCD\" > Set Resolution",
-       "cannot click \"\\\"Color LCD\\\" > Set Resolution\": the item is hidden (press \"Color LCD\" > "
+       "cannot click \"Color LCD\" > \"Set Resolution\": the item is hidden (press \"Color LCD\" > "
        "moreOptionsClicked: to show the entry's more options)"},
       {"click \"Norvik 27Q\" > DDC Input Source > HDMI 1",
-       "cannot click \"\\\"Norvik 27Q\\\" > DDC Input Source > HDMI 1\": the item is inside the hidden item \"DDC "
+       "cannot click \"Norvik 27Q\" > \"DDC Input Source\" > \"HDMI 1\": the item is inside the hidden item \"DDC "
        "Input Source\" (press \"Norvik 27Q\" > moreOptionsClicked: to show the entry's more options)"},
       {"snapshot x.png Nowhere Window",
        "no open window \"Nowhere Window\" (see windows; a title is the rest of the line, or in quotes where it has "
@@ -262,7 +300,8 @@ TEST_F(FirstPassConsoleTest, SlidersAndMenuEntriesSayWhatTheMenuShows) {
   EXPECT_EQ(step("menu Norvik 27Q"), entry);  // the rest of the line is the header
 }
 
-// A path typed into a save panel is the simulated Mac's: answer says where in the home it lies.
+// A path typed into a save panel is the simulated Mac's: answer says where in
+// the home it lies, in its one line.
 TEST_F(FirstPassConsoleTest, AnswerSaysWhereAPanelsPathLies) {
   step("settings Displays");
   step("press \"Norvik 27Q\"");
@@ -272,10 +311,9 @@ TEST_F(FirstPassConsoleTest, AnswerSaysWhereAPanelsPathLies) {
   const auto host = platform::hostPath("/Users/Shared/norvik.bin");
   EXPECT_EQ(host, home_.path() / "home" / "root" / "Users" / "Shared" / "norvik.bin");
   const auto lines = output();
-  EXPECT_TRUE(contains(lines, "savePanel path \"/Users/Shared/norvik.bin\" is " + host.string()));
-  EXPECT_TRUE(contains(lines, "pressed \"Displays\" > button title=\"Export EDID Binary...\" tag=2 "
-                              "action=saveEDID:; savePanel \"Select export location!\" opened; alert "
-                              "\"Export successful\" opened"));
+  EXPECT_TRUE(contains(lines, "answered \"OK\": savePanel \"Select export location!\" closed; path "
+                              "\"/Users/Shared/norvik.bin\" is " + host.string() +
+                                  "; alert \"Export successful\" opened"));
   EXPECT_TRUE(std::filesystem::exists(host));
 }
 

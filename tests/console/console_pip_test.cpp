@@ -27,7 +27,7 @@ TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
   // Content 720 x 405 under a 28-point title bar, centred on the built-in display.
   EXPECT_EQ(windowsTitled("Norvik 27Q"),
             std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 frame=408,191.667,720,433 alpha=1 "
-                                     "visible key collection=2180 shadow=yes titlebar=yes"});
+                                     "visible key collection=2180 shadow=yes titlebar=yes buttons=close,minimise,zoom"});
   const std::string running =
       "stream 1 display=2 output=3840x2160 format=BGRA cursor=shown source=whole queue=com.apple.main-thread "
       "state=running";
@@ -39,7 +39,7 @@ TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
   EXPECT_TRUE(step("action pipRotateBy: 2:1").empty());
   EXPECT_EQ(windowsTitled("Norvik 27Q"),
             std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 frame=408,-95.333,389.25,720 "
-                                     "alpha=1 visible key collection=2180 shadow=yes titlebar=yes"});
+                                     "alpha=1 visible key collection=2180 shadow=yes titlebar=yes buttons=close,minimise,zoom"});
   streams = step("streams");
   ASSERT_EQ(streams.size(), 2u) << "the same capture";
   EXPECT_TRUE(streams[0].starts_with(running)) << streams[0];
@@ -55,6 +55,40 @@ TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
   EXPECT_TRUE(step("action destroyDisplayPipWindow: 2").empty());
   EXPECT_TRUE(windowsTitled("Norvik 27Q").empty());
   EXPECT_TRUE(contains(step("streams"), "running on display 2: 0"));
+}
+
+// The window's own close button, as the person's mouse presses it: the
+// window is only ordered out, its capture runs on, and the menu brings the
+// same window back.
+TEST_F(PipCommands, TheCloseButtonOrdersTheWindowOutAndTheMenuBringsTheSameOneBack) {
+  ASSERT_TRUE(carriedOut(step("press \"Norvik 27Q\" > moreOptionsClicked:")));
+  EXPECT_EQ(step("click \"Norvik 27Q\" > Picture in Picture > Start Picture in Picture"),
+            std::vector<std::string>{"clicked \"Norvik 27Q\" > \"Picture in Picture\" > \"Start Picture in Picture\"; "
+                                     "window \"Norvik 27Q\" opened"});
+  const std::string frame = "frame=408,191.667,720,433 alpha=1";
+  EXPECT_EQ(windowsTitled("Norvik 27Q"),
+            std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 " + frame +
+                                     " visible key collection=2180 shadow=yes titlebar=yes buttons=close,minimise,zoom"});
+  EXPECT_EQ(step("press close"), std::vector<std::string>{"pressed the close button of \"Norvik 27Q\"; window "
+                                                          "\"Norvik 27Q\" hidden"});
+  EXPECT_EQ(windowsTitled("Norvik 27Q"),
+            std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 " + frame +
+                                     " hidden collection=2180 shadow=yes titlebar=yes buttons=close,minimise,zoom"});
+  const auto streams = step("streams");
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_NE(streams[0].find(" state=running"), std::string::npos) << streams[0];
+  EXPECT_EQ(streams[1], "running on display 2: 1");
+  // No window is key now: there is no title bar to press.
+  EXPECT_EQ(step("press close"),
+            refusal("press close", "no button \"close\" in the open menu or the key window (no window is key)"));
+
+  EXPECT_EQ(step("click \"Norvik 27Q\" > Picture in Picture > Show and Bring to Front"),
+            std::vector<std::string>{"clicked \"Norvik 27Q\" > \"Picture in Picture\" > \"Show and Bring to Front\"; "
+                                     "window \"Norvik 27Q\" opened"});
+  EXPECT_EQ(windowsTitled("Norvik 27Q"),
+            std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 " + frame +
+                                     " visible collection=2180 shadow=yes titlebar=yes buttons=close,minimise,zoom"});
+  EXPECT_EQ(step("streams"), streams) << "the same capture, still running";
 }
 
 TEST_F(PipCommands, TheCropDialogCropsTheMonitorsCaptureToTheTypedArea) {

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "console_fixture.h"
+#include "platform/core/paths.h"
 #include "support/text_patterns.h"
 
 namespace orvane_test {
@@ -134,6 +135,59 @@ TEST_F(Script, APassThatFallsDueWhileAnAlertIsOpenRunsBeforeTheAnswer) {
   EXPECT_LT(opened, pass);
   EXPECT_LT(pass, stillOpen) << "the pass ran inside the alert's modal loop";
   EXPECT_LT(stillOpen, closed);
+}
+
+// Read top to bottom, a transcript puts each command's answer before what it
+// caused: a save panel and the alert its answer opens, an alert whose answer
+// opens another, and a command refused while an alert is open.
+TEST_F(Script, EveryAnswerComesBeforeWhatItCaused) {
+  for (const char* setUp : {"wait 1.1", "settings Displays", "press \"Norvik 27Q\"",
+                            "press \"Retrieve display EDID (Extended Display Identification Data)\"",
+                            "press \"Retrieve EDID Data\""})
+    step(setUp);
+  const auto before = output().size();
+  ASSERT_EQ(runScript("press \"Export EDID Binary...\"\n"
+                      "answer 1 /Users/Shared/norvik.bin\n"
+                      "answer 1\n"
+                      "click Tools > Create New Dummy > Custom Aspect Ratio\n"
+                      "menu\n"
+                      "answer 1 21 9\n"
+                      "answer 1\n"),
+            0);
+  const auto all = output();
+  const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  std::vector<std::string> said;
+  for (const auto& line : lines)
+    if (!line.starts_with("log: ")) said.push_back(line);
+  const std::string created = "alert \"Dummy 21:9 was created!\"";
+  EXPECT_EQ(said,
+            (std::vector<std::string>{
+                "pressed \"Displays\" > button title=\"Export EDID Binary...\" tag=2 action=saveEDID:; savePanel "
+                "\"Select export location!\" opened",
+                "alert \"savePanel \\\"Select export location!\\\" label \\\"EDID file name\\\" name \\\"Norvik "
+                "27Q_EDID.bin\\\"\" \"\" buttons: \"OK\" \"Cancel\" fields: path=\"\"",
+                "answered \"OK\": savePanel \"Select export location!\" closed; path \"/Users/Shared/norvik.bin\" is " +
+                    platform::hostPath("/Users/Shared/norvik.bin").string() + "; alert \"Export successful\" opened",
+                "alert \"Export successful\" \"The EDID data file was created in the selected folder.\" buttons: \"OK\"",
+                "answered \"OK\": alert \"Export successful\" closed",
+                "clicked \"Tools\" > \"Create New Dummy\" > \"Custom Aspect Ratio\"; alert \"Create a custom dummy\" opened",
+                "alert \"Create a custom dummy\" \"Please provide the desired aspect ratio or resolution!\" buttons: "
+                "\"OK\" \"Cancel\" fields: #0=\"16\" #2=\"9\"",
+                "error: an alert is open: `alert` shows it, `answer N` presses its button N",
+                "answered \"OK\" with \"21\", \"9\": alert \"Create a custom dummy\" closed; " + created + " opened",
+                created + " \"Would you like to connect your new dummy?\\n\\nYou can connect/disconnect dummies any time "
+                          "in the app menu.\" buttons: \"Connect\" \"No\"",
+                "answered \"Connect\": " + created + " closed"}));
+  // The app's log lines come after the answer that caused them.
+  auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+  auto firstStarting = [&](const std::string& prefix) {
+    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }) -
+           lines.begin();
+  };
+  EXPECT_LT(firstStarting("answered \"OK\": savePanel "), firstStarting("log: savePanel answered OK"));
+  EXPECT_LT(firstStarting("answered \"OK\" with \"21\""), at("log: Dummy successfully created "));
+  EXPECT_LT(firstStarting("answered \"Connect\""), at("log: Connecting dummy Dummy 21:9 "));
+  EXPECT_LT(at("log: Connecting dummy Dummy 21:9 "), static_cast<std::ptrdiff_t>(lines.size()));
 }
 
 TEST_F(Script, WithReadingAtStartTheMonitorsOwnValuesShowAndASlowMonitorRefusesTheReads) {

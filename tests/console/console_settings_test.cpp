@@ -34,7 +34,7 @@ TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilComman
   EXPECT_TRUE(contains(shown, "row 3 \"Updates & privacy:\" | checkbox \"Automatically check for updates\" on "
                               "id=UpdaterEnableAutomaticChecks action=togglePreference:"));
   EXPECT_EQ(settingsWindowLine(), "window 3 \"General\" kind=window level=0 frame=358.5,222,819,342 alpha=1 visible key "
-                                 "collection=0 shadow=yes titlebar=yes");
+                                 "collection=0 shadow=yes titlebar=yes buttons=close,minimise");
 
   shown = step("settings Menu");
   ASSERT_FALSE(shown.empty());
@@ -59,6 +59,9 @@ TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilComman
   shown = step("settings");
   EXPECT_EQ(shown[0], "settings window 3 pane \"App Menu\" title \"Menu\"");
   EXPECT_NE(settingsWindowLine().find("window 3 \"Menu\""), std::string::npos);
+  // The window's own close button closes it too.
+  EXPECT_EQ(step("press close"), std::vector<std::string>{"pressed the close button of \"Menu\"; window \"Menu\" closed"});
+  EXPECT_EQ(settingsWindowLine(), "");
 }
 
 TEST_F(SettingsCommands, TheKeyWindowsControlsAreFoundByIdentifierTitleRowLabelOrAction) {
@@ -84,7 +87,9 @@ TEST_F(SettingsCommands, TheKeyWindowsControlsAreFoundByIdentifierTitleRowLabelO
       << ambiguous[0];
   EXPECT_TRUE(carriedOut(step("choose Tools: Hide")));  // a category labels its first row only
   EXPECT_EQ(step("defaults menuLevelCreateNewDummy"), std::vector<std::string>{"menuLevelCreateNewDummy = 3"});
-  EXPECT_EQ(step("press Nothing like it"), refusal("press Nothing like it", "no button \"Nothing like it\" in the open menu or the key window"));
+  EXPECT_EQ(step("press Nothing like it"),
+            refusal("press Nothing like it", "no button \"Nothing like it\" in the open menu or the key window (its "
+                                             "title bar has close, minimise)"));
 }
 
 TEST_F(SettingsCommands, APictureOfTheWindowShowsThePanesWholeDocument) {
@@ -170,15 +175,17 @@ TEST_F(SettingsCommands, ARecorderTakesTheNextKeyAndTheResetForgetsIt) {
   EXPECT_TRUE(carriedOut(step("press brightnessUp")));
   EXPECT_TRUE(contains(step("settings Keyboard"), "row 19 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
                                                   "recorder \"Type Shortcut\" recording id=brightnessUp"));
-  EXPECT_EQ(step("key b control+option"), (std::vector<std::string>{"2.100 key down b control+option: reached the app",
-                                                                     "2.100 key up b control+option: reached the app"}));
+  // The slide's DDC writes ran at once, taking their 30 ms on the bus.
+  EXPECT_EQ(step("key b control+option"), (std::vector<std::string>{"2.130 key down b control+option: reached the app",
+                                                                     "2.130 key up b control+option: reached the app",
+                                                                     "recorded \u2303\u2325B for brightnessUp"}));
   EXPECT_EQ(step("defaults GlobalShortcut_"),
             std::vector<std::string>{R"(GlobalShortcut_brightnessUp = {"carbonKeyCode":11,"carbonModifiers":6144})"});
   EXPECT_TRUE(contains(step("settings Keyboard"), "row 19 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
                                                   "recorder \"\u2303\u2325B\" id=brightnessUp"));
   const auto pressed = step("key b control+option");
   ASSERT_FALSE(pressed.empty());
-  EXPECT_EQ(pressed[0], "2.100 key down b control+option: hot key (1 handlers)");
+  EXPECT_EQ(pressed[0], "2.130 key down b control+option: hot key (1 handlers)");
   step("wait 1");
   const auto bus = step("bus 2 1");
   ASSERT_EQ(bus.size(), 1u);
@@ -211,7 +218,9 @@ TEST_F(SettingsCommands, TheKeyboardPanesPopUpsAndRecordersAreFoundAsThePersonNa
                                       "ddcInput2KeyboardValueText = HDMI 1"}));
   // A recorder by its row's label, and its clear button by its own identifier.
   EXPECT_TRUE(carriedOut(step("press Decrease contrast")));
-  EXPECT_EQ(step("key F6").size(), 2u);
+  const auto recorded = step("key F6");
+  ASSERT_EQ(recorded.size(), 3u);
+  EXPECT_EQ(recorded[2], "recorded F6 for contrastsDown");
   EXPECT_EQ(step("defaults GlobalShortcut_"),
             std::vector<std::string>{R"(GlobalShortcut_contrastsDown = {"carbonKeyCode":97,"carbonModifiers":0})"});
   EXPECT_TRUE(carriedOut(step("press contrastsDown.clear")));

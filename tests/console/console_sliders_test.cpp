@@ -50,6 +50,17 @@ TEST_F(SliderCommands, SlidingTheContrastReachesTheMonitor) {
             "slider hardwareContrast value=0.4 left=\"\" right=\"40%\" enabled menu=hidden submenu=\"DDC Control\"");
 }
 
+// A slide or a scroll has done its work when its line is printed, as a
+// click has: the monitor holds the value without a wait.
+TEST_F(SliderCommands, ASlideAndAScrollReachTheMonitorWithoutAWait) {
+  EXPECT_EQ(step("slide 2 hardwareContrast 0.4"),
+            std::vector<std::string>{"slider hardwareContrast value=0.4 left=\"\" right=\"40%\" enabled"});
+  EXPECT_EQ(platform::sim::monitorValue(2, 0x12), 40);
+  EXPECT_EQ(step("scroll 2 hardwareContrast 10"),
+            std::vector<std::string>{"slider hardwareContrast value=0.5 left=\"50%\" right=\"\" enabled"});
+  EXPECT_EQ(platform::sim::monitorValue(2, 0x12), 50);
+}
+
 TEST_F(SliderCommands, ScrollingAndSwitchingTheResolution) {
   EXPECT_EQ(step("scroll 2 hardwareBrightness -10"),
             std::vector<std::string>{"slider hardwareBrightness value=0.9 left=\"90%\" right=\"\" enabled"});

@@ -61,10 +61,10 @@ TEST_F(StatusMenuCommands, AmbiguousButtonsAndPathsNameTheirMatches) {
                                        "action=collapsibleClicked:, \"Helmar S24\" > button tag=3"))
       << ambiguous[0];
   EXPECT_EQ(step("press Nowhere > collapsibleClicked:"), refusal("press Nowhere > collapsibleClicked:", "the menu has no entry \"Nowhere\""));
-  EXPECT_EQ(step("click \"Color LCD\" > Set Refresh"), refusal("click \"Color LCD\" > Set Refresh", "the menu has no item \"\\\"Color LCD\\\" > Set Refresh\""));
+  EXPECT_EQ(step("click \"Color LCD\" > Set Refresh"), refusal("click \"Color LCD\" > Set Refresh", "the menu has no item \"Color LCD\" > \"Set Refresh\""));
   // An item shown only while its entry is expanded cannot be clicked before.
   EXPECT_EQ(step("click \"Color LCD\" > Set Resolution"),
-            refusal("click", "cannot click \"\\\"Color LCD\\\" > Set Resolution\": the item is hidden (press \"Color "
+            refusal("click", "cannot click \"Color LCD\" > \"Set Resolution\": the item is hidden (press \"Color "
                              "LCD\" > moreOptionsClicked: to show the entry's more options)"));
   // The bottom row's buttons are found by their action.
   EXPECT_TRUE(carriedOut(step("press prefsClicked:")));

@@ -40,12 +40,34 @@ TEST_F(InterfaceCommands, MenuShowsTheStatusMenuAndClickSelectsByPath) {
   EXPECT_TRUE(menu->isOpen());
   EXPECT_TRUE(step("menu close").empty());
   EXPECT_FALSE(menu->isOpen());
-  EXPECT_EQ(step("menu close"), refusal("menu close", "the menu is not open"));
+  EXPECT_EQ(step("menu close"), std::vector<std::string>{"the menu is not open"});  // said, not refused
   EXPECT_TRUE(carriedOut(step("click More > Deep item")));
   EXPECT_FALSE(menu->isOpen());
   EXPECT_EQ(step("click More"), refusal("click More", "cannot click \"More\": the item opens a submenu"));
   EXPECT_EQ(step("click Nothing"), refusal("click Nothing", "the menu has no item \"Nothing\""));
   EXPECT_EQ(sent, std::vector<std::string>{"Deep item"});
+}
+
+// Two items of one title and no header between them: each is named by its
+// place, and a title in quotes keeps its " > " and quotes.
+TEST_F(InterfaceCommands, ItemsOfOneTitleAreNamedByTheirPlace) {
+  menu->removeAllItems();
+  auto catcher = std::make_shared<Panel>(Rect::make(0, 0, 1, 1), WindowStyle::borderless);
+  auto more = menu->addItem("Say \"hi\" > now", std::nullopt);
+  more->setSubmenu(std::make_shared<Menu>());
+  for (const char* tag : {"first", "second"}) {
+    auto item = more->submenu()->addItem("Same", "pick:");
+    item->setTarget(catcher);
+    item->identifier = tag;
+  }
+  catcher->setActionHandler("pick:", [&](Object* sender) { sent.push_back(*static_cast<MenuItem*>(sender)->identifier); });
+
+  const std::string path = "\"Say \\\"hi\\\" > now\" > \"Same\"";
+  EXPECT_EQ(step("click " + path),
+            refusal("click", "the path " + path + " names 2 items: `click " + path + "#1` or `click " + path + "#2`"));
+  EXPECT_EQ(step("click " + path + "#2"), std::vector<std::string>{"clicked " + path + "#2"});
+  EXPECT_EQ(step("click \"Say \\\"hi\\\" > now\" > Same#1"), std::vector<std::string>{"clicked " + path + "#1"});
+  EXPECT_EQ(sent, (std::vector<std::string>{"second", "first"}));
 }
 
 TEST_F(InterfaceCommands, WindowsListTheOpenWindowsAndTheKeyWindowTakesPressTypeAndChoose) {
@@ -81,6 +103,8 @@ TEST_F(InterfaceCommands, WindowsListTheOpenWindowsAndTheKeyWindowTakesPressType
   EXPECT_EQ(pop->titleOfSelectedItem(), "2x");
   EXPECT_EQ(step("choose scale 3x"), refusal("choose scale 3x", "cannot choose \"3x\" in \"scale\""));
   EXPECT_EQ(step("press Nope"), refusal("press Nope", "no button \"Nope\" in the open menu or the key window"));
+  // Its title bar's buttons are there, but the window's style enables none.
+  EXPECT_EQ(step("press close"), refusal("press close", "the close button of \"Custom Resolution\" is disabled"));
   EXPECT_EQ(sent, (std::vector<std::string>{"button ", "textField 2560 px", "popUpButton "}));
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/sim/widgets.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/graphics/screens.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/button.h"
 #include "platform/widgets/file_panel.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/storyboard.h"
@@ -166,6 +168,76 @@ TEST_F(Windows, DelegateHearsMovesAndResizesAndMayRefuseToClose) {
   auto plain = Window::create(Rect::make(0, 0, 10, 10), WindowStyle::titled);
   EXPECT_FALSE(sim::pressCloseButton(*plain));
   EXPECT_FALSE(plain->isClosed());
+}
+
+// A stream window's delegate: the close button only orders the window out.
+class OrdersOut : public WindowDelegate {
+ public:
+  bool windowShouldClose(Window& window) override {
+    window.orderOut();
+    return false;
+  }
+};
+
+TEST_F(Windows, TheTitleBarButtonsDoWhatThePersonsMouseDoes) {
+  bootMachineFile("laptop_alone.json");
+  const auto screen = mainScreen();
+  ASSERT_TRUE(screen);
+  const std::uint64_t all =
+      WindowStyle::titled | WindowStyle::closable | WindowStyle::miniaturizable | WindowStyle::resizable;
+  auto w = Window::create(Rect::make(100, 100, 300, 200), all);
+  w->makeKeyAndOrderFront();
+  const Rect frame = w->frame();
+
+  // Zoom fills the screen's visible frame and gives the frame back.
+  ASSERT_TRUE(sim::pressTitleBarButton(*w, WindowButton::zoom));
+  EXPECT_TRUE(w->isZoomed());
+  EXPECT_EQ(w->frame(), screen->visibleFrame);
+  ASSERT_TRUE(sim::pressTitleBarButton(*w, WindowButton::zoom));
+  EXPECT_EQ(w->frame(), frame);
+  // A window that can go full screen goes there (and back) instead.
+  w->collectionBehavior = WindowCollectionBehavior::fullScreenPrimary;
+  ASSERT_TRUE(sim::pressTitleBarButton(*w, WindowButton::zoom));
+  EXPECT_TRUE(w->isFullScreen());
+  EXPECT_EQ(w->frame(), screen->frame);
+  ASSERT_TRUE(sim::pressTitleBarButton(*w, WindowButton::zoom));
+  EXPECT_FALSE(w->isFullScreen());
+  EXPECT_EQ(w->frame(), frame);
+
+  // Minimise puts the window in the Dock: not visible, not key, still open.
+  ASSERT_TRUE(sim::pressTitleBarButton(*w, WindowButton::miniaturize));
+  EXPECT_TRUE(w->isMiniaturized());
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(w->isKeyWindow());
+  EXPECT_FALSE(w->isClosed());
+
+  // Close gives the delegate its say: this one only orders the window out.
+  w->deminiaturize();
+  auto delegate = std::make_shared<OrdersOut>();
+  w->setDelegate(delegate);
+  EXPECT_FALSE(sim::pressCloseButton(*w));
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(w->isClosed());
+  w->setDelegate(nullptr);
+  EXPECT_TRUE(sim::pressCloseButton(*w));
+  EXPECT_TRUE(w->isClosed());
+
+  // Buttons the style has no bit for are there but disabled; a window
+  // without a title bar has none.
+  auto fixed = Window::create(Rect::make(0, 0, 100, 100), WindowStyle::titled);
+  fixed->orderFront();
+  for (auto which : {WindowButton::close, WindowButton::miniaturize, WindowButton::zoom}) {
+    auto button = fixed->standardWindowButton(which);
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isEnabled);
+    EXPECT_FALSE(sim::pressTitleBarButton(*fixed, which));
+  }
+  EXPECT_TRUE(fixed->isVisible());
+  EXPECT_FALSE(fixed->isZoomed());
+  auto borderless = Window::create(Rect::make(0, 0, 100, 100), WindowStyle::closable);
+  EXPECT_FALSE(borderless->standardWindowButton(WindowButton::close));
+  EXPECT_FALSE(sim::pressCloseButton(*borderless));
+  EXPECT_FALSE(borderless->isClosed());
 }
 
 TEST_F(Windows, ContentViewControllerLoadsOnceAndSizesTheContent) {

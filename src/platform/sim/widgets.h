@@ -32,7 +32,10 @@ std::vector<std::shared_ptr<Window>> windowsTitled(const std::string& title);
 // Storyboard scenes made so far, in order: "Main general" (storyboard, scene identifier).
 std::vector<std::string> instantiatedScenes();
 
-// The person presses the window's close button (see Window::performClose).
+// The person presses a button of the window's title bar
+// (Window::standardWindowButton); false when it has none or it is disabled.
+bool pressTitleBarButton(Window& window, WindowButton which);
+// The person presses the window's close button; answers whether the window closed.
 bool pressCloseButton(Window& window);
 
 // The appearance of the system (what the application shows unless it sets its own).

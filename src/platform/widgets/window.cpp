@@ -9,6 +9,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
+#include "platform/widgets/button.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/view_controller.h"
@@ -352,6 +353,46 @@ bool Window::performClose() {
   return true;
 }
 
+std::shared_ptr<Button> Window::standardWindowButton(WindowButton which) const {
+  if (!(styleMask_ & WindowStyle::titled)) return nullptr;
+  auto& button = titleBarButtons_[static_cast<int>(which)];
+  if (!button) {
+    button = std::make_shared<Button>();
+    button->isBordered = false;
+    if (auto self = weak_from_this().lock()) button->target = std::const_pointer_cast<Window>(self);
+  }
+  switch (which) {
+    case WindowButton::close:
+      button->action = "performClose:";
+      button->isEnabled = (styleMask_ & WindowStyle::closable) != 0;
+      break;
+    case WindowButton::miniaturize:
+      button->action = "performMiniaturize:";
+      button->isEnabled = (styleMask_ & WindowStyle::miniaturizable) != 0;
+      break;
+    case WindowButton::zoom:
+      button->action = (collectionBehavior & WindowCollectionBehavior::fullScreenPrimary) ? "toggleFullScreen:"
+                                                                                          : "performZoom:";
+      button->isEnabled = (styleMask_ & WindowStyle::resizable) != 0;
+      break;
+  }
+  return button;
+}
+
+const Responder::ActionTable& Window::actionTable() const {
+  static const ActionTable table = {
+      {"performClose:", [](Responder& self, Object*) { static_cast<Window&>(self).performClose(); }},
+      {"performMiniaturize:",
+       [](Responder& self, Object*) {
+         auto& window = static_cast<Window&>(self);
+         if (window.styleMask() & WindowStyle::miniaturizable) window.miniaturize();
+       }},
+      {"performZoom:", [](Responder& self, Object*) { static_cast<Window&>(self).zoom(); }},
+      {"toggleFullScreen:", [](Responder& self, Object*) { static_cast<Window&>(self).toggleFullScreen(); }},
+  };
+  return table;
+}
+
 void Window::close() {
   if (closed_) return;
   logCall("close");
@@ -410,7 +451,14 @@ std::vector<std::shared_ptr<Window>> windowsTitled(const std::string& title) {
   return out;
 }
 
-bool pressCloseButton(Window& window) { return window.performClose(); }
+bool pressTitleBarButton(Window& window, WindowButton which) {
+  auto button = window.standardWindowButton(which);
+  if (!button || !button->isEnabled || window.isClosed()) return false;
+  button->performClick();
+  return true;
+}
+
+bool pressCloseButton(Window& window) { return pressTitleBarButton(window, WindowButton::close) && window.isClosed(); }
 
 }  // namespace sim
 }  // namespace platform

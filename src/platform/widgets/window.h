@@ -23,6 +23,7 @@
 
 namespace platform {
 
+class Button;
 class ViewController;
 class WindowController;
 class Window;
@@ -52,6 +53,9 @@ inline constexpr std::uint64_t fullScreenPrimary = 1ull << 7;
 inline constexpr std::uint64_t fullScreenAuxiliary = 1ull << 8;
 inline constexpr std::uint64_t fullScreenAllowsTiling = 1ull << 11;
 }  // namespace WindowCollectionBehavior
+
+// The buttons of a window's title bar (NSWindowButton).
+enum class WindowButton { close, miniaturize, zoom };
 
 enum class BackingStore { retained = 0, nonretained = 1, buffered = 2 };
 // setFrame's choices: redraw at once, and animate the change (recorded only).
@@ -194,6 +198,17 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
   // may refuse; otherwise the window closes.
   bool performClose();
 
+  // A button of the title bar (standardWindowButton:), as the person's mouse
+  // presses it: null for a window without a title bar. Each is enabled while
+  // the style has what it needs (closable, miniaturizable, resizable). The
+  // close button sends performClose: and the minimise button
+  // performMiniaturize: to the window; the zoom button takes a window whose
+  // collection behaviour allows full screen into full screen and out again
+  // (toggleFullScreen:), and zooms any other (performZoom:).
+  std::shared_ptr<Button> standardWindowButton(WindowButton which) const;
+  // performClose:, performMiniaturize:, performZoom: and toggleFullScreen:.
+  const ActionTable& actionTable() const override;
+
   // Redraws the window now (counted).
   void display() { ++displayCount_; }
   int displayCount() const { return displayCount_; }
@@ -233,6 +248,7 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
   bool zoomed_ = false;
   bool fullScreen_ = false;
   Rect restoreFrame_;
+  mutable std::shared_ptr<Button> titleBarButtons_[3];  // made when first asked for
   std::string autosaveName_;
   int displayCount_ = 0;
   std::uint64_t orderStamp_ = 0;
