@@ -29,8 +29,8 @@ std::shared_ptr<Display> streamDisplayOfMenuItem(platform::Object* sender) {
 // ends), the value field the display whose picture is streamed.
 void fullScreenStreamDisplay(platform::Object* sender) {
   const std::int64_t tag = senderTag(sender);
-  if (auto source = displayOfField(tagValue(tag))) {
-    if (auto target = displayOfField(tagDevice(tag)))
+  if (auto source = streamDisplayOfField(tagValue(tag))) {
+    if (auto target = streamDisplayOfField(tagDevice(tag)))
       streamWindows(*source).startFullScreenStream(target->identifier);
     else if (tagDevice(tag) == 0)
       streamWindows(*source).startFullScreenStream(0);
@@ -86,7 +86,7 @@ platform::Responder::Handler toggle(PrefKey key, StreamRefresh refresh) {
 
 // Pause and hide act on a running stream only, and leave the menu alone without one.
 void fullScreenWindowPause(platform::Object* sender) {
-  auto display = displayOfMenuItem(sender);
+  auto display = streamDisplayOfMenuItem(sender);
   if (!display || !fullScreenWindowOf(*display)) return;
   // A window that shows no stream controller has no pause to set.
   if (auto controller = streamViewController(fullScreenWindowOf(*display)))
@@ -95,7 +95,7 @@ void fullScreenWindowPause(platform::Object* sender) {
 }
 
 void fullScreenWindowHide(platform::Object* sender) {
-  auto display = displayOfMenuItem(sender);
+  auto display = streamDisplayOfMenuItem(sender);
   if (!display || !fullScreenWindowOf(*display)) return;
   auto window = fullScreenWindowOf(*display);
   if (window->isVisible())

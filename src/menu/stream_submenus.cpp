@@ -75,7 +75,7 @@ struct Choice {
 
 void addStreamWindowCommands(platform::Menu& menu, const Display& display) {
   const auto& window = fullScreenWindowOf(display);
-  addSeparator(menu);
+  addStreamSeparator(menu);
   const bool paused = isPaused(window);
   menu.addItem(actionItem(std::string(paused ? "Unpause" : "Pause") + " Streaming", "fullScreenWindowPause:",
                           display.tagNumber, menuIconName(paused ? "play.fill" : "pause.fill")));

@@ -18,7 +18,7 @@ using LevelRow = std::optional<AppMenuViewController::MenuLevelRow>;
 
 constexpr double kMenuLevelRowHeight = 21;
 
-Row level(std::string category, std::string label, PrefKey key) {
+LevelRow level(std::string category, std::string label, PrefKey key) {
   return AppMenuViewController::MenuLevelRow{
       std::move(category), std::move(label), key, false, {{1, "Show"}, {2, "Show when expanded"}, {3, "Hide"}}};
 }

@@ -36,6 +36,7 @@
 #include "ui/native_osd.h"
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -289,11 +290,11 @@ TEST_F(MediaKeysTest, TargetDisplaysByModifierSettingAndStream) {
     set(orvane::PrefKey::videoKeyboardControlTarget, c.setting);
     for (std::uint32_t id : {kBuiltIn, kNorvik, kHelmar, kTevra, kSide})
       set(orvane::PrefKey::disableKeyboardControl, id == c.disabled, display(id)->prefsId());
-    display(kNorvik)->fullScreenWindowTargetDisplayID = c.streamTo;
+    orvane::streamWindows(*display(kNorvik)).fullScreenWindowTargetDisplayID = c.streamTo;
     pointAt(kNorvik);
     EXPECT_EQ(ids(keyboard.targetDisplays(c.builtInOnly, c.all)), c.expected);
   }
-  display(kNorvik)->fullScreenWindowTargetDisplayID = 0;
+  orvane::streamWindows(*display(kNorvik)).fullScreenWindowTargetDisplayID = 0;
   for (std::uint32_t id : {kBuiltIn, kNorvik, kHelmar, kTevra, kSide})
     set(orvane::PrefKey::disableKeyboardControl, false, display(id)->prefsId());
   set(orvane::PrefKey::videoKeyboardControlTarget, 0);
@@ -327,7 +328,7 @@ TEST_F(MediaKeysTest, TargetDisplaysByModifierSettingAndStream) {
   // The source of a mirror set brings its mirror; a stream onto that mirror adds it only once.
   orvane::configureMirror(kNorvik, kHelmar);
   advance(2.0);
-  display(kNorvik)->fullScreenWindowTargetDisplayID = kHelmar;
+  orvane::streamWindows(*display(kNorvik)).fullScreenWindowTargetDisplayID = kHelmar;
   pointAt(kNorvik);
   EXPECT_EQ(ids(keyboard.targetDisplays(B::no, A::no)), (Ids{kNorvik, kHelmar}));
 }

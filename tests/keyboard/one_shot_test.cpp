@@ -291,7 +291,7 @@ TEST_F(OneShotTest, ThePipShortcutChoosesItsDisplayAndRemembersIt) {
   auto withWindows = [] {
     Ids out;
     for (const auto& d : orvane::allDisplays())
-      if (d->pipWindow) out.push_back(d->identifier);
+      if (orvane::pipWindowOf(*d)) out.push_back(d->identifier);
     return out;
   };
   struct Case {
@@ -303,8 +303,8 @@ TEST_F(OneShotTest, ThePipShortcutChoosesItsDisplayAndRemembersIt) {
   auto run = [&](const Case& c) {
     SCOPED_TRACE(c.what);
     for (const auto& d : orvane::allDisplays())
-      if (d->pipWindow) d->destroyPipWindow();
-    for (std::uint32_t id : c.windows) display(id)->showPipWindow();
+      if (orvane::pipWindowOf(*d)) orvane::streamWindows(*d).destroyPipWindow();
+    for (std::uint32_t id : c.windows) orvane::streamWindows(*display(id)).showPipWindow();
     if (!c.remembered)
       orvane::prefs().remove(remembered);
     else
@@ -337,7 +337,7 @@ TEST_F(OneShotTest, ThePipShortcutChoosesItsDisplayAndRemembersIt) {
     auto application = platform::Application::shared();
     ASSERT_TRUE(application->sendAction(selector, application->delegate(), item.get())) << selector;
   };
-  display(kHelmar)->showPipWindow();
+  orvane::streamWindows(*display(kHelmar)).showPipWindow();
   sendToDelegate("destroyDisplayPipWindow:", display(kHelmar)->tagNumber);
   EXPECT_EQ(orvane::prefs().stringForKey(remembered), display(kHelmar)->prefsId());
   sendToDelegate("showDisplayPipWindow:", display(kTevra)->tagNumber);
@@ -359,7 +359,7 @@ TEST_F(OneShotTest, ThePipShortcutChoosesItsDisplayAndRemembersIt) {
                              describeDevices);
   orvane::prefs().set(remembered, television->prefsId());
   keyboard().startStopPIPWindow();
-  EXPECT_TRUE(display(kBuiltIn)->pipWindow) << "a remembered display that is gone is passed over";
+  EXPECT_TRUE(orvane::pipWindowOf(*display(kBuiltIn))) << "a remembered display that is gone is passed over";
   EXPECT_EQ(orvane::prefs().stringForKey(remembered), display(kBuiltIn)->prefsId());
 }
 

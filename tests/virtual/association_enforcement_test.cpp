@@ -11,6 +11,7 @@
 #include "platform/core/notification_names.h"
 #include "platform/sim/services.h"
 #include "support/lookups.h"
+#include "virtual/stream_windows.h"
 
 namespace orvane_test {
 namespace {
@@ -169,7 +170,7 @@ TEST_F(AssociationRules, InSafeModeNoDummyIsConnectedButMirrorAndStreamAreStillE
   EXPECT_EQ(liveVirtualDisplays(), 2);
   EXPECT_EQ(mirrorOf(kMonitor), displayOf(*mirrored));
   EXPECT_EQ(platform::sim::runningStreamCount(displayOf(*streamed)), 1);
-  EXPECT_EQ(knownDisplay(displayOf(*streamed))->fullScreenWindowTargetDisplayID, kSecond);
+  EXPECT_EQ(orvane::fullScreenTargetOf(*knownDisplay(displayOf(*streamed))), kSecond);
 }
 
 // With two associations of which only the second (in prefsId order) is
@@ -193,7 +194,7 @@ TEST_F(AssociationRules, OnlyTheSecondAssociationPresentServesAllButTheMirror) {
   EXPECT_TRUE(dummy->prefsBool(PrefKey::isConnected));
   ASSERT_NE(displayOf(*dummy), 0u);
   EXPECT_EQ(platform::sim::runningStreamCount(displayOf(*dummy)), 1);
-  EXPECT_EQ(knownDisplay(displayOf(*dummy))->fullScreenWindowTargetDisplayID, kMonitor);
+  EXPECT_EQ(orvane::fullScreenTargetOf(*knownDisplay(displayOf(*dummy))), kMonitor);
   EXPECT_FALSE(mirrorOf(kMonitor));
   EXPECT_FALSE(loggedContains("Auto setting mirror"));
 }
@@ -211,7 +212,7 @@ TEST_F(AssociationRules, WhatIsInPlaceAlreadyIsLeftAlone) {
   settle();
   ASSERT_EQ(mirrorOf(kMonitor), displayOf(*mirrored));
   EXPECT_TRUE(loggedContains("Auto setting mirror for Dummy 16:9 to associated display 2"));
-  const auto window = knownDisplay(displayOf(*streamed))->fullScreenWindow;
+  const auto window = orvane::fullScreenWindowOf(*knownDisplay(displayOf(*streamed)));
   ASSERT_TRUE(window);
   const std::size_t cursorMoves = platform::sim::cursorMoves().size();
 
@@ -219,7 +220,7 @@ TEST_F(AssociationRules, WhatIsInPlaceAlreadyIsLeftAlone) {
   forcedPass();
   EXPECT_EQ(transactionCount(), transactions);
   EXPECT_FALSE(loggedContains("Auto setting mirror"));
-  EXPECT_EQ(knownDisplay(displayOf(*streamed))->fullScreenWindow, window);
+  EXPECT_EQ(orvane::fullScreenWindowOf(*knownDisplay(displayOf(*streamed))), window);
   EXPECT_EQ(platform::sim::cursorMoves().size(), cursorMoves) << "a stream started again puts the cursor on the dummy";
   EXPECT_EQ(platform::sim::runningStreamCount(displayOf(*streamed)), 1);
 }

@@ -173,7 +173,7 @@ std::vector<TextLine> fitDisplayTexts(const DisplayState& d, Rect r, double ligh
   const double width = std::max(0.0, r.size.width - 2 * pad), height = std::max(0.0, r.size.height - 2 * pad);
   const std::string name = d.name + (d.main ? "  (main)" : "");
   std::vector<std::string> details = {std::to_string(d.width) + " x " + std::to_string(d.height) +
-                                          (d.hiDPI ? " HiDPI" : "") + " @" + num(d.refreshRate) + " Hz",
+                                          (d.hiDPI ? " HiDPI" : "") + " @" + numberText(d.refreshRate) + " Hz",
                                       "light " + std::to_string(static_cast<int>(std::lround(light * 100))) + "%"};
   if (d.mirrorOf) details.push_back("mirrors display " + std::to_string(*d.mirrorOf));
   const std::string number = "#" + std::to_string(d.id);
@@ -596,7 +596,7 @@ void drawDesktopPicture(GraphicsContext& cx, const DesktopLayout& layout) {
   cx.drawText("grey level = light (brightness x gamma x overlay)", {kMargin + 140, 12}, small, legend);
   cx.strokeRect(makeRect(kMargin + 460, 14, 14, 10), Color{0.1, 0.3, 0.7, 1}, 1);
   cx.drawText("window", {kMargin + 480, 12}, small, legend);
-  cx.drawText("scale " + num(std::round(layout.scale * 1000) / 1000) + " px/pt", {kMargin + 560, 12}, small, legend);
+  cx.drawText("scale " + numberText(std::round(layout.scale * 1000) / 1000) + " px/pt", {kMargin + 560, 12}, small, legend);
 }
 
 }  // namespace
