@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "app/screen_parameters.h"
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "platform/core/notification_names.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"

@@ -2,7 +2,7 @@
 // night-shift controller with the system's night-shift client.
 #include <gtest/gtest.h>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "controls/blue_light.h"
 #include "controls/underscan.h"
 #include "display/display.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "controls/combined.h"
 #include "display/display.h"
 #include "display/display_lookup.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/audio.h"
 #include "base/prefs.h"
 #include "controls/controller.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"

@@ -3,7 +3,7 @@
 // machine's DDC monitor (snapping, value boxes, the icon click, ranges).
 #include <gtest/gtest.h>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "platform/sim/graphics.h"
 #include "support/lookups.h"

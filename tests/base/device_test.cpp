@@ -2,8 +2,8 @@
 
 #include "base/device.h"
 #include "base/prefs.h"
-#include "app_fixture.h"
-#include "test_devices.h"
+#include "support/app_fixture.h"
+#include "support/test_devices.h"
 
 using namespace orvane;
 using orvane_test::TestDisplay;
