@@ -41,7 +41,7 @@ class Delegate : public orvane_test::AppTest {
 
 TEST_F(Delegate, StartUpLogsItsStepsAndRunsTheFirstPassOneSecondLater) {
   launch();
-  EXPECT_EQ(logged().front(), "Initializing ");
+  EXPECT_EQ(orvane_test::firstRecorded(logged(), "the log"), "Initializing ");
   EXPECT_EQ(orvane_test::lastRecorded(logged(), "the log"), "Done initializing ");
   EXPECT_TRUE(loggedInOrder({"Configure request received, proceeding with token 1 ", "Done initializing "}));
   ASSERT_TRUE(statusItem);

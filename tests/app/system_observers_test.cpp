@@ -129,7 +129,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
 
   // Awake, the same request does reach the monitor.
   norvik->backlightState = false;
-  auto ddc = std::dynamic_pointer_cast<DDC>(norvik->controller.at(Control::hardwareBrightness));
+  auto ddc = std::dynamic_pointer_cast<DDC>(orvane_test::entryAt(norvik->controller, Control::hardwareBrightness, "controller"));
   ASSERT_TRUE(ddc);
   ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::yes);
   advance(3.0);

@@ -97,7 +97,7 @@ TEST_F(ConsoleTest, CommandsBeforeTheFirstPassSayToWait) {
         "no display takes brightnessUp: the system keeps the key (the app's media-key tap let it pass)", hint}},
   };
   for (const auto& [command, answer] : cases) EXPECT_EQ(step(command), answer) << command;
-  EXPECT_EQ(step("menu").back(), hint);
+  EXPECT_EQ(lastRecorded(step("menu"), "the output"), hint);
   // After the pass the same commands answer without it.
   step("wait 1.1");
   EXPECT_FALSE(contains(step("devices"), hint));
@@ -144,11 +144,11 @@ TEST_F(FirstPassConsoleTest, KeysAreNamedAndAnUntakenBrightnessKeySaysWhy) {
                                       "1.100 media up brightnessDown: swallowed by tap 1",
                                       "no display takes brightnessDown: no display is under the pointer (mouse 1000 "
                                       "1000 is outside the screens; move it with mouse X Y)"}));
-  EXPECT_EQ(step("hold brightnessUp 0.4").back(),
+  EXPECT_EQ(lastRecorded(step("hold brightnessUp 0.4"), "the output"),
             "no display takes brightnessUp: no display is under the pointer (mouse 1000 1000 is outside the screens; "
             "move it with mouse X Y)");
   // No display's volume is the system's output, so the app leaves the volume keys to the system.
-  EXPECT_EQ(step("media volumeUp").back(),
+  EXPECT_EQ(lastRecorded(step("media volumeUp"), "the output"),
             "no display takes volumeUp: the system keeps the key (the app's media-key tap let it pass)");
   // Playback keys are not a display's: nothing to explain.
   EXPECT_EQ(step("media play").size(), 2u);
@@ -160,7 +160,7 @@ TEST_F(FirstPassConsoleTest, KeysAreNamedAndAnUntakenBrightnessKeySaysWhy) {
   step("wait 1.1");
   step("unplug 3");
   step("wait 1.1");
-  EXPECT_EQ(step("media brightnessUp").back(),
+  EXPECT_EQ(lastRecorded(step("media brightnessUp"), "the output"),
             "no display takes brightnessUp: the system keeps the key (the app's media-key tap let it pass)");
   // The console keeps no events of its own behind a command: a held key's
   // repeats are printed and forgotten.

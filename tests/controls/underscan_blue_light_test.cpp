@@ -54,7 +54,7 @@ TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
 }
 
 TEST_F(DefaultMachineTest, NightShiftStepsOnItsGridAndSwitches) {
-  auto blueLight = std::dynamic_pointer_cast<BlueLight>(app->controller.at(Control::blueLight));
+  auto blueLight = std::dynamic_pointer_cast<BlueLight>(entryAt(app->controller, Control::blueLight, "the app's controller"));
   ASSERT_TRUE(blueLight);
   struct Case {
     float from;

@@ -11,6 +11,7 @@
 #include "display/display_lookup.h"
 #include "platform/sim/graphics.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 

@@ -259,7 +259,7 @@ TEST_F(KeyboardTest, LocalMatcherWithTheMenuOpen) {
   orvane::app->isSleep = true;
   platform::sim::pressKey(kF1);
   advance(0);
-  EXPECT_TRUE(platform::sim::eventDeliveries()[4].reachedApplication);
+  EXPECT_TRUE(entryAt(platform::sim::eventDeliveries(), 4, "event delivery").reachedApplication);
   EXPECT_EQ(bezels().size(), 1u);
 }
 

@@ -29,7 +29,7 @@ class StreamCropTest : public AppTest {
     AppTest::SetUp();
     bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
     launchApp(2.0);
-    norvik = orvane::displayWithID(kNorvik);
+    norvik = required(orvane::displayWithID(kNorvik), "display 2", describeDevices);
     ASSERT_EQ(norvik->width, 1920u);
     // The pointer is on the built-in display, which streams nothing: the keys find the 27" monitor.
     auto screen = required(orvane::screenForDisplayID(kBuiltIn), "screen of the built-in display", {});

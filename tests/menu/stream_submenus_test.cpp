@@ -163,7 +163,7 @@ TEST_F(StreamSubmenus, AMirrorTargetKeepsOnlyWhatItStillRuns) {
   EXPECT_EQ(target->tag, display(4)->tagNumber);
   EXPECT_EQ(imageOf(*target), "checkmark.circle");
   // The stream submenu names no mirror target.
-  EXPECT_EQ(titles(orvane::makeStreamSubmenu(display(2)))[1], "Tevra TV (Extended)");
+  EXPECT_EQ(entryAt(titles(orvane::makeStreamSubmenu(display(2))), 1, "stream title"), "Tevra TV (Extended)");
 
   auto tv = display(4);
   ASSERT_TRUE(tv->isMirrorTarget);
@@ -173,7 +173,7 @@ TEST_F(StreamSubmenus, AMirrorTargetKeepsOnlyWhatItStillRuns) {
   tv->fullScreenWindowTargetDisplayID = 1;
   auto stream = orvane::makeStreamSubmenu(tv);
   ASSERT_TRUE(stream);
-  EXPECT_EQ(titles(stream)[0], "[on] Color LCD (Main)");
+  EXPECT_EQ(entryAt(titles(stream), 0, "stream title"), "[on] Color LCD (Main)");
   tv->fullScreenWindowTargetDisplayID = 0;
   tv->showPipWindow();
   ASSERT_TRUE(tv->pipWindow);
@@ -186,11 +186,9 @@ TEST_F(StreamSubmenus, AMirrorTargetKeepsOnlyWhatItStillRuns) {
 }
 
 TEST_F(StreamSubmenus, TheAppsVirtualDisplayIsACandidateAndHidesTheCursorItems) {
-  EXPECT_EQ(titles(orvane::makeStreamSubmenu(display(2)))[16], "Hide Mouse Cursor");
-  auto tag = orvane::addDummy(16, 9, 2, 77, orvane::Dummy::InitialConnection::connect, "Side");
-  ASSERT_TRUE(tag);
+  EXPECT_EQ(entryAt(titles(orvane::makeStreamSubmenu(display(2))), 16, "stream title"), "Hide Mouse Cursor");
+  auto dummy = addedDummy(orvane::addDummy(16, 9, 2, 77, orvane::Dummy::InitialConnection::connect, "Side"));
   advance(1.5);
-  auto dummy = orvane::dummyWithTag(*tag);
   ASSERT_TRUE(dummy->virtualDisplay);
   const auto id = dummy->virtualDisplay->displayID();
   auto side = display(id);
@@ -212,8 +210,8 @@ TEST_F(StreamSubmenus, TheAppsVirtualDisplayIsACandidateAndHidesTheCursorItems) 
   // The virtual display's own submenus name it a dummy.
   orvane::configureMirror(2, 0);
   advance(1.1);
-  EXPECT_EQ(orvane::makeMirrorSubmenu(display(id))->title, "Mirror Dummy");
-  EXPECT_EQ(orvane::makeStreamSubmenu(display(id))->title, "Stream Dummy");
+  EXPECT_EQ(required(orvane::makeMirrorSubmenu(display(id)), "mirror submenu of the dummy")->title, "Mirror Dummy");
+  EXPECT_EQ(required(orvane::makeStreamSubmenu(display(id)), "stream submenu of the dummy")->title, "Stream Dummy");
 }
 
 TEST_F(StreamSubmenus, StreamOptionsFollowTheStoredSettings) {
@@ -244,7 +242,7 @@ TEST_F(StreamSubmenus, StreamOptionsFollowTheStoredSettings) {
   }
   EXPECT_EQ(imageOf(*itemTitled(stream, "Define Crop Area")), "crop");
   // The underscan slider is the display's own, outside the sliders the menu fits.
-  auto row = submenuOf(stream)->items().back();
+  auto row = lastRecorded(submenuOf(stream)->items(), "the stream menu");
   ASSERT_TRUE(d->fullScreenStreamUnderscanSlider);
   EXPECT_EQ(row->view(), d->fullScreenStreamUnderscanSlider->view);
   for (auto& slider : orvane::menuSliders()) EXPECT_NE(slider, d->fullScreenStreamUnderscanSlider);
@@ -300,7 +298,7 @@ TEST_F(StreamSubmenus, StreamOptionsFollowTheStoredSettings) {
 
   // Without menu icons the holder has no image, the crop item keeps its own.
   setBool(PrefKey::hideMenuIcons, true);
-  stream = orvane::makeStreamSubmenu(d);
+  stream = required(orvane::makeStreamSubmenu(d), "stream submenu of display 2");
   EXPECT_EQ(imageOf(*stream), "");
   EXPECT_EQ(imageOf(*itemTitled(stream, "Define Crop Area")), "crop");
   EXPECT_EQ(imageOf(*itemTitled(stream, "Enable Cropping")), "checkmark.circle");
@@ -328,6 +326,7 @@ TEST_F(StreamSubmenus, ARunningStreamOffersPauseAndHide) {
     if (!c.visible) d->fullScreenWindow->orderOut();
     auto stream = orvane::makeStreamSubmenu(d);
     const auto shown = titles(stream);
+    ASSERT_GE(shown.size(), 7u);
     EXPECT_EQ(Lines(shown.begin(), shown.begin() + 7),
               (Lines{"Color LCD (Main)", "[on] Tevra TV (Extended)", "Stop Streaming", "---", c.pause, c.hide, "---"}));
     EXPECT_EQ(imageOf(*itemTitled(stream, c.pause)), c.pauseImage);
@@ -356,7 +355,7 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
   EXPECT_EQ(itemTitled(pip, "Define Crop Area")->action, "setPipWindowPartial:");
   EXPECT_EQ(imageOf(*itemTitled(pip, "Define Crop Area")), "crop");
   ASSERT_TRUE(d->pipWindowAlphaSlider);
-  EXPECT_EQ(submenuOf(pip)->items().back()->view(), d->pipWindowAlphaSlider->view);
+  EXPECT_EQ(lastRecorded(submenuOf(pip)->items(), "the picture-in-picture menu")->view(), d->pipWindowAlphaSlider->view);
 
   // The shadow can go only with a free aspect and no title bar.
   struct Shadow {
@@ -389,7 +388,7 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
   for (const auto& w : windows) {
     SCOPED_TRACE(w.last);
     d->pipWindow->collectionBehavior = w.behaviour;
-    required(orvane::streamViewController(d->pipWindow), "picture in picture", {})->isPaused = w.paused;
+    required(orvane::streamViewController(d->pipWindow), "picture in picture")->isPaused = w.paused;
     pip = orvane::makePipSubmenu(d);
     auto options = kPipOptions;
     options[3] = "Normal Window Priority";
@@ -414,7 +413,7 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
 
   // Without menu icons only the state images and the crop picture stay.
   setBool(PrefKey::hideMenuIcons, true);
-  pip = orvane::makePipSubmenu(d);
+  pip = required(orvane::makePipSubmenu(d), "picture-in-picture submenu of display 2");
   EXPECT_EQ(imageOf(*pip), "");
   for (const char* title : {"Show and Bring to Front", "Stop Picture in Picture", "Unpause Picture in Picture",
                             "Hide (Keep PIP Window)", "Miniaturize", "Zoom"})

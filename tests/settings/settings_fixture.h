@@ -24,6 +24,7 @@
 #include "settings/panes.h"
 #include "settings/settings_window.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 

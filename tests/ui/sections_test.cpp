@@ -172,8 +172,8 @@ TEST_F(Sections, TheDisclosureRowShowsTheSectionsState) {
     auto holder = orvane_test::gridCellView(*grid, 0, 0);
     // Highlight (when expanded), title, disclosure: the highlight lies behind both.
     ASSERT_EQ(holder->subviews().size(), c.expanded ? 3u : 2u) << c.what;
-    auto disclosure = platform::objectAs<platform::Button>(holder->subviews().back());
-    auto title = platform::objectAs<platform::Button>(holder->subviews()[holder->subviews().size() - 2]);
+    auto disclosure = orvane_test::viewAs<platform::Button>(holder->subviews().back(), "disclosure button");
+    auto title = orvane_test::viewAs<platform::Button>(holder->subviews()[holder->subviews().size() - 2], "title button");
     EXPECT_EQ(disclosure->bezelStyle, platform::BezelStyle::disclosure);
     EXPECT_EQ(disclosure->frame(), makeRect(291, 0, 8, 16));
     EXPECT_EQ(disclosure->frameRotation, c.expanded ? 90 : 0) << c.what;

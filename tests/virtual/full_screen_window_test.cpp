@@ -179,7 +179,7 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
     EXPECT_TRUE(sharp->fullScreenWindowIsMain);
     EXPECT_EQ(modeOf(kPanel), c.keepTargetMode ? 2u : 1u);
     // The window covers the panel where the swap put it.
-    EXPECT_EQ(window->frame(), platform::screenForDisplay(kPanel)->frame);
+    EXPECT_EQ(window->frame(), required(platform::screenForDisplay(kPanel), "screen of the panel")->frame);
     expectOneCapturePerWindow();
 
     if (c.mainMovedAway) orvane::setMainDisplay(kPlain);
@@ -220,7 +220,7 @@ TEST_F(FullScreenWindowTest, ATargetShowsOneStreamAndRetargetingGivesTheOldTarge
                                                       "mode 3 #1; complete permanently"}));
   EXPECT_TRUE(wasClosed(second));
   ASSERT_TRUE(panel->fullScreenWindow);
-  EXPECT_EQ(panel->fullScreenWindow->frame(), platform::screenForDisplay(kPlain)->frame);
+  EXPECT_EQ(panel->fullScreenWindow->frame(), required(platform::screenForDisplay(kPlain), "screen of the plain display")->frame);
   EXPECT_EQ(panel->fullScreenWindowTargetDisplayID, kPlain);
   expectOneCapturePerWindow();
 }
