@@ -6,7 +6,7 @@
 
 #include "app/app_delegate.h"
 #include "app/application.h"
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/crash_reporting.h"
 #include "base/prefs.h"
 #include "display/display.h"
@@ -22,7 +22,7 @@
 #include "platform/system/audio_devices.h"
 #include "support/property_lists.h"
 #include "support/recorded.h"
-#include "test_devices.h"
+#include "support/test_devices.h"
 
 using namespace orvane;
 using orvane_test::TestDummy;
@@ -41,7 +41,7 @@ class Delegate : public orvane_test::AppTest {
 
 TEST_F(Delegate, StartUpLogsItsStepsAndRunsTheFirstPassOneSecondLater) {
   launch();
-  EXPECT_EQ(logged().front(), "Initializing ");
+  EXPECT_EQ(orvane_test::firstRecorded(logged(), "the log"), "Initializing ");
   EXPECT_EQ(orvane_test::lastRecorded(logged(), "the log"), "Done initializing ");
   EXPECT_TRUE(loggedInOrder({"Configure request received, proceeding with token 1 ", "Done initializing "}));
   ASSERT_TRUE(statusItem);

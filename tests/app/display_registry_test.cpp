@@ -7,7 +7,7 @@
 #include "app/app_delegate.h"
 #include "app/application.h"
 #include "app/display_registry.h"
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"

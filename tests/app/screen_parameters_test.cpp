@@ -7,13 +7,14 @@
 #include <limits>
 
 #include "app/screen_parameters.h"
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "platform/core/notification_names.h"
 #include "platform/core/notifications.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/system.h"
+#include "support/lookups.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -32,7 +33,7 @@ class ScreenParameters : public orvane_test::AppTest {
   void notify(const void* sender = platform::applicationObject()) {
     platform::NotificationCenter::defaultCenter().post(platform::kScreenParametersChangedNotification, sender);
   }
-  std::shared_ptr<Display> wide() { return displayWithID(kWide); }
+  std::shared_ptr<Display> wide() { return orvane_test::knownDisplay(kWide); }
   std::size_t requests() const {
     auto l = logged();
     return static_cast<std::size_t>(std::count_if(l.begin(), l.end(), [](const std::string& line) {

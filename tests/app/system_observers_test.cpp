@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "controls/combined.h"
 #include "controls/ddc.h"
@@ -130,7 +130,7 @@ TEST_F(Observers, SleepStopsTheTapDropsDDCWritesAndRunsOnce) {
 
   // Awake, the same request does reach the monitor.
   norvik->backlightState = false;
-  auto ddc = std::dynamic_pointer_cast<DDC>(norvik->controller.at(Control::hardwareBrightness));
+  auto ddc = std::dynamic_pointer_cast<DDC>(orvane_test::entryAt(norvik->controller, Control::hardwareBrightness, "controller"));
   ASSERT_TRUE(ddc);
   ddc->setBacklight(true, DDC::BacklightForce::no, DDC::BacklightWait::yes);
   advance(3.0);

@@ -67,7 +67,7 @@ TEST_F(Commands, MonitorShowsItsValuesAndItsButtonsChangeThem) {
   EXPECT_EQ(lines.back(), "power=on input=18");
 
   EXPECT_TRUE(step("monitor 3 set 0xD6 4").empty());  // the power button: standby
-  EXPECT_EQ(step("monitor 3").back(), "power=off input=18");
+  EXPECT_EQ(lastRecorded(step("monitor 3"), "the output"), "power=off input=18");
 }
 
 // One DDC/CI request over display 2's bus through the public I2C calls.
@@ -168,7 +168,7 @@ TEST_F(Commands, ArrangementActsAsTheSystemSettingsDo) {
   EXPECT_EQ(lines[0], "transaction 4: origin 4 (0, 1080); complete permanently");
   EXPECT_EQ(lines[1], "transaction 5: origin 4 (-1920, 0); complete permanently");
   EXPECT_EQ(step("transactions").size(), 5u);
-  EXPECT_EQ(step("transactions 1")[0].rfind("transaction 5: ", 0), 0u);
+  EXPECT_EQ(firstRecorded(step("transactions 1"), "the output").rfind("transaction 5: ", 0), 0u);
 }
 
 TEST_F(Commands, ShiftIsHeldAndReleased) {
@@ -435,7 +435,7 @@ TEST_F(DeviceCommands, GammaWindowsAndTheOverlayAlphaShowWhatTheColourController
   auto norvik = knownDisplay(2);
   required(orvane::colorController(*norvik), "colour controller of display 2", {})->setValue(orvane::Control::softwareBrightness, orvane::ControlInput(0.5f),
                                                                                             orvane::Controller::Transition::instant);
-  EXPECT_EQ(step("gamma 2").at(0).substr(0, 15), "red peak=0.500 ");
+  EXPECT_EQ(firstRecorded(step("gamma 2"), "the output").substr(0, 15), "red peak=0.500 ");
   auto helmar = knownDisplay(3);
   orvane::prefs().set(helmar->prefsKey(orvane::PrefKey::disableColorManipulation), true);
   helmar->setupControllers();

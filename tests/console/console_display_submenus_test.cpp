@@ -153,7 +153,7 @@ TEST_F(DisplaySubmenuCommands, MirrorDisplayAndStopMirroring) {
   ASSERT_TRUE(carriedOut(step("press \"Helmar S24\" > moreOptionsClicked:")));
   EXPECT_EQ(step("click \"Helmar S24\" > Mirror Display"), refusal("click \"Helmar S24\" > Mirror Display", "the menu has no item \"Helmar S24\" > \"Mirror Display\""));
   // Its item in the 27-inch monitor's submenu is checked.
-  EXPECT_EQ(dumpSection("\"Mirror Display\" id=m,2")[2],
+  EXPECT_EQ(entryAt(dumpSection("\"Mirror Display\" id=m,2"), 2, "line of the mirror submenu"),
             "  [on] \"Helmar S24 (Extended, Mirror Target)\" tag=3 action=mirrorDisplay: image=checkmark.circle");
 
   EXPECT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Mirror Display > Stop Mirroring")));

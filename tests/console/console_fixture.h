@@ -14,6 +14,8 @@
 #include "console/console.h"
 #include "platform/sim/executor.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 

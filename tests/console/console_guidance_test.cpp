@@ -97,7 +97,7 @@ TEST_F(ConsoleTest, CommandsBeforeTheFirstPassSayToWait) {
         "no display takes brightnessUp: the system keeps the key: the app has no media-key tap yet", hint}},
   };
   for (const auto& [command, answer] : cases) EXPECT_EQ(step(command), answer) << command;
-  EXPECT_EQ(step("menu").back(), hint);
+  EXPECT_EQ(lastRecorded(step("menu"), "the output"), hint);
   // After the pass the same commands answer without it.
   step("wait 1.1");
   EXPECT_FALSE(contains(step("devices"), hint));
@@ -162,11 +162,11 @@ TEST_F(FirstPassConsoleTest, KeysAreNamedAndAnUntakenBrightnessKeySaysWhy) {
                                       "1.100 media up brightnessDown: swallowed by tap 1",
                                       "no display takes brightnessDown: no display is under the pointer (mouse 1000 "
                                       "1000 is outside the screens; move it with mouse X Y)"}));
-  EXPECT_EQ(step("hold brightnessUp 0.4").back(),
+  EXPECT_EQ(lastRecorded(step("hold brightnessUp 0.4"), "the output"),
             "no display takes brightnessUp: no display is under the pointer (mouse 1000 1000 is outside the screens; "
             "move it with mouse X Y)");
   // No display's volume is the system's output, so the app leaves the volume keys to the system.
-  EXPECT_EQ(step("media volumeUp").back(),
+  EXPECT_EQ(lastRecorded(step("media volumeUp"), "the output"),
             "no display takes volumeUp: the system keeps the key: the app's media-key tap lets it pass (the Keyboard "
             "pane's \"Apple keyboard audio keys:\" choice \"When there is at least one controllable display "
             "connected\" makes the tap take it)");
@@ -184,7 +184,7 @@ TEST_F(FirstPassConsoleTest, KeysAreNamedAndAnUntakenBrightnessKeySaysWhy) {
   step("wait 1.1");
   const auto taps = platform::sim::eventTaps();
   EXPECT_TRUE(std::none_of(taps.begin(), taps.end(), [](const auto& tap) { return tap.valid && tap.enabled; }));
-  EXPECT_EQ(step("media brightnessUp").back(),
+  EXPECT_EQ(lastRecorded(step("media brightnessUp"), "the output"),
             "no display takes brightnessUp: the system keeps the key: the app has no media-key tap (the Keyboard "
             "pane's \"Apple keyboard brightness keys:\" choice \"Listen to Apple keyboard brightess keys\" makes one)");
   // The console keeps no events of its own behind a command: a held key's

@@ -31,7 +31,7 @@ TEST_F(ModesCommand, AModeTheAppSwitchesShowsInDisplaysAndSurvivesThePassThatFol
   auto display = orvane::displayWithID(2);
   ASSERT_TRUE(display);
   display->setResolution(7);
-  auto norvik = [&] { return startingWith(step("displays"), "display 2 ")[0]; };
+  auto norvik = [&] { return firstRecorded(startingWith(step("displays"), "display 2 "), "the lines of display 2"); };
   EXPECT_NE(norvik().find(" mode=2560x1440@60 rotation=0 "), std::string::npos) << norvik();
   step("wait 2");  // the window server's callbacks and the pass they request
   EXPECT_NE(norvik().find(" mode=2560x1440@60 rotation=0 "), std::string::npos) << norvik();

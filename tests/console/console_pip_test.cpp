@@ -50,7 +50,7 @@ TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
   EXPECT_TRUE(std::filesystem::exists(picture));
 
   EXPECT_TRUE(step("action minimizePipWindow: 2").empty());
-  EXPECT_NE(windowsTitled("Norvik 27Q").at(0).find(" miniaturized collection="), std::string::npos);
+  EXPECT_NE(firstRecorded(windowsTitled("Norvik 27Q"), "the windows of Norvik 27Q").find(" miniaturized collection="), std::string::npos);
 
   EXPECT_TRUE(step("action destroyDisplayPipWindow: 2").empty());
   EXPECT_TRUE(windowsTitled("Norvik 27Q").empty());

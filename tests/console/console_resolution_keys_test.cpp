@@ -20,7 +20,7 @@ TEST_F(ResolutionKeys, ThreePressesOnTheMonitorSwitchItsModeOnce) {
   EXPECT_EQ(step("transactions"), std::vector<std::string>{"no transactions"});
   step("wait 1.1");
   EXPECT_EQ(step("transactions"), std::vector<std::string>{"transaction 1: mode 2 #5; complete permanently"});
-  auto norvik = startingWith(step("displays"), "display 2 ")[0];
+  auto norvik = firstRecorded(startingWith(step("displays"), "display 2 "), "the lines of display 2");
   EXPECT_NE(norvik.find(" mode=3840x2160@60 "), std::string::npos) << norvik;
 }
 

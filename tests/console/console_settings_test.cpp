@@ -53,7 +53,7 @@ TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilComman
 
   EXPECT_EQ(step("key w command").size(), 2u);  // down and up, each where it ended
   EXPECT_EQ(settingsWindowLine(), "");
-  EXPECT_EQ(step("settings Nowhere")[0], "error: the settings window has no pane \"Nowhere\"");
+  EXPECT_EQ(firstRecorded(step("settings Nowhere"), "the output"), "error: the settings window has no pane \"Nowhere\"");
   EXPECT_NE(settingsWindowLine().find("window 3 \"Menu\""), std::string::npos);  // the button opened it again
   step("key w command");
   shown = step("settings");
@@ -278,7 +278,7 @@ TEST_F(SettingsCommands, SlideWithTwoArgumentsDragsTheKeyWindowsSliderOfThatIden
   EXPECT_EQ(step("defaults upscalePeakOverride"),
             std::vector<std::string>{"upscalePeakOverride@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701- = 2.5"});
   // The three-argument form still drags a display's menu slider.
-  EXPECT_EQ(step("slide 2 combinedBrightness 0.5")[0].rfind("slider combinedBrightness value=0.5", 0), 0u);
+  EXPECT_EQ(firstRecorded(step("slide 2 combinedBrightness 0.5"), "the output").rfind("slider combinedBrightness value=0.5", 0), 0u);
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ TEST_F(CombinedBrightnessSlides, SmoothedSlidesSettleOnTheValueSetAsUnsmoothedOn
       step("wait 3");
       EXPECT_NEAR(stored(), c.value, 1e-6);
       EXPECT_NEAR(panel(), c.panel, 1e-5);
-      EXPECT_TRUE(startingWith(step("sliders 1"), "slider combinedBrightness ")[0].starts_with(
+      EXPECT_TRUE(firstRecorded(startingWith(step("sliders 1"), "slider combinedBrightness "), "the combined slider").starts_with(
           "slider combinedBrightness value=" + orvane::console::plainNumber(c.value) + " "));
     }
   }

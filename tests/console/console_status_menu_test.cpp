@@ -33,10 +33,10 @@ TEST_F(StatusMenuCommands, PressingAnEntrysCollapseButtonLeavesItsHeader) {
   EXPECT_EQ(helmar[0], "  menuViewHeader 0,0,251,37");
   // The entry shows only its header: the next line of the dump is Norvik's header item.
   const auto at = std::find(dump.begin(), dump.end(), helmar.back());
-  ASSERT_NE(at, dump.end());
+  ASSERT_GE(dump.end() - at, 3) << "the header and two lines after it";
   EXPECT_EQ(*(at + 1), "\"\" view disabled");
   EXPECT_EQ(*(at + 2), "  menuViewHeader 0,0,251,34");  // Norvik 27Q: 10 lower, no upper border
-  EXPECT_EQ(headerLines(dump, "Norvik 27Q").front(), "  menuViewHeader 0,0,251,34");
+  EXPECT_EQ(firstRecorded(headerLines(dump, "Norvik 27Q"), "the header of Norvik 27Q"), "  menuViewHeader 0,0,251,34");
   EXPECT_EQ(step("defaults isMenuCollapsed"),
             std::vector<std::string>{"isMenuCollapsed@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403- = 1"});
   const auto picture = (home_.path() / "menu.png").string();
@@ -50,7 +50,7 @@ TEST_F(StatusMenuCommands, PressingAnEntrysCollapseButtonLeavesItsHeader) {
   EXPECT_EQ(step("defaults delete isMenuCollapsed"), refusal("defaults delete isMenuCollapsed", "no setting \"isMenuCollapsed\""));
   EXPECT_TRUE(carriedOut(step("press \"Helmar S24\" > collapsibleClicked:")));
   EXPECT_TRUE(carriedOut(step("press \"Helmar S24\" > collapsibleClicked:")));
-  EXPECT_EQ(headerLines(step("menu"), "Helmar S24").front(), "  menuViewHeader 0,0,251,44");
+  EXPECT_EQ(firstRecorded(headerLines(step("menu"), "Helmar S24"), "the header of Helmar S24"), "  menuViewHeader 0,0,251,44");
 }
 
 TEST_F(StatusMenuCommands, AmbiguousButtonsAndPathsNameTheirMatches) {

@@ -166,7 +166,7 @@ TEST_F(Program, InRealTimeSigtermEndsTheAppThroughItsTerminationPass) {
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   auto run = finish(pid);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(splitLines(run.out).back(), "log: Done terminating ");
+  EXPECT_EQ(lastRecorded(splitLines(run.out), "the output"), "log: Done terminating ");
 }
 
 // A signal may land at any moment of the end of a run: while the termination

@@ -50,7 +50,7 @@ TEST_F(BrightnessScrollFloor, EveryBrightnessSliderStopsAt15Percent) {
     ASSERT_TRUE(controller);
     controller->setValue(c.control, ControlInput(0.5f), Controller::Transition::instant);
     advance(2.0);
-    auto slider = controller->recordOf(c.control).slider;
+    auto slider = required(controller->recordOf(c.control).slider, std::string("slider of ") + c.what);
     slider->makeView(false);
     ASSERT_TRUE(slider->keenSlider);
     for (int turn = 0; turn < 10; ++turn) sim::scroll(*slider->keenSlider, 0, -50);

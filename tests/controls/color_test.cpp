@@ -9,6 +9,7 @@
 #include "platform/sim/color_spaces.h"
 #include "platform/widgets/layer.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -121,7 +122,7 @@ TEST_F(ColorTest, RepeatedInterferenceIsRepairedAndAlertedOnceBetweenPasses) {
     interfere();
     EXPECT_EQ(sim::alertsShown().size(), i < 3 ? 0u : 1u) << "detection " << i;
   }
-  const auto alert = sim::alertsShown().at(0);
+  const auto alert = firstRecorded(sim::alertsShown(), "the alerts shown");
   EXPECT_EQ(alert.style, platform::AlertStyle::critical);
   EXPECT_EQ(alert.messageText, "Detected some interference...");
   EXPECT_EQ(alert.informativeText,

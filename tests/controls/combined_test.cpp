@@ -41,7 +41,7 @@ class CombinedTest : public ControlsTest {
 
 TEST_F(CombinedTest, NativeLayoutSplitsAndTheLastMatchingBandWins) {
   expectSplits(*combined, {{0, 0, 0}, {0.003f, 0, 0}, {0.1f, 0.095f / 0.195f, 0.01f}, {0.2f, 1, 0.01f}, {1, 1, 1}});
-  EXPECT_FLOAT_EQ(combined->recordOf(Control::combinedBrightness).slider->snapTo.at("Min HW"), 0.2f);
+  EXPECT_FLOAT_EQ(entryAt(combined->recordOf(Control::combinedBrightness).slider->snapTo, "Min HW", "snap point"), 0.2f);
 
   // Upscaling (nothing in this build sets it): 1.0 to 1.6 drives the tables above 1.
   auto c = color(kPanel);
@@ -50,7 +50,7 @@ TEST_F(CombinedTest, NativeLayoutSplitsAndTheLastMatchingBandWins) {
   c->refresh();
   combined->refresh();
   EXPECT_FLOAT_EQ(combined->recordOf(Control::combinedBrightness).maxValue.value(), 1.6f);
-  EXPECT_FLOAT_EQ(combined->recordOf(Control::combinedBrightness).slider->snapTo.at("Max HW"), 1.0f);
+  EXPECT_FLOAT_EQ(entryAt(combined->recordOf(Control::combinedBrightness).slider->snapTo, "Max HW", "snap point"), 1.0f);
   expectSplits(*combined, {{1.3f, 1.3f, 1}, {1.0f, 1, 1}});
 
   // Without its hardware half the scale runs over the software alone, to its maximum.
@@ -87,7 +87,7 @@ class CombinedDDCTest : public AppTest {
     AppTest::SetUp();
     bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
     launchApp(3.0);
-    display = displayWithID(2);
+    display = required(displayWithID(2), "display 2", describeDevices);
     combined = combinedController(*display);
     ddc = ddcController(*display);
     ASSERT_TRUE(combined && ddc);

@@ -7,8 +7,8 @@
 
 #include "app/app_delegate.h"
 #include "base/prefs.h"
-#include "app/test_devices.h"
-#include "app/app_fixture.h"
+#include "support/test_devices.h"
+#include "support/app_fixture.h"
 #include "controls/controller.h"
 #include "display/display.h"
 #include "platform/system/osd_manager.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app_delegate.h"
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "controls/apple.h"
 #include "controls/color.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/app_delegate.h"
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "app/application.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"

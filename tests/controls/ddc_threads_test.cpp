@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_delegate.h"
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "app/app_globals.h"
 #include "app/display_registry.h"
 #include "base/prefs.h"

@@ -46,7 +46,7 @@ TEST_F(OverlayTest, TheColourTablesAreGivenBackBeforeTheOverlayTakesOver) {
   ASSERT_NEAR(tablesPeak(tables(kPlain)), 0.5f, 1e-5f);
   auto overlay = handOver(kPlain);
   ASSERT_TRUE(overlay);
-  EXPECT_EQ(display(kPlain)->controller.at(Control::softwareBrightness), overlay);
+  EXPECT_EQ(entryAt(display(kPlain)->controller, Control::softwareBrightness, "controller"), overlay);
   EXPECT_FALSE(findColor(kPlain));
   EXPECT_EQ(display(kPlain)->controller.count(Control::gamma), 0u);
   EXPECT_NEAR(tablesPeak(tables(kPlain)), 1.0f, 1e-6f);

@@ -2,7 +2,7 @@
 // night-shift controller with the system's night-shift client.
 #include <gtest/gtest.h>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "controls/blue_light.h"
 #include "controls/underscan.h"
 #include "display/display.h"
@@ -54,7 +54,7 @@ TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
 }
 
 TEST_F(DefaultMachineTest, NightShiftStepsOnItsGridAndSwitches) {
-  auto blueLight = std::dynamic_pointer_cast<BlueLight>(app->controller.at(Control::blueLight));
+  auto blueLight = std::dynamic_pointer_cast<BlueLight>(entryAt(app->controller, Control::blueLight, "the app's controller"));
   ASSERT_TRUE(blueLight);
   struct Case {
     float from;

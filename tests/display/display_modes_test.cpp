@@ -54,9 +54,9 @@ TEST_F(ModeList, CurrentNativeAndDefaultFieldsComeFromTheFlags) {
   EXPECT_EQ(d->nativeResolutionModeNumber, 4);
   EXPECT_EQ(d->nativeWidth, 2560);
   EXPECT_EQ(d->nativeHeight, 1440);
-  EXPECT_EQ(d->resolutions.at(3).refreshString, "59.94Hz");
-  EXPECT_EQ(d->resolutions.at(3).bitsPerSample, 10u);
-  EXPECT_TRUE(d->resolutions.at(1).isActive);
+  EXPECT_EQ(orvane_test::entryAt(d->resolutions, 3, "mode").refreshString, "59.94Hz");
+  EXPECT_EQ(orvane_test::entryAt(d->resolutions, 3, "mode").bitsPerSample, 10u);
+  EXPECT_TRUE(orvane_test::entryAt(d->resolutions, 1, "mode").isActive);
   EXPECT_EQ(d->resolutionAlternatives.size(), 1u);
   EXPECT_TRUE(loggedContains("Display has a current pixel size of 2560 by 1440 with mode id 1 "));
 }
@@ -76,7 +76,7 @@ TEST_F(ModeList, ABuiltInPanelWithoutANativeModeTakesItsSizeFromTheModelTable) {
   // No mode of that size: the default mode stands in as the native mode.
   EXPECT_EQ(d->nativeResolutionModeNumber, d->defaultResolutionModeNumber);
   EXPECT_EQ(macModelParameters().size(), 77u);
-  EXPECT_FALSE(macModelParameters("Macmini9,1")->hasBuiltIn);
+  EXPECT_FALSE(orvane_test::required(macModelParameters("Macmini9,1"), "parameters of Macmini9,1")->hasBuiltIn);
   EXPECT_FALSE(macModelParameters("Nonexistent1,1"));
 }
 
@@ -110,22 +110,22 @@ TEST_F(ModeList, VariableRefreshAndProMotionTexts) {
       "proMotion": true, "minimumRefreshRate": 24, "native": true, "default": true})");
   launchDisplays("[" + vrr + "," + apple + "," + foreignProMotion + "]");
   auto d = display(2);
-  EXPECT_EQ(d->resolutions.at(1).refreshString, "VRR (48-120Hz)");
-  EXPECT_EQ(d->resolutions.at(1).minRefreshRate, 48u);
-  EXPECT_EQ(d->resolutions.at(2).refreshString, "60Hz");  // the minimum reaches the rate
-  EXPECT_EQ(d->resolutions.at(3).refreshString, "60Hz");  // the minimum comes to 0
+  EXPECT_EQ(orvane_test::entryAt(d->resolutions, 1, "mode").refreshString, "VRR (48-120Hz)");
+  EXPECT_EQ(orvane_test::entryAt(d->resolutions, 1, "mode").minRefreshRate, 48u);
+  EXPECT_EQ(orvane_test::entryAt(d->resolutions, 2, "mode").refreshString, "60Hz");  // the minimum reaches the rate
+  EXPECT_EQ(orvane_test::entryAt(d->resolutions, 3, "mode").refreshString, "60Hz");  // the minimum comes to 0
   EXPECT_TRUE(d->hasVRR);
-  EXPECT_EQ(display(3)->resolutions.at(1).refreshString, "ProMotion");
+  EXPECT_EQ(orvane_test::entryAt(display(3)->resolutions, 1, "mode").refreshString, "ProMotion");
   EXPECT_TRUE(display(3)->hasVRR);
   // Not made by Apple: a ProMotion mode falls to the variable-refresh test.
-  EXPECT_EQ(display(4)->resolutions.at(1).refreshString, "VRR (24-120Hz)");
+  EXPECT_EQ(orvane_test::entryAt(display(4)->resolutions, 1, "mode").refreshString, "VRR (24-120Hz)");
 
   // Before macOS 12 neither form exists.
   startMachine();
   orvane::resetAppGlobals();
   bootDisplays("[" + vrr + "]", "MacBookPro16,1", "11.6");
   launchApp();
-  EXPECT_EQ(display(2)->resolutions.at(1).refreshString, "120Hz");
+  EXPECT_EQ(orvane_test::entryAt(display(2)->resolutions, 1, "mode").refreshString, "120Hz");
   EXPECT_FALSE(display(2)->hasVRR);
 }
 

@@ -52,10 +52,12 @@ TEST(OverrideLadder, ScaledSizesInFloat32) {
 
   // Custom bounds, and the cap of a native size beyond 8192 unless 16K is allowed.
   ladder = DisplayOverrides::scaledResolutionLadder(3840, 2160, 1920, 1080, 2560, 1440, false);
-  EXPECT_EQ(ladder.front(), (std::pair<std::uint32_t, std::uint32_t>{1920, 1080}));
-  EXPECT_EQ(ladder.back(), (std::pair<std::uint32_t, std::uint32_t>{2560, 1440}));
-  EXPECT_EQ(DisplayOverrides::scaledResolutionLadder(15360, 8640, 0, 0, 0, 0, false).back().first, 8192u);
-  const auto wide = DisplayOverrides::scaledResolutionLadder(15360, 8640, 0, 0, 0, 0, true).back().first;
+  EXPECT_EQ(orvane_test::firstRecorded(ladder, "the ladder"), (std::pair<std::uint32_t, std::uint32_t>{1920, 1080}));
+  EXPECT_EQ(orvane_test::lastRecorded(ladder, "the ladder"), (std::pair<std::uint32_t, std::uint32_t>{2560, 1440}));
+  const auto capped = DisplayOverrides::scaledResolutionLadder(15360, 8640, 0, 0, 0, 0, false);
+  EXPECT_EQ(orvane_test::lastRecorded(capped, "the 16K ladder").first, 8192u);
+  const auto uncapped = DisplayOverrides::scaledResolutionLadder(15360, 8640, 0, 0, 0, 0, true);
+  const auto wide = orvane_test::lastRecorded(uncapped, "the 16K ladder").first;
   EXPECT_GT(wide, 8192u);
   EXPECT_LE(wide, 15360u);
 }
@@ -265,10 +267,11 @@ TEST_F(Overrides, ARotatedDisplayWritesItsPanelsOwnSize) {
   bool scaled = false;
   const auto dict = DisplayOverrides::overrideDictionary(*d, scaled);
   EXPECT_TRUE(scaled);
-  EXPECT_EQ(dict.at("DisplayPixelDimensions"), Value(be({3840, 2160})));
+  EXPECT_EQ(orvane_test::entryAt(dict, "DisplayPixelDimensions", "override entry"), Value(be({3840, 2160})));
   // 81 ladder sizes and the size one line short of native, three entries
   // each, less the 21 plain sizes that equal the doubled form of a smaller one.
-  EXPECT_EQ(dict.at("scale-resolutions").asArray()->size(), 3u * 82u - 21u);
+  const auto scaledSizes = orvane_test::entryAt(dict, "scale-resolutions", "override entry");
+  EXPECT_EQ(orvane_test::required(scaledSizes.asArray(), "scaled resolutions")->size(), 3u * 82u - 21u);
   EXPECT_FALSE(dict.count("DisplayProductName"));
 }
 

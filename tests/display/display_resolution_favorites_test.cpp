@@ -80,8 +80,8 @@ TEST_F(Favorites, BadKeysAndValuesAreSkippedOrReadAsZero) {
                        {"4", favorite("1", "-5", "1080", "8", "60", "0", "60Hz")}});
   d->loadResolutionFavorites();
   EXPECT_EQ(matches(*d), (std::vector<std::string>{"2:1:perfect", "3:1:perfect", "4:-:imperfect"}));
-  EXPECT_FALSE(d->resolutionFavorites.at(2).resolution.hiDPI);
-  EXPECT_EQ(d->resolutionFavorites.at(4).resolution.width, 0u);
+  EXPECT_FALSE(orvane_test::entryAt(d->resolutionFavorites, 2, "favourite").resolution.hiDPI);
+  EXPECT_EQ(orvane_test::entryAt(d->resolutionFavorites, 4, "favourite").resolution.width, 0u);
 
   // A value of the wrong shape gives no favourites.
   store(*d, Dictionary{{"1", Dictionary{{"width", 1920}}}});
@@ -96,8 +96,8 @@ TEST_F(Favorites, SaveWritesTheSevenTextsUnderTheDisplaysKey) {
   launchDisplays("[" + monitor(2, R"({"width": 1920, "height": 1080, "hiDPI": true, "default": true, "number": 17},
       {"width": 3840, "height": 2160, "refresh": 59.94, "native": true, "number": 4})") + "]");
   auto d = display(2);
-  d->resolutionFavorites[1] = {d->resolutions.at(17), true, 17};
-  d->resolutionFavorites[12] = {d->resolutions.at(4), true, 4};
+  d->resolutionFavorites[1] = {orvane_test::entryAt(d->resolutions, 17, "mode"), true, 17};
+  d->resolutionFavorites[12] = {orvane_test::entryAt(d->resolutions, 4, "mode"), true, 4};
   d->saveResolutionFavorites();
   const auto written = prefs().object("resolutionFavorites" + d->prefsId());
   ASSERT_TRUE(written);
@@ -143,8 +143,8 @@ TEST_F(Favorites, SliderStopsWithLabelsLimitsAndTheCurrentIndex) {
   EXPECT_EQ(stops(*d), (std::vector<std::string>{"1080x1920h", "1280x720h Default/D", "1920x1080h Current/C *",
                                                  "2560x1440 Native/N"}));
   // A favourite at the current size carries its number instead of "Current".
-  d->resolutionFavorites[3] = {d->resolutions.at(1), true, 1};
-  EXPECT_EQ(stops(*d)[2], "1920x1080h Favorite 3/3 *");
+  d->resolutionFavorites[3] = {orvane_test::entryAt(d->resolutions, 1, "mode"), true, 1};
+  EXPECT_EQ(orvane_test::entryAt(stops(*d), 2, "slider stop"), "1920x1080h Favorite 3/3 *");
   d->resolutionFavorites.clear();
 
   // A width limit drops stops, never the current one.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_delegate.h"
-#include "app/app_fixture.h"
-#include "app/test_devices.h"
+#include "support/app_fixture.h"
+#include "support/test_devices.h"
 #include "base/device.h"
 #include "base/prefs.h"
 #include "display/display.h"

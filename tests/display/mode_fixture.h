@@ -5,12 +5,13 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "platform/sim/graphics.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 

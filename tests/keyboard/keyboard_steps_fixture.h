@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/app_delegate.h"
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
 #include "display/display.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "controls/combined.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
@@ -259,7 +259,7 @@ TEST_F(KeyboardTest, LocalMatcherWithTheMenuOpen) {
   orvane::app->isSleep = true;
   platform::sim::pressKey(kF1);
   advance(0);
-  EXPECT_TRUE(platform::sim::eventDeliveries()[4].reachedApplication);
+  EXPECT_TRUE(entryAt(platform::sim::eventDeliveries(), 4, "event delivery").reachedApplication);
   EXPECT_EQ(bezels().size(), 1u);
 }
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/audio.h"
 #include "base/prefs.h"
 #include "controls/controller.h"
@@ -337,8 +337,7 @@ TEST_F(MediaKeysTest, OptionOpensAPaneMuteTogglesOncePerHoldAndTheSettingsChoose
   launchDefault();
   auto& keyboard = *orvane::app->keyboard;
   pointAt(kNorvik);
-  display(kNorvik)
-      ->controller.at(orvane::Control::combinedBrightness)
+  entryAt(display(kNorvik)->controller, orvane::Control::combinedBrightness, "controller")
       ->setValue(orvane::Control::combinedBrightness, 0.5f, orvane::Controller::Transition::instant);
   markSteps();
   keyboard.handleMediaKey(MediaKey::brightnessUp, KeyEvent{2, 0, true, false}, Flag::option | Flag::capsLock);
@@ -353,7 +352,7 @@ TEST_F(MediaKeysTest, OptionOpensAPaneMuteTogglesOncePerHoldAndTheSettingsChoose
 
   // Mute: the audio targets are the displays under the pointer; the held key's repeats are ignored.
   pointAt(kNorvik);
-  auto mute = display(kNorvik)->controller.at(orvane::Control::mute);
+  auto mute = entryAt(display(kNorvik)->controller, orvane::Control::mute, "controller");
   auto before = mute->getValue(orvane::Control::mute);
   keyboard.handleMediaKey(MediaKey::mute, KeyEvent{7, 0, true, false}, 0);
   keyboard.handleMediaKey(MediaKey::mute, KeyEvent{7, 0, true, true}, 0);
@@ -402,15 +401,15 @@ TEST_F(MediaKeysTest, ArbitrationAnswersOtherTapsRefusesMalformedNamesAndRestart
   EXPECT_EQ(watcher.dynamicWhitelist.size(), 1u);
   for (int i = 0; i < 100; ++i) sim::postDistributedAsOtherApplication("PresslaneReply", "com.example.p" + std::to_string(i));
   advance(0);
-  EXPECT_EQ(watcher.dynamicWhitelist.size(), orvane::kDynamicWhitelistCap);
+  EXPECT_EQ(watcher.dynamicWhitelist.size(), 64u);
 
   // Activations keep the list in order, once each; a player's launch restarts the tap.
   sim::launchApplication("com.spotify.client");
   advance(0);
   EXPECT_EQ(sim::eventTaps().size(), 2u);
   EXPECT_FALSE(firstRecorded(sim::eventTaps(), "the event taps").valid);
-  EXPECT_TRUE(sim::eventTaps()[1].valid);
-  EXPECT_EQ(sim::eventTaps()[1].runLoop, "Presslane Runloop");
+  EXPECT_TRUE(entryAt(sim::eventTaps(), 1, "event tap").valid);
+  EXPECT_EQ(entryAt(sim::eventTaps(), 1, "event tap").runLoop, "Presslane Runloop");
   sim::activateApplication("com.spotify.client");
   sim::activateApplication("com.spotify.client");
   advance(0);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"

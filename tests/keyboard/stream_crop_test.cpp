@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
@@ -30,7 +30,7 @@ class StreamCropTest : public AppTest {
     AppTest::SetUp();
     bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
     launchApp(2.0);
-    norvik = orvane::displayWithID(kNorvik);
+    norvik = required(orvane::displayWithID(kNorvik), "display 2", describeDevices);
     ASSERT_EQ(norvik->width, 1920u);
     // The pointer is on the built-in display, which streams nothing: the keys find the 27" monitor.
     auto screen = required(orvane::screenForDisplayID(kBuiltIn), "screen of the built-in display", {});

@@ -157,7 +157,7 @@ TEST_F(AdjustmentSubmenus, DDCControlListsItsSectionsAndFollowsTheUnavailableMar
   EXPECT_EQ(reset->tag, display(2)->tagNumber);
   // The laptop panel has no DDC controller: no submenu.
   EXPECT_FALSE(orvane::makeDDCSubmenu(display(1), {}));
-  EXPECT_EQ(imageOf(*required(orvane::makeDDCSubmenu(display(2), {}), "DDC submenu", {})), "dial.max");
+  EXPECT_EQ(imageOf(*required(orvane::makeDDCSubmenu(display(2), {}), "DDC submenu")), "dial.max");
 }
 
 TEST_F(AdjustmentSubmenus, PowerAndBacklightItemsSendTheirActionsWithTheirImages) {
@@ -180,13 +180,13 @@ TEST_F(AdjustmentSubmenus, PowerAndBacklightItemsSendTheirActionsWithTheirImages
   EXPECT_EQ(imageOf(*itemTitled(ddcMenu(2), "Turn Display Off")), "togglepower");
   orvane::prefs().set(orvane::prefsKey(PrefKey::hideMenuIcons), true);
   EXPECT_FALSE(itemTitled(ddcMenu(2), "Turn Display Off")->image);
-  EXPECT_FALSE(orvane::makeDDCSubmenu(display(2), {})->image);
+  EXPECT_FALSE(required(orvane::makeDDCSubmenu(display(2), {}), "DDC submenu")->image);
 }
 
 TEST_F(AdjustmentSubmenus, QuickConfigSectionsCarryTheirTags) {
   display(2)->tagNumber = 5;
   auto items = quickConfig(2);
-  auto tagOf = [&](std::size_t index) { return items.at(index)->tag; };
+  auto tagOf = [&](std::size_t index) { return entryAt(items, index, "quick-config item")->tag; };
   Strings titles;
   for (auto& item : items) titles.push_back(item->isSeparatorItem() ? "---" : item->displayedTitle());
   EXPECT_EQ(titles, (Strings{"Brightness Control", "  ", "DDC Scale: 0-100", "DDC Scale: 0-200", "DDC Scale: 0-255",

@@ -65,7 +65,7 @@ TEST_F(ArrangementSubmenu, EveryOtherDisplayWithTheSixteenPlaces) {
 
   // Without symbol images the places keep their pictures; the holders lose theirs.
   setBool(PrefKey::hideMenuIcons, true);
-  move = orvane::makeArrangementSubmenu(display(2));
+  move = required(orvane::makeArrangementSubmenu(display(2)), "\"Move Next to\" of display 2");
   EXPECT_EQ(imageOf(*move), "");
   EXPECT_EQ(imageOf(*itemTitled(itemTitled(move, "Color LCD"), "Top - Align Center")), "6");
 }
@@ -82,20 +82,25 @@ TEST_F(ArrangementSubmenu, MirrorsOfflineAndRememberedDisplaysAreNotOffered) {
   EXPECT_EQ(imageOf(*move), "rectangle.3.offgrid");
   EXPECT_EQ(titles(move), kPositions);
   // For the monitor the television is in its own mirror set.
-  EXPECT_EQ(orvane::makeArrangementSubmenu(display(2))->title, "Move Next to Color LCD");
+  EXPECT_EQ(required(orvane::makeArrangementSubmenu(display(2)), "\"Move Next to\" of display 2")->title,
+            "Move Next to Color LCD");
   orvane::configureMirror(2, 0);
   advance(1.1);
   ASSERT_EQ(titles(orvane::makeArrangementSubmenu(display(2))), (Lines{"Color LCD", "Tevra TV"}));
 
   display(4)->isOnline = false;
-  EXPECT_EQ(orvane::makeArrangementSubmenu(display(2))->title, "Move Next to Color LCD");
+  EXPECT_EQ(required(orvane::makeArrangementSubmenu(display(2)), "\"Move Next to\" of display 2")->title,
+            "Move Next to Color LCD");
   display(4)->isOnline = true;
 
   std::string error;
   ASSERT_TRUE(platform::sim::unplugDisplay(4, error)) << error;
   advance(1.1);
-  ASSERT_TRUE(orvane::displayWithID(4, orvane::IncludeMementos::yes)->isMemento);
-  EXPECT_EQ(orvane::makeArrangementSubmenu(display(2))->title, "Move Next to Color LCD");
+  ASSERT_TRUE(required(orvane::displayWithID(4, orvane::IncludeMementos::yes), "display 4 among the mementos",
+                       describeDevices)
+                  ->isMemento);
+  EXPECT_EQ(required(orvane::makeArrangementSubmenu(display(2)), "\"Move Next to\" of display 2")->title,
+            "Move Next to Color LCD");
   // Alone, a display has nowhere to go.
   ASSERT_TRUE(platform::sim::unplugDisplay(2, error)) << error;
   advance(1.1);
@@ -184,18 +189,18 @@ TEST_F(ProtectionSubmenu, SwitchesThatAreOnShowTheRecordedValue) {
                    "[on] Protect Rotation (0°)", "[on] Protect HDR Status (HDR Off)", "---",
                    "Enable All Protections", "Disable All Protections", "---",
                    "⚠ Only settings made via the app are protected!"}));
-  EXPECT_EQ(titles(orvane::makeProtectionSubmenu(display(1)))[2], "[on] Protect Main Status");
+  EXPECT_EQ(entryAt(titles(orvane::makeProtectionSubmenu(display(1))), 2, "protection switch"), "[on] Protect Main Status");
 
   // A main-display record that no longer holds the newest token shows off.
   auto& store = orvane::prefs();
   const auto token = orvane::prefsKey(PrefKey::protectAsMainToken);
   store.set(token, store.integerForKey(token) + 1);
-  EXPECT_EQ(titles(orvane::makeProtectionSubmenu(display(1)))[2], "Protect Main Status");
+  EXPECT_EQ(entryAt(titles(orvane::makeProtectionSubmenu(display(1))), 2, "protection switch"), "Protect Main Status");
   ASSERT_TRUE(display(1)->prefsExists(PrefKey::protectAsMain));
 
   // A resolution record that holds no text shows empty brackets.
   store.set(display(2)->prefsKey(PrefKey::protectResolution), platform::Value(platform::Array{}));
-  EXPECT_EQ(titles(orvane::makeProtectionSubmenu(display(2))).front(), "[on] Protect Screen Resolution ()");
+  EXPECT_EQ(entryAt(titles(orvane::makeProtectionSubmenu(display(2))), 0, "protection switch"), "[on] Protect Screen Resolution ()");
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_F(ColorDDCActions, ThePowerButtonReachesThePowerOffAction) {
 }
 
 TEST_F(ColorDDCActions, FactoryResetThenSkipKeepsTheStoredValues) {
-  auto ddc = orvane::ddcController(*display(2));
+  auto ddc = ddcOf(2);
   ASSERT_TRUE(ddc->setValue(Control::hardwareContrast, 0.3f, orvane::Controller::Transition::instant));
   const auto valueKey = ddc->prefsKey(Control::hardwareContrast);
   ASSERT_TRUE(orvane::prefs().objectExists(valueKey));
@@ -199,7 +199,7 @@ TEST_F(ColorDDCActions, FactoryResetThenSkipKeepsTheStoredValues) {
 }
 
 TEST_F(ColorDDCActions, StoredValuesResetAsksFirstAndSendsNothing) {
-  auto ddc = orvane::ddcController(*display(2));
+  auto ddc = ddcOf(2);
   ASSERT_TRUE(ddc->setValue(Control::hardwareContrast, 0.3f, orvane::Controller::Transition::instant));
   const auto valueKey = ddc->prefsKey(Control::hardwareContrast);
   platform::sim::clearI2CTrace();
@@ -220,17 +220,20 @@ TEST_F(ColorDDCActions, StoredValuesResetAsksFirstAndSendsNothing) {
 
 TEST_F(ColorDDCActions, QuickConfigurationStoresItsFieldsForEveryControlOfTheGroup) {
   const std::int64_t t = norvik();
-  auto ddc = [] { return orvane::ddcController(*display(2)); };
+  auto ddc = [] { return ddcOf(2); };
   auto stored = [&](PrefKey key, Control c) {
     return orvane::prefs().object(orvane::prefsKey(key, ddc()->prefsKey(c)));
+  };
+  auto storedValue = [&](PrefKey key, Control c) {
+    return *required(stored(key, c), std::string(orvane::rawValue(key)) + " of " + std::string(orvane::rawValue(c)));
   };
 
   // Mode 1, group 3, 255: the gains get the scale 0-255; the controller stays.
   auto before = ddc();
   send("ddcQuickConfig:", t + (1ll << 24) + (3ll << 28) + (255ll << 48));
   for (Control gain : {Control::redHardwareGain, Control::greenHardwareGain, Control::blueHardwareGain}) {
-    EXPECT_EQ(stored(PrefKey::ddcControlLowValue, gain)->asInteger(), 0);
-    EXPECT_EQ(stored(PrefKey::ddcControlHighValue, gain)->asInteger(), 255);
+    EXPECT_EQ(storedValue(PrefKey::ddcControlLowValue, gain).asInteger(), 0);
+    EXPECT_EQ(storedValue(PrefKey::ddcControlHighValue, gain).asInteger(), 255);
   }
   EXPECT_FALSE(stored(PrefKey::ddcControlHighValue, Control::hardwareContrast));
   EXPECT_EQ(ddc(), before);
@@ -239,7 +242,8 @@ TEST_F(ColorDDCActions, QuickConfigurationStoresItsFieldsForEveryControlOfTheGro
 
   // Mode 0, group 2, 70: the contrast's neutral value, and a new controller that starts from it.
   send("ddcQuickConfig:", 19703248906616832 + t);
-  EXPECT_FLOAT_EQ(*stored(PrefKey::scaleNeutralValue, Control::hardwareContrast)->numberAsDouble(), 0.7);
+  EXPECT_FLOAT_EQ(storedValue(PrefKey::scaleNeutralValue, Control::hardwareContrast).numberAsDouble().value_or(-1),
+                  0.7);
   EXPECT_NE(ddc(), before);
   EXPECT_EQ(ddc()->recordOf(Control::hardwareContrast).neutralValue.value(), 0.7f);
 

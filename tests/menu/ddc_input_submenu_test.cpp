@@ -37,7 +37,7 @@ TEST(InputIcon, RawValuesAreTheConnectorImagesMatchedExactly) {
   }
   for (const char* text : {"input_rca", "INPUT_HDMI", "input_Hdmi", "HDMI", " input_hdmi"})
     EXPECT_FALSE(orvane::initRawValue<InputIcon>(text)) << text;
-  EXPECT_TRUE(orvane::inputIconsEqual(InputIcon::RCA, *orvane::initRawValue<InputIcon>("input_component")));
+  EXPECT_TRUE(orvane::inputIconsEqual(InputIcon::RCA, *required(orvane::initRawValue<InputIcon>("input_component"), "input icon \"input_component\"")));
   EXPECT_EQ(std::hash<InputIcon>()(InputIcon::HDMI), std::hash<std::string_view>()("input_hdmi"));
 }
 
@@ -105,18 +105,18 @@ TEST_F(DDCInputSubmenu, InputsAreListedByPriorityAndFoldedAboveTheUnfoldedOne) {
     auto parent = orvane::makeDDCInputSubmenu(display(2));
     ASSERT_TRUE(parent);
     EXPECT_EQ(parent->title, "DDC Input Source");
-    EXPECT_EQ(parent->image->name, "list.bullet.below.rectangle");
+    EXPECT_EQ(imageOf(*parent), "list.bullet.below.rectangle");
     EXPECT_FALSE(parent->action);
     EXPECT_EQ(inputs(*submenuOf(parent)), c.inputs);
     auto more = row(*submenuOf(parent));
     ASSERT_TRUE(more);
-    EXPECT_FALSE(submenuOf(parent)->items().back()->identifier);
+    EXPECT_FALSE(lastRecorded(submenuOf(parent)->items(), "the input menu")->identifier);
     EXPECT_EQ(more->clickableButton->imageName(), c.rowImage);
     EXPECT_EQ(more->clickableButton->alternateImage->name, c.rowImage);
     EXPECT_EQ(more->clickableButton->action, "ddcInputMoreClicked:");
     EXPECT_EQ(more->clickableButton->tag, display(2)->tagNumber);
   }
-  auto menu = orvane::makeDDCInputSubmenu(display(2))->submenu();
+  auto menu = submenuOf(orvane::makeDDCInputSubmenu(display(2)));
   EXPECT_EQ(imageOf(*itemTitled(menu, "Laptop")), "input_displayport");
   EXPECT_EQ(imageOf(*itemTitled(menu, "Switchbox")), "circle.dashed");
   EXPECT_EQ(itemTitled(menu, "Laptop")->action, "ddcInput:");
@@ -131,7 +131,7 @@ TEST_F(DDCInputSubmenu, NoSubmenuWithoutInputSelection) {
 }
 
 TEST_F(DDCInputSubmenu, AnInputCodeIsSentAsItsSixteenBitPattern) {
-  auto menu = orvane::makeDDCInputSubmenu(display(2))->submenu();
+  auto menu = submenuOf(orvane::makeDDCInputSubmenu(display(2)));
   const std::int64_t tag = display(2)->tagNumber;
   EXPECT_EQ(itemTitled(menu, "Laptop")->tag, tag + 15 * (1ll << 24));
   EXPECT_EQ(itemTitled(menu, "Switchbox")->tag, tag + 0xFFFF * (1ll << 24));
@@ -168,12 +168,12 @@ TEST_F(DDCInputSubmenu, TheRowUnfoldsOnePriorityMoreAndStartsAgainAfterTheLast) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "unset");
     setShown(c.stored);
-    auto menu = orvane::makeDDCInputSubmenu(display(2))->submenu();
+    auto menu = submenuOf(orvane::makeDDCInputSubmenu(display(2)));
     auto more = row(*menu);
     more->clickableButton->performClick();
     EXPECT_EQ(shown(), c.next);
     EXPECT_EQ(inputs(*menu), c.inputs);
-    EXPECT_FALSE(menu->items().back()->isHidden) << "the row stays for the next click";
+    EXPECT_FALSE(lastRecorded(menu->items(), "the input menu")->isHidden) << "the row stays for the next click";
     EXPECT_EQ(more->clickableButton->imageName(), c.rowImage);
     EXPECT_EQ(more->clickableButton->alternateImage->name, c.rowImage);
   }

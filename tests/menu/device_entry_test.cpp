@@ -202,7 +202,8 @@ TEST_F(DeviceEntry, AConnectedVirtualDisplayIsItsDisplaysEntry) {
   auto entry = entryItems("Side");
   auto item = entryItem("Side", "Disconnect Dummy");
   ASSERT_TRUE(item);
-  EXPECT_EQ(entryItem("Side", "Manage Dummy"), *(std::find(entry.begin(), entry.end(), item) - 1));
+  const auto at = std::find(entry.begin(), entry.end(), item) - entry.begin();
+  EXPECT_EQ(entryItem("Side", "Manage Dummy"), entryAt(entry, at - 1, "item before \"Disconnect Dummy\""));
   EXPECT_EQ(imageOf(*item), "power.dotted");
   EXPECT_EQ(item->identifier, "m," + std::to_string(header("Side")->tagNumber));
   EXPECT_TRUE(item->isHidden);

@@ -33,7 +33,6 @@ std::shared_ptr<platform::MenuItem> itemWithTag(const std::string& selector, std
   item->tag = tag;
   return item;
 }
-std::int64_t valueTag(std::int64_t device, std::int64_t value) { return *orvane::deviceValueTag(device, value); }
 
 platform::Point origin(std::uint32_t id) { return systemDisplay(id).bounds.origin; }
 
@@ -45,8 +44,7 @@ class ArrangementActions : public SubmenuTest {
   std::string machineFile() const override { return "arrangement.json"; }
   // The place `title` beside display 1 in display 3's arrangement submenu.
   static std::shared_ptr<platform::MenuItem> placeBesideMain(const std::string& title) {
-    auto move = orvane::makeArrangementSubmenu(display(3));
-    return move ? itemTitled(itemTitled(move, "Main Monitor"), title) : nullptr;
+    return itemTitled(itemTitled(orvane::makeArrangementSubmenu(display(3)), "Main Monitor"), title);
   }
 };
 
@@ -74,7 +72,7 @@ TEST_F(ArrangementActions, MoveDisplayPlacesItAgainstTheOtherByTheTagsSideAndAli
   }
   // A tag that names a display no longer there moves nothing.
   const auto transactions = platform::sim::transactionLog().size();
-  send(itemWithTag("moveDisplay:", *orvane::arrangementTag(display(3)->tagNumber, 999, 1, 3)));
+  send(itemWithTag("moveDisplay:", *required(orvane::arrangementTag(display(3)->tagNumber, 999, 1, 3), "arrangement tag")));
   EXPECT_EQ(platform::sim::transactionLog().size(), transactions);
 }
 
@@ -94,7 +92,7 @@ TEST_F(ArrangementActions, SideAndAlignmentCodesDecodeAsDirections) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.side) + "/" + std::to_string(c.alignment));
-    const std::int64_t tag = *orvane::arrangementTag(3, 1, c.side, c.alignment);
+    const std::int64_t tag = *required(orvane::arrangementTag(3, 1, c.side, c.alignment), "arrangement tag");
     const Direction side = orvane::arrangementSide(orvane::tagField(tag, orvane::kArrangementSideShift,
                                                                     orvane::kArrangementSideWidth));
     EXPECT_EQ(side, c.expectedSide);
@@ -143,7 +141,7 @@ TEST_F(ArrangementActions, MainDisplayTwinsAndRotation) {
 
   // Only the display that heads its group of twins swaps it.
   ASSERT_EQ(orvane::identicalDisplayGroups().size(), 1u);
-  ASSERT_EQ(orvane::identicalDisplayGroups()[0][0], display(2));
+  ASSERT_EQ(entryAt(entryAt(orvane::identicalDisplayGroups(), 0, "group of twins"), 0, "twin"), display(2));
   const auto transactions = platform::sim::transactionLog().size();
   send(itemWithTag("swapIdenticalDisplays:", display(3)->tagNumber));
   EXPECT_EQ(platform::sim::transactionLog().size(), transactions);
@@ -165,9 +163,8 @@ using DisplayActions = SubmenuTest;
 TEST_F(DisplayActions, DisplayResolutionSwitchesLogsAndRebuildsWithAnUndo) {
   markLog();
   ASSERT_TRUE(chooseInEntry("Norvik 27Q", {"Set Resolution", "Native Resolution LoDPI"}));
-  auto state = required(platform::sim::displayState(2), "display 2 on the window server", describeSystemDisplays);
-  EXPECT_EQ(state->width, 3840);
-  EXPECT_FALSE(state->hiDPI);
+  EXPECT_EQ(systemDisplay(2).width, 3840);
+  EXPECT_FALSE(systemDisplay(2).hiDPI);
   const std::int64_t t = display(2)->tagNumber;
   EXPECT_TRUE(loggedInOrder({"Received resolution change from tag " + std::to_string(5 * 16777216 + t),
                              "Resolution change display " + std::to_string(t), "Resolution change item 5",
@@ -177,9 +174,8 @@ TEST_F(DisplayActions, DisplayResolutionSwitchesLogsAndRebuildsWithAnUndo) {
   ASSERT_TRUE(undo);
   EXPECT_EQ(valueField(*undo), 1);
   ASSERT_TRUE(chooseInEntry("Norvik 27Q", {"Set Resolution", "Undo Last Mode Change"}));
-  state = platform::sim::displayState(2);
-  EXPECT_EQ(state->width, 1920);
-  EXPECT_TRUE(state->hiDPI);
+  EXPECT_EQ(systemDisplay(2).width, 1920);
+  EXPECT_TRUE(systemDisplay(2).hiDPI);
 
   // A tag of 0 is only logged.
   markLog();
@@ -196,10 +192,11 @@ TEST_F(DisplayActions, FavouritesAreSavedAndRemoved) {
     return numbers;
   };
   ASSERT_TRUE(chooseInEntry("Norvik 27Q", {"Set Resolution", "Set Current As", "Favorite 2"}));
-  EXPECT_EQ(stored(), Lines{"2"});
-  const auto fields = *orvane::prefs().object(key)->asDictionary()->at("2").asDictionary();
-  EXPECT_EQ(*fields.at("width").asString(), "1920");
-  EXPECT_EQ(*fields.at("hiDPI").asString(), "1");
+  ASSERT_EQ(stored(), Lines{"2"});
+  const auto fields = *required(
+      entryAt(*orvane::prefs().object(key)->asDictionary(), "2", "favourite").asDictionary(), "favourite 2's fields");
+  EXPECT_EQ(entryAt(fields, "width", "favourite field"), platform::Value(std::string("1920")));
+  EXPECT_EQ(entryAt(fields, "hiDPI", "favourite field"), platform::Value(std::string("1")));
   // The rebuilt submenu shows it, active, and offers to override and remove it.
   auto favorite = entryItemAt("Norvik 27Q", {"Set Resolution", "1920x1080 HiDPI, 60Hz"});
   ASSERT_TRUE(favorite);

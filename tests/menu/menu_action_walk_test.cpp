@@ -67,11 +67,9 @@ class MenuActionWalk : public StatusMenuTest {
     // A connected virtual display associated with the monitor and a disconnected one,
     // the television streamed onto the monitor, and the panel in a picture-in-picture window.
     using C = orvane::Dummy::InitialConnection;
-    auto connected = orvane::addDummy(16, 9, 0, 81, C::connect, std::nullopt);
-    auto idle = orvane::addDummy(16, 10, 0, 82, C::disconnected, std::nullopt);
-    ASSERT_TRUE(connected && idle);
-    required(orvane::dummyWithTag(*connected), "dummy tagged " + std::to_string(*connected), describeDevices)
-        ->associateDisplay(*display(2));
+    auto connected = addedDummy(orvane::addDummy(16, 9, 0, 81, C::connect, std::nullopt));
+    addedDummy(orvane::addDummy(16, 10, 0, 82, C::disconnected, std::nullopt));
+    connected->associateDisplay(*display(2));
     advance(1.1);
     streamWindows(*display(4)).startFullScreenStream(2);
     streamWindows(*display(1)).showPipWindow();

@@ -149,7 +149,7 @@ TEST_F(MenuActions, PowerButtonOfAVirtualDisplaySwitchesItByItsOwnTag) {
 
 TEST_F(MenuActions, SettingsButtonClosesTheMenuAndShowsTheSettings) {
   const int cancels = orvane::statusMenu()->cancelTrackingCalls();
-  bottomButtons()[0]->performClick();
+  entryAt(bottomButtons(), 0, "bottom-row button")->performClick();
   auto window = orvane::settingsWindowController()->window();
   EXPECT_TRUE(window->isVisible() && window->isKeyWindow());
   EXPECT_FALSE(orvane::statusMenu()->isOpen());

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
+#include "base/packed_tag.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
@@ -27,6 +28,11 @@ namespace orvane_test {
 
 // The name of an item's image; empty without one.
 inline std::string imageOf(const platform::MenuItem& item) { return item.image ? item.image->name : std::string(); }
+// The tag of a menu item that carries a device's tag number and a value.
+inline std::int64_t valueTag(std::int64_t device, std::int64_t value, const char* file = __builtin_FILE(),
+                             int line = __builtin_LINE()) {
+  return *required(orvane::deviceValueTag(device, value), "tag of value " + std::to_string(value), {}, file, line);
+}
 
 class StatusMenuTest : public AppTest {
  protected:

@@ -163,9 +163,9 @@ TEST_F(MenuRows, HeaderShadingBandsFadeOutwardsAndStayFlatInDark) {
             (std::vector<double>{0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.1}));
   platform::RecordingContext context;
   header->draw(header->bounds(), context);
-  EXPECT_EQ(context.ops()[3].rect, platform::makeRect(0, 37, 251, 4));
-  EXPECT_EQ(context.ops()[7].rect, platform::makeRect(0, 3, 251, 4));
-  EXPECT_EQ(context.ops()[8].rect, platform::makeRect(0, 7, 251, 30));
+  EXPECT_EQ(entryAt(context.ops(), 3, "drawing operation").rect, platform::makeRect(0, 37, 251, 4));
+  EXPECT_EQ(entryAt(context.ops(), 7, "drawing operation").rect, platform::makeRect(0, 3, 251, 4));
+  EXPECT_EQ(entryAt(context.ops(), 8, "drawing operation").rect, platform::makeRect(0, 7, 251, 30));
 
   // Collapsed without an upper border: only the band, over the whole header.
   auto p = withLines(0);
@@ -203,13 +203,13 @@ TEST_F(MenuRows, BottomRowOffersSettingsUpdateOrToolsAndQuit) {
 
   orvane::prefs().set(orvane::prefsKey(PrefKey::collapseToolsMenuToIconRow), true);
   orvane::updateMenu();
-  buttons = bottomButtons();
-  EXPECT_EQ(buttons[1]->imageName(), "ellipsis.circle.fill");
-  EXPECT_EQ(buttons[1]->action, "collapsibleClicked:");
-  EXPECT_EQ(buttons[1]->tag, 0);
+  auto tools = entryAt(bottomButtons(), 1, "bottom-row button");
+  EXPECT_EQ(tools->imageName(), "ellipsis.circle.fill");
+  EXPECT_EQ(tools->action, "collapsibleClicked:");
+  EXPECT_EQ(tools->tag, 0);
   setSystem(11);
   orvane::updateMenu();
-  EXPECT_EQ(bottomButtons()[0]->imageName(), "gearshape");
+  EXPECT_EQ(entryAt(bottomButtons(), 0, "bottom-row button")->imageName(), "gearshape");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // only when expanded, on menus built by hand.
 #include <gtest/gtest.h>
 
-#include "app/test_devices.h"
+#include "support/test_devices.h"
 #include "base/prefs.h"
 #include "menu/menu_rebuild.h"
 #include "menu_fixture.h"

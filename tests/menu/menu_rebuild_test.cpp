@@ -47,7 +47,7 @@ TEST_F(MenuRebuild, EntriesInNameOrderThenToolsAndTheBottomRow) {
   for (auto& item : norvik) EXPECT_EQ(item->identifier, "l," + tag + ",37.0");
   // A rebuild replaces every item.
   orvane::updateMenu();
-  EXPECT_NE(items()[2], all[2]);
+  EXPECT_NE(entryAt(items(), 2, "status menu item"), entryAt(all, 2, "status menu item"));
   EXPECT_EQ(items().size(), all.size());
 }
 
@@ -108,10 +108,10 @@ TEST_F(MenuRebuild, AConnectedVirtualDisplayShowsOnceAfterTheDisplaysDisconnecte
                                                       "Beta", "Dummy 16:9", "Dummy 16:9", "Tools"}));
   // Equal names: the smaller tag number first.
   const auto all = headers();
-  EXPECT_EQ(all[6]->tagNumber, plainLater->tagNumber);
-  EXPECT_EQ(all[7]->tagNumber, plainEarlier->tagNumber);
+  EXPECT_EQ(entryAt(all, 6, "header")->tagNumber, plainLater->tagNumber);
+  EXPECT_EQ(entryAt(all, 7, "header")->tagNumber, plainEarlier->tagNumber);
   // The connected one's header is its display's.
-  EXPECT_NE(all[3]->tagNumber, connected->tagNumber);
+  EXPECT_NE(entryAt(all, 3, "header")->tagNumber, connected->tagNumber);
 }
 
 TEST_F(MenuRebuild, EntriesSortByUpperCasedNamesWhoseFirstLetterChangesToo) {
@@ -177,7 +177,7 @@ TEST_F(MenuRebuild, ExpandedOnlyItemsFoldAndUnfoldInPlace) {
   ASSERT_TRUE(row);
   auto heights = [&] {
     std::vector<double> out;
-    for (std::size_t i = 0; i < 3; ++i) out.push_back(norvik[i]->view()->frame().size.height);
+    for (std::size_t i = 0; i < 3; ++i) out.push_back(viewOf(norvik[i])->frame().size.height);
     return out;
   };
   EXPECT_EQ(heights(), (std::vector<double>{0, 0, 0}));
@@ -205,8 +205,8 @@ TEST_F(MenuRebuild, ExpandedOnlyItemsFoldAndUnfoldInPlace) {
   norvik = entryItems("Norvik 27Q");
   ASSERT_EQ(norvik.size(), 3u);
   EXPECT_EQ(heights().size(), 3u);
-  EXPECT_EQ(norvik[0]->view()->frame().size.height, 37);
-  EXPECT_EQ(norvik[1]->view()->frame().size.height, 37);
+  EXPECT_EQ(viewOf(norvik[0])->frame().size.height, 37);
+  EXPECT_EQ(viewOf(norvik[1])->frame().size.height, 37);
 }
 
 TEST_F(MenuRebuild, ToolsCollapseIntoTheIconRowAndTheRowShadesUnderACollapsedEntry) {
@@ -231,12 +231,12 @@ TEST_F(MenuRebuild, ToolsCollapseIntoTheIconRowAndTheRowShadesUnderACollapsedEnt
   EXPECT_EQ(shading.ops()[3].rect, platform::makeRect(0, 31, 251, 4));
 
   // The row's tools button opens the section again.
-  auto tools = bottomButtons()[1];
+  auto tools = entryAt(bottomButtons(), 1, "bottom-row button");
   EXPECT_EQ(tools->imageName(), "ellipsis.circle");
   tools->performClick();
   EXPECT_FALSE(orvane::prefs().boolForKey(orvane::prefsKey(PrefKey::isToolsMenuCollapsed)));
   EXPECT_EQ(lastRecorded(headerTitles(), "the header titles"), "Tools");
-  EXPECT_EQ(bottomButtons()[1]->imageName(), "ellipsis.circle.fill");
+  EXPECT_EQ(entryAt(bottomButtons(), 1, "bottom-row button")->imageName(), "ellipsis.circle.fill");
 }
 
 TEST_F(MenuRebuild, MenuFontFollowsTheLightFontsSetting) {

@@ -107,7 +107,7 @@ TEST_F(ModeSubmenus, RotationChecksTheQuarterTurnTheSystemReports) {
   EXPECT_EQ(rotation->title, "Screen Rotation");
   EXPECT_EQ(imageOf(*rotation), "rotate.right");
   EXPECT_EQ(values(rotation), (std::vector<std::int64_t>{0, 90, 180, 270}));
-  EXPECT_EQ(submenuOf(rotation)->itemAt(1)->action, "displayOrientation:");
+  EXPECT_EQ(entryAt(submenuOf(rotation)->items(), 1, "rotation item")->action, "displayOrientation:");
   struct Case {
     double reported;
     Lines titles;

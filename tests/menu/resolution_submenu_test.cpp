@@ -144,11 +144,13 @@ TEST_F(ResolutionSubmenu, InvalidModesOnlyWhenAllowed) {
   display(2)->resolutions[8].isInvalid = true;   // 3840x2160 at 30Hz, under "More Resolutions"
   auto holder = submenu(2);
   EXPECT_FALSE(hasItemTitled(holder, "1280x720"));
-  EXPECT_EQ(titles(itemTitled(holder, "More Resolutions")).front(), "2560x1440 LoDPI, 60Hz, 8 bpc, Unsafe");
+  EXPECT_EQ(entryAt(titles(itemTitled(holder, "More Resolutions")), 0, "further resolution"),
+            "2560x1440 LoDPI, 60Hz, 8 bpc, Unsafe");
   setBool(PrefKey::allowInvalidResolutions, true);
   holder = submenu(2);
   EXPECT_TRUE(hasItemTitled(holder, "1280x720, Invalid"));
-  EXPECT_EQ(titles(itemTitled(holder, "More Resolutions")).front(), "3840x2160 LoDPI, 30Hz, 8 bpc, Native, Invalid");
+  EXPECT_EQ(entryAt(titles(itemTitled(holder, "More Resolutions")), 0, "further resolution"),
+            "3840x2160 LoDPI, 30Hz, 8 bpc, Native, Invalid");
 }
 
 TEST_F(ResolutionSubmenu, WithoutHiDPIModesTheLowResolutionsFollowWithoutHeader) {
@@ -169,7 +171,7 @@ TEST_F(ResolutionSubmenu, FavouritesWithTheirEditingSubmenus) {
   EXPECT_EQ(imageOf(*itemTitled(holder, "Set Current As")), "plus.circle");
   EXPECT_FALSE(hasItemTitled(holder, "Remove"));
 
-  auto mode = [&](std::int64_t number) { return display(2)->resolutions.at(number); };
+  auto mode = [&](std::int64_t number) { return entryAt(display(2)->resolutions, number, "mode"); };
   orvane::DisplayResolution gone = mode(9);
   gone.width = 1366;
   gone.height = 768;
@@ -181,6 +183,7 @@ TEST_F(ResolutionSubmenu, FavouritesWithTheirEditingSubmenus) {
   };
   holder = submenu(2);
   const Lines all = titles(holder);
+  ASSERT_GE(all.size(), 7u);
   EXPECT_EQ(Lines(all.begin(), all.begin() + 7),
             (Lines{"Favorites", "2560x1440 HiDPI, 60Hz", "1920x1080 HiDPI, 60Hz - Alternative",
                    "1366x768 LoDPI, 50Hz - Alternative - Unavailable", "Set Current As", "Remove", "---"}));

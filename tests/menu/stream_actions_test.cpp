@@ -37,9 +37,6 @@ class StreamActions : public SubmenuTest {
     auto application = platform::Application::shared();
     ASSERT_TRUE(application->sendAction(selector, application->delegate(), item.get())) << selector;
   }
-  static std::int64_t valueTag(std::int64_t device, std::int64_t value) {
-    return *orvane::deviceValueTag(device, value);
-  }
   bool rebuilt() {
     const bool found = loggedContains("Menu update");
     markLog();

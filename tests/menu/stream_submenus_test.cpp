@@ -168,7 +168,7 @@ TEST_F(StreamSubmenus, AMirrorTargetKeepsOnlyWhatItStillRuns) {
   EXPECT_EQ(target->tag, display(4)->tagNumber);
   EXPECT_EQ(imageOf(*target), "checkmark.circle");
   // The stream submenu names no mirror target.
-  EXPECT_EQ(titles(orvane::makeStreamSubmenu(display(2)))[1], "Tevra TV (Extended)");
+  EXPECT_EQ(entryAt(titles(orvane::makeStreamSubmenu(display(2))), 1, "stream title"), "Tevra TV (Extended)");
 
   auto tv = display(4);
   ASSERT_TRUE(tv->isMirrorTarget);
@@ -178,7 +178,7 @@ TEST_F(StreamSubmenus, AMirrorTargetKeepsOnlyWhatItStillRuns) {
   streamWindows(*tv).fullScreenWindowTargetDisplayID = 1;
   auto stream = orvane::makeStreamSubmenu(tv);
   ASSERT_TRUE(stream);
-  EXPECT_EQ(titles(stream)[0], "[on] Color LCD (Main)");
+  EXPECT_EQ(entryAt(titles(stream), 0, "stream title"), "[on] Color LCD (Main)");
   streamWindows(*tv).fullScreenWindowTargetDisplayID = 0;
   streamWindows(*tv).showPipWindow();
   ASSERT_TRUE(streamWindows(*tv).pipWindow);
@@ -191,11 +191,9 @@ TEST_F(StreamSubmenus, AMirrorTargetKeepsOnlyWhatItStillRuns) {
 }
 
 TEST_F(StreamSubmenus, TheAppsVirtualDisplayIsACandidateAndHidesTheCursorItems) {
-  EXPECT_EQ(titles(orvane::makeStreamSubmenu(display(2)))[16], "Hide Mouse Cursor");
-  auto tag = orvane::addDummy(16, 9, 2, 77, orvane::Dummy::InitialConnection::connect, "Side");
-  ASSERT_TRUE(tag);
+  EXPECT_EQ(entryAt(titles(orvane::makeStreamSubmenu(display(2))), 16, "stream title"), "Hide Mouse Cursor");
+  auto dummy = addedDummy(orvane::addDummy(16, 9, 2, 77, orvane::Dummy::InitialConnection::connect, "Side"));
   advance(1.5);
-  auto dummy = orvane::dummyWithTag(*tag);
   ASSERT_TRUE(dummy->virtualDisplay);
   const auto id = dummy->virtualDisplay->displayID();
   auto side = display(id);
@@ -217,8 +215,8 @@ TEST_F(StreamSubmenus, TheAppsVirtualDisplayIsACandidateAndHidesTheCursorItems) 
   // The virtual display's own submenus name it a dummy.
   orvane::configureMirror(2, 0);
   advance(1.1);
-  EXPECT_EQ(orvane::makeMirrorSubmenu(display(id))->title, "Mirror Dummy");
-  EXPECT_EQ(orvane::makeStreamSubmenu(display(id))->title, "Stream Dummy");
+  EXPECT_EQ(required(orvane::makeMirrorSubmenu(display(id)), "mirror submenu of the dummy")->title, "Mirror Dummy");
+  EXPECT_EQ(required(orvane::makeStreamSubmenu(display(id)), "stream submenu of the dummy")->title, "Stream Dummy");
 }
 
 // Each check item of the two submenus shows its own setting: with that one
@@ -313,7 +311,7 @@ TEST_F(StreamSubmenus, StreamOptionsFollowTheStoredSettings) {
   }
   EXPECT_EQ(imageOf(*itemTitled(stream, "Define Crop Area")), "crop");
   // The underscan slider is the display's own, outside the sliders the menu fits.
-  auto row = submenuOf(stream)->items().back();
+  auto row = lastRecorded(submenuOf(stream)->items(), "the stream menu");
   ASSERT_TRUE(streamWindows(*d).fullScreenStreamUnderscanSlider);
   EXPECT_EQ(row->view(), streamWindows(*d).fullScreenStreamUnderscanSlider->view);
   for (auto& slider : orvane::menuSliders()) EXPECT_NE(slider, streamWindows(*d).fullScreenStreamUnderscanSlider);
@@ -369,7 +367,7 @@ TEST_F(StreamSubmenus, StreamOptionsFollowTheStoredSettings) {
 
   // Without menu icons the holder has no image, the crop item keeps its own.
   setBool(PrefKey::hideMenuIcons, true);
-  stream = orvane::makeStreamSubmenu(d);
+  stream = required(orvane::makeStreamSubmenu(d), "stream submenu of display 2");
   EXPECT_EQ(imageOf(*stream), "");
   EXPECT_EQ(imageOf(*itemTitled(stream, "Define Crop Area")), "crop");
   EXPECT_EQ(imageOf(*itemTitled(stream, "Enable Cropping")), "checkmark.circle");
@@ -397,6 +395,7 @@ TEST_F(StreamSubmenus, ARunningStreamOffersPauseAndHide) {
     if (!c.visible) streamWindows(*d).fullScreenWindow->orderOut();
     auto stream = orvane::makeStreamSubmenu(d);
     const auto shown = titles(stream);
+    ASSERT_GE(shown.size(), 7u);
     EXPECT_EQ(Lines(shown.begin(), shown.begin() + 7),
               (Lines{"Color LCD (Main)", "[on] Tevra TV (Extended)", "Stop Streaming", "---", c.pause, c.hide, "---"}));
     EXPECT_EQ(imageOf(*itemTitled(stream, c.pause)), c.pauseImage);
@@ -425,7 +424,7 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
   EXPECT_EQ(itemTitled(pip, "Define Crop Area")->action, "setPipWindowPartial:");
   EXPECT_EQ(imageOf(*itemTitled(pip, "Define Crop Area")), "crop");
   ASSERT_TRUE(streamWindows(*d).pipWindowAlphaSlider);
-  EXPECT_EQ(submenuOf(pip)->items().back()->view(), streamWindows(*d).pipWindowAlphaSlider->view);
+  EXPECT_EQ(lastRecorded(submenuOf(pip)->items(), "the picture-in-picture menu")->view(), streamWindows(*d).pipWindowAlphaSlider->view);
 
   // The shadow can go only with a free aspect and no title bar.
   struct Shadow {
@@ -458,7 +457,7 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
   for (const auto& w : windows) {
     SCOPED_TRACE(w.last);
     streamWindows(*d).pipWindow->collectionBehavior = w.behaviour;
-    required(orvane::streamViewController(streamWindows(*d).pipWindow), "picture in picture", {})->isPaused = w.paused;
+    required(orvane::streamViewController(streamWindows(*d).pipWindow), "picture in picture")->isPaused = w.paused;
     pip = orvane::makePipSubmenu(d);
     auto options = kPipOptions;
     options[3] = "Normal Window Priority";
@@ -483,7 +482,7 @@ TEST_F(StreamSubmenus, PictureInPictureWithAndWithoutItsWindow) {
 
   // Without menu icons only the state images and the crop picture stay.
   setBool(PrefKey::hideMenuIcons, true);
-  pip = orvane::makePipSubmenu(d);
+  pip = required(orvane::makePipSubmenu(d), "picture-in-picture submenu of display 2");
   EXPECT_EQ(imageOf(*pip), "");
   for (const char* title : {"Show and Bring to Front", "Stop Picture in Picture", "Unpause Picture in Picture",
                             "Hide (Keep PIP Window)", "Miniaturize", "Zoom"})

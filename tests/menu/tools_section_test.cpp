@@ -105,7 +105,7 @@ TEST_F(ToolsSection, ACollapsedSectionIsItsHeaderAlone) {
   orvane::menuViews().clear();
   EXPECT_TRUE(orvane::makeToolsSection(false));
   ASSERT_EQ(orvane::menuItems().size(), 1u);
-  EXPECT_EQ(orvane::menuItems()[0]->view()->kind(), "menuViewHeader");
+  EXPECT_EQ(viewOf(orvane::menuItems()[0])->kind(), "menuViewHeader");
   setBool(PrefKey::isToolsMenuCollapsed, false);
   orvane::menuItems().clear();
   EXPECT_FALSE(orvane::makeToolsSection(false));
@@ -155,7 +155,7 @@ TEST_F(ToolsSection, PresetTitlesNameTheLastDisplayOfTheirShape) {
       d->pixelHeight = c.displays[i].pixelHeight;
       displays.push_back(d);
     }
-    const auto& preset = orvane::dummyDefinitions().at(c.preset);
+    const auto preset = entryAt(orvane::dummyDefinitions(), c.preset, "dummy preset");
     EXPECT_EQ(orvane::presetTitle(preset.description, preset.aspectWidth, preset.aspectHeight, displays), c.title);
   }
   // The shown name is the custom one when set; the app's own virtual displays never match.
@@ -163,7 +163,7 @@ TEST_F(ToolsSection, PresetTitlesNameTheLastDisplayOfTheirShape) {
   studio->pixelWidth = 2560;
   studio->pixelHeight = 1440;
   orvane::prefs().set(studio->prefsKey(PrefKey::customDisplayedName), std::string("Desk"));
-  const auto& preset = orvane::dummyDefinitions().at(10);
+  const auto preset = entryAt(orvane::dummyDefinitions(), 10, "dummy preset");
   EXPECT_EQ(orvane::presetTitle(preset.description, 16, 9, {studio}), "16:9 - HD/4K/5K/6K - Matches Desk");
   studio->isDummy = true;
   EXPECT_EQ(orvane::presetTitle(preset.description, 16, 9, {studio}), "16:9 - HD/4K/5K/6K");
@@ -246,9 +246,7 @@ TEST_F(ToolsSection, CreateNewDummyListsThePresetsCustomAndEveryRealDisplay) {
 class ManageDummies : public ToolsSection {
  protected:
   std::shared_ptr<orvane::Dummy> addDummy(std::uint32_t serial, orvane::Dummy::InitialConnection connection) {
-    auto tag = orvane::addDummy(16, 9, 0, serial, connection, std::nullopt);
-    EXPECT_TRUE(tag);
-    return orvane::dummyWithTag(*tag);
+    return addedDummy(orvane::addDummy(16, 9, 0, serial, connection, std::nullopt));
   }
 };
 
@@ -311,7 +309,10 @@ TEST_F(SystemColors, TheSliderThenTheSwitchesAsTheSystemReportsThem) {
   const auto& items = submenuOf(holder)->items();
   ASSERT_FALSE(items.empty());
   // The night-shift strength slider first, and fitted to the menu with the others.
-  auto slider = orvane::app->controller.at(orvane::Control::blueLight)->recordOf(orvane::Control::blueLight).slider;
+  auto slider = required(entryAt(orvane::app->controller, orvane::Control::blueLight, "the app's controller")
+                             ->recordOf(orvane::Control::blueLight)
+                             .slider,
+                         "night-shift slider");
   EXPECT_EQ(items[0]->view(), slider->view);
   const auto& sliders = orvane::menuSliders();
   EXPECT_NE(std::find(sliders.begin(), sliders.end(), slider), sliders.end());
@@ -369,6 +370,7 @@ TEST_F(SystemColors, AtMostOneWarningOfWhatTheHDRSwitchTurnedOff) {
     const auto holder = systemColors();
     ASSERT_TRUE(holder);
     const auto& items = submenuOf(holder)->items();
+    ASSERT_GE(items.size(), 2u);
     Lines tail;
     for (auto it = items.end() - 2; it != items.end(); ++it)
       tail.push_back((*it)->isSeparatorItem() ? "---" : (*it)->displayedTitle());

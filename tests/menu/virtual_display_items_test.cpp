@@ -44,9 +44,7 @@ class VirtualDisplayItems : public SubmenuTest {
  protected:
   // A dummy of that aspect, not connected.
   std::shared_ptr<Dummy> makeDummy(std::int64_t width, std::int64_t height, std::uint32_t serial) {
-    auto tag = orvane::addDummy(width, height, 0, serial, Dummy::InitialConnection::disconnected, std::nullopt);
-    EXPECT_TRUE(tag);
-    return orvane::dummyWithTag(*tag);
+    return addedDummy(orvane::addDummy(width, height, 0, serial, Dummy::InitialConnection::disconnected, std::nullopt));
   }
   static void setDummy(const Dummy& dummy, PrefKey key, platform::Value value) {
     orvane::prefs().set(dummy.prefsKey(key), std::move(value));
@@ -82,7 +80,7 @@ TEST_F(VirtualDisplayItems, AssociationListsTheDisplaysThenTheGoneOnes) {
   // Associated with the monitor, as a radio choice; the option switches show their settings.
   dummy->associateDisplay(*display(2));
   setDummy(*dummy, PrefKey::isEnforceAssociatedMirror, true);
-  holder = orvane::makeAssociationSubmenu(dummy);
+  holder = required(orvane::makeAssociationSubmenu(dummy), "association submenu");
   EXPECT_EQ(holder->title, "Change Association");
   EXPECT_EQ(imageOf(*holder), "link");
   auto options = kOptions;
@@ -121,7 +119,7 @@ TEST_F(VirtualDisplayItems, AssociationListsTheDisplaysThenTheGoneOnes) {
   EXPECT_EQ(itemTitled(orvane::makeAssociationSubmenu(dummy), "None (Disassociated)")->state,
             platform::ControlState::off);
   setBool(PrefKey::hideMenuIcons, true);
-  EXPECT_EQ(imageOf(*orvane::makeAssociationSubmenu(dummy)), "");
+  EXPECT_EQ(imageOf(*required(orvane::makeAssociationSubmenu(dummy), "association submenu")), "");
 }
 
 TEST_F(VirtualDisplayItems, ManageDummyOffersReconnectOnlyWhileConnected) {
@@ -148,7 +146,7 @@ TEST_F(VirtualDisplayItems, ManageDummyOffersReconnectOnlyWhileConnected) {
     EXPECT_EQ(imageOf(*item), e.image);
   }
   setBool(PrefKey::hideMenuIcons, true);
-  holder = orvane::makeManageDummySubmenu(dummy);
+  holder = required(orvane::makeManageDummySubmenu(dummy), "dummy management submenu");
   EXPECT_EQ(imageOf(*holder), "");
   EXPECT_EQ(imageOf(*itemTitled(holder, "Discard Dummy")), "");
 }
@@ -199,27 +197,28 @@ TEST_F(VirtualDisplayItems, DisplayTogglesByWhatTheDisplayCan) {
   };
   const auto panel = orvane::makeDisplayToggleItems(display(1));
   const auto monitor = orvane::makeDisplayToggleItems(display(2));
-  for (const auto& [item, e] : {std::pair{panel[1], Expected{"High Resolution (HiDPI)", "highResolution:"}},
-                                std::pair{panel[2], Expected{"Set as Main Display", "setAsMainDisplay:"}},
-                                std::pair{panel[3], Expected{"Auto Brightness", "toggleAutoBrightness:"}},
-                                std::pair{monitor[3], Expected{"Enable HDR Mode", "toggleHDR:"}}}) {
+  for (const auto& [item, e] :
+       {std::pair{entryAt(panel, 1, "toggle"), Expected{"High Resolution (HiDPI)", "highResolution:"}},
+        std::pair{entryAt(panel, 2, "toggle"), Expected{"Set as Main Display", "setAsMainDisplay:"}},
+        std::pair{entryAt(panel, 3, "toggle"), Expected{"Auto Brightness", "toggleAutoBrightness:"}},
+        std::pair{entryAt(monitor, 3, "toggle"), Expected{"Enable HDR Mode", "toggleHDR:"}}}) {
     EXPECT_EQ(item->displayedTitle(), e.title);
     EXPECT_EQ(item->action, e.action);
     EXPECT_EQ(imageOf(*item), item->state == platform::ControlState::on ? "checkmark.circle" : "circle");
   }
-  EXPECT_EQ(monitor[3]->tag, display(2)->tagNumber);
+  EXPECT_EQ(entryAt(monitor, 3, "toggle")->tag, display(2)->tagNumber);
 
   // HDR shows on only for other makers' real displays.
   ASSERT_EQ(platform::setDisplayHDREnabled(2, true), platform::GraphicsStatus::success);
-  EXPECT_EQ(itemTitles(orvane::makeDisplayToggleItems(display(2))).back(), "[on] Enable HDR Mode");
+  EXPECT_EQ(lastRecorded(itemTitles(orvane::makeDisplayToggleItems(display(2))), "the toggles"), "[on] Enable HDR Mode");
   display(2)->isAppleMade = true;
-  EXPECT_EQ(itemTitles(orvane::makeDisplayToggleItems(display(2))).back(), "Enable HDR Mode");
+  EXPECT_EQ(lastRecorded(itemTitles(orvane::makeDisplayToggleItems(display(2))), "the toggles"), "Enable HDR Mode");
   display(2)->isAppleMade = false;
   // Ambient light held off by the app counts as on.
   platform::enableAmbientLightCompensation(1, false);
-  EXPECT_EQ(itemTitles(orvane::makeDisplayToggleItems(display(1))).back(), "Auto Brightness");
+  EXPECT_EQ(lastRecorded(itemTitles(orvane::makeDisplayToggleItems(display(1))), "the toggles"), "Auto Brightness");
   display(1)->autoBrightnessDisabledForControllerSeek = true;
-  EXPECT_EQ(itemTitles(orvane::makeDisplayToggleItems(display(1))).back(), "[on] Auto Brightness");
+  EXPECT_EQ(lastRecorded(itemTitles(orvane::makeDisplayToggleItems(display(1))), "the toggles"), "[on] Auto Brightness");
   display(1)->autoBrightnessDisabledForControllerSeek = false;
 
   // A mirror target neither switches its density nor leads the desktop.

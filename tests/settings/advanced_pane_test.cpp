@@ -63,8 +63,7 @@ class AdvancedPane : public SettingsTest {
   static void answer(int button) { platform::sim::queueAlertAnswer(platform::sim::AlertAnswer::pressing(button)); }
   static std::size_t alerts() { return platform::sim::alertsShown().size(); }
   static std::shared_ptr<Dummy> dummy(std::uint32_t serial, Dummy::InitialConnection connection) {
-    auto tag = required(addDummy(16, 9, 2, serial, connection, std::nullopt), "dummy added", describeDevices);
-    return required(dummyWithTag(*tag), "dummy tagged " + std::to_string(*tag), describeDevices);
+    return addedDummy(addDummy(16, 9, 2, serial, connection, std::nullopt));
   }
 };
 

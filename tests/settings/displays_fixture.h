@@ -131,10 +131,8 @@ class DisplaysPaneTest : public SettingsTest {
   }
   // A dummy of the aspect, named `name` (its own name), stored disconnected.
   static std::shared_ptr<orvane::Dummy> addDummy(std::uint32_t serial, const std::string& name = "") {
-    auto tag = required(orvane::addDummy(16, 9, 0, serial, orvane::Dummy::InitialConnection::disconnected,
-                                         name.empty() ? std::nullopt : std::optional(name)),
-                        "dummy added", describeDevices);
-    return required(orvane::dummyWithTag(*tag), "dummy tagged " + std::to_string(*tag), describeDevices);
+    return addedDummy(orvane::addDummy(16, 9, 0, serial, orvane::Dummy::InitialConnection::disconnected,
+                                       name.empty() ? std::nullopt : std::optional(name)));
   }
   static void setDeviceValue(const orvane::Device& device, orvane::PrefKey key, platform::Value value) {
     orvane::prefs().set(device.prefsKey(key), std::move(value));

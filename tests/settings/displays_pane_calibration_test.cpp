@@ -105,7 +105,7 @@ TEST_F(DisplaysCalibration, ANeutralEnvironmentIsSetUpAndRestoredAndTheWindowCom
   // The window's centre is the centre of the display's visible frame.
   const auto screen = platform::screenForDisplay(norvik->identifier);
   ASSERT_TRUE(screen);
-  const auto frame = pane().view()->window()->frame();
+  const auto frame = required(pane().view()->window(), "window of the pane")->frame();
   EXPECT_DOUBLE_EQ(frame.minX() + frame.size.width / 2, screen->visibleFrame.minX() + screen->visibleFrame.size.width / 2);
   EXPECT_DOUBLE_EQ(frame.minY() + frame.size.height / 2, screen->visibleFrame.minY() + screen->visibleFrame.size.height / 2);
 

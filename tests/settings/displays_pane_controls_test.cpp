@@ -315,9 +315,10 @@ TEST_F(DisplaysControls, TimingFieldsShowStoredValuesOrTheirDefaults) {
   // The text between two fields is centred, the others are not.
   auto between = controlNamed(pane().view(), "ddcWriteNumOfCycles")->superview()->subviews();
   ASSERT_EQ(between.size(), 5u);
-  EXPECT_EQ(platform::objectAs<platform::TextField>(between[2])->alignment, platform::TextAlignment::center);
-  EXPECT_NE(platform::objectAs<platform::TextField>(between[0])->alignment, platform::TextAlignment::center);
-  EXPECT_NE(platform::objectAs<platform::TextField>(between[4])->alignment, platform::TextAlignment::center);
+  auto text = [&](std::size_t i) { return viewAs<platform::TextField>(between[i], "text " + std::to_string(i)); };
+  EXPECT_EQ(text(2)->alignment, platform::TextAlignment::center);
+  EXPECT_NE(text(0)->alignment, platform::TextAlignment::center);
+  EXPECT_NE(text(4)->alignment, platform::TextAlignment::center);
 }
 
 TEST_F(DisplaysControls, APictureOfThePaneWithEverySectionOpenShowsItsWholeDocument) {
@@ -329,7 +330,7 @@ TEST_F(DisplaysControls, APictureOfThePaneWithEverySectionOpenShowsItsWholeDocum
         "Show upscale peak calibration", "Show advanced control settings"})
     ASSERT_TRUE(clickIn(section)) << section;
   ASSERT_TRUE(clickIn("ddcUseCustomInputSources@2:hardwareInputSource-Quillet.DDC" + kNorvik + "-"));
-  const auto& window = *pane().view()->window();
+  const auto& window = *required(pane().view()->window(), "window of the pane");
   const double document = pane().scrolledView->frame().size.height;
   const double visible = pane().scrollerView->contentView()->frame().size.height;
   ASSERT_GT(document, visible);

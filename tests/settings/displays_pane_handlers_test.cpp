@@ -53,13 +53,13 @@ class DisplaysHandlers : public DisplaysPaneTest {
   };
   void mark() {
     markLog();
-    firstMenuItem = orvane::statusMenu()->items().front();
+    firstMenuItem = firstRecorded(orvane::statusMenu()->items(), "the status menu");
     ddc = controllerOf(orvane::Control::hardwareBrightness);
     grid = pane().gridView;
   }
   Effects effects() {
     Effects e;
-    e.menuUpdated = orvane::statusMenu()->items().front() != firstMenuItem;
+    e.menuUpdated = firstRecorded(orvane::statusMenu()->items(), "the status menu") != firstMenuItem;
     for (auto& line : logged()) e.controllerSetUps += line.find("Setting up controllers") != std::string::npos;
     e.ddcControllerReplaced = controllerOf(orvane::Control::hardwareBrightness) != ddc;
     e.paneRebuilt = pane().gridView != grid;

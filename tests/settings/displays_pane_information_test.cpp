@@ -47,7 +47,7 @@ TEST_F(DisplaysInformation, TheKindOfEachDisplay) {
   // A custom name shows with the system name after it.
   setDeviceValue(*displayNamed("Plain"), PrefKey::customDisplayedName, std::string("Desk"));
   orvane::refreshSettingsPanes();
-  EXPECT_EQ(rows()[0], textRow("Name:", "Desk (Plain)"));
+  EXPECT_EQ(firstRecorded(rows(), "the rows"), textRow("Name:", "Desk (Plain)"));
 }
 
 TEST_F(DisplaysInformation, IdentifiersAndCapabilities) {

@@ -7,6 +7,7 @@
 #include "base/packed_tag.h"
 #include "controls/ddc.h"
 #include "displays_fixture.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 namespace {
@@ -95,12 +96,12 @@ TEST_F(DisplaysInputs, TheCheckboxShowsTheEffectiveListAndEachEditStoresTheWhole
   }
   EXPECT_EQ(names, (std::vector<std::string>{"input_displayport", "input_hdmi", "input_usbc", "input_vga", "input_dvi",
                                              "input_component", "input_svideo", "input_tuner", ""}));
-  EXPECT_EQ(icons->itemArray().back()->image->name, "circle.dashed");
+  EXPECT_EQ(lastRecorded(icons->itemArray(), "the icon pop-up")->image->name, "circle.dashed");
 
   chooseIcon(15, "input_hdmi");
   ASSERT_TRUE(stored());
   EXPECT_EQ(ddc->inputSources(), defaultsWith(15, [](auto& s) { s.iconName = "input_hdmi"; }));
-  EXPECT_EQ(rowControl<platform::PopUpButton>("selectDdcInputIcon:", 15)->selectedItem()->identifier, "input_hdmi");
+  EXPECT_EQ(selectedItemOf(*rowControl<platform::PopUpButton>("selectDdcInputIcon:", 15))->identifier, "input_hdmi");
 
   ASSERT_TRUE(platform::sim::choose(*rowControl<platform::PopUpButton>("selectDdcDdcInputVisibility:", 17), "Unfold 2"));
   auto expected = defaultsWith(15, [](auto& s) { s.iconName = "input_hdmi"; });
@@ -145,7 +146,7 @@ TEST_F(DisplaysInputs, AStoredListWithAnUnknownIconAndANegativeValue) {
   // An icon name that matches no image shows the first item.
   EXPECT_EQ(rowControl<platform::PopUpButton>("selectDdcInputIcon:", 15)->indexOfSelectedItem(), 0);
   // The row of the negative value edits nothing (the list is stored as it was)...
-  auto negative = sending<platform::PopUpButton>("selectDdcDdcInputVisibility:").back();
+  auto negative = lastRecorded(sending<platform::PopUpButton>("selectDdcDdcInputVisibility:"), "the visibility pop-ups");
   ASSERT_TRUE(platform::sim::choose(*negative, "Hidden"));
   EXPECT_EQ(ddc->inputSources(),
             (std::vector<DDC::InputSource>{{15, "Laptop", 1, "input_floppy"}, {-2, "Console", 1, "input_hdmi"}}));
@@ -160,14 +161,9 @@ TEST_F(DisplaysInputs, TheKeyboardPanesInputShortcutsOfferTheEditedList) {
   auto& window = *orvane::settingsWindowController();
   ASSERT_TRUE(window.selectPane("Keyboard"));
   auto keyboardPopUp = [&](const std::string& action) {
-    std::shared_ptr<platform::PopUpButton> found;
-    std::function<void(const std::shared_ptr<platform::View>&)> walk = [&](const std::shared_ptr<platform::View>& v) {
-      if (auto p = std::dynamic_pointer_cast<platform::PopUpButton>(v); p && p->identifier == "1" && p->action == action)
-        found = p;
-      for (auto& sub : v->subviews()) walk(sub);
-    };
-    walk(orvane::keyboardPane()->view());
-    return found;
+    return viewWhere<platform::PopUpButton>(
+        orvane::keyboardPane()->view(), "the first shortcut's pop-up sending " + action,
+        [&](const platform::PopUpButton& p) { return p.identifier == "1" && p.action == action; });
   };
   ASSERT_TRUE(platform::sim::choose(*keyboardPopUp("ddcInputSetDisplay:"), "Norvik 27Q"));
   ASSERT_TRUE(window.selectPane("Displays"));

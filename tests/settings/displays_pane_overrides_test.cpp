@@ -565,7 +565,7 @@ TEST_F(DisplaysCustomEDID, UploadDeleteAndExportShareTheBytesOfTheModel) {
 // not read.
 TEST_F(DisplaysCustomEDID, NothingLargerThanAnEDIDIsTaken) {
   std::filesystem::create_directories(platform::hostPath("/Users/me"));
-  const platform::Data largest(orvane::kMaxEDIDBytes, 0xAB);
+  const platform::Data largest(256 * 128, 0xAB);
   platform::Data over = largest;
   over.push_back(0xCD);
   auto clear = [this] {

@@ -51,7 +51,10 @@ TEST_F(DisplaysStrip, AChevronScrollsByItsStepOverAQuarterSecondAndStopsAtEither
   open("laptop_alone.json");
   for (int i = 0; i < 6; ++i) addDummy(200 + i);
   orvane::refreshSettingsPanes();
-  auto scrolled = [&] { return strip().front().substr(strip().front().find("scrolled=")); };
+  auto scrolled = [&] {
+    const auto top = firstRecorded(strip(), "the strip");
+    return top.substr(top.find("scrolled="));
+  };
   auto press = [&](std::int64_t tag) {
     auto button = tag > 0 ? pane().scrollRightButton : pane().scrollLeftButton;
     ASSERT_FALSE(button->isHidden());
@@ -80,7 +83,7 @@ TEST_F(DisplaysStrip, AStripWithoutEntriesIsCentredAndAMementoStaysShownWithoutA
   std::string error;
   ASSERT_TRUE(platform::sim::unplugDisplay(1, error)) << error;
   advance(2);
-  EXPECT_EQ(strip().front(), "strip content=372,0,84,78 document=828 scrolled=0");
+  EXPECT_EQ(firstRecorded(strip(), "the strip"), "strip content=372,0,84,78 document=828 scrolled=0");
   EXPECT_TRUE(entries().empty());
   // The remembered display is still the one shown, as disconnected, without
   // the EDID tools or the sections below the separators.
@@ -158,7 +161,7 @@ TEST_F(DisplaysStrip, WhenTheSelectedDeviceLeavesTheFirstEntryIsSelected) {
   orvane::discardDummy(dummy->tagNumber);
   orvane::refreshSettingsPanes();
   EXPECT_EQ(entries(), (std::vector<std::string>{"*Color LCD", "Norvik 27Q", "Tevra TV"}));
-  EXPECT_EQ(rows()[0], "\"Name:\" | text \"Color LCD\"");
+  EXPECT_EQ(firstRecorded(rows(), "the rows"), "\"Name:\" | text \"Color LCD\"");
 }
 
 TEST_F(DisplaysStrip, AFieldBeingEditedWhenAnEntryIsClickedCommitsOnceAndOneGridRemains) {
@@ -183,7 +186,7 @@ TEST_F(DisplaysStrip, AFieldBeingEditedWhenAnEntryIsClickedCommitsOnceAndOneGrid
   int grids = 0;
   for (auto& view : pane().scrolledView->subviews()) grids += view->isKindOf<platform::GridView>() ? 1 : 0;
   EXPECT_EQ(grids, 1);
-  EXPECT_EQ(rows()[0], "\"Name:\" | text \"Tevra TV\"");
+  EXPECT_EQ(firstRecorded(rows(), "the rows"), "\"Name:\" | text \"Tevra TV\"");
 }
 
 TEST_F(DisplaysStrip, ACalibrationOfADisplayThatIsGoneOrNotSelectedEndsAtTheNextRebuild) {

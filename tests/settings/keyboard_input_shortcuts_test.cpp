@@ -57,8 +57,9 @@ class InputShortcuts : public SettingsTest {
             "Other 4", "Other 5", "USB-C / TB 1", "USB-C / TB 2", "USB-C / TB 3", "Other 6", "Other 7", "Other 8",
             "Other 9"};
   }
-  static std::string imageOf(const platform::PopUpButton& p, std::size_t index) {
-    auto& image = p.itemAt(index)->image;
+  static std::string imageOf(const platform::PopUpButton& p, int index, const char* file = __builtin_FILE(),
+                             int line = __builtin_LINE()) {
+    auto image = entryAt(p.itemArray(), index, "pop-up item", file, line)->image;
     return image ? image->name : "";
   }
   static void storeChoice(int n, const std::string& prefsId, const std::string& name) {
@@ -81,7 +82,7 @@ TEST_F(InputShortcuts, WithoutADisplayTheDefaultListIsOfferedAndAChoiceStoresVal
   EXPECT_EQ(prefs().stringForKey("ddcInput3KeyboardValueText"), "HDMI 1");
   EXPECT_EQ(prefs().stringForKey("ddcInput3KeyboardValueIcon"), "input_hdmi");
   EXPECT_EQ(inputs(3)->titleOfSelectedItem(), "HDMI 1");
-  EXPECT_EQ(inputs(3)->selectedItem()->tag, 17);
+  EXPECT_EQ(selectedItemOf(*inputs(3))->tag, 17);
   EXPECT_EQ(imageOf(*inputs(3), 17), "input_hdmi");
 
   // An input without an icon: an empty icon name stored, the dashed circle shown.
@@ -102,7 +103,7 @@ TEST_F(InputShortcuts, ChoosingADisplayStoresItAndTheDefaultChoiceKeepsTheInput)
   EXPECT_EQ(prefs().stringForKey("ddcInput2KeyboardDisplayPrefsId"), studio->prefsId());
   EXPECT_EQ(prefs().stringForKey("ddcInput2KeyboardDisplayName"), "Orbis Studio 27");
   EXPECT_EQ(displays(2)->titleOfSelectedItem(), "Orbis Studio 27");
-  EXPECT_EQ(displays(2)->selectedItem()->tag, studio->tagNumber);
+  EXPECT_EQ(selectedItemOf(*displays(2))->tag, studio->tagNumber);
 
   ASSERT_TRUE(platform::sim::choose(*inputs(2), "DisplayPort 1"));
   EXPECT_EQ(value(2, "KeyboardValue"), platform::Value(std::int64_t{15}));
@@ -127,7 +128,8 @@ TEST_F(InputShortcuts, ADisplayThatCannotBeTargetedIsNeverOfferedAndKeepsItsStor
   std::string error;
   ASSERT_TRUE(platform::sim::unplugDisplay(3, error)) << error;
   advance(2.0);
-  ASSERT_TRUE(displayWithPrefsId(deskId, IncludeMementos::yes)->isMemento);
+  ASSERT_TRUE(required(displayWithPrefsId(deskId, IncludeMementos::yes), "the desk among the mementos", describeDevices)
+                  ->isMemento);
 
   struct Case {
     int n;
@@ -148,7 +150,7 @@ TEST_F(InputShortcuts, ADisplayThatCannotBeTargetedIsNeverOfferedAndKeepsItsStor
                                         c.name}))
         << c.n;
     EXPECT_EQ(shown->titleOfSelectedItem(), c.name) << c.n;
-    EXPECT_EQ(shown->selectedItem()->tag, -1) << c.n;
+    EXPECT_EQ(selectedItemOf(*shown)->tag, -1) << c.n;
     auto input = inputs(c.n);
     EXPECT_FALSE(input->isEnabled) << c.n;
     EXPECT_EQ(input->itemTitles(), (std::vector<std::string>{"Blu-ray " + std::to_string(c.n)})) << c.n;
@@ -202,7 +204,7 @@ TEST_F(InputShortcuts, ADisplaysOwnListIsOfferedAndANegativeValueMatchesBySign) 
   refreshSettingsPanes();
   EXPECT_EQ(inputs(5)->itemTitles(), (std::vector<std::string>{"Select input", "Service port", "Console"}));
   EXPECT_EQ(inputs(5)->titleOfSelectedItem(), "Service port");
-  EXPECT_EQ(inputs(5)->selectedItem()->tag, -5);
+  EXPECT_EQ(selectedItemOf(*inputs(5))->tag, -5);
   // 65531 is -5 read unsigned: not the same value.
   prefs().set(key(5, "KeyboardValue"), std::int64_t{65531});
   refreshSettingsPanes();

@@ -3,7 +3,7 @@
 // tags of device rows.
 #include <gtest/gtest.h>
 
-#include "app/test_devices.h"
+#include "support/test_devices.h"
 #include "base/packed_tag.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/popup_button.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "platform/sim/system.h"
 #include "platform/sim/widgets.h"
@@ -24,6 +24,7 @@
 #include "settings/panes.h"
 #include "settings/settings_window.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
 
 namespace orvane_test {
 

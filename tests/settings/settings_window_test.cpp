@@ -177,7 +177,7 @@ TEST_F(SettingsWindow, ThePaneSwitcherIsASegmentedControlBeforeMacOS11AndToolbar
         titles.push_back(item->title);
         images.push_back(item->image && item->image->isSymbol ? item->image->name : "-");
       }
-      platform::objectAs<platform::Button>(switcher[2])->performClick();
+      viewAs<platform::Button>(entryAt(switcher, 2, "toolbar item"), "third toolbar item")->performClick();
       EXPECT_EQ(controller->window()->title, "Menu");
       EXPECT_EQ(images, (std::vector<std::string>{"switch.2", "display.2", "filemenu.and.cursorarrow", "keyboard",
                                                   "gearshape.2", "tag"}));

@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/text_field.h"
+#include "virtual/dummy.h"
 
 namespace orvane_test {
 namespace {
@@ -84,6 +85,11 @@ std::shared_ptr<platform::Menu> submenuOf(const std::shared_ptr<platform::MenuIt
   if (!holder) lookupFailed("item to open a submenu of", "", file, line);
   if (!holder->submenu()) lookupFailed("submenu", "\"" + holder->displayedTitle() + "\" carries none", file, line);
   return holder->submenu();
+}
+
+std::shared_ptr<platform::MenuItem> selectedItemOf(const platform::PopUpButton& popUp, const char* file, int line) {
+  if (auto item = popUp.selectedItem()) return item;
+  lookupFailed("selected item", "the pop-up holds " + quotedList(menuTitles(*popUp.menu())), file, line);
 }
 
 std::shared_ptr<platform::View> viewOf(const std::shared_ptr<platform::MenuItem>& item, const char* file, int line) {
@@ -178,6 +184,12 @@ std::shared_ptr<orvane::Display> knownDisplay(std::uint32_t id, const char* file
         display && !display->isMemento && display->identifier == id)
       return display;
   lookupFailed("display " + std::to_string(id), describeDevices(), file, line);
+}
+
+std::shared_ptr<orvane::Dummy> addedDummy(std::optional<std::int64_t> tag, const char* file, int line) {
+  if (!tag) lookupFailed("dummy added", describeDevices(), file, line);
+  if (auto dummy = orvane::dummyWithTag(*tag)) return dummy;
+  lookupFailed("dummy tagged " + std::to_string(*tag), describeDevices(), file, line);
 }
 
 }  // namespace orvane_test

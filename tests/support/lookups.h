@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/graphics.h"
@@ -26,30 +26,48 @@
 #include "platform/widgets/menu.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/object.h"
+#include "platform/widgets/popup_button.h"
 #include "platform/widgets/view.h"
+#include "support/lookup_failed.h"
 
 namespace orvane {
 class Display;
+class Dummy;
 }
 
 namespace orvane_test {
 
-// Ends a test at a failed lookup, once the failure itself has been reported.
-class LookupFailed : public std::runtime_error {
- public:
-  LookupFailed() : std::runtime_error("the test stops at the failed lookup reported above") {}
-};
-
-// Reports "no <looked>; <there>" as a failure at file:line and ends the test.
-[[noreturn]] void lookupFailed(const std::string& looked, const std::string& there, const char* file, int line);
-
 // `found` (a pointer or an optional) when it holds something; otherwise the
 // test fails naming `looked` and what `there` describes, and ends.
 template <class Found>
-Found required(Found found, const std::string& looked, const std::function<std::string()>& there,
+Found required(Found found, const std::string& looked, const std::function<std::string()>& there = {},
                const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
   if (!found) lookupFailed(looked, there ? there() : std::string(), file, line);
   return found;
+}
+
+// The entry of a list at an index, or of a map under a key (a menu's items, a
+// view's subviews, a display's controllers or resolutions). An index past the
+// end, a missing key or a null pointer standing in the entry's place fails the
+// test naming `what` and how many entries there are, and ends it.
+template <class Entries, class Key>
+auto entryAt(const Entries& entries, const Key& key, const std::string& what, const char* file = __builtin_FILE(),
+             int line = __builtin_LINE()) {
+  const std::string there = "there are " + std::to_string(entries.size()) + " entries";
+  auto entry = [&] {
+    if constexpr (requires { entries.find(key); }) {
+      auto it = entries.find(key);
+      if (it == entries.end()) lookupFailed(what + " under " + ::testing::PrintToString(key), there, file, line);
+      return it->second;
+    } else {
+      if (std::cmp_less(key, 0) || std::cmp_greater_equal(key, entries.size()))
+        lookupFailed(what + " at " + std::to_string(key), there, file, line);
+      return entries[static_cast<std::size_t>(key)];
+    }
+  }();
+  if constexpr (PointerLike<decltype(entry)>)
+    if (!entry) lookupFailed(what, "its entry is a null pointer", file, line);
+  return entry;
 }
 
 // --- Menus ---
@@ -80,6 +98,10 @@ std::shared_ptr<platform::MenuItem> itemTagged(const std::shared_ptr<platform::M
 // The submenu an item carries.
 std::shared_ptr<platform::Menu> submenuOf(const std::shared_ptr<platform::MenuItem>& holder,
                                           const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+// The item a pop-up button shows selected.
+std::shared_ptr<platform::MenuItem> selectedItemOf(const platform::PopUpButton& popUp,
+                                                   const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // The item's view.
 std::shared_ptr<platform::View> viewOf(const std::shared_ptr<platform::MenuItem>& item,
@@ -172,5 +194,8 @@ std::string describeDevices();
 // The app's display (not a memento) with that display ID, from its device list.
 std::shared_ptr<orvane::Display> knownDisplay(std::uint32_t id, const char* file = __builtin_FILE(),
                                               int line = __builtin_LINE());
+// The app's dummy whose tag an add answered (addDummy of virtual/dummy_services.h).
+std::shared_ptr<orvane::Dummy> addedDummy(std::optional<std::int64_t> tag, const char* file = __builtin_FILE(),
+                                          int line = __builtin_LINE());
 
 }  // namespace orvane_test

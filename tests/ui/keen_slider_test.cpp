@@ -169,6 +169,7 @@ TEST_F(KeenSliderTest, ADarkAppearanceDrawsALightTrackWithoutOutline) {
   bar->appearance = AppearanceName::darkAqua;
   bar->setDoubleValue(0.5);
   const auto ops = draw();
+  ASSERT_EQ(ops.size(), 15u);
   EXPECT_TRUE(bar->keenCell()->isDark);
   EXPECT_EQ(ops[0].rect, Rect::make(kX - 0.5, kDrawnY - 0.5, kW + 1, kH + 1));
   EXPECT_EQ(ops[0].radius, (kH + 1) / 2);

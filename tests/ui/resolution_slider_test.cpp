@@ -146,7 +146,7 @@ TEST_F(ResolutionSliderTest, HoldingStillEditsFavouritesUntilOneIsRemoved) {
   advance(0.2);
   EXPECT_EQ(storedFavorites(),
             (std::vector<std::string>{"1:1280x720h", "2:1600x900h", "3:2560x1440h", "4:3840x2160"}));
-  EXPECT_EQ(stops()[3], "2560x1440h Favorite 3/3 *");
+  EXPECT_EQ(orvane_test::entryAt(stops(), 3, "slider stop"), "2560x1440h Favorite 3/3 *");
   EXPECT_EQ(slider->keenSlider->keenCell()->trackingDotIntensity, 1.0);
   EXPECT_EQ(bar().subviews().size(), 1u);  // the pulse
   // 1.0 s more: it moves to the next free number, then, with none above, goes.
@@ -155,7 +155,7 @@ TEST_F(ResolutionSliderTest, HoldingStillEditsFavouritesUntilOneIsRemoved) {
             (std::vector<std::string>{"1:1280x720h", "2:1600x900h", "4:3840x2160", "5:2560x1440h"}));
   advance(1.0);
   EXPECT_EQ(storedFavorites(), (std::vector<std::string>{"1:1280x720h", "2:1600x900h", "4:3840x2160"}));
-  EXPECT_EQ(stops()[3], "2560x1440h *");
+  EXPECT_EQ(orvane_test::entryAt(stops(), 3, "slider stop"), "2560x1440h *");
 
   // Letting go disarms the press.
   sim::releaseSlider(bar());

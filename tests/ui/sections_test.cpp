@@ -111,7 +111,7 @@ TEST_F(Sections, AnOpenSectionGetsABlackBoxAndWhiteInnerBoxesBelowTheGrid) {
     EXPECT_DOUBLE_EQ(drawn[t]->alphaValue(), 0.02);
   }
   // All below the grid, which stays on top.
-  EXPECT_EQ(document->subviews().back(), grid);
+  EXPECT_EQ(orvane_test::entryAt(document->subviews(), document->subviews().size() - 1, "top view"), grid);
 
   // Solid: one white box inset by 2; the old boxes are gone.
   build(2, true);
@@ -168,12 +168,12 @@ TEST_F(Sections, TheDisclosureRowShowsTheSectionsState) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].top, 10);
     EXPECT_EQ(grid->row(0)->height, 18);
-    EXPECT_EQ(grid->merges()[0].columns, (platform::GridRange{0, 3}));
+    EXPECT_EQ(orvane_test::entryAt(grid->merges(), 0, "merged cells").columns, (platform::GridRange{0, 3}));
     auto holder = orvane_test::gridCellView(*grid, 0, 0);
     // Highlight (when expanded), title, disclosure: the highlight lies behind both.
     ASSERT_EQ(holder->subviews().size(), c.expanded ? 3u : 2u) << c.what;
-    auto disclosure = platform::objectAs<platform::Button>(holder->subviews().back());
-    auto title = platform::objectAs<platform::Button>(holder->subviews()[holder->subviews().size() - 2]);
+    auto disclosure = orvane_test::viewAs<platform::Button>(holder->subviews().back(), "disclosure button");
+    auto title = orvane_test::viewAs<platform::Button>(holder->subviews()[holder->subviews().size() - 2], "title button");
     EXPECT_EQ(disclosure->bezelStyle, platform::BezelStyle::disclosure);
     EXPECT_EQ(disclosure->frame(), makeRect(291, 0, 8, 16));
     EXPECT_EQ(disclosure->frameRotation, c.expanded ? 90 : 0) << c.what;

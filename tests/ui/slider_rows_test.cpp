@@ -3,7 +3,7 @@
 // machine's DDC monitor (snapping, value boxes, the icon click, ranges).
 #include <gtest/gtest.h>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
@@ -267,7 +267,7 @@ TEST_F(SliderRows, MenuItemsFindAvailableSlidersAndHoldTheirRows) {
 }
 
 TEST_F(SliderRows, TheStreamAndPictureInPictureSlidersKeepTheirSettings) {
-  auto underscan = makeStreamUnderscanSlider(display);
+  auto underscan = orvane_test::required(makeStreamUnderscanSlider(display), "stream underscan slider");
   EXPECT_EQ(streamWindows(*display).fullScreenStreamUnderscanSlider, underscan);
   EXPECT_EQ(underscan->value, 1.0f);
   underscan->makeView(false);
@@ -276,19 +276,18 @@ TEST_F(SliderRows, TheStreamAndPictureInPictureSlidersKeepTheirSettings) {
   EXPECT_NEAR(prefs().floatForKey(display->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.55f, 1e-6);
   // The running stream's picture shrinks at once.
   const auto& layer =
-      orvane_test::required(orvane::streamViewController(streamWindows(*display).fullScreenWindow),
-                            "full-screen stream", {})
+      orvane_test::required(orvane::streamViewController(streamWindows(*display).fullScreenWindow), "full-screen stream")
           ->streamSubView->layer();
   EXPECT_NEAR(layer->transform.apply({100, 0}).x, 55, 1e-3);
   streamWindows(*display).startFullScreenStream(0);
   // A stored value below the range shows at its floor.
   prefs().set(display->prefsKey(PrefKey::fullScreenWindowUnderscan), platform::Value(0.05f));
-  underscan = makeStreamUnderscanSlider(display);
+  underscan = orvane_test::required(makeStreamUnderscanSlider(display), "stream underscan slider");
   underscan->makeView(false);
   EXPECT_EQ(underscan->keenSlider->doubleValue(), 0);
   EXPECT_EQ(boxes(*underscan), "|10%");
 
-  auto alpha = makePipAlphaSlider(display);
+  auto alpha = orvane_test::required(makePipAlphaSlider(display), "picture-in-picture transparency slider");
   EXPECT_EQ(streamWindows(*display).pipWindowAlphaSlider, alpha);
   alpha->makeView(false);
   EXPECT_EQ(iconName(*alpha), "square.on.square.dashed");

@@ -7,7 +7,7 @@
 
 #include "app/app_globals.h"
 #include "base/device.h"
-#include "app/test_devices.h"
+#include "support/test_devices.h"
 #include "platform/sim/system.h"
 #include "resources/image_assets.h"
 #include "support/fresh_machine.h"

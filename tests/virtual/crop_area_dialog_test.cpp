@@ -209,7 +209,7 @@ TEST_F(CropAreaDialogTest, ThePictureInPictureAreaRefitsAnOpenWindowWhileCroppin
   markLog();
   answer({"50", "25", "25", "25"});
   orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);
-  EXPECT_FLOAT_EQ(*stored(PrefKey::pipWindowPartialWidth), 0.5f);
+  EXPECT_FLOAT_EQ(stored(PrefKey::pipWindowPartialWidth).value_or(-1), 0.5f);
   EXPECT_FALSE(newestStream()->sourceRect) << "cropping is off: the whole display";
   EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
   EXPECT_EQ(window.frame(), before);
@@ -267,7 +267,7 @@ TEST_F(CropAreaDialogTest, ThePictureInPictureItemOpensTheDialogForItsDisplay) {
   answer({"40", "40", "10", "10"});
   send(item.get());
   EXPECT_EQ(lastRecorded(sim::alertsShown(), "the alerts shown").messageText, "Set Up PIP Crop Area");
-  EXPECT_FLOAT_EQ(*stored(PrefKey::pipWindowPartialWidth), 0.4f);
+  EXPECT_FLOAT_EQ(stored(PrefKey::pipWindowPartialWidth).value_or(-1), 0.4f);
 
   // A tag of no display, or a sender that is no menu item: no dialog.
   const auto shown = sim::alertsShown().size();

@@ -68,13 +68,16 @@ class DummyActionTest : public VirtualTest {
   static std::vector<platform::sim::AlertRecord> alerts() { return platform::sim::alertsShown(); }
 
   // A dummy in the device list, disconnected, with this serial.
-  static std::shared_ptr<orvane::Dummy> addDisconnected(std::int64_t width, std::int64_t height, std::uint32_t serial) {
-    auto tag = orvane::addDummy(width, height, 0, serial, orvane::Dummy::InitialConnection::disconnected, std::nullopt);
-    return tag ? orvane::dummyWithTag(*tag) : nullptr;
+  static std::shared_ptr<orvane::Dummy> addDisconnected(std::int64_t width, std::int64_t height, std::uint32_t serial,
+                                                        const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return addedDummy(
+        orvane::addDummy(width, height, 0, serial, orvane::Dummy::InitialConnection::disconnected, std::nullopt), file,
+        line);
   }
-  static std::shared_ptr<orvane::Dummy> addConnected(std::int64_t width, std::int64_t height, std::uint32_t serial) {
-    auto tag = orvane::addDummy(width, height, 0, serial, orvane::Dummy::InitialConnection::connect, std::nullopt);
-    return tag ? orvane::dummyWithTag(*tag) : nullptr;
+  static std::shared_ptr<orvane::Dummy> addConnected(std::int64_t width, std::int64_t height, std::uint32_t serial,
+                                                     const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return addedDummy(orvane::addDummy(width, height, 0, serial, orvane::Dummy::InitialConnection::connect, std::nullopt),
+                      file, line);
   }
   // The dummy's display ID at the window server; 0 while it has none.
   static platform::DisplayID displayOf(const orvane::Dummy& dummy) {

@@ -24,7 +24,7 @@ class Connection : public VirtualTest {
     VirtualTest::SetUp();
     bootMachineFile("laptop_and_monitor.json");
     launchApp(2.0);
-    dummy = added(orvane::addDummy(16, 9, 2, 42, Dummy::InitialConnection::disconnected, std::nullopt));
+    dummy = addedDummy(orvane::addDummy(16, 9, 2, 42, Dummy::InitialConnection::disconnected, std::nullopt));
     markLog();
   }
   static std::vector<std::string> transactionsSince(std::size_t from) {
@@ -103,7 +103,7 @@ TEST_F(Connection, TheSameOrientationAgainChangesNoPlaceAndAFlipRestoresAgain) {
   EXPECT_EQ(stored(PrefKey::wasLastConnectAspectFlipped, 42), platform::Value(true));
   auto record = systemVirtualDisplay(displayID());
   ASSERT_TRUE(record);
-  EXPECT_EQ(record->modes.front(), (platform::VirtualDisplayMode{720, 1280, 60.0}));
+  EXPECT_EQ(firstRecorded(record->modes, "the virtual display's modes"), (platform::VirtualDisplayMode{720, 1280, 60.0}));
 }
 
 TEST_F(Connection, WithAutoConfigurationOffNothingIsPutBackButTheConnectionIsRemembered) {
@@ -189,7 +189,7 @@ TEST_F(Connection, AFlipNeverSetsTheNewDisplayToTheModeOfTheOneItReplaces) {
   // A square dummy keeps its product number when flipped, so the system gives
   // its new display the ID of the old one.
   platform::sim::reuseVirtualDisplayIDs(true);
-  auto square = added(orvane::addDummy(20, 20, 2, 43, Dummy::InitialConnection::disconnected, std::nullopt));
+  auto square = addedDummy(orvane::addDummy(20, 20, 2, 43, Dummy::InitialConnection::disconnected, std::nullopt));
   ASSERT_TRUE(square->connect(Dummy::ConnectIf::always));
   advance(2.0);  // the pass lists the square's display, in its first mode
   const auto id = square->virtualDisplay->displayID();

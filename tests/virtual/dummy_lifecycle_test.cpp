@@ -170,7 +170,7 @@ TEST_F(Lifecycle, StoringTheSerialsRemovesEveryKeyOfADroppedSerialAndNoOther) {
   orvane::storeDummySerials();
   EXPECT_EQ(serialList(), platform::Value(platform::Array{platform::Value(7), platform::Value(5)}));
 
-  orvane::discardDummy(orvane::allDummies().front()->tagNumber);  // serial 5, first in the list now
+  orvane::discardDummy(firstRecorded(orvane::allDummies(), "the dummies")->tagNumber);  // serial 5, first in the list now
   EXPECT_EQ(serials(), (std::vector<std::uint32_t>{7}));
   EXPECT_EQ(stored(PrefKey::isConnected, 5), platform::Value(false));
   EXPECT_EQ(stored(PrefKey::customName, 5), platform::Value("Named")) << "kept until the list is stored";
@@ -281,10 +281,7 @@ TEST_F(Lifecycle, TheTwentyPresetsInMenuOrder) {
 
 TEST_F(Lifecycle, APresetSeedsANewDummyUnlessItsSerialHasSettings) {
   platform::sim::scriptRandomWords({41});
-  auto tag = orvane::addDummyFromDefinition(10);
-  ASSERT_TRUE(tag);
-  auto dummy = orvane::dummyWithTag(*tag);
-  ASSERT_TRUE(dummy);
+  auto dummy = addedDummy(orvane::addDummyFromDefinition(10));
   EXPECT_EQ(dummy->serial, 42u);
   EXPECT_EQ(stored(PrefKey::aspectWidth, 42), platform::Value(16));
   EXPECT_EQ(stored(PrefKey::aspectHeight, 42), platform::Value(9));
@@ -305,7 +302,7 @@ TEST_F(Lifecycle, APresetSeedsANewDummyUnlessItsSerialHasSettings) {
   store(PrefKey::aspectHeight, 5, 9);
   store(PrefKey::multiplierStep, 5, 3);
   store(PrefKey::isConnected, 5, true);
-  auto restored = added(orvane::addDummyFromDefinition(100, 5));
+  auto restored = addedDummy(orvane::addDummyFromDefinition(100, 5));
   EXPECT_EQ(restored->name(), "Dummy 21:9");
   EXPECT_EQ(stored(PrefKey::multiplierStep, 5), platform::Value(3));
   EXPECT_TRUE(restored->virtualDisplay) << "its stored connection";

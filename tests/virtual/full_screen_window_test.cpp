@@ -180,7 +180,7 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
     EXPECT_TRUE(streamWindows(*sharp).fullScreenWindowIsMain);
     EXPECT_EQ(modeOf(kPanel), c.keepTargetMode ? 2u : 1u);
     // The window covers the panel where the swap put it.
-    EXPECT_EQ(window->frame(), platform::screenForDisplay(kPanel)->frame);
+    EXPECT_EQ(window->frame(), required(platform::screenForDisplay(kPanel), "screen of the panel")->frame);
     expectOneCapturePerWindow();
 
     if (c.mainMovedAway) orvane::setMainDisplay(kPlain);
@@ -221,7 +221,7 @@ TEST_F(FullScreenWindowTest, ATargetShowsOneStreamAndRetargetingGivesTheOldTarge
                                                       "mode 3 #1; complete permanently"}));
   EXPECT_TRUE(wasClosed(second));
   ASSERT_TRUE(streamWindows(*panel).fullScreenWindow);
-  EXPECT_EQ(streamWindows(*panel).fullScreenWindow->frame(), platform::screenForDisplay(kPlain)->frame);
+  EXPECT_EQ(streamWindows(*panel).fullScreenWindow->frame(), required(platform::screenForDisplay(kPlain), "screen of the plain display")->frame);
   EXPECT_EQ(streamWindows(*panel).fullScreenWindowTargetDisplayID, kPlain);
   expectOneCapturePerWindow();
 }

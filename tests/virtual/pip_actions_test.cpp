@@ -34,7 +34,7 @@ class PipActionsTest : public StreamTest {
   }
   // From the display's item, the value (if any) in bits 24-47.
   void send(const std::string& selector, std::optional<std::int64_t> value = std::nullopt) const {
-    sendTag(selector, value ? *orvane::deviceValueTag(sharp->tagNumber, *value) : sharp->tagNumber);
+    sendTag(selector, value ? *required(orvane::deviceValueTag(sharp->tagNumber, *value), "tag of a value") : sharp->tagNumber);
   }
   std::optional<platform::Value> stored(PrefKey key) const { return orvane::prefs().object(sharp->prefsKey(key)); }
   platform::Value storedValue(PrefKey key, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
@@ -63,7 +63,7 @@ TEST_F(PipActionsTest, RotationAndPriorityTakeTheirValueFromTheTag) {
   sendTag("pipRotateBy:", -(std::int64_t{1} << 62) + sharp->tagNumber);
   EXPECT_FALSE(stored(PrefKey::pipRotateBy));
   auto button = platform::Button::push("Rotate", "pipRotateBy:");
-  button->tag = *orvane::deviceValueTag(sharp->tagNumber, 1);
+  button->tag = *required(orvane::deviceValueTag(sharp->tagNumber, 1), "tag of value 1");
   auto application = platform::Application::shared();
   application->sendAction("pipRotateBy:", application->delegate(), button.get());
   EXPECT_FALSE(stored(PrefKey::pipRotateBy));

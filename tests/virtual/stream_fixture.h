@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "platform/sim/display_streams.h"

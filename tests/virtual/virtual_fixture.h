@@ -6,10 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "base/prefs.h"
 #include "platform/sim/graphics.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
 #include "virtual/dummy.h"
 
 namespace orvane_test {
@@ -27,12 +28,6 @@ class VirtualTest : public AppTest {
     }
     return required(found, "virtual display " + std::to_string(id) + " on the window server",
                     [&] { return "its virtual displays are " + ::testing::PrintToString(ids); }, file, line);
-  }
-  // The dummy whose tag an add answered.
-  static std::shared_ptr<orvane::Dummy> added(std::optional<std::int64_t> tag, const char* file = __builtin_FILE(),
-                                              int line = __builtin_LINE()) {
-    required(tag, "dummy added", describeDevices, file, line);
-    return required(orvane::dummyWithTag(*tag), "dummy tagged " + std::to_string(*tag), describeDevices, file, line);
   }
   static void store(orvane::PrefKey key, std::uint32_t serial, platform::Value value) {
     orvane::prefs().set(orvane::dummyPrefsKey(key, serial), std::move(value));

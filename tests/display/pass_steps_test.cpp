@@ -5,13 +5,12 @@
 
 #include "app/app_delegate.h"
 #include "app/application.h"
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "display/pass_steps.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/registry.h"
-#include "app_fixture.h"
 #include "support/lookups.h"
 
 using namespace orvane;

@@ -2,8 +2,8 @@
 
 #include "base/device.h"
 #include "base/prefs.h"
-#include "app_fixture.h"
-#include "test_devices.h"
+#include "support/app_fixture.h"
+#include "support/test_devices.h"
 
 using namespace orvane;
 using orvane_test::TestDisplay;
@@ -77,14 +77,15 @@ TEST_F(Devices, ResetStartsTagsAtOneAgain) {
 }
 
 TEST_F(Devices, TagNumbersStopBelowTwoToTheTwentyFourth) {
+  constexpr std::int64_t kLast = (std::int64_t{1} << 24) - 1;
   std::optional<std::int64_t> last;
-  for (std::int64_t i = 0; i < kMaxDeviceTagNumber; ++i) last = newDeviceTagNumber();
-  EXPECT_EQ(last, kMaxDeviceTagNumber);
+  for (std::int64_t i = 0; i < kLast; ++i) last = newDeviceTagNumber();
+  EXPECT_EQ(last, kLast);
   markLog();
   EXPECT_FALSE(newDeviceTagNumber().has_value());
   EXPECT_FALSE(addDevice(std::make_shared<TestDisplay>("late")));
   EXPECT_TRUE(devices().empty());
-  EXPECT_EQ(deviceTagCounter(), kMaxDeviceTagNumber);
+  EXPECT_EQ(deviceTagCounter(), kLast);
   EXPECT_TRUE(loggedContains("Device tag numbers are exhausted"));
 }
 

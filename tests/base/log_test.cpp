@@ -7,7 +7,7 @@
 #include "base/direction.h"
 #include "base/log.h"
 #include "base/pref_key.h"
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 
 using namespace orvane;
 

@@ -7,14 +7,13 @@
 
 #include <algorithm>
 
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 #include "display/display.h"
 #include "display/display_arrangement.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 #include "platform/sim/graphics.h"
-#include "app_fixture.h"
 #include "support/lookups.h"
 
 using namespace orvane;

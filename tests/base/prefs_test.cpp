@@ -6,9 +6,9 @@
 #include "base/control.h"
 #include "base/pref_key.h"
 #include "base/prefs.h"
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 #include "platform/sim/system.h"
-#include "test_devices.h"
+#include "support/test_devices.h"
 
 using namespace orvane;
 using orvane_test::TestDisplay;
