@@ -343,6 +343,7 @@ bool type(Console& console, const Args& args) {
     return console.error(why.empty() ? "no text field " + quotedText(args[0]) + " in the open menu or the key window"
                                      : why);
   const std::string text = joined(args, 1);
+  if (auto why = platform::sim::whyNotTypeable(text)) return console.error(*why);
   const auto mark = console.openedMark();
   if (!platform::sim::typeInto(*field, text))
     return console.error("the text field " + quotedText(args[0]) + " cannot be edited");
