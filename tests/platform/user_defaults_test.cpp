@@ -665,6 +665,7 @@ TEST_F(Defaults, ASaveThatWouldNotReadBackKeepsTheLastGoodFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     startMachine();
+    d.remove("later");  // saved by the case before
     d.set("kept", Value(1));
     ASSERT_TRUE(d.synchronize());
     const std::string good = bytesOf(path);
