@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/core/paths.h"
+#include "platform/sim/widgets.h"
 
 namespace orvane::console {
 namespace {
@@ -68,6 +69,8 @@ bool answer(Console& console, const Args& args) {
   if (static_cast<std::ptrdiff_t>(texts.size()) > fields)
     return console.error("the alert has " + std::to_string(fields) + " field" + (fields == 1 ? "" : "s") +
                          " to fill, not " + std::to_string(texts.size()));
+  for (const auto& text : texts)
+    if (auto why = platform::sim::whyNotTypeable(text)) return console.error(*why);
   // One line: the button, what the texts went into, what closed, then what
   // the app did next (printed once it has: see Console::beginAlertAnswer). A
   // path typed into an open or save panel is a path of the simulated Mac:

@@ -13,6 +13,7 @@
 #include "console/console_text.h"
 #include "console/console_lines.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/sim/defaults.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/widgets.h"
@@ -87,7 +88,10 @@ bool bus(Console& console, const Args& args) {
 
 // A value of the defaults tool's type ("-int", "-float", "-bool", "-string")
 // read from `text`; empty, with `error` saying why, when it is not one.
-std::optional<platform::Value> typedValue(const std::string& type, const std::string& text, std::string& error) {
+std::optional<platform::Value> typedValue(const std::string& type, const std::string& argument, std::string& error) {
+  const auto given = platform::sim::defaultsArgument(argument, error);
+  if (!given) return std::nullopt;
+  const std::string& text = *given;
   std::optional<platform::Value> value;
   if (type == "-int") {
     std::int64_t n = 0;
@@ -113,6 +117,9 @@ std::optional<platform::Value> typedValue(const std::string& type, const std::st
 // As the defaults tool in Terminal: stores one typed value in the app's
 // domain, or with -array a list of typed values (an empty list for none).
 bool defaultsWrite(Console& console, const Args& args) {
+  std::string notPassed;
+  const auto key = args.size() >= 2 ? platform::sim::defaultsArgument(args[1], notPassed) : std::nullopt;
+  if (args.size() >= 2 && !key) return console.error(notPassed);
   if (args.size() >= 3 && args[2] == "-array") {
     if (args.size() % 2 == 0) return console.error("defaults write KEY -array takes pairs of a type and a value");
     platform::Array list;
@@ -122,24 +129,27 @@ bool defaultsWrite(Console& console, const Args& args) {
       if (!element) return console.error(why);
       list.push_back(*element);
     }
-    platform::UserDefaults::standard().set(args[1], platform::Value(std::move(list)));
+    platform::UserDefaults::standard().set(*key, platform::Value(std::move(list)));
     return true;
   }
   if (args.size() != 4) return console.error("defaults write needs KEY -int|-float|-bool|-string VALUE");
   std::string why;
   auto value = typedValue(args[2], args[3], why);
   if (!value) return console.error(why);
-  platform::UserDefaults::standard().set(args[1], *value);
+  platform::UserDefaults::standard().set(*key, *value);
   return true;
 }
 
 // As the defaults tool in Terminal: removes one setting of the app's domain.
 bool defaultsDelete(Console& console, const Args& args) {
   if (args.size() != 2) return console.error("defaults delete needs KEY");
+  std::string notPassed;
+  const auto key = platform::sim::defaultsArgument(args[1], notPassed);
+  if (!key) return console.error(notPassed);
   auto& store = platform::UserDefaults::standard();
   const auto keys = store.keys();
-  if (std::find(keys.begin(), keys.end(), args[1]) == keys.end()) return console.error("no setting " + quotedText(args[1]));
-  store.remove(args[1]);
+  if (std::find(keys.begin(), keys.end(), *key) == keys.end()) return console.error("no setting " + quotedText(*key));
+  store.remove(*key);
   return true;
 }
 

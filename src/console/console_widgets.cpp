@@ -516,6 +516,7 @@ bool type(Console& console, const Args& args) {
     return console.error(why.empty() ? "no text field " + quotedText(args[0]) + " in the open menu or the key window"
                                      : why);
   const std::string text = joined(args, 1);
+  if (auto refused = platform::sim::whyNotTypeable(text)) return console.error(*refused);
   const auto answer = console.beginAnswer("typed " + quotedText(text) + " into " + quotedText(args[0]));
   if (!platform::sim::typeInto(*field, text))
     return console.error("the text field " + quotedText(args[0]) + " cannot be edited");

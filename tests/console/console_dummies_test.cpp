@@ -156,5 +156,35 @@ TEST_F(Dummies, ADummyForTheTelevisionIsStreamedOntoItAndFollowsItsPlug) {
   EXPECT_TRUE(contains(lines, "running on display " + again + ": 1"));
 }
 
+// A name typed in a terminal that is not set to UTF-8 (Latin-1 "\xE9t\xE9")
+// and a setting written there are taken in as Unicode, so the next launch
+// reads every setting back: the dummy's name reads "\uFFFDt\uFFFD". Text
+// with a NUL is refused where it is typed, and the alert stays open.
+TEST_F(Dummies, ANameInAnotherEncodingSurvivesTheNextLaunchWithEverySetting) {
+  const std::string r = "\xEF\xBF\xBD";
+  ASSERT_EQ(runScript(kKeptDummy +
+                          "wait 1.1\n"
+                          "defaults write ddcRestoreMode -int 1\n"
+                          "defaults write k -string \"Caf\xE9 TV\"\n"
+                          "press \"Dummy 16:9\" > moreOptionsClicked:\n"
+                          "click Dummy 16:9 > Manage Dummy > Rename Dummy\n"
+                          "answer 1 \"\xE9t\xE9\"\n"
+                          "wait 3\n"
+                          "quit\n",
+                      /*stopOnError=*/true),
+            0);
+  boot(defaultMachine(), /*echoLog=*/false);
+  EXPECT_EQ(step("defaults ddcRestoreMode"), std::vector<std::string>{"ddcRestoreMode = 1"});
+  EXPECT_EQ(step("defaults k"), std::vector<std::string>{"k = Caf" + r + " TV"});
+  const auto dummies = step("dummies");
+  ASSERT_FALSE(dummies.empty());
+  EXPECT_TRUE(dummies[0].starts_with("dummy 1 \"" + r + "t" + r + "\" serial=42 ")) << dummies[0];
+
+  EXPECT_EQ(step(std::string("defaults write k -string \"a\0b\"", 30)),
+            (std::vector<std::string>{"error: an argument with a NUL character cannot be passed",
+                                      "usage: defaults [PREFIX] | write KEY -int|-float|-bool|-string VALUE | write KEY "
+                                      "-array [TYPE VALUE]... | delete KEY"}));
+}
+
 }  // namespace
 }  // namespace orvane_test

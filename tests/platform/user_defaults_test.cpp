@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <cstdint>
 #include <cstdio>
@@ -602,6 +603,89 @@ TEST_F(Defaults, ASaveTheReaderWouldRefuseKeepsTheLastGoodFile) {
     // A save that fits is written again.
     d.set("huge", c.value);
     d.remove("huge");
+    d.set("later", Value(2));
+    restart(d);
+    EXPECT_EQ(d.integerForKey("later"), 2);
+  }
+}
+
+// Text is Unicode in the file, as on a Mac: keys and strings with bytes of
+// another encoding (a name typed in Latin-1) are saved with U+FFFD for them,
+// so the file reads back at the next start with everything else in it.
+TEST_F(Defaults, TextInAnotherEncodingIsSavedAsUnicodeAndNothingElseIsLost) {
+  const std::string r = "\xEF\xBF\xBD";
+  auto& d = UserDefaults::standard();
+  d.set("ddcRestoreMode", Value(1));
+  d.set("name@1", Value("\xE9t\xE9"));
+  d.set("caf\xE9", Value("Caf\xE9 TV"));
+  d.set("list", Value(Array{Value("\xC3\x28"), Value(Dictionary{{"\xFF", Value("ok")}})}));
+  restart(d);
+  EXPECT_EQ(d.integerForKey("ddcRestoreMode"), 1);
+  EXPECT_EQ(d.stringForKey("name@1"), r + "t" + r);
+  EXPECT_EQ(d.stringForKey("caf" + r), "Caf" + r + " TV");
+  EXPECT_EQ(d.object("list"), Value(Array{Value(r + "("), Value(Dictionary{{r, Value("ok")}})}));
+  EXPECT_FALSE(std::filesystem::exists(d.filePath() + ".corrupt"));
+}
+
+// Dates read back as the file keeps them, before the reference date too;
+// a real number that is not a number reads back as one.
+TEST_F(Defaults, DatesAndRealNumbersReadBackAsTheFileKeepsThem) {
+  auto& d = UserDefaults::standard();
+  const std::vector<double> dates = {-1.5, -86400.25, 700000000.123457, 0.000001};
+  for (std::size_t i = 0; i < dates.size(); ++i) d.set("date" + std::to_string(i), Value(Date{dates[i]}));
+  d.set("nan", Value(std::numeric_limits<double>::quiet_NaN()));
+  restart(d);
+  for (std::size_t i = 0; i < dates.size(); ++i) {
+    const auto date = d.object("date" + std::to_string(i));
+    ASSERT_TRUE(date && date->asDate()) << dates[i];
+    EXPECT_NEAR(date->asDate()->seconds, dates[i], plistio::kDatePrecisionSeconds);
+  }
+  EXPECT_TRUE(std::isnan(d.doubleForKey("nan")));
+}
+
+// A save is read back before it replaces the last good file: one whose
+// values would not read back as they were stored (text cut at a NUL, two keys
+// that read as one, a date whose sign the reader loses) keeps the last good
+// file, names the keys, keeps the values in memory for the session and
+// leaves nothing beside the file; once the value is gone the store saves again.
+TEST_F(Defaults, ASaveThatWouldNotReadBackKeepsTheLastGoodFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, Value>> values;
+    const char* named;
+  };
+  const std::vector<Case> cases = {
+      {"text with a NUL", {{"name", Value(std::string("Left\0Right", 10))}}, "\"name\""},
+      {"a key with a NUL", {{std::string("k\0ey", 4), Value(1)}}, "\"k"},
+      {"two keys that read as one", {{"k\xE9", Value(1)}, {"k\xFF", Value(2)}}, "\"k\xEF\xBF\xBD\""},
+      {"a date just before the reference date", {{"when", Value(Date{-0.25})}}, "\"when\""},
+  };
+  auto& d = UserDefaults::standard();
+  const std::filesystem::path path = d.filePath();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startMachine();
+    d.remove("later");  // saved by the case before
+    d.set("kept", Value(1));
+    ASSERT_TRUE(d.synchronize());
+    const std::string good = bytesOf(path);
+    markLog();
+    for (const auto& [key, value] : c.values) d.set(key, value);
+    advance(5.0);
+    EXPECT_EQ(bytesOf(path), good);
+    EXPECT_TRUE(loggedContains(std::string("Settings of app.orvane.Orvane were not saved: the values of ") + c.named));
+    EXPECT_TRUE(loggedContains("would not read back as they were stored. " + path.string() +
+                               " keeps what it held and the values stay in memory until the app quits"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1)
+        << "nothing left beside the file";
+    for (const auto& [key, value] : c.values) EXPECT_EQ(d.object(key), value);
+    EXPECT_FALSE(d.synchronize());
+    // The next start has the last good file whole.
+    d.reload();
+    EXPECT_EQ(d.keys(), std::vector<std::string>{"kept"});
+    // Without the value, the store saves again.
+    for (const auto& [key, value] : c.values) d.set(key, value);
+    for (const auto& [key, value] : c.values) d.remove(key);
     d.set("later", Value(2));
     restart(d);
     EXPECT_EQ(d.integerForKey("later"), 2);

@@ -9,6 +9,7 @@
 
 #include "platform/core/bundle.h"
 #include "platform/core/detail/reset_hooks.h"
+#include "platform/core/detail/unicode_text.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
@@ -118,6 +119,65 @@ std::string heaviestKeys(const Dictionary& values, plistio::Bound bound) {
            std::to_string(w.objects) + " objects, " + std::to_string(w.depth) + " levels)";
   }
   return out;
+}
+
+// The keys of `stored` whose values the file at `path` (just written from
+// them) does not give back. A file that does not read at all is put down to
+// the keys whose values alone would not read back either; when none would,
+// to every key.
+std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictionary& stored) {
+  const plistio::ReadLimits limits = settingsFileLimits();
+  std::string error;
+  plistio::ReadFailure failure = plistio::ReadFailure::none;
+  if (const auto read = plistio::readDictionary(path, error, failure, limits))
+    return plistio::keysNotReadBack(*read, stored);
+  std::vector<std::string> lost;
+  for (const auto& [key, value] : stored) {
+    const Dictionary alone{{key, value}};
+    const auto read = plistio::fromBytes(plistio::toBinary(alone), error, limits);
+    if (!read || !plistio::keysNotReadBack(*read, alone).empty()) lost.push_back(key);
+  }
+  if (lost.empty())
+    for (const auto& [key, value] : stored) lost.push_back(key);
+  return lost;
+}
+
+// Keys for a log line: quoted, as valid text, the first few and how many more.
+std::string namedKeys(const std::vector<std::string>& keys) {
+  constexpr std::size_t kNamed = 10;
+  std::string out;
+  for (std::size_t i = 0; i < keys.size() && i < kNamed; ++i)
+    out += (i ? ", \"" : "\"") + detail::validUtf8(keys[i]) + "\"";
+  if (keys.size() > kNamed) out += " and " + std::to_string(keys.size() - kNamed) + " more";
+  return out;
+}
+
+enum class Written { yes, no, wouldNotReadBack };
+
+// Writes `values` as the file at `path`, never replacing it with one the store
+// would not read back: a file beyond the reader's bounds is not written at
+// all; the new file goes beside the old one and replaces it only when it
+// reads back, through the same reader and bounds, as what was meant. `error`
+// says why not (a file that could not be written: no; one that would not
+// read back: wouldNotReadBack, naming the keys at fault).
+Written writeReadingBack(const std::string& path, const Dictionary& values, std::string& error) {
+  const std::string bytes = plistio::toBinary(values);
+  const plistio::Bound bound = plistio::boundPassed(bytes, settingsFileLimits(), error);
+  if (bound != plistio::Bound::none) {
+    error = "the file of " + std::to_string(bytes.size()) + " bytes would not read back (" + error +
+            "); the largest keys are " + heaviestKeys(values, bound);
+    return Written::wouldNotReadBack;
+  }
+  const auto aside = plistio::writeAside(path, bytes, error);
+  if (!aside) return Written::no;
+  const std::vector<std::string> lost = valuesNotReadBack(*aside, values);
+  if (!lost.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(*aside, ec);
+    error = "the values of " + namedKeys(lost) + " would not read back as they were stored";
+    return Written::wouldNotReadBack;
+  }
+  return plistio::moveIntoPlace(*aside, path, error) ? Written::yes : Written::no;
 }
 
 // A whole numeric string ("12", "-3", "0.5", "1e3"); empty otherwise.
@@ -294,20 +354,22 @@ bool UserDefaults::save() {
       saved = false;
     }
   } else {
-    // A file the reader would refuse is never written: the last one that
-    // reads stays, and the values stay in memory for this session.
-    const std::string bytes = plistio::toBinary(newest);
-    const plistio::Bound bound = plistio::boundPassed(bytes, settingsFileLimits(), error);
-    if (bound != plistio::Bound::none) {
-      logInfo("Settings of " + domain_ + " were not saved: the file of " + std::to_string(bytes.size()) +
-              " bytes would not read back (" + error + "); the largest keys are " + heaviestKeys(newest, bound) +
-              ". " + filePath() + " keeps what it held and the values stay in memory until the app quits");
-      std::lock_guard lock(mutex_);
-      unsavable_ = true;
-      return false;
+    switch (writeReadingBack(path->string(), newest, error)) {
+      case Written::yes:
+        ++defaults_detail::gFilesWritten;
+        break;
+      case Written::no:
+        saved = false;
+        break;
+      case Written::wouldNotReadBack: {
+        // The last file that reads stays, and the values stay in memory for this session.
+        logInfo("Settings of " + domain_ + " were not saved: " + error + ". " + filePath() +
+                " keeps what it held and the values stay in memory until the app quits");
+        std::lock_guard lock(mutex_);
+        unsavable_ = true;
+        return false;
+      }
     }
-    saved = plistio::writeBytes(path->string(), bytes, error);
-    if (saved) ++defaults_detail::gFilesWritten;
   }
   if (!saved) {
     logInfo("Settings of " + domain_ + " could not be written: " + error);

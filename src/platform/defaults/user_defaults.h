@@ -9,7 +9,9 @@
 // serial queue, never the caller's thread) saves its newest state a moment
 // later, so a burst of changes costs one file write. synchronize() waits for
 // the last save; a process that ends without it loses at most the changes of
-// that moment.
+// that moment. Text is Unicode in the file, as on a Mac: a key or a string
+// with bytes outside a well-formed UTF-8 sequence is saved with U+FFFD for
+// them (and so reads back after a restart).
 #pragma once
 
 #include <cstdint>
@@ -66,9 +68,12 @@ class UserDefaults {
   // Forgets what is in memory, changes not saved yet included (a process that
   // ended without saving); the next access reads the file again.
   void reload();
-  // Where the domain lives on disk. A save that the store could not read back
-  // (beyond the bounds of its reader) is not written: the file keeps what it
-  // held, the values stay in memory and the log names the largest keys.
+  // Where the domain lives on disk. A save never replaces the file with one
+  // the store would not read back: one beyond the bounds of its reader is not
+  // written (the log names the largest keys), and a new file, written beside
+  // the old one, takes its place only when it reads back through the same
+  // reader as the values meant (the log names the keys whose values would
+  // not). Otherwise the file keeps what it held and the values stay in memory.
   std::string filePath() const;
 
   // How long after the first unsaved change the writer saves.

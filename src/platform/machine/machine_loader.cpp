@@ -4,7 +4,10 @@
 // type and range, and a failure names the file and the field
 // ("machines/x.json: displays[1].modes[0].width: expected a positive integer").
 // Nothing is guessed; the "ddc" and "registry" sections are kept as raw JSON for
-// the facilities that own them.
+// the facilities that own them. The file is read as text, as a Mac reads it:
+// a byte outside a well-formed UTF-8 sequence becomes U+FFFD, so a name in
+// another encoding still loads. No text may hold U+0000 ("\u0000"): a name
+// with one is refused, never cut short.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/detail/unicode_text.h"
 #include "platform/sim/machine.h"
 
 namespace platform::sim {
@@ -155,6 +159,26 @@ std::size_t nestingDepth(const json& j, std::size_t limit) {
 void checkNesting(const Reader& r, const json& j, const std::string& path) {
   if (nestingDepth(j, kMaxSectionDepth) > kMaxSectionDepth)
     r.fail(path, "nested more than " + std::to_string(kMaxSectionDepth) + " levels deep");
+}
+
+// Every text of the description, keys and values in every section, is free
+// of U+0000. Walked without recursion.
+void checkNoNul(const Reader& r, const json& root) {
+  std::vector<std::pair<const json*, std::string>> stack{{&root, ""}};
+  while (!stack.empty()) {
+    auto [node, path] = std::move(stack.back());
+    stack.pop_back();
+    if (node->is_string() && detail::holdsNul(node->get_ref<const std::string&>()))
+      r.fail(path, "expected a text without NUL characters");
+    if (node->is_object()) {
+      for (auto it = node->begin(); it != node->end(); ++it) {
+        if (detail::holdsNul(it.key())) r.fail(path, "expected keys without NUL characters");
+        stack.emplace_back(&it.value(), Reader::join(path, it.key()));
+      }
+    } else if (node->is_array()) {
+      for (std::size_t i = 0; i < node->size(); ++i) stack.emplace_back(&(*node)[i], Reader::index(path, i));
+    }
+  }
 }
 
 bool isCanonicalUUID(const std::string& s) {
@@ -471,10 +495,11 @@ std::optional<MachineDescription> parseMachineDescription(const std::string& jso
     Reader r(sourceName);
     json root;
     try {
-      root = json::parse(jsonText);
+      root = json::parse(detail::validUtf8(jsonText));
     } catch (const json::parse_error& e) {
       r.fail("", std::string("not valid JSON: ") + e.what());
     }
+    checkNoNul(r, root);
     r.checkKeys(root, "",
                 {"model", "osVersion", "csrConfig", "globalDefaults", "clamshellClosed", "displays", "spares", "audioDevices",
                  "nightShift", "trueTone", "comment"});

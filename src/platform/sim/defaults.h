@@ -1,8 +1,10 @@
 // Simulation side of the settings store: waiting for its saves, how many
-// files it wrote, and its bounds.
+// files it wrote, its bounds, and the arguments of the defaults tool.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace platform::sim {
 
@@ -16,5 +18,11 @@ std::uint64_t settingsFileWrites();
 // Narrows the bounds within which the store reads and writes its files (so a
 // test need not write 32 MiB to pass them); a fresh machine has the real ones.
 void setSettingsFileLimits(std::uint64_t maxFileBytes, std::uint64_t maxObjects);
+
+// An argument of the defaults tool in Terminal (a key, or the text of a
+// value) as the tool takes it in: valid UTF-8, a byte outside a well-formed
+// sequence becoming U+FFFD; none, with `why`, when it holds U+0000, which no
+// argument of a command can carry.
+std::optional<std::string> defaultsArgument(const std::string& text, std::string& why);
 
 }  // namespace platform::sim

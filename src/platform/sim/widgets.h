@@ -97,7 +97,9 @@ struct AlertRecord {
 };
 
 // One accessory control changed by the person: found by identifier, else by
-// its position among the accessory's controls (depth first, from 0).
+// its position among the accessory's controls (depth first, from 0). Text is
+// typed as into any field: as valid UTF-8, and text that cannot be typed (see
+// whyNotTypeable) leaves the field as it was, which the log says.
 struct AccessoryEdit {
   std::optional<std::string> identifier;
   std::optional<std::size_t> index;
@@ -152,7 +154,9 @@ std::vector<AlertRecord> alertsShown();
 // The alert as several readable lines (style, texts, buttons, accessory).
 std::string describeAlert(const AlertRecord& alert);
 
-// Open and save panels: what the person answers.
+// Open and save panels: what the person answers. The path is typed text: it
+// arrives as valid UTF-8, and a path that cannot be typed (see
+// whyNotTypeable) chooses nothing: the panel answers Cancel, which the log says.
 struct PanelAnswer {
   bool ok = false;                  // OK or Cancel
   std::optional<std::string> path;  // OK with a path, or with none
@@ -191,8 +195,14 @@ bool clickInItemView(const std::shared_ptr<MenuItem>& item, const std::string& i
 // else the first button titled so.
 std::shared_ptr<Control> findControl(const std::shared_ptr<View>& root, const std::string& idOrTitle);
 // Clicks the text field, types `text` over its contents and commits it with
-// Return: the action is sent once. False when the field is not editable or enabled.
+// Return: the action is sent once. The text arrives as the keyboard gives it,
+// valid UTF-8 (see TextField::editText). False when the field is not editable
+// or enabled, or the text cannot be typed (see whyNotTypeable): then nothing
+// is typed and no action sent.
 bool typeInto(TextField& field, const std::string& text);
+// Why a person cannot type `text` into a field (of a window, an alert or a
+// panel): it holds U+0000, which no key types; none when it can be typed.
+std::optional<std::string> whyNotTypeable(const std::string& text);
 // Picks the pop-up's item titled `title` (see PopUpButton::choose).
 bool choose(PopUpButton& popUp, const std::string& title);
 // Drags the slider's knob to `value` (see Slider::slide).

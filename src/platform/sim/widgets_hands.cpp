@@ -117,6 +117,7 @@ bool clickInItemView(const std::shared_ptr<MenuItem>& item, const std::string& i
 
 bool typeInto(TextField& field, const std::string& text) {
   if (!field.isEditable || !field.isEnabled || field.isHiddenOrHasHiddenAncestor()) return false;
+  if (whyNotTypeable(text)) return false;
   auto keep = field.weak_from_this().lock();
   if (auto* w = field.window()) {
     w->makeFirstResponder(&field);

@@ -5,6 +5,7 @@
 #include "platform/core/dispatch.h"
 #include "platform/core/detail/executor.h"
 #include "platform/core/detail/fatal.h"
+#include "platform/core/detail/unicode_text.h"
 #include "platform/core/log_sink.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/detail/modal_script.h"
@@ -147,6 +148,16 @@ sim::AlertAnswer alertAnswer(const Alert& alert, sim::AlertRecord& record) {
   return *answer;
 }
 
+// Text the person typed into an accessory field, as typing gives it: text
+// that cannot be typed leaves the field as it was, which the log says.
+void typeIntoAccessory(Control& field, const std::string& text, const sim::AlertRecord& record) {
+  if (auto why = sim::whyNotTypeable(text)) {
+    logInfo("Alert \"" + record.messageText + "\": " + *why + "; the field keeps \"" + field.stringValue + "\"");
+    return;
+  }
+  field.stringValue = detail::validUtf8(text);
+}
+
 // What the person did in the accessory controls before pressing a button:
 // the checkbox, the first editable text, edits by identifier or position.
 void applyAccessoryAnswer(const sim::AlertAnswer& answer, const Accessory& controls, const sim::AlertRecord& record) {
@@ -160,7 +171,7 @@ void applyAccessoryAnswer(const sim::AlertAnswer& answer, const Accessory& contr
   if (answer.accessoryText) {
     for (auto& [c, frame] : controls)
       if (auto t = std::dynamic_pointer_cast<TextField>(c); t && t->isEditable) {
-        t->stringValue = *answer.accessoryText;
+        typeIntoAccessory(*t, *answer.accessoryText, record);
         break;
       }
   }
@@ -179,7 +190,7 @@ void applyAccessoryAnswer(const sim::AlertAnswer& answer, const Accessory& contr
     if (edit.text) {
       if (auto t = std::dynamic_pointer_cast<TextField>(target); t && !t->isEditable)
         fatal("an alert answer types into a text that is not editable:\n" + sim::describeAlert(record));
-      target->stringValue = *edit.text;
+      typeIntoAccessory(*target, *edit.text, record);
     }
     if (edit.on)
       if (auto b = std::dynamic_pointer_cast<Button>(target))

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/detail/fatal.h"
+#include "platform/core/detail/unicode_text.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
 #include "platform/sim/widgets.h"
@@ -40,6 +41,16 @@ ModalResponse SavePanel::runModal() {
   if (!answer) {
     if (!responder) fatal("a " + kind() + " was shown with no scripted answer: " + sim::describePanel(record));
     answer = responder(record);
+  }
+  // The path is typed: a path that cannot be typed chooses nothing.
+  if (answer->ok && answer->path) {
+    if (auto why = sim::whyNotTypeable(*answer->path)) {
+      logInfo(kind() + " chose nothing: " + *why + " into its path");
+      answer->ok = false;
+      answer->path.reset();
+    } else {
+      detail::makeValidUtf8(*answer->path);
+    }
   }
   record.answer = *answer;
   // A panel's URL names a real place: "." and ".." resolved on the Mac's

@@ -18,6 +18,8 @@ class Pasteboard {
 
   // Empties the pasteboard; answers the new change count.
   int clearContents();
+  // Text is held as valid UTF-8 (a byte outside a well-formed sequence
+  // becomes U+FFFD), whole: a U+0000 in it is kept with what follows.
   bool setString(const std::string& text, const std::string& type = kPasteboardTypeString);
   std::optional<std::string> stringForType(const std::string& type = kPasteboardTypeString) const;
   std::vector<std::string> types() const;

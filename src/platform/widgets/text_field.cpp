@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/detail/unicode_text.h"
+#include "platform/sim/widgets.h"
 #include "platform/widgets/pasteboard.h"
 #include "platform/widgets/window.h"
 
@@ -56,9 +58,11 @@ void TextField::beginEditing() {
   ++sessions_;
 }
 
-void TextField::editText(const std::string& text) {
+bool TextField::editText(const std::string& text) {
+  if (sim::whyNotTypeable(text)) return false;
   if (!editing_) beginEditing();
-  if (editing_) stringValue = text;
+  if (editing_) stringValue = detail::validUtf8(text);
+  return editing_;
 }
 
 void TextField::endEditing() {
@@ -84,7 +88,7 @@ void TextField::keyDown(const WidgetEvent& event) {
     return;
   }
   if (editing_) {
-    stringValue += event.characters;
+    if (!sim::whyNotTypeable(event.characters)) stringValue += detail::validUtf8(event.characters);
     return;
   }
   Control::keyDown(event);
@@ -130,7 +134,8 @@ const Responder::ActionTable& TextField::actionTable() const {
                       {"paste:",
                        [](Responder& self, Object*) {
                          auto& field = static_cast<TextField&>(self);
-                         if (auto text = Pasteboard::general().stringForType()) replaceSelection(field, *text);
+                         if (auto text = Pasteboard::general().stringForType(); text && !sim::whyNotTypeable(*text))
+                           replaceSelection(field, *text);
                        }},
                   });
   if (!isEnabled) return Control::actionTable();
@@ -138,5 +143,14 @@ const Responder::ActionTable& TextField::actionTable() const {
   if (isSelectable) return selectable;
   return Control::actionTable();
 }
+
+namespace sim {
+
+std::optional<std::string> whyNotTypeable(const std::string& text) {
+  if (detail::holdsNul(text)) return std::string("text with a NUL character cannot be typed");
+  return std::nullopt;
+}
+
+}  // namespace sim
 
 }  // namespace platform

@@ -47,9 +47,13 @@ class TextField : public Control {
 
   // Editing (a field editor stand-in): beginEditing marks the field being
   // edited; editText replaces its text; endEditing sends the action once.
+  // Text comes in as the keyboard gives it: valid UTF-8 (a byte outside a
+  // well-formed sequence becomes U+FFFD). A field never holds U+0000, which
+  // no key types: editText refuses text with one (false, the text unchanged),
+  // a key event typing one types nothing, and paste: pastes nothing.
   bool isBeingEdited() const { return editing_; }
   void beginEditing();
-  void editText(const std::string& text);
+  bool editText(const std::string& text);
   // Ends editing (no effect when not editing) and sends the action.
   void endEditing();
   int editingSessions() const { return sessions_; }

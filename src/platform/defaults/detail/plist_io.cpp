@@ -13,27 +13,36 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <set>
 #include <vector>
+
+#include "platform/core/detail/unicode_text.h"
 
 namespace platform::plistio {
 namespace {
 
+// A date as the format keeps it: whole seconds in 32 bits, so a date beyond
+// them (a corrupt file can hold one) is kept at the nearest end of the range;
+// not a number is the reference date.
+double keptDate(double seconds) {
+  if (std::isnan(seconds)) return 0.0;
+  return std::clamp(seconds, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                    static_cast<double>(std::numeric_limits<std::int32_t>::max()));
+}
+
+// Text goes into the file as valid UTF-8 (the writer turns it into UTF-16 and
+// cannot write malformed text in a form it reads again).
 plist_t toNode(const Value& v) {
   struct V {
     plist_t operator()(bool b) const { return plist_new_bool(b ? 1 : 0); }
     plist_t operator()(std::int64_t i) const { return plist_new_uint(static_cast<std::uint64_t>(i)); }
     plist_t operator()(double d) const { return plist_new_real(d); }
-    plist_t operator()(const std::string& s) const { return plist_new_string(s.c_str()); }
+    plist_t operator()(const std::string& s) const { return plist_new_string(detail::validUtf8(s).c_str()); }
     plist_t operator()(const Data& d) const {
       return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
     }
     plist_t operator()(const Date& d) const {
-      // The format keeps whole seconds in 32 bits: a date beyond them (a
-      // corrupt file can hold one) is written at the nearest end of the range.
-      const double seconds =
-          std::isnan(d.seconds) ? 0.0
-                                : std::clamp(d.seconds, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                             static_cast<double>(std::numeric_limits<std::int32_t>::max()));
+      const double seconds = keptDate(d.seconds);
       double sec = std::floor(seconds);
       auto usec = static_cast<int32_t>(std::llround((seconds - sec) * 1e6));
       return plist_new_date(static_cast<int32_t>(sec), usec);
@@ -45,7 +54,7 @@ plist_t toNode(const Value& v) {
     }
     plist_t operator()(const Dictionary& dict) const {
       plist_t node = plist_new_dict();
-      for (auto& [k, item] : dict) plist_dict_set_item(node, k.c_str(), toNode(item));
+      for (auto& [k, item] : dict) plist_dict_set_item(node, detail::validUtf8(k).c_str(), toNode(item));
       return node;
     }
   };
@@ -272,35 +281,6 @@ bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t max
   return true;
 }
 
-// Text as valid UTF-8: each byte that does not start a well-formed sequence
-// becomes U+FFFD. The writer turns text into UTF-16 and cannot write malformed
-// text back in a form it reads again.
-std::string validUtf8(const char* p, std::size_t n) {
-  std::string out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n;) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool ok = len > 0 && i + len <= n;
-    std::uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto d = static_cast<unsigned char>(p[i + k]);
-      ok = (d & 0xC0) == 0x80;
-      cp = cp << 6 | (d & 0x3F);
-    }
-    static const std::uint32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-    ok = ok && cp >= lowest[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (ok) {
-      out.append(p + i, len);
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
 // The value of a parsed node. `budget` is how many more objects may be made;
 // none (and `tooMany` set) once it runs out.
 std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& budget, bool& tooMany) {
@@ -332,7 +312,7 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& bu
     case PLIST_STRING: {
       uint64_t len = 0;
       const char* p = plist_get_string_ptr(node, &len);
-      return Value(validUtf8(p ? p : "", p ? len : 0));
+      return Value(detail::validUtf8(std::string_view(p ? p : "", p ? len : 0)));
     }
     case PLIST_DATA: {
       uint64_t len = 0;
@@ -342,7 +322,9 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& bu
     case PLIST_DATE: {
       int32_t sec = 0, usec = 0;
       plist_get_date_val(node, &sec, &usec);
-      return Value(Date{sec + usec / 1e6});
+      // The microseconds come without the sign of a date before the
+      // reference date (-1.5 is -1 and 500000).
+      return Value(Date{sec < 0 ? sec - usec / 1e6 : sec + usec / 1e6});
     }
     case PLIST_ARRAY: {
       Array a;
@@ -372,7 +354,7 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& bu
           tooMany = true;
         else
           v = fromNode(item, depth + 1, --budget, tooMany);
-        if (v) dict.emplace(validUtf8(key ? key : "", key ? std::strlen(key) : 0), std::move(*v));
+        if (v) dict.emplace(detail::validUtf8(key ? key : ""), std::move(*v));
         free(key);
         if (tooMany) {
           free(it);
@@ -520,32 +502,98 @@ bool writeDictionary(const std::string& path, const Dictionary& dict, std::strin
   return writeBytes(path, toBinary(dict), error);
 }
 
-bool writeBytes(const std::string& path, const std::string& bytes, std::string& error) {
+std::optional<std::string> writeAside(const std::string& path, const std::string& bytes, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  std::string tmp = path + ".tmp." + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "cannot create " + tmp;
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      error = "cannot write " + tmp;
-      fs::remove(tmp, ec);
-      return false;
-    }
+  std::string aside = path + ".tmp." + std::to_string(::getpid());
+  std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot create " + aside;
+    return std::nullopt;
   }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    error = "cannot replace " + path + ": " + ec.message();
-    fs::remove(tmp, ec);
-    return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) {
+    error = "cannot write " + aside;
+    out.close();
+    fs::remove(aside, ec);
+    return std::nullopt;
   }
-  return true;
+  return aside;
+}
+
+bool moveIntoPlace(const std::string& aside, const std::string& path, std::string& error) {
+  std::error_code ec;
+  std::filesystem::rename(aside, path, ec);
+  if (!ec) return true;
+  error = "cannot replace " + path + ": " + ec.message();
+  std::filesystem::remove(aside, ec);
+  return false;
+}
+
+bool writeBytes(const std::string& path, const std::string& bytes, std::string& error) {
+  const auto aside = writeAside(path, bytes, error);
+  return aside && moveIntoPlace(*aside, path, error);
+}
+
+namespace {
+
+// Whether every key of `stored` is in `read` as its text is written, with a
+// value that reads back as the stored one, and `read` holds no other key; the
+// keys that are not so go to `lost` (when given; without it the walk stops at
+// the first), a key only `read` holds among them.
+bool dictionaryReadsBack(const Dictionary& read, const Dictionary& stored, std::vector<std::string>* lost) {
+  bool whole = true;
+  std::set<std::string> found;
+  for (const auto& [key, value] : stored) {
+    const auto it = read.find(detail::validUtf8(key));
+    if (it != read.end()) found.insert(it->first);
+    if (it != read.end() && readsBackAs(it->second, value)) continue;
+    whole = false;
+    if (!lost) return false;
+    lost->push_back(key);
+  }
+  if (found.size() == read.size()) return whole;
+  if (lost)
+    for (const auto& [key, value] : read)
+      if (!found.contains(key)) lost->push_back(key);
+  return false;
+}
+
+}  // namespace
+
+bool readsBackAs(const Value& read, const Value& stored) {
+  if (const auto* text = stored.asString()) {
+    const auto* readText = read.asString();
+    return readText && *readText == detail::validUtf8(*text);
+  }
+  if (const auto date = stored.asDate()) {
+    const auto readDate = read.asDate();
+    return readDate && std::fabs(readDate->seconds - keptDate(date->seconds)) <= kDatePrecisionSeconds;
+  }
+  if (const auto real = stored.asReal()) {
+    const auto readReal = read.asReal();
+    return readReal && (*readReal == *real || (std::isnan(*readReal) && std::isnan(*real)));
+  }
+  if (const auto* list = stored.asArray()) {
+    const auto* readList = read.asArray();
+    if (!readList || readList->size() != list->size()) return false;
+    for (std::size_t i = 0; i < list->size(); ++i)
+      if (!readsBackAs((*readList)[i], (*list)[i])) return false;
+    return true;
+  }
+  if (const auto* dict = stored.asDictionary()) {
+    const auto* readDict = read.asDictionary();
+    return readDict && dictionaryReadsBack(*readDict, *dict, nullptr);
+  }
+  return read == stored;
+}
+
+std::vector<std::string> keysNotReadBack(const Dictionary& read, const Dictionary& stored) {
+  std::vector<std::string> lost;
+  dictionaryReadsBack(read, stored, &lost);
+  return lost;
 }
 
 Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error) {

@@ -1,0 +1,91 @@
+#include "platform/core/detail/unicode_text.h"
+
+#include <cstddef>
+
+namespace platform::detail {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// How many bytes at `at` belong to one sequence: its whole length when it is
+// well-formed, else the length of its maximal subpart (at least 1). The
+// second byte's range depends on the first, which keeps out overlong forms,
+// surrogates and code points above U+10FFFF; later bytes are 80..BF.
+std::size_t sequenceAt(std::string_view s, std::size_t at, bool& wellFormed) {
+  const auto c = static_cast<unsigned char>(s[at]);
+  wellFormed = true;
+  if (c < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    wellFormed = false;
+    return 1;
+  }
+  std::size_t taken = 1;
+  for (; taken < length && at + taken < s.size(); ++taken) {
+    const auto next = static_cast<unsigned char>(s[at + taken]);
+    if (next < low || next > high) break;
+    low = 0x80;
+    high = 0xBF;
+  }
+  wellFormed = taken == length;
+  return taken;
+}
+
+// Where the first byte of a malformed sequence is; npos when there is none.
+std::size_t firstMalformed(std::string_view s) {
+  bool wellFormed = true;
+  for (std::size_t i = 0; i < s.size();) {
+    // Plain ASCII is most text: skip it a byte at a time without the table.
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = sequenceAt(s, i, wellFormed);
+    if (!wellFormed) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string validUtf8(std::string_view bytes) {
+  std::string text(bytes);
+  makeValidUtf8(text);
+  return text;
+}
+
+bool makeValidUtf8(std::string& text) {
+  const std::size_t first = firstMalformed(text);
+  if (first == std::string_view::npos) return false;
+  const std::string_view in(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  out.append(in.substr(0, first));
+  bool wellFormed = true;
+  for (std::size_t i = first; i < in.size();) {
+    const std::size_t length = sequenceAt(in, i, wellFormed);
+    if (wellFormed)
+      out.append(in.substr(i, length));
+    else
+      out.append(kReplacement);
+    i += length;
+  }
+  text = std::move(out);
+  return true;
+}
+
+bool holdsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+}  // namespace platform::detail
