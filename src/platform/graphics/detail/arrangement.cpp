@@ -180,10 +180,9 @@ void moveBy(SimDisplay& d, double dx, double dy) {
 // configuration placed (`placed` of them), then the others.
 class Settling {
  public:
-  Settling(WindowServer& server, std::vector<SimDisplay*> shown, std::size_t placed, std::vector<bool> snapping)
+  Settling(WindowServer& server, std::vector<SimDisplay*> shown, std::vector<bool> snapping)
       : server_(server),
         shown_(std::move(shown)),
-        placed_(placed),
         snapping_(std::move(snapping)),
         rects_(shown_.size()),
         all_(rects_),
@@ -209,7 +208,6 @@ class Settling {
 
   WindowServer& server_;
   std::vector<SimDisplay*> shown_;
-  std::size_t placed_;           // how many displays of `shown_` after the main one the configuration placed
   std::vector<bool> snapping_;   // the display snaps to a neighbour it was dropped apart from
   std::vector<Rect> rects_;      // where each display of `shown_` is
   RectIndex all_;                // over `rects_`
@@ -239,7 +237,7 @@ void WindowServer::settleArrangement(const std::vector<DisplayID>& asked, const 
   std::vector<bool> snapping(shown.size(), false);
   for (std::size_t k = 1; k <= placed; ++k)
     snapping[k] = std::find(moved.begin(), moved.end(), shown[k]->id) != moved.end();
-  Settling settling(*this, std::move(shown), placed, std::move(snapping));
+  Settling settling(*this, std::move(shown), std::move(snapping));
   settling.separateOverlaps();
   if (settling.joinEveryGroup()) rememberSettled();
 }
@@ -393,17 +391,15 @@ void Settling::moveTo(std::size_t i, Point to) {
 }
 
 // Display `i`, which the configuration moved against the main display,
-// shares no edge with the displays placed before it: when it faces one of
-// them across a gap (their sides run alongside for a stretch), it slides the
+// shares no edge with any display: when it faces one of those placed before
+// it across a gap (their sides run alongside for a stretch), it slides the
 // width of the narrowest such gap to meet it, unless that place overlaps a
-// display placed before it or one the configuration placed. The displays it
-// then overlaps make way for it.
+// display. A display that meets another where it was put stays there.
 void Settling::snapToNeighbour(std::size_t i) {
   const Rect r = rects_[i];
-  for (std::size_t j = 0; j < i; ++j)
-    if (shareEdge(r, rects_[j])) return;
+  if (all_.any(r, [&](std::size_t k) { return k != i && shareEdge(r, rects_[k]); })) return;
   auto isFree = [&](const Rect& c) {
-    return !all_.any(c, [&](std::size_t k) { return k != i && k <= placed_ && rects_[k].intersects(c); });
+    return !all_.any(c, [&](std::size_t k) { return k != i && rects_[k].intersects(c); });
   };
   std::optional<Point> best;
   double narrowest = std::numeric_limits<double>::infinity();
