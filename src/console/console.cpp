@@ -42,6 +42,8 @@ Console::~Console() {
   platform::sim::setPanelResponder(nullptr);
   platform::Application::shared()->onTerminate = nullptr;
   tearDownApplication();
+  // What the machine keeps across restarts is on disk before the run ends.
+  platform::sim::saveMachineState();
 }
 
 void Console::writeLine(const std::string& line) {
@@ -123,6 +125,8 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
   fresh.home = options.home;
   fresh.virtualClock = options.virtualClock;
   fresh.logToStderr = false;
+  // A run on a home a run used before is the same Mac restarted.
+  fresh.keptState = platform::sim::KeptState::restore;
   platform::sim::freshMachine(fresh);
   resetAppGlobals();
   options_ = options;

@@ -11,6 +11,7 @@
 #include "platform/core/bundle.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/graphics.h"
+#include "platform/sim/machine.h"
 #include "platform/sim/widgets.h"
 #include "platform/system/system_info.h"
 #include "platform/widgets/application.h"
@@ -29,6 +30,17 @@ bool info(Console& console, const Args&) {
   console.print("model " + platform::platformExpertModel().value_or("-"));
   console.print("app " + platform::infoDictionaryString("CFBundleShortVersionString").value_or("-") + " build " +
                 platform::infoDictionaryString("CFBundleVersion").value_or("-"));
+  // What the machine took back from its home at boot (nothing on a fresh home).
+  const auto& restored = platform::sim::restoredMachineState();
+  auto ids = [](const std::vector<std::uint32_t>& list) {
+    std::string text;
+    for (auto id : list) text += " " + std::to_string(id);
+    return text;
+  };
+  if (!restored.displays.empty())
+    console.print("restored displays" + ids(restored.displays) + ": origins, main display, modes, mirroring, rotation");
+  if (!restored.monitors.empty()) console.print("restored monitors" + ids(restored.monitors) + ": stored VCP values");
+  if (!restored.problem.empty()) console.print("restored nothing: " + restored.problem);
   return true;
 }
 

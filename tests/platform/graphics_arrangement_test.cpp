@@ -1,9 +1,12 @@
 // Whatever is plugged, unplugged, moved, mirrored, resized, turned, switched
 // off or put to sleep, the window server leaves an arrangement a Mac would:
-// no two displays that show a picture of their own overlap, and each touches
-// the others.
+// no two displays that show a picture of their own overlap, and each shares a
+// stretch of edge with another. A settled arrangement is not settled again,
+// and a display that leaves a mirror set goes back where it stood.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <random>
 
 #include "platform/graphics/display_configuration.h"
@@ -130,5 +133,142 @@ TEST_F(GraphicsArrangement, EveryStepOfASeededRandomLoopLeavesADisplaysArrangeme
   // The loop changed the machine, not just asked: most of its steps went through.
   EXPECT_GT(completed, 200u);
 }
+
+TEST_F(GraphicsArrangement, StoppingAMirrorPutsTheDisplayBackWhereItStoodWhenThatPlaceIsFree) {
+  const Rect before = displayBounds(4);  // the television, above the laptop
+  ASSERT_EQ(configureOne([](ConfigurationRef c) { return configureDisplayMirrorOfDisplay(c, 4, 1); }),
+            GraphicsStatus::success);
+  ASSERT_EQ(displayMirrorsDisplay(4), 1u);
+  ASSERT_EQ(configureOne([](ConfigurationRef c) { return configureDisplayMirrorOfDisplay(c, 4, kNoDisplay); }),
+            GraphicsStatus::success);
+  EXPECT_EQ(displayMirrorsDisplay(4), kNoDisplay);
+  EXPECT_EQ(displayBounds(4), before);
+
+  // Its place taken meanwhile (the 27" monitor moved above the laptop), it
+  // goes elsewhere, and the arrangement stays sound.
+  ASSERT_EQ(configureOne([](ConfigurationRef c) { return configureDisplayMirrorOfDisplay(c, 4, 1); }),
+            GraphicsStatus::success);
+  ASSERT_EQ(configureOne([](ConfigurationRef c) { return configureDisplayOrigin(c, 2, 0, -1080); }),
+            GraphicsStatus::success);
+  ASSERT_EQ(configureOne([](ConfigurationRef c) { return configureDisplayMirrorOfDisplay(c, 4, kNoDisplay); }),
+            GraphicsStatus::success);
+  EXPECT_EQ(displayBounds(2), makeRect(0, -1080, 1920, 1080));
+  EXPECT_FALSE(displayBounds(4).intersects(displayBounds(2)));
+  EXPECT_EQ(orvane_test::arrangementFault(), "");
+}
+
+// Three displays in a row (panel 1 at 0,0 1440x900; wide 2 at 1440,0
+// 1920x1080; square 3 at 3360,0 1280x1024), a change, and whether the window
+// server settled the arrangement anew for it. It does unless the displays
+// stand where the last settling left them, with at most four new ones that
+// overlap nothing and share an edge with the others; each row differs from
+// another in one of those conditions. What the change left is checked too.
+struct ShortcutRow {
+  const char* name;
+  std::function<void()> setUp;   // before the settlings are counted
+  std::function<void()> change;  // the change whose settling is counted
+  bool settledAgain;
+  std::vector<std::pair<DisplayID, Rect>> expected;
+};
+
+void PrintTo(const ShortcutRow& row, std::ostream* out) { *out << row.name; }
+
+class SettledArrangement : public orvane_test::FreshMachine, public ::testing::WithParamInterface<ShortcutRow> {
+ protected:
+  void SetUp() override {
+    FreshMachine::SetUp();
+    bootMachineFile("three_displays.json");
+    // A configuration that leaves every display where it is settles the arrangement once.
+    ConfigurationRef c;
+    beginConfiguration(c);
+    configureDisplayOrigin(c, 3, 3360, 0);
+    ASSERT_EQ(completeConfiguration(c, ConfigureOption::permanently), GraphicsStatus::success);
+  }
+};
+
+// A display like the square one, `id`, plugged in at (x, y).
+void plugAt(DisplayID id, std::int32_t x, std::int32_t y) {
+  machine::DisplayDescription d = sim::bootedMachine().displays[2];
+  d.name = "extra" + std::to_string(id);
+  d.displayID = id;
+  d.serial = id;
+  d.unit = id;
+  d.originX = x;
+  d.originY = y;
+  std::string error;
+  ASSERT_TRUE(sim::plugDisplayAgain(d, error)) << error;
+}
+
+// Switches displays on or off in one configuration, each taking an origin first when given.
+void enable(const std::vector<DisplayID>& ids, bool on, std::optional<Point> firstOrigin = std::nullopt) {
+  ConfigurationRef c;
+  beginConfiguration(c);
+  if (firstOrigin)
+    configureDisplayOrigin(c, ids.front(), static_cast<std::int32_t>(firstOrigin->x),
+                           static_cast<std::int32_t>(firstOrigin->y));
+  for (DisplayID id : ids) configureDisplayEnabled(c, id, on);
+  ASSERT_EQ(completeConfiguration(c, ConfigureOption::permanently), GraphicsStatus::success);
+}
+
+void origins(const std::vector<std::tuple<DisplayID, std::int32_t, std::int32_t>>& places) {
+  ConfigurationRef c;
+  beginConfiguration(c);
+  for (auto [id, x, y] : places) configureDisplayOrigin(c, id, x, y);
+  ASSERT_EQ(completeConfiguration(c, ConfigureOption::permanently), GraphicsStatus::success);
+}
+
+// Two (or five) new displays in a row right of the square one, switched off
+// so that switching them on brings them back together, as new displays.
+std::function<void()> offInARow(int count) {
+  return [count] {
+    std::vector<DisplayID> ids;
+    for (int k = 0; k < count; ++k) {
+      const auto id = static_cast<DisplayID>(10 + k);
+      plugAt(id, 4640 + 1280 * k, 0);
+      ids.push_back(id);
+    }
+    enable(ids, false);
+  };
+}
+
+const ShortcutRow kShortcutRows[] = {
+    {"nothing changed", [] {}, [] { origins({{3, 3360, 0}}); }, false, {{3, makeRect(3360, 0, 1280, 1024)}}},
+    {"a settled display moved", [] {}, [] { origins({{3, 3360, 10}}); }, true, {{3, makeRect(3360, 10, 1280, 1024)}}},
+    {"a settled display went", [] {}, [] { std::string e; ASSERT_TRUE(sim::unplugDisplay(3, e)) << e; }, true,
+     {{2, makeRect(1440, 0, 1920, 1080)}}},
+    {"the main display changed", [] {}, [] { origins({{1, -1440, 0}, {2, 0, 0}, {3, 1920, 0}}); }, true,
+     {{1, makeRect(-1440, 0, 1440, 900)}, {2, makeRect(0, 0, 1920, 1080)}, {3, makeRect(1920, 0, 1280, 1024)}}},
+    {"a new display sharing an edge", [] {}, [] { plugAt(10, 4640, 0); }, false,
+     {{10, makeRect(4640, 0, 1280, 1024)}}},
+    {"a new display meeting one only at a corner", [] {}, [] { plugAt(10, 4640, 1024); }, true,
+     {{10, makeRect(4640, 1023, 1280, 1024)}}},
+    {"a new display one point apart", [] {}, [] { plugAt(10, 4641, 0); }, true, {{10, makeRect(4640, 0, 1280, 1024)}}},
+    {"a new display overlapping one", [] {}, [] { plugAt(10, 4000, 0); }, true,
+     {{10, makeRect(4000, 0, 1280, 1024)}, {3, makeRect(3360, 1024, 1280, 1024)}}},
+    {"two new displays, one sharing an edge only with the other", offInARow(2), [] { enable({10, 11}, true); }, false,
+     {{10, makeRect(4640, 0, 1280, 1024)}, {11, makeRect(5920, 0, 1280, 1024)}}},
+    {"two new displays overlapping each other", offInARow(2), [] { enable({11, 10}, true, Point{5000, 0}); }, true,
+     {}},
+    {"five new displays sharing edges", offInARow(5), [] { enable({10, 11, 12, 13, 14}, true); }, true,
+     {{10, makeRect(4640, 0, 1280, 1024)}, {14, makeRect(9760, 0, 1280, 1024)}}},
+};
+
+TEST_P(SettledArrangement, IsSettledAgainUnlessNothingWouldMove) {
+  const ShortcutRow& row = GetParam();
+  row.setUp();
+  const std::size_t before = sim::arrangementSettlings();
+  row.change();
+  EXPECT_EQ(sim::arrangementSettlings() > before, row.settledAgain);
+  for (const auto& [id, bounds] : row.expected) EXPECT_EQ(displayBounds(id), bounds) << "display " << id;
+  EXPECT_EQ(orvane_test::arrangementFault(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettledArrangement, ::testing::ValuesIn(kShortcutRows),
+                         [](const ::testing::TestParamInfo<ShortcutRow>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 }  // namespace

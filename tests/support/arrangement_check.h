@@ -10,9 +10,9 @@
 namespace orvane_test {
 
 // Why the arrangement is not one a Mac leaves: two online displays that show
-// a picture of their own overlap, or one of them touches none of the others
-// (along an edge or at a corner) and so is out of the mouse's reach. Empty
-// when it is sound.
+// a picture of their own overlap, or one of them shares no stretch of edge
+// with the others (it stands apart, or meets them only at a corner) and so is
+// out of the pointer's reach. Empty when it is sound.
 inline std::string arrangementFault() {
   std::vector<std::pair<platform::DisplayID, platform::Rect>> shown;
   for (auto id : platform::onlineDisplayList(64).displays)
@@ -28,10 +28,14 @@ inline std::string arrangementFault() {
     for (std::size_t j = i + 1; j < shown.size(); ++j)
       if (shown[i].second.intersects(shown[j].second))
         return describe(shown[i]) + " overlaps " + describe(shown[j]);
-  auto touch = [](const platform::Rect& a, const platform::Rect& b) {
-    return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+  // Along a stretch of edge of positive length: the pointer crosses there.
+  auto shareEdge = [](const platform::Rect& a, const platform::Rect& b) {
+    const bool sideBySide =
+        (a.maxX() == b.minX() || b.maxX() == a.minX()) && a.minY() < b.maxY() && b.minY() < a.maxY();
+    const bool stacked = (a.maxY() == b.minY() || b.maxY() == a.minY()) && a.minX() < b.maxX() && b.minX() < a.maxX();
+    return sideBySide || stacked;
   };
-  // Every display is reached from the first through displays that touch.
+  // Every display is reached from the first through displays that share an edge.
   std::vector<bool> reached(shown.size(), false);
   std::vector<std::size_t> next;
   if (!shown.empty()) {
@@ -42,13 +46,13 @@ inline std::string arrangementFault() {
     const std::size_t k = next.back();
     next.pop_back();
     for (std::size_t j = 0; j < shown.size(); ++j)
-      if (!reached[j] && touch(shown[k].second, shown[j].second)) {
+      if (!reached[j] && shareEdge(shown[k].second, shown[j].second)) {
         reached[j] = true;
         next.push_back(j);
       }
   }
   for (std::size_t j = 0; j < shown.size(); ++j)
-    if (!reached[j]) return describe(shown[j]) + " touches none of the others";
+    if (!reached[j]) return describe(shown[j]) + " shares no edge with the others";
   return "";
 }
 

@@ -1,6 +1,7 @@
 #include "platform/graphics/display_configuration.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/core/clock.h"
 #include "platform/graphics/detail/window_server.h"
@@ -85,6 +86,28 @@ bool changesNothing(WindowServer& s, const std::vector<Change>& changes) {
   });
 }
 
+// The displays given an origin that moved otherwise than the main display
+// did: a configuration that moves every display alike (a new main display)
+// moves none of them against the others.
+std::vector<DisplayID> movedAgainstMain(WindowServer& s, const std::vector<graphics_detail::DisplaySnapshot>& before,
+                                        const std::vector<DisplayID>& placed) {
+  s.normaliseMain();
+  std::unordered_map<DisplayID, const graphics_detail::DisplaySnapshot*> was;
+  for (const auto& b : before) was.emplace(b.id, &b);
+  auto shift = [&](DisplayID id) -> std::optional<Point> {
+    const SimDisplay* d = s.find(id);
+    auto it = was.find(id);
+    if (!d || d->mirrorOf || it == was.end() || it->second->mirrorOf || !it->second->enabled) return std::nullopt;
+    return Point{d->originX - it->second->bounds.minX(), d->originY - it->second->bounds.minY()};
+  };
+  const auto mainShift = shift(s.mainID);
+  std::vector<DisplayID> moved;
+  for (DisplayID id : placed)
+    if (auto by = shift(id); by && by != mainShift && std::find(moved.begin(), moved.end(), id) == moved.end())
+      moved.push_back(id);
+  return moved;
+}
+
 // Carries out the accepted changes and settles the arrangement; what changed.
 std::vector<ReconfigurationEvent> carryOut(WindowServer& s, const std::vector<Change>& changes) {
   auto before = s.snapshot();
@@ -115,14 +138,13 @@ std::vector<ReconfigurationEvent> carryOut(WindowServer& s, const std::vector<Ch
         break;
     }
   }
-  for (DisplayID id : released)
-    if (std::find(placed.begin(), placed.end(), id) == placed.end())
-      if (SimDisplay* d = s.find(id); d && !d->mirrorOf) s.placeRightOfDesktop(*d);
+  std::erase_if(released, [&](DisplayID id) { return std::find(placed.begin(), placed.end(), id) != placed.end(); });
+  s.placeReleased(released);
   // What the transaction changed keeps its place; the other displays make way.
   std::vector<DisplayID> asked;
   for (auto& c : changes)
     if (std::find(asked.begin(), asked.end(), c.display) == asked.end()) asked.push_back(c.display);
-  s.settleArrangement(asked);
+  s.settleArrangement(asked, movedAgainstMain(s, before, placed));
   return s.changesSince(std::move(before));
 }
 
@@ -202,6 +224,8 @@ GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption op
   // Every display already as asked in a settled arrangement: nothing changes,
   // and the displays are not walked twice to find that out.
   if (!changesNothing(s, changes) || !s.isSettled()) events = carryOut(s, changes);
+  // A permanent configuration is what the window server keeps across restarts.
+  if (option == ConfigureOption::permanently && !events.empty()) s.keep();
   if (events.empty() && s.announceUnchangedConfigurations)
     for (DisplayID id : configured) events.push_back({id, 0});
   record(s, config.id, std::move(changes), Outcome::completed, option, GraphicsStatus::success);

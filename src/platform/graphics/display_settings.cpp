@@ -19,6 +19,7 @@ GraphicsStatus setDisplayRotation(DisplayID id, std::uint32_t degrees) {
   auto before = s.snapshot();
   d->rotation = static_cast<int>(degrees);
   s.settleArrangement({id});
+  s.keep();
   s.announce(s.changesSince(std::move(before)), true);
   return GraphicsStatus::success;
 }

@@ -1,12 +1,14 @@
 // Boots the simulated Mac from a description: one call per facility, in an order
 // where each finds what it builds on (the window server first, then the
-// registry and the monitors behind its buses, then the small services).
+// registry and the monitors behind its buses, then the small services), and
+// then what the machine kept in its home from its last run on top.
 // Each step is called directly: a machine whose window server cannot boot
 // fails to boot.
 #include "platform/sim/machine.h"
 
 #include "platform/graphics/screens.h"
 #include "platform/machine/facility_boot.h"
+#include "platform/machine/machine_state.h"
 #include "platform/sim/system.h"
 
 namespace platform::sim {
@@ -35,12 +37,17 @@ const MachineDescription& bootedMachine() { return booted(); }
 
 bool bootMachine(const MachineDescription& description, std::string& error) {
   booted() = description;
+  readMachineState();
   setMachineModel(description.model);
   setOperatingSystemVersion(description.osMajor, description.osMinor, description.osPatch);
   setCSRConfig(description.csrConfig);
-  if (!bootGraphics(description, error)) return false;
+  if (!bootGraphics(description, error) || !bootRegistry(description, error) ||
+      !bootSystemServices(description, error))
+    return false;
+  // What the machine kept from its last run goes on top of its description.
+  restoreMachineState();
   centrePointerOnMainScreen();
-  return bootRegistry(description, error) && bootSystemServices(description, error);
+  return true;
 }
 
 bool plugDisplay(const std::string& spareName, std::string& error) {

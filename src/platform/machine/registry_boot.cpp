@@ -128,8 +128,11 @@ void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
   p["IODisplayIsHDMISink"] = Value(details.hdmiSink.value_or(d.kind == DisplayKind::television) ? 1 : 0);
 
   // A built-in panel keeps its EDID off the I2C buses; other displays serve it.
-  if (ddc || (d.kind != DisplayKind::builtIn && !d.edid.empty()))
-    fb.monitor = std::make_shared<hardware::DdcMonitor>(std::move(ddc), d.edid);
+  if (ddc || (d.kind != DisplayKind::builtIn && !d.edid.empty())) {
+    auto monitor = std::make_shared<hardware::DdcMonitor>(std::move(ddc), d.edid);
+    monitor->onMemoryChanged([] { sim::machineStateChanged(sim::MachineStatePart::monitors); });
+    fb.monitor = std::move(monitor);
+  }
   s.addFramebuffer(fbNode, std::move(fb));
 }
 

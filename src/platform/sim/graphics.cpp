@@ -97,6 +97,12 @@ std::vector<TransactionRecord> transactionLog() {
   return s.log;
 }
 
+std::size_t arrangementSettlings() {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  return s.settlings;
+}
+
 std::string describeTransaction(const TransactionRecord& r) {
   std::ostringstream out;
   for (auto& c : r.changes) {

@@ -140,6 +140,11 @@ std::vector<TransactionRecord> transactionLog();
 // a refused change reads "origin 9 (0, 0) refused (illegalArgument)".
 std::string describeTransaction(const TransactionRecord& record);
 
+// How many times the window server settled the arrangement anew: each
+// configuration and hot plug settles it, unless the displays stand where the
+// last settling left them (a few new ones beside them may have come).
+std::size_t arrangementSettlings();
+
 // Times resetAmbientLightAll was called, and ColorSync settings were restored.
 int ambientLightResetCount();
 int colorSyncRestoreCount();

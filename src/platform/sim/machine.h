@@ -1,8 +1,10 @@
 // Simulation side: load a machine description and boot the simulated Mac from it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/machine/machine_description.h"
 
@@ -19,6 +21,21 @@ std::optional<machine::MachineDescription> parseMachineDescription(const std::st
 bool bootMachine(const machine::MachineDescription& description, std::string& error);
 // The description the simulated Mac was booted from.
 const machine::MachineDescription& bootedMachine();
+
+// What the simulated Mac keeps across its restarts lives in this file of its
+// home folder: the window server's permanent configuration of the machine's
+// displays, each DDC/CI monitor's stored values and the count of its boots.
+inline constexpr char kMachineStateFile[] = "machine-state.plist";
+
+// What the machine took back from its home at this boot.
+struct RestoredMachineState {
+  std::vector<std::uint32_t> displays;  // given their kept origin, mode, rotation, mirroring (the main display first)
+  std::vector<std::uint32_t> monitors;  // given their stored VCP values
+  std::string problem;                  // why the file could not be read; empty when it could, or there was none
+};
+const RestoredMachineState& restoredMachineState();
+// Writes now what the machine has not saved yet (a run ends).
+void saveMachineState();
 
 // Hot plug, as a person would do it: every facility learns of it, and the window
 // server raises its reconfiguration callbacks.

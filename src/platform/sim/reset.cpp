@@ -4,6 +4,7 @@
 #include "platform/core/notifications.h"
 #include "platform/defaults/detail/save_count.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/machine/machine_state.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/log.h"
 #include "platform/sim/system.h"
@@ -30,6 +31,7 @@ void freshMachine(const FreshMachineOptions& options) {
   UserDefaults::global().reload();
   defaults_detail::resetFilesWritten();
   detail::runResetHooks();
+  useKeptMachineState(options.keptState == KeptState::restore);
 }
 
 }  // namespace platform::sim

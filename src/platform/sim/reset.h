@@ -5,10 +5,17 @@
 
 namespace platform::sim {
 
+// Whether the machine that boots next takes back what a machine kept in the
+// home before (its displays' arrangement, its monitors' values, its boot
+// count): a restart, as the console's runs are; or boots as a new machine,
+// reading none of it, as every test's machine does unless it restarts one.
+enum class KeptState { ignore, restore };
+
 struct FreshMachineOptions {
   std::filesystem::path home;  // the simulated home (required: tests pass a temporary folder)
   bool virtualClock = true;
   bool logToStderr = false;
+  KeptState keptState = KeptState::ignore;
 };
 
 // Drops the state of every facility (each registers its reset hook), installs

@@ -14,7 +14,7 @@ struct Facts {
   std::mutex mutex;
   OperatingSystemVersion os;
   std::optional<std::string> model = std::string("MacBookPro16,1");
-  std::optional<BootTime> boot = BootTime{819417600, 250000};
+  std::optional<BootTime> boot = sim::kFirstBootTime;
   std::uint32_t csrConfig = 0;  // protection fully on: nothing allowed
   std::uint64_t modifiers = 0;
   Point mouse;
@@ -96,7 +96,7 @@ void resetSystemFacts() {
   Facts& f = facts();
   f.os = {};
   f.model = std::string("MacBookPro16,1");
-  f.boot = BootTime{819417600, 250000};
+  f.boot = sim::kFirstBootTime;
   f.csrConfig = 0;
   f.modifiers = 0;
   f.mouse = {};

@@ -9,7 +9,9 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/core/dispatch.h"
 #include "platform/core/notifications.h"
@@ -145,6 +147,9 @@ void WindowServer::reset() {
   mainID = kNoDisplay;
   settled.clear();
   settledMain = kNoDisplay;
+  settlings = 0;
+  kept.clear();
+  keptChanged = nullptr;
   ++generation;
   openConfigurations.clear();
   nextConfiguration = 1;
@@ -293,8 +298,7 @@ void WindowServer::detach(DisplayID id) {
   applyMirror(*d, kNoDisplay, released);
   std::erase_if(displays, [&](auto& x) { return x.id == id; });
   reindex();
-  for (DisplayID r : released)
-    if (auto* other = find(r)) placeRightOfDesktop(*other);
+  placeReleased(released);
   std::erase_if(brightnessObservers, [&](auto& entry) { return entry.first.first == id; });
   settleArrangement();
   // The display's running streams end: each is sent its stopped call, and
@@ -338,6 +342,123 @@ void WindowServer::placeRightOfDesktop(SimDisplay& d) {
   d.originY = 0;
 }
 
+void WindowServer::placeReleased(const std::vector<DisplayID>& released) {
+  // A display still waiting for its place stands nowhere yet.
+  auto waiting = [&](const SimDisplay& d, std::size_t from) {
+    return std::find(released.begin() + static_cast<std::ptrdiff_t>(from), released.end(), d.id) != released.end();
+  };
+  for (std::size_t i = 0; i < released.size(); ++i) {
+    SimDisplay* d = find(released[i]);
+    if (!d || d->mirrorOf) continue;
+    const auto before = std::exchange(d->placeBeforeMirror, std::nullopt);
+    if (before) {
+      const Rect r = bounds(*d);
+      const Rect back = makeRect(before->first, before->second, r.size.width, r.size.height);
+      const bool free = std::none_of(displays.begin(), displays.end(), [&](const SimDisplay& o) {
+        return &o != d && o.enabled && !o.mirrorOf && !waiting(o, i + 1) && bounds(o).intersects(back);
+      });
+      if (free) {
+        d->originX = before->first;
+        d->originY = before->second;
+        continue;
+      }
+    }
+    placeRightOfDesktop(*d);
+  }
+}
+
+void WindowServer::keep() {
+  kept.clear();
+  std::unordered_map<DisplayID, std::size_t> keptAt;
+  for (const auto& d : displays) {
+    if (d.virtualDevice) continue;
+    KeptDisplay k;
+    k.vendor = d.description.vendor;
+    k.model = d.description.model;
+    k.serial = d.description.serial;
+    k.originX = d.originX;
+    k.originY = d.originY;
+    k.modeNumber = d.modes[d.currentMode].number;
+    k.rotation = d.rotation;
+    k.main = d.id == mainID;
+    k.placeBeforeMirror = d.placeBeforeMirror;
+    keptAt[d.id] = kept.size();
+    kept.push_back(k);
+  }
+  // A source is kept before or after its targets: their links are made once all are in.
+  for (const auto& d : displays)
+    if (d.mirrorOf && keptAt.count(d.id) && keptAt.count(*d.mirrorOf))
+      kept[keptAt[d.id]].mirrorOf = keptAt[*d.mirrorOf];
+  if (keptChanged) keptChanged();
+}
+
+std::vector<DisplayID> WindowServer::restoreKept(const std::vector<KeptDisplay>& keptDisplays) {
+  // Each kept display finds the first display of its identity not taken yet.
+  std::vector<SimDisplay*> restored(keptDisplays.size(), nullptr);
+  std::vector<bool> taken(displays.size(), false);
+  for (std::size_t k = 0; k < keptDisplays.size(); ++k) {
+    const KeptDisplay& kd = keptDisplays[k];
+    for (std::size_t i = 0; i < displays.size() && !restored[k]; ++i) {
+      SimDisplay& d = displays[i];
+      if (taken[i] || d.virtualDevice || d.description.vendor != kd.vendor || d.description.model != kd.model ||
+          d.description.serial != kd.serial)
+        continue;
+      taken[i] = true;
+      restored[k] = &d;
+    }
+  }
+  std::vector<DisplayID> ids;
+  for (std::size_t k = 0; k < keptDisplays.size(); ++k) {
+    SimDisplay* d = restored[k];
+    if (!d) continue;
+    const KeptDisplay& kd = keptDisplays[k];
+    for (std::size_t m = 0; m < d->modes.size(); ++m)
+      if (d->modes[m].number == kd.modeNumber) d->showMode(m);
+    if (kd.rotation % 90 == 0 && kd.rotation >= 0 && kd.rotation <= 270) d->rotation = kd.rotation;
+    d->originX = kd.originX;
+    d->originY = kd.originY;
+    d->placeBeforeMirror = kd.placeBeforeMirror;
+    d->mirrorOf.reset();
+    if (kd.main) mainID = d->id;
+    ids.push_back(d->id);
+  }
+  for (std::size_t k = 0; k < keptDisplays.size(); ++k) {
+    const auto source = keptDisplays[k].mirrorOf;
+    if (!restored[k] || !source || *source >= restored.size() || !restored[*source] || restored[*source] == restored[k])
+      continue;
+    restored[k]->mirrorOf = restored[*source]->id;
+    restored[k]->hardwareMirror = restored[k]->description.hardwareMirror;
+  }
+  oneSourcePerMirrorSet();
+  if (!ids.empty()) {
+    // The main display is placed first; the others restored keep their places before the rest.
+    auto main = std::find(ids.begin(), ids.end(), mainID);
+    if (main != ids.end()) std::rotate(ids.begin(), main, main + 1);
+    settleArrangement(ids);
+  }
+  return ids;
+}
+
+void WindowServer::oneSourcePerMirrorSet() {
+  // A display mirroring a target mirrors what that target shows; a loop of
+  // targets (only a hand-edited file makes one) is broken where it closes.
+  for (std::size_t step = 0; step < displays.size(); ++step) {
+    bool changed = false;
+    for (auto& d : displays) {
+      if (!d.mirrorOf) continue;
+      const SimDisplay* source = find(*d.mirrorOf);
+      if (!source || source->id == d.id) {
+        d.mirrorOf.reset();
+        changed = true;
+      } else if (source->mirrorOf) {
+        d.mirrorOf = *source->mirrorOf == d.id ? std::nullopt : source->mirrorOf;
+        changed = true;
+      }
+    }
+    if (!changed) return;
+  }
+}
+
 void WindowServer::normaliseMain() {
   // Of the displays that show a picture of their own: the first, the current
   // main display, and the first at (0, 0).
@@ -367,376 +488,6 @@ void WindowServer::normaliseMain() {
   mainID = chosen->id;
 }
 
-namespace {
-
-// Whether `a` and `b` touch: their borders meet, along an edge or at a corner.
-bool touch(const Rect& a, const Rect& b) {
-  return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
-}
-
-// The places where `r` (of its size) touches `p` on one of its four sides,
-// each as near to where `r` is as that side allows.
-std::array<Point, 4> placesBeside(const Rect& r, const Rect& p) {
-  const double y = std::clamp(r.minY(), p.minY() - r.size.height, p.maxY());
-  const double x = std::clamp(r.minX(), p.minX() - r.size.width, p.maxX());
-  return {{{p.maxX(), y}, {p.minX() - r.size.width, y}, {x, p.maxY()}, {x, p.minY() - r.size.height}}};
-}
-
-double squared(double dx, double dy) { return dx * dx + dy * dy; }
-
-// Rectangles ordered by their left edge, so that the rectangles one overlaps
-// or touches are found among the few whose left edge lies near it rather than
-// among all of them: with hundreds of displays the arrangement asks this of
-// every display. The rectangles stay in the caller's list; the index holds
-// their numbers.
-class RectIndex {
- public:
-  explicit RectIndex(const std::vector<Rect>& rects) : rects_(rects) { rebuild(); }
-  // The rectangles changed, many of them.
-  void rebuild() {
-    entries_.resize(rects_.size());
-    widest_ = 0;
-    for (std::size_t k = 0; k < rects_.size(); ++k) {
-      entries_[k] = {rects_[k].minX(), k};
-      widest_ = std::max(widest_, rects_[k].size.width);
-    }
-    std::sort(entries_.begin(), entries_.end());
-  }
-  // Rectangle `k` moved: it was at `from`.
-  // Only the entries between its old and new place shift: a display that
-  // makes way for its neighbour moves past few others.
-  void moved(std::size_t k, const Rect& from) {
-    const auto old = std::lower_bound(entries_.begin(), entries_.end(), Entry{from.minX(), k});
-    const Entry entry{rects_[k].minX(), k};
-    const auto to = std::upper_bound(entries_.begin(), entries_.end(), entry);
-    if (to > old) {
-      std::rotate(old, old + 1, to);
-      *(to - 1) = entry;
-    } else {
-      std::rotate(to, old, old + 1);
-      *to = entry;
-    }
-    widest_ = std::max(widest_, rects_[k].size.width);
-  }
-  // Calls visit(k, bound) for every rectangle, nearest `r` along x first:
-  // `bound` is the square of how far it is at least from r left or right (0
-  // when they share some x), and no rectangle visited later is nearer. Stops
-  // when visit returns true.
-  template <class Visit>
-  void nearestFirst(const Rect& r, Visit visit) const {
-    auto right = std::lower_bound(entries_.begin(), entries_.end(), Entry{r.minX(), 0});
-    auto left = right;  // the ones before it, walked back
-    constexpr double kFar = std::numeric_limits<double>::infinity();
-    while (right != entries_.end() || left != entries_.begin()) {
-      const double gapRight = right != entries_.end() ? std::max(0.0, right->minX - r.maxX()) : kFar;
-      const double gapLeft = left != entries_.begin() ? std::max(0.0, r.minX() - std::prev(left)->minX - widest_) : kFar;
-      if (gapRight <= gapLeft) {
-        if (visit(right->k, gapRight * gapRight)) return;
-        ++right;
-      } else {
-        --left;
-        if (visit(left->k, gapLeft * gapLeft)) return;
-      }
-    }
-  }
-  // Whether `found` holds for a rectangle that may touch or overlap `r`: one
-  // whose left edge is at most as far left of r's as the widest rectangle is
-  // wide, and not right of r's right edge.
-  template <class Found>
-  bool any(const Rect& r, Found found) const {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), Entry{r.minX() - widest_, 0});
-    for (; it != entries_.end() && it->minX <= r.maxX(); ++it)
-      if (found(it->k)) return true;
-    return false;
-  }
-
- private:
-  struct Entry {
-    double minX;
-    std::size_t k;
-    bool operator<(const Entry& o) const { return minX < o.minX || (minX == o.minX && k < o.k); }
-  };
-  const std::vector<Rect>& rects_;
-  std::vector<Entry> entries_;
-  double widest_ = 0;
-};
-
-// A place a display (or a group of them) may move to: how far it is, squared,
-// and its number in the order the places are thought of. The nearest place
-// that is free wins; of equally near ones, the one thought of first.
-struct Candidate {
-  double distance;
-  std::size_t order;
-  std::size_t group;  // the group that moves (gaps); unused for overlaps
-  Point place;        // where the display goes (overlaps), or how far the group slides (gaps)
-  bool operator>(const Candidate& o) const {
-    return distance > o.distance || (distance == o.distance && order > o.order);
-  }
-};
-
-// Takes the candidates nearest first (then in their order) until `isFree`
-// accepts one; empty when none is free.
-template <class IsFree>
-std::optional<Candidate> nearestFree(std::vector<Candidate>& candidates, IsFree isFree) {
-  std::make_heap(candidates.begin(), candidates.end(), std::greater<>());
-  while (!candidates.empty()) {
-    std::pop_heap(candidates.begin(), candidates.end(), std::greater<>());
-    const Candidate c = candidates.back();
-    candidates.pop_back();
-    if (isFree(c)) return c;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-bool WindowServer::isSettled() {
-  if (mainID == kNoDisplay || mainID != settledMain) return false;
-  // The displays the last settling left must all be where it left them; a few
-  // new ones may have come (a display plugged in, placed beside the others).
-  constexpr std::size_t kFewNew = 4;
-  std::array<Placed, kFewNew> added;
-  std::size_t addedCount = 0, k = 0;
-  for (auto& d : displays) {
-    if (!d.enabled || d.mirrorOf) continue;
-    const Rect r = bounds(d);
-    if (r.isEmpty()) continue;
-    if (k < settled.size() && settled[k].id == d.id) {
-      if (settled[k++].bounds != r) return false;
-    } else if (addedCount < kFewNew) {
-      added[addedCount++] = {d.id, r};
-    } else {
-      return false;
-    }
-  }
-  if (k != settled.size()) return false;
-  if (addedCount == 0) return true;
-  // Each new display overlaps nothing and touches the others, directly or
-  // through another new one: then it is settled too.
-  for (std::size_t a = 0; a < addedCount; ++a) {
-    for (std::size_t b = a + 1; b < addedCount; ++b)
-      if (added[a].bounds.intersects(added[b].bounds)) return false;
-    for (const Placed& p : settled)
-      if (added[a].bounds.intersects(p.bounds)) return false;
-  }
-  std::array<bool, kFewNew> joined{};
-  auto touchesJoined = [&](std::size_t a) {
-    for (std::size_t b = 0; b < addedCount; ++b)
-      if (joined[b] && touch(added[a].bounds, added[b].bounds)) return true;
-    return std::any_of(settled.begin(), settled.end(), [&](const Placed& p) { return touch(added[a].bounds, p.bounds); });
-  };
-  std::size_t joinedCount = 0;
-  for (std::size_t round = 0; round < addedCount; ++round)
-    for (std::size_t a = 0; a < addedCount; ++a)
-      if (!joined[a] && touchesJoined(a)) {
-        joined[a] = true;
-        ++joinedCount;
-      }
-  if (joinedCount < addedCount) return false;
-  rememberSettled();
-  return true;
-}
-
-void WindowServer::rememberSettled() {
-  settled.clear();
-  settledMain = mainID;
-  for (auto& d : displays) {
-    if (!d.enabled || d.mirrorOf) continue;
-    const Rect r = bounds(d);
-    if (!r.isEmpty()) settled.push_back({d.id, r});
-  }
-}
-
-void WindowServer::settleArrangement(const std::vector<DisplayID>& asked) {
-  normaliseMain();
-  SimDisplay* main = find(mainID);
-  if (!main) return;
-  // Nothing overlaps and everything touches in an arrangement that settled
-  // before: whatever was asked, nothing would move.
-  if (isSettled()) return;
-  // The displays with a picture of their own (a mirror target shows at its
-  // source's place): the main display, the displays asked for in order, then
-  // the others nearest the main display first.
-  const Rect home = bounds(*main);
-  struct Ranked {
-    SimDisplay* display;
-    std::pair<std::size_t, double> priority;
-  };
-  std::vector<Ranked> ranked;
-  for (auto& d : displays) {
-    if (&d == main || !d.enabled || d.mirrorOf) continue;
-    const Rect r = bounds(d);
-    if (r.isEmpty()) continue;
-    auto it = std::find(asked.begin(), asked.end(), d.id);
-    const double dx = std::max({0.0, home.minX() - r.maxX(), r.minX() - home.maxX()});
-    const double dy = std::max({0.0, home.minY() - r.maxY(), r.minY() - home.maxY()});
-    ranked.push_back({&d, {static_cast<std::size_t>(it - asked.begin()), dx * dx + dy * dy}});
-  }
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const Ranked& a, const Ranked& b) { return a.priority < b.priority; });
-  std::vector<SimDisplay*> shown;
-  shown.reserve(ranked.size() + 1);
-  shown.push_back(main);
-  for (const auto& r : ranked) shown.push_back(r.display);
-  auto moveBy = [](SimDisplay& d, double dx, double dy) {
-    d.originX += static_cast<std::int32_t>(dx);
-    d.originY += static_cast<std::int32_t>(dy);
-  };
-  std::vector<Rect> rects(shown.size());
-  for (std::size_t k = 0; k < shown.size(); ++k) rects[k] = bounds(*shown[k]);
-  std::vector<Candidate> candidates;
-
-  // Overlaps first: in that order a display keeps its place unless it overlaps
-  // one before it, and then moves to the nearest place beside those that
-  // overlaps no display at all, so that one display making way never pushes
-  // another out of its place.
-  RectIndex all(rects);
-  {
-    RectIndex& index = all;
-    for (std::size_t i = 1; i < shown.size(); ++i) {
-      const Rect r = rects[i];
-      auto overlapsOneBefore = [&](const Rect& c) {
-        return index.any(c, [&](std::size_t k) { return k < i && rects[k].intersects(c); });
-      };
-      auto isFree = [&](const Rect& c) {
-        return !index.any(c, [&](std::size_t k) { return k != i && rects[k].intersects(c); });
-      };
-      if (overlapsOneBefore(r)) {
-        // The places beside the displays before this one, nearest first. A
-        // place beside a display is at least as far as that display is from
-        // this one, so the displays are visited nearest first along x, and a
-        // place is tried only once no display left to visit could offer a
-        // nearer one (or one as near and thought of before it).
-        candidates.clear();
-        std::optional<Candidate> best;
-        auto tryNearerThan = [&](double bound) {
-          while (!candidates.empty() && candidates.front().distance < bound) {
-            std::pop_heap(candidates.begin(), candidates.end(), std::greater<>());
-            const Candidate c = candidates.back();
-            candidates.pop_back();
-            if (isFree(makeRect(c.place.x, c.place.y, r.size.width, r.size.height))) {
-              best = c;
-              return true;
-            }
-          }
-          return false;
-        };
-        index.nearestFirst(r, [&](std::size_t j, double bound) {
-          if (tryNearerThan(bound)) return true;
-          if (j >= i) return false;
-          const auto places = placesBeside(r, rects[j]);
-          for (std::size_t q = 0; q < places.size(); ++q) {
-            const Point& p = places[q];
-            candidates.push_back({squared(p.x - r.minX(), p.y - r.minY()), 4 * j + q, 0, p});
-            std::push_heap(candidates.begin(), candidates.end(), std::greater<>());
-          }
-          return false;
-        });
-        if (!best) tryNearerThan(std::numeric_limits<double>::infinity());
-        Point to;
-        if (best) {
-          to = best->place;
-        } else {
-          // Right of the display that reaches furthest right, tops aligned: nothing lies beyond it.
-          std::size_t right = 0;
-          for (std::size_t j = 0; j < shown.size(); ++j)
-            if (j != i && rects[j].maxX() > rects[right].maxX()) right = j;
-          to = Point{rects[right].maxX(), rects[right].minY()};
-        }
-        moveBy(*shown[i], to.x - r.minX(), to.y - r.minY());
-        rects[i] = bounds(*shown[i]);
-        index.moved(i, r);
-      }
-    }
-  }
-
-  // Then the gaps: a group of displays that touch one another but none of
-  // those that reach the main display slides, as a whole, the shortest way
-  // that makes it touch them without overlapping anything.
-  const std::size_t none = shown.size();
-  std::vector<std::size_t> groupOf(shown.size());
-  std::vector<std::size_t> next;
-  for (std::size_t round = 0; round < shown.size(); ++round) {
-    // The index follows the overlaps' moves; a group's slide moves many.
-    if (round > 0) {
-      for (std::size_t k = 0; k < shown.size(); ++k) rects[k] = bounds(*shown[k]);
-      all.rebuild();
-    }
-    // The displays that touch `first`, directly or through others not yet in
-    // a group, become group `first`.
-    auto gather = [&](std::size_t first) {
-      groupOf[first] = first;
-      next.assign(1, first);
-      while (!next.empty()) {
-        const std::size_t k = next.back();
-        next.pop_back();
-        all.any(rects[k], [&](std::size_t j) {
-          if (groupOf[j] == none && touch(rects[k], rects[j])) {
-            groupOf[j] = first;
-            next.push_back(j);
-          }
-          return false;
-        });
-      }
-    };
-    std::fill(groupOf.begin(), groupOf.end(), none);
-    gather(0);  // joined: group 0
-    std::vector<std::size_t> joined, firsts;
-    for (std::size_t k = 0; k < shown.size(); ++k)
-      if (groupOf[k] == 0) joined.push_back(k);
-    if (joined.size() == shown.size()) {
-      rememberSettled();
-      return;
-    }
-    for (std::size_t first = 0; first < shown.size(); ++first)
-      if (groupOf[first] == none) {
-        gather(first);
-        firsts.push_back(first);
-      }
-
-    candidates.clear();
-    std::size_t order = 0;
-    for (std::size_t group : firsts)
-      for (std::size_t a = group; a < shown.size(); ++a) {
-        if (groupOf[a] != group) continue;
-        const Rect& ra = rects[a];
-        for (std::size_t b : joined)
-          for (const Point& p : placesBeside(ra, rects[b])) {
-            const Point shift{p.x - ra.minX(), p.y - ra.minY()};
-            candidates.push_back({squared(shift.x, shift.y), order++, group, shift});
-          }
-      }
-    auto best = nearestFree(candidates, [&](const Candidate& c) {
-      for (std::size_t g = c.group; g < shown.size(); ++g) {
-        if (groupOf[g] != c.group) continue;
-        Rect moved = rects[g];
-        moved.origin.x += c.place.x;
-        moved.origin.y += c.place.y;
-        if (all.any(moved, [&](std::size_t o) { return groupOf[o] != c.group && rects[o].intersects(moved); }))
-          return false;
-      }
-      return true;
-    });
-    if (best) {
-      for (std::size_t g = best->group; g < shown.size(); ++g)
-        if (groupOf[g] == best->group) moveBy(*shown[g], best->place.x, best->place.y);
-      continue;
-    }
-    // Nothing slides freely: every display not joined yet slides together,
-    // so that the leftmost of them sits right of the joined display that
-    // reaches furthest right, tops aligned. Moved as one, they overlap
-    // nothing; the others of them join in the rounds that follow.
-    std::size_t right = 0, left = 0;
-    for (std::size_t j = 0; j < shown.size(); ++j) {
-      const bool isJoined = groupOf[j] == 0;
-      if (isJoined && rects[j].maxX() > rects[right].maxX()) right = j;
-      if (!isJoined && (groupOf[left] == 0 || rects[j].minX() < rects[left].minX())) left = j;
-    }
-    const Point shift{rects[right].maxX() - rects[left].minX(), rects[right].minY() - rects[left].minY()};
-    for (std::size_t g = 0; g < shown.size(); ++g)
-      if (groupOf[g] != 0) moveBy(*shown[g], shift.x, shift.y);
-  }
-}
 void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vector<DisplayID>& released) {
   if (sourceID == kNoDisplay) {
     if (display.mirrorOf) {
@@ -756,6 +507,7 @@ void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vec
   if (source->mirrorOf == display.id) {
     // The source asked for is one of this display's own targets: the roles turn.
     source->mirrorOf.reset();
+    source->placeBeforeMirror.reset();
     source->originX = display.originX;
     source->originY = display.originY;
   } else if (source->mirrorOf) {
@@ -770,6 +522,7 @@ void WindowServer::applyMirror(SimDisplay& display, DisplayID sourceID, std::vec
   }
   for (auto& t : displays)
     if (t.mirrorOf == display.id) t.mirrorOf = source->id;
+  if (!display.mirrorOf) display.placeBeforeMirror = std::make_pair(display.originX, display.originY);
   display.mirrorOf = source->id;
   display.hardwareMirror = display.description.hardwareMirror;
   std::erase(released, display.id);

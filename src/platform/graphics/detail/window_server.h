@@ -63,6 +63,9 @@ struct SimDisplay {
   bool hdrEnabled = false;
   std::int32_t originX = 0, originY = 0;  // a mirror target shows at its source's origin instead
   std::optional<DisplayID> mirrorOf;
+  // Where the display stood before it joined a mirror set: it goes back there
+  // when it leaves the set and the place is free.
+  std::optional<std::pair<std::int32_t, std::int32_t>> placeBeforeMirror;
   int rotation = 0;
   std::size_t currentMode = 0;  // changed through showMode
   // The size of the current mode, unturned: the arrangement reads it of every
@@ -97,6 +100,18 @@ struct SimDisplay {
     modeWidth = modes[index].width;
     modeHeight = modes[index].height;
   }
+};
+
+// What the window server keeps of one display of the machine across restarts
+// (its permanent configuration), found again by the display's identity.
+struct KeptDisplay {
+  std::uint32_t vendor = 0, model = 0, serial = 0;
+  std::int32_t originX = 0, originY = 0;
+  std::uint32_t modeNumber = 0;
+  int rotation = 0;
+  bool main = false;
+  std::optional<std::size_t> mirrorOf;  // the source's place in the kept list
+  std::optional<std::pair<std::int32_t, std::int32_t>> placeBeforeMirror;
 };
 
 // A change the callbacks hear of.
@@ -160,6 +175,13 @@ class WindowServer {
   };
   std::vector<Placed> settled;
   DisplayID settledMain = kNoDisplay;
+  // How many times the arrangement was settled anew (not found settled already).
+  std::size_t settlings = 0;
+  // The permanent configuration of the machine's displays (virtual displays
+  // are not kept), as the last change that is kept left it, and whom to tell
+  // when it changes (the machine saves it behind).
+  std::vector<KeptDisplay> kept;
+  std::function<void()> keptChanged;
   // The list of the last snapshot compared, reused: with hundreds of displays
   // a fresh list each time costs more than filling it.
   std::vector<DisplaySnapshot> spareSnapshot;
@@ -245,19 +267,38 @@ class WindowServer {
   bool endVirtualDisplay(DisplayID id);
   // Puts the display right of everything else, top at 0.
   void placeRightOfDesktop(SimDisplay& d);
+  // Gives each display that left a mirror set a place of its own: where it
+  // stood before it joined the set when that place overlaps no display, else
+  // right of the desktop.
+  void placeReleased(const std::vector<DisplayID>& released);
+  // Notes the configuration of the machine's displays as the one kept across
+  // restarts, and tells `keptChanged`.
+  void keep();
+  // Gives the displays of the machine what was kept for them, each found by
+  // its vendor, model and serial number (identical ones in order), and
+  // settles the arrangement; a kept display no longer attached, or a mode a
+  // display no longer has, is passed over. The IDs of the displays restored.
+  std::vector<DisplayID> restoreKept(const std::vector<KeptDisplay>& kept);
+  // Makes every mirror set have one source that mirrors nothing itself.
+  void oneSourcePerMirrorSet();
   // Chooses the main display (the one at (0, 0), else the old one moved there).
   void normaliseMain();
   // After a configuration or a hot plug, as the real window server does:
   // chooses the main display, then moves displays so that no two that show a
-  // picture of their own overlap and each touches the rest (along an edge or
-  // at a corner). The main display stays put; the displays in `asked` (just
-  // changed, or plugged in where they were) keep their place when they can
-  // and the others make way; a display that must move goes to the nearest
-  // place that overlaps no other display, so it never pushes a third away.
-  void settleArrangement(const std::vector<DisplayID>& asked = {});
+  // picture of their own overlap and each shares a stretch of edge with
+  // another (a gap closes; a display meeting the others only at a corner
+  // slides along the edge). The main display stays put; the displays in
+  // `asked` (just changed, or plugged in where they were) keep their place
+  // when they can and the others make way; a display that must move goes to
+  // the nearest place that overlaps no other display, so it never pushes a
+  // third away. A display of `moved` (one the configuration moved against
+  // the main display) that shares no edge with the displays placed before it
+  // and faces one of them across a gap slides to meet it, when nothing placed
+  // is in the way: a display dropped a little apart snaps to its neighbour.
+  void settleArrangement(const std::vector<DisplayID>& asked = {}, const std::vector<DisplayID>& moved = {});
   // Whether nothing would move in the arrangement: it is the one the last
   // settling left, with at most a few new displays that overlap nothing and
-  // touch the others (which then count as settled too).
+  // share an edge with the others (which then count as settled too).
   bool isSettled();
   // Notes the arrangement as settled.
   void rememberSettled();

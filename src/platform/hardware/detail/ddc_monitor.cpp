@@ -110,7 +110,7 @@ BusAnswer DdcMonitor::setVcp(const Transaction& t, std::uint8_t code, std::uint1
     case kFactoryReset:
       if (value == 0) return ack(what + " ignored: zero does not reset");
       for (auto& [c, entry] : ddc_->vcp)
-        if (c != kPowerMode && c != kInputSource && c != kFactoryReset) entry.current = entry.factory;
+        if (c != kPowerMode && c != kInputSource && c != kFactoryReset) store(c, entry, entry.factory);
       reverts_.clear();
       return ack(what + ": factory defaults restored");
     case kPowerMode:
@@ -136,7 +136,7 @@ BusAnswer DdcMonitor::setVcp(const Transaction& t, std::uint8_t code, std::uint1
     const std::uint16_t original = r == reverts_.end() ? e.current : r->second.value;
     reverts_[code] = Revert{original, now + *ddc_->revertAfterSeconds};
   }
-  e.current = value;
+  store(code, e, value);
   return ack(note);
 }
 
@@ -210,7 +210,7 @@ void DdcMonitor::applyReverts(double now) {
   if (!ddc_) return;
   for (auto it = reverts_.begin(); it != reverts_.end();) {
     if (it->second.dueAt <= now + 1e-6) {
-      ddc_->vcp[it->first].current = it->second.value;
+      store(it->first, ddc_->vcp[it->first], it->second.value);
       it = reverts_.erase(it);
     } else {
       ++it;
@@ -271,9 +271,43 @@ bool DdcMonitor::setValue(std::uint8_t code, std::uint16_t value, double now) {
   if (!ddc_) return false;
   auto it = ddc_->vcp.find(code);
   if (it == ddc_->vcp.end()) return false;
-  it->second.current = std::min(value, it->second.maximum);
+  store(code, it->second, std::min(value, it->second.maximum));
   reverts_.erase(code);
   return true;
+}
+
+namespace {
+
+// Commands rather than settings: the monitor does not keep them.
+bool keptInMemory(std::uint8_t code) { return code != kPowerMode && code != kFactoryReset; }
+
+}  // namespace
+
+void DdcMonitor::store(std::uint8_t code, VcpEntry& entry, std::uint16_t value) {
+  const bool changed = entry.current != value;
+  entry.current = value;
+  if (changed && keptInMemory(code) && memoryChanged_) memoryChanged_();
+}
+
+std::map<std::uint8_t, std::uint16_t> DdcMonitor::storedValues(double now) {
+  applyReverts(now);
+  std::map<std::uint8_t, std::uint16_t> values;
+  if (ddc_)
+    for (const auto& [code, entry] : ddc_->vcp)
+      if (keptInMemory(code)) values[code] = entry.current;
+  return values;
+}
+
+std::size_t DdcMonitor::restoreStoredValues(const std::map<std::uint8_t, std::uint16_t>& values) {
+  if (!ddc_) return 0;
+  std::size_t taken = 0;
+  for (const auto& [code, value] : values) {
+    auto it = ddc_->vcp.find(code);
+    if (it == ddc_->vcp.end() || !keptInMemory(code)) continue;
+    it->second.current = std::min(value, it->second.maximum);
+    ++taken;
+  }
+  return taken;
 }
 
 std::optional<VcpEntry> DdcMonitor::entry(std::uint8_t code, double now) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -70,6 +71,17 @@ class DdcMonitor : public iokit_detail::BusDevice {
   // Front-panel buttons: sets a code's value directly (kept within its maximum).
   bool setValue(std::uint8_t code, std::uint16_t value, double now);
 
+  // The monitor's own memory: the value of every code it keeps across power
+  // cycles and restarts of the Mac (all but the power mode and the factory
+  // reset command), and the values it held before. `memoryChanged` is called,
+  // with the registry's lock held, whenever one of them changes.
+  std::map<std::uint8_t, std::uint16_t> storedValues(double now);
+  // Takes the values its memory held: a code it does not have is passed over,
+  // a value above the code's maximum is kept at the maximum. No call of
+  // `memoryChanged`. The codes taken.
+  std::size_t restoreStoredValues(const std::map<std::uint8_t, std::uint16_t>& values);
+  void onMemoryChanged(std::function<void()> memoryChanged) { memoryChanged_ = std::move(memoryChanged); }
+
   // Inspection.
   std::optional<VcpEntry> entry(std::uint8_t code, double now);
   std::map<std::uint8_t, VcpEntry> entries(double now);
@@ -93,6 +105,8 @@ class DdcMonitor : public iokit_detail::BusDevice {
   std::vector<std::uint8_t> replyFor(std::uint8_t code) const;
   void applyReverts(double now);
   std::uint8_t nextNoise();
+  // Sets a code's current value, telling `memoryChanged_` when a kept value changed.
+  void store(std::uint8_t code, VcpEntry& entry, std::uint16_t value);
 
   std::optional<MonitorDescription> ddc_;
   std::vector<std::uint8_t> edid_;
@@ -103,6 +117,7 @@ class DdcMonitor : public iokit_detail::BusDevice {
   bool present_ = true;
   std::optional<int> vanishCountdown_;
   std::uint32_t noise_ = 0x2545F491u;
+  std::function<void()> memoryChanged_;
 };
 
 }  // namespace platform::hardware

@@ -1,0 +1,21 @@
+// What the simulated Mac keeps across its restarts, in its home folder, as a
+// Mac and its monitors do: the window server's permanent configuration of the
+// machine's displays, each DDC/CI monitor's stored values, and how many times
+// the machine has booted. Saved behind each change; read at boot on top of the
+// machine description. Internal to the machine boot.
+#pragma once
+
+namespace platform::sim {
+
+// Whether the next boot takes back what the home kept (a restart) or boots a
+// new machine that reads none of it (and writes its own over it).
+void useKeptMachineState(bool restore);
+// Reads what the home keeps (a file that cannot be read is logged and the
+// machine boots clean) and gives this boot its own boot time. First step of a boot.
+void readMachineState();
+// Gives the booted window server and monitors what was kept for them, notes
+// this boot in the home, and from now on saves every change behind. Last step
+// of a boot.
+void restoreMachineState();
+
+}  // namespace platform::sim

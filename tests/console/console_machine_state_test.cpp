@@ -1,0 +1,79 @@
+// The simulated Mac as a person finds it run after run on the same home: it
+// keeps its arrangement and its monitors keep their values; and its displays
+// always share an edge, so the pointer crosses between them.
+#include "console_fixture.h"
+#include "support/arrangement_check.h"
+
+namespace orvane_test {
+namespace {
+
+using MachineStateConsole = ConsoleTest;
+
+// The lines of `lines` from `from` on.
+std::vector<std::string> since(const std::vector<std::string>& lines, std::size_t from) {
+  return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end()};
+}
+
+TEST_F(MachineStateConsole, ASecondRunOnTheSameHomeFindsTheArrangementTheMainDisplayAndTheMonitorsValues) {
+  EXPECT_EQ(runScript("wait 1.1\nmain 3\nmove 2 left centre\nslide 3 volume 0.5\nwait 1\ndisplays\nmonitor 3\nquit\n",
+                      true),
+            0);
+  const auto first = output();
+  const auto displays = startingWith(first, "display ");
+  ASSERT_EQ(displays.size(), 4u);
+  EXPECT_NE(displays[2].find(" main=yes"), std::string::npos) << displays[2];
+  ASSERT_TRUE(contains(first, "vcp 0x62 current=50 max=100"));
+
+  boot(defaultMachine(), /*echoLog=*/false);
+  EXPECT_EQ(runScript("wait 1.1\ninfo\ndisplays\nmonitor 3\n", true), 0);
+  const auto second = since(output(), first.size());
+  EXPECT_EQ(startingWith(second, "display "), displays);
+  EXPECT_TRUE(contains(second, "vcp 0x62 current=50 max=100"));
+  EXPECT_EQ(startingWith(second, "restored "),
+            (std::vector<std::string>{"restored displays 3 1 2 4: origins, main display, modes, mirroring, rotation",
+                                      "restored monitors 2 3: stored VCP values"}));
+}
+
+// The blue banner of an applied display configuration lasts until the
+// machine restarts: the next run is another boot.
+TEST_F(MachineStateConsole, TheAppliedConfigurationsBannerEndsWithTheRun) {
+  EXPECT_EQ(runScript("plug norvik27b\nwait 2\nsettings Displays\npress \"Norvik 27Q (1)\"\n"
+                      "press \"Edit the system configuration of this display\"\npress \"Add custom scaled resolutions\"\n"
+                      "type addManualResolutionWidth 2560\ntype addManualResolutionHeight 1440\n"
+                      "press overrideAddResolution:\npress \"Apply Changes\"\nanswer 1\nsettings\nquit\n",
+                      true),
+            0);
+  const auto first = output();
+  const auto applied = startingWith(first, "banner ");
+  ASSERT_FALSE(applied.empty());
+  EXPECT_NE(applied.back().find("Configuration applied. Changes will become active after a reboot!"), std::string::npos);
+
+  boot(defaultMachine(), /*echoLog=*/false);
+  EXPECT_EQ(runScript("plug norvik27b\nwait 2\nsettings Displays\n", true), 0);
+  EXPECT_TRUE(startingWith(since(output(), first.size()), "banner ").empty());
+}
+
+// Six dummies kept in the settings, never connected, connected all at once:
+// the app places each new one a point right of the displays it knows, and
+// the window server makes it meet the 27" monitor.
+TEST_F(MachineStateConsole, SixDummiesConnectedAllAtOnceEachShareAnEdgeAndNoneStandsApart) {
+  std::string serials, keys;
+  for (int serial = 41; serial <= 46; ++serial) {
+    serials += " -int " + std::to_string(serial);
+    for (auto [key, value] : {std::pair{"aspectWidth", "16"}, std::pair{"aspectHeight", "9"}})
+      keys += std::string("@launch defaults write ") + key + "@1:Quillet.Dummy:" + std::to_string(serial) + "- -int " +
+              value + "\n";
+  }
+  EXPECT_EQ(runScript("@launch defaults write dummySerialList -array" + serials + "\n" + keys +
+                          "wait 1.1\naction connectAllDummies:\nwait 2\ndisplays\n",
+                      true),
+            0);
+  const auto displays = startingWith(output(), "display ");
+  EXPECT_EQ(displays.size(), 10u);
+  EXPECT_EQ(arrangementFault(), "");
+  // The 27" monitor ends at x = 3456; no display starts a point right of it.
+  for (const auto& line : displays) EXPECT_EQ(line.find(" bounds=3457,"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace orvane_test
