@@ -5,7 +5,8 @@
 // input that caused it is written to "crash-input" in the working folder first.
 // A target may define FuzzTargetEnd, called once after the last input.
 //
-//   fuzz_NAME [--seconds N] [--runs N] [--max-len BYTES] SEED_FILE_OR_FOLDER...
+//   fuzz_NAME [--seconds N] [--runs N] [--max-len BYTES] [--seed N] SEED_FILE_OR_FOLDER...
+// (--seed starts the mutations elsewhere: parallel runs each take their own.)
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -125,6 +126,7 @@ void run(const Bytes& input) {
 int main(int argc, char** argv) {
   double seconds = 2;
   long maxRuns = -1;
+  std::uint64_t mutationSeed = 0x0A7A5EEDu;
   std::size_t maxLength = 16384;  // mutated inputs grow no larger (seeds may be)
   std::vector<Bytes> seeds;
   for (int i = 1; i < argc; ++i) {
@@ -135,13 +137,15 @@ int main(int argc, char** argv) {
       maxLength = static_cast<std::size_t>(std::atol(argv[++i]));
     } else if (arg == "--runs" && i + 1 < argc) {
       maxRuns = std::atol(argv[++i]);
+    } else if (arg == "--seed" && i + 1 < argc) {
+      mutationSeed = std::strtoull(argv[++i], nullptr, 10);
     } else {
       readSeeds(arg, seeds);
     }
   }
   if (seeds.empty()) seeds.emplace_back();
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(keepCrashInput);
-  std::mt19937_64 rng(0x0A7A5EEDu);
+  std::mt19937_64 rng(mutationSeed);
   long runs = 0;
   for (const auto& seed : seeds) {
     run(seed);

@@ -132,11 +132,10 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
 // (#2) rather than its default one (#1).
 TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTakesItsDefaultModeUntilTheStreamEnds) {
   // The origins are exchanged; the panel (taller than the 27" monitor) would
-  // then overlap it, so the window server settles it just above it (as high
-  // as the panel is in the mode it has then), and on the way back the 27"
-  // monitor takes that place.
+  // then overlap it, so the window server settles it beside it, and on the way
+  // back the 27" monitor takes the place the panel has then.
   const std::string swap = "origin 1 (1728, -1080); origin 2 (0, 0); complete permanently";
-  const std::string swapBack = "origin 2 (1728, -1117); origin 1 (0, 0); complete permanently";
+  const std::string swapBack = "origin 2 (the panel's place); origin 1 (0, 0); complete permanently";
   const std::string swapBackFromNative = "origin 2 (1728, -2234); origin 1 (0, 0); complete permanently";
   const std::string toDefault = "mode 1 #1; complete permanently";
   const std::string toNative = "mode 1 #2; complete permanently";
@@ -184,9 +183,15 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
     expectOneCapturePerWindow();
 
     if (c.mainMovedAway) orvane::setMainDisplay(kPlain);
+    const auto panelAt = platform::displayBounds(kPanel).origin;
+    auto atStop = c.atStop;
+    for (auto& t : atStop)
+      if (t == swapBack)
+        t = "origin 2 (" + std::to_string(static_cast<int>(panelAt.x)) + ", " +
+            std::to_string(static_cast<int>(panelAt.y)) + "); origin 1 (0, 0); complete permanently";
     markTransactions();
     streamWindows(*sharp).startFullScreenStream(0);
-    EXPECT_EQ(transactions(), c.atStop);
+    EXPECT_EQ(transactions(), atStop);
     EXPECT_EQ(modeOf(kPanel), 2u);
     EXPECT_FALSE(streamWindows(*sharp).fullScreenWindowIsMain);
     EXPECT_TRUE(wasClosed(window));

@@ -391,34 +391,45 @@ void Settling::moveTo(std::size_t i, Point to) {
 }
 
 // Display `i`, which the configuration moved against the main display,
-// shares no edge with any display: when it faces one of those placed before
-// it across a gap (their sides run alongside for a stretch), it slides the
-// width of the narrowest such gap to meet it, unless that place overlaps a
-// display. A display that meets another where it was put stays there.
+// shares no edge with any display placed before it: when it faces one of them
+// across a gap with nothing in between (their sides run alongside for a
+// stretch), it slides the width of the narrowest such gap to meet it, unless
+// that place overlaps a display. A display after it that it overlaps makes
+// way for it in its turn, so that one neither stands in between nor holds the
+// place. A display that meets one placed before it where it was put stays.
 void Settling::snapToNeighbour(std::size_t i) {
   const Rect r = rects_[i];
-  if (all_.any(r, [&](std::size_t k) { return k != i && shareEdge(r, rects_[k]); })) return;
-  auto isFree = [&](const Rect& c) {
-    return !all_.any(c, [&](std::size_t k) { return k != i && rects_[k].intersects(c); });
+  if (all_.any(r, [&](std::size_t k) { return k < i && shareEdge(r, rects_[k]); })) return;
+  // Whether a display other than `i` and `j` that keeps its place lies in `area`.
+  auto taken = [&](const Rect& area, std::size_t j) {
+    return all_.any(area, [&](std::size_t k) {
+      return k != i && k != j && rects_[k].intersects(area) && (k < i || !rects_[k].intersects(r));
+    });
   };
   std::optional<Point> best;
   double narrowest = std::numeric_limits<double>::infinity();
   for (std::size_t j = 0; j < i; ++j) {
     const Rect& p = rects_[j];
-    const bool rows = std::min(r.maxY(), p.maxY()) - std::max(r.minY(), p.minY()) >= kSharedEdge;
-    const bool columns = std::min(r.maxX(), p.maxX()) - std::max(r.minX(), p.minX()) >= kSharedEdge;
+    const double top = std::max(r.minY(), p.minY()), rows = std::min(r.maxY(), p.maxY()) - top;
+    const double left = std::max(r.minX(), p.minX()), columns = std::min(r.maxX(), p.maxX()) - left;
     const struct {
       bool faces;
       double gap;
+      Rect between;
       Point to;
     } sides[] = {
-        {rows && p.maxX() < r.minX(), r.minX() - p.maxX(), {p.maxX(), r.minY()}},
-        {rows && r.maxX() < p.minX(), p.minX() - r.maxX(), {p.minX() - r.size.width, r.minY()}},
-        {columns && p.maxY() < r.minY(), r.minY() - p.maxY(), {r.minX(), p.maxY()}},
-        {columns && r.maxY() < p.minY(), p.minY() - r.maxY(), {r.minX(), p.minY() - r.size.height}},
+        {rows >= kSharedEdge && p.maxX() < r.minX(), r.minX() - p.maxX(),
+         makeRect(p.maxX(), top, r.minX() - p.maxX(), rows), {p.maxX(), r.minY()}},
+        {rows >= kSharedEdge && r.maxX() < p.minX(), p.minX() - r.maxX(),
+         makeRect(r.maxX(), top, p.minX() - r.maxX(), rows), {p.minX() - r.size.width, r.minY()}},
+        {columns >= kSharedEdge && p.maxY() < r.minY(), r.minY() - p.maxY(),
+         makeRect(left, p.maxY(), columns, r.minY() - p.maxY()), {r.minX(), p.maxY()}},
+        {columns >= kSharedEdge && r.maxY() < p.minY(), p.minY() - r.maxY(),
+         makeRect(left, r.maxY(), columns, p.minY() - r.maxY()), {r.minX(), p.minY() - r.size.height}},
     };
     for (const auto& side : sides)
-      if (side.faces && side.gap < narrowest && isFree(makeRect(side.to.x, side.to.y, r.size.width, r.size.height))) {
+      if (side.faces && side.gap < narrowest && !taken(side.between, j) &&
+          !taken(makeRect(side.to.x, side.to.y, r.size.width, r.size.height), j)) {
         narrowest = side.gap;
         best = side.to;
       }
