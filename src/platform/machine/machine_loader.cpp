@@ -162,21 +162,36 @@ void checkNesting(const Reader& r, const json& j, const std::string& path) {
 }
 
 // Every text of the description, keys and values in every section, is free
-// of U+0000. Walked without recursion.
+// of U+0000. Walked without recursion; each node keeps only its parent and
+// its key or index, and a path is spelled out only for the node that fails,
+// so a deeply nested section costs its size, not its depth squared.
 void checkNoNul(const Reader& r, const json& root) {
-  std::vector<std::pair<const json*, std::string>> stack{{&root, ""}};
-  while (!stack.empty()) {
-    auto [node, path] = std::move(stack.back());
-    stack.pop_back();
-    if (node->is_string() && detail::holdsNul(node->get_ref<const std::string&>()))
-      r.fail(path, "expected a text without NUL characters");
-    if (node->is_object()) {
-      for (auto it = node->begin(); it != node->end(); ++it) {
-        if (detail::holdsNul(it.key())) r.fail(path, "expected keys without NUL characters");
-        stack.emplace_back(&it.value(), Reader::join(path, it.key()));
+  struct Node {
+    const json* value;
+    std::size_t parent;      // in `nodes`; the root is its own parent
+    const std::string* key;  // null: an element of an array, at `index`
+    std::size_t index;
+  };
+  std::vector<Node> nodes{{&root, 0, nullptr, 0}};
+  auto pathOf = [&](std::size_t n) {
+    std::vector<std::size_t> chain;
+    for (; n != 0; n = nodes[n].parent) chain.push_back(n);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      path = nodes[*it].key ? Reader::join(path, *nodes[*it].key) : Reader::index(path, nodes[*it].index);
+    return path;
+  };
+  for (std::size_t n = 0; n < nodes.size(); ++n) {
+    const json& node = *nodes[n].value;
+    if (node.is_string() && detail::holdsNul(node.get_ref<const std::string&>()))
+      r.fail(pathOf(n), "expected a text without NUL characters");
+    if (node.is_object()) {
+      for (auto it = node.begin(); it != node.end(); ++it) {
+        if (detail::holdsNul(it.key())) r.fail(pathOf(n), "expected keys without NUL characters");
+        nodes.push_back({&it.value(), n, &it.key(), 0});
       }
-    } else if (node->is_array()) {
-      for (std::size_t i = 0; i < node->size(); ++i) stack.emplace_back(&(*node)[i], Reader::index(path, i));
+    } else if (node.is_array()) {
+      for (std::size_t i = 0; i < node.size(); ++i) nodes.push_back({&node[i], n, nullptr, i});
     }
   }
 }
