@@ -244,11 +244,9 @@ TEST_F(MediaKeysTest, TargetDisplays) {
 // virtual display "Side" is connected throughout.
 TEST_F(MediaKeysTest, TargetDisplaysByModifierSettingAndStream) {
   launchDefault();
-  auto tag = orvane::addDummy(16, 9, 2, 77, orvane::Dummy::InitialConnection::connect, "Side");
-  ASSERT_TRUE(tag);
-  advance(1.5);
-  auto dummy = required(orvane::dummyWithTag(*tag), "the dummy Side", describeDevices);
-  const std::uint32_t kSide = dummy->virtualDisplay ? dummy->virtualDisplay->displayID() : 0;
+  auto dummy = connectNamedDummy("Side");
+  ASSERT_TRUE(dummy);
+  const std::uint32_t kSide = dummy->virtualDisplay->displayID();
   ASSERT_TRUE(display(kSide)->isDummy);
   auto& keyboard = *orvane::app->keyboard;
   using B = orvane::BuiltInOnly;

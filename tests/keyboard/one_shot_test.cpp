@@ -280,11 +280,9 @@ TEST_F(OneShotTest, StreamWindowsPauseHideStopAndThePipWindowStartsAndStops) {
 // flips, no other, and the shortcut remembers that display.
 TEST_F(OneShotTest, ThePipShortcutChoosesItsDisplayAndRemembersIt) {
   launch();
-  auto tag = orvane::addDummy(16, 9, 2, 77, orvane::Dummy::InitialConnection::connect, "Side");
-  ASSERT_TRUE(tag);
-  advance(1.5);
-  auto dummy = required(orvane::dummyWithTag(*tag), "the dummy Side", describeDevices);
-  const std::uint32_t kSide = dummy->virtualDisplay ? dummy->virtualDisplay->displayID() : 0;
+  auto dummy = connectNamedDummy("Side");
+  ASSERT_TRUE(dummy);
+  const std::uint32_t kSide = dummy->virtualDisplay->displayID();
   ASSERT_TRUE(display(kSide)->isDummy);
   const std::string remembered = orvane::prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId);
   using Ids = std::vector<std::uint32_t>;

@@ -5,6 +5,10 @@
 #include "app/app_globals.h"
 #include "app/application.h"
 #include "support/fresh_machine.h"
+#include "virtual/dummy.h"
+#include "virtual/dummy_services.h"
+
+#include <gtest/gtest.h>
 
 namespace orvane_test {
 
@@ -25,6 +29,16 @@ class AppTest : public FreshMachine {
     orvane::launchApplication();
     advance(seconds);
     ASSERT_TRUE(orvane::app);
+  }
+  // Connects a new 16:9 dummy named `name` and lets the pass list it: the
+  // dummy, with a virtual display (null, with a failure, when there is none).
+  std::shared_ptr<orvane::Dummy> connectNamedDummy(const std::string& name) {
+    auto tag = orvane::addDummy(16, 9, 2, 77, orvane::Dummy::InitialConnection::connect, name);
+    advance(1.5);
+    auto dummy = tag ? orvane::dummyWithTag(*tag) : nullptr;
+    if (dummy && dummy->virtualDisplay) return dummy;
+    ADD_FAILURE() << "the dummy " << name << " has no virtual display";
+    return nullptr;
   }
   // Runs a forced pass now (a full one when asked), marking the log first.
   void forcedPass(bool full = false) {
