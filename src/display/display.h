@@ -58,6 +58,17 @@ inline constexpr std::uint32_t kDummyVendorNumber = 0xF0F0;
 // Apple's vendor number.
 inline constexpr std::uint32_t kAppleVendorNumber = 0x610;
 
+// A display's place in a mirror set, as the window server last reported it.
+struct DisplayMirroring {
+  bool isInMirrorSet = false;
+  bool isMirrorSource = false;
+  bool isMirrorTarget = false;
+  std::uint32_t mirrorSourceDisplayId = 0;
+  std::vector<std::uint32_t> mirrorTargetDisplayIdList;
+  // The display whose picture this one shows: the mirror source, else itself.
+  std::uint32_t effectiveDisplayId = 0;
+};
+
 class Display : public Device {
  public:
   // The class name every per-display settings key carries.
@@ -126,12 +137,7 @@ class Display : public Device {
   float configuredReferenceEDR = 1.0f;
 
   // Mirroring.
-  bool isInMirrorSet = false;
-  bool isMirrorSource = false;
-  bool isMirrorTarget = false;
-  std::uint32_t mirrorSourceDisplayId = 0;
-  std::vector<std::uint32_t> mirrorTargetDisplayIdList;
-  std::uint32_t effectiveDisplayId = 0;
+  DisplayMirroring mirroring;
 
   // Modes.
   std::map<std::int64_t, DisplayResolution> resolutions;

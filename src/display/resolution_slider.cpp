@@ -49,7 +49,7 @@ std::shared_ptr<ResolutionSlider> ResolutionSlider::make(const std::shared_ptr<D
 }
 
 std::shared_ptr<ResolutionSlider> makeResolutionSliderForMenu(const std::shared_ptr<Display>& display) {
-  if (!display || display->isMirrorTarget) return nullptr;
+  if (!display || display->mirroring.isMirrorTarget) return nullptr;
   auto slider = ResolutionSlider::make(display, "Resolution:");
   if (!slider) return nullptr;
   display->resolutionSlider = slider;

@@ -17,7 +17,7 @@ namespace orvane {
 namespace {
 
 bool hiddenForMirrorTarget(const Display& display) {
-  return display.isMirrorTarget && !appPrefsBool(PrefKey::allowResolutionMenuForMirrorTarget);
+  return display.mirroring.isMirrorTarget && !appPrefsBool(PrefKey::allowResolutionMenuForMirrorTarget);
 }
 
 // The names of one submenu of alternatives.

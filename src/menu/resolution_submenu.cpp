@@ -177,7 +177,7 @@ void addModeLists(platform::Menu& menu, const Display& display, const Resolution
 
 std::shared_ptr<platform::MenuItem> makeResolutionSubmenu(const std::shared_ptr<Display>& display) {
   if (!display) return nullptr;
-  if (display->isMirrorTarget && !appPrefsBool(PrefKey::allowResolutionMenuForMirrorTarget)) return nullptr;
+  if (display->mirroring.isMirrorTarget && !appPrefsBool(PrefKey::allowResolutionMenuForMirrorTarget)) return nullptr;
   const ResolutionMenuOptions options;
   auto menu = std::make_shared<platform::Menu>();
   addFavorites(*menu, *display, options);

@@ -224,7 +224,7 @@ TEST_F(VirtualDisplayItems, DisplayTogglesByWhatTheDisplayCan) {
   // A mirror target neither switches its density nor leads the desktop.
   orvane::configureMirror(2, 4);
   advance(1.1);
-  ASSERT_TRUE(display(4)->isMirrorTarget);
+  ASSERT_TRUE(display(4)->mirroring.isMirrorTarget);
   EXPECT_EQ(itemTitles(orvane::makeDisplayToggleItems(display(4))), (Lines{"---", "Enable HDR Mode"}));
   // An offline display and a device with nothing to switch have no items, not even the separator.
   display(4)->isOnline = false;
