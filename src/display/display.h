@@ -58,6 +58,15 @@ inline constexpr std::uint32_t kDummyVendorNumber = 0xF0F0;
 // Apple's vendor number.
 inline constexpr std::uint32_t kAppleVendorNumber = 0x610;
 
+// The second identity a display may be known by, and whether it is the one in use.
+struct DisplayAlternateIdentity {
+  bool isAlternateIdentity = false;
+  std::optional<std::string> uuidAlternate;
+  std::optional<std::uint32_t> vendorNumberAlternate;
+  std::optional<std::uint32_t> modelNumberAlternate;
+  std::optional<std::uint32_t> serialAlternate;
+};
+
 // A display's place in a mirror set, as the window server last reported it.
 struct DisplayMirroring {
   bool isInMirrorSet = false;
@@ -108,11 +117,7 @@ class Display : public Device {
   std::optional<std::string> uuid;
   std::optional<std::uint32_t> vendorNumber;
   std::optional<std::uint32_t> modelNumber;
-  bool isAlternateIdentity = false;
-  std::optional<std::string> uuidAlternate;
-  std::optional<std::uint32_t> vendorNumberAlternate;
-  std::optional<std::uint32_t> modelNumberAlternate;
-  std::optional<std::uint32_t> serialAlternate;
+  DisplayAlternateIdentity alternateIdentity;
   std::int64_t displayConfigurationId = 0;
   bool isOnline = true;
   // The display has gone from the system and is remembered with its settings.
