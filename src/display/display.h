@@ -78,6 +78,19 @@ struct DisplayMirroring {
   std::uint32_t effectiveDisplayId = 0;
 };
 
+// What the app switched off on a display for a while and puts back later:
+// night shift and true tone turned off by an HDR switch, the ambient-light
+// compensation held off while a brightness control moves or the colour tables
+// upscale, and the brightness and backlight the screensaver dimming changed.
+struct DisplayRestoreState {
+  bool blueLightWasTurnedOffByHDRSwitch = false;
+  bool trueToneWasTurnedOffByHDRSwitch = false;
+  bool autoBrightnessDisabledForControllerSeek = false;
+  bool autoBrightnessDisabledForUpscaling = false;
+  bool backlightScreenSaverOff = false;
+  std::optional<float> dimBrightnessOnScreensaverRestoreValue;
+};
+
 class Display : public Device {
  public:
   // The class name every per-display settings key carries.
@@ -168,17 +181,12 @@ class Display : public Device {
   std::int64_t customEdidAppliedConfigurationId = 0;
 
   // State other parts of the app keep per display.
-  bool blueLightWasTurnedOffByHDRSwitch = false;
-  bool trueToneWasTurnedOffByHDRSwitch = false;
+  DisplayRestoreState restoreState;
   std::shared_ptr<ResolutionSlider> resolutionSlider;
   // The display's stream windows (virtual/stream_windows.h); none until
   // something first asks for them.
   std::unique_ptr<DisplayStreams> streams;
   bool backlightState = true;
-  bool backlightScreenSaverOff = false;
-  std::optional<float> dimBrightnessOnScreensaverRestoreValue;
-  bool autoBrightnessDisabledForControllerSeek = false;
-  bool autoBrightnessDisabledForUpscaling = false;
   std::int64_t minUnderscan = 8800;  // ten-thousandths
   std::int64_t maxUnderscan = 10000;
 

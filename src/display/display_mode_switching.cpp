@@ -155,26 +155,27 @@ void Display::setHDR(bool enable, KeepProtections keep) {
         platform::BlueLightStatus status;
         blueLightClient().getBlueLightStatus(status);
         if (status.bytes[1] != 0) {
-          blueLightWasTurnedOffByHDRSwitch = true;
+          restoreState.blueLightWasTurnedOffByHDRSwitch = true;
           BlueLight::nightShift(0);
         }
       }
       auto& trueTone = trueToneClient();
       if (trueTone.supported() && trueTone.available() && trueTone.enabled()) {
-        trueToneWasTurnedOffByHDRSwitch = true;
+        restoreState.trueToneWasTurnedOffByHDRSwitch = true;
         trueTone.setEnabled(false);
         trueTone.enabled();
       }
     }
   } else if (turnOffBlueLight) {
-    if (platform::BlueLightClient::supportsBlueLightReduction() && blueLightWasTurnedOffByHDRSwitch) BlueLight::nightShift(1);
+    if (platform::BlueLightClient::supportsBlueLightReduction() && restoreState.blueLightWasTurnedOffByHDRSwitch)
+      BlueLight::nightShift(1);
     auto& trueTone = trueToneClient();
-    if (trueTone.supported() && trueTone.available() && trueToneWasTurnedOffByHDRSwitch) {
+    if (trueTone.supported() && trueTone.available() && restoreState.trueToneWasTurnedOffByHDRSwitch) {
       trueTone.setEnabled(true);
       trueTone.enabled();
     }
-    blueLightWasTurnedOffByHDRSwitch = false;
-    trueToneWasTurnedOffByHDRSwitch = false;
+    restoreState.blueLightWasTurnedOffByHDRSwitch = false;
+    restoreState.trueToneWasTurnedOffByHDRSwitch = false;
   }
   if (keep == KeepProtections::no) saveProtections(PrefKey::protectHDR, std::nullopt);
 }

@@ -82,8 +82,8 @@ std::string hdrWarning(bool nightShiftOn, bool trueToneOn) {
   bool nightShiftOff = false;
   bool trueToneOff = false;
   for (const auto& display : allDisplays(IncludeMementos::no)) {
-    nightShiftOff = nightShiftOff || display->blueLightWasTurnedOffByHDRSwitch;
-    trueToneOff = trueToneOff || display->trueToneWasTurnedOffByHDRSwitch;
+    nightShiftOff = nightShiftOff || display->restoreState.blueLightWasTurnedOffByHDRSwitch;
+    trueToneOff = trueToneOff || display->restoreState.trueToneWasTurnedOffByHDRSwitch;
   }
   if (nightShiftOff && trueToneOff && !nightShiftOn && !trueToneOn) return "⚠ Both turned off by HDR toggle";
   if (nightShiftOff && !nightShiftOn) return "⚠ Night Shift turned off by HDR toggle";

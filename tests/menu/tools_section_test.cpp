@@ -361,8 +361,8 @@ TEST_F(SystemColors, AtMostOneWarningOfWhatTheHDRSwitchTurnedOff) {
   };
   for (const auto& c : cases) {
     // The flags of different displays count together.
-    display(2)->blueLightWasTurnedOffByHDRSwitch = c.nightShiftTurnedOff;
-    display(4)->trueToneWasTurnedOffByHDRSwitch = c.trueToneTurnedOff;
+    display(2)->restoreState.blueLightWasTurnedOffByHDRSwitch = c.nightShiftTurnedOff;
+    display(4)->restoreState.trueToneWasTurnedOffByHDRSwitch = c.trueToneTurnedOff;
     platform::sim::setNightShiftFromOutside(c.nightShiftOn);
     platform::sim::setTrueToneFromOutside(c.trueToneOn);
     advance(0.1);
