@@ -91,6 +91,24 @@ struct DisplayRestoreState {
   std::optional<float> dimBrightnessOnScreensaverRestoreValue;
 };
 
+// The current mode's size, density, depth and refresh, as the mode table last
+// took them; the pixel size is the size doubled for a HiDPI mode.
+struct DisplayCurrentMode {
+  std::uint32_t width = 0, height = 0, bitsPerSample = 0, refreshRate = 0;
+  std::string refreshString;
+  std::uint32_t pixelWidth = 0, pixelHeight = 0;
+  bool isHiDPI = false;
+};
+
+// The native and the default mode with their sizes, as the mode table reported
+// them or their fallbacks chose them.
+struct DisplayReferenceModes {
+  std::int64_t nativeResolutionModeNumber = 0;
+  std::int32_t nativeWidth = 0, nativeHeight = 0;
+  std::int64_t defaultResolutionModeNumber = 0;
+  std::int32_t defaultWidth = 0, defaultHeight = 0;
+};
+
 class Display : public Device {
  public:
   // The class name every per-display settings key carries.
@@ -162,14 +180,8 @@ class Display : public Device {
   std::int64_t resolutionModeNumber = 0;
   std::optional<std::int64_t> previousResolutionModeNumber;
   std::map<std::int64_t, DisplayResolution> resolutionAlternatives;
-  std::uint32_t width = 0, height = 0, bitsPerSample = 0, refreshRate = 0;
-  std::string refreshString;
-  std::uint32_t pixelWidth = 0, pixelHeight = 0;
-  bool isHiDPI = false;
-  std::int64_t nativeResolutionModeNumber = 0;
-  std::int32_t nativeWidth = 0, nativeHeight = 0;
-  std::int64_t defaultResolutionModeNumber = 0;
-  std::int32_t defaultWidth = 0, defaultHeight = 0;
+  DisplayCurrentMode currentMode;
+  DisplayReferenceModes referenceModes;
   bool hasHiDPI = false, hasVRR = false;
   std::map<std::int64_t, DisplayResolutionFavorite> resolutionFavorites;
 

@@ -45,8 +45,8 @@ PresetMatches presetMatches(std::int64_t aspectWidth, std::int64_t aspectHeight,
   if (!ratio) return matches;
   auto scan = [&](bool turned) {
     for (const auto& display : displays) {
-      const std::int64_t width = turned ? display->pixelHeight : display->pixelWidth;
-      const std::int64_t height = turned ? display->pixelWidth : display->pixelHeight;
+      const std::int64_t width = turned ? display->currentMode.pixelHeight : display->currentMode.pixelWidth;
+      const std::int64_t height = turned ? display->currentMode.pixelWidth : display->currentMode.pixelHeight;
       if (aspectRatioKey(width, height) != ratio) continue;
       ++matches.count;
       (turned ? matches.rotated : matches.upright) = true;

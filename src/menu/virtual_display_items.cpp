@@ -52,7 +52,8 @@ void addDisplayToggles(std::vector<std::shared_ptr<platform::MenuItem>>& items, 
   const std::int64_t t = display.tagNumber;
   // A mirror target shows another display's mode and cannot lead the desktop.
   if (display.hasHiDPI && !display.mirroring.isMirrorTarget)
-    items.push_back(stateItem("High Resolution (HiDPI)", "highResolution:", t, display.isHiDPI, StateStyle::check));
+    items.push_back(
+        stateItem("High Resolution (HiDPI)", "highResolution:", t, display.currentMode.isHiDPI, StateStyle::check));
   if (!display.mirroring.isMirrorTarget)
     items.push_back(
         stateItem("Set as Main Display", "setAsMainDisplay:", t, isMainDisplay(display.identifier), StateStyle::check));

@@ -54,8 +54,8 @@ std::shared_ptr<Display> dummyDisplay(const Dummy& dummy) {
 // A display of fewer points across than down is portrait; a display without a
 // height is not.
 bool isPortrait(const Display& display) {
-  if (display.height == 0) return false;
-  return static_cast<float>(display.width) / static_cast<float>(display.height) < 1.0f;
+  if (display.currentMode.height == 0) return false;
+  return static_cast<float>(display.currentMode.width) / static_cast<float>(display.currentMode.height) < 1.0f;
 }
 
 // Connects the dummy again so that a changed orientation takes effect; an open
