@@ -145,7 +145,8 @@ void AppDelegate::prepareForTermination() {
   for (auto& display : displays) {
     streamWindows(*display).destroyFullScreenStreamWindow();
     switchDDCBacklightOnForTermination(*display);
-    if ((display->autoBrightnessDisabledForControllerSeek || display->autoBrightnessDisabledForUpscaling) &&
+    const DisplayRestoreState& held = display->restoreState;
+    if ((held.autoBrightnessDisabledForControllerSeek || held.autoBrightnessDisabledForUpscaling) &&
         display->hasAutoBrightness)
       restoreAutoBrightnessForTermination(*display);
   }

@@ -133,8 +133,8 @@ void AppDelegate::sleepNotification() {
   std::uint32_t mainWidth = 0, mainHeight = 0;
   for (auto& display : liveDisplays())
     if (isMainDisplay(display->identifier)) {
-      mainWidth = display->width;
-      mainHeight = display->height;
+      mainWidth = display->currentMode.width;
+      mainHeight = display->currentMode.height;
     }
   width = std::max(width, mainWidth);
   height = std::max(height, mainHeight);

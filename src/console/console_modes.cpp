@@ -23,8 +23,8 @@ bool modes(Console& console, const Args& args) {
                        quotedText(mode.refreshString) + " " + std::to_string(mode.bitsPerSample) + "bpc " +
                        quotedText(display->resolutionTitle(number, title));
     if (number == display->resolutionModeNumber) line += " current";
-    if (number == display->nativeResolutionModeNumber) line += " native";
-    if (number == display->defaultResolutionModeNumber) line += " default";
+    if (number == display->referenceModes.nativeResolutionModeNumber) line += " native";
+    if (number == display->referenceModes.defaultResolutionModeNumber) line += " default";
     console.print(line);
   }
   return true;

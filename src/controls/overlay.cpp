@@ -74,7 +74,7 @@ const std::vector<Control>& Overlay::smoothedControls() const { return supported
 
 bool Overlay::isAvailable() const {
   auto display = overlayDisplay(device);
-  return !(display && display->isMirrorTarget);
+  return !(display && display->mirroring.isMirrorTarget);
 }
 
 void Overlay::applySeekerValues() {

@@ -50,7 +50,7 @@ void dimForScreensaver() {
       }
       auto current = controller->floatValue(control);
       if (current && *current > d) {
-        display->dimBrightnessOnScreensaverRestoreValue = *current;
+        display->restoreState.dimBrightnessOnScreensaverRestoreValue = *current;
         controller->setValue(control, ControlInput(d));
       }
       continue;
@@ -58,29 +58,30 @@ void dimForScreensaver() {
     if (display->prefsBool(PrefKey::ddcBacklightOffWhenScreenSaverNonMain) && !display->isMainDisplay() &&
         display->backlightState)
       if (auto ddc = switchableBacklight(*display))
-        if (!ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::no)) display->backlightScreenSaverOff = true;
+        if (!ddc->setBacklight(false, DDC::BacklightForce::no, DDC::BacklightWait::no))
+          display->restoreState.backlightScreenSaverOff = true;
   }
 }
 
 void refreshBacklightState() {
   if (!app || app->isSleep || (app->displayReconfigurationToken && app->displayReconfigurationToken->value)) return;
   for (auto& display : allDisplays()) {
-    if (!display->dimBrightnessOnScreensaverRestoreValue) continue;
+    if (!display->restoreState.dimBrightnessOnScreensaverRestoreValue) continue;
     auto [control, controller] = display->brightnessController();
     if (!controller) continue;  // kept for a later call
-    const float restore = *display->dimBrightnessOnScreensaverRestoreValue;
+    const float restore = *display->restoreState.dimBrightnessOnScreensaverRestoreValue;
     controller->setValue(control, ControlInput(restore));
     if (restore > 0 && control == Control::combinedBrightness && dimLevel(*display) == 0 &&
         display->prefsBool(PrefKey::ddcBacklightOffWhenCombinedDimmedToZero))
       if (auto ddc = switchableBacklight(*display)) backlightOnLater(ddc);
-    display->dimBrightnessOnScreensaverRestoreValue.reset();
+    display->restoreState.dimBrightnessOnScreensaverRestoreValue.reset();
   }
   for (auto& display : allDisplays()) {
-    if (!display->backlightScreenSaverOff) continue;
+    if (!display->restoreState.backlightScreenSaverOff) continue;
     if (auto ddc = ddcController(*display)) {
       ddc->setBacklight(true, DDC::BacklightForce::yes, DDC::BacklightWait::no);
       backlightOnLater(ddc);
-      display->backlightScreenSaverOff = false;
+      display->restoreState.backlightScreenSaverOff = false;
     }
   }
 }

@@ -136,7 +136,8 @@ void Display::updateAttributes(std::optional<platform::Dictionary> newInfoDictio
   updateMirrorState();
   if (!platform::isOperatingSystemAtLeast(11)) {
     hasHDR = false;
-  } else if (isInMirrorSet && isMirrorTarget && !platform::displaySupportsHDR(mirrorSourceDisplayId)) {
+  } else if (mirroring.isInMirrorSet && mirroring.isMirrorTarget &&
+             !platform::displaySupportsHDR(mirroring.mirrorSourceDisplayId)) {
     hasHDR = false;
   } else if (isAppleCapable || isAppleMade) {
     hasHDR = false;
@@ -155,17 +156,18 @@ void Display::updateMirrorState() {
   const bool hardware = platform::displayIsInHardwareMirrorSet(identifier);
   const bool software = platform::displayIsInMirrorSet(identifier);
   const std::uint32_t mirrored = platform::displayMirrorsDisplay(identifier);
-  effectiveDisplayId = ((hardware || software) && mirrored != 0) ? mirrored : identifier;
+  DisplayMirroring& m = mirroring;
+  m.effectiveDisplayId = ((hardware || software) && mirrored != 0) ? mirrored : identifier;
   if (hardware) {
-    isInMirrorSet = true;
-    isMirrorSource = effectiveDisplayId == identifier;
+    m.isInMirrorSet = true;
+    m.isMirrorSource = m.effectiveDisplayId == identifier;
   } else {
-    isInMirrorSet = software;
-    isMirrorSource = isInMirrorSet && effectiveDisplayId == identifier;
+    m.isInMirrorSet = software;
+    m.isMirrorSource = m.isInMirrorSet && m.effectiveDisplayId == identifier;
   }
-  isMirrorTarget = isInMirrorSet && effectiveDisplayId != identifier;
-  mirrorSourceDisplayId = isMirrorTarget ? effectiveDisplayId : 0;
-  mirrorTargetDisplayIdList = displaysMirroring(identifier);
+  m.isMirrorTarget = m.isInMirrorSet && m.effectiveDisplayId != identifier;
+  m.mirrorSourceDisplayId = m.isMirrorTarget ? m.effectiveDisplayId : 0;
+  m.mirrorTargetDisplayIdList = displaysMirroring(identifier);
 }
 
 bool Display::isNonAppleHDR() const {

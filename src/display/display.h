@@ -58,6 +58,57 @@ inline constexpr std::uint32_t kDummyVendorNumber = 0xF0F0;
 // Apple's vendor number.
 inline constexpr std::uint32_t kAppleVendorNumber = 0x610;
 
+// The second identity a display may be known by, and whether it is the one in use.
+struct DisplayAlternateIdentity {
+  bool isAlternateIdentity = false;
+  std::optional<std::string> uuidAlternate;
+  std::optional<std::uint32_t> vendorNumberAlternate;
+  std::optional<std::uint32_t> modelNumberAlternate;
+  std::optional<std::uint32_t> serialAlternate;
+};
+
+// A display's place in a mirror set, as the window server last reported it.
+struct DisplayMirroring {
+  bool isInMirrorSet = false;
+  bool isMirrorSource = false;
+  bool isMirrorTarget = false;
+  std::uint32_t mirrorSourceDisplayId = 0;
+  std::vector<std::uint32_t> mirrorTargetDisplayIdList;
+  // The display whose picture this one shows: the mirror source, else itself.
+  std::uint32_t effectiveDisplayId = 0;
+};
+
+// What the app switched off on a display for a while and puts back later:
+// night shift and true tone turned off by an HDR switch, the ambient-light
+// compensation held off while a brightness control moves or the colour tables
+// upscale, and the brightness and backlight the screensaver dimming changed.
+struct DisplayRestoreState {
+  bool blueLightWasTurnedOffByHDRSwitch = false;
+  bool trueToneWasTurnedOffByHDRSwitch = false;
+  bool autoBrightnessDisabledForControllerSeek = false;
+  bool autoBrightnessDisabledForUpscaling = false;
+  bool backlightScreenSaverOff = false;
+  std::optional<float> dimBrightnessOnScreensaverRestoreValue;
+};
+
+// The current mode's size, density, depth and refresh, as the mode table last
+// took them; the pixel size is the size doubled for a HiDPI mode.
+struct DisplayCurrentMode {
+  std::uint32_t width = 0, height = 0, bitsPerSample = 0, refreshRate = 0;
+  std::string refreshString;
+  std::uint32_t pixelWidth = 0, pixelHeight = 0;
+  bool isHiDPI = false;
+};
+
+// The native and the default mode with their sizes, as the mode table reported
+// them or their fallbacks chose them.
+struct DisplayReferenceModes {
+  std::int64_t nativeResolutionModeNumber = 0;
+  std::int32_t nativeWidth = 0, nativeHeight = 0;
+  std::int64_t defaultResolutionModeNumber = 0;
+  std::int32_t defaultWidth = 0, defaultHeight = 0;
+};
+
 class Display : public Device {
  public:
   // The class name every per-display settings key carries.
@@ -97,11 +148,7 @@ class Display : public Device {
   std::optional<std::string> uuid;
   std::optional<std::uint32_t> vendorNumber;
   std::optional<std::uint32_t> modelNumber;
-  bool isAlternateIdentity = false;
-  std::optional<std::string> uuidAlternate;
-  std::optional<std::uint32_t> vendorNumberAlternate;
-  std::optional<std::uint32_t> modelNumberAlternate;
-  std::optional<std::uint32_t> serialAlternate;
+  DisplayAlternateIdentity alternateIdentity;
   std::int64_t displayConfigurationId = 0;
   bool isOnline = true;
   // The display has gone from the system and is remembered with its settings.
@@ -126,26 +173,15 @@ class Display : public Device {
   float configuredReferenceEDR = 1.0f;
 
   // Mirroring.
-  bool isInMirrorSet = false;
-  bool isMirrorSource = false;
-  bool isMirrorTarget = false;
-  std::uint32_t mirrorSourceDisplayId = 0;
-  std::vector<std::uint32_t> mirrorTargetDisplayIdList;
-  std::uint32_t effectiveDisplayId = 0;
+  DisplayMirroring mirroring;
 
   // Modes.
   std::map<std::int64_t, DisplayResolution> resolutions;
   std::int64_t resolutionModeNumber = 0;
   std::optional<std::int64_t> previousResolutionModeNumber;
   std::map<std::int64_t, DisplayResolution> resolutionAlternatives;
-  std::uint32_t width = 0, height = 0, bitsPerSample = 0, refreshRate = 0;
-  std::string refreshString;
-  std::uint32_t pixelWidth = 0, pixelHeight = 0;
-  bool isHiDPI = false;
-  std::int64_t nativeResolutionModeNumber = 0;
-  std::int32_t nativeWidth = 0, nativeHeight = 0;
-  std::int64_t defaultResolutionModeNumber = 0;
-  std::int32_t defaultWidth = 0, defaultHeight = 0;
+  DisplayCurrentMode currentMode;
+  DisplayReferenceModes referenceModes;
   bool hasHiDPI = false, hasVRR = false;
   std::map<std::int64_t, DisplayResolutionFavorite> resolutionFavorites;
 
@@ -157,17 +193,12 @@ class Display : public Device {
   std::int64_t customEdidAppliedConfigurationId = 0;
 
   // State other parts of the app keep per display.
-  bool blueLightWasTurnedOffByHDRSwitch = false;
-  bool trueToneWasTurnedOffByHDRSwitch = false;
+  DisplayRestoreState restoreState;
   std::shared_ptr<ResolutionSlider> resolutionSlider;
   // The display's stream windows (virtual/stream_windows.h); none until
   // something first asks for them.
   std::unique_ptr<DisplayStreams> streams;
   bool backlightState = true;
-  bool backlightScreenSaverOff = false;
-  std::optional<float> dimBrightnessOnScreensaverRestoreValue;
-  bool autoBrightnessDisabledForControllerSeek = false;
-  bool autoBrightnessDisabledForUpscaling = false;
   std::int64_t minUnderscan = 8800;  // ten-thousandths
   std::int64_t maxUnderscan = 10000;
 

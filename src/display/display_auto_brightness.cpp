@@ -34,8 +34,8 @@ bool Display::setAutoBrightness(std::optional<bool> state, SeekSuspension seek, 
   bool answer = false;
   if (!state) {
     // Only suspended by the app: the compensation counts as on.
-    if ((seek == SeekSuspension::honour && autoBrightnessDisabledForControllerSeek) ||
-        (upscaling == UpscalingSuspension::honour && autoBrightnessDisabledForUpscaling))
+    if ((seek == SeekSuspension::honour && restoreState.autoBrightnessDisabledForControllerSeek) ||
+        (upscaling == UpscalingSuspension::honour && restoreState.autoBrightnessDisabledForUpscaling))
       return true;
   } else {
     platform::enableAmbientLightCompensation(identifier, *state);
@@ -46,17 +46,17 @@ bool Display::setAutoBrightness(std::optional<bool> state, SeekSuspension seek, 
 }
 
 void Display::suspendAutoBrightnessForControllerSeek() {
-  if (!hasAutoBrightness || autoBrightnessDisabledForControllerSeek) return;
+  if (!hasAutoBrightness || restoreState.autoBrightnessDisabledForControllerSeek) return;
   // While upscaling keeps the compensation off there is nothing to switch.
-  if (!autoBrightnessDisabledForUpscaling) {
+  if (!restoreState.autoBrightnessDisabledForUpscaling) {
     if (!platform::displayAmbientLightCompensationEnabled(identifier)) return;
     platform::enableAmbientLightCompensation(identifier, false);
   }
-  autoBrightnessDisabledForControllerSeek = true;
+  restoreState.autoBrightnessDisabledForControllerSeek = true;
 }
 
 void Display::scheduleAutoBrightnessRestoreAfterSeek(Control control) {
-  if (!hasAutoBrightness || !autoBrightnessDisabledForControllerSeek) return;
+  if (!hasAutoBrightness || !restoreState.autoBrightnessDisabledForControllerSeek) return;
   auto it = controller.find(control);
   if (it == controller.end() || !it->second) return;
   auto moving = it->second;
@@ -68,31 +68,32 @@ void Display::scheduleAutoBrightnessRestoreAfterSeek(Control control) {
 }
 
 void Display::restoreAutoBrightnessAfterSeek(const std::shared_ptr<Controller>& moving, Control control) {
-  if (!autoBrightnessDisabledForControllerSeek || (moving && moving->isSeeking())) return;
+  if (!restoreState.autoBrightnessDisabledForControllerSeek || (moving && moving->isSeeking())) return;
   if (hasAutoBrightness) {
     // Upscaling still keeps it off: its own restore switches it back on.
-    if (!autoBrightnessDisabledForUpscaling && !platform::displayAmbientLightCompensationEnabled(identifier)) {
+    if (!restoreState.autoBrightnessDisabledForUpscaling &&
+        !platform::displayAmbientLightCompensationEnabled(identifier)) {
       platform::enableAmbientLightCompensation(identifier, true);
       platform::resetAmbientLightAll();
     }
   } else {
     platform::resetAmbientLightAll();
   }
-  autoBrightnessDisabledForControllerSeek = false;
+  restoreState.autoBrightnessDisabledForControllerSeek = false;
 }
 
 void Display::suspendAutoBrightnessForUpscaling() {
-  if (!hasAutoBrightness || autoBrightnessDisabledForUpscaling) return;
+  if (!hasAutoBrightness || restoreState.autoBrightnessDisabledForUpscaling) return;
   if (prefsBool(PrefKey::allowAppleAutoBrightnessDuringXDRUpscale)) return;
-  if (!autoBrightnessDisabledForControllerSeek) {
+  if (!restoreState.autoBrightnessDisabledForControllerSeek) {
     if (!platform::displayAmbientLightCompensationEnabled(identifier)) return;
     platform::enableAmbientLightCompensation(identifier, false);
   }
-  autoBrightnessDisabledForUpscaling = true;
+  restoreState.autoBrightnessDisabledForUpscaling = true;
 }
 
 void Display::scheduleAutoBrightnessRestoreAfterUpscaling() {
-  if (!hasAutoBrightness || !autoBrightnessDisabledForUpscaling) return;
+  if (!hasAutoBrightness || !restoreState.autoBrightnessDisabledForUpscaling) return;
   auto it = controller.find(Control::softwareBrightness);
   if (it == controller.end()) return;
   auto color = std::dynamic_pointer_cast<Color>(it->second);
@@ -104,16 +105,17 @@ void Display::scheduleAutoBrightnessRestoreAfterUpscaling() {
 }
 
 void Display::restoreAutoBrightnessAfterUpscaling(const std::shared_ptr<Color>& color) {
-  if (!autoBrightnessDisabledForUpscaling || (color && isUpscaling(*color))) return;
+  if (!restoreState.autoBrightnessDisabledForUpscaling || (color && isUpscaling(*color))) return;
   if (hasAutoBrightness) {
-    if (!autoBrightnessDisabledForControllerSeek && !platform::displayAmbientLightCompensationEnabled(identifier)) {
+    if (!restoreState.autoBrightnessDisabledForControllerSeek &&
+        !platform::displayAmbientLightCompensationEnabled(identifier)) {
       platform::enableAmbientLightCompensation(identifier, true);
       platform::resetAmbientLightAll();
     }
   } else {
     platform::resetAmbientLightAll();
   }
-  autoBrightnessDisabledForUpscaling = false;
+  restoreState.autoBrightnessDisabledForUpscaling = false;
 }
 
 std::pair<Control, std::shared_ptr<Controller>> Display::brightnessController() const {

@@ -47,15 +47,15 @@ void Display::toggleHighResolution() {
   ResolutionList candidates;
   if (auto current = resolutions.find(resolutionModeNumber); current != resolutions.end()) {
     for (const auto& [number, mode] : resolutions)
-      if (mode.hiDPI != isHiDPI && mode.refreshString == current->second.refreshString &&
-          mode.bitsPerSample == bitsPerSample)
+      if (mode.hiDPI != currentMode.isHiDPI && mode.refreshString == current->second.refreshString &&
+          mode.bitsPerSample == currentMode.bitsPerSample)
         candidates.emplace_back(number, mode);
   }
   std::int64_t best = 64000000;
   std::optional<std::int64_t> choice;
   for (const auto& [number, mode] : sizeOrder(std::move(candidates))) {
-    const std::int64_t d = std::llabs(static_cast<std::int64_t>(mode.width) - width) +
-                           std::llabs(static_cast<std::int64_t>(mode.height) - height);
+    const std::int64_t d = std::llabs(static_cast<std::int64_t>(mode.width) - currentMode.width) +
+                           std::llabs(static_cast<std::int64_t>(mode.height) - currentMode.height);
     // Later candidates win ties: among equally near sizes the last in size order.
     if (d <= best) {
       best = d;
@@ -77,26 +77,29 @@ std::optional<std::int64_t> Display::defaultResolutionModeNumberForCurrentRefres
 }
 
 std::map<std::int64_t, DisplayResolution> Display::filterDefaultSizeResolutions(const ModeTable& table) const {
+  const DisplayReferenceModes& r = referenceModes;
   return filtered(table, [&](const DisplayResolution& m) {
-    return defaultWidth >= 0 && defaultHeight >= 0 && m.width == static_cast<std::uint32_t>(defaultWidth) &&
-           m.height == static_cast<std::uint32_t>(defaultHeight) && m.refreshString == refreshString &&
-           m.bitsPerSample == bitsPerSample;
+    return r.defaultWidth >= 0 && r.defaultHeight >= 0 && m.width == static_cast<std::uint32_t>(r.defaultWidth) &&
+           m.height == static_cast<std::uint32_t>(r.defaultHeight) && m.refreshString == currentMode.refreshString &&
+           m.bitsPerSample == currentMode.bitsPerSample;
   });
 }
 
 std::map<std::int64_t, DisplayResolution> Display::nativeResolutionModes(const ModeTable& table) const {
+  const DisplayReferenceModes& r = referenceModes;
   return filtered(table, [&](const DisplayResolution& m) {
-    return !m.hiDPI && static_cast<std::int64_t>(m.width) == nativeWidth &&
-           static_cast<std::int64_t>(m.height) == nativeHeight && m.refreshString == refreshString &&
-           m.bitsPerSample == bitsPerSample;
+    return !m.hiDPI && static_cast<std::int64_t>(m.width) == r.nativeWidth &&
+           static_cast<std::int64_t>(m.height) == r.nativeHeight && m.refreshString == currentMode.refreshString &&
+           m.bitsPerSample == currentMode.bitsPerSample;
   });
 }
 
 std::map<std::int64_t, DisplayResolution> Display::nativeHiDPIResolutionModes(const ModeTable& table) const {
+  const DisplayReferenceModes& r = referenceModes;
   return filtered(table, [&](const DisplayResolution& m) {
-    return m.hiDPI && static_cast<std::int64_t>(m.width) == nativeWidth / 2 &&
-           static_cast<std::int64_t>(m.height) == nativeHeight / 2 && m.refreshString == refreshString &&
-           m.bitsPerSample == bitsPerSample;
+    return m.hiDPI && static_cast<std::int64_t>(m.width) == r.nativeWidth / 2 &&
+           static_cast<std::int64_t>(m.height) == r.nativeHeight / 2 && m.refreshString == currentMode.refreshString &&
+           m.bitsPerSample == currentMode.bitsPerSample;
   });
 }
 
@@ -110,7 +113,7 @@ std::optional<std::int64_t> Display::steppedResolutionModeNumber(std::uint32_t w
   for (auto& entry : sizeOrder(resolutionList(resolutions))) {
     const DisplayResolution& m = entry.second;
     if (m.height < 720 && !lessThan720p) continue;
-    if (m.hiDPI != hiDPI && entry.first != nativeResolutionModeNumber) continue;
+    if (m.hiDPI != hiDPI && entry.first != referenceModes.nativeResolutionModeNumber) continue;
     if (!(m.width > lastWidth || m.height > lastHeight)) continue;
     if (refresh && m.refreshString != *refresh) continue;
     if (bits && m.bitsPerSample != *bits) continue;
@@ -155,26 +158,27 @@ void Display::setHDR(bool enable, KeepProtections keep) {
         platform::BlueLightStatus status;
         blueLightClient().getBlueLightStatus(status);
         if (status.bytes[1] != 0) {
-          blueLightWasTurnedOffByHDRSwitch = true;
+          restoreState.blueLightWasTurnedOffByHDRSwitch = true;
           BlueLight::nightShift(0);
         }
       }
       auto& trueTone = trueToneClient();
       if (trueTone.supported() && trueTone.available() && trueTone.enabled()) {
-        trueToneWasTurnedOffByHDRSwitch = true;
+        restoreState.trueToneWasTurnedOffByHDRSwitch = true;
         trueTone.setEnabled(false);
         trueTone.enabled();
       }
     }
   } else if (turnOffBlueLight) {
-    if (platform::BlueLightClient::supportsBlueLightReduction() && blueLightWasTurnedOffByHDRSwitch) BlueLight::nightShift(1);
+    if (platform::BlueLightClient::supportsBlueLightReduction() && restoreState.blueLightWasTurnedOffByHDRSwitch)
+      BlueLight::nightShift(1);
     auto& trueTone = trueToneClient();
-    if (trueTone.supported() && trueTone.available() && trueToneWasTurnedOffByHDRSwitch) {
+    if (trueTone.supported() && trueTone.available() && restoreState.trueToneWasTurnedOffByHDRSwitch) {
       trueTone.setEnabled(true);
       trueTone.enabled();
     }
-    blueLightWasTurnedOffByHDRSwitch = false;
-    trueToneWasTurnedOffByHDRSwitch = false;
+    restoreState.blueLightWasTurnedOffByHDRSwitch = false;
+    restoreState.trueToneWasTurnedOffByHDRSwitch = false;
   }
   if (keep == KeepProtections::no) saveProtections(PrefKey::protectHDR, std::nullopt);
 }

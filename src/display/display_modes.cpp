@@ -48,10 +48,10 @@ void Display::updateResolutions() {
   platform::displayModeCount(identifier, count);
   platform::currentDisplayModeIndex(identifier, current);
   hasHiDPI = false;
-  nativeResolutionModeNumber = 0;
-  nativeWidth = nativeHeight = 0;
-  defaultResolutionModeNumber = 0;
-  defaultWidth = defaultHeight = 0;
+  referenceModes.nativeResolutionModeNumber = 0;
+  referenceModes.nativeWidth = referenceModes.nativeHeight = 0;
+  referenceModes.defaultResolutionModeNumber = 0;
+  referenceModes.defaultWidth = referenceModes.defaultHeight = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     std::array<std::uint8_t, kModeDescriptionLength> buffer{};
     platform::displayModeDescription(identifier, i, buffer);
@@ -59,14 +59,14 @@ void Display::updateResolutions() {
     mode.isActive = i == current;
     applyVariableRefresh(*this, mode);
     if (mode.isNative && mode.width == mode.pixelsWide && mode.height == mode.pixelsHigh) {
-      nativeResolutionModeNumber = mode.displayModeNumber;
-      nativeWidth = static_cast<std::int32_t>(mode.width);
-      nativeHeight = static_cast<std::int32_t>(mode.height);
+      referenceModes.nativeResolutionModeNumber = mode.displayModeNumber;
+      referenceModes.nativeWidth = static_cast<std::int32_t>(mode.width);
+      referenceModes.nativeHeight = static_cast<std::int32_t>(mode.height);
     }
     if (mode.isDefault) {
-      defaultResolutionModeNumber = mode.displayModeNumber;
-      defaultWidth = static_cast<std::int32_t>(mode.width);
-      defaultHeight = static_cast<std::int32_t>(mode.height);
+      referenceModes.defaultResolutionModeNumber = mode.displayModeNumber;
+      referenceModes.defaultWidth = static_cast<std::int32_t>(mode.width);
+      referenceModes.defaultHeight = static_cast<std::int32_t>(mode.height);
     }
     // A HiDPI mode counts when its shorter side is useful: above 800 points
     // in landscape, above 720 in portrait.
@@ -76,8 +76,8 @@ void Display::updateResolutions() {
     resolutions[mode.displayModeNumber] = std::move(mode);
   }
   takeCurrentModeFields();
-  if (defaultWidth == 0 || defaultHeight == 0) applyDefaultResolutionFallback();
-  if (nativeWidth == 0 || nativeHeight == 0) applyNativeResolutionFallback();
+  if (referenceModes.defaultWidth == 0 || referenceModes.defaultHeight == 0) applyDefaultResolutionFallback();
+  if (referenceModes.nativeWidth == 0 || referenceModes.nativeHeight == 0) applyNativeResolutionFallback();
   resolutionAlternatives.clear();
   for (const auto& [number, mode] : resolutions)
     if (isAlternativeOfCurrentResolution(mode)) resolutionAlternatives[number] = mode;
@@ -90,24 +90,24 @@ void Display::takeCurrentModeFields() {
   auto it = resolutions.find(resolutionModeNumber);
   if (it == resolutions.end()) return;
   const DisplayResolution& mode = it->second;
-  width = mode.width;
-  height = mode.height;
-  isHiDPI = mode.hiDPI;
-  bitsPerSample = mode.bitsPerSample;
-  refreshRate = mode.refreshRate;
-  refreshString = mode.refreshString;
-  const std::uint32_t factor = isHiDPI ? 2 : 1;
-  pixelWidth = width * factor;
-  pixelHeight = height * factor;
-  log("Display has a current pixel size of " + describe(pixelWidth) + " by " + describe(pixelHeight) +
-      " with mode id " + describe(resolutionModeNumber));
+  currentMode.width = mode.width;
+  currentMode.height = mode.height;
+  currentMode.isHiDPI = mode.hiDPI;
+  currentMode.bitsPerSample = mode.bitsPerSample;
+  currentMode.refreshRate = mode.refreshRate;
+  currentMode.refreshString = mode.refreshString;
+  const std::uint32_t factor = currentMode.isHiDPI ? 2 : 1;
+  currentMode.pixelWidth = currentMode.width * factor;
+  currentMode.pixelHeight = currentMode.height * factor;
+  log("Display has a current pixel size of " + describe(currentMode.pixelWidth) + " by " +
+      describe(currentMode.pixelHeight) + " with mode id " + describe(resolutionModeNumber));
 }
 
 void Display::applyDefaultResolutionFallback() {
   log("Mac does not report default resolution - taking current as default");
-  defaultWidth = static_cast<std::int32_t>(width);
-  defaultHeight = static_cast<std::int32_t>(height);
-  defaultResolutionModeNumber = resolutionModeNumber;
+  referenceModes.defaultWidth = static_cast<std::int32_t>(currentMode.width);
+  referenceModes.defaultHeight = static_cast<std::int32_t>(currentMode.height);
+  referenceModes.defaultResolutionModeNumber = resolutionModeNumber;
 }
 
 // The native size from the table of Mac models for a built-in display, else
@@ -121,19 +121,19 @@ void Display::applyNativeResolutionFallback() {
         "model's built-in display");
     const auto rotation = static_cast<std::int64_t>(platform::displayRotation(identifier));
     const bool turned = rotation == 90 || rotation == 270;
-    nativeWidth = turned ? params->pixelsHigh : params->pixelsWide;
-    nativeHeight = turned ? params->pixelsWide : params->pixelsHigh;
-  } else if (auto it = resolutions.find(defaultResolutionModeNumber); it != resolutions.end()) {
+    referenceModes.nativeWidth = turned ? params->pixelsHigh : params->pixelsWide;
+    referenceModes.nativeHeight = turned ? params->pixelsWide : params->pixelsHigh;
+  } else if (auto it = resolutions.find(referenceModes.defaultResolutionModeNumber); it != resolutions.end()) {
     log("Mac does not report native resolution, no predefined match found for", model,
         "- taking default pixel size as native resolution");
-    nativeWidth = static_cast<std::int32_t>(it->second.pixelsWide);
-    nativeHeight = static_cast<std::int32_t>(it->second.pixelsHigh);
+    referenceModes.nativeWidth = static_cast<std::int32_t>(it->second.pixelsWide);
+    referenceModes.nativeHeight = static_cast<std::int32_t>(it->second.pixelsHigh);
   }
-  nativeResolutionModeNumber = defaultResolutionModeNumber;
+  referenceModes.nativeResolutionModeNumber = referenceModes.defaultResolutionModeNumber;
   for (const auto& [number, mode] : resolutions) {
-    if (static_cast<std::int64_t>(mode.width) == nativeWidth && static_cast<std::int64_t>(mode.height) == nativeHeight &&
-        !mode.hiDPI && mode.isNativeBased) {
-      nativeResolutionModeNumber = number;
+    if (static_cast<std::int64_t>(mode.width) == referenceModes.nativeWidth &&
+        static_cast<std::int64_t>(mode.height) == referenceModes.nativeHeight && !mode.hiDPI && mode.isNativeBased) {
+      referenceModes.nativeResolutionModeNumber = number;
       break;
     }
   }
@@ -168,8 +168,8 @@ std::string Display::resolutionTitle(std::int64_t modeNumber, const ResolutionTi
   std::string native;
   if (r.isNative) {
     native = ", Native";
-  } else if (static_cast<std::int64_t>(r.width) == nativeWidth) {
-    const std::int64_t difference = static_cast<std::int64_t>(r.height) - nativeHeight;
+  } else if (static_cast<std::int64_t>(r.width) == referenceModes.nativeWidth) {
+    const std::int64_t difference = static_cast<std::int64_t>(r.height) - referenceModes.nativeHeight;
     if (difference == 0)
       native = ", Native";
     else if (difference == 1 || difference == -1)

@@ -195,10 +195,11 @@ bool isRotated(const Display& d) {
 Size addNativeResolution(const Display& d, bool rotated, platform::Dictionary& dict) {
   const bool overrideNative = setting(d, PrefKey::isOverrideNativeResolution);
   auto nativeOverride = [&](PrefKey key) { return overrideNative ? storedInteger(d, key) : std::nullopt; };
+  const DisplayReferenceModes& ref = d.referenceModes;
   const std::int64_t width =
-      nativeOverride(PrefKey::overrideNativeResolutionWidth).value_or(rotated ? d.nativeHeight : d.nativeWidth);
+      nativeOverride(PrefKey::overrideNativeResolutionWidth).value_or(rotated ? ref.nativeHeight : ref.nativeWidth);
   const std::int64_t height =
-      nativeOverride(PrefKey::overrideNativeResolutionHeight).value_or(rotated ? d.nativeWidth : d.nativeHeight);
+      nativeOverride(PrefKey::overrideNativeResolutionHeight).value_or(rotated ? ref.nativeWidth : ref.nativeHeight);
   if (overrideNative && width > 0 && height > 0)
     if (auto data = words({width, height})) dict["DisplayPixelDimensions"] = *data;
   return {width, height};
@@ -224,12 +225,13 @@ void addIdentity(const Display& d, platform::Dictionary& dict) {
 // "default-resolution": the overridden default size and refresh rate.
 void addDefaultResolution(const Display& d, bool rotated, platform::Dictionary& dict) {
   if (!setting(d, PrefKey::isOverrideDefaultResolution)) return;
-  const std::int64_t w =
-      storedInteger(d, PrefKey::overrideDefaultResolutionWidth).value_or(rotated ? d.defaultHeight : d.defaultWidth);
-  const std::int64_t h =
-      storedInteger(d, PrefKey::overrideDefaultResolutionHeight).value_or(rotated ? d.defaultWidth : d.defaultHeight);
+  const DisplayReferenceModes& ref = d.referenceModes;
+  const std::int64_t w = storedInteger(d, PrefKey::overrideDefaultResolutionWidth)
+                             .value_or(rotated ? ref.defaultHeight : ref.defaultWidth);
+  const std::int64_t h = storedInteger(d, PrefKey::overrideDefaultResolutionHeight)
+                             .value_or(rotated ? ref.defaultWidth : ref.defaultHeight);
   std::int64_t rate = 0;
-  if (auto it = d.resolutions.find(d.defaultResolutionModeNumber); it != d.resolutions.end())
+  if (auto it = d.resolutions.find(ref.defaultResolutionModeNumber); it != d.resolutions.end())
     rate = it->second.refreshRate;
   rate = storedInteger(d, PrefKey::overrideDefaultResolutionRefreshRate).value_or(rate);
   if (w > 0 && h > 0 && rate > 0)

@@ -50,7 +50,8 @@ void Display::saveProtections(std::optional<PrefKey> key, std::optional<Protecti
     }
     switch (p) {
       case PrefKey::protectResolution:
-        store.set(name, std::to_string(width) + "x" + std::to_string(height) + (isHiDPI ? " HiDPI" : " LoDPI"));
+        store.set(name, std::to_string(currentMode.width) + "x" + std::to_string(currentMode.height) +
+                            (currentMode.isHiDPI ? " HiDPI" : " LoDPI"));
         store.set(prefsKey(PrefKey::protectResolutionMode), resolutionModeNumber);
         break;
       case PrefKey::protectRefreshRate:
@@ -100,16 +101,17 @@ void Display::enforceProtections() {
     const std::int64_t h = x == std::string::npos ? 0 : sizePart(sizeText.substr(sizeText.rfind('x') + 1));
     const bool wantHiDPI = wanted.find("HiDPI") != std::string::npos;
     const bool sizeMismatch = w >= 1 && h >= 1 &&
-                              (w != static_cast<std::int64_t>(width) || h != static_cast<std::int64_t>(height) ||
-                               (hasHiDPI && wantHiDPI != isHiDPI));
+                              (w != static_cast<std::int64_t>(currentMode.width) ||
+                               h != static_cast<std::int64_t>(currentMode.height) ||
+                               (hasHiDPI && wantHiDPI != currentMode.isHiDPI));
     const auto current = resolutions.find(resolutionModeNumber);
     const bool refreshMismatch =
         !wantedRefresh.empty() && current != resolutions.end() && current->second.refreshString != wantedRefresh;
     if (sizeMismatch || refreshMismatch) {
       log("Protected resolution or refresh rate mismatch detected for display", identifier);
-      const std::int64_t targetWidth = sizeMismatch ? w : width;
-      const std::int64_t targetHeight = sizeMismatch ? h : height;
-      const bool targetHiDPI = sizeMismatch ? wantHiDPI : isHiDPI;
+      const std::int64_t targetWidth = sizeMismatch ? w : currentMode.width;
+      const std::int64_t targetHeight = sizeMismatch ? h : currentMode.height;
+      const bool targetHiDPI = sizeMismatch ? wantHiDPI : currentMode.isHiDPI;
       const std::string targetRefresh =
           refreshMismatch ? wantedRefresh : (current != resolutions.end() ? current->second.refreshString : "");
       auto qualifies = [&](std::int64_t number) {
@@ -126,7 +128,7 @@ void Display::enforceProtections() {
         target = refreshMode;
       } else if (auto stepped = steppedResolutionModeNumber(static_cast<std::uint32_t>(targetWidth),
                                                             static_cast<std::uint32_t>(targetHeight), targetHiDPI,
-                                                            targetRefresh, bitsPerSample, 0);
+                                                            targetRefresh, currentMode.bitsPerSample, 0);
                  stepped && *stepped >= 1 && qualifies(*stepped)) {
         target = stepped;
       }

@@ -135,27 +135,30 @@ void Display::saveResolutionFavorites() const {
 }
 
 bool Display::isSliderResolution(const DisplayResolution& mode) const {
+  const DisplayCurrentMode& cur = currentMode;
+  const DisplayReferenceModes& ref = referenceModes;
   if (mode.displayModeNumber == resolutionModeNumber) return true;
   if (mode.isInvalid && !appPrefsBool(PrefKey::allowInvalidSliderResolutions)) return false;
   if (mode.height < 720 && !appPrefsBool(PrefKey::enableLessThan720p)) return false;
-  const bool atNativeSize = nativeWidth >= 0 && nativeHeight >= 0 &&
-                            static_cast<std::int64_t>(mode.width) == nativeWidth &&
-                            static_cast<std::int64_t>(mode.height) == nativeHeight;
+  const bool atNativeSize = ref.nativeWidth >= 0 && ref.nativeHeight >= 0 &&
+                            static_cast<std::int64_t>(mode.width) == ref.nativeWidth &&
+                            static_cast<std::int64_t>(mode.height) == ref.nativeHeight;
   bool densityFits;
-  if (isHiDPI) {
+  if (cur.isHiDPI) {
     densityFits = mode.hiDPI;
-  } else if (nativeWidth >= 0 && nativeHeight >= 0 && static_cast<std::int64_t>(width) == nativeWidth &&
-             static_cast<std::int64_t>(height) == nativeHeight) {
+  } else if (ref.nativeWidth >= 0 && ref.nativeHeight >= 0 && static_cast<std::int64_t>(cur.width) == ref.nativeWidth &&
+             static_cast<std::int64_t>(cur.height) == ref.nativeHeight) {
     densityFits = mode.hiDPI == hasHiDPI;
   } else {
     densityFits = !mode.hiDPI;
   }
   if (!densityFits && !atNativeSize) return false;
-  if (mode.refreshString != refreshString || mode.bitsPerSample != bitsPerSample || !mode.isNativeBased) return false;
+  if (mode.refreshString != cur.refreshString || mode.bitsPerSample != cur.bitsPerSample || !mode.isNativeBased)
+    return false;
   if (appPrefsBool(PrefKey::doNotRestrictResolutionToNativeInSlider)) return true;
   // The aspect test runs in 32-bit floats, so a size whose ratio only a double
   // tells apart from the native one does not pass.
-  const float n = static_cast<float>(nativeWidth) / static_cast<float>(nativeHeight);
+  const float n = static_cast<float>(ref.nativeWidth) / static_cast<float>(ref.nativeHeight);
   const float r = static_cast<float>(mode.width) / static_cast<float>(mode.height);
   const float portrait = static_cast<float>(mode.height) / static_cast<float>(mode.width);
   if (std::fabs(r - n) < 0.0015f || std::fabs(portrait - n) < 0.0015f) return true;
@@ -170,6 +173,8 @@ ResolutionList Display::filterSliderResolutions(const ResolutionList& list) cons
 }
 
 std::pair<std::vector<DisplayResolutionSlider>, std::size_t> Display::resolutionSliderEntries() const {
+  const DisplayCurrentMode& cur = currentMode;
+  const DisplayReferenceModes& ref = referenceModes;
   // Limits compare as signed numbers: a negative minimum limits nothing and a
   // negative maximum excludes every mode.
   const std::int64_t minWidth = prefsInteger(PrefKey::resolutionScaleMinWidth);
@@ -198,17 +203,17 @@ std::pair<std::vector<DisplayResolutionSlider>, std::size_t> Display::resolution
       stop.text = "Favorite " + k;
       stop.letter = k;
       stop.isFavorite = true;
-    } else if (mode.width == width && mode.height == height) {
+    } else if (mode.width == cur.width && mode.height == cur.height) {
       stop.text = "Current";
       stop.letter = "C";
       stop.matchesActive = true;
     } else if (!isDummy) {
-      if (defaultWidth >= 0 && defaultHeight >= 0 && w == defaultWidth && h == defaultHeight) {
+      if (ref.defaultWidth >= 0 && ref.defaultHeight >= 0 && w == ref.defaultWidth && h == ref.defaultHeight) {
         stop.text = "Default";
         stop.letter = "D";
-      } else if (nativeWidth >= 0 && ((static_cast<std::int64_t>(mode.pixelsWide) == nativeWidth &&
-                                        static_cast<std::int64_t>(mode.pixelsHigh) == nativeHeight) ||
-                                       (w == nativeWidth && h == nativeHeight))) {
+      } else if (ref.nativeWidth >= 0 && ((static_cast<std::int64_t>(mode.pixelsWide) == ref.nativeWidth &&
+                                            static_cast<std::int64_t>(mode.pixelsHigh) == ref.nativeHeight) ||
+                                           (w == ref.nativeWidth && h == ref.nativeHeight))) {
         stop.text = "Native";
         stop.letter = "N";
       }

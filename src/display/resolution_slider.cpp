@@ -49,7 +49,7 @@ std::shared_ptr<ResolutionSlider> ResolutionSlider::make(const std::shared_ptr<D
 }
 
 std::shared_ptr<ResolutionSlider> makeResolutionSliderForMenu(const std::shared_ptr<Display>& display) {
-  if (!display || display->isMirrorTarget) return nullptr;
+  if (!display || display->mirroring.isMirrorTarget) return nullptr;
   auto slider = ResolutionSlider::make(display, "Resolution:");
   if (!slider) return nullptr;
   display->resolutionSlider = slider;
@@ -293,17 +293,18 @@ void ResolutionSlider::updateValueText(const DisplayResolutionSlider& entry) {
     };
     auto fallback = [&] {
       std::int64_t w = sliderResolutions.empty() ? 1080 : sliderResolutions.back().resolution.width;
-      if (owner && owner->isHiDPI) w >>= 1;
+      if (owner && owner->currentMode.isHiDPI) w >>= 1;
       return static_cast<float>(w);
     };
     // A native or default size of 0 or below is one the display did not report.
     float p;
+    const DisplayReferenceModes ref = owner ? owner->referenceModes : DisplayReferenceModes{};
     if (isMagnifier) {
-      const bool known = owner && owner->nativeWidth > 0 && owner->nativeHeight > 0 && !owner->isDummy;
-      p = (known ? base(owner->nativeWidth, owner->nativeHeight) : fallback()) / ew * 100.0f;
+      const bool known = owner && ref.nativeWidth > 0 && ref.nativeHeight > 0 && !owner->isDummy;
+      p = (known ? base(ref.nativeWidth, ref.nativeHeight) : fallback()) / ew * 100.0f;
     } else {
-      const bool known = owner && owner->defaultWidth > 0 && owner->defaultHeight > 0 && !owner->isDummy;
-      p = ew / (known ? base(owner->defaultWidth, owner->defaultHeight) : fallback()) * 100.0f;
+      const bool known = owner && ref.defaultWidth > 0 && ref.defaultHeight > 0 && !owner->isDummy;
+      p = ew / (known ? base(ref.defaultWidth, ref.defaultHeight) : fallback()) * 100.0f;
     }
     char text[32];
     std::snprintf(text, sizeof text, "%.0f%%", static_cast<double>(p));

@@ -74,7 +74,7 @@ class BrightnessPasses {
     eachRemaining([&](const auto& d) {
       auto c = combinedController(*d);
       if (!c) return;
-      if (d->isInMirrorSet && !std::dynamic_pointer_cast<Color>(c->softwareSubController)) return;
+      if (d->mirroring.isInMirrorSet && !std::dynamic_pointer_cast<Color>(c->softwareSubController)) return;
       if (isHDRProtected(*d)) return;
       step(*c, Control::combinedBrightness);
       handle(d);
@@ -105,7 +105,7 @@ class BrightnessPasses {
     eachRemaining([&](const auto& d) {
       auto software = controllerFor(*d, Control::softwareBrightness);
       if (!software || combinedController(*d)) return;
-      if (d->isInMirrorSet && !std::dynamic_pointer_cast<Color>(software)) return;
+      if (d->mirroring.isInMirrorSet && !std::dynamic_pointer_cast<Color>(software)) return;
       step(*software, Control::softwareBrightness);
       handle(d);
     });
@@ -127,7 +127,7 @@ class BrightnessPasses {
     const DisplayList present = allDisplays();
     eachRemaining([&](const auto& d) {
       if (!overlayController(*d)) return;
-      if (d->isMirrorTarget || !displaysStreamingTo(present, *d).empty()) leave(d);
+      if (d->mirroring.isMirrorTarget || !displaysStreamingTo(present, *d).empty()) leave(d);
     });
   }
 
@@ -148,7 +148,7 @@ class BrightnessPasses {
       DisplayList partners;
       if (!streamTargetsOf(handled_, *d).empty())
         if (auto target = displayWithID(fullScreenTargetOf(*d))) partners.push_back(target);
-      if (d->isMirrorSource)
+      if (d->mirroring.isMirrorSource)
         for (auto& p : mirrorTargetsOf(handled_, *d)) partners.push_back(p);
       std::optional<float> level;
       for (const auto& p : partners)

@@ -149,7 +149,7 @@ void Keyboard::resolutionDefault() {
   auto display = activeDisplay(false);
   if (!display) return;
   auto ordered = hiDPIFirstOrder(resolutionList(display->filterDefaultSizeResolutions(display->resolutions)));
-  switchToMode(*display, ordered.empty() ? display->defaultResolutionModeNumber : ordered.front().first);
+  switchToMode(*display, ordered.empty() ? display->referenceModes.defaultResolutionModeNumber : ordered.front().first);
 }
 
 void Keyboard::resolutionNative() {
@@ -158,7 +158,7 @@ void Keyboard::resolutionNative() {
   auto display = activeDisplay(false);
   if (!display) return;
   const auto mode = firstModeNumber(display->nativeResolutionModes(display->resolutions));
-  switchToMode(*display, mode.value_or(display->nativeResolutionModeNumber));
+  switchToMode(*display, mode.value_or(display->referenceModes.nativeResolutionModeNumber));
 }
 
 void Keyboard::resolutionNativeHiDPI() {

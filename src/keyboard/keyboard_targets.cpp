@@ -108,10 +108,9 @@ DisplayList streamTargetsOf(const DisplayList& displays, const Display& display)
 
 DisplayList mirrorTargetsOf(const DisplayList& displays, const Display& display) {
   DisplayList out;
+  const auto& targets = display.mirroring.mirrorTargetDisplayIdList;
   for (auto& d : displays)
-    if (std::find(display.mirrorTargetDisplayIdList.begin(), display.mirrorTargetDisplayIdList.end(), d->identifier) !=
-        display.mirrorTargetDisplayIdList.end())
-      out.push_back(d);
+    if (std::find(targets.begin(), targets.end(), d->identifier) != targets.end()) out.push_back(d);
   return out;
 }
 

@@ -73,7 +73,7 @@ void Keyboard::changeStreamPartial(const std::string& kind, const std::string& f
   const std::string key = valueKey(kind, field);
   float value = storedFloat(*display, key);
   const bool horizontal = field == "Width" || field == "OriginX";
-  const std::uint32_t size = horizontal ? display->width : display->height;
+  const std::uint32_t size = horizontal ? display->currentMode.width : display->currentMode.height;
   // A display that reports no size has no point to step by.
   if (size == 0) {
     log("The display " + display->prefsId() + " reports a size of 0, its crop is not changed");

@@ -34,8 +34,8 @@ bool Keyboard::changeVolume(StepDirection direction, StepSize size, FeedbackSoun
                           silent ? Controller::StepFeedback::silent : Controller::StepFeedback::shown);
     // At the end of the range the volume stays, yet the sound still confirms the key.
     result = true;
-    if (!d->isMirrorTarget) continue;
-    const auto source = d->mirrorSourceDisplayId;
+    if (!d->mirroring.isMirrorTarget) continue;
+    const auto source = d->mirroring.mirrorSourceDisplayId;
     if (std::any_of(stepped.begin(), stepped.end(), [&](const auto& s) { return s->identifier == source; })) continue;
     const float level = levelOf(*controller, Control::volume).value_or(0.0f);
     auto [entry, fresh] = echo.try_emplace(source, level);

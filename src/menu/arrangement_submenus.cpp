@@ -100,7 +100,7 @@ std::shared_ptr<platform::MenuItem> makeArrangementSubmenu(const std::shared_ptr
   // as a mirror target) and are online.
   std::vector<const DisplayFacts*> others;
   for (const auto& other : cache.displays()) {
-    if (other.display->effectiveDisplayId == display->effectiveDisplayId) continue;
+    if (other.display->mirroring.effectiveDisplayId == display->mirroring.effectiveDisplayId) continue;
     if (other.showsMirroredPicture || !other.display->isOnline) continue;
     others.push_back(&other);
   }

@@ -48,12 +48,12 @@ std::vector<std::string> statusLines(const std::shared_ptr<Display>& display, co
               : dummy && !dummy->prefsBool(PrefKey::isConnected) && !connectPowerButton)
     lines.push_back("Disconnected");
   if (display) {
-    const auto& targets = display->mirrorTargetDisplayIdList;
+    const auto& targets = display->mirroring.mirrorTargetDisplayIdList;
     if (targets.size() > 1) {
       lines.push_back("Mirrored to Multiple Screens");
     } else if (targets.size() == 1) {
       lines.push_back("Mirrored to " + shownName(targets.front(), "a Screen"));
-    } else if (display->effectiveDisplayId != display->identifier) {
+    } else if (display->mirroring.effectiveDisplayId != display->identifier) {
       if (dummy) lines.push_back("⚠️ Dummy as Mirror Target?");
       std::uint32_t source = display->identifier;
       if (platform::displayIsInHardwareMirrorSet(display->identifier) || platform::displayIsInMirrorSet(display->identifier))

@@ -17,7 +17,7 @@ namespace orvane {
 namespace {
 
 bool hiddenForMirrorTarget(const Display& display) {
-  return display.isMirrorTarget && !appPrefsBool(PrefKey::allowResolutionMenuForMirrorTarget);
+  return display.mirroring.isMirrorTarget && !appPrefsBool(PrefKey::allowResolutionMenuForMirrorTarget);
 }
 
 // The names of one submenu of alternatives.
@@ -87,11 +87,12 @@ ResolutionList alternatives(const Display& display, Keep keep) {
 
 std::shared_ptr<platform::MenuItem> makeRefreshRateSubmenu(const std::shared_ptr<Display>& display) {
   if (!display || hiddenForMirrorTarget(*display)) return nullptr;
+  const DisplayCurrentMode& current = display->currentMode;
   ResolutionList candidates =
-      alternatives(*display, [&](const DisplayResolution& m) { return m.bitsPerSample == display->bitsPerSample; });
+      alternatives(*display, [&](const DisplayResolution& m) { return m.bitsPerSample == current.bitsPerSample; });
   sortDescending(candidates, [](const DisplayResolution& m) { return m.refreshRate; });
   return alternativesSubmenu(
-      *display, candidates, display->refreshString, [](const DisplayResolution& m) { return m.refreshString; },
+      *display, candidates, current.refreshString, [](const DisplayResolution& m) { return m.refreshString; },
       [](const std::string& rate) { return rate; },
       {"Refresh Rate", "square.stack.3d.forward.dottedline", "More Refresh Rates",
        {.includeRefreshAndDepth = true, .includeDPI = true, .refreshFirst = true}});
@@ -99,11 +100,12 @@ std::shared_ptr<platform::MenuItem> makeRefreshRateSubmenu(const std::shared_ptr
 
 std::shared_ptr<platform::MenuItem> makeColorDepthSubmenu(const std::shared_ptr<Display>& display) {
   if (!display || hiddenForMirrorTarget(*display)) return nullptr;
+  const DisplayCurrentMode& current = display->currentMode;
   ResolutionList candidates =
-      alternatives(*display, [&](const DisplayResolution& m) { return m.refreshString == display->refreshString; });
+      alternatives(*display, [&](const DisplayResolution& m) { return m.refreshString == current.refreshString; });
   sortDescending(candidates, [](const DisplayResolution& m) { return m.bitsPerSample; });
   return alternativesSubmenu(
-      *display, candidates, display->bitsPerSample, [](const DisplayResolution& m) { return m.bitsPerSample; },
+      *display, candidates, current.bitsPerSample, [](const DisplayResolution& m) { return m.bitsPerSample; },
       [](std::uint32_t depth) { return std::to_string(depth) + " bpc"; },
       {"Color Depth", "paintpalette", "More Color Depths",
        {.includeRefreshAndDepth = true, .includeDPI = true, .depthFirst = true}});

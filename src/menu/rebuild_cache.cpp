@@ -101,10 +101,11 @@ const std::vector<DisplayFacts>& RebuildCache::displays() {
   }
   for (auto& facts : list) {
     const Display& display = *facts.display;
-    auto shown = std::find_if(list.begin(), list.end(),
-                              [&](const DisplayFacts& other) { return other.display->identifier == display.effectiveDisplayId; });
+    auto shown = std::find_if(list.begin(), list.end(), [&](const DisplayFacts& other) {
+      return other.display->identifier == display.mirroring.effectiveDisplayId;
+    });
     if (shown == list.end()) continue;
-    const auto& targets = shown->display->mirrorTargetDisplayIdList;
+    const auto& targets = shown->display->mirroring.mirrorTargetDisplayIdList;
     facts.showsMirroredPicture = std::find(targets.begin(), targets.end(), display.identifier) != targets.end();
   }
   return list;

@@ -90,10 +90,11 @@ void addFavorites(platform::Menu& menu, const Display& display, const Resolution
 // The default, native and halved-native modes, none repeating another.
 void addReferenceModes(platform::Menu& menu, const Display& display) {
   const std::int64_t active = display.resolutionModeNumber;
+  const DisplayReferenceModes& ref = display.referenceModes;
   const std::int64_t defaultMode =
-      display.defaultResolutionModeNumberForCurrentRefresh().value_or(display.defaultResolutionModeNumber);
+      display.defaultResolutionModeNumberForCurrentRefresh().value_or(ref.defaultResolutionModeNumber);
   const auto natives = display.nativeResolutionModes(display.resolutions);
-  const std::int64_t native = natives.empty() ? display.nativeResolutionModeNumber : natives.begin()->first;
+  const std::int64_t native = natives.empty() ? ref.nativeResolutionModeNumber : natives.begin()->first;
   const auto halves = display.nativeHiDPIResolutionModes(display.resolutions);
   const bool hasHalved = !halves.empty();
   const std::int64_t halved = hasHalved ? halves.begin()->first : 0;
@@ -120,12 +121,14 @@ void addModeLists(platform::Menu& menu, const Display& display, const Resolution
   auto qualifies = [&](const DisplayResolution& m, bool hiDPI) {
     return (m.height >= 720 || options.lessThan720p) && m.hiDPI == hiDPI &&
            (m.isNativeBased || (options.additional && !display.isDummy)) && (!m.isInvalid || options.allowInvalid) &&
-           ((m.refreshString == display.refreshString && m.bitsPerSample == display.bitsPerSample) ||
+           ((m.refreshString == display.currentMode.refreshString &&
+             m.bitsPerSample == display.currentMode.bitsPerSample) ||
             options.additional);
   };
   const ResolutionTitleStyle listStyle{.includeRefreshAndDepth = options.additional,
                                        .includeModeNumber = options.additional};
-  const std::string current = display.refreshString + ", " + std::to_string(display.bitsPerSample) + " bpc";
+  const std::string current =
+      display.currentMode.refreshString + ", " + std::to_string(display.currentMode.bitsPerSample) + " bpc";
   std::set<std::int64_t> shown;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> lastSize;
   // Adds the qualifying modes of one density; answers how many.
@@ -177,7 +180,7 @@ void addModeLists(platform::Menu& menu, const Display& display, const Resolution
 
 std::shared_ptr<platform::MenuItem> makeResolutionSubmenu(const std::shared_ptr<Display>& display) {
   if (!display) return nullptr;
-  if (display->isMirrorTarget && !appPrefsBool(PrefKey::allowResolutionMenuForMirrorTarget)) return nullptr;
+  if (display->mirroring.isMirrorTarget && !appPrefsBool(PrefKey::allowResolutionMenuForMirrorTarget)) return nullptr;
   const ResolutionMenuOptions options;
   auto menu = std::make_shared<platform::Menu>();
   addFavorites(*menu, *display, options);

@@ -41,7 +41,7 @@ std::vector<const DisplayFacts*> candidateDisplays(const Display& display, Rebui
 
 // Whether `other` shows the picture of `display`.
 bool showsPictureOf(const Display& other, const Display& display) {
-  return other.effectiveDisplayId == display.identifier;
+  return other.mirroring.effectiveDisplayId == display.identifier;
 }
 
 enum class CandidateList { mirror, stream };
@@ -198,7 +198,7 @@ void addPipWindowCommands(platform::Menu& menu, const Display& display) {
 
 std::shared_ptr<platform::MenuItem> makeMirrorSubmenu(const std::shared_ptr<Display>& display) {
   // A mirror target shows another display's picture: it has none to give.
-  if (!display || display->isMirrorTarget) return nullptr;
+  if (!display || display->mirroring.isMirrorTarget) return nullptr;
   std::optional<RebuildCache> own;
   const auto candidates = candidateDisplays(*display, RebuildCache::current(own));
   if (candidates.empty()) return nullptr;
@@ -226,7 +226,7 @@ std::shared_ptr<platform::MenuItem> makeStreamSubmenu(const std::shared_ptr<Disp
   if (!display) return nullptr;
   const std::uint32_t target = fullScreenTargetOf(*display);
   // A mirror target keeps the submenu only to end a stream it still runs.
-  if (display->isMirrorTarget && target == 0) return nullptr;
+  if (display->mirroring.isMirrorTarget && target == 0) return nullptr;
   std::optional<RebuildCache> own;
   const auto candidates = candidateDisplays(*display, RebuildCache::current(own));
   if (candidates.empty()) return nullptr;
@@ -245,7 +245,7 @@ std::shared_ptr<platform::MenuItem> makeStreamSubmenu(const std::shared_ptr<Disp
 std::shared_ptr<platform::MenuItem> makePipSubmenu(const std::shared_ptr<Display>& display) {
   if (!display) return nullptr;
   // A mirror target keeps the submenu only to handle a window it still has.
-  if (display->isMirrorTarget && !pipWindowOf(*display)) return nullptr;
+  if (display->mirroring.isMirrorTarget && !pipWindowOf(*display)) return nullptr;
   std::optional<RebuildCache> own;
   if (RebuildCache::current(own).displays().size() < 2 && !appPrefsBool(PrefKey::showPipWithSingleDisplay))
     return nullptr;

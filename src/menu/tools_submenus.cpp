@@ -45,8 +45,8 @@ PresetMatches presetMatches(std::int64_t aspectWidth, std::int64_t aspectHeight,
   if (!ratio) return matches;
   auto scan = [&](bool turned) {
     for (const auto& display : displays) {
-      const std::int64_t width = turned ? display->pixelHeight : display->pixelWidth;
-      const std::int64_t height = turned ? display->pixelWidth : display->pixelHeight;
+      const std::int64_t width = turned ? display->currentMode.pixelHeight : display->currentMode.pixelWidth;
+      const std::int64_t height = turned ? display->currentMode.pixelWidth : display->currentMode.pixelHeight;
       if (aspectRatioKey(width, height) != ratio) continue;
       ++matches.count;
       (turned ? matches.rotated : matches.upright) = true;
@@ -82,8 +82,8 @@ std::string hdrWarning(bool nightShiftOn, bool trueToneOn) {
   bool nightShiftOff = false;
   bool trueToneOff = false;
   for (const auto& display : allDisplays(IncludeMementos::no)) {
-    nightShiftOff = nightShiftOff || display->blueLightWasTurnedOffByHDRSwitch;
-    trueToneOff = trueToneOff || display->trueToneWasTurnedOffByHDRSwitch;
+    nightShiftOff = nightShiftOff || display->restoreState.blueLightWasTurnedOffByHDRSwitch;
+    trueToneOff = trueToneOff || display->restoreState.trueToneWasTurnedOffByHDRSwitch;
   }
   if (nightShiftOff && trueToneOff && !nightShiftOn && !trueToneOn) return "⚠ Both turned off by HDR toggle";
   if (nightShiftOff && !nightShiftOn) return "⚠ Night Shift turned off by HDR toggle";

@@ -51,9 +51,10 @@ std::shared_ptr<platform::MenuItem> portraitItem(const Dummy& dummy) {
 void addDisplayToggles(std::vector<std::shared_ptr<platform::MenuItem>>& items, Display& display) {
   const std::int64_t t = display.tagNumber;
   // A mirror target shows another display's mode and cannot lead the desktop.
-  if (display.hasHiDPI && !display.isMirrorTarget)
-    items.push_back(stateItem("High Resolution (HiDPI)", "highResolution:", t, display.isHiDPI, StateStyle::check));
-  if (!display.isMirrorTarget)
+  if (display.hasHiDPI && !display.mirroring.isMirrorTarget)
+    items.push_back(
+        stateItem("High Resolution (HiDPI)", "highResolution:", t, display.currentMode.isHiDPI, StateStyle::check));
+  if (!display.mirroring.isMirrorTarget)
     items.push_back(
         stateItem("Set as Main Display", "setAsMainDisplay:", t, isMainDisplay(display.identifier), StateStyle::check));
   if (display.hasHDR) {

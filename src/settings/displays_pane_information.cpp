@@ -47,8 +47,9 @@ std::string identifiersText(const Display& d) {
 }
 
 std::string alternateIdentityText(const Display& d) {
-  return "Serial: " + hex2(d.serialAlternate.value_or(0)) + ", vendor: " + hex2(d.vendorNumberAlternate.value_or(0)) +
-         ", model: " + hex2(d.modelNumberAlternate.value_or(0)) + "\nUUID: " + d.uuidAlternate.value_or("n/a");
+  const DisplayAlternateIdentity& a = d.alternateIdentity;
+  return "Serial: " + hex2(a.serialAlternate.value_or(0)) + ", vendor: " + hex2(a.vendorNumberAlternate.value_or(0)) +
+         ", model: " + hex2(a.modelNumberAlternate.value_or(0)) + "\nUUID: " + a.uuidAlternate.value_or("n/a");
 }
 
 std::string capabilitiesText(const Display& d) {
@@ -144,7 +145,7 @@ void InformationRows::addIdentityRows() {
 void InformationRows::addDetailRows() {
   if (!disclosure("Show display information", PrefKey::showDisplayPrefDetails, "toggleDevicePreference:")) return;
   text("Identifiers:", identifiersText(display_), true);
-  if (display_.isAlternateIdentity) text("Current identity:", alternateIdentityText(display_), true);
+  if (display_.alternateIdentity.isAlternateIdentity) text("Current identity:", alternateIdentityText(display_), true);
   if (const auto& port = display_.intelServicePort)
     text("Service port data:",
          std::string("Sink type - ") + (port->isHDMISink ? "HDMI" : "DP/Other") + "\n" +

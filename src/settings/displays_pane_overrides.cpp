@@ -49,8 +49,9 @@ struct OrientedSizes {
 OrientedSizes orientedSizes(const Display& display) {
   const int rotation = static_cast<int>(platform::displayRotation(display.identifier));
   const bool rotated = display.canChangeOrientation && (rotation == 90 || rotation == 270);
-  if (rotated) return {display.nativeHeight, display.nativeWidth, display.defaultHeight, display.defaultWidth};
-  return {display.nativeWidth, display.nativeHeight, display.defaultWidth, display.defaultHeight};
+  const DisplayReferenceModes& ref = display.referenceModes;
+  if (rotated) return {ref.nativeHeight, ref.nativeWidth, ref.defaultHeight, ref.defaultWidth};
+  return {ref.nativeWidth, ref.nativeHeight, ref.defaultWidth, ref.defaultHeight};
 }
 
 // A view row's controls, placed left to right at the row's offset.
@@ -428,7 +429,7 @@ void OverrideRows::addNativeResolutionRows() {
 void OverrideRows::addDefaultResolutionRows() {
   RowControls row;
   const bool editing = stored(PrefKey::isOverrideDefaultResolution);
-  const auto mode = display_.resolutions.find(display_.defaultResolutionModeNumber);
+  const auto mode = display_.resolutions.find(display_.referenceModes.defaultResolutionModeNumber);
   const std::int64_t rate = mode != display_.resolutions.end() ? mode->second.refreshRate : 0;
   const bool hiDPI = mode != display_.resolutions.end() && mode->second.hiDPI;
   if (editing) {

@@ -54,8 +54,8 @@ std::shared_ptr<Display> dummyDisplay(const Dummy& dummy) {
 // A display of fewer points across than down is portrait; a display without a
 // height is not.
 bool isPortrait(const Display& display) {
-  if (display.height == 0) return false;
-  return static_cast<float>(display.width) / static_cast<float>(display.height) < 1.0f;
+  if (display.currentMode.height == 0) return false;
+  return static_cast<float>(display.currentMode.width) / static_cast<float>(display.currentMode.height) < 1.0f;
 }
 
 // Connects the dummy again so that a changed orientation takes effect; an open
@@ -117,12 +117,12 @@ void enforceAssociatedMirror() {
     auto display = associatedDisplay(associations.begin()->first);
     if (!display) continue;
     const std::uint32_t source = dummyDisplayID(*dummy);
-    if (display->effectiveDisplayId == source) continue;
+    if (display->mirroring.effectiveDisplayId == source) continue;
     // A dummy meant to be connected but without a display at the moment (taken
     // away around a lock, or a failed reconnect) ends the display's mirroring
     // only when it mirrors something: switching off mirroring that is off would
     // be a new configuration, and so a new pass, at every pass.
-    if (source == 0 && display->effectiveDisplayId == display->identifier) continue;
+    if (source == 0 && display->mirroring.effectiveDisplayId == display->identifier) continue;
     log("Auto setting mirror for " + dummy->name() + " to associated display " + std::to_string(display->identifier));
     configureMirror(source, display->identifier);
   }

@@ -101,8 +101,8 @@ void createDummyForDisplay(platform::Object* sender) {
   if (*tag <= 0) return;
   auto display = displayWithTag(tagDevice(*tag), IncludeMementos::no);
   if (!display) return;
-  std::int64_t width = display->nativeWidth;
-  std::int64_t height = display->nativeHeight;
+  std::int64_t width = display->referenceModes.nativeWidth;
+  std::int64_t height = display->referenceModes.nativeHeight;
   if (isSixteenByTenPanel(width, height))
     height = static_cast<std::int64_t>(static_cast<float>(width) * 0.0625f * 10.0f);
   if (width < 1 || height < 1) {

@@ -70,7 +70,7 @@ void StreamWindows::startFullScreenStream(std::uint32_t targetID) {
   }
   if (!alreadyOntoTarget && !appPrefsBool(PrefKey::disableFullScreenTargetBestResolution)) {
     fullScreenTargetResolutionBefore = target->resolutionModeNumber;
-    target->setResolution(target->defaultResolutionModeNumber);
+    target->setResolution(target->referenceModes.defaultResolutionModeNumber);
   }
 
   if (auto screen = screenForDisplayID(targetID)) {
@@ -152,10 +152,10 @@ void StreamWindows::configureFullScreenStreamController(StreamViewController& co
   controller.isFlipVertical = display_.prefsBool(PrefKey::isFullScreenWindowFlipVertical);
   controller.isFlipHorizontal = display_.prefsBool(PrefKey::isFullScreenWindowFlipHorizontal);
   // The picture keeps the aspect of the source in points; the capture takes its pixels.
-  controller.width = display_.width;
-  controller.height = display_.height;
-  controller.outputWidth = display_.pixelWidth;
-  controller.outputHeight = display_.pixelHeight;
+  controller.width = display_.currentMode.width;
+  controller.height = display_.currentMode.height;
+  controller.outputWidth = display_.currentMode.pixelWidth;
+  controller.outputHeight = display_.currentMode.pixelHeight;
   // Never set (0), or a value no setter stores: no underscan.
   const float underscan = display_.prefsFloat(PrefKey::fullScreenWindowUnderscan);
   controller.underscan = isUnderscan(underscan) ? underscan : 1.0;

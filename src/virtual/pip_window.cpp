@@ -48,8 +48,8 @@ PixelSize StreamWindows::pipContentSize() const {
       heightFactor = static_cast<float>(crop->height);
     }
   }
-  const auto w = static_cast<std::int64_t>(static_cast<float>(display_.pixelWidth) * widthFactor);
-  const auto h = static_cast<std::int64_t>(static_cast<float>(display_.pixelHeight) * heightFactor);
+  const auto w = static_cast<std::int64_t>(static_cast<float>(display_.currentMode.pixelWidth) * widthFactor);
+  const auto h = static_cast<std::int64_t>(static_cast<float>(display_.currentMode.pixelHeight) * heightFactor);
   if (isQuarterTurn(display_.prefsFloat(PrefKey::pipRotateBy))) return {h, w};
   return {w, h};
 }
@@ -61,12 +61,12 @@ void StreamWindows::configurePipStreamController(StreamViewController& controlle
   controller.isFlipHorizontal = display_.prefsBool(PrefKey::isPipFlipHorizontal);
   controller.width = static_cast<std::int64_t>(kPipViewWidth);
   // Callers make sure the pixel width is not 0.
-  const float pixelWidth = static_cast<float>(display_.pixelWidth);
-  const float pixelHeight = static_cast<float>(display_.pixelHeight);
+  const float pixelWidth = static_cast<float>(display_.currentMode.pixelWidth);
+  const float pixelHeight = static_cast<float>(display_.currentMode.pixelHeight);
   controller.height =
-      display_.pixelWidth == 0 ? 0 : static_cast<std::int64_t>(pixelHeight * (kPipViewWidth / pixelWidth));
-  controller.outputWidth = display_.pixelWidth;
-  controller.outputHeight = display_.pixelHeight;
+      display_.currentMode.pixelWidth == 0 ? 0 : static_cast<std::int64_t>(pixelHeight * (kPipViewWidth / pixelWidth));
+  controller.outputWidth = display_.currentMode.pixelWidth;
+  controller.outputHeight = display_.currentMode.pixelHeight;
   copyStreamCrop(display_, kPipCropKeys, controller);
 }
 
@@ -78,7 +78,7 @@ void StreamWindows::showPipWindow() {
   }
   // The view's height is the display's aspect times its width: without a
   // pixel size there is no picture to fit.
-  if (display_.pixelWidth == 0 || display_.pixelHeight == 0) {
+  if (display_.currentMode.pixelWidth == 0 || display_.currentMode.pixelHeight == 0) {
     log("No PIP window for " + display_.name + ", the display reports a pixel size of 0");
     return;
   }
@@ -180,7 +180,7 @@ void StreamWindows::applyPipWindowSettings(const PipWindowFit& fit) {
 }
 
 void StreamWindows::restartPipStream() {
-  if (display_.pixelWidth == 0 || display_.pixelHeight == 0) return;
+  if (display_.currentMode.pixelWidth == 0 || display_.currentMode.pixelHeight == 0) return;
   auto controller = streamViewController(pipWindow);
   if (!controller) return;
   controller->stopStream();

@@ -91,7 +91,7 @@ void StreamViewController::startStream() {
     // The crop's sizes are at most the source's, so the capture is never
     // larger than the uncropped one.
     if (const auto crop = captureCrop()) {
-      const double w = source->width, h = source->height;
+      const double w = source->currentMode.width, h = source->currentMode.height;
       properties[platform::DisplayStreamProperty::sourceRect] = platform::Value(platform::rectDictionary(
           platform::makeRect(crop->originX * w, crop->originY * h, w * crop->width, h * crop->height)));
       outWidth = std::trunc(outWidth * crop->width);

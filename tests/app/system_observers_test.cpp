@@ -149,8 +149,8 @@ TEST_F(Observers, SleepWithAMirroredVirtualDisplayCreatesTheTemporaryDisplay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.log);
     auto main = orvane_test::knownDisplay(kBuiltIn);
-    main->width = c.mainWidth;
-    main->height = c.mainHeight;
+    main->currentMode.width = c.mainWidth;
+    main->currentMode.height = c.mainHeight;
     markLog();
     sleep();
     EXPECT_EQ(count(c.log), 1u);

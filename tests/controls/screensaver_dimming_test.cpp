@@ -44,7 +44,7 @@ TEST_F(ScreensaverTest, DisplaysDimToTheirLevelWithTheMainDisplaysFloorAndComeBa
   EXPECT_FLOAT_EQ(software(kPlain), 0.1f);
   EXPECT_NEAR(tablesPeak(tables(kPlain)), 0.1f, 1e-5f);
   EXPECT_FLOAT_EQ(*studio->floatValue(Control::combinedBrightness), 0.05f) << "already below: untouched";
-  EXPECT_FALSE(display(kStudio)->dimBrightnessOnScreensaverRestoreValue);
+  EXPECT_FALSE(display(kStudio)->restoreState.dimBrightnessOnScreensaverRestoreValue);
 
   // Not while a reconfiguration is pending: the pass gives it back at its end.
   app->configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
@@ -54,7 +54,7 @@ TEST_F(ScreensaverTest, DisplaysDimToTheirLevelWithTheMainDisplaysFloorAndComeBa
   advance(3.0);
   EXPECT_FLOAT_EQ(software(kPanel), 1.0f);
   EXPECT_FLOAT_EQ(software(kPlain), 1.0f);
-  EXPECT_FALSE(display(kPanel)->dimBrightnessOnScreensaverRestoreValue);
+  EXPECT_FALSE(display(kPanel)->restoreState.dimBrightnessOnScreensaverRestoreValue);
   EXPECT_FLOAT_EQ(*studio->floatValue(Control::combinedBrightness), 0.05f);
 
   // After wake nearly black brightness is lifted to 0.15; 0.15 itself is left.
@@ -110,7 +110,7 @@ TEST_F(ScreensaverTest, TheNativeBrightnessOfTheMainDisplayIsFlooredAt0Point1) {
   dimForScreensaver();
   advance(2.0);
   EXPECT_NEAR(systemDisplay(kPanel).brightness, 0.1, 1e-6);
-  EXPECT_FLOAT_EQ(*display(kPanel)->dimBrightnessOnScreensaverRestoreValue, 0.5f);
+  EXPECT_FLOAT_EQ(*display(kPanel)->restoreState.dimBrightnessOnScreensaverRestoreValue, 0.5f);
 }
 
 class ScreensaverBacklightTest : public AppTest {
@@ -130,11 +130,11 @@ TEST_F(ScreensaverBacklightTest, ASecondaryBacklightIsSwitchedOffAndOnAgain) {
   auto helmar = knownDisplay(3);
   prefs().set(helmar->prefsKey(PrefKey::ddcBacklightOffWhenScreenSaverNonMain), true);
   dimForScreensaver();
-  EXPECT_TRUE(helmar->backlightScreenSaverOff);
+  EXPECT_TRUE(helmar->restoreState.backlightScreenSaverOff);
   advance(3.0);
   EXPECT_EQ(sim::monitorValue(3, 0xD6), 4);
   refreshBacklightState();
-  EXPECT_FALSE(helmar->backlightScreenSaverOff);
+  EXPECT_FALSE(helmar->restoreState.backlightScreenSaverOff);
   advance(1.0);
   EXPECT_EQ(sim::monitorValue(3, 0xD6), 1) << "on at once";
   // The repeat 2.0 s later asks for the same value, which the DDC write path

@@ -57,7 +57,7 @@ TEST_F(AutoBrightnessTest, OverlappingSuspensionsSwitchBackOnlyWhenBothEnded) {
   panel->suspendAutoBrightnessForControllerSeek();
   EXPECT_EQ(calls(), (std::vector<std::string>{"query 1 on", "enable 1 off"}));
   panel->restoreAutoBrightnessAfterSeek(a, Control::hardwareBrightness);
-  EXPECT_FALSE(panel->autoBrightnessDisabledForControllerSeek);
+  EXPECT_FALSE(panel->restoreState.autoBrightnessDisabledForControllerSeek);
   EXPECT_FALSE(compensating()) << "upscaling still keeps it off";
   panel->restoreAutoBrightnessAfterUpscaling(c);
   EXPECT_TRUE(compensating());
@@ -68,7 +68,7 @@ TEST_F(AutoBrightnessTest, OverlappingSuspensionsSwitchBackOnlyWhenBothEnded) {
   ASSERT_FALSE(panel->setAutoBrightness(false, Display::SeekSuspension::ignore, Display::UpscalingSuspension::ignore,
                                        Display::ReadBack::skip));
   panel->suspendAutoBrightnessForControllerSeek();
-  EXPECT_FALSE(panel->autoBrightnessDisabledForControllerSeek);
+  EXPECT_FALSE(panel->restoreState.autoBrightnessDisabledForControllerSeek);
 }
 
 TEST_F(AutoBrightnessTest, ASeekSuspendsCompensationAndANewSeekBeforeTheRestoreCancelsIt) {
@@ -81,7 +81,7 @@ TEST_F(AutoBrightnessTest, ASeekSuspendsCompensationAndANewSeekBeforeTheRestoreC
   };
   a->setValue(Control::hardwareBrightness, ControlInput(0.9f));
   advance(0.01);
-  EXPECT_TRUE(panel->autoBrightnessDisabledForControllerSeek);
+  EXPECT_TRUE(panel->restoreState.autoBrightnessDisabledForControllerSeek);
   EXPECT_FALSE(compensating()) << "off while the app moves the brightness";
   const double firstEnd = seekEnd();
   // A new seek before the restore is due: the restore finds it running and does nothing.
@@ -90,13 +90,13 @@ TEST_F(AutoBrightnessTest, ASeekSuspendsCompensationAndANewSeekBeforeTheRestoreC
   advance(firstEnd + 2.05 - now());
   ASSERT_TRUE(a->seekerToken->value) << "the second seek still runs";
   EXPECT_FALSE(compensating());
-  EXPECT_TRUE(panel->autoBrightnessDisabledForControllerSeek);
+  EXPECT_TRUE(panel->restoreState.autoBrightnessDisabledForControllerSeek);
   const double secondEnd = seekEnd();
   advance(secondEnd + 1.95 - now());
   EXPECT_FALSE(compensating());
   advance(0.1);
   EXPECT_TRUE(compensating());
-  EXPECT_FALSE(panel->autoBrightnessDisabledForControllerSeek);
+  EXPECT_FALSE(panel->restoreState.autoBrightnessDisabledForControllerSeek);
   // One suspension, one restore with one reset of all displays, 2.0 s after the last seek ended.
   EXPECT_EQ(calls(), (std::vector<std::string>{"query 1 on", "enable 1 off", "query 1 off", "enable 1 on", "resetAll"}));
   EXPECT_NEAR(lastRecorded(sim::ambientLightCalls(), "the ambient-light calls").time - secondEnd, 2.0, 0.011);
@@ -108,7 +108,7 @@ TEST_F(AutoBrightnessTest, UpscalingSuspendsCompensationUntilTwoSecondsAfterItEn
   c->isHDRUpscale = true;
   c->refresh();
   c->setValue(Control::softwareBrightness, ControlInput(1.3f), Controller::Transition::instant);
-  EXPECT_TRUE(panel->autoBrightnessDisabledForUpscaling);
+  EXPECT_TRUE(panel->restoreState.autoBrightnessDisabledForUpscaling);
   EXPECT_FALSE(compensating());
   c->setValue(Control::softwareBrightness, ControlInput(1.0f), Controller::Transition::instant);
   const double ended = now();

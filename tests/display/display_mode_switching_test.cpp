@@ -179,13 +179,13 @@ TEST_F(ModeSwitch, HDRTurnsNightShiftAndTrueToneOffAndBackOnce) {
   d->setHDR(true);
   EXPECT_FALSE(sim::nightShiftState().enabled);
   EXPECT_FALSE(sim::nightShiftState().trueToneEnabled);
-  EXPECT_TRUE(d->blueLightWasTurnedOffByHDRSwitch);
-  EXPECT_TRUE(d->trueToneWasTurnedOffByHDRSwitch);
+  EXPECT_TRUE(d->restoreState.blueLightWasTurnedOffByHDRSwitch);
+  EXPECT_TRUE(d->restoreState.trueToneWasTurnedOffByHDRSwitch);
   d->setHDR(false);
   EXPECT_FALSE(orvane_test::systemDisplay(2).hdrEnabled);
   EXPECT_TRUE(sim::nightShiftState().enabled);
   EXPECT_TRUE(sim::nightShiftState().trueToneEnabled);
-  EXPECT_FALSE(d->blueLightWasTurnedOffByHDRSwitch || d->trueToneWasTurnedOffByHDRSwitch);
+  EXPECT_FALSE(d->restoreState.blueLightWasTurnedOffByHDRSwitch || d->restoreState.trueToneWasTurnedOffByHDRSwitch);
 
   // A protected HDR state is refreshed by a switch, unless the protections make it.
   d->saveProtections(PrefKey::protectHDR, ProtectionState::record);
@@ -202,7 +202,7 @@ TEST_F(ModeSwitch, HDROnAnAppleDisplayNeverTouchesNightShift) {
   sim::setNightShiftFromOutside(true);
   display(3)->setHDR(true);
   EXPECT_TRUE(sim::nightShiftState().enabled);
-  EXPECT_FALSE(display(3)->blueLightWasTurnedOffByHDRSwitch);
+  EXPECT_FALSE(display(3)->restoreState.blueLightWasTurnedOffByHDRSwitch);
 }
 
 }  // namespace

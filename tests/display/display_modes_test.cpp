@@ -42,18 +42,18 @@ TEST_F(ModeList, CurrentNativeAndDefaultFieldsComeFromTheFlags) {
   auto d = display(2);
   ASSERT_EQ(d->resolutions.size(), 4u);
   EXPECT_EQ(d->resolutionModeNumber, 1);
-  EXPECT_EQ(d->width, 1280u);
-  EXPECT_EQ(d->height, 720u);
-  EXPECT_TRUE(d->isHiDPI);
-  EXPECT_EQ(d->pixelWidth, 2560u);
-  EXPECT_EQ(d->pixelHeight, 1440u);
-  EXPECT_EQ(d->refreshString, "60Hz");
-  EXPECT_EQ(d->defaultResolutionModeNumber, 1);
-  EXPECT_EQ(d->defaultWidth, 1280);
+  EXPECT_EQ(d->currentMode.width, 1280u);
+  EXPECT_EQ(d->currentMode.height, 720u);
+  EXPECT_TRUE(d->currentMode.isHiDPI);
+  EXPECT_EQ(d->currentMode.pixelWidth, 2560u);
+  EXPECT_EQ(d->currentMode.pixelHeight, 1440u);
+  EXPECT_EQ(d->currentMode.refreshString, "60Hz");
+  EXPECT_EQ(d->referenceModes.defaultResolutionModeNumber, 1);
+  EXPECT_EQ(d->referenceModes.defaultWidth, 1280);
   // Two native modes of equal pixel and point size: the later one wins.
-  EXPECT_EQ(d->nativeResolutionModeNumber, 4);
-  EXPECT_EQ(d->nativeWidth, 2560);
-  EXPECT_EQ(d->nativeHeight, 1440);
+  EXPECT_EQ(d->referenceModes.nativeResolutionModeNumber, 4);
+  EXPECT_EQ(d->referenceModes.nativeWidth, 2560);
+  EXPECT_EQ(d->referenceModes.nativeHeight, 1440);
   EXPECT_EQ(orvane_test::entryAt(d->resolutions, 3, "mode").refreshString, "59.94Hz");
   EXPECT_EQ(orvane_test::entryAt(d->resolutions, 3, "mode").bitsPerSample, 10u);
   EXPECT_TRUE(orvane_test::entryAt(d->resolutions, 1, "mode").isActive);
@@ -69,12 +69,12 @@ TEST_F(ModeList, ABuiltInPanelWithoutANativeModeTakesItsSizeFromTheModelTable) {
   markLog();
   launchApp();
   auto d = display(1);
-  EXPECT_EQ(d->nativeWidth, 1920);
-  EXPECT_EQ(d->nativeHeight, 3072);
+  EXPECT_EQ(d->referenceModes.nativeWidth, 1920);
+  EXPECT_EQ(d->referenceModes.nativeHeight, 3072);
   EXPECT_TRUE(loggedContains("Mac does not report native resolution - using native resolution from predefined table "
                              "for this Mac model's built-in display "));
   // No mode of that size: the default mode stands in as the native mode.
-  EXPECT_EQ(d->nativeResolutionModeNumber, d->defaultResolutionModeNumber);
+  EXPECT_EQ(d->referenceModes.nativeResolutionModeNumber, d->referenceModes.defaultResolutionModeNumber);
   EXPECT_EQ(macModelParameters().size(), 77u);
   EXPECT_FALSE(orvane_test::required(macModelParameters("Macmini9,1"), "parameters of Macmini9,1")->hasBuiltIn);
   EXPECT_FALSE(macModelParameters("Nonexistent1,1"));
@@ -89,14 +89,14 @@ TEST_F(ModeList, WithoutTheModelOrADefaultModeTheCurrentAndDefaultSizesStandIn) 
   launchApp();
   auto d = display(1);
   EXPECT_TRUE(loggedContains("Mac does not report default resolution - taking current as default "));
-  EXPECT_EQ(d->defaultWidth, 1440);
-  EXPECT_EQ(d->defaultResolutionModeNumber, 1);
+  EXPECT_EQ(d->referenceModes.defaultWidth, 1440);
+  EXPECT_EQ(d->referenceModes.defaultResolutionModeNumber, 1);
   EXPECT_TRUE(loggedContains("Mac does not report native resolution, no predefined match found for Macmini9,1 - taking "
                              "default pixel size as native resolution "));
   // The default mode's pixel size (2880 x 1800) has no low-resolution mode: the default mode stands in.
-  EXPECT_EQ(d->nativeWidth, 2880);
-  EXPECT_EQ(d->nativeHeight, 1800);
-  EXPECT_EQ(d->nativeResolutionModeNumber, 1);
+  EXPECT_EQ(d->referenceModes.nativeWidth, 2880);
+  EXPECT_EQ(d->referenceModes.nativeHeight, 1800);
+  EXPECT_EQ(d->referenceModes.nativeResolutionModeNumber, 1);
 }
 
 TEST_F(ModeList, VariableRefreshAndProMotionTexts) {

@@ -259,7 +259,7 @@ TEST_F(Overrides, ARotatedDisplayWritesItsPanelsOwnSize) {
   d->setRotation(90);
   advance(3.0);  // the pass that follows reads the mode list again, turned
   d = display(2);
-  ASSERT_EQ(d->nativeWidth, 2160);
+  ASSERT_EQ(d->referenceModes.nativeWidth, 2160);
   set(*d, PrefKey::isOverrideEnabled, true);
   set(*d, PrefKey::isOverrideNativeResolution, true);
   set(*d, PrefKey::isOverrideAllowSmoothScale, true);

@@ -155,12 +155,12 @@ TEST_F(DisplayModel, MirroringFieldsForSourcesTargetsAndLoneDisplays) {
     bootFixture(c.machine);
     if (c.display) mirror(c.display, c.source);
     auto d = make(c.id);
-    EXPECT_EQ(d->isInMirrorSet, c.inSet);
-    EXPECT_EQ(d->isMirrorSource, c.isSource);
-    EXPECT_EQ(d->isMirrorTarget, c.isTarget);
-    EXPECT_EQ(d->mirrorSourceDisplayId, c.mirrorSource);
-    EXPECT_EQ(d->effectiveDisplayId, c.effective);
-    EXPECT_EQ(d->mirrorTargetDisplayIdList, c.targets);
+    EXPECT_EQ(d->mirroring.isInMirrorSet, c.inSet);
+    EXPECT_EQ(d->mirroring.isMirrorSource, c.isSource);
+    EXPECT_EQ(d->mirroring.isMirrorTarget, c.isTarget);
+    EXPECT_EQ(d->mirroring.mirrorSourceDisplayId, c.mirrorSource);
+    EXPECT_EQ(d->mirroring.effectiveDisplayId, c.effective);
+    EXPECT_EQ(d->mirroring.mirrorTargetDisplayIdList, c.targets);
   }
 }
 

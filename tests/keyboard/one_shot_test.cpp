@@ -189,12 +189,12 @@ TEST_F(OneShotTest, ResolutionCommandsSwitchOnlyToAMatchingMode) {
   auto d = display(kNorvik);
   const auto transactions = [] { return sim::transactionLog().size(); };
   keyboard().resolutionNative();
-  EXPECT_EQ(d->resolutionModeNumber, d->nativeResolutionModeNumber);
-  EXPECT_EQ(d->width, 3840u);
+  EXPECT_EQ(d->resolutionModeNumber, d->referenceModes.nativeResolutionModeNumber);
+  EXPECT_EQ(d->currentMode.width, 3840u);
   advance(2.0);
   keyboard().resolutionPrevious();
-  EXPECT_EQ(d->width, 1920u);
-  EXPECT_TRUE(d->isHiDPI);
+  EXPECT_EQ(d->currentMode.width, 1920u);
+  EXPECT_TRUE(d->currentMode.isHiDPI);
   advance(2.0);
 
   // Favourite 3 is stored but matches no mode; favourite 1 does.
@@ -210,14 +210,14 @@ TEST_F(OneShotTest, ResolutionCommandsSwitchOnlyToAMatchingMode) {
   markLog();
   keyboard().perform(orvane::ShortcutName::resolutionFavorite1, orvane::StepSource::repeatLoop);
   EXPECT_EQ(transactions(), before + 1);
-  EXPECT_EQ(d->width, 2560u);
+  EXPECT_EQ(d->currentMode.width, 2560u);
   EXPECT_TRUE(loggedInOrder({"resolutionFavorite keyboard event registered ", "Global display coordinate space size is "}));
   advance(2.0);
 
   // The default and the native HiDPI size (half of 3840x2160 is 1920x1080 HiDPI).
   keyboard().resolutionNativeHiDPI();
-  EXPECT_EQ(d->width, 1920u);
-  EXPECT_TRUE(d->isHiDPI);
+  EXPECT_EQ(d->currentMode.width, 1920u);
+  EXPECT_TRUE(d->currentMode.isHiDPI);
   advance(2.0);
   // The television at 50 Hz: its half-size HiDPI mode runs at 60 Hz only.
   pointAt(kTevra);

@@ -68,7 +68,7 @@ class ResolutionStepTest : public AppTest {
         if (change.kind == sim::ConfigurationChange::Kind::mode) out.push_back(change.modeNumber);
     return out;
   }
-  static std::uint32_t currentWidth(std::uint32_t id) { return knownDisplay(id)->width; }
+  static std::uint32_t currentWidth(std::uint32_t id) { return knownDisplay(id)->currentMode.width; }
 };
 
 TEST_F(ResolutionStepTest, ABurstOfPressesPreviewsEachEntryAndSwitchesOnceAfterTheLast) {

@@ -31,7 +31,7 @@ class StreamCropTest : public AppTest {
     bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
     launchApp(2.0);
     norvik = required(orvane::displayWithID(kNorvik), "display 2", describeDevices);
-    ASSERT_EQ(norvik->width, 1920u);
+    ASSERT_EQ(norvik->currentMode.width, 1920u);
     // The pointer is on the built-in display, which streams nothing: the keys find the 27" monitor.
     auto screen = required(orvane::screenForDisplayID(kBuiltIn), "screen of the built-in display", {});
     sim::setMouseLocation({screen->frame.minX() + 10, screen->frame.minY() + 10});
@@ -109,7 +109,7 @@ TEST_F(StreamCropTest, CroppingOffOrNoSizeLeavesTheCropAlone) {
 
   // A display that reports a height of 0 is refused before the division.
   set("isFullScreenWindowPartial", platform::Value(true));
-  norvik->height = 0;
+  norvik->currentMode.height = 0;
   markLog();
   step("fullScreen", "Height", +1.0, 1);
   EXPECT_FLOAT_EQ(value("fullScreenWindowPartialHeight"), 0.5f);

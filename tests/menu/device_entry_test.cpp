@@ -78,7 +78,7 @@ TEST_F(DeviceEntry, PowerButtonByTheDisplaysPowerFunction) {
 }
 
 TEST_F(DeviceEntry, StatusLinesTellMirroringAndStreaming) {
-  display(2)->mirrorTargetDisplayIdList = {4};
+  display(2)->mirroring.mirrorTargetDisplayIdList = {4};
   streamWindows(*display(1)).fullScreenWindowTargetDisplayID = 2;
   orvane::updateMenu();
   EXPECT_EQ(statusLines(*header("Color LCD")), std::vector<std::string>{"Streaming to Norvik 27Q"});
@@ -86,9 +86,9 @@ TEST_F(DeviceEntry, StatusLinesTellMirroringAndStreaming) {
             (std::vector<std::string>{"Mirrored to Tevra TV", "Streaming from Color LCD"}));
   EXPECT_EQ(header("Norvik 27Q")->frame().size.height, 84);
 
-  display(2)->mirrorTargetDisplayIdList = {4, 1};
+  display(2)->mirroring.mirrorTargetDisplayIdList = {4, 1};
   streamWindows(*display(1)).fullScreenWindowTargetDisplayID = 0;
-  display(4)->mirrorTargetDisplayIdList = {99};
+  display(4)->mirroring.mirrorTargetDisplayIdList = {99};
   orvane::updateMenu();
   EXPECT_EQ(statusLines(*header("Norvik 27Q")), std::vector<std::string>{"Mirrored to Multiple Screens"});
   EXPECT_EQ(statusLines(*header("Tevra TV")), std::vector<std::string>{"Mirrored to a Screen"});
@@ -122,7 +122,7 @@ TEST_F(DeviceEntry, AnEntryWithNothingToShowHasAHeaderThatCannotCollapse) {
                    PrefKey::menuLevelDDCInput, PrefKey::menuLevelToggles})
     orvane::prefs().set(orvane::prefsKey(key), std::int64_t{3});
   hideEntrySubmenus();
-  display(2)->mirrorTargetDisplayIdList = {4};
+  display(2)->mirroring.mirrorTargetDisplayIdList = {4};
   display(2)->resolutionSlider.reset();
   orvane::updateMenu();
   auto norvik = header("Norvik 27Q");

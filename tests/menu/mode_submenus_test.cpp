@@ -129,7 +129,7 @@ TEST_F(ModeSubmenus, RotationChecksTheQuarterTurnTheSystemReports) {
 TEST_F(ModeSubmenus, AMirrorTargetKeepsOnlyItsRotation) {
   orvane::configureMirror(3, 2);
   advance(1.1);
-  ASSERT_TRUE(display(2)->isMirrorTarget);
+  ASSERT_TRUE(display(2)->mirroring.isMirrorTarget);
   EXPECT_FALSE(orvane::makeRefreshRateSubmenu(display(2)));
   EXPECT_FALSE(orvane::makeColorDepthSubmenu(display(2)));
   EXPECT_TRUE(orvane::makeRotationSubmenu(display(2)));

@@ -256,7 +256,7 @@ TEST_F(ResolutionSubmenu, UndoAndSeparatorsOfRealAndVirtualDisplays) {
 TEST_F(ResolutionSubmenu, AMirrorTargetGetsNoneUnlessAllowed) {
   orvane::configureMirror(3, 2);
   advance(1.1);
-  ASSERT_TRUE(display(2)->isMirrorTarget);
+  ASSERT_TRUE(display(2)->mirroring.isMirrorTarget);
   EXPECT_FALSE(submenu(2));
   EXPECT_FALSE(hasEntryItemAt("Kestrel 4K", {"Set Resolution"}));
   setBool(PrefKey::allowResolutionMenuForMirrorTarget, true);

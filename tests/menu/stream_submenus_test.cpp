@@ -171,7 +171,7 @@ TEST_F(StreamSubmenus, AMirrorTargetKeepsOnlyWhatItStillRuns) {
   EXPECT_EQ(entryAt(titles(orvane::makeStreamSubmenu(display(2))), 1, "stream title"), "Tevra TV (Extended)");
 
   auto tv = display(4);
-  ASSERT_TRUE(tv->isMirrorTarget);
+  ASSERT_TRUE(tv->mirroring.isMirrorTarget);
   EXPECT_FALSE(orvane::makeMirrorSubmenu(tv));
   EXPECT_FALSE(orvane::makeStreamSubmenu(tv));
   EXPECT_FALSE(orvane::makePipSubmenu(tv));

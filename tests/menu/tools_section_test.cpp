@@ -151,8 +151,8 @@ TEST_F(ToolsSection, PresetTitlesNameTheLastDisplayOfTheirShape) {
     for (std::size_t i = 0; i < c.displays.size(); ++i) {
       auto d = display(ids[i]);
       d->name = c.displays[i].name;
-      d->pixelWidth = c.displays[i].pixelWidth;
-      d->pixelHeight = c.displays[i].pixelHeight;
+      d->currentMode.pixelWidth = c.displays[i].pixelWidth;
+      d->currentMode.pixelHeight = c.displays[i].pixelHeight;
       displays.push_back(d);
     }
     const auto preset = entryAt(orvane::dummyDefinitions(), c.preset, "dummy preset");
@@ -160,8 +160,8 @@ TEST_F(ToolsSection, PresetTitlesNameTheLastDisplayOfTheirShape) {
   }
   // The shown name is the custom one when set; the app's own virtual displays never match.
   auto studio = display(1);
-  studio->pixelWidth = 2560;
-  studio->pixelHeight = 1440;
+  studio->currentMode.pixelWidth = 2560;
+  studio->currentMode.pixelHeight = 1440;
   orvane::prefs().set(studio->prefsKey(PrefKey::customDisplayedName), std::string("Desk"));
   const auto preset = entryAt(orvane::dummyDefinitions(), 10, "dummy preset");
   EXPECT_EQ(orvane::presetTitle(preset.description, 16, 9, {studio}), "16:9 - HD/4K/5K/6K - Matches Desk");
@@ -361,8 +361,8 @@ TEST_F(SystemColors, AtMostOneWarningOfWhatTheHDRSwitchTurnedOff) {
   };
   for (const auto& c : cases) {
     // The flags of different displays count together.
-    display(2)->blueLightWasTurnedOffByHDRSwitch = c.nightShiftTurnedOff;
-    display(4)->trueToneWasTurnedOffByHDRSwitch = c.trueToneTurnedOff;
+    display(2)->restoreState.blueLightWasTurnedOffByHDRSwitch = c.nightShiftTurnedOff;
+    display(4)->restoreState.trueToneWasTurnedOffByHDRSwitch = c.trueToneTurnedOff;
     platform::sim::setNightShiftFromOutside(c.nightShiftOn);
     platform::sim::setTrueToneFromOutside(c.trueToneOn);
     advance(0.1);

@@ -217,14 +217,14 @@ TEST_F(VirtualDisplayItems, DisplayTogglesByWhatTheDisplayCan) {
   // Ambient light held off by the app counts as on.
   platform::enableAmbientLightCompensation(1, false);
   EXPECT_EQ(lastRecorded(itemTitles(orvane::makeDisplayToggleItems(display(1))), "the toggles"), "Auto Brightness");
-  display(1)->autoBrightnessDisabledForControllerSeek = true;
+  display(1)->restoreState.autoBrightnessDisabledForControllerSeek = true;
   EXPECT_EQ(lastRecorded(itemTitles(orvane::makeDisplayToggleItems(display(1))), "the toggles"), "[on] Auto Brightness");
-  display(1)->autoBrightnessDisabledForControllerSeek = false;
+  display(1)->restoreState.autoBrightnessDisabledForControllerSeek = false;
 
   // A mirror target neither switches its density nor leads the desktop.
   orvane::configureMirror(2, 4);
   advance(1.1);
-  ASSERT_TRUE(display(4)->isMirrorTarget);
+  ASSERT_TRUE(display(4)->mirroring.isMirrorTarget);
   EXPECT_EQ(itemTitles(orvane::makeDisplayToggleItems(display(4))), (Lines{"---", "Enable HDR Mode"}));
   // An offline display and a device with nothing to switch have no items, not even the separator.
   display(4)->isOnline = false;

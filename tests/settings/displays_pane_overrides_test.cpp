@@ -266,7 +266,7 @@ TEST_F(DisplaysOverrides, SizeEditorsPrefillFromTheDisplayTurnedWhenRotatedAndTy
   clickEntry("Turned");
   // Turned a quarter, the display reports its modes (the native one too)
   // turned; the configuration takes the panel as it is built.
-  ASSERT_EQ(displayNamed("Turned")->nativeWidth, 1080);
+  ASSERT_EQ(displayNamed("Turned")->referenceModes.nativeWidth, 1080);
   EXPECT_EQ(control<platform::TextField>(pane(), "overrideNativeResolutionWidth")->stringValue, "1920");
   EXPECT_EQ(control<platform::TextField>(pane(), "overrideNativeResolutionHeight")->stringValue, "1080");
   EXPECT_EQ(linesWith(rows(), "text \"  (currently 1920 x 1080)\"").size(), 1u);

@@ -236,12 +236,12 @@ TEST_F(ResolutionSliderTest, PercentagesAgainstTheDefaultOrNativeSize) {
   }
   // A native size the display did not report falls back to the widest stop,
   // halved in a HiDPI mode (3840 / 2).
-  const auto nativeWidth = monitor->nativeWidth;
-  monitor->nativeWidth = -1;
+  const auto nativeWidth = monitor->referenceModes.nativeWidth;
+  monitor->referenceModes.nativeWidth = -1;
   slider->isMagnifier = true;
   slider->updateValueText(entry(1920, 1080));
   EXPECT_EQ(slider->resolutionStringShort, "100%");
-  monitor->nativeWidth = nativeWidth;
+  monitor->referenceModes.nativeWidth = nativeWidth;
   // Both texts: where they stand follows the knob (at stop 2 of 4: short left, long right).
   EXPECT_EQ(boxes(), "100%|1920x1080");
   slider->updateValueText(entry(1920, 1080));

@@ -264,8 +264,8 @@ TEST_F(DummyForDisplay, ADummyShapedLikeTheDisplayIsNamedAfterItAndAssociatedBef
 
 TEST_F(DummyForDisplay, ADisplayWithoutANativeSizeGivesTheDimensionsAlertAndNoRebuild) {
   auto display = knownDisplay(3);
-  display->nativeWidth = 0;
-  display->nativeHeight = 0;
+  display->referenceModes.nativeWidth = 0;
+  display->referenceModes.nativeHeight = 0;
   const auto before = built();
   answer(0);
   send("createDummyForDisplay:", display->tagNumber);

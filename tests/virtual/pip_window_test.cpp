@@ -89,8 +89,8 @@ TEST_F(PipWindowTest, TheViewIs720PointsWideWithTheDisplaysProportions) {
     ASSERT_TRUE(controller);
     EXPECT_EQ(controller->width, 720) << c.id;
     EXPECT_EQ(controller->height, c.height) << c.id;
-    EXPECT_EQ(controller->outputWidth, d->pixelWidth);
-    EXPECT_EQ(controller->outputHeight, d->pixelHeight);
+    EXPECT_EQ(controller->outputWidth, d->currentMode.pixelWidth);
+    EXPECT_EQ(controller->outputHeight, d->currentMode.pixelHeight);
   }
 }
 
@@ -240,17 +240,17 @@ TEST_F(PipWindowTest, TheCloseButtonOnlyOrdersTheWindowOut) {
 
 TEST_F(PipWindowTest, ADisplayWithoutPixelsGetsNoWindowAndNoRestart) {
   auto plain = display(kPlain);
-  const auto width = plain->pixelWidth;
-  plain->pixelWidth = 0;
+  const auto width = plain->currentMode.pixelWidth;
+  plain->currentMode.pixelWidth = 0;
   streamWindows(*plain).showPipWindow();
   EXPECT_FALSE(streamWindows(*plain).pipWindow);
   EXPECT_TRUE(loggedContains("No PIP window for Plain 24"));
   EXPECT_TRUE(sim::displayStreams().empty());
 
-  plain->pixelWidth = width;
+  plain->currentMode.pixelWidth = width;
   streamWindows(*plain).showPipWindow();
   const auto streams = sim::displayStreams().size();
-  plain->pixelHeight = 0;
+  plain->currentMode.pixelHeight = 0;
   streamWindows(*plain).restartPipStream();
   EXPECT_EQ(sim::displayStreams().size(), streams);
 }
