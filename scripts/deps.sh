@@ -1,6 +1,6 @@
 # Installs the Debian packages the build needs, when any is missing.
 # Sourced by scripts/test and scripts/run.
-ORVANE_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libplist-dev libplist++-dev nlohmann-json3-dev libplist-utils libcairo2-dev"
+ORVANE_PACKAGES="cmake ninja-build g++ lld pkg-config libgtest-dev libgmock-dev libbenchmark-dev libplist-dev libplist++-dev nlohmann-json3-dev libplist-utils libcairo2-dev"
 
 orvane_install_deps() {
   local missing=""

@@ -14,17 +14,19 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
 
-// GCC says the address sanitizer is on with a macro, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVANE_BENCH_ASAN 1
+// GCC says a sanitizer is on with a macro, clang through __has_feature. The
+// address and thread sanitizers bring their own allocator, which mallinfo2
+// does not see: the heap is read from the sanitizer's count instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVANE_BENCH_SANITIZER_HEAP 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANE_BENCH_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVANE_BENCH_SANITIZER_HEAP 1
 #endif
 #endif
 
-#if defined(ORVANE_BENCH_ASAN)
-// The address sanitizer's allocator keeps its own count (its runtime provides this).
+#if defined(ORVANE_BENCH_SANITIZER_HEAP)
+// The sanitizer's allocator keeps its own count (its runtime provides this).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -56,7 +58,7 @@ inline bool logged(std::size_t mark, const std::string& text) {
 
 // Bytes of heap in use by the whole process now.
 inline double heapInUse() {
-#if defined(ORVANE_BENCH_ASAN)
+#if defined(ORVANE_BENCH_SANITIZER_HEAP)
   return static_cast<double>(__sanitizer_get_current_allocated_bytes());
 #else
   const struct mallinfo2 info = mallinfo2();
