@@ -271,4 +271,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, SettledArrangement, ::testing::ValuesIn(kShortcut
                            return name;
                          });
 
+// A display that a configuration drops a point away from the main display
+// meets it across the gap, even where the arrangement would hold together
+// without: here the square display, placed below the panel in the same
+// configuration, shares an edge with both the panel and the wide display, so
+// nothing is apart and no group would slide to close the gap.
+class DroppedApart : public orvane_test::FreshMachine {
+ protected:
+  void SetUp() override {
+    FreshMachine::SetUp();
+    bootMachineFile("three_displays.json");
+  }
+};
+
+TEST_F(DroppedApart, ADisplayDroppedAPointFromTheMainDisplayMeetsIt) {
+  origins({{2, 1441, -180}, {3, 200, 900}});
+  EXPECT_EQ(displayBounds(2), makeRect(1440, -180, 1920, 1080));
+  EXPECT_EQ(displayBounds(3), makeRect(200, 900, 1280, 1024));
+  EXPECT_EQ(orvane_test::arrangementFault(), "");
+}
+
 }  // namespace
