@@ -125,27 +125,28 @@ TEST_F(DisplaysEDID, ExportWritesTheBytesWhereThePersonSaysAndReportsEachOutcome
   const std::string path = "/Users/Shared/EDIDs/norvik.bin";
   struct Case {
     const char* name;
-    platform::sim::PanelAnswer answer;
+    bool ok;           // the panel's OK (else Cancel)
+    const char* path;  // the path it answers with; none when null
     platform::sim::FileFaults faults;
     std::optional<std::string> message;  // none: no alert
     std::string information;
     bool written;
   };
   const Case cases[] = {
-      {"cancel", {false, std::nullopt}, {}, std::nullopt, "", false},
-      {"no path", {true, std::nullopt}, {}, "Unable to create the export file!", "Incorrect path selected", false},
-      {"empty path", {true, ""}, {}, "Unable to create the export file!", "Incorrect path selected", false},
-      {"write fails", {true, path}, {.failWrites = true}, "Unable to create the export file!",
+      {"cancel", false, nullptr, {}, std::nullopt, "", false},
+      {"no path", true, nullptr, {}, "Unable to create the export file!", "Incorrect path selected", false},
+      {"empty path", true, "", {}, "Unable to create the export file!", "Incorrect path selected", false},
+      {"write fails", true, path.c_str(), {.failWrites = true}, "Unable to create the export file!",
        "An error occured during the operation.", false},
-      {"rename fails", {true, path}, {.failRenames = true}, "Unable to create the export file!",
+      {"rename fails", true, path.c_str(), {.failRenames = true}, "Unable to create the export file!",
        "An error occured during the operation.", false},
-      {"written", {true, path}, {}, "Export successful", "The EDID data file was created in the selected folder.",
-       true},
+      {"written", true, path.c_str(), {}, "Export successful",
+       "The EDID data file was created in the selected folder.", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::sim::setFileFaults(c.faults);
-    platform::sim::queuePanelAnswer(c.answer);
+    platform::sim::queuePanelAnswer({c.ok, c.path ? std::optional<std::string>(c.path) : std::nullopt});
     if (c.message) platform::sim::queueAlertAnswer(platform::sim::AlertAnswer::pressing(0));
     const auto alertsBefore = platform::sim::alertsShown().size();
     ASSERT_TRUE(clickIn("Export EDID Binary..."));
