@@ -1,5 +1,6 @@
 #include "console/console_key_window.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -104,6 +105,31 @@ std::shared_ptr<platform::Control> findInWindow(const platform::Window& window, 
   return nullptr;
 }
 
+const TitleBarButton* titleBarButtonNamed(const std::string& name) {
+  for (auto& button : kTitleBarButtons)
+    if (name == button.name) return &button;
+  return nullptr;
+}
+
+std::shared_ptr<platform::Window> openWindowNamed(const std::string& numberOrTitle) {
+  const auto open = platform::sim::openWindows();
+  for (auto& w : open)
+    if (std::to_string(w->windowNumber()) == numberOrTitle) return w;
+  for (auto& w : open)
+    if (w->title == numberOrTitle) return w;
+  return nullptr;
+}
+
+std::shared_ptr<platform::Window> frontTitledWindow() {
+  std::shared_ptr<platform::Window> front;
+  for (auto& w : platform::sim::openWindows()) {
+    if (!w->isVisible() || !w->standardWindowButton(platform::WindowButton::close)) continue;
+    if (!front || w->level > front->level || (w->level == front->level && w->orderStamp() > front->orderStamp()))
+      front = w;
+  }
+  return front;
+}
+
 std::vector<std::string> windowRows(const platform::Window& window) {
   if (auto* settings = dynamic_cast<platform::SettingsWindowController*>(window.windowController()))
     if (auto shown = settings->selectedPaneIdentifier())
@@ -183,11 +209,28 @@ void walk(const std::vector<T>& a, const std::vector<T>& b, Same same, Paired pa
   }
 }
 
+// The banner lines of a window's dump (a pane shows at most one, above its rows).
+std::vector<std::string> bannersOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (auto& line : lines)
+    if (line.starts_with("banner ")) out.push_back(line);
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> rowChanges(const std::vector<std::string>& before, const std::vector<std::string>& after) {
-  const auto a = rowsOf(before), b = rowsOf(after);
+  const auto bannersBefore = bannersOf(before), bannersAfter = bannersOf(after);
   std::vector<std::string> out;
+  for (std::size_t i = 0; i < std::max(bannersBefore.size(), bannersAfter.size()); ++i) {
+    if (i >= bannersBefore.size())
+      out.push_back("banner shown: " + bannersAfter[i]);
+    else if (i >= bannersAfter.size())
+      out.push_back("banner hidden: " + bannersBefore[i]);
+    else if (bannersBefore[i] != bannersAfter[i])
+      out.push_back("banner changed: " + bannersAfter[i]);
+  }
+  const auto a = rowsOf(before), b = rowsOf(after);
   // The rows that stayed as they were, then, between them, the same rows
   // showing something else and the rows removed and added.
   std::vector<Row> removed, added;

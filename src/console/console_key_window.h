@@ -35,11 +35,25 @@ inline constexpr TitleBarButton kTitleBarButtons[] = {
     {"zoom", platform::WindowButton::zoom},
 };
 
+// The title-bar button the console names `name` ("close", "minimise", "zoom"), if any.
+const TitleBarButton* titleBarButtonNamed(const std::string& name);
+
+// The open window `windows` lists under that number, else the first with
+// that title; null when none does.
+std::shared_ptr<platform::Window> openWindowNamed(const std::string& numberOrTitle);
+
+// The window a person's mouse finds in front: the visible window with a
+// title bar at the highest level, of those the one brought forward last;
+// null when no window with a title bar is on screen.
+std::shared_ptr<platform::Window> frontTitledWindow();
+
 // The rows a window shows, as `settings` prints a pane: the settings
 // window's pane on show, or any other window's content.
 std::vector<std::string> windowRows(const platform::Window& window);
 
-// What changed between two row dumps of one window, a line each: "row added:
+// What changed between two row dumps of one window, a line each: first its
+// banner ("banner shown: LINE", "banner hidden: LINE", or "banner changed:
+// LINE" for one that shows something else now), then its rows: "row added:
 // LINE", "row removed: LINE", or "row changed: LINE" for a row that kept its
 // label and place but shows something else. Rows are compared without their
 // numbers (a row added above moves every row below it down); hidden rows

@@ -2,6 +2,7 @@
 // status menu or one window.
 #include "console/command_table.h"
 #include "console/console.h"
+#include "console/console_key_window.h"
 #include "console/console_sliders.h"
 #include "console/console_text.h"
 #include "display/display.h"
@@ -61,12 +62,7 @@ bool snapshot(Console& console, const Args& args) {
     ok = platform::sim::writeAlertPicture(*open, path, why, &size);
   } else {
     // A window by its number or its title.
-    std::shared_ptr<platform::Window> found;
-    for (auto& w : platform::sim::openWindows())
-      if (std::to_string(w->windowNumber()) == what || w->title == what) {
-        found = w;
-        break;
-      }
+    auto found = openWindowNamed(what);
     if (!found)
       return console.error("no open window " + quotedText(what) + " (see windows; a title is the rest of the line, " +
                            "or in quotes where it has blanks in a row)");

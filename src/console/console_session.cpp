@@ -71,6 +71,8 @@ bool answer(Console& console, const Args& args) {
                          " to fill, not " + std::to_string(texts.size()));
   for (const auto& text : texts)
     if (auto why = platform::sim::whyNotTypeable(text)) return console.error(*why);
+  // The texts go in as the keyboard decodes them; the line echoes what the fields received.
+  for (auto& text : texts) text = platform::sim::typedText(text);
   // One line: the button, what the texts went into, what closed, then what
   // the app did next (printed once it has: see Console::beginAlertAnswer). A
   // path typed into an open or save panel is a path of the simulated Mac:

@@ -26,20 +26,6 @@
 
 namespace orvane::console {
 
-std::vector<std::pair<std::string, std::shared_ptr<Slider>>> displaySliders(const std::shared_ptr<Display>& display) {
-  std::vector<std::pair<std::string, std::shared_ptr<Slider>>> out;
-  std::set<Slider*> seen;
-  for (const auto& [control, controller] : display->controller) {
-    auto slider = sliderForControl(display, control);
-    if (!slider || !seen.insert(slider.get()).second) continue;
-    if (!slider->keenSlider) slider->makeView(false);
-    out.emplace_back(describe(control), slider);
-  }
-  auto resolution = display->resolutionSlider ? display->resolutionSlider : makeResolutionSliderForMenu(display);
-  if (resolution) out.emplace_back("resolution", resolution);
-  return out;
-}
-
 namespace {
 
 // The slider whose bar is in the view (a menu item's row), if any.
@@ -52,17 +38,55 @@ std::shared_ptr<Slider> sliderInView(const std::shared_ptr<platform::View>& view
   return nullptr;
 }
 
+// The setting that `slider` sets when it is one of the display's own stream
+// sliders: its full-screen stream's underscan or its picture-in-picture
+// window's transparency.
+std::optional<std::string> streamSliderName(Display& display, const Slider& slider) {
+  const auto& windows = streamWindows(display);
+  if (windows.fullScreenStreamUnderscanSlider.get() == &slider)
+    return std::string(rawValue(PrefKey::fullScreenWindowUnderscan));
+  if (windows.pipWindowAlphaSlider.get() == &slider) return std::string(rawValue(PrefKey::pipWindowAlpha));
+  return std::nullopt;
+}
+
+// Every slider row of the menu and its submenus, in the order they stand.
+void collectMenuSliders(const platform::Menu& menu, std::vector<std::shared_ptr<Slider>>& out) {
+  for (auto& item : menu.items()) {
+    if (auto slider = sliderInView(item->view())) out.push_back(slider);
+    if (item->submenu()) collectMenuSliders(*item->submenu(), out);
+  }
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::shared_ptr<Slider>>> displaySliders(const std::shared_ptr<Display>& display) {
+  std::vector<std::pair<std::string, std::shared_ptr<Slider>>> out;
+  std::set<Slider*> seen;
+  for (const auto& [control, controller] : display->controller) {
+    auto slider = sliderForControl(display, control);
+    if (!slider || !seen.insert(slider.get()).second) continue;
+    if (!slider->keenSlider) slider->makeView(false);
+    out.emplace_back(describe(control), slider);
+  }
+  auto resolution = display->resolutionSlider ? display->resolutionSlider : makeResolutionSliderForMenu(display);
+  if (resolution) out.emplace_back("resolution", resolution);
+  // The stream sliders exist only as rows of the display's stream submenus,
+  // made anew with the menu: a person reaches them there or not at all.
+  if (auto status = statusItemWithMenu()) {
+    std::vector<std::shared_ptr<Slider>> rows;
+    collectMenuSliders(*status->menu, rows);
+    for (auto& slider : rows)
+      if (auto name = streamSliderName(*display, *slider); name && seen.insert(slider.get()).second)
+        out.emplace_back(*name, slider);
+  }
+  return out;
+}
 
 std::optional<std::string> sliderControlName(const Slider& slider) {
   if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) return describe(c->control);
   if (dynamic_cast<const ResolutionSlider*>(&slider)) return "resolution";
-  for (auto& display : allDisplays()) {
-    const auto& windows = streamWindows(*display);
-    if (windows.fullScreenStreamUnderscanSlider.get() == &slider)
-      return std::string(rawValue(PrefKey::fullScreenWindowUnderscan));
-    if (windows.pipWindowAlphaSlider.get() == &slider) return std::string(rawValue(PrefKey::pipWindowAlpha));
-  }
+  for (auto& display : allDisplays())
+    if (auto name = streamSliderName(*display, slider)) return name;
   return std::nullopt;
 }
 
@@ -129,6 +153,9 @@ std::string sliderLine(const std::string& control, const Slider& slider) {
   std::string value;
   if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) value = plainNumber(c->value);
   if (auto* r = dynamic_cast<const ResolutionSlider*>(&slider)) value = std::to_string(r->value);
+  // A generic slider hands its value to its owner: the value is where its knob stands.
+  if (auto* g = dynamic_cast<const GenericSlider*>(&slider); g && g->keenSlider)
+    value = plainNumber(g->minValue + (g->maxValue - g->minValue) * g->keenSlider->floatValue());
   const bool enabled = slider.keenSlider && slider.keenSlider->isEnabled;
   return "slider " + control + " value=" + value +
          " left=" + quotedText(slider.valueBoxLeft ? slider.valueBoxLeft->stringValue : "") +
@@ -190,6 +217,7 @@ bool slide(Console& console, const Args& args) {
   // The knob goes where the value lies: a control's value in its range, a resolution's entry index.
   double knob = *value;
   if (auto* c = dynamic_cast<ControllerSlider*>(slider.get())) knob = knobPosition(static_cast<float>(*value), c->minValue, c->maxValue);
+  if (auto* g = dynamic_cast<GenericSlider*>(slider.get())) knob = knobPosition(static_cast<float>(*value), g->minValue, g->maxValue);
   if (auto* r = dynamic_cast<ResolutionSlider*>(slider.get()); r && r->isMagnifier)
     knob = slider->keenSlider->maxValue() - *value;
   const auto bar = slider->keenSlider;
@@ -230,8 +258,9 @@ bool scroll(Console& console, const Args& args) {
 const std::vector<Command>& sliderCommands() {
   static const std::vector<Command> part = {
       {"sliders", "ID",
-       "a display's sliders: control, value, value boxes, enabled, muted, and whether the menu shows it (menu=yes), "
-       "holds it hidden now (menu=hidden) or has it not (menu=no), and the submenu that holds it (submenu=\"TITLE\")",
+       "a display's sliders (its stream submenus' fullScreenWindowUnderscan and pipWindowAlpha last): control, value, "
+       "value boxes, enabled, muted, and whether the menu shows it (menu=yes), holds it hidden now (menu=hidden) or "
+       "has it not (menu=no), and the submenu that holds it (submenu=\"TITLE\")",
        sliders, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"slide", "ID CONTROL VALUE [hold SECONDS] | ID VALUE",
        "drag a display's slider to VALUE (a resolution slider's: the entry index); hold keeps the mouse down that "

@@ -20,7 +20,9 @@ namespace orvane::console {
 
 // The display's sliders as the menu would show them, each with its row built:
 // one per control of its controller map that has an available slider, then
-// the resolution slider (named "resolution") when the display offers one.
+// the resolution slider (named "resolution") when the display offers one,
+// then the sliders of its stream submenus that the status menu holds now
+// (named by the setting they set: "fullScreenWindowUnderscan", "pipWindowAlpha").
 std::vector<std::pair<std::string, std::shared_ptr<Slider>>> displaySliders(const std::shared_ptr<Display>& display);
 
 // The control a slider row works, as `sliders` names it: a controller

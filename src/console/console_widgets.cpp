@@ -442,6 +442,21 @@ bool pressTitleBarButton(Console& console, platform::Window& window, const char*
   return true;
 }
 
+// `press close|minimise|zoom WINDOW`: the title-bar button of the window
+// `windows` lists under that number or title, which must be on screen.
+bool pressTitleBarOf(Console& console, const TitleBarButton& which, const std::string& numberOrTitle) {
+  auto window = openWindowNamed(numberOrTitle);
+  if (!window)
+    return console.error("no open window " + quotedText(numberOrTitle) +
+                         " (see windows; a title is the rest of the line)");
+  if (!window->isVisible())
+    return console.error("the window " + quotedText(window->title) +
+                         " is not on screen: its title bar cannot be pressed");
+  auto button = window->standardWindowButton(which.which);
+  if (!button) return console.error("the window " + quotedText(window->title) + " has no title bar");
+  return pressTitleBarButton(console, *window, which.name, button);
+}
+
 // Presses the one button of the window that `name` names: a control of its
 // content first, else a button of its title bar.
 bool pressInWindow(Console& console, platform::Window& window, const std::string& name) {
@@ -462,6 +477,10 @@ bool pressInWindow(Console& console, platform::Window& window, const std::string
 
 bool press(Console& console, const Args& args) {
   if (args.empty()) return console.error("press needs the identifier, title or action of a button");
+  // A title-bar button followed by a window: that window's, wherever it stands.
+  if (const auto* titleBar = titleBarButtonNamed(args[0]);
+      titleBar && args.size() > 1 && std::find(args.begin(), args.end(), ">") == args.end())
+    return pressTitleBarOf(console, *titleBar, joined(args, 1));
   const auto segments = pathSegments(args);
   const std::string path = pathText(segments);
   if (segments.size() > 2) return console.error("press takes [HEADER >] ID");
@@ -486,9 +505,16 @@ bool press(Console& console, const Args& args) {
     for (auto& entry : menuEntries(*status->menu))
       collectButtons(entry.items, entry.title.empty() ? std::string() : quotedText(entry.title), candidates);
   }
-  // Outside the open menu, the key window's buttons (see console_key_window.h).
-  if (candidates.empty() && segments.size() == 1)
+  // Outside the open menu, the key window's buttons (see console_key_window.h);
+  // with no key window, a title-bar button is the front window's.
+  if (candidates.empty() && segments.size() == 1) {
     if (auto key = platform::Application::shared()->keyWindow()) return pressInWindow(console, *key, name);
+    if (const auto* titleBar = titleBarButtonNamed(name)) {
+      auto front = frontTitledWindow();
+      if (!front) return console.error("no window with a title bar is on screen (see windows)");
+      return pressTitleBarButton(console, *front, titleBar->name, front->standardWindowButton(titleBar->which));
+    }
+  }
   std::vector<ButtonMatch> matches;
   for (NamedBy by : {NamedBy::identifier, NamedBy::title, NamedBy::action}) {
     for (auto& c : candidates)
@@ -517,7 +543,9 @@ bool type(Console& console, const Args& args) {
                                      : why);
   const std::string text = joined(args, 1);
   if (auto refused = platform::sim::whyNotTypeable(text)) return console.error(*refused);
-  const auto answer = console.beginAnswer("typed " + quotedText(text) + " into " + quotedText(args[0]));
+  // The echo is the text the field received, as the keyboard decoded it.
+  const auto answer =
+      console.beginAnswer("typed " + quotedText(platform::sim::typedText(text)) + " into " + quotedText(args[0]));
   if (!platform::sim::typeInto(*field, text))
     return console.error("the text field " + quotedText(args[0]) + " cannot be edited");
   console.settle();
@@ -599,9 +627,10 @@ const std::vector<Command>& widgetCommands() {
        "select a menu item by its titles, submenus separated by \" > \"; the first may be an entry's header title; "
        "answers what was clicked and what opened",
        click, NeedsApp::yes, WhileAlertOpen::refused, 1, kManyArguments},
-      {"press", "[HEADER >] ID",
+      {"press", "[HEADER >] ID | close|minimise|zoom [WINDOW]",
        "click a button (identifier, title or action) in the open menu (in one entry with HEADER) or the key window; "
-       "answers what was pressed and what opened",
+       "or a title-bar button of WINDOW (its number or title in windows), else of the key window, else of the front "
+       "window with a title bar; answers what was pressed and what opened",
        press, NeedsApp::yes, WhileAlertOpen::refused, 1, kManyArguments},
       {"type", "ID TEXT", "type TEXT into a text field and commit it", type, NeedsApp::yes, WhileAlertOpen::refused, 2,
        kManyArguments},

@@ -173,6 +173,8 @@ TEST_F(Dummies, ANameInAnotherEncodingSurvivesTheNextLaunchWithEverySetting) {
                           "quit\n",
                       /*stopOnError=*/true),
             0);
+  // The answer echoes the name the field received.
+  EXPECT_TRUE(contains(output(), "answered \"OK\" with \"" + r + "t" + r + "\": alert \"Rename Dummy\" closed"));
   boot(defaultMachine(), /*echoLog=*/false);
   EXPECT_EQ(step("defaults ddcRestoreMode"), std::vector<std::string>{"ddcRestoreMode = 1"});
   EXPECT_EQ(step("defaults k"), std::vector<std::string>{"k = Caf" + r + " TV"});

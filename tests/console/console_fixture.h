@@ -50,10 +50,11 @@ inline std::vector<std::string> refusal(const std::string& command, const std::s
 }
 
 // Whether a press, click, choose or type was carried out: its one line of
-// answer, followed (for a press in a window) only by the rows it changed.
+// answer, followed (for a press in a window) only by the banner and rows it changed.
 inline ::testing::AssertionResult carriedOut(const std::vector<std::string>& lines) {
-  const bool rowsOnly = std::all_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
-                                    [](const std::string& line) { return line.starts_with("row "); });
+  const bool rowsOnly = std::all_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(), [](const std::string& line) {
+    return line.starts_with("row ") || line.starts_with("banner ");
+  });
   if (!lines.empty() && rowsOnly)
     for (const char* verb : {"pressed ", "clicked ", "chose ", "typed "})
       if (lines[0].starts_with(verb)) return ::testing::AssertionSuccess();

@@ -317,27 +317,56 @@ TEST_F(FirstPassConsoleTest, AnswerSaysWhereAPanelsPathLies) {
   EXPECT_TRUE(std::filesystem::exists(host));
 }
 
+// The lines of the README's example block that follows the line holding
+// `marker`, without the block's indent of 4; none when no line holds it.
+std::vector<std::string> readmeExample(const std::string& marker) {
+  std::ifstream readme(std::string(ORVANE_SOURCE_DIR) + "/README.md");
+  std::string line;
+  std::vector<std::string> block;
+  bool inExample = false;
+  while (std::getline(readme, line)) {
+    if (!inExample) {
+      inExample = line.find(marker) != std::string::npos;
+      continue;
+    }
+    if (line.empty() && !block.empty()) break;
+    if (line.starts_with("    ")) block.push_back(line.substr(4));
+  }
+  return block;
+}
+
 // The README's examples run as they are, and start by letting the first pass run.
 TEST_F(ConsoleTest, TheReadmeExamplesRunAndStartWithWait) {
   boot(defaultMachine(), /*echoLog=*/false);
-  std::ifstream readme(std::string(ORVANE_SOURCE_DIR) + "/README.md");
-  ASSERT_TRUE(readme);
-  std::string line, script;
-  bool inExample = false, found = false;
-  while (std::getline(readme, line)) {
-    if (line.find("So a session starts with `wait 1.1`:") != std::string::npos) {
-      inExample = found = true;
-      continue;
-    }
-    if (!inExample) continue;
-    if (line.empty() && !script.empty()) break;
-    if (line.starts_with("    ")) script += line.substr(4) + "\n";
-  }
-  ASSERT_TRUE(found);
+  std::string script;
+  for (auto& line : readmeExample("So a session starts with `wait 1.1`:")) script += line + "\n";
   EXPECT_TRUE(script.starts_with("wait 1.1\n")) << script;
   EXPECT_EQ(runScript(script, /*stopOnError=*/true), 0) << out_.str();
   EXPECT_TRUE(contains(output(), "clicked \"Norvik 27Q\" > \"DDC Input Source\" > \"HDMI 1\""));
   EXPECT_FALSE(startingWith(output(), "bezel display 2 ").empty());
+}
+
+// The README's example of paths `click` prints answers as it shows when
+// typed after the first pass on a fresh home: its commands in turn, the
+// other lines what they print (a line indented further continues the one
+// before, broken there to fit).
+TEST_F(ConsoleTest, TheReadmeClickExampleAnswersAsShown) {
+  boot(defaultMachine(), /*echoLog=*/false);
+  std::vector<std::string> commands, expected;
+  for (auto& line : readmeExample("are written this way and can be typed back as they are:")) {
+    if (line.starts_with("  ") && !expected.empty())
+      expected.back() += " " + line.substr(2);
+    else if (findCommand(line.substr(0, line.find(' '))))
+      commands.push_back(line);
+    else
+      expected.push_back(line);
+  }
+  ASSERT_FALSE(commands.empty()) << "the README's click example";
+  ASSERT_TRUE(step("wait 1.1").empty());
+  std::vector<std::string> printed;
+  for (const auto& command : commands)
+    for (auto& said : step(command)) printed.push_back(said);
+  EXPECT_EQ(printed, expected);
 }
 
 }  // namespace

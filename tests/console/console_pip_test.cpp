@@ -78,9 +78,10 @@ TEST_F(PipCommands, TheCloseButtonOrdersTheWindowOutAndTheMenuBringsTheSameOneBa
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_NE(streams[0].find(" state=running"), std::string::npos) << streams[0];
   EXPECT_EQ(streams[1], "running on display 2: 1");
-  // No window is key now: there is no title bar to press.
-  EXPECT_EQ(step("press close"),
-            refusal("press close", "no button \"close\" in the open menu or the key window (no window is key)"));
+  // No window with a title bar is on screen now: there is none to press.
+  EXPECT_EQ(step("press close"), refusal("press close", "no window with a title bar is on screen (see windows)"));
+  EXPECT_EQ(step("press close 3"),
+            refusal("press close 3", "the window \"Norvik 27Q\" is not on screen: its title bar cannot be pressed"));
 
   EXPECT_EQ(step("click \"Norvik 27Q\" > Picture in Picture > Show and Bring to Front"),
             std::vector<std::string>{"clicked \"Norvik 27Q\" > \"Picture in Picture\" > \"Show and Bring to Front\"; "
@@ -89,6 +90,32 @@ TEST_F(PipCommands, TheCloseButtonOrdersTheWindowOutAndTheMenuBringsTheSameOneBa
             std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 " + frame +
                                      " visible collection=2180 shadow=yes titlebar=yes buttons=close,minimise,zoom"});
   EXPECT_EQ(step("streams"), streams) << "the same capture, still running";
+
+  // Visible but not key: the close button is the front window's, and again
+  // only orders it out.
+  EXPECT_EQ(step("press close"), std::vector<std::string>{"pressed the close button of \"Norvik 27Q\"; window "
+                                                          "\"Norvik 27Q\" hidden"});
+  EXPECT_EQ(windowsTitled("Norvik 27Q"),
+            std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 " + frame +
+                                     " hidden collection=2180 shadow=yes titlebar=yes buttons=close,minimise,zoom"});
+  EXPECT_EQ(step("streams"), streams) << "the same capture, still running";
+}
+
+// A title-bar button of a window named by its number or title acts on that
+// window, whichever window is key.
+TEST_F(PipCommands, ATitleBarButtonOfANamedWindowActsOnThatWindowNotTheKeyOne) {
+  ASSERT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  ASSERT_FALSE(step("settings General").empty());
+  EXPECT_EQ(step("press minimise Norvik 27Q"),
+            std::vector<std::string>{"pressed the minimise button of \"Norvik 27Q\"; window \"Norvik 27Q\" "
+                                     "miniaturized"});
+  ASSERT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  EXPECT_EQ(step("press close 3"), std::vector<std::string>{"pressed the close button of \"Norvik 27Q\"; window "
+                                                            "\"Norvik 27Q\" hidden"});
+  const auto settings = firstRecorded(startingWith(step("windows"), "window 4 \"General\" "), "the settings window");
+  EXPECT_NE(settings.find(" visible key "), std::string::npos) << settings;
+  EXPECT_EQ(step("press close 9"),
+            refusal("press close 9", "no open window \"9\" (see windows; a title is the rest of the line)"));
 }
 
 TEST_F(PipCommands, TheCropDialogCropsTheMonitorsCaptureToTheTypedArea) {

@@ -79,7 +79,7 @@ TEST_F(SettingsCommands, TheKeyWindowsControlsAreFoundByIdentifierTitleRowLabelO
   // Several controls of the kind asked for: an error that lists them.
   const auto ambiguous = step("press togglePreference:");
   ASSERT_EQ(ambiguous.size(), 2u);
-  EXPECT_EQ(ambiguous[1], "usage: press [HEADER >] ID");
+  EXPECT_EQ(ambiguous[1], "usage: press [HEADER >] ID | close|minimise|zoom [WINDOW]");
   EXPECT_EQ(ambiguous[0].rfind("error: \"togglePreference:\" names 5 controls of the key window: [button \"Show "
                                "advanced customization options\" id=showAdvancedMenuCustomization action=togglePreference:]",
                                0),

@@ -14,8 +14,11 @@
 #include "platform/sim/pictures.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/recording_context.h"
+#include "platform/widgets/view_controller.h"
 #include "support/png_pixels.h"
 #include "ui/slider.h"
+#include "virtual/stream_view_controller.h"
+#include "virtual/stream_windows.h"
 #include "support/lookups.h"
 
 namespace orvane_test {
@@ -103,6 +106,46 @@ TEST_F(SliderCommands, HoldingTheResolutionKnobStillStoresItsStopAsAFavourite) {
     EXPECT_EQ(step(line), refusal(line, error)) << line;
 }
 
+// The stream sliders live only in the display's stream submenus; the console
+// lists them with the others and drags them there: the picture-in-picture
+// window's opacity and the full-screen stream's picture follow.
+TEST_F(SliderCommands, TheStreamSlidersSetThePipWindowsAlphaAndTheStreamsUnderscan) {
+  const auto listed = startingWith(step("sliders 3"), "slider ");
+  ASSERT_GE(listed.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(listed.end() - 2, listed.end()),
+            (std::vector<std::string>{"slider fullScreenWindowUnderscan value=1 left=\"100%\" right=\"\" enabled "
+                                      "menu=hidden submenu=\"Stream Display\"",
+                                      "slider pipWindowAlpha value=1 left=\"100%\" right=\"\" enabled menu=hidden "
+                                      "submenu=\"Picture in Picture\""}));
+
+  // The 24-inch monitor (tag 3) in a picture-in-picture window.
+  ASSERT_TRUE(step("action showDisplayPipWindow: 3").empty());
+  auto pip = orvane_test::required(orvane::pipWindowOf(*orvane::displayWithID(3)), "the monitor's pip window");
+  EXPECT_EQ(step("slide 3 pipWindowAlpha 0.5"),
+            std::vector<std::string>{"slider pipWindowAlpha value=0.5 left=\"\" right=\"50%\" enabled"});
+  EXPECT_FLOAT_EQ(static_cast<float>(pip->alphaValue()), 0.5f);
+  EXPECT_FLOAT_EQ(orvane::prefs().floatForKey(orvane::displayWithID(3)->prefsKey(orvane::PrefKey::pipWindowAlpha)),
+                  0.5f);
+  ASSERT_EQ(step("scroll 3 pipWindowAlpha -10").size(), 1u);
+  EXPECT_LT(pip->alphaValue(), 0.5) << "scrolled down";
+
+  // Streamed full screen onto the television (tag 4): the picture keeps its
+  // aspect in the screen, then shrinks to half about its centre.
+  ASSERT_TRUE(step("action fullScreenStreamDisplay: 4:3").empty());
+  auto window = orvane_test::required(orvane::fullScreenWindowOf(*orvane::displayWithID(3)), "the stream window");
+  auto* stream = dynamic_cast<orvane::StreamViewController*>(window->contentViewController().get());
+  ASSERT_NE(stream, nullptr);
+  const auto area = stream->streamSubView->frame();
+  EXPECT_EQ(stream->streamSubView->layer()->frame(), area);
+  EXPECT_EQ(step("slide 3 fullScreenWindowUnderscan 0.5"),
+            std::vector<std::string>{"slider fullScreenWindowUnderscan value=0.5 left=\"\" right=\"50%\" enabled"});
+  const auto picture = stream->streamSubView->layer()->frame();
+  EXPECT_NEAR(picture.size.width, area.size.width / 2, 0.01);
+  EXPECT_NEAR(picture.size.height, area.size.height / 2, 0.01);
+  EXPECT_NEAR(picture.minX(), area.minX() + area.size.width / 4, 0.01);
+  EXPECT_NEAR(picture.minY(), area.minY() + area.size.height / 4, 0.01);
+}
+
 TEST_F(SliderCommands, APictureOfTheRows) {
   const auto path = (home_.path() / "sliders.png").string();
   // One row per slider, each as wide as the status menu that shows it.
@@ -119,7 +162,7 @@ TEST_F(SliderCommands, EveryRowShowsThePictureOfItsIconAndItsValueInsideTheBar) 
   ASSERT_EQ(step("slide 2 hardwareContrast 0.2").size(), 1u);
   ASSERT_EQ(step("snapshot " + path + " sliders 2").size(), 1u);
   const auto rows = orvane::console::displaySliders(orvane::displayWithID(2));
-  ASSERT_EQ(rows.size(), 19u);
+  ASSERT_EQ(rows.size(), 21u);
 
   // Each row's icon is a symbol the system has, drawn as its picture in the
   // icon's frame: paths, never a placeholder box.
@@ -141,7 +184,7 @@ TEST_F(SliderCommands, EveryRowShowsThePictureOfItsIconAndItsValueInsideTheBar) 
                        "sun.max", "sun.max.fill", "sun.haze.fill", "speaker", "circle.righthalf.fill", "r.circle.fill",
                        "g.circle.fill", "b.circle.fill", "r.circle", "g.circle", "b.circle", "bolt.circle", "sparkles",
                        "r.circle", "g.circle", "b.circle", "thermometer.sun.fill", "circle.righthalf.fill",
-                       "rectangle.stack"}));
+                       "rectangle.stack", "arrow.up.right.and.arrow.down.left.rectangle", "square.on.square.dashed"}));
 
   // In the picture (rows stacked from 5 points below the top), a row's point
   // (x, y) of its container lies at pixel (12 + x, top of the row + height - y).

@@ -203,6 +203,9 @@ bool typeInto(TextField& field, const std::string& text);
 // Why a person cannot type `text` into a field (of a window, an alert or a
 // panel): it holds U+0000, which no key types; none when it can be typed.
 std::optional<std::string> whyNotTypeable(const std::string& text);
+// `text` as a field takes it in from the keyboard (see TextField::editText):
+// valid UTF-8, each malformed stretch becoming U+FFFD.
+std::string typedText(const std::string& text);
 // Picks the pop-up's item titled `title` (see PopUpButton::choose).
 bool choose(PopUpButton& popUp, const std::string& title);
 // Drags the slider's knob to `value` (see Slider::slide).
