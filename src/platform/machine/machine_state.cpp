@@ -79,7 +79,8 @@ bool held(const KeptMonitor& m) { return !m.holder.expired(); }
 
 struct Saver {
   // Guards the fields below; never held while the window server's or the
-  // registry's lock is taken, since their changes call in with theirs held.
+  // registry's lock is taken, nor while a monitor is asked what it holds,
+  // since their changes call in with theirs held.
   std::mutex mutex;
   // One queue writes the file, so that two saves never cross.
   Queue writer = makeSerialQueue("com.apple.machine-state.save");
@@ -262,13 +263,15 @@ std::optional<KeptMonitor> monitorFrom(Saver& s, const Dictionary& d, const std:
   return m;
 }
 
+std::string codeText(std::uint8_t code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
+  return text;
+}
+
 Value monitorEntry(const KeptMonitor& m) {
   Dictionary values;
-  for (const auto& [code, value] : m.values) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
-    values[text] = Value(value);
-  }
+  for (const auto& [code, value] : m.values) values[codeText(code)] = Value(value);
   Dictionary d = identityEntry(m.identity);
   if (m.displayID) d["DisplayID"] = Value(*m.displayID);
   d["Values"] = Value(std::move(values));
@@ -414,17 +417,21 @@ void write(const Dictionary& file) {
   logInfo("Machine state file " + filePath() + " could not be written: " + error);
 }
 
-// A DDC/CI monitor attached now.
+// A DDC/CI monitor attached now, and what it holds.
 struct Attached {
   std::shared_ptr<DdcMonitor> monitor;
   Identity identity;
   std::uint32_t displayID = 0;
+  std::map<std::uint8_t, std::uint16_t> values;  // the values it keeps
+  std::map<std::uint8_t, std::uint16_t> maxima;  // every code's maximum
 };
 
 // The DDC/CI monitors attached now (all, or the one at `only`), in registry
-// order. The registry's lock held.
+// order. The registry's lock held, the saver's not: asking a monitor applies
+// its reverts that fell due, which may call back into `changed`.
 std::vector<Attached> attachedMonitors(iokit_detail::RegistryState& r, std::optional<std::uint32_t> only = {}) {
   std::vector<Attached> out;
+  const double now = secondsSinceReferenceDate();
   for (auto& [handle, fb] : r.framebuffers) {
     auto monitor = std::dynamic_pointer_cast<DdcMonitor>(fb.monitor);
     const auto* node = r.node(handle);
@@ -434,17 +441,22 @@ std::vector<Attached> attachedMonitors(iokit_detail::RegistryState& r, std::opti
       auto it = p.find(key);
       return it == p.end() ? 0u : static_cast<std::uint32_t>(it->second.numberAsInteger().value_or(0));
     };
-    out.push_back({std::move(monitor),
-                   {property("DisplayVendorID"), property("DisplayProductID"), property("DisplaySerialNumber")},
-                   fb.displayID});
+    Attached a{monitor,
+               {property("DisplayVendorID"), property("DisplayProductID"), property("DisplaySerialNumber")},
+               fb.displayID,
+               monitor->storedValues(now),
+               {}};
+    for (const auto& [code, entry] : monitor->entries(now)) a.maxima[code] = entry.maximum;
+    out.push_back(std::move(a));
   }
   return out;
 }
 
 // Gives each attaching monitor its memory, chosen as the opening comment
-// says, and the values kept in it. Both the registry's and the saver's locks held.
-// The IDs of the displays whose monitors took a value back.
-std::vector<std::uint32_t> giveMemories(Saver& s, const std::vector<Attached>& attaching) {
+// says (the saver's lock held). What each is to take back: nothing for a
+// monitor given a new memory; a value beyond the monitor's maximum is not
+// its own, and it keeps the one it has.
+std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(Saver& s, const std::vector<Attached>& attaching) {
   std::vector<std::optional<std::size_t>> chosen(attaching.size());
   auto claim = [&](std::size_t i, bool sameDisplay) {
     for (std::size_t k = 0; k < s.monitors.size() && !chosen[i]; ++k) {
@@ -459,32 +471,43 @@ std::vector<std::uint32_t> giveMemories(Saver& s, const std::vector<Attached>& a
   for (std::size_t i = 0; i < attaching.size(); ++i)
     if (!chosen[i]) claim(i, false);
 
-  const double now = secondsSinceReferenceDate();
-  std::vector<std::uint32_t> restored;
+  std::vector<std::map<std::uint8_t, std::uint16_t>> given(attaching.size());
   for (std::size_t i = 0; i < attaching.size(); ++i) {
-    DdcMonitor& monitor = *attaching[i].monitor;
+    const Attached& a = attaching[i];
     if (!chosen[i]) {
-      s.monitors.push_back({attaching[i].identity, attaching[i].displayID, monitor.storedValues(now),
-                            attaching[i].monitor, {}});
+      s.monitors.push_back({a.identity, a.displayID, a.values, a.monitor, {}});
       continue;
     }
     KeptMonitor& m = s.monitors[*chosen[i]];
-    m.displayID = attaching[i].displayID;
-    // A value beyond what the monitor can hold is not its own: it keeps the one it has.
-    std::map<std::uint8_t, std::uint16_t> values;
+    m.displayID = a.displayID;
     for (const auto& [code, value] : m.values) {
-      const auto entry = monitor.entry(code, now);
-      if (entry && value > entry->maximum) {
-        char text[8];
-        std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
-        ignore(s, (m.place ? "Monitors[" + std::to_string(*m.place) + "]" : "a monitor's memory") + ".Values." + text,
-               std::to_string(value) + " is above the monitor's maximum " + std::to_string(entry->maximum));
+      auto maximum = a.maxima.find(code);
+      if (maximum != a.maxima.end() && value > maximum->second) {
+        ignore(s, (m.place ? "Monitors[" + std::to_string(*m.place) + "]" : "a monitor's memory") + ".Values." +
+                      codeText(code),
+               std::to_string(value) + " is above the monitor's maximum " + std::to_string(maximum->second));
         continue;
       }
-      values[code] = value;
+      given[i][code] = value;
     }
-    if (monitor.restoreStoredValues(values) > 0) restored.push_back(attaching[i].displayID);
   }
+  return given;
+}
+
+// The monitors attached now (all, or the one at `only`) take back their
+// memories. The registry's lock held. The IDs of the displays whose monitors
+// took a value back.
+std::vector<std::uint32_t> attachMemories(Saver& s, iokit_detail::RegistryState& r,
+                                          std::optional<std::uint32_t> only = {}) {
+  const auto attaching = attachedMonitors(r, only);
+  std::vector<std::map<std::uint8_t, std::uint16_t>> given;
+  {
+    std::lock_guard lock(s.mutex);
+    given = giveMemories(s, attaching);
+  }
+  std::vector<std::uint32_t> restored;
+  for (std::size_t i = 0; i < attaching.size(); ++i)
+    if (attaching[i].monitor->restoreStoredValues(given[i]) > 0) restored.push_back(attaching[i].displayID);
   return restored;
 }
 
@@ -517,19 +540,23 @@ void save(std::uint64_t generation) {
     std::lock_guard lock(server.mutex);
     for (const KeptDisplay& k : server.kept) displayList.push_back(displayEntry(k));
   }
+  std::vector<Attached> attached;
+  if (monitors) {
+    auto& r = iokit_detail::state();
+    std::lock_guard lock(r.mutex);
+    attached = attachedMonitors(r);
+  }
   Dictionary file;
   {
-    auto& r = iokit_detail::state();
-    std::lock_guard registryLock(r.mutex);
     std::lock_guard lock(s.mutex);
     if (generation != s.generation) return;
     if (displays) s.file["Displays"] = Value(std::move(displayList));
     if (monitors) {
       // An attached monitor's memory is what it holds now; one away keeps what it held.
-      const double now = secondsSinceReferenceDate();
       Array monitorList;
       for (KeptMonitor& m : s.monitors) {
-        if (auto monitor = m.holder.lock()) m.values = monitor->storedValues(now);
+        for (const Attached& a : attached)
+          if (m.holder.lock() == a.monitor) m.values = a.values;
         monitorList.push_back(monitorEntry(m));
       }
       s.file["Monitors"] = Value(std::move(monitorList));
@@ -584,10 +611,12 @@ void restoreMachineState() {
     if (!keptDisplays.empty()) displays = server.restoreKept(keptDisplays);
     server.keptChanged = [] { machineStateChanged(MachineStatePart::displays); };
   }
-  auto& r = iokit_detail::state();
-  std::lock_guard registryLock(r.mutex);
+  {
+    auto& r = iokit_detail::state();
+    std::lock_guard lock(r.mutex);
+    monitors = attachMemories(s, r);
+  }
   std::lock_guard lock(s.mutex);
-  monitors = giveMemories(s, attachedMonitors(r));
   s.restored.displays = std::move(displays);
   s.restored.monitors = std::move(monitors);
   if (s.fileKept) return;
@@ -599,23 +628,21 @@ void restoreMachineState() {
 }
 
 void monitorPluggedIn(std::uint32_t displayID) {
-  auto& s = saver();
   auto& r = iokit_detail::state();
-  std::lock_guard registryLock(r.mutex);
-  std::lock_guard lock(s.mutex);
-  giveMemories(s, attachedMonitors(r, displayID));
+  std::lock_guard lock(r.mutex);
+  attachMemories(saver(), r, displayID);
 }
 
 void monitorUnplugging(std::uint32_t displayID) {
   auto& s = saver();
   auto& r = iokit_detail::state();
   std::lock_guard registryLock(r.mutex);
+  const auto going = attachedMonitors(r, displayID);
   std::lock_guard lock(s.mutex);
-  const double now = secondsSinceReferenceDate();
-  for (const Attached& going : attachedMonitors(r, displayID))
+  for (const Attached& a : going)
     for (KeptMonitor& m : s.monitors)
-      if (m.holder.lock() == going.monitor) {
-        m.values = going.monitor->storedValues(now);
+      if (m.holder.lock() == a.monitor) {
+        m.values = a.values;
         m.holder.reset();
       }
 }
