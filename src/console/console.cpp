@@ -139,10 +139,14 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
 
   auto description = platform::sim::loadMachineDescription(options.machine.string(), error);
   if (!description) return false;
+  const auto bootLog = platform::sim::logMark();
   if (!platform::sim::bootMachine(*description, error)) return false;
   booted_ = true;
   bootTime_ = platform::secondsSinceReferenceDate();
 
+  // What the machine logged while it booted (a state file it passed over) comes first.
+  if (echoLog_)
+    for (const auto& message : platform::sim::logSince(bootLog)) print("log: " + oneLine(message));
   platform::sim::setLogEcho([this](const std::string& message) {
     if (echoLog_) print("log: " + oneLine(message));
   });

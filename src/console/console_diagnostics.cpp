@@ -31,16 +31,19 @@ bool info(Console& console, const Args&) {
   console.print("app " + platform::infoDictionaryString("CFBundleShortVersionString").value_or("-") + " build " +
                 platform::infoDictionaryString("CFBundleVersion").value_or("-"));
   // What the machine took back from its home at boot (nothing on a fresh home).
-  const auto& restored = platform::sim::restoredMachineState();
+  const auto restored = platform::sim::restoredMachineState();
   auto ids = [](const std::vector<std::uint32_t>& list) {
     std::string text;
     for (auto id : list) text += " " + std::to_string(id);
     return text;
   };
   if (!restored.displays.empty())
-    console.print("restored displays" + ids(restored.displays) + ": origins, main display, modes, mirroring, rotation");
+    console.print("restored displays" + ids(restored.displays) +
+                  ": origins, main display, modes, mirroring, rotation, underscan");
   if (!restored.monitors.empty()) console.print("restored monitors" + ids(restored.monitors) + ": stored VCP values");
   if (!restored.problem.empty()) console.print("restored nothing: " + restored.problem);
+  // What the home's state file held that the machine passed over (a hand-edited or damaged file).
+  for (const auto& ignored : restored.ignored) console.print("ignored " + ignored);
   return true;
 }
 

@@ -2,12 +2,17 @@
 // keeps its arrangement and its monitors keep their values; and its displays
 // always share an edge, so the pointer crosses between them.
 #include "console_fixture.h"
+#include "platform/defaults/detail/plist_io.h"
+#include "platform/sim/machine.h"
 #include "support/arrangement_check.h"
 
 namespace orvane_test {
 namespace {
 
 using MachineStateConsole = ConsoleTest;
+using platform::Array;
+using platform::Dictionary;
+using platform::Value;
 
 // The lines of `lines` from `from` on.
 std::vector<std::string> since(const std::vector<std::string>& lines, std::size_t from) {
@@ -30,8 +35,61 @@ TEST_F(MachineStateConsole, ASecondRunOnTheSameHomeFindsTheArrangementTheMainDis
   EXPECT_EQ(startingWith(second, "display "), displays);
   EXPECT_TRUE(contains(second, "vcp 0x62 current=50 max=100"));
   EXPECT_EQ(startingWith(second, "restored "),
-            (std::vector<std::string>{"restored displays 3 1 2 4: origins, main display, modes, mirroring, rotation",
+            (std::vector<std::string>{"restored displays 3 1 2 4: origins, main display, modes, mirroring, rotation, underscan",
                                       "restored monitors 2 3: stored VCP values"}));
+}
+
+// The television's underscan, set with the app's slider, is the window
+// server's to keep: the next run's app reads it back from the system.
+TEST_F(MachineStateConsole, ATelevisionsUnderscanIsKeptAcrossARestart) {
+  EXPECT_EQ(runScript("wait 1.1\nslide 4 underscan 9000\nquit\n", true), 0);
+  const auto first = output().size();
+  boot(defaultMachine(), /*echoLog=*/false);
+  EXPECT_EQ(runScript("wait 1.1\nsliders 4\ndisplays\n", true), 0);
+  const auto second = since(output(), first);
+  EXPECT_TRUE(contains(second, "slider underscan value=9000 left=\"\" right=\"90%\" enabled menu=hidden "
+                               "submenu=\"Image Adjustments\""));
+  const auto television = startingWith(second, "display 4 ");
+  ASSERT_EQ(television.size(), 1u);
+  EXPECT_TRUE(television[0].ends_with(" underscan=0.900")) << television[0];
+}
+
+// A hand-damaged state file: the boot goes on with what reads, its log says
+// what it passed over, and so does `info`.
+TEST_F(MachineStateConsole, WhatADamagedStateFileHeldThatDoesNotReadIsLoggedAndListedByInfo) {
+  const Dictionary helmar{{"VendorID", Value(0x218D)},
+                          {"ProductID", Value(0x2401)},
+                          {"SerialNumber", Value(10597059)},
+                          {"Values", Value(Dictionary{{"0x10", Value(11)}, {"0x62", Value(500)}})}};
+  const Dictionary stranger{{"VendorID", Value(0x1234)}, {"ProductID", Value(0x5678)}, {"SerialNumber", Value(9)},
+                            {"OriginX", Value(0)},       {"OriginY", Value(0)},       {"Mode", Value(1)},
+                            {"Rotation", Value(0)},      {"Main", Value(false)}};
+  std::string error;
+  ASSERT_TRUE(platform::plistio::writeDictionary(
+      (home_.path() / "home" / platform::sim::kMachineStateFile).string(),
+      {{"Boots", Value("many")}, {"Displays", Value(Array{Value(stranger)})}, {"Monitors", Value(Array{Value(helmar)})}},
+      error))
+      << error;
+  const auto first = output().size();
+  boot(defaultMachine());
+  EXPECT_EQ(runScript("info\nmonitor 3\n", true), 0);
+  const auto lines = since(output(), first);
+  const std::vector<std::string> ignored{
+      "Boots: \"many\" is not a whole number",
+      "Displays[0]: no display of this machine is vendor 0x1234, model 0x5678, serial 9",
+      "Monitors[0].Values.0x62: 500 is above the monitor's maximum 100",
+  };
+  EXPECT_EQ(startingWith(lines, "ignored "), (std::vector<std::string>{"ignored " + ignored[0], "ignored " + ignored[1],
+                                                                       "ignored " + ignored[2]}));
+  const std::string file = (home_.path() / "home" / platform::sim::kMachineStateFile).string();
+  for (const auto& what : ignored) {
+    const auto colon = what.find(": ");
+    EXPECT_TRUE(contains(lines, "log: Machine state file " + file + ": " + what.substr(0, colon) + " was ignored: " +
+                                    what.substr(colon + 2)))
+        << what;
+  }
+  EXPECT_TRUE(contains(lines, "vcp 0x10 current=11 max=100"));
+  EXPECT_TRUE(contains(lines, "vcp 0x62 current=30 max=100"));
 }
 
 // The blue banner of an applied display configuration lasts until the

@@ -162,6 +162,169 @@ TEST_F(MachineState, AChangedMachineStartsFromItsDescriptionForWhatNoLongerMatch
   EXPECT_EQ(sim::monitorValue(3, 0x10), 40);
 }
 
+// A monitor keeps its values in itself: away from the machine for a run or
+// more, unplugged during a run, or a spare plugged in after boot, it has them
+// again whenever it attaches; and the file keeps one entry a monitor.
+TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenItAttaches) {
+  ASSERT_TRUE(sim::setMonitorValue(3, 0x10, 11));
+  restart(loaded(kDefaultMachine));
+  // Unplugged during the run, then another monitor's value changes and is saved.
+  std::string error;
+  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
+  ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 33));
+  advance(1.0);
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(sim::monitorValue(3, 0x10), 11);
+  EXPECT_EQ(sim::monitorValue(2, 0x10), 33);
+
+  // Plugged out and in again within a run, it is the same monitor.
+  ASSERT_TRUE(sim::setMonitorValue(3, 0x12, 44));
+  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
+  ASSERT_TRUE(sim::plugDisplayAgain(loaded(kDefaultMachine).displays[2], error)) << error;
+  EXPECT_EQ(sim::monitorValue(3, 0x12), 44);
+
+  // The spare (the 27" monitor's twin) plugged in run after run.
+  for (std::uint16_t run = 1; run <= 4; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+    EXPECT_EQ(sim::monitorValue(5, 0x10), run == 1 ? 70 : 10 + run - 1) << "the value of the run before";
+    ASSERT_TRUE(sim::setMonitorValue(5, 0x10, static_cast<std::uint16_t>(10 + run)));
+    restart(loaded(kDefaultMachine));
+  }
+  EXPECT_EQ(sim::monitorValue(2, 0x10), 33) << "its twin kept its own";
+  std::string readError;
+  const auto kept = plistio::readDictionary(stateFile().string(), readError);
+  ASSERT_TRUE(kept) << readError;
+  std::vector<std::pair<std::int64_t, std::int64_t>> monitors;  // display ID and brightness
+  for (const Value& entry : *kept->at("Monitors").asArray()) {
+    const Dictionary& m = *entry.asDictionary();
+    monitors.emplace_back(*m.at("DisplayID").asInteger(), *m.at("Values").asDictionary()->at("0x10").asInteger());
+  }
+  EXPECT_EQ(monitors, (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 33}, {3, 11}, {5, 14}}));
+}
+
+// Two monitors of one identity (vendor, model and serial) are told apart by
+// where they attach: each takes back the memory last attached at its display
+// ID, before any other monitor of the identity takes the first memory free.
+TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
+  std::string error;
+  ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 20));
+  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  ASSERT_TRUE(sim::setMonitorValue(5, 0x10, 55));
+  const auto machine = loaded(kDefaultMachine);
+  const machine::DisplayDescription& norvik = machine.displays[1];
+  machine::DisplayDescription twin = machine.spares[0];
+  ASSERT_EQ(std::tie(norvik.vendor, norvik.model, norvik.serial), std::tie(twin.vendor, twin.model, twin.serial));
+
+  // Only the spare, attached at boot where the 27" monitor was: by its display ID.
+  auto onlyTheSpare = machine;
+  onlyTheSpare.displays[1] = twin;
+  restart(onlyTheSpare);
+  EXPECT_EQ(sim::monitorValue(5, 0x10), 55);
+
+  // A twin at a display ID neither had, listed before the 27" monitor: the
+  // 27" monitor still finds its own, the newcomer the other.
+  auto newcomer = machine;
+  twin.displayID = 9;
+  newcomer.displays.insert(newcomer.displays.begin() + 1, twin);
+  restart(newcomer);
+  EXPECT_EQ(sim::monitorValue(2, 0x10), 20);
+  EXPECT_EQ(sim::monitorValue(9, 0x10), 55);
+  EXPECT_EQ(sim::restoredMachineState().monitors, (std::vector<std::uint32_t>{9, 2, 3}));
+
+  // Back on the machine as described: the spare's memory went to display 9,
+  // so the spare at display 5 takes the first one free of its identity.
+  ASSERT_TRUE(sim::setMonitorValue(9, 0x10, 66));
+  restart(machine);
+  EXPECT_EQ(sim::monitorValue(2, 0x10), 20);
+  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  EXPECT_EQ(sim::monitorValue(5, 0x10), 66);
+}
+
+// The window server keeps a television's underscan as it keeps its arrangement.
+TEST_F(MachineState, ARestartKeepsTheUnderscan) {
+  ASSERT_EQ(setDisplayUnderscan(4, 0.9f), GraphicsStatus::success);
+  restart(loaded(kDefaultMachine));
+  float fraction = 0;
+  ASSERT_EQ(displayUnderscan(4, fraction), GraphicsStatus::success);
+  EXPECT_FLOAT_EQ(fraction, 0.9f);
+  // A display without underscan keeps none.
+  std::string error;
+  const auto kept = plistio::readDictionary(stateFile().string(), error);
+  ASSERT_TRUE(kept) << error;
+  std::vector<std::uint32_t> withUnderscan;
+  for (const Value& entry : *kept->at("Displays").asArray())
+    if (entry.asDictionary()->count("Underscan"))
+      withUnderscan.push_back(static_cast<std::uint32_t>(*entry.asDictionary()->at("SerialNumber").asInteger()));
+  EXPECT_EQ(withUnderscan, std::vector<std::uint32_t>{16843009u});
+}
+
+// A hand-edited or damaged file: what does not read is logged, listed and
+// passed over; what reads still counts.
+TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCounts) {
+  auto display = [](std::uint32_t vendor, std::uint32_t model, std::uint32_t serial, Dictionary more) {
+    Dictionary d{{"VendorID", Value(vendor)}, {"ProductID", Value(model)}, {"SerialNumber", Value(serial)},
+                 {"OriginX", Value(0)},       {"OriginY", Value(0)},       {"Mode", Value(0)},
+                 {"Rotation", Value(0)},      {"Main", Value(false)}};
+    for (auto& [key, value] : more) d[key] = value;
+    return Value(d);
+  };
+  const auto machine = loaded(kDefaultMachine);
+  const auto& helmar = machine.displays[2];
+  const auto& tv = machine.displays[3];
+  const Dictionary helmarMemory{{"VendorID", Value(helmar.vendor)},
+                                {"ProductID", Value(helmar.model)},
+                                {"SerialNumber", Value(helmar.serial)},
+                                {"Values", Value(Dictionary{{"0x10", Value(11)},
+                                                            {"0x12", Value("bright")},
+                                                            {"0x16", Value(70000)},
+                                                            {"0x62", Value(500)},
+                                                            {"volume", Value(5)}})}};
+  Dictionary copy = helmarMemory;
+  copy["Values"] = Value(Dictionary{{"0x10", Value(99)}});
+  std::string error;
+  ASSERT_TRUE(plistio::writeDictionary(
+      stateFile().string(),
+      {{"Boots", Value("many")},
+       {"Displays",
+        Value(Array{display(0x1234, 0x5678, 9, {}),
+                    display(helmar.vendor, helmar.model, helmar.serial, {{"Rotation", Value("left")}}),
+                    display(tv.vendor, tv.model, tv.serial,
+                            {{"OriginX", Value(1536)},
+                             {"OriginY", Value(-1080)},
+                             {"Underscan", Value(1.5)},
+                             {"MirrorOf", Value(7)}})})},
+       {"Monitors", Value(Array{Value(helmarMemory), Value(copy), Value(3)})}},
+      error))
+      << error;
+  markLog();
+  restart(machine);
+
+  EXPECT_EQ(sim::monitorValue(3, 0x10), 11) << "the first entry of the monitor";
+  EXPECT_EQ(sim::monitorValue(3, 0x12), 75) << "as described";
+  EXPECT_EQ(sim::monitorValue(3, 0x62), 30) << "as described";
+  EXPECT_EQ(sim::restoredMachineState().displays, std::vector<std::uint32_t>{4});
+  const std::vector<std::string> ignored{
+      "Boots: \"many\" is not a whole number",
+      "Displays[1]: Rotation \"left\" is not a whole number",
+      "Displays[2].Underscan: 1.5 is not a picture scale above 0 and at most 1",
+      "Displays[2].MirrorOf: 7 is no display of the list that was kept",
+      "Monitors[0].Values.0x12: \"bright\" is not a whole number",
+      "Monitors[0].Values.0x16: 70000 is outside 0 to 65535",
+      "Monitors[0].Values.volume: \"volume\" is not a VCP code",
+      "Monitors[2]: 3 is not a dictionary",
+      "Monitors[1]: a second entry for the monitor of Monitors[0]",
+      "Displays[0]: no display of this machine is vendor 0x1234, model 0x5678, serial 9",
+      "Monitors[0].Values.0x62: 500 is above the monitor's maximum 100",
+  };
+  EXPECT_EQ(sim::restoredMachineState().ignored, ignored);
+  for (const auto& what : ignored) EXPECT_TRUE(loggedContains(what.substr(0, what.find(':')) + " was ignored: "));
+  float underscan = 0;
+  ASSERT_EQ(displayUnderscan(4, underscan), GraphicsStatus::success);
+  EXPECT_EQ(underscan, 1.0f);
+  EXPECT_EQ(displayBounds(4).origin, (Point{1536, -1080}));
+}
+
 TEST_F(MachineState, AFileThatCannotBeReadIsLoggedAndTheMachineBootsClean) {
   const auto clean = seen();
   const struct {
@@ -182,7 +345,7 @@ TEST_F(MachineState, AFileThatCannotBeReadIsLoggedAndTheMachineBootsClean) {
                                    {"Monitors", Value("none")}},
                                   error);
        },
-       "does not read as what it keeps", false},
+       "was ignored", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,6 +367,27 @@ TEST_F(MachineState, AFileThatCannotBeReadIsLoggedAndTheMachineBootsClean) {
   sim::saveMachineState();
   EXPECT_TRUE(std::filesystem::is_directory(stateFile()));
   EXPECT_FALSE(sim::restoredMachineState().problem.empty());
+}
+
+// The kept boot time against the clock, at it and a second either side: a
+// boot is never at or within a second after the last one the home saw.
+TEST_F(MachineState, ABootStartsASecondAfterAKeptBootTimeThatIsNotASecondBehindTheClock) {
+  const double clock = static_cast<double>(sim::kFirstBootTime.seconds) + sim::kFirstBootTime.microseconds / 1e6;
+  const struct {
+    double kept;  // relative to the clock
+    double boot;
+  } cases[] = {{-1.5, 0}, {-1, 0}, {-0.5, 0.5}, {0, 1}, {0.5, 1.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("kept boot time at the clock " + std::to_string(c.kept));
+    sim::saveMachineState();
+    std::string error;
+    ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Boots", Value(0)}, {"BootTime", Value(clock + c.kept)}},
+                                         error))
+        << error;
+    restart(loaded(kDefaultMachine));
+    const auto boot = kernelBootTime().value_or(BootTime{});
+    EXPECT_NEAR(static_cast<double>(boot.seconds) + boot.microseconds / 1e6, clock + c.boot, 1e-6);
+  }
 }
 
 TEST_F(MachineState, EachBootHasItsOwnBootTime) {

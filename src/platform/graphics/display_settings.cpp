@@ -67,7 +67,11 @@ GraphicsStatus setDisplayUnderscan(DisplayID id, float fraction) {
   SimDisplay* d = s.find(id);
   if (!d || !std::isfinite(fraction) || fraction <= 0.0f || fraction > 1.0f) return GraphicsStatus::illegalArgument;
   if (!d->description.underscanSupported || d->faults.refuseUnderscan) return GraphicsStatus::failure;
-  d->underscan = fraction;
+  // The system keeps a display's underscan across restarts, as its arrangement.
+  if (d->underscan != fraction) {
+    d->underscan = fraction;
+    s.keep();
+  }
   return GraphicsStatus::success;
 }
 

@@ -61,12 +61,16 @@ bool plugDisplay(const std::string& spareName, std::string& error) {
 
 bool plugDisplayAgain(const DisplayDescription& display, std::string& error) {
   // The registry learns of the monitor first, so that by the time the window
-  // server's callbacks run its services and buses are there.
-  return plugRegistry(display, error) && plugGraphics(display, error);
+  // server's callbacks run its services and buses are there, and the monitor
+  // holds the values it kept while it was away.
+  if (!plugRegistry(display, error)) return false;
+  monitorPluggedIn(display.displayID);
+  return plugGraphics(display, error);
 }
 
 bool unplugDisplay(std::uint32_t displayID, std::string& error) {
   if (!unplugGraphics(displayID, error)) return false;
+  monitorUnplugging(displayID);
   unplugRegistry(displayID);
   return true;
 }

@@ -5,18 +5,36 @@
 //   "Displays"  the window server's permanent configuration: one dictionary a
 //               display of the machine, found again by "VendorID", "ProductID"
 //               and "SerialNumber", with "OriginX", "OriginY", "Mode",
-//               "Rotation", "Main" and, when mirroring, "MirrorOf" (the
-//               source's place in the list) and "PlaceBeforeMirror" ([x, y]),
-//   "Monitors"  each DDC/CI monitor's memory: its identity, as above, and
-//               "Values" ({"0x10": 30, ...}).
+//               "Rotation", "Main", "Underscan" (the picture's scale, for a
+//               display that has underscan) and, when mirroring, "MirrorOf"
+//               (the source's place in the list) and "PlaceBeforeMirror" ([x, y]),
+//   "Monitors"  each DDC/CI monitor's memory, one entry a monitor ever
+//               attached, kept while it is away: its identity, as above,
+//               "DisplayID" (where it was last attached) and "Values"
+//               ({"0x10": 30, ...}).
 // The window server and the monitors say when what they keep changes; the
 // file is written behind, on a queue of its own, half a second after the
 // first change (later ones join it), and at the end of a run.
+//
+// A monitor that attaches (at boot or plugged in later) takes back the entry
+// of its identity last attached at the same display ID; failing that, the
+// first entry of its identity no attached monitor holds, in the file's order;
+// failing that, it gets a new entry. At boot every monitor that finds its own
+// display ID goes first. So two monitors of one identity each get their own
+// values back where they were attached, and the list grows only when more
+// monitors of one identity are attached at once than ever before.
+//
+// What the file holds that does not read (a value of the wrong type or out of
+// range, a display the machine does not have, a second entry for one monitor)
+// is logged, listed for `info` and passed over; the rest still counts.
 #include "platform/machine/machine_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -39,6 +57,7 @@ namespace {
 
 using graphics_detail::KeptDisplay;
 using graphics_detail::WindowServer;
+using hardware::DdcMonitor;
 
 constexpr double kSaveDelaySeconds = 0.5;
 
@@ -47,14 +66,21 @@ struct Identity {
   bool operator==(const Identity&) const = default;
 };
 
+// One monitor's memory.
 struct KeptMonitor {
   Identity identity;
+  std::optional<std::uint32_t> displayID;  // where it was last attached; empty in files of older runs
   std::map<std::uint8_t, std::uint16_t> values;
+  std::weak_ptr<DdcMonitor> holder;   // the attached monitor it belongs to; empty while that one is away
+  std::optional<std::size_t> place;   // its place in the file as read, for what is reported of it
 };
+
+bool held(const KeptMonitor& m) { return !m.holder.expired(); }
 
 struct Saver {
   // Guards the fields below; never held while the window server's or the
-  // registry's lock is taken, since their changes call in with theirs held.
+  // registry's lock is taken, nor while a monitor is asked what it holds,
+  // since their changes call in with theirs held.
   std::mutex mutex;
   // One queue writes the file, so that two saves never cross.
   Queue writer = makeSerialQueue("com.apple.machine-state.save");
@@ -64,8 +90,8 @@ struct Saver {
   bool fileKept = false;         // a file that could not be opened is left alone, never written
   bool displaysChanged = false, monitorsChanged = false, saveQueued = false;
   std::vector<KeptDisplay> keptDisplays;  // as read at boot
-  std::vector<KeptMonitor> keptMonitors;  // as read at boot
-  std::vector<KeptMonitor> absentMonitors;  // read at boot, not attached now: carried over
+  std::vector<std::size_t> displayPlaces;  // each one's place in the file
+  std::vector<KeptMonitor> monitors;       // every monitor's memory, attached or away
   RestoredMachineState restored;
 };
 
@@ -78,8 +104,8 @@ Saver& saver() {
       created->file.clear();
       created->fileKept = created->displaysChanged = created->monitorsChanged = created->saveQueued = false;
       created->keptDisplays.clear();
-      created->keptMonitors.clear();
-      created->absentMonitors.clear();
+      created->displayPlaces.clear();
+      created->monitors.clear();
       created->restored = {};
     });
     return created;
@@ -89,55 +115,112 @@ Saver& saver() {
 
 std::string filePath() { return (homeDirectory() / kMachineStateFile).string(); }
 
-// A whole number of the dictionary within [low, high].
+// Logs and lists for `info` a part of the file that is passed over (its lock held).
+void ignore(Saver& s, const std::string& what, const std::string& why) {
+  logInfo("Machine state file " + filePath() + ": " + what + " was ignored: " + why);
+  s.restored.ignored.push_back(what + ": " + why);
+}
+
+// A value as the reports show it.
+std::string shown(const Value& v) {
+  if (v.isBool()) return *v.asBool() ? "true" : "false";
+  if (v.isString()) return "\"" + *v.asString() + "\"";
+  if (v.isArray()) return "a list";
+  if (v.isDictionary()) return "a dictionary";
+  if (v.isData()) return "data";
+  if (v.isDate()) return "a date";
+  return v.description();
+}
+
+std::optional<std::int64_t> wholeNumber(const Value& v) {
+  if (auto i = v.asInteger()) return *i;
+  if (auto d = v.asReal(); d && std::isfinite(*d) && *d == std::floor(*d) && std::fabs(*d) < 9e15)
+    return static_cast<std::int64_t>(*d);
+  return std::nullopt;
+}
+
+// Why `v` is not a whole number within [low, high]; empty when it is.
+std::string notWithin(const Value& v, std::int64_t low, std::int64_t high) {
+  const auto n = wholeNumber(v);
+  if (!n) return shown(v) + " is not a whole number";
+  if (*n < low || *n > high) return shown(v) + " is outside " + std::to_string(low) + " to " + std::to_string(high);
+  return {};
+}
+
+// The whole number under `key` within [low, high]; empty when it is missing or
+// does not read, with why in `why` (unless an earlier field put its own there).
 template <class T>
-std::optional<T> number(const Dictionary& d, const std::string& key, std::int64_t low, std::int64_t high) {
+std::optional<T> field(const Dictionary& d, const std::string& key, std::int64_t low, std::int64_t high,
+                       std::string& why) {
   auto it = d.find(key);
-  if (it == d.end()) return std::nullopt;
-  auto n = it->second.numberAsInteger();
-  if (!n || *n < low || *n > high || it->second.isBool()) return std::nullopt;
-  return static_cast<T>(*n);
+  std::string problem = it == d.end() ? "it has no " + key : notWithin(it->second, low, high);
+  if (problem.empty()) return static_cast<T>(*wholeNumber(it->second));
+  if (it != d.end()) problem = key + " " + problem;
+  if (why.empty()) why = std::move(problem);
+  return std::nullopt;
 }
 
 constexpr std::int64_t kMaxU32 = 0xFFFFFFFF;
 constexpr std::int64_t kMaxOrigin = 1 << 30;
+constexpr std::int64_t kMaxBoots = 1ll << 40;
 
-std::optional<Identity> identityOf(const Dictionary& d) {
-  auto vendor = number<std::uint32_t>(d, "VendorID", 0, kMaxU32);
-  auto model = number<std::uint32_t>(d, "ProductID", 0, kMaxU32);
-  auto serial = number<std::uint32_t>(d, "SerialNumber", 0, kMaxU32);
+std::optional<Identity> identityOf(const Dictionary& d, std::string& why) {
+  auto vendor = field<std::uint32_t>(d, "VendorID", 0, kMaxU32, why);
+  auto model = field<std::uint32_t>(d, "ProductID", 0, kMaxU32, why);
+  auto serial = field<std::uint32_t>(d, "SerialNumber", 0, kMaxU32, why);
   if (!vendor || !model || !serial) return std::nullopt;
   return Identity{*vendor, *model, *serial};
+}
+
+std::string identityText(const Identity& id) {
+  char text[80];
+  std::snprintf(text, sizeof text, "vendor 0x%X, model 0x%X, serial %u", id.vendor, id.model, id.serial);
+  return text;
 }
 
 Dictionary identityEntry(const Identity& id) {
   return {{"VendorID", Value(id.vendor)}, {"ProductID", Value(id.model)}, {"SerialNumber", Value(id.serial)}};
 }
 
-std::optional<KeptDisplay> displayFrom(const Dictionary& d, std::size_t count) {
-  const auto id = identityOf(d);
-  const auto x = number<std::int32_t>(d, "OriginX", -kMaxOrigin, kMaxOrigin);
-  const auto y = number<std::int32_t>(d, "OriginY", -kMaxOrigin, kMaxOrigin);
-  const auto mode = number<std::uint32_t>(d, "Mode", 0, kMaxU32);
-  const auto rotation = number<int>(d, "Rotation", 0, 270);
+// One display's permanent configuration; an optional field that does not
+// read is ignored on its own. `where` names the entry in reports.
+std::optional<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string& where, std::string& why) {
+  const auto id = identityOf(d, why);
+  const auto x = field<std::int32_t>(d, "OriginX", -kMaxOrigin, kMaxOrigin, why);
+  const auto y = field<std::int32_t>(d, "OriginY", -kMaxOrigin, kMaxOrigin, why);
+  const auto mode = field<std::uint32_t>(d, "Mode", 0, kMaxU32, why);
+  const auto rotation = field<int>(d, "Rotation", 0, 270, why);
+  if (rotation && *rotation % 90 != 0 && why.empty())
+    why = "Rotation " + std::to_string(*rotation) + " is not a quarter turn";
   auto main = d.find("Main");
-  if (!id || !x || !y || !mode || !rotation || *rotation % 90 != 0 || main == d.end() || !main->second.isBool())
-    return std::nullopt;
-  KeptDisplay k{id->vendor, id->model, id->serial, *x, *y, *mode, *rotation, *main->second.asBool(), {}, {}};
-  if (d.count("MirrorOf")) {
-    k.mirrorOf = number<std::size_t>(d, "MirrorOf", 0, static_cast<std::int64_t>(count) - 1);
-    if (!k.mirrorOf) return std::nullopt;
+  if (why.empty() && (main == d.end() || !main->second.isBool()))
+    why = main == d.end() ? "it has no Main" : "Main " + shown(main->second) + " is not true or false";
+  if (!why.empty()) return std::nullopt;
+  KeptDisplay k{id->vendor, id->model, id->serial, *x, *y, *mode, *rotation, *main->second.asBool(), {}, {}, {}};
+  if (auto it = d.find("MirrorOf"); it != d.end()) {
+    // A place in the file's list: the caller makes it a place among the entries that read.
+    if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
+      k.mirrorOf = static_cast<std::size_t>(*wholeNumber(it->second));
+    else
+      ignore(s, where + ".MirrorOf", problem);
   }
   if (auto place = d.find("PlaceBeforeMirror"); place != d.end()) {
     const Array* xy = place->second.asArray();
-    auto coordinate = [&](std::size_t i) -> std::optional<std::int32_t> {
-      if (!xy || xy->size() != 2) return std::nullopt;
-      auto n = (*xy)[i].numberAsInteger();
-      if (!n || (*xy)[i].isBool() || *n < -kMaxOrigin || *n > kMaxOrigin) return std::nullopt;
-      return static_cast<std::int32_t>(*n);
-    };
-    if (!coordinate(0) || !coordinate(1)) return std::nullopt;
-    k.placeBeforeMirror = std::make_pair(*coordinate(0), *coordinate(1));
+    std::string problem = xy && xy->size() == 2 ? notWithin((*xy)[0], -kMaxOrigin, kMaxOrigin) : "";
+    if (problem.empty() && xy && xy->size() == 2) problem = notWithin((*xy)[1], -kMaxOrigin, kMaxOrigin);
+    if (!xy || xy->size() != 2) problem = shown(place->second) + " is not a list of two numbers";
+    if (problem.empty())
+      k.placeBeforeMirror = std::make_pair(static_cast<std::int32_t>(*wholeNumber((*xy)[0])),
+                                           static_cast<std::int32_t>(*wholeNumber((*xy)[1])));
+    else
+      ignore(s, where + ".PlaceBeforeMirror", problem);
+  }
+  if (auto it = d.find("Underscan"); it != d.end()) {
+    const auto scale = it->second.isBool() ? std::nullopt : it->second.numberAsDouble();
+    if (scale && std::isfinite(*scale) && *scale > 0 && *scale <= 1)
+      k.underscan = static_cast<float>(*scale);
+    else
+      ignore(s, where + ".Underscan", shown(it->second) + " is not a picture scale above 0 and at most 1");
   }
   return k;
 }
@@ -149,58 +232,124 @@ Value displayEntry(const KeptDisplay& k) {
   d["Mode"] = Value(k.modeNumber);
   d["Rotation"] = Value(k.rotation);
   d["Main"] = Value(k.main);
+  if (k.underscan) d["Underscan"] = Value(*k.underscan);
   if (k.mirrorOf) d["MirrorOf"] = Value(*k.mirrorOf);
   if (k.placeBeforeMirror) d["PlaceBeforeMirror"] = Value(Array{Value(k.placeBeforeMirror->first), Value(k.placeBeforeMirror->second)});
   return Value(std::move(d));
 }
 
-std::optional<KeptMonitor> monitorFrom(const Dictionary& d) {
-  const auto id = identityOf(d);
+// One monitor's memory; a stored value that does not read is ignored on its own.
+std::optional<KeptMonitor> monitorFrom(Saver& s, const Dictionary& d, const std::string& where, std::string& why) {
+  const auto id = identityOf(d, why);
   auto values = d.find("Values");
-  if (!id || values == d.end() || !values->second.isDictionary()) return std::nullopt;
-  KeptMonitor m{*id, {}};
+  if (why.empty() && (values == d.end() || !values->second.isDictionary()))
+    why = values == d.end() ? "it has no Values" : "Values " + shown(values->second) + " is not a dictionary";
+  if (!why.empty()) return std::nullopt;
+  KeptMonitor m{*id, {}, {}, {}, {}};
+  if (auto it = d.find("DisplayID"); it != d.end()) {
+    if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
+      m.displayID = static_cast<std::uint32_t>(*wholeNumber(it->second));
+    else
+      ignore(s, where + ".DisplayID", problem);
+  }
   for (const auto& [code, value] : *values->second.asDictionary()) {
-    auto parsed = hardware::parseVcpCodeText(code);
-    auto n = value.numberAsInteger();
-    if (!parsed || !n || value.isBool() || *n < 0 || *n > 0xFFFF) return std::nullopt;
-    m.values[*parsed] = static_cast<std::uint16_t>(*n);
+    const auto parsed = hardware::parseVcpCodeText(code);
+    std::string problem = parsed ? notWithin(value, 0, 0xFFFF) : "\"" + code + "\" is not a VCP code";
+    if (problem.empty())
+      m.values[*parsed] = static_cast<std::uint16_t>(*wholeNumber(value));
+    else
+      ignore(s, where + ".Values." + code, problem);
   }
   return m;
 }
 
+std::string codeText(std::uint8_t code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
+  return text;
+}
+
 Value monitorEntry(const KeptMonitor& m) {
   Dictionary values;
-  for (const auto& [code, value] : m.values) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
-    values[text] = Value(value);
-  }
+  for (const auto& [code, value] : m.values) values[codeText(code)] = Value(value);
   Dictionary d = identityEntry(m.identity);
+  if (m.displayID) d["DisplayID"] = Value(*m.displayID);
   d["Values"] = Value(std::move(values));
   return Value(std::move(d));
 }
 
-// Each entry of the list `key` that `parse` reads; the others are logged and passed over.
+// Each entry of the list `key` that `parse` reads, with its place in the list;
+// the others are reported and passed over.
 template <class Parse>
-auto entriesOf(const Dictionary& file, const std::string& key, Parse parse) {
-  std::vector<typename decltype(parse(Dictionary{}, 0))::value_type> out;
-  auto it = file.find(key);
-  if (it == file.end()) return out;
+auto entriesOf(Saver& s, const std::string& key, Parse parse) {
+  std::vector<std::pair<typename decltype(parse(Dictionary{}, std::string{}, std::declval<std::string&>()))::value_type,
+                        std::size_t>>
+      out;
+  auto it = s.file.find(key);
+  if (it == s.file.end()) return out;
   const Array* list = it->second.asArray();
   if (!list) {
-    logInfo("Machine state file " + filePath() + ": " + key + " is not a list; it was passed over");
+    ignore(s, key, shown(it->second) + " is not a list");
     return out;
   }
   for (std::size_t i = 0; i < list->size(); ++i) {
+    const std::string where = key + "[" + std::to_string(i) + "]";
     const Dictionary* entry = (*list)[i].asDictionary();
-    auto parsed = entry ? parse(*entry, list->size()) : std::nullopt;
+    std::string why = entry ? "" : shown((*list)[i]) + " is not a dictionary";
+    auto parsed = entry ? parse(*entry, where, why) : std::nullopt;
     if (parsed)
-      out.push_back(std::move(*parsed));
+      out.emplace_back(std::move(*parsed), i);
     else
-      logInfo("Machine state file " + filePath() + ": " + key + "[" + std::to_string(i) +
-              "] does not read as what it keeps; it was passed over");
+      ignore(s, where, why);
   }
   return out;
+}
+
+void readEntries(Saver& s) {
+  if (auto boots = s.file.find("Boots"); boots != s.file.end())
+    if (auto problem = notWithin(boots->second, 0, kMaxBoots); !problem.empty()) ignore(s, "Boots", problem);
+  if (auto at = s.file.find("BootTime"); at != s.file.end()) {
+    const auto seconds = at->second.isBool() ? std::nullopt : at->second.numberAsDouble();
+    if (!seconds || !std::isfinite(*seconds)) ignore(s, "BootTime", shown(at->second) + " is not a time");
+  }
+
+  auto displays = entriesOf(s, "Displays", [&](const Dictionary& d, const std::string& where, std::string& why) {
+    return displayFrom(s, d, where, why);
+  });
+  for (auto& [display, place] : displays) {
+    s.keptDisplays.push_back(display);
+    s.displayPlaces.push_back(place);
+  }
+  // A mirror source is named by its place in the file: it becomes its place among the entries kept.
+  for (std::size_t k = 0; k < s.keptDisplays.size(); ++k) {
+    auto& mirrorOf = s.keptDisplays[k].mirrorOf;
+    if (!mirrorOf) continue;
+    auto source = std::find(s.displayPlaces.begin(), s.displayPlaces.end(), *mirrorOf);
+    if (source == s.displayPlaces.end()) {
+      ignore(s, "Displays[" + std::to_string(s.displayPlaces[k]) + "].MirrorOf",
+             std::to_string(*mirrorOf) + " is no display of the list that was kept");
+      mirrorOf.reset();
+    } else {
+      mirrorOf = static_cast<std::size_t>(source - s.displayPlaces.begin());
+    }
+  }
+
+  auto monitors = entriesOf(s, "Monitors", [&](const Dictionary& d, const std::string& where, std::string& why) {
+    return monitorFrom(s, d, where, why);
+  });
+  for (auto& [monitor, place] : monitors) {
+    // One monitor at one place has one memory: a second entry is a copy.
+    auto first = std::find_if(s.monitors.begin(), s.monitors.end(), [&](const KeptMonitor& m) {
+      return m.identity == monitor.identity && m.displayID == monitor.displayID;
+    });
+    if (first != s.monitors.end()) {
+      ignore(s, "Monitors[" + std::to_string(place) + "]",
+             "a second entry for the monitor of Monitors[" + std::to_string(*first->place) + "]");
+      continue;
+    }
+    monitor.place = place;
+    s.monitors.push_back(std::move(monitor));
+  }
 }
 
 // Reads the file into `s` (its lock held); a problem is logged and noted, and the machine boots clean.
@@ -215,8 +364,7 @@ void readFile(Saver& s) {
     read = plistio::readDictionary(resolved->string(), error, failure);
   if (read) {
     s.file = std::move(*read);
-    s.keptDisplays = entriesOf(s.file, "Displays", displayFrom);
-    s.keptMonitors = entriesOf(s.file, "Monitors", [](const Dictionary& d, std::size_t) { return monitorFrom(d); });
+    readEntries(s);
     return;
   }
   if (failure == plistio::ReadFailure::missing) return;
@@ -240,15 +388,20 @@ void readFile(Saver& s) {
           " and the machine boots from its description");
 }
 
+std::int64_t bootsIn(const Dictionary& file) {
+  auto it = file.find("Boots");
+  if (it == file.end() || !notWithin(it->second, 0, kMaxBoots).empty()) return 0;
+  return *wholeNumber(it->second);
+}
+
 // This boot's time: the clock's, or on the virtual clock (which starts at the
 // same moment every run) the first boot's plus one second a boot; never at or
 // before the last boot this home saw.
 BootTime bootTimeAfter(const Dictionary& file) {
-  const auto boots = number<std::int64_t>(file, "Boots", 0, 1ll << 40).value_or(0);
-  double seconds = isVirtualClock() ? static_cast<double>(kFirstBootTime.seconds + boots) +
+  double seconds = isVirtualClock() ? static_cast<double>(kFirstBootTime.seconds + bootsIn(file)) +
                                           static_cast<double>(kFirstBootTime.microseconds) / 1e6
                                     : secondsSince1970();
-  if (auto last = file.find("BootTime"); last != file.end())
+  if (auto last = file.find("BootTime"); last != file.end() && !last->second.isBool())
     if (auto at = last->second.numberAsDouble(); at && std::isfinite(*at) && seconds < *at + 1) seconds = *at + 1;
   const double whole = std::floor(seconds);
   return BootTime{static_cast<long>(whole), static_cast<long>(std::lround((seconds - whole) * 1e6)) % 1000000};
@@ -264,26 +417,98 @@ void write(const Dictionary& file) {
   logInfo("Machine state file " + filePath() + " could not be written: " + error);
 }
 
-// The memory of every DDC/CI monitor attached now, in registry order.
-std::vector<std::pair<std::uint32_t, KeptMonitor>> attachedMonitors(bool withValues) {
-  auto& r = iokit_detail::state();
-  std::lock_guard lock(r.mutex);
-  std::vector<std::pair<std::uint32_t, KeptMonitor>> out;
+// A DDC/CI monitor attached now, and what it holds.
+struct Attached {
+  std::shared_ptr<DdcMonitor> monitor;
+  Identity identity;
+  std::uint32_t displayID = 0;
+  std::map<std::uint8_t, std::uint16_t> values;  // the values it keeps
+  std::map<std::uint8_t, std::uint16_t> maxima;  // every code's maximum
+};
+
+// The DDC/CI monitors attached now (all, or the one at `only`), in registry
+// order. The registry's lock held, the saver's not: asking a monitor applies
+// its reverts that fell due, which may call back into `changed`.
+std::vector<Attached> attachedMonitors(iokit_detail::RegistryState& r, std::optional<std::uint32_t> only = {}) {
+  std::vector<Attached> out;
   const double now = secondsSinceReferenceDate();
   for (auto& [handle, fb] : r.framebuffers) {
-    auto* monitor = dynamic_cast<hardware::DdcMonitor*>(fb.monitor.get());
+    auto monitor = std::dynamic_pointer_cast<DdcMonitor>(fb.monitor);
     const auto* node = r.node(handle);
-    if (!monitor || !monitor->hasDdc() || !node || node->terminated) continue;
+    if (!monitor || !monitor->hasDdc() || !node || node->terminated || (only && fb.displayID != *only)) continue;
     const Dictionary& p = r.node(fb.display)->properties;
     auto property = [&](const char* key) {
       auto it = p.find(key);
       return it == p.end() ? 0u : static_cast<std::uint32_t>(it->second.numberAsInteger().value_or(0));
     };
-    KeptMonitor m{{property("DisplayVendorID"), property("DisplayProductID"), property("DisplaySerialNumber")}, {}};
-    if (withValues) m.values = monitor->storedValues(now);
-    out.emplace_back(fb.displayID, std::move(m));
+    Attached a{monitor,
+               {property("DisplayVendorID"), property("DisplayProductID"), property("DisplaySerialNumber")},
+               fb.displayID,
+               monitor->storedValues(now),
+               {}};
+    for (const auto& [code, entry] : monitor->entries(now)) a.maxima[code] = entry.maximum;
+    out.push_back(std::move(a));
   }
   return out;
+}
+
+// Gives each attaching monitor its memory, chosen as the opening comment
+// says (the saver's lock held). What each is to take back: nothing for a
+// monitor given a new memory; a value beyond the monitor's maximum is not
+// its own, and it keeps the one it has.
+std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(Saver& s, const std::vector<Attached>& attaching) {
+  std::vector<std::optional<std::size_t>> chosen(attaching.size());
+  auto claim = [&](std::size_t i, bool sameDisplay) {
+    for (std::size_t k = 0; k < s.monitors.size() && !chosen[i]; ++k) {
+      KeptMonitor& m = s.monitors[k];
+      if (held(m) || !(m.identity == attaching[i].identity) || (sameDisplay && m.displayID != attaching[i].displayID))
+        continue;
+      m.holder = attaching[i].monitor;
+      chosen[i] = k;
+    }
+  };
+  for (std::size_t i = 0; i < attaching.size(); ++i) claim(i, true);
+  for (std::size_t i = 0; i < attaching.size(); ++i)
+    if (!chosen[i]) claim(i, false);
+
+  std::vector<std::map<std::uint8_t, std::uint16_t>> given(attaching.size());
+  for (std::size_t i = 0; i < attaching.size(); ++i) {
+    const Attached& a = attaching[i];
+    if (!chosen[i]) {
+      s.monitors.push_back({a.identity, a.displayID, a.values, a.monitor, {}});
+      continue;
+    }
+    KeptMonitor& m = s.monitors[*chosen[i]];
+    m.displayID = a.displayID;
+    for (const auto& [code, value] : m.values) {
+      auto maximum = a.maxima.find(code);
+      if (maximum != a.maxima.end() && value > maximum->second) {
+        ignore(s, (m.place ? "Monitors[" + std::to_string(*m.place) + "]" : "a monitor's memory") + ".Values." +
+                      codeText(code),
+               std::to_string(value) + " is above the monitor's maximum " + std::to_string(maximum->second));
+        continue;
+      }
+      given[i][code] = value;
+    }
+  }
+  return given;
+}
+
+// The monitors attached now (all, or the one at `only`) take back their
+// memories. The registry's lock held. The IDs of the displays whose monitors
+// took a value back.
+std::vector<std::uint32_t> attachMemories(Saver& s, iokit_detail::RegistryState& r,
+                                          std::optional<std::uint32_t> only = {}) {
+  const auto attaching = attachedMonitors(r, only);
+  std::vector<std::map<std::uint8_t, std::uint16_t>> given;
+  {
+    std::lock_guard lock(s.mutex);
+    given = giveMemories(s, attaching);
+  }
+  std::vector<std::uint32_t> restored;
+  for (std::size_t i = 0; i < attaching.size(); ++i)
+    if (attaching[i].monitor->restoreStoredValues(given[i]) > 0) restored.push_back(attaching[i].displayID);
+  return restored;
 }
 
 void save(std::uint64_t generation);
@@ -309,26 +534,45 @@ void save(std::uint64_t generation) {
     monitors = std::exchange(s.monitorsChanged, false);
   }
   if (!displays && !monitors) return;
-  Array displayList, monitorList;
+  Array displayList;
   if (displays) {
     auto& server = WindowServer::shared();
     std::lock_guard lock(server.mutex);
     for (const KeptDisplay& k : server.kept) displayList.push_back(displayEntry(k));
   }
-  if (monitors)
-    for (auto& [id, m] : attachedMonitors(true)) monitorList.push_back(monitorEntry(m));
+  std::vector<Attached> attached;
+  if (monitors) {
+    auto& r = iokit_detail::state();
+    std::lock_guard lock(r.mutex);
+    attached = attachedMonitors(r);
+  }
   Dictionary file;
   {
     std::lock_guard lock(s.mutex);
     if (generation != s.generation) return;
     if (displays) s.file["Displays"] = Value(std::move(displayList));
     if (monitors) {
-      for (const KeptMonitor& m : s.absentMonitors) monitorList.push_back(monitorEntry(m));
+      // An attached monitor's memory is what it holds now; one away keeps what it held.
+      Array monitorList;
+      for (KeptMonitor& m : s.monitors) {
+        for (const Attached& a : attached)
+          if (m.holder.lock() == a.monitor) m.values = a.values;
+        monitorList.push_back(monitorEntry(m));
+      }
       s.file["Monitors"] = Value(std::move(monitorList));
     }
     file = s.file;
   }
   write(file);
+}
+
+// Whether a display of this identity is in the machine's description (attached at boot or a spare).
+bool describedDisplay(const KeptDisplay& k) {
+  const auto& machine = bootedMachine();
+  for (const auto* list : {&machine.displays, &machine.spares})
+    for (const auto& d : *list)
+      if (d.vendor == k.vendor && d.model == k.model && d.serial == k.serial) return true;
+  return false;
 }
 
 }  // namespace
@@ -351,11 +595,14 @@ void readMachineState() {
 void restoreMachineState() {
   auto& s = saver();
   std::vector<KeptDisplay> keptDisplays;
-  std::vector<KeptMonitor> keptMonitors;
   {
     std::lock_guard lock(s.mutex);
     keptDisplays = s.keptDisplays;
-    keptMonitors = s.keptMonitors;
+    for (std::size_t k = 0; k < keptDisplays.size(); ++k)
+      if (!describedDisplay(keptDisplays[k]))
+        ignore(s, "Displays[" + std::to_string(s.displayPlaces[k]) + "]",
+               "no display of this machine is " +
+                   identityText({keptDisplays[k].vendor, keptDisplays[k].model, keptDisplays[k].serial}));
   }
   std::vector<std::uint32_t> displays, monitors;
   {
@@ -364,37 +611,47 @@ void restoreMachineState() {
     if (!keptDisplays.empty()) displays = server.restoreKept(keptDisplays);
     server.keptChanged = [] { machineStateChanged(MachineStatePart::displays); };
   }
-  // Each kept monitor goes to the first attached monitor of its identity not given one yet.
-  std::vector<bool> given(keptMonitors.size(), false);
   {
     auto& r = iokit_detail::state();
-    for (auto& [id, attached] : attachedMonitors(false)) {
-      for (std::size_t k = 0; k < keptMonitors.size(); ++k) {
-        if (given[k] || !(keptMonitors[k].identity == attached.identity)) continue;
-        given[k] = true;
-        std::lock_guard lock(r.mutex);
-        auto* fb = r.framebufferOf(id);
-        auto* monitor = fb ? dynamic_cast<hardware::DdcMonitor*>(fb->monitor.get()) : nullptr;
-        if (monitor && monitor->restoreStoredValues(keptMonitors[k].values) > 0) monitors.push_back(id);
-        break;
-      }
-    }
+    std::lock_guard lock(r.mutex);
+    monitors = attachMemories(s, r);
   }
   std::lock_guard lock(s.mutex);
-  for (std::size_t k = 0; k < keptMonitors.size(); ++k)
-    if (!given[k]) s.absentMonitors.push_back(keptMonitors[k]);
   s.restored.displays = std::move(displays);
   s.restored.monitors = std::move(monitors);
   if (s.fileKept) return;
   // The boot itself is kept at once: the next boot counts from it.
-  const auto boots = number<std::int64_t>(s.file, "Boots", 0, 1ll << 40).value_or(0);
   const auto boot = kernelBootTime().value_or(kFirstBootTime);
-  s.file["Boots"] = Value(boots + 1);
+  s.file["Boots"] = Value(bootsIn(s.file) + 1);
   s.file["BootTime"] = Value(static_cast<double>(boot.seconds) + static_cast<double>(boot.microseconds) / 1e6);
   write(s.file);
 }
 
-const RestoredMachineState& restoredMachineState() { return saver().restored; }
+void monitorPluggedIn(std::uint32_t displayID) {
+  auto& r = iokit_detail::state();
+  std::lock_guard lock(r.mutex);
+  attachMemories(saver(), r, displayID);
+}
+
+void monitorUnplugging(std::uint32_t displayID) {
+  auto& s = saver();
+  auto& r = iokit_detail::state();
+  std::lock_guard registryLock(r.mutex);
+  const auto going = attachedMonitors(r, displayID);
+  std::lock_guard lock(s.mutex);
+  for (const Attached& a : going)
+    for (KeptMonitor& m : s.monitors)
+      if (m.holder.lock() == a.monitor) {
+        m.values = a.values;
+        m.holder.reset();
+      }
+}
+
+RestoredMachineState restoredMachineState() {
+  auto& s = saver();
+  std::lock_guard lock(s.mutex);
+  return s.restored;
+}
 
 void saveMachineState() {
   auto& s = saver();

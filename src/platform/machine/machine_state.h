@@ -5,6 +5,8 @@
 // machine description. Internal to the machine boot.
 #pragma once
 
+#include <cstdint>
+
 namespace platform::sim {
 
 // Whether the next boot takes back what the home kept (a restart) or boots a
@@ -17,5 +19,12 @@ void readMachineState();
 // this boot in the home, and from now on saves every change behind. Last step
 // of a boot.
 void restoreMachineState();
+
+// Hot plug. A monitor plugged in at `displayID` (in the registry, not yet
+// announced by the window server) takes back what it kept, as at boot; one
+// about to be unplugged from `displayID` (still in the registry) keeps what it
+// holds while it is away.
+void monitorPluggedIn(std::uint32_t displayID);
+void monitorUnplugging(std::uint32_t displayID);
 
 }  // namespace platform::sim

@@ -32,8 +32,11 @@ struct RestoredMachineState {
   std::vector<std::uint32_t> displays;  // given their kept origin, mode, rotation, mirroring (the main display first)
   std::vector<std::uint32_t> monitors;  // given their stored VCP values
   std::string problem;                  // why the file could not be read; empty when it could, or there was none
+  // What the file held that was passed over ("Displays[2]: no display of this
+  // machine is ..."), also logged; a monitor plugged in later adds its own.
+  std::vector<std::string> ignored;
 };
-const RestoredMachineState& restoredMachineState();
+RestoredMachineState restoredMachineState();
 // Writes now what the machine has not saved yet (a run ends).
 void saveMachineState();
 

@@ -382,6 +382,7 @@ void WindowServer::keep() {
     k.rotation = d.rotation;
     k.main = d.id == mainID;
     k.placeBeforeMirror = d.placeBeforeMirror;
+    if (d.description.underscanSupported) k.underscan = d.underscan;
     keptAt[d.id] = kept.size();
     kept.push_back(k);
   }
@@ -418,6 +419,7 @@ std::vector<DisplayID> WindowServer::restoreKept(const std::vector<KeptDisplay>&
     d->originX = kd.originX;
     d->originY = kd.originY;
     d->placeBeforeMirror = kd.placeBeforeMirror;
+    if (kd.underscan && d->description.underscanSupported) d->underscan = *kd.underscan;
     d->mirrorOf.reset();
     if (kd.main) mainID = d->id;
     ids.push_back(d->id);

@@ -112,6 +112,7 @@ struct KeptDisplay {
   bool main = false;
   std::optional<std::size_t> mirrorOf;  // the source's place in the kept list
   std::optional<std::pair<std::int32_t, std::int32_t>> placeBeforeMirror;
+  std::optional<float> underscan;  // the picture's scale, for a display that has underscan
 };
 
 // A change the callbacks hear of.
