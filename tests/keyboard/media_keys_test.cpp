@@ -172,12 +172,15 @@ TEST_F(MediaKeysTest, TheTapRunsOnItsOwnQueueTakesWatchedKeysAndPassesTheRest) {
   EXPECT_EQ(lastRecorded(sim::eventTaps(), "the event taps").timeouts, 1);
 }
 
-TEST_F(MediaKeysTest, CreationFailurePrintsTheTextAndLeavesTheKeysToTheSystem) {
+TEST_F(MediaKeysTest, CreationFailureIsLoggedAndLeavesTheKeysToTheSystem) {
   launchDefault();
   sim::setEventTapCreationFails(true);
+  markLog();
   testing::internal::CaptureStdout();
   orvane::app->keyboard->setupMediaKeys();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Event tap creation failed: is your application sandboxed?\n");
+  // Standard output is the console's: the failure goes to the log alone.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(logHas(logged(), "Event tap creation failed: is your application sandboxed?"));
   sim::clearEventDeliveries();
   sim::pressMediaKey(2);
   advance(0);
