@@ -96,11 +96,6 @@ class MediaKeysTest : public AppTest {
   static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
   }
-  static void pointAt(std::uint32_t id) {
-    auto screen = orvane::screenForDisplayID(id);
-    ASSERT_TRUE(screen);
-    sim::setMouseLocation({screen->frame.minX() + 10, screen->frame.minY() + 10});
-  }
   static std::vector<std::uint32_t> ids(const std::vector<std::shared_ptr<orvane::Display>>& list) {
     std::vector<std::uint32_t> out;
     for (auto& d : list) out.push_back(d->identifier);
