@@ -483,7 +483,8 @@ TEST_F(MediaKeysTest, OnScreenDisplay) {
   EXPECT_TRUE(iconWindows().empty());
   for (const auto& w : shown) {
     EXPECT_TRUE(w->isClosed());
-    EXPECT_NE(std::find(orvane::closedWindows.begin(), orvane::closedWindows.end(), w), orvane::closedWindows.end());
+    const auto& closed = orvane::app->closedWindows;
+    EXPECT_NE(std::find(closed.begin(), closed.end(), w), closed.end());
   }
   EXPECT_EQ(orvane::NativeOSD::iconWindowCount(), 0u);
   EXPECT_EQ(orvane::NativeOSD::textWindowCount(), 0u);
