@@ -1,14 +1,14 @@
 # The house read from its includes: the floors and the fence.
 #
-# The floors, bottom up: platform, base, ui, controls, display, virtual,
-# keyboard, menu, settings, resources, app, console. A file under src/<floor>/
-# includes headers of its own floor and of those below it, never of a floor
-# above: a call upward goes through an interface the lower floor owns
-# (base/app_state.h, a callback, the action/selector mechanism). Two pairs lean
-# on each other by the nature of their objects and may include each other: a
-# display and its controllers (controls/display), a controller and its sliders
-# (controls/ui). A folder of src/ that is no floor is refused too, so that no
-# file stands outside the order. The files at the top of src/ (the program
+# The floors, bottom up (cmake/floors.cmake): platform, base, ui, controls,
+# display, virtual, keyboard, menu, settings, resources, app, console. A file
+# under src/<floor>/ includes headers of its own floor and of those below it,
+# never of a floor above: a call upward goes through an interface the lower
+# floor owns (base/app_state.h, a callback, the action/selector mechanism). Two
+# pairs lean on each other by the nature of their objects and may include each
+# other: a display and its controllers (controls/display), a controller and
+# its sliders (controls/ui). A folder of src/ that is no floor is refused too,
+# so that no file stands outside the order. The files at the top of src/ (the program
 # entry and the link checks) stand on no floor and may include anything.
 #
 # The fence between the system and the simulation: no file of the system
@@ -30,16 +30,9 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(floors platform base ui controls display virtual keyboard menu settings resources app console)
-set(allowed_pairs "controls/display" "controls/ui")
+include(${CMAKE_CURRENT_LIST_DIR}/floors.cmake)
 set(forbidden "^platform/(sim|machine)/|^platform/[a-z_]+/detail/")
 set(third_party "^(plist/|nlohmann/|cairo|fontconfig/)")
-
-set(rank 0)
-foreach(floor ${floors})
-  set(floor_rank_${floor} ${rank})
-  math(EXPR rank "${rank} + 1")
-endforeach()
 
 # The headers `file` includes, each named from src/ whatever its spelling. The
 # compiler looks a quoted include up beside the file first, then (as it does an
@@ -110,7 +103,6 @@ foreach(rel ${files})
       list(APPEND floorless "src/${folder}/")
       continue()
     endif()
-    set(own ${floor_rank_${folder}})
     math(EXPR placed "${placed} + 1")
   endif()
   set(system TRUE)
@@ -123,13 +115,9 @@ foreach(rel ${files})
   foreach(header ${headers})
     if(folder AND header MATCHES "^([^/]+)/")
       set(other ${CMAKE_MATCH_1})
-      if(DEFINED floor_rank_${other} AND floor_rank_${other} GREATER own)
-        set(pair ${folder} ${other})
-        list(SORT pair)
-        list(JOIN pair "/" pair)
-        if(NOT pair IN_LIST allowed_pairs)
-          list(APPEND floor_offenders "src/${rel} includes ${header} (${other}/ stands above ${folder}/)")
-        endif()
+      reaches_above(${folder} ${other} above)
+      if(above)
+        list(APPEND floor_offenders "src/${rel} includes ${header} (${other}/ stands above ${folder}/)")
       endif()
     endif()
     if(NOT system)
@@ -159,18 +147,11 @@ endforeach()
 if(floorless)
   list(REMOVE_DUPLICATES floorless)
   string(REPLACE ";" ", " msg "${floorless}")
-  string(REPLACE ";" ", " order "${floors}")
-  message(SEND_ERROR "a folder of src/ stands on no floor: ${msg}\n"
-                     "Every folder is one of the floors (bottom up: ${order}); add a new one to the order "
-                     "in cmake/check_fence.cmake and cmake/check_links.cmake where the design places it.")
+  message(SEND_ERROR "a folder of src/ stands on no floor: ${msg}\n${floorless_rule}")
 endif()
 if(floor_offenders)
   string(REPLACE ";" "\n  " msg "${floor_offenders}")
-  string(REPLACE ";" ", " order "${floors}")
-  message(SEND_ERROR "a file includes a floor above its own:\n  ${msg}\n"
-                     "The floors, bottom up: ${order}. A file uses its own floor and those below; a call upward "
-                     "goes through an interface the lower floor owns (base/app_state.h, a callback, the "
-                     "action/selector mechanism). Only controls/display and controls/ui include each other.")
+  message(SEND_ERROR "a file includes a floor above its own:\n  ${msg}\n${floor_rule}")
 endif()
 if(third_party_offenders)
   list(REMOVE_DUPLICATES third_party_offenders)

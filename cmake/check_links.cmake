@@ -9,9 +9,8 @@
 # template, a vtable without a key function) ties no folder to another. Only
 # the names of the system's namespace (orvane::) are read.
 #
-# The floors, bottom up, as the include check has them: platform, base, ui,
-# controls, display, virtual, keyboard, menu, settings, resources, app,
-# console. Refused:
+# The floors, bottom up (cmake/floors.cmake): platform, base, ui, controls,
+# display, virtual, keyboard, menu, settings, resources, app, console. Refused:
 #   - an object that uses a symbol defined on a floor above its own, other
 #     than between the two pairs that lean on each other: a display and its
 #     controllers (controls/display), a controller and its sliders
@@ -30,13 +29,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(floors platform base ui controls display virtual keyboard menu settings resources app console)
-set(allowed_pairs "controls/display" "controls/ui")
-set(rank 0)
-foreach(floor ${floors})
-  set(floor_rank_${floor} ${rank})
-  math(EXPR rank "${rank} + 1")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/floors.cmake)
 if(NOT NM)
   set(NM nm)
 endif()
@@ -256,18 +249,11 @@ foreach(use ${uses})
   list(GET homes 0 home)
   string(REGEX REPLACE "^.*[|]" "" home_source "${home}")
   list(APPEND edges "${folder}>${home_folders}")
-  if(NOT DEFINED floor_rank_${folder} OR NOT DEFINED floor_rank_${home_folders})
-    continue()
-  endif()
-  if(floor_rank_${home_folders} GREATER floor_rank_${folder})
-    set(pair ${folder} ${home_folders})
-    list(SORT pair)
-    list(JOIN pair "/" pair)
-    if(NOT pair IN_LIST allowed_pairs)
-      readable(${symbol} name)
-      list(APPEND floor_offenders
-           "${source} uses ${name}, defined in ${home_source} (${home_folders}/ stands above ${folder}/)")
-    endif()
+  reaches_above(${folder} ${home_folders} above)
+  if(above)
+    readable(${symbol} name)
+    list(APPEND floor_offenders
+         "${source} uses ${name}, defined in ${home_source} (${home_folders}/ stands above ${folder}/)")
   endif()
 endforeach()
 
@@ -311,19 +297,13 @@ message(STATUS "folder pairs that use each other: ${pair_count} (${pair_text})")
 if(floorless)
   list(REMOVE_DUPLICATES floorless)
   string(REPLACE ";" ", " msg "${floorless}")
-  string(REPLACE ";" ", " order "${floors}")
-  message(SEND_ERROR "objects of a folder that stands on no floor: ${msg}\n"
-                     "Every folder is one of the floors (bottom up: ${order}).")
+  message(SEND_ERROR "objects of a folder that stands on no floor: ${msg}\n${floorless_rule}")
 endif()
 if(floor_offenders)
   list(REMOVE_DUPLICATES floor_offenders)
   list(SORT floor_offenders)
   string(REPLACE ";" "\n  " msg "${floor_offenders}")
-  string(REPLACE ";" ", " order "${floors}")
-  message(SEND_ERROR "an object uses a symbol defined on a floor above its own:\n  ${msg}\n"
-                     "The floors, bottom up: ${order}. A call upward goes through an interface the lower floor "
-                     "owns (base/app_state.h, a callback, the action/selector mechanism); only a display and its "
-                     "controllers (controls/display) and a controller and its sliders (controls/ui) use each other.")
+  message(SEND_ERROR "an object uses a symbol defined on a floor above its own:\n  ${msg}\n${floor_rule}")
 endif()
 if(split_classes)
   string(REPLACE ";" "\n  " msg "${split_classes}")
