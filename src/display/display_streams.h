@@ -42,8 +42,14 @@ class DisplayStreamsHandle {
       : streams_(windows.get()), windows_(std::move(windows)) {}
   DisplayStreamsHandle(const DisplayStreamsHandle&) = delete;
   DisplayStreamsHandle& operator=(const DisplayStreamsHandle&) = delete;
-  DisplayStreamsHandle(DisplayStreamsHandle&&) = default;
-  DisplayStreamsHandle& operator=(DisplayStreamsHandle&&) = default;
+  // A handle moved from is empty.
+  DisplayStreamsHandle(DisplayStreamsHandle&& other) noexcept
+      : streams_(std::exchange(other.streams_, nullptr)), windows_(std::move(other.windows_)) {}
+  DisplayStreamsHandle& operator=(DisplayStreamsHandle&& other) noexcept {
+    streams_ = std::exchange(other.streams_, nullptr);
+    windows_ = std::move(other.windows_);
+    return *this;
+  }
 
   explicit operator bool() const { return streams_ != nullptr; }
   // What display/ calls.
