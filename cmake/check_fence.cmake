@@ -1,3 +1,16 @@
+# The house read from its includes: the floors and the fence.
+#
+# The floors, bottom up (cmake/floors.cmake): platform, base, ui, controls,
+# display, virtual, keyboard, menu, settings, resources, app, console. A file
+# under src/<floor>/ includes headers of its own floor and of those below it,
+# never of a floor above: a call upward goes through an interface the lower
+# floor owns (base/app_state.h, a callback, the action/selector mechanism). Two
+# pairs lean on each other by the nature of their objects and may include each
+# other: a display and its controllers (controls/display), a controller and
+# its sliders (controls/ui). A folder of src/ that is no floor is refused too,
+# so that no file stands outside the order. The files at the top of src/ (the program
+# entry and the link checks) stand on no floor and may include anything.
+#
 # The fence between the system and the simulation: no file of the system
 # (anything under src/ but the platform, the console and the program entry)
 # may include a header of the simulation side (platform/sim/, platform/machine/)
@@ -9,126 +22,136 @@
 # headers, neither directly nor through a platform header (one level deep).
 # The system reaches them only through the platform's calls.
 #
-# The ground floor: a file under src/base (what every subsystem uses) includes
-# only the platform's public headers and src/base itself, never a subsystem
-# or the application above it.
-#
-# The top floor: the application (src/app) stands on the subsystems and wires
-# them together. No file of a subsystem folder includes an app/ header; a
-# subsystem reads of the application only what base/app_state.h offers.
+# An include is read in quotes and in angle brackets alike, and judged by the
+# header it names from src/ (see includes_of).
 #
 # Runs as a script: cmake -DSOURCE_DIR=<tree> -P check_fence.cmake
-# (the tree holds src/). Fails, naming both files, on the first violations found.
+# (the tree holds src/). Fails, naming both files, on the violations found.
 
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/floors.cmake)
 set(forbidden "^platform/(sim|machine)/|^platform/[a-z_]+/detail/")
-# The folders that stand below the application (src/base has its own, stricter rule).
-set(subsystems "^(ui|controls|display|virtual|menu|keyboard|settings|resources)/")
 set(third_party "^(plist/|nlohmann/|cairo|fontconfig/)")
 
-# The headers `file` includes (in quotes or angle brackets), each named from
-# src/ whatever its spelling: a quoted include is looked up beside the file
-# first, as the compiler does, so "../app/app_delegate.h" from src/display/ and
-# "app_delegate.h" from src/app/ both read as app/app_delegate.h. A spelling
-# that leaves src/ keeps its "../" and matches no folder. `kinds` is the
-# opening character of the spellings read: `<"` for both, `"` for quotes only.
-function(includes_of file kinds out)
-  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[${kinds}][^>\"]+[>\"]")
+# The headers `file` includes, each named from src/ whatever its spelling. The
+# compiler looks a quoted include up beside the file first, then (as it does an
+# angle-bracket one) in src/: so "../app/app_delegate.h" from src/display/ and
+# "app_delegate.h" from src/app/ both read as app/app_delegate.h, and
+# <display/../app/app_delegate.h> as app/app_delegate.h. A quoted spelling with
+# "..", whose header may be missing in a tree under test, is read both ways.
+# A spelling that leaves src/ keeps its "../" and matches no folder.
+function(includes_of file out)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   get_filename_component(dir ${file} DIRECTORY)
   set(found "")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*" "\\1;\\2" parts "${line}")
     list(GET parts 0 bracket)
     list(GET parts 1 header)
-    if(bracket STREQUAL "\"" AND (header MATCHES "(^|/)\\.\\.?/" OR EXISTS ${dir}/${header}))
+    set(dotted FALSE)
+    if(header MATCHES "(^|/)\\.\\.?/")
+      set(dotted TRUE)
+    endif()
+    if(bracket STREQUAL "\"" AND (dotted OR EXISTS ${dir}/${header}))
       cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE absolute)
-      cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${SOURCE_DIR}/src OUTPUT_VARIABLE header)
+      cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${SOURCE_DIR}/src OUTPUT_VARIABLE beside)
+      list(APPEND found ${beside})
+      if(EXISTS ${dir}/${header})
+        continue()
+      endif()
+    endif()
+    if(dotted)
+      cmake_path(NORMAL_PATH header)
     endif()
     list(APPEND found ${header})
   endforeach()
+  list(REMOVE_DUPLICATES found)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# The headers `file` includes whose names (from src/) match `pattern`.
-function(includes_matching file pattern out)
-  includes_of(${file} "<\"" headers)
-  set(found "")
-  foreach(header ${headers})
-    if(header MATCHES "${pattern}")
-      list(APPEND found ${header})
+# The includes of a platform header, read once however many files include it.
+function(platform_includes_of header out)
+  string(MAKE_C_IDENTIFIER "${header}" key)
+  if(NOT DEFINED platform_includes_${key})
+    set(inner "")
+    if(EXISTS ${SOURCE_DIR}/src/${header})
+      includes_of(${SOURCE_DIR}/src/${header} inner)
     endif()
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
+    set(platform_includes_${key} "${inner}" PARENT_SCOPE)
+    set(${out} "${inner}" PARENT_SCOPE)
+    return()
+  endif()
+  set(${out} "${platform_includes_${key}}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+list(SORT files)
+set(floor_offenders "")
+set(floorless "")
 set(offenders "")
-set(base_offenders "")
-set(app_offenders "")
-# The headers of the libraries the platform wraps that a system file includes.
 set(third_party_offenders "")
-foreach(f ${files})
-  file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${f})
-  if(NOT rel MATCHES "^base/")
-    continue()
-  endif()
-  includes_of(${f} "\"" headers)
-  foreach(header ${headers})
-    if(NOT header MATCHES "^(base|platform)/" OR header MATCHES "${forbidden}")
-      list(APPEND base_offenders "src/${rel} includes ${header}")
-    endif()
-  endforeach()
-endforeach()
-foreach(f ${files})
-  file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${f})
-  if(NOT rel MATCHES "${subsystems}")
-    continue()
-  endif()
-  includes_matching(${f} "^app/" headers)
-  foreach(header ${headers})
-    list(APPEND app_offenders "src/${rel} includes ${header}")
-  endforeach()
-endforeach()
 set(checked 0)
-foreach(f ${files})
-  file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${f})
-  if(rel MATCHES "^platform/" OR rel MATCHES "^console/" OR rel STREQUAL "main.cpp")
-    continue()
+set(placed 0)
+foreach(rel ${files})
+  # A file at the top of src/ stands on no floor; of those, the program entry
+  # stands outside the system too.
+  set(folder "")
+  if(rel MATCHES "^([^/]+)/")
+    set(folder ${CMAKE_MATCH_1})
+    if(NOT DEFINED floor_rank_${folder})
+      list(APPEND floorless "src/${folder}/")
+      continue()
+    endif()
+    math(EXPR placed "${placed} + 1")
   endif()
-  math(EXPR checked "${checked} + 1")
-  includes_matching(${f} "${third_party}" libraries)
-  foreach(library ${libraries})
-    list(APPEND third_party_offenders "src/${rel} includes ${library}")
-  endforeach()
-  includes_matching(${f} "^platform/" headers)
+  set(system TRUE)
+  if(folder STREQUAL "platform" OR folder STREQUAL "console" OR rel STREQUAL "main.cpp")
+    set(system FALSE)
+  else()
+    math(EXPR checked "${checked} + 1")
+  endif()
+  includes_of(${SOURCE_DIR}/src/${rel} headers)
   foreach(header ${headers})
+    if(folder AND header MATCHES "^([^/]+)/")
+      set(other ${CMAKE_MATCH_1})
+      reaches_above(${folder} ${other} above)
+      if(above)
+        list(APPEND floor_offenders "src/${rel} includes ${header} (${other}/ stands above ${folder}/)")
+      endif()
+    endif()
+    if(NOT system)
+      continue()
+    endif()
+    if(header MATCHES "${third_party}")
+      list(APPEND third_party_offenders "src/${rel} includes ${header}")
+    endif()
+    if(NOT header MATCHES "^platform/")
+      continue()
+    endif()
     if(header MATCHES "${forbidden}")
       list(APPEND offenders "src/${rel} includes ${header}")
       continue()
     endif()
-    if(EXISTS ${SOURCE_DIR}/src/${header})
-      includes_matching(${SOURCE_DIR}/src/${header} "${third_party}" inner_libraries)
-      foreach(library ${inner_libraries})
-        list(APPEND third_party_offenders "src/${rel} includes ${header}, which includes ${library}")
-      endforeach()
-      includes_matching(${SOURCE_DIR}/src/${header} "^platform/" inner)
-      foreach(second ${inner})
-        if(second MATCHES "${forbidden}")
-          list(APPEND offenders "src/${rel} includes ${header}, which includes ${second}")
-        endif()
-      endforeach()
-    endif()
+    platform_includes_of(${header} inner)
+    foreach(second ${inner})
+      if(second MATCHES "${third_party}")
+        list(APPEND third_party_offenders "src/${rel} includes ${header}, which includes ${second}")
+      elseif(second MATCHES "${forbidden}")
+        list(APPEND offenders "src/${rel} includes ${header}, which includes ${second}")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 
-if(base_offenders)
-  string(REPLACE ";" "\n  " msg "${base_offenders}")
-  message(SEND_ERROR "src/base includes what lies above it:\n  ${msg}\n"
-                     "src/base includes only the platform's public headers and src/base.")
+if(floorless)
+  list(REMOVE_DUPLICATES floorless)
+  string(REPLACE ";" ", " msg "${floorless}")
+  message(SEND_ERROR "a folder of src/ stands on no floor: ${msg}\n${floorless_rule}")
 endif()
-if(app_offenders)
-  string(REPLACE ";" "\n  " msg "${app_offenders}")
-  message(SEND_ERROR "a subsystem includes the application above it:\n  ${msg}\n"
-                     "The subsystems reach the application only through base/app_state.h.")
+if(floor_offenders)
+  string(REPLACE ";" "\n  " msg "${floor_offenders}")
+  message(SEND_ERROR "a file includes a floor above its own:\n  ${msg}\n${floor_rule}")
 endif()
 if(third_party_offenders)
   list(REMOVE_DUPLICATES third_party_offenders)
@@ -139,10 +162,10 @@ endif()
 if(offenders)
   list(REMOVE_DUPLICATES offenders)
   string(REPLACE ";" "\n  " msg "${offenders}")
-  message(FATAL_ERROR "the system includes the simulation side or an internal platform header:\n  ${msg}\n"
-                      "The system reaches the platform only through its public headers.")
+  message(SEND_ERROR "the system includes the simulation side or an internal platform header:\n  ${msg}\n"
+                     "The system reaches the platform only through its public headers.")
 endif()
-if(base_offenders OR app_offenders OR third_party_offenders)
-  message(FATAL_ERROR "the fence is broken (see above)")
+if(floorless OR floor_offenders OR third_party_offenders OR offenders)
+  message(FATAL_ERROR "the house is broken at the level of includes (see above)")
 endif()
-message(STATUS "fence ok: ${checked} system files checked")
+message(STATUS "fence ok: ${checked} system files checked; ${placed} files keep to their floors")

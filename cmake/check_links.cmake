@@ -9,15 +9,16 @@
 # template, a vtable without a key function) ties no folder to another. Only
 # the names of the system's namespace (orvane::) are read.
 #
-# Refused:
-#   - an object below the application (any folder but app/ and console/) that
-#     uses a symbol defined in app/ or console/;
-#   - an object of base/ that uses a symbol defined in any other folder;
+# The floors, bottom up (cmake/floors.cmake): platform, base, ui, controls,
+# display, virtual, keyboard, menu, settings, resources, app, console. Refused:
+#   - an object that uses a symbol defined on a floor above its own, other
+#     than between the two pairs that lean on each other: a display and its
+#     controllers (controls/display), a controller and its sliders
+#     (controls/ui); a call upward goes through an interface the lower floor
+#     owns (a virtual function, a callback);
+#   - an object of a folder that is no floor;
 #   - a class whose members (functions and static data) are defined in more
-#     than one folder;
-#   - two folders that use each other, other than the two pairs the house
-#     allows: a display and its controllers (controls/display), a controller
-#     and its sliders (controls/ui).
+#     than one folder.
 #
 # Runs as a script:
 #   cmake -DOBJECTS=<file> -DSOURCE_DIR=<tree> [-DNM=nm] [-DCXXFILT=c++filt] -P check_links.cmake
@@ -28,8 +29,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(allowed_pairs "controls/display" "controls/ui")
-set(top_folders app console)
+include(${CMAKE_CURRENT_LIST_DIR}/floors.cmake)
 if(NOT NM)
   set(NM nm)
 endif()
@@ -114,6 +114,15 @@ function(source_of object out_source out_folder)
   set(${out_source} ${source} PARENT_SCOPE)
   set(${out_folder} ${folder} PARENT_SCOPE)
 endfunction()
+
+# Every object's folder is a floor.
+set(floorless "")
+foreach(object ${objects})
+  source_of(${object} source folder)
+  if(NOT DEFINED floor_rank_${folder})
+    list(APPEND floorless "src/${folder}/")
+  endif()
+endforeach()
 
 # The class whose member `symbol` names ("orvane::Display"); empty for a free
 # function, a name in an anonymous namespace, or a member of a template.
@@ -213,8 +222,7 @@ function(readable symbol out)
   endif()
 endfunction()
 
-set(app_offenders "")
-set(base_offenders "")
+set(floor_offenders "")
 set(edges "")
 foreach(use ${uses})
   string(REPLACE "|" ";" use "${use}")
@@ -225,7 +233,6 @@ foreach(use ${uses})
     continue()
   endif()
   set(homes ${defined_${symbol}})
-  list(LENGTH homes home_count)
   set(home_folders "")
   foreach(home ${homes})
     string(REGEX REPLACE "[|].*" "" home_folder "${home}")
@@ -242,13 +249,11 @@ foreach(use ${uses})
   list(GET homes 0 home)
   string(REGEX REPLACE "^.*[|]" "" home_source "${home}")
   list(APPEND edges "${folder}>${home_folders}")
-  if(home_folders IN_LIST top_folders AND NOT folder IN_LIST top_folders)
+  reaches_above(${folder} ${home_folders} above)
+  if(above)
     readable(${symbol} name)
-    list(APPEND app_offenders "${source} uses ${name}, defined in ${home_source}")
-  endif()
-  if(folder STREQUAL "base")
-    readable(${symbol} name)
-    list(APPEND base_offenders "${source} uses ${name}, defined in ${home_source}")
+    list(APPEND floor_offenders
+         "${source} uses ${name}, defined in ${home_source} (${home_folders}/ stands above ${folder}/)")
   endif()
 endforeach()
 
@@ -285,42 +290,27 @@ foreach(edge ${edges})
 endforeach()
 list(REMOVE_DUPLICATES pairs)
 list(SORT pairs)
-set(leaning "")
-foreach(pair ${pairs})
-  if(NOT pair IN_LIST allowed_pairs)
-    list(APPEND leaning ${pair})
-  endif()
-endforeach()
 list(LENGTH pairs pair_count)
 list(JOIN pairs ", " pair_text)
 message(STATUS "folder pairs that use each other: ${pair_count} (${pair_text})")
 
-list(SORT app_offenders)
-list(SORT base_offenders)
-if(app_offenders)
-  list(REMOVE_DUPLICATES app_offenders)
-  string(REPLACE ";" "\n  " msg "${app_offenders}")
-  message(SEND_ERROR "an object below the application uses a symbol of app/ or console/:\n  ${msg}\n"
-                     "The subsystems reach the application only through base/app_state.h.")
+if(floorless)
+  list(REMOVE_DUPLICATES floorless)
+  string(REPLACE ";" ", " msg "${floorless}")
+  message(SEND_ERROR "objects of a folder that stands on no floor: ${msg}\n${floorless_rule}")
 endif()
-if(base_offenders)
-  list(REMOVE_DUPLICATES base_offenders)
-  string(REPLACE ";" "\n  " msg "${base_offenders}")
-  message(SEND_ERROR "an object of base/ uses a symbol defined above it:\n  ${msg}\n"
-                     "base/ stands on the platform alone.")
+if(floor_offenders)
+  list(REMOVE_DUPLICATES floor_offenders)
+  list(SORT floor_offenders)
+  string(REPLACE ";" "\n  " msg "${floor_offenders}")
+  message(SEND_ERROR "an object uses a symbol defined on a floor above its own:\n  ${msg}\n${floor_rule}")
 endif()
 if(split_classes)
   string(REPLACE ";" "\n  " msg "${split_classes}")
   message(SEND_ERROR "a class has members defined in more than one folder:\n  ${msg}\n"
                      "A class keeps all its members in its own folder.")
 endif()
-if(leaning)
-  string(REPLACE ";" ", " msg "${leaning}")
-  message(SEND_ERROR "folders use each other: ${msg}\n"
-                     "Only a display and its controllers (controls/display) and a controller and its sliders "
-                     "(controls/ui) may; a call upward goes through an interface the lower folder owns.")
-endif()
-if(app_offenders OR base_offenders OR split_classes OR leaning)
+if(floorless OR floor_offenders OR split_classes)
   message(FATAL_ERROR "the objects break the house (see above)")
 endif()
 message(STATUS "links ok: ${object_count} objects checked")

@@ -15,10 +15,10 @@
 namespace orvane {
 
 void resetAppGlobals() {
+  if (app) app->closedWindows.clear();
   app.reset();
   temporarySleepDisplay.reset();
   resetScreenParameterGlobals();
-  closedWindows.clear();
   mainStoryboard.reset();
   resetStatusMenu();
   resetSettingsPanes();

@@ -24,8 +24,8 @@ void launchApplication() {
   mainStoryboard = platform::Storyboard::named("Main");
   loadImageAssets();
   (void)prefs();
+  if (app) app->closedWindows.clear();
   app.reset();
-  closedWindows.clear();
   auto delegate = std::make_shared<AppDelegate>();
   heldDelegate() = delegate;
   platform::Application::shared()->setDelegate(delegate);

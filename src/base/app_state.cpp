@@ -3,6 +3,9 @@
 namespace orvane {
 
 std::shared_ptr<AppState> app;
-std::vector<std::shared_ptr<platform::Window>> closedWindows;
+
+void keepClosedWindow(const std::shared_ptr<platform::Window>& window) {
+  if (app && window) app->closedWindows.push_back(window);
+}
 
 }  // namespace orvane

@@ -44,6 +44,9 @@ class AppState : public platform::Responder {
   std::map<Control, std::shared_ptr<Controller>> controller;
   // The software-update framework's controller.
   std::shared_ptr<platform::UpdaterController> updaterController;
+  // The windows the app closed (on-screen display, overlay and stream
+  // windows), kept referenced for the life of the application.
+  std::vector<std::shared_ptr<platform::Window>> closedWindows;
 
   // Requests the display reconfiguration pass. token 0: a new (debounced)
   // request; a positive token: the delayed pass of that request;
@@ -71,7 +74,9 @@ class AppState : public platform::Responder {
 
 // The application, set as the first act of launching; empty before.
 extern std::shared_ptr<AppState> app;
-// Windows the app closed, kept referenced.
-extern std::vector<std::shared_ptr<platform::Window>> closedWindows;
+
+// Keeps `window`, which the app has closed or is closing, in the running
+// application's closedWindows; with no application running, nothing keeps it.
+void keepClosedWindow(const std::shared_ptr<platform::Window>& window);
 
 }  // namespace orvane

@@ -78,6 +78,8 @@ void applyFirstLaunchDefaults() {
 
 bool isMenuLevelKey(PrefKey key) { return rawValue(key).starts_with("menuLevel"); }
 
+MenuLevel storedMenuLevel(PrefKey key) { return static_cast<MenuLevel>(prefs().integerForKey(prefsKey(key))); }
+
 void applyMenuLevelDefaults(bool reset) {
   auto& store = prefs();
   auto keys = allCases<PrefKey>();
@@ -87,7 +89,12 @@ void applyMenuLevelDefaults(bool reset) {
   for (PrefKey key : keys) {
     if (!isMenuLevelKey(key)) continue;
     std::int64_t level = store.integerForKey(prefsKey(key));
-    if (level == 0) level = contains(defaultShownMenuLevelKeys(), key) ? 1 : contains(defaultHiddenMenuLevelKeys(), key) ? 3 : 2;
+    if (level == 0) {
+      const MenuLevel fallback = contains(defaultShownMenuLevelKeys(), key)   ? MenuLevel::show
+                                 : contains(defaultHiddenMenuLevelKeys(), key) ? MenuLevel::hide
+                                                                               : MenuLevel::showWhenExpanded;
+      level = static_cast<std::int64_t>(fallback);
+    }
     store.set(prefsKey(key), level);
   }
 }

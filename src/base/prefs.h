@@ -59,7 +59,14 @@ inline constexpr std::int64_t kConnectionManagementMigrationBuild = 12727;
 // records the running build number and fills in the menu levels.
 void applyFirstLaunchDefaults();
 
-// Menu levels: 1 show, 2 show when expanded, 3 hide.
+// A menu item's level, the integer its "menuLevel..." setting stores: the item
+// is shown, shown only while its owner's entry is expanded, or not built. A
+// stored value that is none of these counts as showWhenExpanded.
+enum class MenuLevel : std::int64_t { show = 1, showWhenExpanded = 2, hide = 3 };
+
+// The level stored under the menu-level setting `key` (0 when none is stored).
+MenuLevel storedMenuLevel(PrefKey key);
+
 // Gives every menu-level setting without a level its default; with `reset`,
 // every level is first removed, so all of them go back to their defaults.
 void applyMenuLevelDefaults(bool reset);
@@ -67,7 +74,7 @@ void applyMenuLevelDefaults(bool reset);
 // Whether `key` is a menu-level setting (its name begins with "menuLevel").
 bool isMenuLevelKey(PrefKey key);
 
-// Menu-level settings shown by default (level 1) and hidden by default (level 3).
+// Menu-level settings shown by default (MenuLevel::show) and hidden by default (MenuLevel::hide).
 const std::vector<PrefKey>& defaultShownMenuLevelKeys();
 const std::vector<PrefKey>& defaultHiddenMenuLevelKeys();
 

@@ -344,8 +344,10 @@ void DDC::applyValue(Control control) {
     if (atLowest) return;
     setValue(Control::mute, ControlInput(false));
     if (isUnavailable(Control::mute)) return;
-    // Every unmute method but 3 has written the volume already.
-    if (owner && owner->prefsInteger(PrefKey::ddcMethodForUnmute) != 3) return;
+    // Every unmute method but unmuteOnly has written the volume already.
+    if (owner && static_cast<DDCUnmuteMethod>(owner->prefsInteger(PrefKey::ddcMethodForUnmute)) !=
+                     DDCUnmuteMethod::unmuteOnly)
+      return;
     queueWrite(Control::volume, toRawValue(Control::volume, v));
     return;
   }
@@ -358,21 +360,25 @@ void DDC::applyValue(Control control) {
 
 void DDC::mute() {
   auto owner = device.lock();
-  const std::int64_t method = isUnavailable(Control::mute) ? 1 : !owner ? 3 : owner->prefsInteger(PrefKey::ddcMethodForMute);
+  const DDCMuteMethod method =
+      isUnavailable(Control::mute) ? DDCMuteMethod::lowestVolumeOnly
+      : !owner                     ? DDCMuteMethod::muteOnly
+                                   : static_cast<DDCMuteMethod>(owner->prefsInteger(PrefKey::ddcMethodForMute));
   const std::uint16_t on = switchValues(Control::mute).first;
   const std::uint16_t lowest = toRawValue(Control::volume, recordOf(Control::volume).minValue.value_or(0.0f));
   switch (method) {
-    case 0:
+    case DDCMuteMethod::lowestVolumeThenMute:
       queueWrite(Control::volume, lowest);
       queueWrite(Control::mute, on);
       break;
-    case 1:
+    case DDCMuteMethod::lowestVolumeOnly:
       queueWrite(Control::volume, lowest);
       break;
-    case 2:
+    case DDCMuteMethod::muteThenLowestVolume:
       queueWrite(Control::mute, on);
       queueWrite(Control::volume, lowest);
       break;
+    case DDCMuteMethod::muteOnly:
     default:
       queueWrite(Control::mute, on);
       break;
@@ -388,20 +394,23 @@ void DDC::unmute() {
   auto owner = device.lock();
   const std::uint16_t off = switchValues(Control::mute).second;
   const std::uint16_t level = toRawValue(Control::volume, effectiveValue(Control::volume));
-  const std::int64_t method =
-      isUnavailable(Control::mute) ? 1 : !owner ? 3 : owner->prefsInteger(PrefKey::ddcMethodForUnmute);
+  const DDCUnmuteMethod method =
+      isUnavailable(Control::mute) ? DDCUnmuteMethod::volumeOnly
+      : !owner                     ? DDCUnmuteMethod::unmuteOnly
+                                   : static_cast<DDCUnmuteMethod>(owner->prefsInteger(PrefKey::ddcMethodForUnmute));
   switch (method) {
-    case 0:
+    case DDCUnmuteMethod::unmuteThenVolume:
       queueWrite(Control::mute, off);
       queueWrite(Control::volume, level);
       break;
-    case 1:
+    case DDCUnmuteMethod::volumeOnly:
       queueWrite(Control::volume, level);
       break;
-    case 2:
+    case DDCUnmuteMethod::volumeThenUnmute:
       queueWrite(Control::volume, level);
       queueWrite(Control::mute, off);
       break;
+    case DDCUnmuteMethod::unmuteOnly:
     default:
       queueWrite(Control::mute, off);
       break;

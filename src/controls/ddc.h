@@ -26,6 +26,25 @@ namespace orvane {
 class AppState;
 class Display;
 
+// How a monitor is muted: the integer stored under "ddcMethodForMute", in the
+// order the writes go out. A stored value that is none of these mutes as muteOnly.
+enum class DDCMuteMethod : std::int64_t {
+  lowestVolumeThenMute = 0,
+  lowestVolumeOnly = 1,
+  muteThenLowestVolume = 2,
+  muteOnly = 3,
+};
+
+// How a monitor is unmuted: the integer stored under "ddcMethodForUnmute", in
+// the order the writes go out. A stored value that is none of these unmutes as
+// unmuteOnly.
+enum class DDCUnmuteMethod : std::int64_t {
+  unmuteThenVolume = 0,
+  volumeOnly = 1,
+  volumeThenUnmute = 2,
+  unmuteOnly = 3,
+};
+
 class DDC : public Controller {
  public:
   static constexpr std::string_view kClassName = "DDC";

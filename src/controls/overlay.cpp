@@ -29,7 +29,7 @@ void closeOverlayWindow(std::uint32_t displayID) {
   if (it == windows.end()) return;
   log("Destroying overlay for display " + describe(displayID));
   auto window = it->second;
-  closedWindows.push_back(window);
+  keepClosedWindow(window);
   windows.erase(it);
   window->close();
 }

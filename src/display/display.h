@@ -197,7 +197,7 @@ class Display : public Device {
   std::shared_ptr<ResolutionSlider> resolutionSlider;
   // The display's stream windows (virtual/stream_windows.h); none until
   // something first asks for them.
-  std::unique_ptr<DisplayStreams> streams;
+  DisplayStreamsHandle streams;
   bool backlightState = true;
   std::int64_t minUnderscan = 8800;  // ten-thousandths
   std::int64_t maxUnderscan = 10000;

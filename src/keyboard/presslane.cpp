@@ -1,8 +1,8 @@
 #include "keyboard/presslane.h"
 
 #include <algorithm>
-#include <iostream>
 
+#include "base/log.h"
 #include "platform/graphics/displays.h"
 #include "platform/graphics/screens.h"
 #include "platform/widgets/geometry.h"
@@ -285,7 +285,7 @@ void Presslane::setInterceptMediaKeys(bool intercept) {
 
 void Presslane::report(const EventTapError& error) {
   mediaApplicationWatcher->removeWorkspaceObservers();
-  std::cout << describe(error) << std::endl;
+  log(describe(error));
 }
 
 void Presslane::start() {

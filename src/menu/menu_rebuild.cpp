@@ -75,9 +75,9 @@ void append(const std::shared_ptr<platform::MenuItem>& item) { menuItems().push_
 }  // namespace
 
 std::optional<std::string> menuLevelIdentifier(PrefKey key, const Device* device, double viewHeight) {
-  const std::int64_t level = prefs().integerForKey(prefsKey(key));
-  if (level == 3) return std::nullopt;
-  std::string identifier = level == 1 ? "l," : "m,";
+  const MenuLevel level = storedMenuLevel(key);
+  if (level == MenuLevel::hide) return std::nullopt;
+  std::string identifier = level == MenuLevel::show ? "l," : "m,";
   identifier += std::to_string(device ? device->tagNumber : 0);
   if (viewHeight != 0) identifier += "," + describe(viewHeight);
   return identifier;

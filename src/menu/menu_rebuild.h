@@ -20,11 +20,11 @@ namespace orvane {
 
 class Device;
 
-// A menu level: 1 always shown, 2 shown while the owner is expanded, 3 not built.
-// The identifier of an optional item: "l" (level 1) or "m" (any other level
-// but 3), the owner's tag number (0 without a device) and, for an item with a
-// custom view of non-zero height, that height as a Double's description
-// ("m,3,44.0"); none at level 3.
+// The identifier of an optional item, from the menu level stored under `key`
+// (base/prefs.h): "l" (MenuLevel::show) or "m" (any other level but hide), the
+// owner's tag number (0 without a device) and, for an item with a custom view
+// of non-zero height, that height as a Double's description ("m,3,44.0"); none
+// at MenuLevel::hide.
 std::optional<std::string> menuLevelIdentifier(PrefKey key, const Device* device, double viewHeight = 0);
 inline std::optional<std::string> menuLevelIdentifier(PrefKey key, const std::shared_ptr<Device>& device,
                                                       double viewHeight = 0) {
@@ -48,7 +48,7 @@ inline bool hasMoreOptionItems(const std::vector<std::shared_ptr<platform::MenuI
 // Appends `view` to menuViews() and a new item carrying it to menuItems(); answers the item.
 std::shared_ptr<platform::MenuItem> appendViewItem(const std::shared_ptr<platform::View>& view);
 // Appends the item `build` gives (if any) with the identifier of `level` for
-// `owner`; builds nothing at level 3.
+// `owner`; builds nothing at MenuLevel::hide.
 template <class Builder>
 void appendLevelItem(PrefKey level, const Device* owner, Builder build) {
   auto identifier = menuLevelIdentifier(level, owner);

@@ -20,7 +20,7 @@ constexpr double kMenuLevelRowHeight = 21;
 
 LevelRow level(std::string category, std::string label, PrefKey key) {
   return AppMenuViewController::MenuLevelRow{
-      std::move(category), std::move(label), key, false, {{1, "Show"}, {2, "Show when expanded"}, {3, "Hide"}}};
+      std::move(category), std::move(label), key, false, {{MenuLevel::show, "Show"}, {MenuLevel::showWhenExpanded, "Show when expanded"}, {MenuLevel::hide, "Hide"}}};
 }
 
 // The menu-level rows in pane order, in the five groups the pane places between its sections.
@@ -292,9 +292,9 @@ void AppMenuViewController::addMenuLevelRow(const std::optional<MenuLevelRow>& r
   auto label = platform::TextField::labelWithString(row->label);
   auto popUp = std::make_shared<platform::PopUpButton>();
   double widest = 0;
-  for (auto& [tag, title] : row->options) {
+  for (auto& [level, title] : row->options) {
     popUp->addItem(title);
-    popUp->lastItem()->tag = tag;
+    popUp->lastItem()->tag = static_cast<std::int64_t>(level);
     widest = std::max(widest, popUp->font.sizeOf(title).width);
   }
   popUp->setFrameSize({widest + 40, kMenuLevelRowHeight});

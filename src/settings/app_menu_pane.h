@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/pref_key.h"
+#include "base/prefs.h"
 #include "settings/pane_view_controller.h"
 
 namespace orvane {
@@ -24,7 +25,7 @@ class AppMenuViewController : public PaneViewController {
     std::string label;
     PrefKey name = PrefKey::value;
     bool separatorAfter = false;
-    std::map<int, std::string> options;
+    std::map<MenuLevel, std::string> options;
   };
 
   AppMenuViewController();

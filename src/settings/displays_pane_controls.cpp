@@ -535,16 +535,18 @@ void ControlSettingsRows::addMuteMethodRows() {
       first = false;
     }
   };
+  auto stored = [](auto method) { return static_cast<std::int64_t>(method); };
   group("Mute method:", PrefKey::ddcMethodForMute,
-        {{0, "Set volume level to lowest setting first, then issue mute command"},
-         {2, "Issue mute command first, then set volume level to lowest setting"},
-         {1, "Set audio volume to lowest setting only"},
-         {3, "Issue mute command only"}});
+        {{stored(DDCMuteMethod::lowestVolumeThenMute), "Set volume level to lowest setting first, then issue mute command"},
+         {stored(DDCMuteMethod::muteThenLowestVolume), "Issue mute command first, then set volume level to lowest setting"},
+         {stored(DDCMuteMethod::lowestVolumeOnly), "Set audio volume to lowest setting only"},
+         {stored(DDCMuteMethod::muteOnly), "Issue mute command only"}});
   group("Unmute method:", PrefKey::ddcMethodForUnmute,
-        {{0, "Issue unmute command first, then set volume level"},
-         {2, "Set volume level first, then issue unmute command"},
-         {1, "Set audio volume level only"},
-         {3, "Unmute only (except for volume change induced unmute, when set volume as well)"}});
+        {{stored(DDCUnmuteMethod::unmuteThenVolume), "Issue unmute command first, then set volume level"},
+         {stored(DDCUnmuteMethod::volumeThenUnmute), "Set volume level first, then issue unmute command"},
+         {stored(DDCUnmuteMethod::volumeOnly), "Set audio volume level only"},
+         {stored(DDCUnmuteMethod::unmuteOnly),
+          "Unmute only (except for volume change induced unmute, when set volume as well)"}});
   group("When volume reaches 0%:", PrefKey::ddcMethodZeroVolume,
         {{0, "Use mute/unmute methods"}, {1, "Set volume to lowest setting"}});
 }

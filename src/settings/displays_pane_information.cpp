@@ -2,7 +2,6 @@
 // the EDID retrieval tools, and the display's general settings (menu
 // visibility, keyboard control, custom name, icon and ordering, resolution
 // limits, the menu's on/off switch).
-#include <cstdio>
 #include <limits>
 
 #include "base/prefs.h"
@@ -24,12 +23,6 @@ namespace {
 
 using platform::makeRect;
 
-std::string hex2(std::uint64_t value) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%02llX", static_cast<unsigned long long>(value));
-  return buffer;
-}
-
 std::string kindText(const Display& display) {
   if (display.isDummy) return "Dummy display";
   if (display.isVirtual) return "Virtual display";
@@ -40,16 +33,17 @@ std::string kindText(const Display& display) {
 }
 
 std::string identifiersText(const Display& d) {
-  return "Serial: " + hex2(d.serial) + ", vendor: " + hex2(d.vendorNumber.value_or(0)) +
-         ", model: " + hex2(d.modelNumber.value_or(0)) + "\nCGDirectDisplayID: " + std::to_string(d.identifier) +
+  return "Serial: " + hexByte(d.serial) + ", vendor: " + hexByte(d.vendorNumber.value_or(0)) +
+         ", model: " + hexByte(d.modelNumber.value_or(0)) + "\nCGDirectDisplayID: " + std::to_string(d.identifier) +
          ", tag: " + std::to_string(d.tagNumber) + ", configuration ID: " + std::to_string(d.displayConfigurationId) +
          " \nUUID: " + d.uuid.value_or("n/a");
 }
 
 std::string alternateIdentityText(const Display& d) {
   const DisplayAlternateIdentity& a = d.alternateIdentity;
-  return "Serial: " + hex2(a.serialAlternate.value_or(0)) + ", vendor: " + hex2(a.vendorNumberAlternate.value_or(0)) +
-         ", model: " + hex2(a.modelNumberAlternate.value_or(0)) + "\nUUID: " + a.uuidAlternate.value_or("n/a");
+  return "Serial: " + hexByte(a.serialAlternate.value_or(0)) +
+         ", vendor: " + hexByte(a.vendorNumberAlternate.value_or(0)) +
+         ", model: " + hexByte(a.modelNumberAlternate.value_or(0)) + "\nUUID: " + a.uuidAlternate.value_or("n/a");
 }
 
 std::string capabilitiesText(const Display& d) {

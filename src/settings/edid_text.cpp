@@ -5,14 +5,14 @@
 #include "platform/core/base64.h"
 
 namespace orvane {
-namespace {
 
-// Upper-case hexadecimal with at least two digits.
 std::string hexByte(std::uint64_t value) {
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "%02llX", static_cast<unsigned long long>(value));
   return buffer;
 }
+
+namespace {
 
 std::string hexLines(const platform::Data& data) {
   std::string out;

@@ -9,6 +9,10 @@
 
 namespace orvane {
 
+// Upper-case hexadecimal with at least two digits ("0A", "FF", "1F4"): a byte
+// of the EDID views, and the identity numbers of the Displays pane.
+std::string hexByte(std::uint64_t value);
+
 // The stored value of a view setting ("displayEDIDFormat"); any value not
 // listed shows as Base64.
 enum class EDIDDataFormat : std::int64_t { base64 = 0, hex = 1, cArray = 2, hexEditor = 3, lengthOnly = 10 };

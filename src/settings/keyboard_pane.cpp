@@ -175,17 +175,17 @@ void KeyboardViewController::rebuildPane() {
   addAccessibilityRows(grid, height);
   addMediaKeyRows(*build);
   addControlTargetRows(grid, height);
-  addShortcutRows(keyboardRowsA(), grid, height);
+  addShortcutRows(videoShortcutRows(), grid, height);
   addInputShortcutRows(grid, height);
   height += addPaneSeparator(grid);
-  addShortcutRows(keyboardRowsB(), grid, height);
+  addShortcutRows(audioAndResolutionStepShortcutRows(), grid, height);
   height += GUI::addHelpTextRow(
       grid, "Note: they way resolution/magnification shortcuts work reflects resolution slider settings.", 16);
-  addShortcutRows(keyboardRowsC(), grid, height);
+  addShortcutRows(modeAndRotationShortcutRows(), grid, height);
   addCheckboxSection(*build, "Show additional rotation shortcut settings",
                      PrefKey::showRotationShortcutAdditionalSettings, kRotationCheckboxes);
   height += addPaneSeparator(grid);
-  addShortcutRows(keyboardRowsD(), grid, height);
+  addShortcutRows(connectionToApplicationShortcutRows(), grid, height);
   finishRebuild(*build, GUI::paneContentWidth);
 }
 

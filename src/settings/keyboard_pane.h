@@ -25,12 +25,15 @@ struct KeyboardRow {
 };
 
 // The shortcut rows in pane order, in the four lists the pane places apart:
-// video (1-13), audio and the first display-mode rows (14-20), the rest of
-// display mode to rotation (21-37), connection to application (38-75).
-const std::vector<KeyboardRow>& keyboardRowsA();
-const std::vector<KeyboardRow>& keyboardRowsB();
-const std::vector<KeyboardRow>& keyboardRowsC();
-const std::vector<KeyboardRow>& keyboardRowsD();
+// the video adjustments (rows 1-13, before the input shortcuts); audio and the
+// resolution steps (14-20, before the note on how those steps work); the other
+// display-mode shortcuts, favourites and rotation (21-37, before the rotation
+// settings); connection, power, dummies, streams, night shift and quitting the
+// application (38-75).
+const std::vector<KeyboardRow>& videoShortcutRows();
+const std::vector<KeyboardRow>& audioAndResolutionStepShortcutRows();
+const std::vector<KeyboardRow>& modeAndRotationShortcutRows();
+const std::vector<KeyboardRow>& connectionToApplicationShortcutRows();
 
 class KeyboardViewController : public PaneViewController {
  public:

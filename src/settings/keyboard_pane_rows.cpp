@@ -3,7 +3,7 @@
 
 namespace orvane {
 
-const std::vector<KeyboardRow>& keyboardRowsA() {
+const std::vector<KeyboardRow>& videoShortcutRows() {
   static const std::vector<KeyboardRow> rows = {
       {"Custom shortcuts - video:", "Increase brightness", ShortcutName::brightnessUp},
       {"", "Decrease brightness", ShortcutName::brightnessDown},
@@ -22,7 +22,7 @@ const std::vector<KeyboardRow>& keyboardRowsA() {
   return rows;
 }
 
-const std::vector<KeyboardRow>& keyboardRowsB() {
+const std::vector<KeyboardRow>& audioAndResolutionStepShortcutRows() {
   static const std::vector<KeyboardRow> rows = {
       {"Audio control:", "Increase volume (DDC)", ShortcutName::volumeUp},
       {"", "Decrease volume (DDC)", ShortcutName::volumeDown},
@@ -35,7 +35,7 @@ const std::vector<KeyboardRow>& keyboardRowsB() {
   return rows;
 }
 
-const std::vector<KeyboardRow>& keyboardRowsC() {
+const std::vector<KeyboardRow>& modeAndRotationShortcutRows() {
   static const std::vector<KeyboardRow> rows = {
       {"", "Toggle HiDPI resolution for display", ShortcutName::toggleLowResolution},
       {"", "Toggle HDR for display", ShortcutName::toggleHDR},
@@ -58,7 +58,7 @@ const std::vector<KeyboardRow>& keyboardRowsC() {
   return rows;
 }
 
-const std::vector<KeyboardRow>& keyboardRowsD() {
+const std::vector<KeyboardRow>& connectionToApplicationShortcutRows() {
   static const std::vector<KeyboardRow> rows = {
       {"Display connection:", "Disconnect display", ShortcutName::disconnectDisplayWithMouse},
       {"", "Connect all displays", ShortcutName::connectAllDisplays},

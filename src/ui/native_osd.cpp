@@ -86,7 +86,7 @@ void fadeOut(WindowList& list, std::uint64_t slot) {
         list.lock.signal();
         if (!closing) return;
         // The app keeps every window it closes referenced.
-        closedWindows.push_back(closing);
+        keepClosedWindow(closing);
         closing->close();
       });
 }

@@ -100,7 +100,7 @@ void StreamWindows::destroyFullScreenStreamWindow() {
   if (auto controller = streamViewController(fullScreenWindow)) controller->stopStream();
   fullScreenWindow->isReleasedWhenClosed = true;
   fullScreenWindow->close();
-  closedWindows.push_back(fullScreenWindow);
+  keepClosedWindow(fullScreenWindow);
   fullScreenWindow.reset();
   tempFullScreenWindowRotateBy = 0;
 }

@@ -195,7 +195,7 @@ void StreamWindows::destroyPipWindow() {
   if (auto controller = streamViewController(pipWindow)) controller->stopStream();
   pipWindow->isReleasedWhenClosed = true;
   pipWindow->close();
-  closedWindows.push_back(pipWindow);
+  keepClosedWindow(pipWindow);
   pipWindow.reset();
   tempPipLastRotateBy = 0;
 }

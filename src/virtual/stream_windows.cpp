@@ -9,10 +9,7 @@ namespace orvane {
 namespace {
 
 // The stream windows of `display` when it has any; null before the first use.
-// They are only ever made by streamWindows(), so the display's streams are these.
-const StreamWindows* existingStreamWindows(const Display& display) {
-  return static_cast<const StreamWindows*>(display.streams.get());
-}
+const StreamWindows* existingStreamWindows(const Display& display) { return display.streams.windows(); }
 
 // A stored fraction greater than 0, else 1.0.
 float storedFraction(const Display& display, PrefKey key) {
@@ -28,8 +25,8 @@ void StreamWindows::closeAll() {
 }
 
 StreamWindows& streamWindows(Display& display) {
-  if (!display.streams) display.streams = std::make_unique<StreamWindows>(display);
-  return static_cast<StreamWindows&>(*display.streams);
+  if (!display.streams) display.streams = DisplayStreamsHandle(std::make_shared<StreamWindows>(display));
+  return *display.streams.windows();
 }
 
 std::shared_ptr<platform::Window> pipWindowOf(const Display& display) {

@@ -115,7 +115,8 @@ TEST_F(OverlayTest, RequestsRefitWindowsAndCloseThoseWithoutAScreen) {
   EXPECT_TRUE(plainWindow->isClosed());
   EXPECT_TRUE(loggedContains("Destroying overlay for display 3 "));
   EXPECT_EQ(overlayWindows().count(kPlain), 0u);
-  EXPECT_NE(std::find(closedWindows.begin(), closedWindows.end(), plainWindow), closedWindows.end());
+  const auto& closed = app->closedWindows;
+  EXPECT_NE(std::find(closed.begin(), closed.end(), plainWindow), closed.end());
   EXPECT_TRUE(findWindow(kPanel));
 }
 

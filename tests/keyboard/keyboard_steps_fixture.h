@@ -53,6 +53,7 @@ class KeyboardStepsTest : public AppTest {
   }
 
  public:
+  using AppTest::pointAt;
   void wait(double seconds) { advance(seconds); }
   // Launches the app; nothing answers on the buses of 4, 5 and 6, so their DDC is off.
   void launch() {
@@ -99,16 +100,6 @@ class KeyboardStepsTest : public AppTest {
     return *required(controller(id, control, file, line)->floatValue(control),
                      "value of " + std::string(orvane::rawValue(control)) + " on display " + std::to_string(id), {},
                      file, line);
-  }
-  // Moves the pointer to the middle of the display's screen.
-  void pointAt(std::uint32_t id) {
-    for (auto& s : platform::screens())
-      if (s.displayID == id) {
-        platform::sim::setMouseLocation(
-            {s.frame.origin.x + s.frame.size.width / 2, s.frame.origin.y + s.frame.size.height / 2});
-        return;
-      }
-    ADD_FAILURE() << "display " << id << " has no screen";
   }
   // Every display is a target, except those whose keyboard control is off.
   void targetAll() { setAppInteger(orvane::PrefKey::videoKeyboardControlTarget, 9); }

@@ -96,11 +96,6 @@ class MediaKeysTest : public AppTest {
   static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
   }
-  static void pointAt(std::uint32_t id) {
-    auto screen = orvane::screenForDisplayID(id);
-    ASSERT_TRUE(screen);
-    sim::setMouseLocation({screen->frame.minX() + 10, screen->frame.minY() + 10});
-  }
   static std::vector<std::uint32_t> ids(const std::vector<std::shared_ptr<orvane::Display>>& list) {
     std::vector<std::uint32_t> out;
     for (auto& d : list) out.push_back(d->identifier);
@@ -172,12 +167,15 @@ TEST_F(MediaKeysTest, TheTapRunsOnItsOwnQueueTakesWatchedKeysAndPassesTheRest) {
   EXPECT_EQ(lastRecorded(sim::eventTaps(), "the event taps").timeouts, 1);
 }
 
-TEST_F(MediaKeysTest, CreationFailurePrintsTheTextAndLeavesTheKeysToTheSystem) {
+TEST_F(MediaKeysTest, CreationFailureIsLoggedAndLeavesTheKeysToTheSystem) {
   launchDefault();
   sim::setEventTapCreationFails(true);
+  markLog();
   testing::internal::CaptureStdout();
   orvane::app->keyboard->setupMediaKeys();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Event tap creation failed: is your application sandboxed?\n");
+  // Standard output is the console's: the failure goes to the log alone.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(logHas(logged(), "Event tap creation failed: is your application sandboxed?"));
   sim::clearEventDeliveries();
   sim::pressMediaKey(2);
   advance(0);
@@ -485,7 +483,8 @@ TEST_F(MediaKeysTest, OnScreenDisplay) {
   EXPECT_TRUE(iconWindows().empty());
   for (const auto& w : shown) {
     EXPECT_TRUE(w->isClosed());
-    EXPECT_NE(std::find(orvane::closedWindows.begin(), orvane::closedWindows.end(), w), orvane::closedWindows.end());
+    const auto& closed = orvane::app->closedWindows;
+    EXPECT_NE(std::find(closed.begin(), closed.end(), w), closed.end());
   }
   EXPECT_EQ(orvane::NativeOSD::iconWindowCount(), 0u);
   EXPECT_EQ(orvane::NativeOSD::textWindowCount(), 0u);

@@ -53,11 +53,6 @@ class OneShotTest : public AppTest {
   static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
   }
-  static void pointAt(std::uint32_t id) {
-    auto screen = orvane::screenForDisplayID(id);
-    ASSERT_TRUE(screen);
-    sim::setMouseLocation({screen->frame.minX() + 10, screen->frame.minY() + 10});
-  }
   static void setApp(PrefKey key, platform::Value value) {
     orvane::prefs().set(orvane::prefsKey(key), std::move(value));
   }

@@ -34,11 +34,6 @@ class ResolutionStepTest : public AppTest {
     sim::setOSDAvailable(true);
   }
   orvane::Keyboard& keyboard() { return *orvane::app->keyboard; }
-  static void pointAt(std::uint32_t id) {
-    auto screen = orvane::screenForDisplayID(id);
-    ASSERT_TRUE(screen);
-    sim::setMouseLocation({screen->frame.minX() + 10, screen->frame.minY() + 10});
-  }
   static void setApp(orvane::PrefKey key, bool on) { orvane::prefs().set(orvane::prefsKey(key), platform::Value(on)); }
   // The visible OSD text window's line, and the symbol of the visible icon window.
   static std::string previewText() {

@@ -33,8 +33,7 @@ class StreamCropTest : public AppTest {
     norvik = required(orvane::displayWithID(kNorvik), "display 2", describeDevices);
     ASSERT_EQ(norvik->currentMode.width, 1920u);
     // The pointer is on the built-in display, which streams nothing: the keys find the 27" monitor.
-    auto screen = required(orvane::screenForDisplayID(kBuiltIn), "screen of the built-in display", {});
-    sim::setMouseLocation({screen->frame.minX() + 10, screen->frame.minY() + 10});
+    pointAt(kBuiltIn);
   }
   orvane::Keyboard& keyboard() { return *orvane::app->keyboard; }
   float value(const std::string& key) const { return orvane::prefs().floatForKey(key + norvik->prefsId()); }

@@ -4,6 +4,8 @@
 #include "app/app_delegate.h"
 #include "app/app_globals.h"
 #include "app/application.h"
+#include "platform/graphics/screens.h"
+#include "platform/sim/system.h"
 #include "support/fresh_machine.h"
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
@@ -39,6 +41,17 @@ class AppTest : public FreshMachine {
     if (dummy && dummy->virtualDisplay) return dummy;
     ADD_FAILURE() << "the dummy " << name << " has no virtual display";
     return nullptr;
+  }
+  // Moves the pointer to the middle of the screen of display `displayID`, where
+  // the keys that act on the display under the pointer find it.
+  static void pointAt(std::uint32_t displayID) {
+    for (const auto& screen : platform::screens())
+      if (screen.displayID == displayID) {
+        platform::sim::setMouseLocation({screen.frame.origin.x + screen.frame.size.width / 2,
+                                         screen.frame.origin.y + screen.frame.size.height / 2});
+        return;
+      }
+    ADD_FAILURE() << "display " << displayID << " has no screen";
   }
   // Runs a forced pass now (a full one when asked), marking the log first.
   void forcedPass(bool full = false) {

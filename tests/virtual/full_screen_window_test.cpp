@@ -59,7 +59,7 @@ class FullScreenWindowTest : public StreamTest {
   static std::uint32_t modeOf(std::uint32_t id) { return systemDisplay(id).modeNumber; }
   static bool isMain(std::uint32_t id) { return systemDisplay(id).main; }
   static bool wasClosed(const std::shared_ptr<platform::Window>& window) {
-    const auto& closed = orvane::closedWindows;
+    const auto& closed = orvane::app->closedWindows;
     return window && window->isClosed() && window->isReleasedWhenClosed &&
            std::find(closed.begin(), closed.end(), window) != closed.end();
   }
@@ -252,7 +252,7 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   EXPECT_EQ(systemDisplay(*other).bounds.origin, (Point{0, 0}));
   EXPECT_NE(systemDisplay(kSharp).bounds.origin, (Point{0, 0}));
   EXPECT_FALSE(streamWindows(*sharp).fullScreenWindow);
-  EXPECT_TRUE(wasClosed(lastRecorded(orvane::closedWindows, "the closed windows")));
+  EXPECT_TRUE(wasClosed(lastRecorded(orvane::app->closedWindows, "the closed windows")));
   EXPECT_FALSE(streamWindows(*sharp).fullScreenWindowIsMain);
   EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, 0u);
   expectOneCapturePerWindow();

@@ -205,7 +205,7 @@ TEST_F(PipWindowTest, ARefreshWithoutChangesKeepsTheFrameExactly) {
 TEST_F(PipWindowTest, DestroyStopsTheCaptureClosesTheWindowAndKeepsIt) {
   auto sharp = display(kSharp);
   streamWindows(*sharp).destroyPipWindow();  // nothing to destroy
-  EXPECT_TRUE(orvane::closedWindows.empty());
+  EXPECT_TRUE(orvane::app->closedWindows.empty());
   set(*sharp, PrefKey::pipRotateBy, platform::Value(90.0f));
   streamWindows(*sharp).showPipWindow();
   auto window = streamWindows(*sharp).pipWindow;
@@ -216,8 +216,8 @@ TEST_F(PipWindowTest, DestroyStopsTheCaptureClosesTheWindowAndKeepsIt) {
   EXPECT_EQ(streamWindows(*sharp).tempPipLastRotateBy, 0.0f);
   EXPECT_TRUE(window->isClosed());
   EXPECT_TRUE(window->isReleasedWhenClosed);
-  ASSERT_EQ(orvane::closedWindows.size(), 1u);
-  EXPECT_EQ(orvane::closedWindows[0], window);
+  ASSERT_EQ(orvane::app->closedWindows.size(), 1u);
+  EXPECT_EQ(orvane::app->closedWindows[0], window);
   EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
   EXPECT_FALSE(orvane::streamViewController(streamWindows(*sharp).pipWindow));
   EXPECT_FALSE(required(orvane::streamViewController(window), "closed window's stream view", {})->stream);

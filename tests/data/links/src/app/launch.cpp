@@ -1,4 +1,9 @@
-// The application's own call.
+// The application's own call. Deliberately wrong: the application uses the
+// console above it.
 namespace orvane {
-void launchFixtureApp() {}
+
+void runFixtureConsole();
+
+void launchFixtureApp() { runFixtureConsole(); }
+
 }  // namespace orvane

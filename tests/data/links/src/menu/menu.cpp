@@ -1,4 +1,4 @@
-// menu/ uses virtual/, which uses menu/ back; and display/ below it (fine).
+// menu/ uses virtual/ and display/, both below it (fine).
 #include "display/widget.h"
 
 namespace orvane {

@@ -1,5 +1,5 @@
 // Deliberately wrong: a member of display/'s Widget defined in virtual/; and
-// virtual/ and menu/ use each other.
+// virtual/ uses menu/, a floor above it.
 #include "display/widget.h"
 
 namespace orvane {

@@ -1,0 +1,4 @@
+// The console's own call.
+namespace orvane {
+void runFixtureConsole() {}
+}  // namespace orvane
