@@ -37,6 +37,7 @@ Console::Console(std::ostream& out) : out_(out) {}
 Console::~Console() {
   if (!booted_) return;
   platform::sim::setLogEcho(nullptr);
+  platform::sim::setStandardOutputEcho(nullptr);
   platform::sim::setAlertResponder(nullptr);
   platform::sim::setCredentialResponder(nullptr);
   platform::sim::setPanelResponder(nullptr);
@@ -150,6 +151,8 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
   platform::sim::setLogEcho([this](const std::string& message) {
     if (echoLog_) print("log: " + oneLine(message));
   });
+  // What the app writes to its standard output shows whatever the log option.
+  platform::sim::setStandardOutputEcho([this](const std::string& line) { print("stdout: " + oneLine(line)); });
   platform::sim::setAlertResponder([this](const platform::sim::AlertRecord& alert) { return runAlert(alert); });
   platform::sim::setPanelResponder([this](const platform::sim::PanelRecord& panel) { return runPanel(panel); });
   // Quit in the app's own menu ends the run as the quit command does.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/log.h"
+#include "platform/core/standard_output.h"
 #include "platform/graphics/displays.h"
 #include "platform/graphics/screens.h"
 #include "platform/widgets/geometry.h"
@@ -285,7 +285,7 @@ void Presslane::setInterceptMediaKeys(bool intercept) {
 
 void Presslane::report(const EventTapError& error) {
   mediaApplicationWatcher->removeWorkspaceObservers();
-  log(describe(error));
+  platform::writeStandardOutput(std::string(describe(error)));
 }
 
 void Presslane::start() {

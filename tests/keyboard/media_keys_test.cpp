@@ -167,15 +167,16 @@ TEST_F(MediaKeysTest, TheTapRunsOnItsOwnQueueTakesWatchedKeysAndPassesTheRest) {
   EXPECT_EQ(lastRecorded(sim::eventTaps(), "the event taps").timeouts, 1);
 }
 
-TEST_F(MediaKeysTest, CreationFailureIsLoggedAndLeavesTheKeysToTheSystem) {
+TEST_F(MediaKeysTest, CreationFailureIsWrittenOutAndLeavesTheKeysToTheSystem) {
   launchDefault();
   sim::setEventTapCreationFails(true);
-  markLog();
+  sim::clearStandardOutput();
   testing::internal::CaptureStdout();
   orvane::app->keyboard->setupMediaKeys();
-  // Standard output is the console's: the failure goes to the log alone.
+  // The failure goes to the program's standard output through the platform,
+  // never straight to the process's (which is the console's).
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_TRUE(logHas(logged(), "Event tap creation failed: is your application sandboxed?"));
+  EXPECT_EQ(sim::standardOutput(), (std::vector<std::string>{"Event tap creation failed: is your application sandboxed?"}));
   sim::clearEventDeliveries();
   sim::pressMediaKey(2);
   advance(0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/standard_output.h"
 #include "platform/sim/log.h"
 
 namespace platform {
@@ -69,6 +70,9 @@ struct Sink {
   Messages messages;
   bool toStderr = true;
   std::function<void(const std::string&)> echo;
+  // The lines written to standard output, and who shows them as they come.
+  std::vector<std::string> standardOutput;
+  std::function<void(const std::string&)> standardOutputEcho;
 };
 
 Sink& sink() {
@@ -88,6 +92,17 @@ void logInfo(const std::string& message) {
     if (s.echo) echo = s.echo;
   }
   if (echo) echo(message);
+}
+
+void writeStandardOutput(const std::string& line) {
+  Sink& s = sink();
+  std::function<void(const std::string&)> echo;
+  {
+    std::lock_guard lock(s.mutex);
+    s.standardOutput.push_back(line);
+    if (s.standardOutputEcho) echo = s.standardOutputEcho;
+  }
+  if (echo) echo(line);
 }
 
 namespace sim {
@@ -116,6 +131,21 @@ void setLogToStderr(bool on) {
 void setLogEcho(std::function<void(const std::string&)> echo) {
   std::lock_guard lock(sink().mutex);
   sink().echo = std::move(echo);
+}
+
+std::vector<std::string> standardOutput() {
+  std::lock_guard lock(sink().mutex);
+  return sink().standardOutput;
+}
+
+void clearStandardOutput() {
+  std::lock_guard lock(sink().mutex);
+  sink().standardOutput.clear();
+}
+
+void setStandardOutputEcho(std::function<void(const std::string&)> echo) {
+  std::lock_guard lock(sink().mutex);
+  sink().standardOutputEcho = std::move(echo);
 }
 
 }  // namespace sim

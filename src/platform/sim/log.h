@@ -16,4 +16,11 @@ void setLogToStderr(bool on);
 // Called with every message after it is stored (the console echoes them).
 void setLogEcho(std::function<void(const std::string&)> echo);
 
+// The lines the program wrote to standard output (platform/core/standard_output.h),
+// in order; cleared with a fresh machine.
+std::vector<std::string> standardOutput();
+void clearStandardOutput();
+// Called with every line written there (the console prints them).
+void setStandardOutputEcho(std::function<void(const std::string&)> echo);
+
 }  // namespace platform::sim

@@ -19,6 +19,8 @@ void freshMachine(const FreshMachineOptions& options) {
   clearQueueLatencies();
   setLogToStderr(options.logToStderr);
   setLogEcho(nullptr);
+  setStandardOutputEcho(nullptr);
+  clearStandardOutput();
   NotificationCenter::defaultCenter().removeAllObservers();
   NotificationCenter::workspaceCenter().removeAllObservers();
   NotificationCenter::distributedCenter().removeAllObservers();
