@@ -114,6 +114,9 @@ struct MachineDescription {
   std::optional<int> keyRepeat;          // global domain "KeyRepeat"
   std::optional<bool> beepFeedback;      // global domain "com.apple.sound.beep.feedback"
   bool clamshellClosed = false;
+  // Whether the person has allowed the app to watch and post events
+  // (accessibility); a key-event tap needs it.
+  bool accessibilityTrusted = false;
   std::vector<DisplayDescription> displays;  // attached at boot
   std::vector<DisplayDescription> spares;    // plugged in later by name
   std::vector<AudioDeviceDescription> audioDevices;
