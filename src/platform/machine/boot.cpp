@@ -7,6 +7,7 @@
 #include "platform/sim/machine.h"
 
 #include "platform/graphics/screens.h"
+#include "platform/machine/display_overrides.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/machine/machine_state.h"
 #include "platform/sim/system.h"
@@ -41,8 +42,9 @@ bool bootMachine(const MachineDescription& description, std::string& error) {
   setMachineModel(description.model);
   setOperatingSystemVersion(description.osMajor, description.osMinor, description.osPatch);
   setCSRConfig(description.csrConfig);
-  if (!bootGraphics(description, error) || !bootRegistry(description, error) ||
-      !bootSystemServices(description, error))
+  // The displays as their override files show them; the machine keeps its description.
+  const MachineDescription shown = withDisplayOverrides(description);
+  if (!bootGraphics(shown, error) || !bootRegistry(shown, error) || !bootSystemServices(shown, error))
     return false;
   // What the machine kept from its last run goes on top of its description.
   restoreMachineState();
@@ -61,8 +63,10 @@ bool plugDisplay(const std::string& spareName, std::string& error) {
 
 bool plugDisplayAgain(const DisplayDescription& display, std::string& error) {
   // The registry learns of the monitor first, so that by the time the window
-  // server's callbacks run its services and buses are there.
-  return plugRegistry(display, error) && plugGraphics(display, error);
+  // server's callbacks run its services and buses are there. Both see the
+  // display as its override file, read as it connects, shows it.
+  const DisplayDescription shown = withDisplayOverride(display);
+  return plugRegistry(shown, error) && plugGraphics(shown, error);
 }
 
 bool unplugDisplay(std::uint32_t displayID, std::string& error) {
