@@ -57,7 +57,7 @@ const std::vector<CommandArea>& commandAreas() {
       {"windows and menus",
        {"windows", "menu", "click", "press", "type", "choose", "action", "alert", "answer", "osd", "snapshot"}},
       {"settings", {"settings", "defaults"}},
-      {"system events", {"sleep", "wake", "lock", "unlock", "screensaver", "reopen", "app"}},
+      {"system events", {"sleep", "wake", "lock", "unlock", "screensaver", "reopen", "app", "trust"}},
   };
   return areas;
 }

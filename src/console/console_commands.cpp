@@ -1,5 +1,5 @@
 // The console's commands that act: time, the system's events, hot plug,
-// the Shift key and reopening the app.
+// the Shift key, reopening the app and the app's accessibility trust.
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/core/dispatch.h"
@@ -12,6 +12,7 @@
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "platform/sim/widgets.h"
+#include "platform/system/accessibility.h"
 
 namespace orvane::console {
 namespace {
@@ -107,6 +108,21 @@ bool reopen(Console& console, const Args& args) {
   return true;
 }
 
+// The person allows the app in the system's accessibility settings, or takes
+// that back; without an argument, whether it is allowed and how often the
+// system asked.
+bool trust(Console& console, const Args& args) {
+  if (args.empty()) {
+    const int prompts = platform::sim::accessibilityPromptCount();
+    console.print(std::string("trust ") + (platform::isProcessTrustedForAccessibility() ? "on" : "off") +
+                  (prompts ? ", system prompts shown: " + std::to_string(prompts) : std::string()));
+    return true;
+  }
+  if (args[0] != "on" && args[0] != "off") return console.error("trust needs on or off");
+  platform::sim::setAccessibilityTrusted(args[0] == "on");
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> Console::displayArgument(const std::string& text) {
@@ -139,6 +155,10 @@ const std::vector<Command>& actionCommands() {
       {"shift", "on|off", "hold or release Shift", shift, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"reopen", "", "open the running app again (from the Finder or the Dock)", reopen, NeedsApp::yes,
        WhileAlertOpen::refused, 0, 0},
+      {"trust", "[on|off]",
+       "allow the app in the system's accessibility settings, or take it back (a key tap it makes from then on "
+       "needs it); without an argument, whether it is allowed",
+       trust, NeedsApp::no, WhileAlertOpen::allowed, 0, 1},
   };
   return part;
 }

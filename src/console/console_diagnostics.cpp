@@ -44,6 +44,18 @@ bool info(Console& console, const Args&) {
   if (!restored.problem.empty()) console.print("restored nothing: " + restored.problem);
   // What the home's state file held that the machine passed over (a hand-edited or damaged file).
   for (const auto& ignored : restored.ignored) console.print("ignored " + ignored);
+  // The display override files the machine read, and what came of each.
+  for (const auto& read : platform::sim::displayOverridesRead()) {
+    if (!read.problem.empty()) {
+      console.print("override " + read.file + " passed over for display " + std::to_string(read.display) + ": " +
+                    read.problem);
+      continue;
+    }
+    std::string keys;
+    for (const auto& key : read.keys) keys += (keys.empty() ? "" : ", ") + key;
+    console.print("override " + read.file + " applied to display " + std::to_string(read.display) + ": " +
+                  (keys.empty() ? std::string("no key it takes") : keys));
+  }
   return true;
 }
 
@@ -97,7 +109,9 @@ bool state(Console& console, const Args&) {
 
 const std::vector<Command>& diagnosticCommands() {
   static const std::vector<Command> part = {
-      {"info", "", "what this run is on: the machine file, the home folder, the clock, the system and app versions",
+      {"info", "",
+       "what this run is on: the machine file, the home folder, the clock, the system and app versions, what the "
+       "machine restored and the display override files it read",
        info, NeedsApp::no, WhileAlertOpen::allowed, 0, 0},
       {"state", "",
        "the whole observable state, sorted and stable between runs: displays and monitors, devices and controls, "

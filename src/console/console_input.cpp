@@ -18,6 +18,7 @@
 #include "platform/sim/input.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
+#include "platform/system/accessibility.h"
 #include "platform/widgets/application.h"
 
 namespace orvane::console {
@@ -196,6 +197,9 @@ void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before
     why = "the system keeps the key: the app has no media-key tap yet";
   else if (first.keptBySystem && !first.seenByTap && passPending)
     why = passPendingText();
+  else if (first.keptBySystem && !first.seenByTap && !platform::isProcessTrustedForAccessibility())
+    why = "the system keeps the key: the app has no media-key tap, since it is not trusted for accessibility "
+          "(`trust on`, then its next pass makes one)";
   else if (first.keptBySystem && !first.seenByTap)
     why = "the system keeps the key: the app has no media-key tap (" + tapSetting(mediaType) + " makes one)";
   else if (first.keptBySystem)

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/console_text.h"
 #include "console/console_lines.h"
+#include "display/edid_parser.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "platform/sim/graphics.h"
@@ -44,6 +45,22 @@ bool devicesCommand(Console& console, const Args& args) {
   return true;
 }
 
+// The EDID a monitor serves on its bus, by what identifies it: "edid 128
+// bytes: manufacturer NRV, product 0x4127, serial 0x30325A31, name "Norvik 27Q"".
+std::string edidLine(const std::vector<std::uint8_t>& edid) {
+  if (edid.empty()) return "edid none";
+  std::string line = "edid " + std::to_string(edid.size()) + " bytes: ";
+  auto parser = EDIDParser::make(edid);
+  if (!parser) return line + "not a valid EDID base block";
+  char numbers[64];
+  std::snprintf(numbers, sizeof numbers, ", product 0x%04X, serial 0x%08X", parser->productCode.get(),
+                parser->serialNumber.get());
+  line += "manufacturer " + parser->manufacturerString() + numbers;
+  for (const auto& descriptor : parser->descriptors.get())
+    if (descriptor.kind == EDIDParser::Descriptor::Kind::displayName) return line + ", name " + quotedText(descriptor.text);
+  return line;
+}
+
 bool monitor(Console& console, const Args& args) {
   if (args.size() != 1 && args.size() != 4) return console.usageError("monitor");
   if (args.size() == 4 && args[1] != "set") return console.error("monitor ID takes set 0xCODE N, not \"" + args[1] + "\"");
@@ -60,6 +77,7 @@ bool monitor(Console& console, const Args& args) {
       return console.error("the monitor of display " + args[0] + " has no setting " + hexCode(*code));
     return true;
   }
+  console.print(edidLine(platform::sim::monitorEDID(*display)));
   for (auto& line : monitorLines(*display)) console.print(line);
   return true;
 }
@@ -170,7 +188,9 @@ const std::vector<Command>& viewCommands() {
       {"displays", "", "the simulated displays", displays, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
       {"devices", "", "the app's devices and their controls", devicesCommand, NeedsApp::yes, WhileAlertOpen::allowed,
        0, 0},
-      {"monitor", "ID [set 0xCODE N]", "the monitor behind a display; set changes a value with its own buttons",
+      {"monitor", "ID [set 0xCODE N]",
+       "the monitor behind a display: the EDID it serves, its values, power and input; set changes a value with its "
+       "own buttons",
        monitor, NeedsApp::yes, WhileAlertOpen::refused, 1, 4},
       {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
        1, 2},

@@ -91,7 +91,8 @@ const std::vector<GoldenMenu>& goldenMenus() {
       // The default machine: the entries by name; the laptop's mirror and stream
       // submenus offer the others in the device list's order, each tagged with
       // its tag number and the laptop's; the 24" monitor's resolutions; the
-      // tools with the presets matching displays and a creation per display.
+      // tools with the presets matching displays and a creation per display,
+      // and no accessibility set-up (the machine trusts the app).
       {"status_menu_default",
        defaultMachine(),
        {"wait 1.1"},
@@ -131,9 +132,10 @@ const std::vector<GoldenMenu>& goldenMenus() {
           R"-(  "Create and Associate to Norvik 27Q" tag=2 action=createDummyForDisplay:)-",
           R"-(  "Create and Associate to Helmar S24" tag=3 action=createDummyForDisplay:)-",
           R"-(  "Create and Associate to Tevra TV" tag=4 action=createDummyForDisplay:)-"},
-         {R"-("Set Up Accessibility" action=checkAccessibilityPrivileges: image=keyboard.badge.ellipsis)-",
+         {R"-(  "Enable Dark Mode" action=toggleDarkMode: image=circle)-",
           R"-("Check for Updates" id=l,0 action=checkForUpdates: image=arrow.triangle.2.circlepath)-"}},
-        {}}},
+        // The machine trusts the app for accessibility: nothing to set up.
+        {R"-("Set Up Accessibility")-"}}},
       // One display with headers off: the hidden first item, the spacer, no
       // header over the display's entry, the laptop's resolutions, and the
       // tools under their own header.
@@ -229,10 +231,9 @@ const std::vector<GoldenMenu>& goldenMenus() {
          {"tag=3 image=chevron.compact.down action=moreOptionsClicked:"},
          {R"-(text="Tools")-"},
          {R"-("Create New Dummy" id=m,0…hidden)-"},
-         {R"-("Set Up Accessibility" action=checkAccessibilityPrivileges: image=keyboard.badge.ellipsis)-",
-          R"-("Check for Updates" id=m,0…hidden)-"},
+         {R"-("Check for Updates" id=m,0…hidden)-"},
          {"image=chevron.compact.down action=moreOptionsClicked:"}},
-        {}}},
+        {R"-("Set Up Accessibility")-"}}},
       // The same with the 24" monitor expanded: its items show, sliders at full
       // height, the separator before its toggles follows a shown item, and its
       // row points up; the others stay folded.

@@ -1,8 +1,14 @@
 // A person edits the override configuration of the two identical 27-inch
 // monitors of the default machine in the settings window, applies it at the
-// administrator prompt and finds the installed file; and copies text to the
+// administrator prompt and finds the installed file; the Mac, restarted,
+// shows its displays as their override files say; and copies text to the
 // pasteboard.
+#include <filesystem>
+#include <fstream>
+
 #include "console_fixture.h"
+#include "platform/core/paths.h"
+#include "platform/core/property_list_file.h"
 #include "platform/widgets/pasteboard.h"
 
 namespace orvane_test {
@@ -84,6 +90,101 @@ TEST_F(OverrideCommands, APressSaysTheBannerAppearedAndTheTypedNameIsEchoedAsRec
   const auto undo = step("press Undo");
   ASSERT_GE(undo.size(), 2u);
   EXPECT_EQ(undo[1], "banner hidden: banner fill=1 0.231 0.188 0.9 frame=0,0,828,35 | " + std::string(kRed));
+}
+
+const std::string kHelmarFile = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-218d/DisplayProductID-2401";
+const std::string kNorvikFile = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-3a56/DisplayProductID-4127";
+
+// A file put in place before the Mac starts (as an administrator would) is
+// read at boot: the 24" monitor is renamed and is a television.
+TEST_F(OverrideCommands, AFileInPlaceAtBootRenamesTheMonitorAndMakesItATelevision) {
+  std::filesystem::create_directories(platform::hostPath(kHelmarFile).parent_path());
+  ASSERT_TRUE(platform::writeDictionaryToFile(
+      {{"DisplayProductName", platform::Value("Renamed Helmar")}, {"DisplayIsTV", platform::Value(true)}}, kHelmarFile,
+      platform::WriteMode::direct));
+  boot(defaultMachine(), /*echoLog=*/false);
+  ASSERT_EQ(runScript("wait 1.1\ninfo\ndevices\ndisplays\n", /*stopOnError=*/true), 0);
+  const auto lines = output();
+  EXPECT_TRUE(contains(lines, "override " + kHelmarFile + " applied to display 3: DisplayProductName, DisplayIsTV"));
+  EXPECT_EQ(startingWith(lines, "device 3 ").front(),
+            "device 3 Display \"Renamed Helmar\" id=3 prefsId=@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403-");
+  EXPECT_EQ(startingWith(lines, "display 3 ").front().rfind("display 3 \"helmar24\" television online ", 0), 0u);
+}
+
+// The 27" monitor's EDID, exported from the information pane and uploaded as
+// the 24" monitor's custom EDID, is what the 24" monitor reads once the
+// configuration is applied and the Mac restarted: on its bus (the monitor
+// and the pane's I2C retrieval) and in the registry, which names it after
+// that EDID, while it keeps its own vendor and model.
+TEST_F(OverrideCommands, AnotherMonitorsEDIDAppliedIsWhatTheMonitorReadsAfterARestart) {
+  ASSERT_EQ(runScript("wait 1.1\n"
+                      "settings Displays\n"
+                      "press \"Norvik 27Q\"\n"
+                      "press \"Retrieve display EDID (Extended Display Identification Data)\"\n"
+                      "press \"Retrieve EDID Data\"\n"
+                      "press \"Export EDID Binary...\"\n"
+                      "answer 1 /Users/Shared/norvik.bin\n"
+                      "answer 1\n"
+                      "press \"Helmar S24\"\n"
+                      "press \"Edit the system configuration of this display\"\n"
+                      "press \"EDID (Extended Display Identification) override\"\n"
+                      "press \"Enable EDID override with custom EDID data\"\n"
+                      "press \"Upload EDID Binary...\"\n"
+                      "answer 1 /Users/Shared/norvik.bin\n"
+                      "press \"Apply Changes\"\n"
+                      "answer 1\n"
+                      "monitor 3\n"
+                      "quit\n",
+                      /*stopOnError=*/true),
+            0);
+  const auto first = output();
+  const std::string helmar = "edid 128 bytes: manufacturer HLM, product 0x2401, serial 0x00A1B2C3, name \"Helmar S24\"";
+  const std::string norvik = "edid 128 bytes: manufacturer NRV, product 0x4127, serial 0x30325A31, name \"Norvik 27Q\"";
+  EXPECT_TRUE(contains(first, helmar)) << "before the restart the monitor has its own";
+
+  boot(defaultMachine(), /*echoLog=*/false);
+  ASSERT_EQ(runScript("wait 1.1\n"
+                      "info\n"
+                      "devices\n"
+                      "monitor 3\n"
+                      "settings Displays\n"
+                      "press \"Norvik 27Q (2)\"\n"
+                      "press \"Show display information\"\n"
+                      "press \"Retrieve display EDID (Extended Display Identification Data)\"\n"
+                      "press \"I2C communication (for debugging only)\"\n"
+                      "press \"Retrieve EDID Data\"\n"
+                      "choose displayEDIDFormat \"Show data as hexadecimal numbers\"\n"
+                      "settings\n",
+                      /*stopOnError=*/true),
+            0);
+  const auto all = output();
+  ASSERT_GE(all.size(), first.size());
+  const std::vector<std::string> second(all.begin() + static_cast<std::ptrdiff_t>(first.size()), all.end());
+  EXPECT_TRUE(contains(second, "override " + kHelmarFile + " applied to display 3: IODisplayEDID"));
+  EXPECT_TRUE(contains(second, norvik));
+  EXPECT_FALSE(contains(second, helmar));
+  EXPECT_EQ(startingWith(second, "device 3 ").front().rfind("device 3 Display \"Norvik 27Q (2)\" id=3 ", 0), 0u);
+  const auto identifiers = startingWith(second, "row 3 \"Identifiers:\"");
+  ASSERT_FALSE(identifiers.empty());
+  EXPECT_NE(identifiers.back().find("vendor: 218D, model: 2401"), std::string::npos) << identifiers.back();
+  EXPECT_TRUE(std::any_of(second.begin(), second.end(), [](const std::string& line) {
+    return line.find("\"EDID data:\" | text \"00 FF FF FF FF FF FF 00 3A 56 27 41 ") != std::string::npos;
+  })) << "the pane reads the 27\" monitor's EDID over I2C";
+}
+
+// A file the Mac cannot take changes nothing; its log line names it, when a
+// display of its model connects as at boot, and `info` lists it.
+TEST_F(OverrideCommands, AMalformedFileIsPassedOverWithItsLogLine) {
+  std::filesystem::create_directories(platform::hostPath(kNorvikFile).parent_path());
+  std::ofstream(platform::hostPath(kNorvikFile)) << "DisplayProductName = Renamed\n";
+  boot(defaultMachine());
+  ASSERT_EQ(runScript("wait 1.1\nplug norvik27b\nwait 1.1\ninfo\ndevices\n", /*stopOnError=*/true), 0);
+  const auto lines = output();
+  EXPECT_TRUE(contains(lines, "log: Display override file " + kNorvikFile + " was passed over: not a property list"));
+  EXPECT_EQ(startingWith(lines, "override "),
+            (std::vector<std::string>{"override " + kNorvikFile + " passed over for display 2: not a property list",
+                                      "override " + kNorvikFile + " passed over for display 5: not a property list"}));
+  EXPECT_EQ(startingWith(lines, "device 5 ").front().rfind("device 5 Display \"Norvik 27Q (2)\" id=5 ", 0), 0u);
 }
 
 TEST_F(OverrideCommands, PasteboardHoldsTheTextOrNothing) {

@@ -173,7 +173,8 @@ TEST_F(SettingsCommands, ARecorderTakesTheNextKeyAndTheResetForgetsIt) {
   step("wait 1");
   step("settings Keyboard");
   EXPECT_TRUE(carriedOut(step("press brightnessUp")));
-  EXPECT_TRUE(contains(step("settings Keyboard"), "row 19 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
+  // The machine trusts the app: no accessibility rows above the shortcuts.
+  EXPECT_TRUE(contains(step("settings Keyboard"), "row 16 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
                                                   "recorder \"Type Shortcut\" recording id=brightnessUp"));
   // The slide's DDC writes ran at once, taking their 30 ms on the bus.
   EXPECT_EQ(step("key b control+option"), (std::vector<std::string>{"2.130 key down b control+option: reached the app",
@@ -181,7 +182,7 @@ TEST_F(SettingsCommands, ARecorderTakesTheNextKeyAndTheResetForgetsIt) {
                                                                      "recorded \u2303\u2325B for brightnessUp"}));
   EXPECT_EQ(step("defaults GlobalShortcut_"),
             std::vector<std::string>{R"(GlobalShortcut_brightnessUp = {"carbonKeyCode":11,"carbonModifiers":6144})"});
-  EXPECT_TRUE(contains(step("settings Keyboard"), "row 19 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
+  EXPECT_TRUE(contains(step("settings Keyboard"), "row 16 \"Custom shortcuts - video:\" | text \"Increase brightness\" ; "
                                                   "recorder \"\u2303\u2325B\" id=brightnessUp"));
   const auto pressed = step("key b control+option");
   ASSERT_FALSE(pressed.empty());

@@ -496,7 +496,10 @@ TEST_F(MediaKeysTest, OnScreenDisplay) {
 // frees its thread.
 class RealTap : public FreshMachine {
  protected:
-  void SetUp() override { startMachine(false); }
+  void SetUp() override {
+    startMachine(false);
+    sim::setAccessibilityTrusted(true);  // as a tap on keys needs
+  }
 };
 
 struct Recorder : orvane::PresslaneDelegate {

@@ -7,6 +7,7 @@
 #include "platform/input/carbon_events.h"
 #include "platform/input/shortcuts.h"
 #include "platform/sim/input.h"
+#include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "support/input_test_support.h"
 #include "support/fresh_machine.h"
@@ -48,6 +49,8 @@ class Keyboard : public FreshMachine {
   double start_ = 0;
   void SetUp() override {
     FreshMachine::SetUp();
+    // The person has allowed the process: the system gives key taps only then.
+    sim::setAccessibilityTrusted(true);
     start_ = secondsSinceReferenceDate();
   }
   // Times since the start of the test, rounded to the millisecond.
@@ -73,6 +76,7 @@ TEST_F(Keyboard, HeldKeyRepeatsAtTheGlobalDomainsRateForTapsAndHandlers) {
   };
   for (auto& c : cases) {
     startMachine();
+    sim::setAccessibilityTrusted(true);
     start_ = secondsSinceReferenceDate();
     if (c.initialKeyRepeat) UserDefaults::global().set("InitialKeyRepeat", *c.initialKeyRepeat);
     if (c.keyRepeat) UserDefaults::global().set("KeyRepeat", *c.keyRepeat);
@@ -213,6 +217,38 @@ TEST_F(Keyboard, TapCreationCanFailAndATapOnNoRunningLoopIsPassedBy) {
   advance(0);
   EXPECT_TRUE(firstRecorded(sim::eventDeliveries(), "the event deliveries").reachedApplication);
   EXPECT_TRUE(firstRecorded(sim::eventDeliveries(), "the event deliveries").tapsSeen.empty());
+}
+
+// As on a Mac, only a process the person trusted for accessibility gets a tap
+// that sees keys (the media keys come as system-defined events); a tap on the
+// mouse needs no trust. A key pressed meanwhile goes past the refused taps.
+TEST_F(Keyboard, TapsOnKeysNeedTheProcessTrustedForAccessibility) {
+  struct Case {
+    const char* what;
+    EventMask mask;
+    bool untrustedGetsOne;
+  };
+  const Case cases[] = {
+      {"keys", kKeys, false},
+      {"media keys", kMedia, false},
+      {"modifiers", eventMaskBit(EventType::flagsChanged), false},
+      {"mouse and scroll", eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::scrollWheel), true},
+  };
+  for (bool trusted : {false, true}) {
+    sim::setAccessibilityTrusted(trusted);
+    for (const Case& c : cases) {
+      TappedQueue tapped(c.mask);
+      EXPECT_EQ(tapped.tap() != nullptr, trusted || c.untrustedGetsOne) << c.what << (trusted ? " trusted" : " untrusted");
+    }
+  }
+  sim::setAccessibilityTrusted(false);
+  TappedQueue refused(kMedia);
+  sim::clearEventDeliveries();
+  sim::pressMediaKey(SystemKeyType::soundUp);
+  advance(0);
+  const auto delivered = firstRecorded(sim::eventDeliveries(), "the event deliveries");
+  EXPECT_TRUE(delivered.tapsSeen.empty());
+  EXPECT_TRUE(delivered.handledBySystem);
 }
 
 TEST_F(Keyboard, TapsSeeEventsHeadInsertsNewestFirst) {

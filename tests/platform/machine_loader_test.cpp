@@ -38,6 +38,7 @@ TEST_F(MachineLoader, DefaultMachineDescribesTheLaptopItsMonitorsAndSpares) {
   EXPECT_EQ(m->initialKeyRepeat, 25);
   EXPECT_EQ(m->keyRepeat, 6);
   EXPECT_EQ(m->beepFeedback, false);
+  EXPECT_TRUE(m->accessibilityTrusted);  // as after the person allowed the app
   ASSERT_EQ(m->displays.size(), 4u);
   ASSERT_EQ(m->spares.size(), 2u);
   ASSERT_EQ(m->audioDevices.size(), 3u);
@@ -152,6 +153,7 @@ TEST_F(MachineLoader, MalformedDescriptionsFailNamingTheFileAndTheField) {
       {R"({"displays": [{)" + display + R"(}], "spares": [{"name": "b", "displayID": 1, "modes": [{"width": 8, "height": 6}]}]})",
        "t.json: spares[0].displayID: display ID 1 is already used by displays[0]"},
       {R"({"osVersion": "fourteen"})", "t.json: osVersion: expected a version"},
+      {R"({"accessibilityTrusted": 1})", "t.json: accessibilityTrusted: expected true or false"},
       {R"({"globalDefaults": {"KeyRepeat": "fast"}})", "t.json: globalDefaults.KeyRepeat: expected a non-negative integer"},
       {R"({"audioDevices": [{"name": "a", "isDefault": true}, {"name": "b", "isDefault": true}]})",
        "t.json: audioDevices[1].isDefault: only one audio device can be the default"},

@@ -9,6 +9,7 @@
 #include "platform/core/run_loop.h"
 #include "platform/input/event_tap.h"
 #include "platform/sim/input.h"
+#include "platform/sim/services.h"
 #include "support/fresh_machine.h"
 #include "support/input_test_support.h"
 #include "support/recorded.h"
@@ -18,7 +19,14 @@ using namespace platform;
 namespace orvane_test {
 namespace {
 
-class VirtualRunLoop : public FreshMachine {};
+// The process is trusted for accessibility, as a tap on keys needs.
+class VirtualRunLoop : public FreshMachine {
+ protected:
+  void SetUp() override {
+    FreshMachine::SetUp();
+    sim::setAccessibilityTrusted(true);
+  }
+};
 
 TEST_F(VirtualRunLoop, RunReturnsAndServedWorkBecomesTasksOfTheQueue) {
   Queue q = makeSerialQueue("loop queue");
@@ -96,7 +104,10 @@ TEST_F(VirtualRunLoop, TapCallbackMaySyncOntoTheMainQueue) {
 
 class RealRunLoop : public FreshMachine {
  protected:
-  void SetUp() override { startMachine(false); }
+  void SetUp() override {
+    startMachine(false);
+    sim::setAccessibilityTrusted(true);
+  }
 };
 
 // The tap's callback runs on the tap queue's own thread and may wait for the

@@ -115,6 +115,18 @@ TEST_F(SystemServices, AccessibilityPromptOnlyWhenAskedAndUntrusted) {
   EXPECT_EQ(sim::accessibilityPrompts(), std::vector<double>{sim::kVirtualEpoch + 1.5});
 }
 
+// The machine says whether the person has allowed the app; one that does not
+// say has not (a fresh Mac trusts no app).
+TEST_F(SystemServices, TheMachineSaysWhetherTheAppIsTrusted) {
+  for (bool trusted : {true, false}) {
+    std::string error;
+    auto m = sim::parseMachineDescription(trusted ? R"({"accessibilityTrusted": true})" : "{}", "t.json", error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
+    EXPECT_EQ(isProcessTrustedForAccessibility(), trusted);
+  }
+}
+
 TEST_F(SystemServices, LoginItemRegistersAndReportsRefusals) {
   std::string error;
   EXPECT_FALSE(unregisterMainAppLoginItem(error));

@@ -123,6 +123,13 @@ bool monitorPoweredOn(std::uint32_t displayID) {
   return on;
 }
 
+std::vector<std::uint8_t> monitorEDID(std::uint32_t displayID) {
+  std::lock_guard lock(state().mutex);
+  auto* fb = state().framebufferOf(displayID);
+  auto* m = fb ? dynamic_cast<hardware::DdcMonitor*>(fb->monitor.get()) : nullptr;
+  return m ? m->edid() : std::vector<std::uint8_t>{};
+}
+
 bool setMonitorValue(std::uint32_t displayID, std::uint8_t code, std::uint16_t value) {
   bool done = false;
   withMonitor(displayID, [&](hardware::DdcMonitor& m) { done = m.setValue(code, value, secondsSinceReferenceDate()); });

@@ -10,6 +10,7 @@
 #include "platform/input/detail/event_system.h"
 #include "platform/sim/input.h"
 #include "platform/core/detail/reset_hooks.h"
+#include "platform/system/accessibility.h"
 
 namespace platform {
 
@@ -56,6 +57,12 @@ Taps& taps() {
   return t;
 }
 
+// The events a tap may see only when the person has trusted the process for
+// accessibility: the keyboard's, and the system-defined ones the media keys
+// arrive as.
+constexpr EventMask kTrustedEvents = eventMaskBit(EventType::keyDown) | eventMaskBit(EventType::keyUp) |
+                                     eventMaskBit(EventType::flagsChanged) | eventMaskBit(EventType::systemDefined);
+
 // Sends a notice about itself to the tap's callback through its run loop.
 void sendNotice(const std::shared_ptr<EventTap::State>& tap, EventType notice) {
   std::shared_ptr<RunLoopSource> source;
@@ -84,6 +91,8 @@ void sendNotice(const std::shared_ptr<EventTap::State>& tap, EventType notice) {
 
 std::shared_ptr<EventTap> EventTap::create(EventTapLocation location, EventTapPlacement placement,
                                            EventTapOptions options, EventMask mask, EventTapCallback callback) {
+  // As on a Mac, a process the person has not trusted gets no tap on keys.
+  if ((mask & kTrustedEvents) != 0 && !isProcessTrustedForAccessibility()) return nullptr;
   std::lock_guard lock(taps().mutex);
   if (taps().creationFails || !callback) return nullptr;
   auto state = std::make_shared<State>();

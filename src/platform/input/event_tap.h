@@ -29,7 +29,9 @@ using EventTapCallback = std::function<std::optional<Event>(EventType type, cons
 
 class EventTap {
  public:
-  // Creates an enabled tap (CGEventTapCreate); nothing when the system refuses.
+  // Creates an enabled tap (CGEventTapCreate); nothing when the system refuses,
+  // as it does a tap on key or system-defined events for a process that is
+  // not trusted for accessibility.
   static std::shared_ptr<EventTap> create(EventTapLocation location, EventTapPlacement placement,
                                           EventTapOptions options, EventMask mask, EventTapCallback callback);
   ~EventTap();

@@ -7,6 +7,7 @@
 #include "platform/sim/machine.h"
 
 #include "platform/graphics/screens.h"
+#include "platform/machine/display_overrides.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/machine/machine_state.h"
 #include "platform/sim/system.h"
@@ -41,8 +42,9 @@ bool bootMachine(const MachineDescription& description, std::string& error) {
   setMachineModel(description.model);
   setOperatingSystemVersion(description.osMajor, description.osMinor, description.osPatch);
   setCSRConfig(description.csrConfig);
-  if (!bootGraphics(description, error) || !bootRegistry(description, error) ||
-      !bootSystemServices(description, error))
+  // The displays as their override files show them; the machine keeps its description.
+  const MachineDescription shown = withDisplayOverrides(description);
+  if (!bootGraphics(shown, error) || !bootRegistry(shown, error) || !bootSystemServices(shown, error))
     return false;
   // What the machine kept from its last run goes on top of its description.
   restoreMachineState();
@@ -62,10 +64,12 @@ bool plugDisplay(const std::string& spareName, std::string& error) {
 bool plugDisplayAgain(const DisplayDescription& display, std::string& error) {
   // The registry learns of the monitor first, so that by the time the window
   // server's callbacks run its services and buses are there, and the monitor
-  // holds the values it kept while it was away.
-  if (!plugRegistry(display, error)) return false;
-  monitorPluggedIn(display.displayID);
-  return plugGraphics(display, error);
+  // holds the values it kept while it was away. Both see the display as its
+  // override file, read as it connects, shows it.
+  const DisplayDescription shown = withDisplayOverride(display);
+  if (!plugRegistry(shown, error)) return false;
+  monitorPluggedIn(shown.displayID);
+  return plugGraphics(shown, error);
 }
 
 bool unplugDisplay(std::uint32_t displayID, std::string& error) {

@@ -50,6 +50,9 @@ struct DisplayDescription {
   std::map<std::string, std::string> productName;  // language ("en_US") -> name
   std::optional<std::string> screenName;           // the screen's localised name; the English product name when absent
   std::vector<std::uint8_t> edid;                  // 0, 128 or 256 bytes
+  // The display's own EDID when a display override file replaced `edid`
+  // (the registry keeps it as "IODisplayEDIDOriginal"); empty otherwise.
+  std::optional<std::vector<std::uint8_t>> edidOriginal;
   double originX = 0;                              // global coordinates, top-left of the main display
   double originY = 0;
   bool placeAutomatically = false;                 // no origin given: right of the desktop, top at 0
@@ -114,6 +117,9 @@ struct MachineDescription {
   std::optional<int> keyRepeat;          // global domain "KeyRepeat"
   std::optional<bool> beepFeedback;      // global domain "com.apple.sound.beep.feedback"
   bool clamshellClosed = false;
+  // Whether the person has allowed the app to watch and post events
+  // (accessibility); a key-event tap needs it.
+  bool accessibilityTrusted = false;
   std::vector<DisplayDescription> displays;  // attached at boot
   std::vector<DisplayDescription> spares;    // plugged in later by name
   std::vector<AudioDeviceDescription> audioDevices;

@@ -516,8 +516,8 @@ std::optional<MachineDescription> parseMachineDescription(const std::string& jso
     }
     checkNoNul(r, root);
     r.checkKeys(root, "",
-                {"model", "osVersion", "csrConfig", "globalDefaults", "clamshellClosed", "displays", "spares", "audioDevices",
-                 "nightShift", "trueTone", "comment"});
+                {"model", "osVersion", "csrConfig", "globalDefaults", "clamshellClosed", "accessibilityTrusted", "displays",
+                 "spares", "audioDevices", "nightShift", "trueTone", "comment"});
     MachineDescription m;
     m.sourcePath = sourceName;
     if (root.contains("model"))
@@ -542,6 +542,8 @@ std::optional<MachineDescription> parseMachineDescription(const std::string& jso
       }
     }
     if (root.contains("clamshellClosed")) m.clamshellClosed = r.readBool(root["clamshellClosed"], "clamshellClosed");
+    if (root.contains("accessibilityTrusted"))
+      m.accessibilityTrusted = r.readBool(root["accessibilityTrusted"], "accessibilityTrusted");
     if (root.contains("displays")) readDisplays(r, root["displays"], "displays", m.displays);
     if (root.contains("spares")) readDisplays(r, root["spares"], "spares", m.spares);
     if (root.contains("audioDevices")) {

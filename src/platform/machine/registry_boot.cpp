@@ -120,10 +120,10 @@ void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
     for (auto& [lang, name] : d.productName) names[lang] = Value(name);
     p["DisplayProductName"] = Value(std::move(names));
   }
-  if (!d.edid.empty()) {
-    p["IODisplayEDID"] = Value(Data(d.edid));
-    p["IODisplayEDIDOriginal"] = Value(Data(d.edid));
-  }
+  if (!d.edid.empty()) p["IODisplayEDID"] = Value(Data(d.edid));
+  // What the display itself reports, also when an override file replaced it.
+  if (const auto& original = d.edidOriginal.value_or(d.edid); !original.empty())
+    p["IODisplayEDIDOriginal"] = Value(Data(original));
   p["IODisplayLocation"] = Value(location);
   p["IODisplayIsHDMISink"] = Value(details.hdmiSink.value_or(d.kind == DisplayKind::television) ? 1 : 0);
 

@@ -1,5 +1,6 @@
 // Builds the small system services of a simulated Mac from its description:
-// the audio devices and the settings of the global domain.
+// the audio devices, the settings of the global domain and the app's
+// accessibility trust.
 #include "platform/defaults/user_defaults.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/sim/services.h"
@@ -17,6 +18,7 @@ bool bootSystemServices(const machine::MachineDescription& description, std::str
   if (description.keyRepeat) global.set("KeyRepeat", *description.keyRepeat);
   if (description.beepFeedback) global.set("com.apple.sound.beep.feedback", *description.beepFeedback ? 1 : 0);
   global.synchronize();
+  setAccessibilityTrusted(description.accessibilityTrusted);
   return true;
 }
 

@@ -40,6 +40,18 @@ RestoredMachineState restoredMachineState();
 // Writes now what the machine has not saved yet (a run ends).
 void saveMachineState();
 
+// A display override file the machine read for one of its displays (at boot,
+// or when the display connected), and what came of it the last time.
+struct DisplayOverrideRead {
+  std::string file;               // its path on the simulated Mac
+  std::uint32_t display = 0;      // the display it was read for
+  std::vector<std::string> keys;  // the keys that changed the display, in the order applied
+  std::string problem;            // why the file was passed over; empty when it applied
+};
+// The override files read since the machine booted, the last read of each
+// file for each display, in the order first read.
+std::vector<DisplayOverrideRead> displayOverridesRead();
+
 // Hot plug, as a person would do it: every facility learns of it, and the window
 // server raises its reconfiguration callbacks.
 bool plugDisplay(const std::string& spareName, std::string& error);

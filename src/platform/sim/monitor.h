@@ -56,6 +56,9 @@ std::optional<VcpEntry> monitorEntry(std::uint32_t displayID, std::uint8_t code)
 std::optional<std::uint16_t> monitorValue(std::uint32_t displayID, std::uint8_t code);
 std::map<std::uint8_t, VcpEntry> monitorEntries(std::uint32_t displayID);
 bool monitorPoweredOn(std::uint32_t displayID);
+// The EDID the monitor serves on its bus (a display without DDC/CI may serve
+// one too); empty when it serves none.
+std::vector<std::uint8_t> monitorEDID(std::uint32_t displayID);
 
 // A person at the monitor's buttons: sets a value directly (input, power, ...).
 bool setMonitorValue(std::uint32_t displayID, std::uint8_t code, std::uint16_t value);

@@ -1,0 +1,447 @@
+// Reads a display's override file and shows the display as it says. A file
+// is checked whole before any of it applies: one that is not a property list,
+// is larger than any real override, or holds a key of the wrong type or data
+// of the wrong length changes nothing, and a log line names it and says why.
+//
+// The keys taken, each in the form an override file gives it:
+//   "DisplayProductName"      text: the display's product name (the info
+//                             dictionaries, the registry and the screen's name)
+//   "DisplayIsTV"             Boolean: the display is a television or not
+//   "IODisplayEDID"           data, whole 128-byte blocks: the EDID the
+//                             registry and the monitor give; the registry keeps
+//                             the display's own as "IODisplayEDIDOriginal"
+//   "DisplayPixelDimensions"  data, width and height: the native size
+//   "default-resolution"      data, width, height and refresh rate: the default mode
+//   "scale-resolutions"       list of data: added scaled modes, each a size
+//                             (8 bytes) or a size with its flag words (16 bytes),
+//                             a HiDPI mode when the flags hold kHiDPIFlag
+// Every number in the data is a 32-bit big-endian word. Other keys (the
+// vendor and product numbers, "target-default-ppmm") change nothing here.
+#include "platform/machine/display_overrides.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/detail/reset_hooks.h"
+#include "platform/core/detail/unicode_text.h"
+#include "platform/core/log_sink.h"
+#include "platform/core/paths.h"
+#include "platform/defaults/detail/plist_io.h"
+#include "platform/graphics/display_modes.h"
+#include "platform/sim/machine.h"
+#include "platform/system/system_info.h"
+
+namespace platform::sim {
+// A namespace of its own: the platform is built a few files to a unit, and
+// these names must meet no other file's.
+namespace override_files {
+namespace {
+
+using machine::DisplayDescription;
+using machine::DisplayKind;
+using machine::ModeDescription;
+
+// A real override file is a few kilobytes; a larger one is refused unread.
+constexpr std::uint64_t kMaxOverrideFileBytes = 1ull << 20;
+// The flag word of a scaled-resolution entry that makes it a HiDPI mode.
+constexpr std::uint32_t kHiDPIFlag = 0x00200000;
+// An EDID is whole blocks of 128 bytes, at most 256 of them.
+constexpr std::size_t kEDIDBlock = 128;
+constexpr std::size_t kMaxEDIDBytes = 256 * kEDIDBlock;
+// The largest side of a mode the machine takes, in points (as a description's modes).
+constexpr std::uint32_t kMaxSide = 32767;
+
+struct Size {
+  std::uint32_t width = 0, height = 0;
+};
+
+struct ScaledSize {
+  Size pixels;
+  bool hiDPI = false;
+};
+
+struct DefaultMode {
+  Size size;
+  std::uint32_t refreshRate = 0;  // whole Hz; 0: any rate
+};
+
+// What one override file asks of the displays of its vendor and model.
+struct DisplayOverride {
+  std::optional<std::string> productName;
+  std::optional<bool> isTV;
+  std::optional<std::vector<std::uint8_t>> edid;
+  std::optional<Size> pixelDimensions;
+  std::optional<DefaultMode> defaultResolution;
+  std::optional<std::vector<ScaledSize>> scaleResolutions;
+};
+
+struct ReadLog {
+  std::mutex mutex;
+  std::vector<DisplayOverrideRead> reads;
+  ReadLog() {
+    detail::registerResetHook("machine.display_overrides", [this] {
+      std::lock_guard lock(mutex);
+      reads.clear();
+    });
+  }
+};
+
+ReadLog& readLog() {
+  static ReadLog log;
+  return log;
+}
+
+// Keeps the latest read of each file for each display, in the order first read.
+void noteRead(DisplayOverrideRead read) {
+  auto& log = readLog();
+  std::lock_guard lock(log.mutex);
+  for (auto& earlier : log.reads)
+    if (earlier.file == read.file && earlier.display == read.display) {
+      earlier = std::move(read);
+      return;
+    }
+  log.reads.push_back(std::move(read));
+}
+
+std::string hex(std::uint32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", n);
+  return text;
+}
+
+// The file the app installs for the vendor and model (a number the display
+// does not report counts as 0), in the folder of the system's version.
+std::string overrideFile(const DisplayDescription& d) {
+  auto known = [](std::uint32_t n) { return n == 0xFFFFFFFF ? 0u : n; };
+  const std::string folder = isOperatingSystemAtLeast(10, 15) ? "/Library/Displays/Contents/Resources/Overrides"
+                                                              : "/System/Library/Displays/Contents/Resources/Overrides";
+  return folder + "/DisplayVendorID-" + hex(known(d.vendor)) + "/DisplayProductID-" + hex(known(d.model));
+}
+
+std::vector<std::uint32_t> words(const Data& data) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i + 4 <= data.size(); i += 4)
+    out.push_back(static_cast<std::uint32_t>(data[i]) << 24 | static_cast<std::uint32_t>(data[i + 1]) << 16 |
+                  static_cast<std::uint32_t>(data[i + 2]) << 8 | data[i + 3]);
+  return out;
+}
+
+// A key's data of one of the lengths allowed, as its words; empty with `why` otherwise.
+std::optional<std::vector<std::uint32_t>> dataWords(const Value& value, const std::string& key,
+                                                    std::initializer_list<std::size_t> lengths, std::string& why) {
+  const Data* data = value.asData();
+  if (!data) {
+    why = key + " is not data";
+    return std::nullopt;
+  }
+  if (std::find(lengths.begin(), lengths.end(), data->size()) == lengths.end()) {
+    std::string allowed;
+    for (std::size_t n : lengths) allowed += (allowed.empty() ? "" : " or ") + std::to_string(n);
+    why = key + " holds " + std::to_string(data->size()) + " bytes, not " + allowed;
+    return std::nullopt;
+  }
+  return words(*data);
+}
+
+// A size of the machine's modes: both sides from 1 to kMaxSide.
+std::optional<Size> sizeOf(std::uint32_t width, std::uint32_t height, const std::string& key, std::string& why) {
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+    why = key + " holds the size " + std::to_string(width) + "x" + std::to_string(height) +
+          ", not one from 1x1 to " + std::to_string(kMaxSide) + "x" + std::to_string(kMaxSide);
+    return std::nullopt;
+  }
+  return Size{width, height};
+}
+
+std::optional<std::vector<ScaledSize>> scaleResolutions(const Value& value, std::string& why) {
+  const Array* entries = value.asArray();
+  if (!entries) {
+    why = "scale-resolutions is not a list";
+    return std::nullopt;
+  }
+  std::vector<ScaledSize> sizes;
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const std::string key = "scale-resolutions[" + std::to_string(i) + "]";
+    auto w = dataWords((*entries)[i], key, {8, 16}, why);
+    if (!w) return std::nullopt;
+    auto size = sizeOf((*w)[0], (*w)[1], key, why);
+    if (!size) return std::nullopt;
+    const bool hiDPI = w->size() == 4 && ((*w)[3] & kHiDPIFlag) != 0;
+    // A HiDPI mode shows its pixels at half the size in points.
+    if (hiDPI && (size->width < 2 || size->height < 2)) {
+      why = key + " is a HiDPI size of " + std::to_string(size->width) + "x" + std::to_string(size->height) +
+            " pixels, under one point";
+      return std::nullopt;
+    }
+    sizes.push_back({*size, hiDPI});
+  }
+  return sizes;
+}
+
+// The override the dictionary of a file gives; empty with `why` when a key
+// it takes has the wrong type, length or value.
+std::optional<DisplayOverride> overrideFrom(const Dictionary& dict, std::string& why) {
+  DisplayOverride o;
+  for (const auto& [key, value] : dict) {
+    if (key == "DisplayProductName") {
+      const std::string* name = value.asString();
+      if (!name || detail::holdsNul(*name)) {
+        why = name ? "DisplayProductName holds a NUL character" : "DisplayProductName is not text";
+        return std::nullopt;
+      }
+      o.productName = *name;
+    } else if (key == "DisplayIsTV") {
+      if (!value.isBool()) {
+        why = "DisplayIsTV is not a Boolean";
+        return std::nullopt;
+      }
+      o.isTV = *value.asBool();
+    } else if (key == "IODisplayEDID") {
+      const Data* edid = value.asData();
+      if (!edid) {
+        why = "IODisplayEDID is not data";
+        return std::nullopt;
+      }
+      if (edid->empty() || edid->size() % kEDIDBlock != 0 || edid->size() > kMaxEDIDBytes) {
+        why = "IODisplayEDID holds " + std::to_string(edid->size()) + " bytes, not whole EDID blocks of 128 (at most " +
+              std::to_string(kMaxEDIDBytes) + ")";
+        return std::nullopt;
+      }
+      o.edid = *edid;
+    } else if (key == "DisplayPixelDimensions") {
+      auto w = dataWords(value, key, {8}, why);
+      if (!w) return std::nullopt;
+      o.pixelDimensions = sizeOf((*w)[0], (*w)[1], key, why);
+      if (!o.pixelDimensions) return std::nullopt;
+    } else if (key == "default-resolution") {
+      auto w = dataWords(value, key, {12}, why);
+      if (!w) return std::nullopt;
+      auto size = sizeOf((*w)[0], (*w)[1], key, why);
+      if (!size) return std::nullopt;
+      o.defaultResolution = DefaultMode{*size, (*w)[2]};
+    } else if (key == "scale-resolutions") {
+      o.scaleResolutions = scaleResolutions(value, why);
+      if (!o.scaleResolutions) return std::nullopt;
+    }
+  }
+  return o;
+}
+
+// The display name an EDID's base block gives in its name descriptor (tag
+// 0xFC), its ISO 8859-1 text trimmed of blanks and the line end; empty when
+// the block has no valid header or no such descriptor.
+std::optional<std::string> edidDisplayName(const std::vector<std::uint8_t>& edid) {
+  static constexpr std::uint8_t kHeader[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+  if (edid.size() < kEDIDBlock || !std::equal(std::begin(kHeader), std::end(kHeader), edid.begin())) return std::nullopt;
+  for (std::size_t at = 54; at + 18 <= 126; at += 18) {
+    if (edid[at] != 0 || edid[at + 1] != 0 || edid[at + 3] != 0xFC) continue;
+    std::string name;
+    for (std::size_t i = at + 5; i < at + 18; ++i) {
+      const std::uint8_t c = edid[i];
+      if (c < 0x80) {
+        name.push_back(static_cast<char>(c));
+      } else {
+        name.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        name.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      }
+    }
+    const auto first = name.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::nullopt;
+    name = name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+    if (detail::holdsNul(name)) return std::nullopt;
+    return name;
+  }
+  return std::nullopt;
+}
+
+// Whether a mode is a HiDPI one (its pixels twice its points).
+bool isHiDPI(const ModeDescription& m) { return m.scale.value_or(m.hiDPI ? 2.0 : 1.0) >= 2.0; }
+
+// Sets or clears a flag of a mode, in its flag word when the description pins one.
+void setModeFlag(ModeDescription& m, bool ModeDescription::*field, std::uint32_t bit, bool on) {
+  m.*field = on;
+  if (m.ioFlags) *m.ioFlags = on ? (*m.ioFlags | bit) : (*m.ioFlags & ~bit);
+}
+
+// The next mode number free on the display.
+std::uint32_t nextModeNumber(const DisplayDescription& d) {
+  std::uint32_t highest = 0;
+  for (std::size_t i = 0; i < d.modes.size(); ++i)
+    highest = std::max(highest, d.modes[i].number.value_or(static_cast<std::uint32_t>(i + 1)));
+  return highest + 1;
+}
+
+// The rate of the modes the override adds: the native mode's, else the
+// default's, else the current one's.
+double addedModesRefreshRate(const DisplayDescription& d) {
+  for (bool ModeDescription::*flag : {&ModeDescription::native, &ModeDescription::isDefault})
+    for (const auto& m : d.modes)
+      if (m.*flag) return m.refreshRate;
+  return d.modes.empty() ? 60.0 : d.modes[static_cast<std::size_t>(d.currentMode)].refreshRate;
+}
+
+// Adds a mode of `points` at the rate of the added modes unless the display
+// has one of that size, density and rate; its index.
+std::size_t addMode(DisplayDescription& d, Size points, bool hiDPI) {
+  const double rate = addedModesRefreshRate(d);
+  for (std::size_t i = 0; i < d.modes.size(); ++i) {
+    const auto& m = d.modes[i];
+    if (static_cast<std::uint32_t>(m.width) == points.width && static_cast<std::uint32_t>(m.height) == points.height &&
+        isHiDPI(m) == hiDPI && m.refreshRate == rate)
+      return i;
+  }
+  ModeDescription m;
+  m.width = static_cast<int>(points.width);
+  m.height = static_cast<int>(points.height);
+  m.refreshRate = rate;
+  m.hiDPI = hiDPI;
+  m.number = nextModeNumber(d);
+  d.modes.push_back(m);
+  return d.modes.size() - 1;
+}
+
+void applyName(DisplayDescription& d, const std::string& name) {
+  d.productName = {{"en_US", name}};
+  if (d.info) d.info->erase("DisplayProductName");
+  // The screen is named after the product, as the system names it.
+  d.screenName.reset();
+}
+
+void applyTelevision(DisplayDescription& d, bool isTV) {
+  if (!d.info) d.info = nlohmann::json::object();
+  (*d.info)["DisplayIsTV"] = isTV;
+  // A monitor becomes a television and back; the connection stays what it
+  // is, so its HDMI sink is kept as the description had it.
+  const bool wasTV = d.kind == DisplayKind::television;
+  if (isTV == wasTV || (d.kind != DisplayKind::external && !wasTV)) return;
+  if (!d.registry) d.registry = nlohmann::json::object();
+  if (!d.registry->contains("hdmiSink")) (*d.registry)["hdmiSink"] = wasTV;
+  d.kind = isTV ? DisplayKind::television : DisplayKind::external;
+}
+
+void applyNativeSize(DisplayDescription& d, Size pixels) {
+  for (auto& m : d.modes) setModeFlag(m, &ModeDescription::native, ModeFlag::native, false);
+  const std::size_t i = addMode(d, pixels, false);
+  setModeFlag(d.modes[i], &ModeDescription::native, ModeFlag::native, true);
+}
+
+// False when no mode of the display is the default the file names.
+bool applyDefaultMode(DisplayDescription& d, DefaultMode mode) {
+  auto matches = [&](const ModeDescription& m) {
+    return static_cast<std::uint32_t>(m.width) == mode.size.width &&
+           static_cast<std::uint32_t>(m.height) == mode.size.height &&
+           (mode.refreshRate == 0 || std::lround(m.refreshRate) == static_cast<long>(mode.refreshRate));
+  };
+  auto it = std::find_if(d.modes.begin(), d.modes.end(), matches);
+  if (it == d.modes.end()) return false;
+  for (auto& m : d.modes) setModeFlag(m, &ModeDescription::isDefault, ModeFlag::isDefault, false);
+  setModeFlag(*it, &ModeDescription::isDefault, ModeFlag::isDefault, true);
+  return true;
+}
+
+std::string modeText(DefaultMode mode) {
+  return std::to_string(mode.size.width) + "x" + std::to_string(mode.size.height) + "@" +
+         std::to_string(mode.refreshRate);
+}
+
+// Shows the display as the override says; the keys that changed it, in the order applied.
+std::vector<std::string> applyOverride(DisplayDescription& d, const DisplayOverride& o, const std::string& file) {
+  std::vector<std::string> keys;
+  if (o.productName) {
+    applyName(d, *o.productName);
+    keys.push_back("DisplayProductName");
+  }
+  if (o.isTV) {
+    applyTelevision(d, *o.isTV);
+    keys.push_back("DisplayIsTV");
+  }
+  if (o.edid) {
+    if (!d.edidOriginal) d.edidOriginal = d.edid;
+    d.edid = *o.edid;
+    // The registry names a display after its EDID unless the file names it.
+    if (!o.productName)
+      if (auto name = edidDisplayName(d.edid)) applyName(d, *name);
+    keys.push_back("IODisplayEDID");
+  }
+  if (o.pixelDimensions) {
+    applyNativeSize(d, *o.pixelDimensions);
+    keys.push_back("DisplayPixelDimensions");
+  }
+  if (o.scaleResolutions && !o.scaleResolutions->empty()) {
+    for (const ScaledSize& s : *o.scaleResolutions)
+      addMode(d, s.hiDPI ? Size{s.pixels.width / 2, s.pixels.height / 2} : s.pixels, s.hiDPI);
+    keys.push_back("scale-resolutions");
+  }
+  // Last, so that the default may be one of the added modes.
+  if (o.defaultResolution) {
+    if (applyDefaultMode(d, *o.defaultResolution))
+      keys.push_back("default-resolution");
+    else
+      logInfo("Display override file " + file + ": default-resolution " + modeText(*o.defaultResolution) +
+              " is none of the modes of display " + std::to_string(d.displayID) + "; its default mode stays");
+  }
+  return keys;
+}
+
+std::string keyList(const std::vector<std::string>& keys) {
+  if (keys.empty()) return "no key it takes";
+  std::string text;
+  for (const auto& k : keys) text += (text.empty() ? "" : ", ") + k;
+  return text;
+}
+
+}  // namespace
+}  // namespace override_files
+
+machine::DisplayDescription withDisplayOverride(const machine::DisplayDescription& display) {
+  using namespace override_files;
+  const std::string file = overrideFile(display);
+  DisplayOverrideRead read{file, display.displayID, {}, {}};
+  auto passOver = [&](const std::string& why) {
+    logInfo("Display override file " + file + " was passed over: " + why);
+    read.problem = why;
+    noteRead(std::move(read));
+    return display;
+  };
+  const auto host = resolvedHostPath(file);
+  if (!host) return passOver("a symbolic link on the way leads outside the root");
+  // Refused unread, with its own words: no real override comes near the size.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(*host, ec) && std::filesystem::file_size(*host, ec) > kMaxOverrideFileBytes && !ec)
+    return passOver("larger than " + std::to_string(kMaxOverrideFileBytes) + " bytes, more than any display override");
+  std::string error;
+  plistio::ReadFailure failure = plistio::ReadFailure::none;
+  plistio::ReadLimits limits;
+  limits.maxFileBytes = kMaxOverrideFileBytes;
+  const auto dict = plistio::readDictionary(host->string(), error, failure, limits);
+  if (failure == plistio::ReadFailure::missing) return display;
+  // The reader's own words: "not a property list", "the root is not a dictionary", ...
+  if (!dict) return passOver(error);
+  std::string why;
+  const auto o = overrideFrom(*dict, why);
+  if (!o) return passOver(why);
+  machine::DisplayDescription shown = display;
+  read.keys = applyOverride(shown, *o, file);
+  logInfo("Display override file " + file + " applied to display " + std::to_string(display.displayID) + ": " +
+          keyList(read.keys));
+  noteRead(std::move(read));
+  return shown;
+}
+
+machine::MachineDescription withDisplayOverrides(const machine::MachineDescription& description) {
+  machine::MachineDescription shown = description;
+  for (auto& d : shown.displays) d = withDisplayOverride(d);
+  return shown;
+}
+
+std::vector<DisplayOverrideRead> displayOverridesRead() {
+  auto& log = override_files::readLog();
+  std::lock_guard lock(log.mutex);
+  return log.reads;
+}
+
+}  // namespace platform::sim

@@ -1,0 +1,22 @@
+// The display override files of the simulated Mac: per vendor and model, the
+// property lists an administrator installs under the system's override folder.
+// The machine reads the one of a display at boot and when the display
+// connects, and shows the display as the file says. Internal to the machine
+// boot.
+#pragma once
+
+#include "platform/machine/machine_description.h"
+
+namespace platform::sim {
+
+// `display` as the machine shows it once the override file of its vendor and
+// model applies: renamed, marked as a television or not, with another EDID,
+// native size or default mode, and with the added scaled modes. A display
+// without a file is given back as it is, and so is one whose file cannot be
+// taken (not a property list, a key of the wrong type or length, too large):
+// that file is passed over with a log line naming it.
+machine::DisplayDescription withDisplayOverride(const machine::DisplayDescription& display);
+// The machine's displays, each with its override.
+machine::MachineDescription withDisplayOverrides(const machine::MachineDescription& description);
+
+}  // namespace platform::sim

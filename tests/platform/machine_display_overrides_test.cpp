@@ -1,0 +1,251 @@
+// The display override files the machine reads at boot and when a display
+// connects: the registry, the window server, the screens and the monitor show
+// the display as its file says, and a file the machine cannot take changes
+// nothing and is named in the log.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+
+#include "hardware_fixture.h"
+#include "platform/core/paths.h"
+#include "platform/core/property_list_file.h"
+#include "platform/graphics/display_info.h"
+#include "platform/graphics/display_modes.h"
+#include "platform/graphics/screens.h"
+#include "platform/sim/graphics.h"
+#include "support/recorded.h"
+
+using namespace platform;
+using namespace orvane_test;
+
+namespace {
+
+constexpr std::uint32_t kNorvik = 2, kHelmar = 3;
+const std::string kHelmarFile = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-218d/DisplayProductID-2401";
+const std::string kNorvikFile = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-3a56/DisplayProductID-4127";
+
+// 32-bit big-endian words, as an override file holds its sizes.
+Value words(std::initializer_list<std::uint32_t> ws) {
+  Data d;
+  for (auto w : ws)
+    for (int shift : {24, 16, 8, 0}) d.push_back(static_cast<std::uint8_t>(w >> shift));
+  return Value(std::move(d));
+}
+
+// One mode as the window server describes it.
+struct Mode {
+  std::uint32_t width, height;
+  bool hiDPI, native, isDefault;
+  bool operator==(const Mode&) const = default;
+};
+void PrintTo(const Mode& m, std::ostream* out) {
+  *out << m.width << "x" << m.height << (m.hiDPI ? " hidpi" : "") << (m.native ? " native" : "")
+       << (m.isDefault ? " default" : "");
+}
+
+std::vector<Mode> modesOf(DisplayID display) {
+  std::int32_t count = 0;
+  EXPECT_EQ(displayModeCount(display, count), GraphicsStatus::success);
+  std::vector<Mode> modes;
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::array<std::uint8_t, ModeDescriptionLayout::length> b{};
+    displayModeDescription(display, i, b);
+    auto word = [&](std::size_t at) {
+      return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+             static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+    };
+    const std::uint32_t flags = word(ModeDescriptionLayout::ioFlags);
+    modes.push_back({word(ModeDescriptionLayout::width), word(ModeDescriptionLayout::height),
+                     word(ModeDescriptionLayout::pixelsWide) > word(ModeDescriptionLayout::width),
+                     (flags & ModeFlag::native) != 0, (flags & ModeFlag::isDefault) != 0});
+  }
+  return modes;
+}
+
+class DisplayOverrideFiles : public RegistryMachine {
+ protected:
+  // The default machine, booted by each test once its files are in place.
+  void SetUp() override { FreshMachine::SetUp(); }
+  void bootDefault() {
+    std::string error;
+    auto m = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+    ASSERT_TRUE(m) << error;
+    boot(*m);
+  }
+  // The file as the app's administrator command leaves it.
+  static void install(const std::string& file, const Dictionary& keys) {
+    std::filesystem::create_directories(hostPath(file).parent_path());
+    ASSERT_TRUE(writeDictionaryToFile(keys, file, WriteMode::direct)) << file;
+  }
+  static void installBytes(const std::string& file, const std::string& bytes) {
+    const auto host = hostPath(file);
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+  }
+  static Dictionary registryInfo(DisplayID display) {
+    auto info = ioDisplayCreateInfoDictionary(framebuffer(display), 0);
+    EXPECT_TRUE(info) << "display " << display;
+    return info.value_or(Dictionary{});
+  }
+  static std::string screenName(DisplayID display) {
+    for (const auto& s : screens())
+      if (s.displayID == display) return s.localizedName;
+    return "(no screen)";
+  }
+  static Value names(const std::string& name) { return Value(Dictionary{{"en_US", Value(name)}}); }
+};
+
+TEST_F(DisplayOverrideFiles, ANameAndTheTelevisionMarkShowWhereverTheSystemNamesAndKindsTheDisplay) {
+  install(kHelmarFile, {{"DisplayVendorID", Value(0x218D)},
+                        {"DisplayProductID", Value(0x2401)},
+                        {"DisplayProductName", Value("Renamed Helmar")},
+                        {"DisplayIsTV", Value(true)}});
+  bootDefault();
+  const Dictionary registry = registryInfo(kHelmar);
+  EXPECT_EQ(registry.at("DisplayProductName"), names("Renamed Helmar"));
+  EXPECT_EQ(registry.at("DisplayVendorID").numberAsInteger(), 0x218D);
+  // Its connection is still the one it has: no HDMI sink.
+  EXPECT_EQ(registry.at("IODisplayIsHDMISink").numberAsInteger(), 0);
+  const auto info = coreDisplayInfoDictionary(kHelmar);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->at(DisplayInfoKey::productName), names("Renamed Helmar"));
+  EXPECT_EQ(info->at(DisplayInfoKey::isTV), Value(true));
+  EXPECT_EQ(screenName(kHelmar), "Renamed Helmar");
+  EXPECT_EQ(sim::displayState(kHelmar)->kind, machine::DisplayKind::television);
+  // The other models keep what they are.
+  EXPECT_EQ(registryInfo(kNorvik).at("DisplayProductName"), names("Norvik 27Q"));
+  EXPECT_EQ(sim::displayState(kNorvik)->kind, machine::DisplayKind::external);
+  EXPECT_TRUE(loggedContains("Display override file " + kHelmarFile +
+                             " applied to display 3: DisplayProductName, DisplayIsTV"));
+  const auto read = sim::displayOverridesRead();
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].file, kHelmarFile);
+  EXPECT_EQ(read[0].display, kHelmar);
+}
+
+// The EDID a file gives is the one the registry and the monitor's bus give;
+// the registry keeps the display's own, names the display after the new EDID
+// (the file naming none) and keeps the vendor and model the file was found by.
+TEST_F(DisplayOverrideFiles, AnEDIDOfTheFileIsTheOneTheRegistryAndTheMonitorGive) {
+  std::string error;
+  const auto described = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+  ASSERT_TRUE(described) << error;
+  const Bytes norvikEDID = described->displays[1].edid, helmarEDID = described->displays[2].edid;
+  install(kHelmarFile, {{"IODisplayEDID", Value(norvikEDID)}});
+  bootDefault();
+  const Dictionary registry = registryInfo(kHelmar);
+  EXPECT_EQ(*registry.at("IODisplayEDID").asData(), norvikEDID);
+  EXPECT_EQ(*registry.at("IODisplayEDIDOriginal").asData(), helmarEDID);
+  EXPECT_EQ(registry.at("DisplayProductName"), names("Norvik 27Q"));
+  EXPECT_EQ(registry.at("DisplayVendorID").numberAsInteger(), 0x218D);
+  EXPECT_EQ(registry.at("DisplayProductID").numberAsInteger(), 0x2401);
+  EXPECT_EQ(*coreDisplayInfoDictionary(kHelmar)->at(DisplayInfoKey::edid).asData(), norvikEDID);
+  const auto whole = transact(kHelmar, 0, edidRequest(0, 128));
+  EXPECT_TRUE(whole.ok());
+  EXPECT_EQ(whole.reply, norvikEDID);
+}
+
+// The native size moves to a mode of the file's size (added when the display
+// has none), the scaled sizes are added (the flagged ones as HiDPI modes, a
+// mode the display has already not twice), and the default moves to the
+// file's, which may be one of the added modes.
+TEST_F(DisplayOverrideFiles, ANativeSizeScaledModesAndADefaultModeChangeTheModeList) {
+  install(kHelmarFile,
+          {{"DisplayPixelDimensions", words({2560, 1600})},
+           {"scale-resolutions", Value(Array{words({2560, 1600, 1, 0x00200000}), words({1600, 1000}),
+                                             words({1920, 1080})})},
+           {"default-resolution", words({1600, 1000, 60})},
+           {"target-default-ppmm", Value(10.0699301)}});
+  bootDefault();
+  const std::vector<Mode> expected = {
+      {1920, 1200, false, false, false}, {1920, 1200, false, false, false}, {1680, 1050, false, false, false},
+      {1440, 900, false, false, false},  {1280, 800, false, false, false},  {960, 600, true, false, false},
+      {1920, 1080, false, false, false}, {2560, 1600, false, true, false},  {1280, 800, true, false, false},
+      {1600, 1000, false, false, true},
+  };
+  EXPECT_EQ(modesOf(kHelmar), expected);
+  // The display still shows the mode it booted in.
+  EXPECT_EQ(sim::displayState(kHelmar)->modeIndex, 0);
+  EXPECT_TRUE(loggedContains("applied to display 3: DisplayPixelDimensions, scale-resolutions, default-resolution"));
+}
+
+// A file the machine cannot take changes nothing; the boot goes on and the
+// log names the file and what is wrong with it.
+TEST_F(DisplayOverrideFiles, AFileItCannotTakeIsPassedOverNamingItAndWhy) {
+  struct Case {
+    std::string bytes;  // the file, or empty for `keys`
+    Dictionary keys;
+    std::string why;
+  };
+  const std::string huge = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>DisplayProductName</key><string>" +
+                           std::string((1 << 20) + 1, 'x') + "</string></dict></plist>";
+  const std::vector<Case> cases = {
+      {"DisplayProductName = Renamed", {}, "not a property list"},
+      {"<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", {}, "the root is not a dictionary"},
+      {huge, {}, "larger than 1048576 bytes, more than any display override"},
+      {"", {{"DisplayIsTV", Value("yes")}}, "DisplayIsTV is not a Boolean"},
+      {"", {{"DisplayProductName", Value(12)}}, "DisplayProductName is not text"},
+      {"", {{"DisplayProductName", Value("Renamed")}, {"IODisplayEDID", Value(Data(100, 0))}},
+       "IODisplayEDID holds 100 bytes, not whole EDID blocks of 128"},
+      {"", {{"DisplayPixelDimensions", words({2560, 1600, 60})}}, "DisplayPixelDimensions holds 12 bytes, not 8"},
+      {"", {{"DisplayPixelDimensions", words({0, 1600})}}, "DisplayPixelDimensions holds the size 0x1600"},
+      {"", {{"default-resolution", words({1920, 1200})}}, "default-resolution holds 8 bytes, not 12"},
+      {"", {{"scale-resolutions", words({1920, 1080})}}, "scale-resolutions is not a list"},
+      {"", {{"scale-resolutions", Value(Array{words({1920, 1080}), words({1280})})}},
+       "scale-resolutions[1] holds 4 bytes, not 8 or 16"},
+  };
+  for (const auto& c : cases) {
+    startMachine();
+    if (c.bytes.empty())
+      install(kHelmarFile, c.keys);
+    else
+      installBytes(kHelmarFile, c.bytes);
+    bootDefault();
+    EXPECT_TRUE(loggedContains("Display override file " + kHelmarFile + " was passed over: " + c.why)) << c.why;
+    EXPECT_EQ(registryInfo(kHelmar).at("DisplayProductName").asDictionary()->at("en_US"), Value("Helmar S24")) << c.why;
+    EXPECT_EQ(sim::displayState(kHelmar)->kind, machine::DisplayKind::external) << c.why;
+    EXPECT_EQ(modesOf(kHelmar).size(), 7u) << c.why;
+    const auto read = sim::displayOverridesRead();
+    ASSERT_EQ(read.size(), 1u) << c.why;
+    EXPECT_NE(read[0].problem.find(c.why), std::string::npos) << read[0].problem;
+  }
+}
+
+// The machine reads a file when a display of its model connects: a file
+// installed after the boot takes effect on the display plugged in then, and
+// on a booted one once it is plugged in again.
+TEST_F(DisplayOverrideFiles, AFileIsReadWhenADisplayOfItsModelConnects) {
+  bootDefault();
+  install(kNorvikFile, {{"DisplayProductName", Value("Norvik Renamed")}});
+  std::string error;
+  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  const DisplayID spare = sim::bootedMachine().spares[0].displayID;
+  EXPECT_EQ(registryInfo(spare).at("DisplayProductName"), names("Norvik Renamed"));
+  EXPECT_EQ(registryInfo(kNorvik).at("DisplayProductName"), names("Norvik 27Q"));
+
+  ASSERT_TRUE(sim::unplugDisplay(kNorvik, error)) << error;
+  ASSERT_TRUE(sim::plugDisplayAgain(sim::bootedMachine().displays[1], error)) << error;
+  EXPECT_EQ(registryInfo(kNorvik).at("DisplayProductName"), names("Norvik Renamed"));
+  EXPECT_EQ(screenName(kNorvik), "Norvik Renamed");
+  // Each display's read, the last one of each.
+  std::vector<DisplayID> readFor;
+  for (const auto& read : sim::displayOverridesRead()) readFor.push_back(read.display);
+  EXPECT_EQ(readFor, (std::vector<DisplayID>{spare, kNorvik}));
+}
+
+// Before macOS 10.15 the system reads its overrides from its own folder.
+TEST_F(DisplayOverrideFiles, BeforeCatalinaTheFilesAreInTheSystemFolder) {
+  std::string error;
+  auto m = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+  ASSERT_TRUE(m) << error;
+  m->osMajor = 10;
+  m->osMinor = 14;
+  install(kNorvikFile, {{"DisplayProductName", Value("Not Read")}});
+  install("/System" + kHelmarFile, {{"DisplayProductName", Value("Renamed Helmar")}});
+  boot(*m);
+  EXPECT_EQ(registryInfo(kHelmar).at("DisplayProductName"), names("Renamed Helmar"));
+  EXPECT_EQ(registryInfo(kNorvik).at("DisplayProductName"), names("Norvik 27Q"));
+}
+
+}  // namespace
