@@ -9,13 +9,11 @@
 // made frames (nothing changed meanwhile), or when the clock did not move.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <sstream>
 #include <string>
 
-#include "console/console.h"
 #include "platform/core/clock.h"
 #include "platform/sim/display_streams.h"
+#include "support/console_bench.h"
 
 namespace {
 
@@ -28,21 +26,12 @@ std::size_t framesOfMonitor() {
 
 void BM_IdleWait(benchmark::State& state) {
   const bool capturing = state.range(0) != 0;
-  const auto home = std::filesystem::temp_directory_path() / "orvane-bench-stream-idle-home";
-  std::filesystem::remove_all(home);
-  std::ostringstream out;
-  orvane::console::Console console(out);
-  orvane::console::ConsoleOptions options;
-  options.machine = std::string(ORVANE_SOURCE_DIR) + "/machines/default.json";
-  options.home = home;
-  options.virtualClock = true;
-  options.echoLog = false;
-  std::string error;
-  if (!console.boot(options, error)) {
+  orvane_bench::BenchConsole bench("orvane-bench-stream-idle-home");
+  if (std::string error; !bench.boot(error)) {
     state.SkipWithError(("the machine did not boot: " + error).c_str());
     return;
   }
-  console.execute("wait 1.1");
+  auto& console = bench.console;
   if (capturing) {
     console.execute("action showDisplayPipWindow: 2");
     console.execute("wait 1");
@@ -56,8 +45,7 @@ void BM_IdleWait(benchmark::State& state) {
   }
   const double waited = platform::secondsSinceReferenceDate() - start;
   const std::size_t during = framesOfMonitor() - before;
-  console.terminate();
-  std::filesystem::remove_all(home);
+  bench.end();
 
   if (waited < 600.0 * static_cast<double>(waits)) {
     state.SkipWithError("the clock did not move ten minutes a wait");

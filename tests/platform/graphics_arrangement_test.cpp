@@ -7,22 +7,22 @@
 // on a screen.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <random>
 
+#include "platform/core/dispatch.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
-#include "platform/graphics/displays.h"
 #include "platform/graphics/display_stream.h"
-#include "platform/core/dispatch.h"
+#include "platform/graphics/displays.h"
 #include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/system.h"
 #include "support/arrangement_check.h"
-#include "support/lookups.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
+#include "support/row_names.h"
 
 using namespace platform;
 
@@ -270,13 +270,7 @@ TEST_P(SettledArrangement, IsSettledAgainUnlessNothingWouldMove) {
   EXPECT_EQ(orvane_test::arrangementFault(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SettledArrangement, ::testing::ValuesIn(kShortcutRows),
-                         [](const ::testing::TestParamInfo<ShortcutRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, SettledArrangement, ::testing::ValuesIn(kShortcutRows), orvane_test::RowName());
 
 // A display that a configuration drops a point away from the main display
 // meets it across the gap, even where the arrangement would hold together
@@ -373,13 +367,7 @@ TEST_P(MakingWay, LeavesEachDisplayAtTheNearestPlaceBesideTheOthers) {
   EXPECT_EQ(orvane_test::arrangementFault(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MakingWay, ::testing::ValuesIn(kMakingWayRows),
-                         [](const ::testing::TestParamInfo<MakingWayRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, MakingWay, ::testing::ValuesIn(kMakingWayRows), orvane_test::RowName());
 
 // The pointer stays where it is in the displays' coordinates, unless the
 // display under it turns, changes mode, moves or goes and leaves it on no
@@ -445,12 +433,6 @@ TEST_P(PointerOnAScreen, IsWhereAMacLeavesIt) {
   EXPECT_EQ(displayUnder(pointer()), row.on);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PointerOnAScreen, ::testing::ValuesIn(kPointerRows),
-                         [](const ::testing::TestParamInfo<PointerRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, PointerOnAScreen, ::testing::ValuesIn(kPointerRows), orvane_test::RowName());
 
 }  // namespace

@@ -4,7 +4,6 @@
 // display goes, and surfaces a layer shows as they came.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 
 #include "platform/core/dispatch.h"
@@ -20,6 +19,7 @@
 #include "support/fresh_machine.h"
 #include "support/recorded.h"
 #include "support/lookups.h"
+#include "support/row_names.h"
 
 using namespace platform;
 using Status = DisplayStreamFrameStatus;
@@ -316,13 +316,7 @@ TEST_P(PictureChanges, GiveTheCapturesOfTheDisplayOneFrame) {
   EXPECT_EQ(hiddenCursor, row.framesHidingIt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PictureChanges, ::testing::ValuesIn(kPictureChangeRows),
-                         [](const ::testing::TestParamInfo<PictureChangeRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, PictureChanges, ::testing::ValuesIn(kPictureChangeRows), orvane_test::RowName());
 
 TEST_F(StreamFrames, ChangesWithinARefreshMakeOneFrameAndNothingComesWhileNothingChanges) {
   // The television at its 30 Hz mode (3840 x 2160): a frame every 1/30 s at most.
