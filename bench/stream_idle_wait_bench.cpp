@@ -4,9 +4,9 @@
 // changes, so ten idle minutes should cost the same with the capture as
 // without it: the two figures should be about the same.
 //
-// It reports the frames the capture had before the waits and during them, and
-// fails when the capture had no frame at all (it did not run), when the waits
-// made frames (nothing changed meanwhile), or when the clock did not move.
+// It reports the frames the capture had before the waits, and fails when the
+// capture had no frame at all (it did not run), when the waits made frames
+// (nothing changed meanwhile), or when the clock did not move.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -32,10 +32,10 @@ void BM_IdleWait(benchmark::State& state) {
     return;
   }
   auto& console = bench.console;
-  if (capturing) {
-    console.execute("action showDisplayPipWindow: 2");
-    console.execute("wait 1");
-  }
+  // The same first minutes either way, so that the waits measured find the
+  // same work of the app left to do.
+  if (capturing) console.execute("action showDisplayPipWindow: 2");
+  console.execute("wait 600");
   const std::size_t before = framesOfMonitor();
   const double start = platform::secondsSinceReferenceDate();
   std::size_t waits = 0;
@@ -59,7 +59,7 @@ void BM_IdleWait(benchmark::State& state) {
     state.SkipWithError(("the idle waits made " + std::to_string(during) + " frames").c_str());
     return;
   }
-  state.counters["frames_before"] = static_cast<double>(before);
+  if (capturing) state.counters["capture_frames"] = static_cast<double>(before);
   state.counters["virtual_seconds_per_wait"] = waited / static_cast<double>(waits);
 }
 
