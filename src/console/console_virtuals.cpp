@@ -162,8 +162,10 @@ const std::vector<Command>& virtualCommands() {
        virtuals, NeedsApp::yes, WhileAlertOpen::refused, 0, 3},
       {"streams", "", "every display stream made, and how many run on each display", streams, NeedsApp::yes,
        WhileAlertOpen::allowed, 0, 0},
-      {"frame", "ID [complete|idle|blank]", "give display ID's running streams a frame (complete by default)", frame,
-       NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
+      {"frame", "ID [complete|idle|blank]",
+       "give display ID's running streams one more frame (complete by default; the window server gives them "
+       "complete frames by itself when they start and when the display's picture changes)",
+       frame, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
   };
   return part;
 }

@@ -1,8 +1,10 @@
 // The picture-in-picture window on the default machine, as the console shows
 // it: the window, its capture and its picture.
 #include <filesystem>
+#include <string>
 
 #include "console_fixture.h"
+#include "support/png_pixels.h"
 
 namespace orvane_test {
 namespace {
@@ -18,6 +20,12 @@ class PipCommands : public ConsoleTest {
     for (auto& line : step("windows"))
       if (line.find(" \"" + title + "\" ") != std::string::npos) out.push_back(line);
     return out;
+  }
+  // How many frames the first stream `streams` lists has had.
+  int framesOfFirstStream() {
+    const std::string line = firstRecorded(startingWith(step("streams"), "stream 1 "), "the first stream");
+    const auto at = line.find(" frames=");
+    return at == std::string::npos ? -1 : std::stoi(line.substr(at + 8));
   }
 };
 
@@ -141,6 +149,63 @@ TEST_F(PipCommands, TheCropDialogCropsTheMonitorsCaptureToTheTypedArea) {
                                      "source=480,270,960,540 queue=com.apple.main-thread state=running"))
       << streams[2];
   EXPECT_TRUE(contains(lines, "running on display 2: 1"));
+}
+
+// The window shows the monitor's live picture by itself: its capture gets a
+// frame when it starts and again when the picture changes (the pointer moves
+// onto the monitor), none while nothing changes, and the snapshot shows the
+// monitor's desktop, not the window's black background.
+TEST_F(PipCommands, TheMonitorsWindowShowsItsPictureWithoutAFrameCommand) {
+  EXPECT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  EXPECT_TRUE(step("wait 1").empty());
+  const int started = framesOfFirstStream();
+  EXPECT_GE(started, 1);
+  EXPECT_EQ(step("mouse 2500 500"), std::vector<std::string>{"mouse 2500 500 on display 2"});
+  EXPECT_TRUE(step("wait 0.1").empty());
+  const int moved = framesOfFirstStream();
+  EXPECT_GT(moved, started);
+  EXPECT_TRUE(step("wait 600").empty());
+  EXPECT_EQ(framesOfFirstStream(), moved) << "nothing changed";
+
+  const auto picture = (home_.path() / "live.png").string();
+  EXPECT_EQ(step("snapshot " + picture + " 3"), std::vector<std::string>{"snapshot " + picture + " 720x433"});
+  Png png(picture);
+  ASSERT_TRUE(png.valid());
+  // The middle of the content: the monitor's light grey desktop at full light.
+  EXPECT_NEAR(png.grey(360, 250), 235, 4);
+}
+
+// The monitor made main, its window opens on the monitor itself: the frames
+// it shows are no change of the monitor's picture, so it does not feed itself.
+TEST_F(PipCommands, TheMonitorShownInItsOwnWindowDoesNotFeedItself) {
+  EXPECT_TRUE(step("main 2").empty());
+  EXPECT_TRUE(step("wait 1.1").empty());
+  EXPECT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  EXPECT_TRUE(step("wait 1").empty());
+  // Centred on the monitor, which is main now (its top-left corner at 0,0).
+  EXPECT_EQ(windowsTitled("Norvik 27Q"),
+            std::vector<std::string>{"window 4 \"Norvik 27Q\" kind=window level=0 frame=600,231.667,720,433 alpha=1 "
+                                     "visible key collection=2180 shadow=yes titlebar=yes buttons=close,minimise,zoom"});
+  // The frame it started with and one for the window that came onto the monitor.
+  const int shown = framesOfFirstStream();
+  EXPECT_EQ(shown, 2);
+  EXPECT_TRUE(step("wait 600").empty());
+  EXPECT_EQ(framesOfFirstStream(), shown);
+}
+
+// A window's background is painted: where the capture shows no picture (the
+// full-screen stream of the 27" monitor letterboxed on Helmar's 16:10 screen)
+// the window is black.
+TEST_F(PipCommands, AStreamWindowsBlackBackgroundIsPainted) {
+  EXPECT_TRUE(step("action fullScreenStreamDisplay: 3:2").empty());
+  EXPECT_TRUE(step("wait 1").empty());
+  const auto picture = (home_.path() / "full.png").string();
+  const auto lines = step("snapshot " + picture + " Norvik 27Q");
+  ASSERT_EQ(lines, std::vector<std::string>{"snapshot " + picture + " 1920x1200"});
+  Png png(picture);
+  ASSERT_TRUE(png.valid());
+  EXPECT_EQ(png.grey(960, 20), 0) << "the bar above the picture";
+  EXPECT_NEAR(png.grey(960, 600), 235, 4) << "the picture";
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(VirtualCommands, FramesGoToADisplaysRunningStreamsWhichStreamsLists) {
   ASSERT_TRUE(stream && stream->start() == GraphicsStatus::success);
 
   EXPECT_EQ(step("frame 2"), std::vector<std::string>{"frame complete to 1 running stream of display 2"});
-  EXPECT_EQ(surfaces, 1) << "delivered before the next command";
+  EXPECT_EQ(surfaces, 2) << "the frame the stream started with and this one, before the next command";
   EXPECT_EQ(step("frame 2 idle"), std::vector<std::string>{"frame idle to 1 running stream of display 2"});
   EXPECT_EQ(step("frame 3"), std::vector<std::string>{"frame complete to 0 running streams of display 3"});
   EXPECT_EQ(step("frame 2 sideways"), refusal("frame 2 sideways", "the frame's status must be complete, idle or blank"));
@@ -87,7 +87,7 @@ TEST_F(VirtualCommands, FramesGoToADisplaysRunningStreamsWhichStreamsLists) {
   EXPECT_TRUE(step("wait 0").empty());  // the stopped call comes on the main queue
   EXPECT_EQ(step("streams"),
             (std::vector<std::string>{"stream 1 display=2 output=960x540 format=BGRA cursor=hidden source=0,0,960,540 "
-                                      "queue=com.apple.main-thread state=stopped frames=3 last=stopped",
+                                      "queue=com.apple.main-thread state=stopped frames=4 last=stopped",
                                       "running on display 2: 0"}));
 }
 

@@ -2,20 +2,27 @@
 // off or put to sleep, the window server leaves an arrangement a Mac would:
 // no two displays that show a picture of their own overlap, and each shares a
 // stretch of edge with another. A settled arrangement is not settled again,
-// and a display that leaves a mirror set goes back where it stood.
+// a display that leaves a mirror set goes back where it stood (or, its place
+// taken, to the nearest free place beside the others), and the pointer stays
+// on a screen.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <random>
 
+#include "platform/core/dispatch.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
+#include "platform/graphics/display_stream.h"
 #include "platform/graphics/displays.h"
+#include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/system.h"
 #include "support/arrangement_check.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
+#include "support/row_names.h"
 
 using namespace platform;
 
@@ -263,13 +270,7 @@ TEST_P(SettledArrangement, IsSettledAgainUnlessNothingWouldMove) {
   EXPECT_EQ(orvane_test::arrangementFault(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SettledArrangement, ::testing::ValuesIn(kShortcutRows),
-                         [](const ::testing::TestParamInfo<ShortcutRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, SettledArrangement, ::testing::ValuesIn(kShortcutRows), orvane_test::RowName());
 
 // A display that a configuration drops a point away from the main display
 // meets it across the gap, even where the arrangement would hold together
@@ -290,5 +291,148 @@ TEST_F(DroppedApart, ADisplayDroppedAPointFromTheMainDisplayMeetsIt) {
   EXPECT_EQ(displayBounds(3), makeRect(200, 900, 1280, 1024));
   EXPECT_EQ(orvane_test::arrangementFault(), "");
 }
+
+// Where the window server leaves the displays of the default machine (laptop
+// 1 at 0,0 1536x960, main; 27" monitor 2 at 1536,0 1920x1080; Helmar 3 at
+// -1920,0 1920x1200; television 4 at 0,-1080 1920x1080) after a change. A
+// display that makes way goes to the nearest free place that shares an edge
+// with another: it keeps as near its old place as a shared stretch of one
+// point allows, and so its alignment with its neighbour.
+constexpr DisplayID kLaptop = 1, kMonitor = 2, kHelmar = 3, kTelevision = 4;
+
+struct MakingWayRow {
+  const char* name;
+  std::function<void()> change;
+  std::vector<std::pair<DisplayID, Rect>> expected;
+};
+
+void PrintTo(const MakingWayRow& row, std::ostream* out) { *out << row.name; }
+
+void mirror(DisplayID display, DisplayID source) {
+  ASSERT_EQ(configureOne([&](ConfigurationRef c) { return configureDisplayMirrorOfDisplay(c, display, source); }),
+            GraphicsStatus::success);
+}
+
+// The monitor put left of the laptop, tops aligned, in the one configuration
+// the app makes: Helmar and the television, which touch the new place, moved
+// 20000 points further left first.
+void monitorLeftOfLaptop() {
+  origins({{kHelmar, -21920, 0}, {kTelevision, -20000, -1080}, {kMonitor, -1920, 0}});
+}
+
+class MakingWay : public GraphicsArrangement, public ::testing::WithParamInterface<MakingWayRow> {};
+
+const MakingWayRow kMakingWayRows[] = {
+    // The television meets the monitor along a one-point strip (its bottom
+    // row against the monitor's top row), as near its old height as that
+    // allows; Helmar the television in the same way.
+    {"the monitor moved left of the laptop, the displays in its way sent off", monitorLeftOfLaptop,
+     {{kMonitor, makeRect(-1920, 0, 1920, 1080)},
+      {kTelevision, makeRect(-3840, -1079, 1920, 1080)},
+      {kHelmar, makeRect(-5760, 0, 1920, 1200)}}},
+    // The two slide together to the laptop, keeping their one-point strip.
+    {"then the monitor, a stream's source, unplugged",
+     [] {
+       monitorLeftOfLaptop();
+       auto stream = DisplayStream::create(kMonitor, 1920, 1080, kPixelFormatBGRA, {}, mainQueue(), {});
+       ASSERT_TRUE(stream && stream->start() == GraphicsStatus::success);
+       std::string error;
+       ASSERT_TRUE(sim::unplugDisplay(kMonitor, error)) << error;
+       EXPECT_TRUE(orvane_test::required(sim::displayStream(stream->streamID()), "display stream", {})->sourceGone);
+     },
+     {{kTelevision, makeRect(-1920, -1079, 1920, 1080)}, {kHelmar, makeRect(-3840, 0, 1920, 1200)}}},
+    // The laptop joined the television's set, which took its place; back on
+    // its own it goes above the television (the nearest free place beside
+    // another display), not beyond the monitor.
+    {"the laptop left the television's mirror set, its place taken",
+     [] {
+       mirror(kLaptop, kTelevision);
+       mirror(kTelevision, kNoDisplay);
+     },
+     {{kTelevision, makeRect(0, 0, 1920, 1080)},
+      {kLaptop, makeRect(0, -960, 1536, 960)},
+      {kMonitor, makeRect(1920, 0, 1920, 1080)}}},
+    {"the television left the laptop's mirror set, its place free",
+     [] {
+       mirror(kTelevision, kLaptop);
+       mirror(kTelevision, kNoDisplay);
+     },
+     {{kLaptop, makeRect(0, 0, 1536, 960)}, {kTelevision, makeRect(0, -1080, 1920, 1080)}}},
+};
+
+TEST_P(MakingWay, LeavesEachDisplayAtTheNearestPlaceBesideTheOthers) {
+  const MakingWayRow& row = GetParam();
+  row.change();
+  for (const auto& [id, bounds] : row.expected) EXPECT_EQ(displayBounds(id), bounds) << "display " << id;
+  EXPECT_EQ(orvane_test::arrangementFault(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MakingWay, ::testing::ValuesIn(kMakingWayRows), orvane_test::RowName());
+
+// The pointer stays where it is in the displays' coordinates, unless the
+// display under it turns, changes mode, moves or goes and leaves it on no
+// screen: then it moves to the nearest point of a screen. The default
+// machine again; points are in the displays' coordinates.
+struct PointerRow {
+  const char* name;
+  Point from;
+  std::function<void()> change;
+  Point to;
+  DisplayID on;  // kNoDisplay: outside the screens
+};
+
+void PrintTo(const PointerRow& row, std::ostream* out) { *out << row.name; }
+
+// The pointer in the displays' coordinates (AppKit's y runs up from the main display's bottom).
+Point pointer() {
+  const Point p = mouseLocation();
+  return {p.x, displayBounds(mainDisplayID()).size.height - p.y};
+}
+
+DisplayID displayUnder(Point p) {
+  for (DisplayID id : onlineDisplayList(64).displays)
+    if (displayMirrorsDisplay(id) == kNoDisplay && displayBounds(id).contains(p)) return id;
+  return kNoDisplay;
+}
+
+void switchMode(DisplayID display, std::uint32_t number) {
+  ASSERT_EQ(configureOne([&](ConfigurationRef c) { return configureDisplayMode(c, display, number); }),
+            GraphicsStatus::success);
+}
+
+class PointerOnAScreen : public GraphicsArrangement, public ::testing::WithParamInterface<PointerRow> {};
+
+const PointerRow kPointerRows[] = {
+    {"the monitor under it turned", {3000, 900},
+     [] { ASSERT_EQ(setDisplayRotation(kMonitor, 90), GraphicsStatus::success); }, {2615, 900}, kMonitor},
+    {"the monitor under it switched to 1280x720", {3000, 900}, [] { switchMode(kMonitor, 2); }, {2815, 719}, kMonitor},
+    {"the monitor under it moved below the laptop", {3000, 900}, [] { origins({{kMonitor, 0, 960}}); }, {1919, 960},
+     kMonitor},
+    // The television's bottom right corner is nearer than the laptop's right edge.
+    {"the monitor under it unplugged", {3000, 900},
+     [] {
+       std::string error;
+       ASSERT_TRUE(sim::unplugDisplay(kMonitor, error)) << error;
+     },
+     {1919, -1}, kTelevision},
+    {"the monitor turned, the pointer on the laptop", {300, 200},
+     [] { ASSERT_EQ(setDisplayRotation(kMonitor, 90), GraphicsStatus::success); }, {300, 200}, kLaptop},
+    {"the monitor turned, the pointer off the screens", {-5000, -5000},
+     [] { ASSERT_EQ(setDisplayRotation(kMonitor, 90), GraphicsStatus::success); }, {-5000, -5000}, kNoDisplay},
+    // The laptop, main, 640 points high now: the monitor slides to meet it and
+    // the pointer, still on it, keeps its place.
+    {"the main display switched to 1024x640, the pointer on the monitor", {2000, 500}, [] { switchMode(kLaptop, 2); },
+     {2000, 500}, kMonitor},
+};
+
+TEST_P(PointerOnAScreen, IsWhereAMacLeavesIt) {
+  const PointerRow& row = GetParam();
+  sim::setMouseLocation({row.from.x, 960 - row.from.y});
+  row.change();
+  EXPECT_EQ(pointer(), row.to);
+  EXPECT_EQ(displayUnder(pointer()), row.on);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PointerOnAScreen, ::testing::ValuesIn(kPointerRows), orvane_test::RowName());
 
 }  // namespace

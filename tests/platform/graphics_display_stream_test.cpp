@@ -1,18 +1,25 @@
 // Display streams: made only for an online display and an output of some
-// size, recording what they were made with; frames only when the simulation
-// delivers them, a last stopped call after a stop or when the display goes,
-// and surfaces a layer shows as they came.
+// size, recording what they were made with; a frame when they start, frames
+// the simulation delivers, a last stopped call after a stop or when the
+// display goes, and surfaces a layer shows as they came.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "platform/core/dispatch.h"
 #include "platform/graphics/display_configuration.h"
+#include "platform/graphics/display_settings.h"
 #include "platform/graphics/display_stream.h"
+#include "platform/graphics/gamma.h"
 #include "platform/sim/display_streams.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/system.h"
 #include "platform/widgets/view.h"
+#include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
 #include "support/recorded.h"
 #include "support/lookups.h"
+#include "support/row_names.h"
 
 using namespace platform;
 using Status = DisplayStreamFrameStatus;
@@ -112,8 +119,11 @@ TEST_F(DisplayStreams, FramesComeOnlyWhileRunningAndNothingFollowsTheStoppedCall
   ASSERT_EQ(stream->start(), GraphicsStatus::success);
   EXPECT_EQ(sim::runningStreamCount(kWide), 1);
 
-  ASSERT_TRUE(sim::deliverStreamFrame(stream->streamID()));
   EXPECT_TRUE(calls.empty()) << "on the stream's queue";
+  advance(0);
+  ASSERT_EQ(statuses(calls), std::vector<Status>{Status::frameComplete}) << "the picture it starts with";
+  calls.clear();
+  ASSERT_TRUE(sim::deliverStreamFrame(stream->streamID()));
   advance(0.5);
   ASSERT_TRUE(sim::deliverStreamFrame(stream->streamID(), Status::frameIdle));
   ASSERT_TRUE(sim::deliverStreamFrame(stream->streamID(), Status::frameBlank));
@@ -148,9 +158,9 @@ TEST_F(DisplayStreams, FramesComeOnlyWhileRunningAndNothingFollowsTheStoppedCall
   const auto record = sim::displayStream(stream->streamID());
   ASSERT_TRUE(record);
   EXPECT_EQ(record->state, State::stopped);
-  ASSERT_EQ(record->frames.size(), 5u);
-  EXPECT_EQ(record->frames[0].surfaceID, calls[0].surface->surfaceID());
-  EXPECT_EQ(record->frames[4].status, Status::stopped);
+  ASSERT_EQ(record->frames.size(), 6u) << "the start frame too";
+  EXPECT_EQ(record->frames[1].surfaceID, calls[0].surface->surfaceID());
+  EXPECT_EQ(record->frames[5].status, Status::stopped);
   EXPECT_EQ(sim::runningStreamCount(kWide), 0);
 }
 
@@ -164,12 +174,12 @@ TEST_F(DisplayStreams, UnpluggingTheSourceSendsTheStoppedCallAndTheStreamStaysRu
   ASSERT_EQ(elsewhere->start(), GraphicsStatus::success);
   EXPECT_EQ(sim::deliverDisplayFrame(kWide), 1) << "only the running stream of the display";
   advance(0);
-  EXPECT_EQ(others.size(), 0u);
+  EXPECT_EQ(others.size(), 1u) << "only the frame the other display's stream started with";
 
   std::string error;
   ASSERT_TRUE(sim::unplugDisplay(kWide, error)) << error;
   advance(0);
-  EXPECT_EQ(statuses(calls), (std::vector<Status>{Status::frameComplete, Status::stopped}));
+  EXPECT_EQ(statuses(calls), (std::vector<Status>{Status::frameComplete, Status::frameComplete, Status::stopped}));
   EXPECT_FALSE(orvane_test::lastRecorded(calls, "the stream's frame calls").surface);
   EXPECT_EQ(sim::runningStreamCount(kWide), 1);
   EXPECT_TRUE(orvane_test::required(platform::sim::displayStream(stream->streamID()), "display stream", {})->sourceGone);
@@ -178,7 +188,7 @@ TEST_F(DisplayStreams, UnpluggingTheSourceSendsTheStoppedCallAndTheStreamStaysRu
 
   ASSERT_EQ(stream->stop(), GraphicsStatus::success);
   advance(0);
-  EXPECT_EQ(calls.size(), 2u) << "no second stopped call";
+  EXPECT_EQ(calls.size(), 3u) << "no second stopped call";
   EXPECT_EQ(sim::runningStreamCount(kWide), 0);
 
   // A stream its owner lets go of while running stays listed as running.
@@ -205,10 +215,151 @@ TEST_F(DisplayStreams, ALayerShowsTheVerySurfaceTheFrameCarried) {
   advance(0);
   ASSERT_TRUE(carried);
   EXPECT_EQ(view->layer()->contents.get(), carried.get());
-  EXPECT_EQ(view->layer()->contents->surfaceID(), orvane_test::required(platform::sim::displayStream(stream->streamID()), "display stream", {})->frames[0].surfaceID);
+  EXPECT_EQ(view->layer()->contents->surfaceID(),
+            orvane_test::lastRecorded(
+                orvane_test::required(platform::sim::displayStream(stream->streamID()), "display stream", {})->frames,
+                "the stream's frames")
+                .surfaceID);
   stream->stop();
   advance(0);
   EXPECT_EQ(view->layer()->contents.get(), carried.get()) << "the last picture stays";
+}
+
+// The window server's own frames, on the default machine (laptop 1 at 0,0
+// 1536x960 and main; 27" monitor 2 at 1536,0 1920x1080; television 4 at
+// 0,-1080): one when a capture starts, then one when the captured display's
+// picture changes, no sooner than a refresh interval of the display after the
+// last, and none while nothing changes.
+constexpr DisplayID kLaptop = 1, kMonitor = 2, kTelevision = 4;
+
+// A started capture of the display whose complete frames are counted in
+// `frames`; `shown` is given each frame's surface.
+std::shared_ptr<DisplayStream> capture(DisplayID display, int& frames, bool cursorShown = true,
+                                       std::function<void(const std::shared_ptr<Surface>&)> shown = {}) {
+  auto stream = DisplayStream::create(
+      display, 1920, 1080, kPixelFormatBGRA, {{DisplayStreamProperty::showCursor, Value(cursorShown)}}, mainQueue(),
+      [&frames, shown](Status status, std::uint64_t, const std::shared_ptr<Surface>& surface,
+                       const DisplayStreamUpdate*) {
+        if (status != Status::frameComplete) return;
+        ++frames;
+        if (shown) shown(surface);
+      });
+  EXPECT_TRUE(stream && stream->start() == GraphicsStatus::success);
+  return stream;
+}
+
+// A window shown over `global` (in the coordinates of the displays' bounds;
+// the laptop, 960 points high, is main).
+std::shared_ptr<Window> windowOver(Rect global) {
+  auto window = Window::create(makeRect(global.minX(), 960 - global.maxY(), global.size.width, global.size.height),
+                               WindowStyle::borderless);
+  window->orderFrontRegardless();
+  return window;
+}
+
+void gammaTables(DisplayID display, float peak) {
+  const std::vector<float> ramp{0.0f, peak};
+  ASSERT_EQ(setDisplayTransferTables(display, 2, ramp, ramp, ramp), GraphicsStatus::success);
+}
+
+// The pointer at a point of the displays' coordinates.
+void pointerAt(double x, double y) { sim::setMouseLocation({x, 960 - y}); }
+
+class StreamFrames : public orvane_test::FreshMachine {
+ protected:
+  void SetUp() override {
+    FreshMachine::SetUp();
+    bootMachineFile(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  }
+};
+
+struct PictureChangeRow {
+  const char* name;
+  std::function<void()> change;
+  int framesShowingTheCursor, framesHidingIt;
+};
+
+void PrintTo(const PictureChangeRow& row, std::ostream* out) { *out << row.name; }
+
+class PictureChanges : public StreamFrames, public ::testing::WithParamInterface<PictureChangeRow> {};
+
+const PictureChangeRow kPictureChangeRows[] = {
+    {"its mode", [] {
+       ConfigurationRef c;
+       beginConfiguration(c);
+       configureDisplayMode(c, kMonitor, 2);
+       ASSERT_EQ(completeConfiguration(c, ConfigureOption::forSession), GraphicsStatus::success);
+     }, 1, 1},
+    {"its rotation", [] { ASSERT_EQ(setDisplayRotation(kMonitor, 90), GraphicsStatus::success); }, 1, 1},
+    {"its gamma tables", [] { gammaTables(kMonitor, 0.5f); }, 1, 1},
+    {"the gamma tables it has", [] { gammaTables(kMonitor, 1.0f); }, 0, 0},
+    {"another display's gamma tables", [] { gammaTables(kLaptop, 0.5f); }, 0, 0},
+    {"a window shown on it", [] { windowOver(makeRect(2000, 100, 400, 300)); }, 1, 1},
+    {"a window shown across it and the laptop", [] { windowOver(makeRect(1400, 100, 400, 300)); }, 1, 1},
+    {"a window shown on another display", [] { windowOver(makeRect(100, 100, 400, 300)); }, 0, 0},
+    {"the pointer moved onto it", [] { pointerAt(2000, 500); }, 1, 0},
+    {"the pointer moved on another display", [] { pointerAt(300, 200); }, 0, 0},
+};
+
+TEST_P(PictureChanges, GiveTheCapturesOfTheDisplayOneFrame) {
+  const PictureChangeRow& row = GetParam();
+  int shownCursor = 0, hiddenCursor = 0;
+  auto withCursor = capture(kMonitor, shownCursor);
+  auto withoutCursor = capture(kMonitor, hiddenCursor, /*cursorShown=*/false);
+  advance(1);
+  EXPECT_EQ(shownCursor, 1) << "the frame a capture starts with";
+  EXPECT_EQ(hiddenCursor, 1);
+  shownCursor = hiddenCursor = 0;
+  row.change();
+  advance(1);
+  EXPECT_EQ(shownCursor, row.framesShowingTheCursor);
+  EXPECT_EQ(hiddenCursor, row.framesHidingIt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PictureChanges, ::testing::ValuesIn(kPictureChangeRows), orvane_test::RowName());
+
+TEST_F(StreamFrames, ChangesWithinARefreshMakeOneFrameAndNothingComesWhileNothingChanges) {
+  // The television at its 30 Hz mode (3840 x 2160): a frame every 1/30 s at most.
+  ConfigurationRef c;
+  beginConfiguration(c);
+  configureDisplayMode(c, kTelevision, 4);
+  ASSERT_EQ(completeConfiguration(c, ConfigureOption::forSession), GraphicsStatus::success);
+  int frames = 0;
+  auto stream = capture(kTelevision, frames);
+  advance(1);
+  ASSERT_EQ(frames, 1);
+
+  gammaTables(kTelevision, 0.9f);
+  advance(0);
+  EXPECT_EQ(frames, 2) << "the last frame is older than a refresh: at once";
+  gammaTables(kTelevision, 0.8f);
+  gammaTables(kTelevision, 0.7f);
+  advance(1.0 / 30 - 0.001);
+  EXPECT_EQ(frames, 2) << "not before the next refresh";
+  advance(0.002);
+  EXPECT_EQ(frames, 3) << "both changes in one frame";
+  advance(600);
+  EXPECT_EQ(frames, 3) << "nothing changed";
+  EXPECT_EQ(orvane_test::required(sim::displayStream(stream->streamID()), "display stream", {})->frames.size(), 3u);
+}
+
+// A window on the monitor that shows the monitor's own frames, as a stream
+// window does: its new surfaces change nothing the window server sees.
+TEST_F(StreamFrames, AWindowShowingItsOwnDisplaysFramesDoesNotFeedItself) {
+  auto window = windowOver(makeRect(2000, 100, 640, 360));
+  auto picture = std::make_shared<View>(makeRect(0, 0, 640, 360));
+  picture->setWantsLayer(true);
+  window->contentView()->addSubview(picture);
+  int frames = 0;
+  auto stream = capture(kMonitor, frames, true, [picture](const std::shared_ptr<Surface>& surface) {
+    picture->layer()->contents = surface;
+  });
+  advance(1);
+  ASSERT_EQ(frames, 1);
+  ASSERT_TRUE(picture->layer()->contents);
+  window->setFrameOrigin({2100, 960 - 560});
+  advance(600);
+  EXPECT_EQ(frames, 2) << "the window moved once";
 }
 
 }  // namespace

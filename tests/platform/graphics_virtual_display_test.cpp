@@ -286,7 +286,9 @@ TEST_F(VirtualDisplays, AReleasedDisplaysIDIsRefusedAndItsStreamsStop) {
 
   display.reset();
   advance(0);
-  EXPECT_EQ(calls, std::vector<DisplayStreamFrameStatus>{DisplayStreamFrameStatus::stopped});
+  // The frame it started with, then the stopped call.
+  EXPECT_EQ(calls, (std::vector<DisplayStreamFrameStatus>{DisplayStreamFrameStatus::frameComplete,
+                                                          DisplayStreamFrameStatus::stopped}));
   EXPECT_EQ(sim::runningStreamCount(id), 1) << "running until its owner stops it";
 
   ConfigurationRef c;

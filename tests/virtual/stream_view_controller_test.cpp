@@ -250,20 +250,20 @@ TEST_F(StreamViewTest, FramesShowTheirSurfaceUnlessEmptyOrPausedAndTheFirstLaysO
   ASSERT_TRUE(controller->stream);
   const auto id = controller->stream->streamID();
 
-  ASSERT_TRUE(sim::deliverStreamFrame(id, platform::DisplayStreamFrameStatus::frameIdle));
-  advance(0.1);
-  EXPECT_EQ(shownSurface(*controller), 0u) << "a frame without a surface is ignored";
   EXPECT_TRUE(controller->justStarted);
-
-  // The view grew since the capture started: the first shown frame lays out.
+  // The view grew since the capture started: the first shown frame (the one
+  // the capture starts with) lays out.
   controller->view()->setFrame(Rect::make(0, 0, 1200, 600));
-  ASSERT_TRUE(sim::deliverStreamFrame(id));
   advance(0.1);
   const auto first = lastSurface(id);
   EXPECT_NE(first, 0u);
   EXPECT_EQ(shownSurface(*controller), first);
   EXPECT_EQ(controller->streamSubView->frame(), Rect::make(0, 0, 1200, 600));
   EXPECT_FALSE(controller->justStarted);
+
+  ASSERT_TRUE(sim::deliverStreamFrame(id, platform::DisplayStreamFrameStatus::frameIdle));
+  advance(0.1);
+  EXPECT_EQ(shownSurface(*controller), first) << "a frame without a surface is ignored";
   // Later frames do not lay out.
   controller->view()->setFrame(Rect::make(0, 0, 800, 800));
   ASSERT_TRUE(sim::deliverStreamFrame(id));

@@ -139,12 +139,12 @@ std::vector<ReconfigurationEvent> carryOut(WindowServer& s, const std::vector<Ch
     }
   }
   std::erase_if(released, [&](DisplayID id) { return std::find(placed.begin(), placed.end(), id) != placed.end(); });
-  s.placeReleased(released);
+  const auto displaced = s.placeReleased(released);
   // What the transaction changed keeps its place; the other displays make way.
   std::vector<DisplayID> asked;
   for (auto& c : changes)
     if (std::find(asked.begin(), asked.end(), c.display) == asked.end()) asked.push_back(c.display);
-  s.settleArrangement(asked, movedAgainstMain(s, before, placed));
+  s.settleArrangement(asked, movedAgainstMain(s, before, placed), displaced);
   return s.changesSince(std::move(before));
 }
 
@@ -223,7 +223,7 @@ GraphicsStatus completeConfiguration(ConfigurationRef config, ConfigureOption op
   std::vector<ReconfigurationEvent> events;
   // Every display already as asked in a settled arrangement: nothing changes,
   // and the displays are not walked twice to find that out.
-  if (!changesNothing(s, changes) || !s.isSettled()) events = carryOut(s, changes);
+  if (!changesNothing(s, changes) || !s.noteWhetherSettled()) events = carryOut(s, changes);
   // A permanent configuration is what the window server keeps across restarts.
   if (option == ConfigureOption::permanently && !events.empty()) s.keep();
   if (events.empty() && s.announceUnchangedConfigurations)

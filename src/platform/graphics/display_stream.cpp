@@ -1,8 +1,10 @@
 #include "platform/graphics/display_stream.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/clock.h"
+#include "platform/graphics/detail/screen_changes.h"
 #include "platform/graphics/detail/window_server.h"
 #include "platform/system/system_info.h"
 
@@ -55,6 +57,11 @@ std::uint64_t displayTimeNow() {
 
 }  // namespace
 
+void StreamAccess::queueAfter(const std::shared_ptr<DisplayStream>& stream, double seconds,
+                              std::function<void()> work) {
+  stream->queue_.asyncAfter(seconds, std::move(work));
+}
+
 void StreamAccess::queue(const std::shared_ptr<DisplayStream>& stream, DisplayStreamFrameStatus status,
                          std::shared_ptr<Surface> surface, std::optional<DisplayStreamUpdate> update) {
   const std::uint64_t time = displayTimeNow();
@@ -70,6 +77,119 @@ void StreamAccess::queue(const std::shared_ptr<DisplayStream>& stream, DisplaySt
     if (stream->handler_) stream->handler_(status, time, surface, update ? &*update : nullptr);
   });
 }
+
+namespace graphics_detail {
+
+namespace {
+
+// The refresh interval of the display's current mode; a mode without a rate
+// (some televisions and virtual displays report none) refreshes at 60 Hz.
+double refreshInterval(const SimDisplay& d) {
+  const double rate = d.modes.empty() ? 0 : d.modes[d.currentMode].refresh;
+  return 1.0 / (rate > 0 ? rate : 60.0);
+}
+
+// Delivers the changed picture to the stream, if it still captures and its
+// picture is still changed (a frame the simulation gave meanwhile showed it).
+void deliverChangedPicture(std::uint64_t streamID, std::uint64_t generation) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  if (generation != s.generation) return;
+  StreamEntry* e = s.stream(streamID);
+  if (!e) return;
+  e->frameScheduled = false;
+  if (!e->pictureChanged) return;
+  s.deliverFrame(*e, DisplayStreamFrameStatus::frameComplete);
+}
+
+}  // namespace
+
+bool WindowServer::deliverFrame(StreamEntry& e, DisplayStreamFrameStatus status, std::optional<Size> surfaceSize) {
+  if (status == DisplayStreamFrameStatus::stopped || !e.captures()) return false;
+  const SimDisplay* d = find(e.record.display);
+  auto stream = e.stream.lock();
+  if (!d || !stream) return false;
+  std::shared_ptr<Surface> surface;
+  DisplayStreamUpdate update;
+  if (status == DisplayStreamFrameStatus::frameComplete) {
+    const Rect b = bounds(*d);
+    const Rect source = e.record.sourceRect.value_or(makeRect(0, 0, b.size.width, b.size.height));
+    const double width = surfaceSize ? surfaceSize->width : static_cast<double>(e.record.outputWidth);
+    const double height = surfaceSize ? surfaceSize->height : static_cast<double>(e.record.outputHeight);
+    surface = std::make_shared<Surface>(nextSurface++, static_cast<std::size_t>(std::max(0.0, width)),
+                                        static_cast<std::size_t>(std::max(0.0, height)), e.record.pixelFormat, d->id,
+                                        source);
+    update.dirtyRects.push_back(makeRect(0, 0, width, height));
+    e.pictureChanged = false;
+    e.lastFrameAt = secondsSinceReferenceDate();
+  }
+  StreamAccess::queue(stream, status, std::move(surface), update);
+  return true;
+}
+
+void WindowServer::pictureChanged(DisplayID display, PictureChange what) {
+  if (capturing.load() == 0) return;
+  const SimDisplay* d = find(display);
+  if (!d) return;
+  const double now = secondsSinceReferenceDate();
+  for (auto& e : streams) {
+    if (e.record.display != display || !e.captures()) continue;
+    if (what == PictureChange::pointer && !e.record.showCursor) continue;
+    e.pictureChanged = true;
+    auto stream = e.stream.lock();
+    if (e.frameScheduled || !stream) continue;
+    // At most one frame a refresh: a change soon after a frame waits for the next one.
+    const double due = e.lastFrameAt ? *e.lastFrameAt + refreshInterval(*d) : now;
+    e.frameScheduled = true;
+    StreamAccess::queueAfter(stream, std::max(0.0, due - now),
+                             [id = e.record.id, gen = generation] { deliverChangedPicture(id, gen); });
+  }
+}
+
+void WindowServer::areaChanged(const Rect& area, PictureChange what) {
+  if (capturing.load() == 0 || area.isEmpty()) return;
+  for (const auto& d : displays)
+    if (d.enabled && bounds(d).intersects(area)) pictureChanged(d.id, what);
+}
+
+void WindowServer::recountCaptures() {
+  capturing.store(static_cast<std::size_t>(
+      std::count_if(streams.begin(), streams.end(), [](const StreamEntry& e) { return e.captures(); })));
+}
+
+bool capturesRunning() { return WindowServer::shared().capturing.load() > 0; }
+
+namespace {
+
+// AppKit's screen coordinates (y up from the bottom of the main display) in
+// the global ones (y down from its top); none without a main display.
+std::optional<Rect> globalArea(const WindowServer& s, Rect frame) {
+  const SimDisplay* main = s.find(s.mainID);
+  if (!main) return std::nullopt;
+  return makeRect(frame.minX(), s.bounds(*main).size.height - frame.maxY(), frame.size.width, frame.size.height);
+}
+
+}  // namespace
+
+void screenAreaChanged(Rect frame) {
+  if (!capturesRunning()) return;
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  if (auto area = globalArea(s, frame)) s.areaChanged(*area);
+}
+
+void pointerMoved(Point from, Point to) {
+  if (!capturesRunning() || from == to) return;
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  // The cursor leaves the display it was on and shows on the one it is on now.
+  for (Point p : {from, to})
+    if (auto at = globalArea(s, makeRect(p.x, p.y, 0, 0)))
+      for (const auto& d : s.displays)
+        if (d.enabled && s.bounds(d).contains(at->origin)) s.pictureChanged(d.id, PictureChange::pointer);
+}
+
+}  // namespace graphics_detail
 
 std::shared_ptr<DisplayStream> DisplayStream::create(DisplayID display, std::size_t outputWidth,
                                                      std::size_t outputHeight, std::uint32_t pixelFormat,
@@ -109,7 +229,11 @@ GraphicsStatus DisplayStream::start() {
   StreamEntry* e = generation_ == s.generation ? s.stream(id_) : nullptr;
   if (!e || e->record.state == State::stopped || (e->record.state == State::created && !s.find(e->record.display)))
     return GraphicsStatus::failure;
+  const bool starting = e->record.state == State::created;
   e->record.state = State::running;
+  s.recountCaptures();
+  // A capture starts with a complete frame of what the display shows.
+  if (starting) s.deliverFrame(*e, DisplayStreamFrameStatus::frameComplete);
   return GraphicsStatus::success;
 }
 
@@ -124,6 +248,7 @@ GraphicsStatus DisplayStream::stop() {
     e->stopCallQueued = true;
     StreamAccess::queue(shared_from_this(), DisplayStreamFrameStatus::stopped, nullptr, std::nullopt);
   }
+  s.recountCaptures();
   return GraphicsStatus::success;
 }
 

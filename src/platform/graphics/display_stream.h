@@ -1,10 +1,13 @@
 // CoreGraphics display-stream stand-in (CGDisplayStream, the dispatch-queue
 // variant): captures one display into surfaces and calls a handler on a queue
-// with every frame. The simulated window server makes no frames by itself:
-// each frame is delivered by the simulation (sim/display_streams.h), so runs
-// stay deterministic. A frame that completes carries a new surface holding the
-// display (or the source rectangle of it) at the output size; idle and blank
-// frames carry none.
+// with every frame. A started stream gets a complete frame at once, and again
+// whenever the picture of its display changes (its mode, rotation, gamma
+// tables or light, a window on it, the pointer over it when the cursor is
+// shown), at most one a refresh interval of the display and none while
+// nothing changes; a surface shown in a window is no change. The simulation
+// may give more (sim/display_streams.h). A frame that completes carries a new
+// surface holding the display (or the source rectangle of it) at the output
+// size; idle and blank frames carry none.
 #pragma once
 
 #include <cstddef>
@@ -81,8 +84,9 @@ class DisplayStream : public std::enable_shared_from_this<DisplayStream> {
   DisplayStream& operator=(const DisplayStream&) = delete;
   ~DisplayStream();
 
-  // Starts delivering frames; success. A stream that was stopped, or whose
-  // display went away, cannot run (failure): a new one is made instead.
+  // Starts delivering frames, the first at once; success. A stream that was
+  // stopped, or whose display went away, cannot run (failure): a new one is
+  // made instead.
   GraphicsStatus start();
   // Stops it: the handler gets one last call, stopped and without a surface,
   // and nothing after it. Stopping again, or a stream whose display went away

@@ -50,13 +50,12 @@ GraphicsStatus setDisplayTransferTables(DisplayID id, std::uint32_t sampleCount,
     for (std::size_t i = 0; i < sampleCount; ++i)
       if (!std::isfinite(table[i])) return GraphicsStatus::illegalArgument;
   if (d->red.empty() || d->faults.refuseGammaWrite) return GraphicsStatus::failure;
-  auto store = [&](std::span<const float> from, std::vector<float>& to) {
-    to = graphics_detail::resample(from.first(sampleCount), to.size());
-    for (float& v : to) v = std::clamp(v, 0.0f, 1.0f);
+  auto stored = [&](std::span<const float> from) {
+    auto table = graphics_detail::resample(from.first(sampleCount), d->red.size());
+    for (float& v : table) v = std::clamp(v, 0.0f, 1.0f);
+    return table;
   };
-  store(red, d->red);
-  store(green, d->green);
-  store(blue, d->blue);
+  s.replaceGammaTables(*d, stored(red), stored(green), stored(blue));
   d->gammaWriter = sim::GammaWriter::system;
   ++d->systemGammaWrites;
   return GraphicsStatus::success;
@@ -66,7 +65,8 @@ void restoreColorSyncSettings() {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   for (auto& d : s.displays) {
-    d.red = d.green = d.blue = graphics_detail::identityRamp(d.red.size());
+    const auto identity = graphics_detail::identityRamp(d.red.size());
+    s.replaceGammaTables(d, identity, identity, identity);
     d.gammaWriter = sim::GammaWriter::colorSync;
   }
   ++s.colorSyncRestores;

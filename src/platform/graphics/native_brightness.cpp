@@ -34,7 +34,7 @@ GraphicsStatus setDisplayBrightness(DisplayID id, float brightness) {
   SimDisplay* d = s.find(id);
   if (!d || !std::isfinite(brightness)) return GraphicsStatus::illegalArgument;
   if (!d->description.hasNativeBrightness || d->faults.refuseBrightnessWrite) return GraphicsStatus::failure;
-  d->brightness = std::clamp(brightness, 0.0f, 1.0f);
+  s.replaceBrightness(*d, brightness);
   s.announceBrightness(id);
   return GraphicsStatus::success;
 }

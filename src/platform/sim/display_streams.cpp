@@ -1,43 +1,12 @@
 #include "platform/sim/display_streams.h"
 
-#include <cmath>
-
 #include "platform/graphics/detail/window_server.h"
 
 namespace platform::sim {
 
-using graphics_detail::SimDisplay;
-using graphics_detail::StreamAccess;
 using graphics_detail::StreamEntry;
 using graphics_detail::WindowServer;
 using State = DisplayStreamRecord::State;
-
-namespace {
-
-// Queues one frame to the stream; false when it does not run.
-bool deliver(WindowServer& s, StreamEntry& e, DisplayStreamFrameStatus status, std::optional<Size> surfaceSize) {
-  if (status == DisplayStreamFrameStatus::stopped) return false;
-  if (e.record.state != State::running || e.record.sourceGone || e.stopCallQueued) return false;
-  const SimDisplay* d = s.find(e.record.display);
-  auto stream = e.stream.lock();
-  if (!d || !stream) return false;
-  std::shared_ptr<Surface> surface;
-  DisplayStreamUpdate update;
-  if (status == DisplayStreamFrameStatus::frameComplete) {
-    const Rect bounds = s.bounds(*d);
-    const Rect source = e.record.sourceRect.value_or(makeRect(0, 0, bounds.size.width, bounds.size.height));
-    const double width = surfaceSize ? surfaceSize->width : static_cast<double>(e.record.outputWidth);
-    const double height = surfaceSize ? surfaceSize->height : static_cast<double>(e.record.outputHeight);
-    surface = std::make_shared<Surface>(s.nextSurface++, static_cast<std::size_t>(std::max(0.0, width)),
-                                        static_cast<std::size_t>(std::max(0.0, height)), e.record.pixelFormat,
-                                        d->id, source);
-    update.dirtyRects.push_back(makeRect(0, 0, width, height));
-  }
-  StreamAccess::queue(stream, status, std::move(surface), update);
-  return true;
-}
-
-}  // namespace
 
 std::vector<DisplayStreamRecord> displayStreams() {
   auto& s = WindowServer::shared();
@@ -87,7 +56,7 @@ bool deliverStreamFrame(std::uint64_t stream, DisplayStreamFrameStatus status, s
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   StreamEntry* e = s.stream(stream);
-  return e && deliver(s, *e, status, surfaceSize);
+  return e && s.deliverFrame(*e, status, surfaceSize);
 }
 
 int deliverDisplayFrame(DisplayID display, DisplayStreamFrameStatus status) {
@@ -95,7 +64,7 @@ int deliverDisplayFrame(DisplayID display, DisplayStreamFrameStatus status) {
   std::lock_guard lock(s.mutex);
   int reached = 0;
   for (auto& e : s.streams)
-    if (e.record.display == display && deliver(s, e, status, std::nullopt)) ++reached;
+    if (e.record.display == display && s.deliverFrame(e, status)) ++reached;
   return reached;
 }
 

@@ -1,7 +1,8 @@
 // Simulation side of display streams: the record of every stream made on the
-// simulated Mac (stopped ones stay listed), the frames the simulation delivers
-// to them, and the window server's refusal. Frames come only from here: tests
-// and the console deliver them, nothing makes them on a timer.
+// simulated Mac (stopped ones stay listed), frames the simulation gives them
+// besides the window server's own (a stream gets a complete frame when it
+// starts and when its display's picture changes, see display_stream.h), and
+// the window server's refusal.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +51,8 @@ std::string streamStateName(DisplayStreamRecord::State state);
 std::string pixelFormatName(std::uint32_t format);
 
 // Delivers one frame to a running stream, on its queue: a complete frame with
-// a new surface (`surfaceSize` pixels, the output size when not given), idle
-// and blank frames without one. False for a stream that is not running (never
+// a new surface (`surfaceSize` pixels, the output size when not given; it
+// counts as the stream's last frame), idle and blank frames without one. False for a stream that is not running (never
 // started, stopped, its display gone) and for the stopped status, which only
 // stopping or the display's going gives.
 bool deliverStreamFrame(std::uint64_t stream,

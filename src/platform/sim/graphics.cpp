@@ -225,7 +225,7 @@ bool setBrightnessFromOutside(DisplayID id, double brightness) {
   std::lock_guard lock(s.mutex);
   SimDisplay* d = s.find(id);
   if (!d || !d->description.hasNativeBrightness || !std::isfinite(brightness)) return false;
-  d->brightness = static_cast<float>(std::clamp(brightness, 0.0, 1.0));
+  s.replaceBrightness(*d, static_cast<float>(brightness));
   s.announceBrightness(id);
   return true;
 }
@@ -235,9 +235,10 @@ bool writeForeignGammaTables(DisplayID id, const GammaTables& tables) {
   std::lock_guard lock(s.mutex);
   SimDisplay* d = s.find(id);
   if (!d || d->red.empty() || tables.red.empty() || tables.green.empty() || tables.blue.empty()) return false;
-  d->red = graphics_detail::resample(tables.red, d->red.size());
-  d->green = graphics_detail::resample(tables.green, d->green.size());
-  d->blue = graphics_detail::resample(tables.blue, d->blue.size());
+  const std::size_t capacity = d->red.size();
+  s.replaceGammaTables(*d, graphics_detail::resample(tables.red, capacity),
+                       graphics_detail::resample(tables.green, capacity),
+                       graphics_detail::resample(tables.blue, capacity));
   d->gammaWriter = GammaWriter::foreign;
   return true;
 }

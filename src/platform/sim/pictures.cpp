@@ -69,6 +69,20 @@ Rect globalFrame(const Window& w, double mainH) {
   return makeRect(f.origin.x, mainH - f.origin.y - f.size.height, f.size.width, f.size.height);
 }
 
+// The colour a window fills with in its appearance: its background colour,
+// the system's window background colour when it has none; an opaque window
+// fills its whole frame, whatever the colour's alpha.
+Color windowFill(const Window& w, AppearanceName appearance) {
+  Color fill = w.backgroundColor.value_or(resolveColor(NamedColor::windowBackground, appearance));
+  if (w.isOpaque) fill.alpha = 1;
+  return fill;
+}
+
+AppearanceName windowAppearance(const Window& w) {
+  if (auto content = w.contentView()) return content->effectiveAppearance();
+  return w.appearance.value_or(Application::shared()->effectiveAppearance());
+}
+
 // How much of the window covers its screen: its own alpha, its content view's
 // alpha, the colour it fills with (its content layer's or its background's).
 double windowCover(const Window& w) {
@@ -77,7 +91,7 @@ double windowCover(const Window& w) {
     a *= c->alphaValue();
     if (c->layer() && c->layer()->backgroundColor) return a * c->layer()->backgroundColor->alpha;
   }
-  return w.isOpaque ? a : a * w.backgroundColor.alpha;
+  return a * windowFill(w, windowAppearance(w)).alpha;
 }
 
 bool writeSurface(cairo_surface_t* surface, const std::string& path, std::string& why) {
@@ -246,7 +260,8 @@ void drawDisplay(GraphicsContext& cx, const DisplayState& d, Rect r, const std::
     if (f.isEmpty()) continue;
     const double cover = std::clamp(windowCover(*w), 0.0, 1.0);
     if (w->ignoresMouseEvents) continue;  // overlays show in the light level, not as frames
-    cx.fillRect(f, Color{w->backgroundColor.red, w->backgroundColor.green, w->backgroundColor.blue, 0.5 * cover + 0.2});
+    const Color fill = windowFill(*w, windowAppearance(*w));
+    cx.fillRect(f, Color{fill.red, fill.green, fill.blue, 0.5 * cover + 0.2});
     cx.strokeRect(f, Color{0.1, 0.3, 0.7, 1}, 1);
     if (!w->title.empty())
       cx.drawText(ellipsized(w->title, small, f.size.width - 6), {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small,
@@ -627,10 +642,9 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
   const WholeDocument whole = content ? tallestDocument(*content) : WholeDocument{};
   const Size s{window.frame().size.width, window.frame().size.height + whole.extra};
   const double titleBar = window.frame().size.height - window.contentRect().size.height;
-  const AppearanceName appearance = content ? content->effectiveAppearance() : Application::shared()->effectiveAppearance();
+  const AppearanceName appearance = windowAppearance(window);
   return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
-    cx.fillRect({{0, 0}, s}, withAlpha(window.isOpaque ? resolveColor(NamedColor::windowBackground, appearance) : window.backgroundColor,
-                                       window.alphaValue()));
+    cx.fillRect({{0, 0}, s}, withAlpha(windowFill(window, appearance), window.alphaValue()));
     if (titleBar > 0) {
       cx.fillRect(makeRect(0, s.height - titleBar, s.width, titleBar), Color{0.85, 0.85, 0.86, 1});
       const Font titleFont = Font::boldSystemFont(13);

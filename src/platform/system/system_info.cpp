@@ -2,9 +2,12 @@
 
 #include <mutex>
 #include <tuple>
+#include <utility>
 
+#include "platform/graphics/detail/screen_changes.h"
 #include "platform/input/events.h"
 #include "platform/sim/system.h"
+#include "platform/system/detail/mouse_location.h"
 #include "platform/widgets/detail/pressed_buttons.h"
 
 namespace platform {
@@ -86,8 +89,14 @@ void setModifierFlags(std::uint64_t flags) {
   facts().modifiers = flags;
 }
 void setMouseLocation(Point p) {
-  std::lock_guard lock(facts().mutex);
-  facts().mouse = p;
+  Point from;
+  {
+    std::lock_guard lock(facts().mutex);
+    from = std::exchange(facts().mouse, p);
+  }
+  // Outside the facts' lock: the window server takes its own, and sets the
+  // location (under that one) when it moves the pointer itself.
+  graphics_detail::pointerMoved(from, p);
 }
 // The buttons held live with the widget kit, which a simulated drag also holds.
 void setPressedMouseButtons(std::uint64_t buttons) { detail::setPressedMouseButtons(buttons); }
@@ -103,4 +112,13 @@ void resetSystemFacts() {
 }
 
 }  // namespace sim
+
+namespace detail {
+
+void placeMouseLocation(Point p) {
+  std::lock_guard lock(facts().mutex);
+  facts().mouse = p;
+}
+
+}  // namespace detail
 }  // namespace platform

@@ -1,7 +1,9 @@
 #include "platform/widgets/view.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/graphics/detail/screen_changes.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/menu_item.h"
 #include "platform/widgets/view_controller.h"
@@ -35,8 +37,16 @@ View::~View() {
 }
 
 void View::setFrame(Rect frame) {
+  if (frame == frame_) return followFrame();
   frame_ = frame;
   followFrame();
+  showsChange();
+}
+
+void View::showsChange() const {
+  // Nothing to work out while no display stream captures the screens.
+  if (!graphics_detail::capturesRunning()) return;
+  if (Window* w = window()) w->showsChange();
 }
 
 void View::followFrame() {
@@ -46,7 +56,21 @@ void View::followFrame() {
                       frame_.origin.y + layer_->anchorPoint.y * frame_.size.height};
 }
 
-void View::setAlphaValue(double alpha) { alpha_ = std::clamp(alpha, 0.0, 1.0); }
+void View::setAlphaValue(double alpha) {
+  const double old = std::exchange(alpha_, std::clamp(alpha, 0.0, 1.0));
+  if (alpha_ != old) showsChange();
+}
+
+void View::setHidden(bool hidden) {
+  if (hidden_ == hidden) return;
+  hidden_ = hidden;
+  showsChange();
+}
+
+void View::setNeedsDisplay() {
+  ++displayRequests_;
+  showsChange();
+}
 
 bool View::isHiddenOrHasHiddenAncestor() const {
   for (const View* v = this; v; v = v->superview_.lock().get())
@@ -67,6 +91,7 @@ void View::setWantsLayer(bool wants) {
 void View::setLayer(std::shared_ptr<Layer> layer) {
   layer_ = std::move(layer);
   followFrame();
+  showsChange();
 }
 
 AppearanceName View::effectiveAppearance() const {
@@ -118,6 +143,7 @@ void View::addSubview(const std::shared_ptr<View>& view, Ordering place, const s
     subviews_.insert(place == Ordering::above ? subviews_.end() : subviews_.begin(), view);
   else
     subviews_.insert(place == Ordering::above ? it + 1 : it, view);
+  showsChange();
 }
 
 void View::setSubviews(const std::vector<std::shared_ptr<View>>& views) {
@@ -136,6 +162,7 @@ void View::removeFromSuperview() {
   }
   auto& list = parent->subviews_;
   list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& v) { return v.get() == this; }), list.end());
+  parent->showsChange();
 }
 
 bool View::isDescendantOf(const View& view) const {

@@ -49,7 +49,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Clamped to 0...1, as the real view does.
   void setAlphaValue(double alpha);
   bool isHidden() const { return hidden_; }
-  void setHidden(bool hidden) { hidden_ = hidden; }
+  void setHidden(bool hidden);
   // Hidden itself or inside a hidden superview.
   bool isHiddenOrHasHiddenAncestor() const;
 
@@ -136,7 +136,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   virtual void draw(Rect dirtyRect, GraphicsContext& context) {}
 
   // Marks the view for redrawing; counted so a test can see a redisplay.
-  void setNeedsDisplay() { ++displayRequests_; }
+  void setNeedsDisplay();
   int displayRequests() const { return displayRequests_; }
   // The height the view needs when it is `width` wide, for a view whose
   // content wraps (a wrapping label, whose lines Auto Layout lets grow as its
@@ -155,6 +155,11 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   friend class MenuItem;
   // Puts the backing layer's bounds and position in line with the frame.
   void followFrame();
+  // What the view shows changed: the window showing it tells the window
+  // server. A new surface in the view's layer (a stream window's new frame)
+  // is not told: a display shown in its own stream window would otherwise
+  // feed itself a frame every refresh.
+  void showsChange() const;
   Rect frame_;
   Point boundsOrigin_;
   double alpha_ = 1.0;

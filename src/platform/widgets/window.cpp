@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/graphics/detail/screen_changes.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/button.h"
@@ -118,9 +120,22 @@ Rect Window::contentRectForFrame(Rect frame) const {
 }
 
 void Window::setStyleMask(std::uint64_t mask) {
-  const Rect content = contentRect();
+  const Rect content = contentRect(), before = frame_;
+  const bool changed = mask != styleMask_;
   styleMask_ = mask;
   frame_ = frameForContent(content);
+  if (changed) showsChange(before);
+}
+
+void Window::showsChange(std::optional<Rect> before) const {
+  if (!visible_ || !graphics_detail::capturesRunning()) return;
+  if (before && *before != frame_) graphics_detail::screenAreaChanged(*before);
+  graphics_detail::screenAreaChanged(frame_);
+}
+
+void Window::display() {
+  ++displayCount_;
+  showsChange();
 }
 
 void Window::setFrame(Rect frame, Redraw redraw, Animate animate) {
@@ -130,6 +145,7 @@ void Window::setFrame(Rect frame, Redraw redraw, Animate animate) {
   logCall("setFrame " + rectText(frame) + (redraw == Redraw::yes ? " display" : "") +
           (animated_ ? " animate" : ""));
   if (contentView_) contentView_->setFrame({{0, 0}, contentRect().size});
+  if (old != frame_) showsChange(old);
   if (redraw == Redraw::yes) display();
   autosave();
   if (auto d = delegate.lock()) {
@@ -188,7 +204,10 @@ void Window::autosave() {
   UserDefaults::standard().set("NSWindow Frame " + autosaveName_, Value(rectText(frame_)));
 }
 
-void Window::setAlphaValue(double alpha) { alpha_ = std::clamp(alpha, 0.0, 1.0); }
+void Window::setAlphaValue(double alpha) {
+  const double old = std::exchange(alpha_, std::clamp(alpha, 0.0, 1.0));
+  if (alpha_ != old) showsChange();
+}
 
 void Window::setContentView(std::shared_ptr<View> view) {
   if (contentView_ && contentView_->window_ == this) contentView_->window_ = nullptr;
@@ -198,6 +217,7 @@ void Window::setContentView(std::shared_ptr<View> view) {
     contentView_->window_ = this;
     contentView_->setFrame({{0, 0}, contentRect().size});
   }
+  showsChange();
 }
 
 void Window::setContentViewController(std::shared_ptr<ViewController> controller) {
@@ -223,6 +243,8 @@ void Window::orderFrontRegardless() {
     std::lock_guard lock(r.mutex);
     orderStamp_ = r.nextOrder++;
   }
+  // Shown, or brought in front of the windows it overlaps.
+  showsChange();
   if (appearing && contentController_) contentController_->viewDidAppear();
 }
 
@@ -248,6 +270,7 @@ bool Window::isKeyWindow() const { return Application::shared()->keyWindow().get
 void Window::orderOut() {
   logCall("orderOut");
   if (visible_ && contentController_) contentController_->viewWillDisappear();
+  showsChange();
   visible_ = false;
   if (isKeyWindow()) Application::shared()->keyWindow_.reset();
 }
@@ -302,6 +325,7 @@ void Window::sendEvent(const WidgetEvent& event) {
 
 void Window::miniaturize() {
   logCall("miniaturize");
+  showsChange();
   miniaturized_ = true;
   visible_ = false;
   // In the Dock it is no longer the key window.
@@ -313,6 +337,7 @@ void Window::deminiaturize() {
   if (!miniaturized_) return;
   miniaturized_ = false;
   visible_ = true;
+  showsChange();
 }
 
 void Window::zoom() {
@@ -399,6 +424,7 @@ void Window::close() {
   auto self = weak_from_this().lock();  // the delegate may drop its reference
   if (auto d = delegate.lock()) d->windowWillClose(*this);
   if (visible_ && contentController_) contentController_->viewWillDisappear();
+  showsChange();
   closed_ = true;
   visible_ = false;
   if (isKeyWindow()) Application::shared()->keyWindow_.reset();

@@ -129,7 +129,9 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
   std::string title;
   std::int32_t level = WindowLevel::normal;
   std::uint64_t collectionBehavior = 0;
-  Color backgroundColor = Color::white();
+  // The colour the window fills with; none: the system's window background
+  // colour, as the window's appearance shows it.
+  std::optional<Color> backgroundColor;
   std::optional<AppearanceName> appearance;
   bool ignoresMouseEvents = false;
   bool isMovableByWindowBackground = false;
@@ -210,7 +212,7 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
   const ActionTable& actionTable() const override;
 
   // Redraws the window now (counted).
-  void display() { ++displayCount_; }
+  void display();
   int displayCount() const { return displayCount_; }
   // The order in which windows were last brought to the front (higher is later).
   std::uint64_t orderStamp() const { return orderStamp_; }
@@ -229,7 +231,12 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
 
  private:
   friend class WindowController;
+  friend class View;
   void autosave();
+  // What the window shows changed (it came, went, moved, or a view of it
+  // changed): while it is on screen the window server recomposes the screens
+  // under it, and under `before` too when given (where it was).
+  void showsChange(std::optional<Rect> before = std::nullopt) const;
   // A closed window that was not released when closed is open (not visible) again.
   void reopen();
   int number_;

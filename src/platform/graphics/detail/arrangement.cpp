@@ -218,22 +218,23 @@ class Settling {
 
 // The displays with a picture of their own (a mirror target shows at its
 // source's place): the main display, the displays asked for in order, then
-// the others nearest the main display first.
+// the others nearest the main display first, and last the displaced ones.
 std::vector<SimDisplay*> rankedDisplays(WindowServer& s, SimDisplay& main, const std::vector<DisplayID>& asked,
-                                        std::size_t& placed);
+                                        const std::vector<DisplayID>& displaced, std::size_t& placed);
 
 }  // namespace
 
-void WindowServer::settleArrangement(const std::vector<DisplayID>& asked, const std::vector<DisplayID>& moved) {
+void WindowServer::settleArrangement(const std::vector<DisplayID>& asked, const std::vector<DisplayID>& moved,
+                                     const std::vector<DisplayID>& displaced) {
   normaliseMain();
   SimDisplay* main = find(mainID);
   if (!main) return;
   // Nothing overlaps and every display shares an edge with another in an
   // arrangement that settled before: whatever was asked, nothing would move.
-  if (isSettled()) return;
+  if (noteWhetherSettled()) return;
   ++settlings;
   std::size_t placed = 0;
-  auto shown = rankedDisplays(*this, *main, asked, placed);
+  auto shown = rankedDisplays(*this, *main, asked, displaced, placed);
   std::vector<bool> snapping(shown.size(), false);
   for (std::size_t k = 1; k <= placed; ++k)
     snapping[k] = std::find(moved.begin(), moved.end(), shown[k]->id) != moved.end();
@@ -242,8 +243,14 @@ void WindowServer::settleArrangement(const std::vector<DisplayID>& asked, const 
   if (settling.joinEveryGroup()) rememberSettled();
 }
 
-bool WindowServer::isSettled() {
-  if (mainID == kNoDisplay || mainID != settledMain) return false;
+bool WindowServer::noteWhetherSettled() {
+  const Settled state = settledState();
+  if (state == Settled::withNewDisplays) rememberSettled();
+  return state != Settled::no;
+}
+
+WindowServer::Settled WindowServer::settledState() const {
+  if (mainID == kNoDisplay || mainID != settledMain) return Settled::no;
   // The displays the last settling left must all be where it left them; a few
   // new ones may have come (a display plugged in, placed beside the others).
   constexpr std::size_t kFewNew = 4;
@@ -254,22 +261,22 @@ bool WindowServer::isSettled() {
     const Rect r = bounds(d);
     if (r.isEmpty()) continue;
     if (k < settled.size() && settled[k].id == d.id) {
-      if (settled[k++].bounds != r) return false;
+      if (settled[k++].bounds != r) return Settled::no;
     } else if (addedCount < kFewNew) {
       added[addedCount++] = {d.id, r};
     } else {
-      return false;
+      return Settled::no;
     }
   }
-  if (k != settled.size()) return false;
-  if (addedCount == 0) return true;
+  if (k != settled.size()) return Settled::no;
+  if (addedCount == 0) return Settled::asLeft;
   // Each new display overlaps nothing and shares an edge with the others,
   // directly or through another new one: then it is settled too.
   for (std::size_t a = 0; a < addedCount; ++a) {
     for (std::size_t b = a + 1; b < addedCount; ++b)
-      if (added[a].bounds.intersects(added[b].bounds)) return false;
+      if (added[a].bounds.intersects(added[b].bounds)) return Settled::no;
     for (const Placed& p : settled)
-      if (added[a].bounds.intersects(p.bounds)) return false;
+      if (added[a].bounds.intersects(p.bounds)) return Settled::no;
   }
   std::array<bool, kFewNew> joined{};
   auto joinsTheOthers = [&](std::size_t a) {
@@ -285,20 +292,18 @@ bool WindowServer::isSettled() {
         joined[a] = true;
         ++joinedCount;
       }
-  if (joinedCount < addedCount) return false;
-  rememberSettled();
-  return true;
+  return joinedCount < addedCount ? Settled::no : Settled::withNewDisplays;
 }
 
 namespace {
 
-// The displays with a picture of their own (a mirror target shows at its
-// source's place): the main display, the displays asked for in order, then
-// the others nearest the main display first.
 std::vector<SimDisplay*> rankedDisplays(WindowServer& s, SimDisplay& main, const std::vector<DisplayID>& asked,
-                                        std::size_t& placed) {
+                                        const std::vector<DisplayID>& displaced, std::size_t& placed) {
   std::unordered_map<DisplayID, std::size_t> askedAt;
   for (std::size_t a = 0; a < asked.size(); ++a) askedAt.emplace(asked[a], a);
+  // A displaced display makes way even when a configuration named it.
+  const std::size_t last = asked.size() + 1;
+  for (DisplayID id : displaced) askedAt.insert_or_assign(id, last);
   const Rect home = s.bounds(main);
   struct Ranked {
     SimDisplay* display;

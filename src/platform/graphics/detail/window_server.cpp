@@ -18,6 +18,8 @@
 #include "platform/graphics/display_modes.h"
 #include "platform/graphics/screens.h"
 #include "platform/core/detail/reset_hooks.h"
+#include "platform/input/events.h"
+#include "platform/system/detail/mouse_location.h"
 
 namespace platform::graphics_detail {
 
@@ -179,6 +181,7 @@ void WindowServer::reset() {
   nextOtherApplicationSerial = 1;
   announceUnchangedConfigurations = false;
   streams.clear();
+  capturing.store(0);
   nextStream = 1;
   nextSurface = 1;
   refuseStreams = false;
@@ -298,9 +301,9 @@ void WindowServer::detach(DisplayID id) {
   applyMirror(*d, kNoDisplay, released);
   std::erase_if(displays, [&](auto& x) { return x.id == id; });
   reindex();
-  placeReleased(released);
+  const auto displaced = placeReleased(released);
   std::erase_if(brightnessObservers, [&](auto& entry) { return entry.first.first == id; });
-  settleArrangement();
+  settleArrangement({}, {}, displaced);
   // The display's running streams end: each is sent its stopped call, and
   // stays running in the record until its owner stops it.
   for (auto& e : streams) {
@@ -312,6 +315,7 @@ void WindowServer::detach(DisplayID id) {
     if (auto stream = e.stream.lock())
       StreamAccess::queue(stream, DisplayStreamFrameStatus::stopped, nullptr, std::nullopt);
   }
+  recountCaptures();
 }
 
 bool WindowServer::endVirtualDisplay(DisplayID id) {
@@ -342,29 +346,29 @@ void WindowServer::placeRightOfDesktop(SimDisplay& d) {
   d.originY = 0;
 }
 
-void WindowServer::placeReleased(const std::vector<DisplayID>& released) {
+std::vector<DisplayID> WindowServer::placeReleased(const std::vector<DisplayID>& released) {
   // A display still waiting for its place stands nowhere yet.
   auto waiting = [&](const SimDisplay& d, std::size_t from) {
     return std::find(released.begin() + static_cast<std::ptrdiff_t>(from), released.end(), d.id) != released.end();
   };
+  std::vector<DisplayID> displaced;
   for (std::size_t i = 0; i < released.size(); ++i) {
     SimDisplay* d = find(released[i]);
     if (!d || d->mirrorOf) continue;
     const auto before = std::exchange(d->placeBeforeMirror, std::nullopt);
-    if (before) {
-      const Rect r = bounds(*d);
-      const Rect back = makeRect(before->first, before->second, r.size.width, r.size.height);
-      const bool free = std::none_of(displays.begin(), displays.end(), [&](const SimDisplay& o) {
-        return &o != d && o.enabled && !o.mirrorOf && !waiting(o, i + 1) && bounds(o).intersects(back);
-      });
-      if (free) {
-        d->originX = before->first;
-        d->originY = before->second;
-        continue;
-      }
+    if (!before) {
+      placeRightOfDesktop(*d);
+      continue;
     }
-    placeRightOfDesktop(*d);
+    d->originX = before->first;
+    d->originY = before->second;
+    const Rect back = bounds(*d);
+    const bool taken = std::any_of(displays.begin(), displays.end(), [&](const SimDisplay& o) {
+      return &o != d && o.enabled && !o.mirrorOf && !waiting(o, i + 1) && bounds(o).intersects(back);
+    });
+    if (taken) displaced.push_back(d->id);
   }
+  return displaced;
 }
 
 void WindowServer::keep() {
@@ -595,8 +599,76 @@ std::vector<ReconfigurationEvent> WindowServer::changesSince(std::vector<Display
   if (found < before.size())
     for (auto& b : before)
       if (!find(b.id)) events.push_back({b.id, F::removed | F::desktopShapeChanged});
+  // What changed of a display changed its picture, and may have left the pointer off the screens.
+  for (const auto& e : events) pictureChanged(e.display);
+  if (!events.empty()) keepPointerOnScreen(before);
   spareSnapshot = std::move(before);
   return events;
+}
+
+namespace {
+
+// The point of the screens nearest `p` (global coordinates): `p` itself on a
+// screen; else, of each screen, the point of its last row or column of points
+// nearest it. None without a screen.
+std::optional<Point> nearestScreenPoint(const WindowServer& s, Point p) {
+  std::optional<Point> nearest;
+  double best = 0;
+  for (const auto& d : s.displays) {
+    if (!d.enabled || d.mirrorOf) continue;
+    const Rect r = s.bounds(d);
+    if (r.isEmpty()) continue;
+    if (r.contains(p)) return p;
+    const Point q{std::clamp(p.x, r.minX(), std::max(r.minX(), r.maxX() - 1)),
+                  std::clamp(p.y, r.minY(), std::max(r.minY(), r.maxY() - 1))};
+    const double distance = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+    if (!nearest || distance < best) {
+      nearest = q;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+}  // namespace
+
+void WindowServer::keepPointerOnScreen(const std::vector<DisplaySnapshot>& before) {
+  const auto mainBefore = std::find_if(before.begin(), before.end(), [](const DisplaySnapshot& b) { return b.main; });
+  const SimDisplay* mainNow = find(mainID);
+  if (mainBefore == before.end() || !mainNow) return;
+  // AppKit's y runs up from the bottom of the main display: the heights
+  // before and now turn the location into global coordinates and back.
+  const Point seen = mouseLocation();
+  const Point at{seen.x, mainBefore->bounds.size.height - seen.y};
+  const auto under = std::find_if(before.begin(), before.end(), [&](const DisplaySnapshot& b) {
+    return b.enabled && !b.mirrorOf && b.bounds.contains(at);
+  });
+  Point to = at;
+  if (under != before.end()) {
+    const SimDisplay* d = find(under->id);
+    const bool unchanged = d && d->enabled && !d->mirrorOf && bounds(*d) == under->bounds;
+    if (!unchanged) to = nearestScreenPoint(*this, at).value_or(at);
+  }
+  const Point location{to.x, bounds(*mainNow).size.height - to.y};
+  if (location == seen) return;
+  detail::placeMouseLocation(location);
+  if (to != at) areaChanged(makeRect(to.x, to.y, 1, 1), PictureChange::pointer);
+}
+
+void WindowServer::replaceGammaTables(SimDisplay& d, std::vector<float> red, std::vector<float> green,
+                                      std::vector<float> blue) {
+  const bool changed = red != d.red || green != d.green || blue != d.blue;
+  d.red = std::move(red);
+  d.green = std::move(green);
+  d.blue = std::move(blue);
+  if (changed) pictureChanged(d.id);
+}
+
+void WindowServer::replaceBrightness(SimDisplay& d, float brightness) {
+  const float level = std::clamp(brightness, 0.0f, 1.0f);
+  if (level == d.brightness) return;
+  d.brightness = level;
+  pictureChanged(d.id);
 }
 
 void WindowServer::announce(std::vector<ReconfigurationEvent> events, bool screensChanged) {

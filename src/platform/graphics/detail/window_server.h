@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -149,7 +150,22 @@ struct StreamEntry {
   std::weak_ptr<DisplayStream> stream;
   bool stopCallQueued = false;     // the stopped call is on its way: no frame is queued after it
   bool stopCallDelivered = false;  // the handler had its stopped call: it gets nothing more
+  // The captured picture changed since the stream's last complete frame.
+  bool pictureChanged = false;
+  // A complete frame of the changed picture is on its way (due at the next refresh).
+  bool frameScheduled = false;
+  // When the last complete frame was made (seconds since the reference date); none before the first.
+  std::optional<double> lastFrameAt;
+
+  // Started, not stopped, its display still there: frames reach it.
+  bool captures() const {
+    return record.state == sim::DisplayStreamRecord::State::running && !record.sourceGone && !stopCallQueued;
+  }
 };
+
+// What changed of a display's picture: what it shows, or only where the
+// pointer is (which only the captures that show the cursor see).
+enum class PictureChange { shown, pointer };
 
 // Queues frames on a stream's queue (the stream's handler is private to it).
 struct StreamAccess {
@@ -157,6 +173,8 @@ struct StreamAccess {
   // stream already had its stopped call.
   static void queue(const std::shared_ptr<DisplayStream>& stream, DisplayStreamFrameStatus status,
                     std::shared_ptr<Surface> surface, std::optional<DisplayStreamUpdate> update);
+  // Runs `work` on the stream's queue `seconds` from now.
+  static void queueAfter(const std::shared_ptr<DisplayStream>& stream, double seconds, std::function<void()> work);
 };
 
 class WindowServer {
@@ -231,6 +249,9 @@ class WindowServer {
 
   // Display streams, every one made on this Mac.
   std::vector<StreamEntry> streams;
+  // How many of them capture now (see StreamEntry::captures); read without
+  // the lock, so that a change of the screens nobody captures costs nothing.
+  std::atomic<std::size_t> capturing{0};
   std::uint64_t nextStream = 1;
   std::uint32_t nextSurface = 1;
   bool refuseStreams = false;
@@ -269,9 +290,11 @@ class WindowServer {
   // Puts the display right of everything else, top at 0.
   void placeRightOfDesktop(SimDisplay& d);
   // Gives each display that left a mirror set a place of its own: where it
-  // stood before it joined the set when that place overlaps no display, else
-  // right of the desktop.
-  void placeReleased(const std::vector<DisplayID>& released);
+  // stood before it joined the set (right of the desktop when that is not
+  // known). The displays whose place is taken meanwhile are given back: the
+  // settling that follows moves them, after every other display, to the
+  // nearest free place that shares an edge.
+  std::vector<DisplayID> placeReleased(const std::vector<DisplayID>& released);
   // Notes the configuration of the machine's displays as the one kept across
   // restarts, and tells `keptChanged`.
   void keep();
@@ -296,11 +319,21 @@ class WindowServer {
   // the main display) that shares no edge with the displays placed before it
   // and faces one of them across a gap slides to meet it, when nothing placed
   // is in the way: a display dropped a little apart snaps to its neighbour.
-  void settleArrangement(const std::vector<DisplayID>& asked = {}, const std::vector<DisplayID>& moved = {});
-  // Whether nothing would move in the arrangement: it is the one the last
-  // settling left, with at most a few new displays that overlap nothing and
-  // share an edge with the others (which then count as settled too).
-  bool isSettled();
+  // The displays of `displaced` (back from a mirror set where another now
+  // stands) make way for all the others.
+  void settleArrangement(const std::vector<DisplayID>& asked = {}, const std::vector<DisplayID>& moved = {},
+                         const std::vector<DisplayID>& displaced = {});
+  enum class Settled {
+    no,               // something would move
+    asLeft,           // the arrangement the last settling left
+    withNewDisplays,  // that, and a few new displays that overlap nothing and share an edge with the others
+  };
+  // Whether nothing would move in the arrangement. Only a query: an
+  // arrangement settled with new displays is noted (rememberSettled) by the caller.
+  Settled settledState() const;
+  // Whether nothing would move; an arrangement settled with new displays is
+  // noted as the settled one, so that they count as settled from now on.
+  bool noteWhetherSettled();
   // Notes the arrangement as settled.
   void rememberSettled();
   // Makes `display` mirror `source` (kNoDisplay: stop); notes displays that
@@ -317,6 +350,30 @@ class WindowServer {
   void announce(std::vector<ReconfigurationEvent> events, bool screensChanged);
   // Queues the brightness observers of the display on the main queue.
   void announceBrightness(DisplayID display);
+
+  // Keeps the pointer where it is in the global coordinates (its AppKit
+  // location follows a new main display height), unless the display it was
+  // on (in `before`) changed and left it on no screen: then it moves to the
+  // nearest point of a screen, as on a Mac.
+  void keepPointerOnScreen(const std::vector<DisplaySnapshot>& before);
+  // The picture of the display changed: each stream capturing it that the
+  // change concerns (a pointer move only those that show the cursor) gets a
+  // complete frame, at once when its last one is a refresh interval of the
+  // display old, else when it is. Nothing is made while nothing changes.
+  void pictureChanged(DisplayID display, PictureChange what = PictureChange::shown);
+  // What the screens show in `area` (global coordinates) changed: the
+  // pictures of the displays it touches.
+  void areaChanged(const Rect& area, PictureChange what = PictureChange::shown);
+  // Queues a frame to a stream that captures: a complete one carries a new
+  // surface of its display (`surfaceSize` pixels, the output size when not
+  // given) and counts as its last frame. False when it does not capture.
+  bool deliverFrame(StreamEntry& e, DisplayStreamFrameStatus status, std::optional<Size> surfaceSize = std::nullopt);
+  // Counts the streams that capture (after a stream starts, stops or loses its display).
+  void recountCaptures();
+  // Gives a display new gamma tables (of its capacity); a change is a new picture.
+  void replaceGammaTables(SimDisplay& d, std::vector<float> red, std::vector<float> green, std::vector<float> blue);
+  // Sets a display's native brightness (clamped to 0...1); a change is a new picture.
+  void replaceBrightness(SimDisplay& d, float brightness);
   // Queues every night-shift status block on a background queue.
   void announceNightShift();
   BlueLightStatus nightShiftStatus() const;
