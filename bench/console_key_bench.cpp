@@ -9,12 +9,10 @@
 // own key down and key up, or left events recorded behind.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <sstream>
 #include <string>
 
-#include "console/console.h"
 #include "platform/sim/input.h"
+#include "support/console_bench.h"
 
 namespace {
 
@@ -26,21 +24,13 @@ std::size_t lineCount(const std::string& text) {
 
 void BM_KeyCommandAfterHeldKey(benchmark::State& state) {
   const int heldSeconds = static_cast<int>(state.range(0));
-  const auto home = std::filesystem::temp_directory_path() / "orvane-bench-console-key-home";
-  std::filesystem::remove_all(home);
-  std::ostringstream out;
-  orvane::console::Console console(out);
-  orvane::console::ConsoleOptions options;
-  options.machine = std::string(ORVANE_SOURCE_DIR) + "/machines/default.json";
-  options.home = home;
-  options.virtualClock = true;
-  options.echoLog = false;
-  std::string error;
-  if (!console.boot(options, error)) {
-    state.SkipWithError(("the machine did not boot: " + error).c_str());
+  orvane_bench::DefaultConsole run("orvane-bench-console-key-home");
+  if (!run.booted()) {
+    state.SkipWithError(("the machine did not boot: " + run.error()).c_str());
     return;
   }
-  console.execute("wait 1.1");
+  auto& console = run.console();
+  auto& out = run.out();
   std::size_t heldEvents = 0;
   if (heldSeconds > 0) {
     out.str({});
@@ -59,8 +49,6 @@ void BM_KeyCommandAfterHeldKey(benchmark::State& state) {
     ++commands;
   }
   const auto recorded = platform::sim::eventDeliveries().size();
-  console.terminate();
-  std::filesystem::remove_all(home);
 
   if (heldSeconds > 0 && heldEvents < static_cast<std::size_t>(heldSeconds)) {
     state.SkipWithError(("the hold made only " + std::to_string(heldEvents) + " events").c_str());

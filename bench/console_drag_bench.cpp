@@ -1,0 +1,65 @@
+// A run of `slide` lines of one slider on the default machine (virtual clock):
+// one quick drag of the 27-inch monitor's contrast, settled once by the
+// command after it (`monitor 2`). Its cost grows in proportion to the number
+// of lines: the time per slide (items per second) should be about the same
+// for a short drag and a long one.
+//
+// It reports the slides of a drag and the contrast writes the wire carried per
+// drag, and fails when the wire carried none or did not end on the drag's
+// last value.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/sim/monitor.h"
+#include "support/console_bench.h"
+
+namespace {
+
+constexpr std::uint32_t kMonitor = 2;
+constexpr std::uint8_t kContrast = 0x12;
+
+void BM_SlideRun(benchmark::State& state) {
+  const int slides = static_cast<int>(state.range(0));
+  orvane_bench::DefaultConsole run("orvane-bench-console-drag-home");
+  if (!run.booted()) {
+    state.SkipWithError(("the machine did not boot: " + run.error()).c_str());
+    return;
+  }
+  auto& console = run.console();
+  platform::sim::clearI2CTrace();
+
+  // The knob sweeps 10 % to 89 % and back in steps of one percent.
+  auto percentAt = [](int i) { return 10 + i % 80; };
+  std::size_t drags = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < slides; ++i) console.execute("slide 2 hardwareContrast 0." + std::to_string(percentAt(i)));
+    console.execute("monitor 2");
+    run.out().str({});
+    ++drags;
+  }
+  std::size_t writes = 0;
+  for (const auto& entry : platform::sim::i2cTraceOf(kMonitor))
+    if (entry.sent.size() > 3 && entry.sent[2] == 0x03 && entry.sent[3] == kContrast) ++writes;
+  const auto last = platform::sim::monitorValue(kMonitor, kContrast);
+
+  if (writes == 0) {
+    state.SkipWithError("nothing reached the wire");
+    return;
+  }
+  if (!last || *last != percentAt(slides - 1)) {
+    state.SkipWithError(("the wire ended on " + (last ? std::to_string(*last) : std::string("nothing")) +
+                         ", not on the drag's last value " +
+                         std::to_string(percentAt(slides - 1)))
+                            .c_str());
+    return;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(drags) * slides);
+  state.counters["slides"] = slides;
+  state.counters["writes_per_drag"] = static_cast<double>(writes) / static_cast<double>(drags);
+}
+
+}  // namespace
+
+// A short drag and one of 20,000 lines.
+BENCHMARK(BM_SlideRun)->ArgName("slides")->Arg(100)->Arg(20000)->Unit(benchmark::kMillisecond);
