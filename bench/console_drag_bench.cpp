@@ -1,8 +1,10 @@
 // A run of `slide` lines of one slider on the default machine (virtual clock):
 // one quick drag of the 27-inch monitor's contrast, settled once by the
 // command after it (`monitor 2`). Its cost grows in proportion to the number
-// of lines: the time per slide (items per second) should be about the same
-// for a short drag and a long one.
+// of lines: the time per slide (items per second) of a drag of 20,000 lines
+// stays within a small factor of a short drag's (its queued work no longer
+// fits the caches), where a settle that looked through all the queued work
+// for each of the drag's writes would make it hundreds of times larger.
 //
 // It reports the slides of a drag and the contrast writes the wire carried per
 // drag, and fails when the wire carried none or did not end on the drag's
@@ -29,11 +31,15 @@ void BM_SlideRun(benchmark::State& state) {
   auto& console = run.console();
   platform::sim::clearI2CTrace();
 
-  // The knob sweeps 10 % to 89 % and back in steps of one percent.
-  auto percentAt = [](int i) { return 10 + i % 80; };
-  std::size_t drags = 0;
+  // The knob sweeps 10 % to 39 % and starts over, in steps of one percent
+  // (below the snap points around the middle of the bar); each drag starts a
+  // step further on, so it ends on another value than the drag before it and
+  // the wire has its last value to carry.
+  auto percentAt = [](int i) { return 10 + i % 30; };
+  int drags = 0;
   for (auto _ : state) {
-    for (int i = 0; i < slides; ++i) console.execute("slide 2 hardwareContrast 0." + std::to_string(percentAt(i)));
+    for (int i = 0; i < slides; ++i)
+      console.execute("slide 2 hardwareContrast 0." + std::to_string(percentAt(drags + i)));
     console.execute("monitor 2");
     run.out().str({});
     ++drags;
@@ -47,10 +53,10 @@ void BM_SlideRun(benchmark::State& state) {
     state.SkipWithError("nothing reached the wire");
     return;
   }
-  if (!last || *last != percentAt(slides - 1)) {
+  const int wanted = percentAt(drags - 1 + slides - 1);
+  if (!last || *last != wanted) {
     state.SkipWithError(("the wire ended on " + (last ? std::to_string(*last) : std::string("nothing")) +
-                         ", not on the drag's last value " +
-                         std::to_string(percentAt(slides - 1)))
+                         ", not on the last drag's last value " + std::to_string(wanted))
                             .c_str());
     return;
   }
