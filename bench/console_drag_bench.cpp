@@ -23,12 +23,12 @@ constexpr std::uint8_t kContrast = 0x12;
 
 void BM_SlideRun(benchmark::State& state) {
   const int slides = static_cast<int>(state.range(0));
-  orvane_bench::DefaultConsole run("orvane-bench-console-drag-home");
-  if (!run.booted()) {
-    state.SkipWithError(("the machine did not boot: " + run.error()).c_str());
+  orvane_bench::BenchConsole bench("orvane-bench-console-drag-home");
+  if (std::string error; !bench.boot(error)) {
+    state.SkipWithError(("the machine did not boot: " + error).c_str());
     return;
   }
-  auto& console = run.console();
+  auto& console = bench.console;
   platform::sim::clearI2CTrace();
 
   // The knob sweeps 10 % to 39 % and starts over, in steps of one percent
@@ -41,13 +41,14 @@ void BM_SlideRun(benchmark::State& state) {
     for (int i = 0; i < slides; ++i)
       console.execute("slide 2 hardwareContrast 0." + std::to_string(percentAt(drags + i)));
     console.execute("monitor 2");
-    run.out().str({});
+    bench.out.str({});
     ++drags;
   }
   std::size_t writes = 0;
   for (const auto& entry : platform::sim::i2cTraceOf(kMonitor))
     if (entry.sent.size() > 3 && entry.sent[2] == 0x03 && entry.sent[3] == kContrast) ++writes;
   const auto last = platform::sim::monitorValue(kMonitor, kContrast);
+  bench.end();
 
   if (writes == 0) {
     state.SkipWithError("nothing reached the wire");

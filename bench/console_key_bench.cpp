@@ -24,13 +24,13 @@ std::size_t lineCount(const std::string& text) {
 
 void BM_KeyCommandAfterHeldKey(benchmark::State& state) {
   const int heldSeconds = static_cast<int>(state.range(0));
-  orvane_bench::DefaultConsole run("orvane-bench-console-key-home");
-  if (!run.booted()) {
-    state.SkipWithError(("the machine did not boot: " + run.error()).c_str());
+  orvane_bench::BenchConsole bench("orvane-bench-console-key-home");
+  if (std::string error; !bench.boot(error)) {
+    state.SkipWithError(("the machine did not boot: " + error).c_str());
     return;
   }
-  auto& console = run.console();
-  auto& out = run.out();
+  auto& console = bench.console;
+  auto& out = bench.out;
   std::size_t heldEvents = 0;
   if (heldSeconds > 0) {
     out.str({});
@@ -49,6 +49,7 @@ void BM_KeyCommandAfterHeldKey(benchmark::State& state) {
     ++commands;
   }
   const auto recorded = platform::sim::eventDeliveries().size();
+  bench.end();
 
   if (heldSeconds > 0 && heldEvents < static_cast<std::size_t>(heldSeconds)) {
     state.SkipWithError(("the hold made only " + std::to_string(heldEvents) + " events").c_str());

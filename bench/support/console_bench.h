@@ -1,6 +1,6 @@
-// What the console benchmarks share: the console on the default machine, on
-// the virtual clock, with the app's log not echoed, through the app's first
-// pass; and the end of the run.
+// What the benchmarks that drive the console share: the console on the
+// default machine, on the virtual clock, with a fresh home folder and the
+// app's log kept out of what it prints.
 #pragma once
 
 #include <filesystem>
@@ -11,42 +11,32 @@
 
 namespace orvane_bench {
 
-class DefaultConsole {
- public:
-  // Boots machines/default.json with a fresh home folder of that name under
-  // the temporary folder, and lets the app through its first pass.
-  explicit DefaultConsole(const std::string& homeName)
-      : home_(std::filesystem::temp_directory_path() / homeName), console_(out_) {
-    std::filesystem::remove_all(home_);
+struct BenchConsole {
+  // A console whose home is the folder `homeName` under the temporary folder.
+  explicit BenchConsole(const std::string& homeName)
+      : home(std::filesystem::temp_directory_path() / homeName), console(out) {}
+  // Boots the default machine in a fresh home and lets the app's first
+  // reconfiguration pass run; false, with `error`, when it does not boot.
+  bool boot(std::string& error) {
+    std::filesystem::remove_all(home);
     orvane::console::ConsoleOptions options;
     options.machine = std::string(ORVANE_SOURCE_DIR) + "/machines/default.json";
-    options.home = home_;
+    options.home = home;
     options.virtualClock = true;
     options.echoLog = false;
-    booted_ = console_.boot(options, error_);
-    if (booted_) console_.execute("wait 1.1");
+    if (!console.boot(options, error)) return false;
+    console.execute("wait 1.1");
+    return true;
   }
-  // The app ends through its termination pass; the home folder goes.
-  ~DefaultConsole() {
-    if (booted_) console_.terminate();
-    std::filesystem::remove_all(home_);
+  // Ends the app and removes the home folder.
+  void end() {
+    console.terminate();
+    std::filesystem::remove_all(home);
   }
-  DefaultConsole(const DefaultConsole&) = delete;
-  DefaultConsole& operator=(const DefaultConsole&) = delete;
 
-  bool booted() const { return booted_; }
-  // Why the machine did not boot.
-  const std::string& error() const { return error_; }
-  orvane::console::Console& console() { return console_; }
-  // What the console printed (the caller empties it as it needs).
-  std::ostringstream& out() { return out_; }
-
- private:
-  std::filesystem::path home_;
-  std::ostringstream out_;
-  orvane::console::Console console_;
-  std::string error_;
-  bool booted_ = false;
+  std::filesystem::path home;
+  std::ostringstream out;  // what the console printed
+  orvane::console::Console console;
 };
 
 }  // namespace orvane_bench
