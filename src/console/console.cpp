@@ -278,6 +278,7 @@ void Console::launch() {
 
 void Console::terminate() {
   if (terminated_ || !booted_) return;
+  if (unsettledDrag_) settle();
   launch();
   terminated_ = true;
   terminateApplication();
@@ -333,7 +334,7 @@ bool Console::executeLine(const std::string& line) {
       pendingLine_.reset();
       ok = dispatch(words);
     }
-  } else {
+  } else if (settleDragBefore(line, words)) {
     ok = dispatch(words);
   }
   if (!ok && stopOnError_) {
@@ -341,6 +342,20 @@ bool Console::executeLine(const std::string& line) {
     quit_ = true;
   }
   return ok;
+}
+
+bool Console::settleDragBefore(const std::string& line, const Args& words) {
+  if (!unsettledDrag_) return true;
+  if (words.size() >= 4 && words[0] == "slide" && words[1] == unsettledDrag_->first &&
+      words[2] == unsettledDrag_->second)
+    return true;
+  // An alert the drag's work opens reads this very line first, as the person
+  // typed it after the drag.
+  pendingLine_ = line;
+  settle();
+  if (!pendingLine_) return false;
+  pendingLine_.reset();
+  return true;
 }
 
 bool Console::dispatch(const Args& words) {
@@ -429,7 +444,12 @@ std::optional<platform::sim::AlertRecord> Console::openAlert() const {
 }
 
 void Console::settle() {
+  unsettledDrag_.reset();
   if (virtual_) platform::sim::virtualClock().advance(0);
+}
+
+void Console::leaveDragUnsettled(const std::string& display, const std::string& control) {
+  unsettledDrag_.emplace(display, control);
 }
 
 void Console::pressAlertButton(int index, std::vector<std::string> texts) {

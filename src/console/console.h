@@ -138,6 +138,13 @@ class Console {
   // Lets the work due now run (the app's main-queue work, announcements,
   // handlers): on the virtual clock here; on the real one it runs by itself.
   void settle();
+  // `slide` lines of one slider with nothing between them are one quick drag:
+  // the work each move queues (a monitor's writes among it) waits for the
+  // next moves, as it would while the mouse moves, and settles once, before
+  // the next line that is not a `slide` of that slider or at the end of the
+  // input. `slide` calls this for the display ID and control it moved,
+  // instead of settling.
+  void leaveDragUnsettled(const std::string& display, const std::string& control);
   // When the simulated Mac booted (seconds since the reference date).
   double bootTime() const { return bootTime_; }
   // What the console booted: the machine description, the home folder, the clock.
@@ -153,6 +160,10 @@ class Console {
  private:
   bool executeLine(const std::string& line);
   bool dispatch(const Args& words);
+  // Settles a drag left unsettled before `words` (the words of `line`),
+  // unless they move it on. False when an alert the settling opened took the
+  // line and carried it out.
+  bool settleDragBefore(const std::string& line, const Args& words);
   // A line the command itself prints in place of its answer (an error, its
   // usage): printed at once, after the answers that came before it.
   void printOwn(const std::string& line);
@@ -186,7 +197,8 @@ class Console {
   std::string lastError_;
   LineSource modalSource_;
   std::function<void()> modalLineDone_;
-  // The line that launched the app, until it is carried out.
+  // The line that launched the app, or that settled a drag, until it is
+  // carried out (an alert the launch or the drag's work opens takes it first).
   std::optional<std::string> pendingLine_;
   // The alert on screen and the button pressed, while it is open.
   mutable std::mutex alertMutex_;
@@ -210,6 +222,8 @@ class Console {
   std::vector<std::string> held_;
   AnswerTicket nextTicket_ = 1;
   std::atomic<int> depth_{0};
+  // The display ID and control of the drag left unsettled, while one is.
+  std::optional<std::pair<std::string, std::string>> unsettledDrag_;
 };
 
 }  // namespace orvane::console

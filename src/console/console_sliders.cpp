@@ -223,8 +223,9 @@ bool slide(Console& console, const Args& args) {
   const auto bar = slider->keenSlider;
   if (!held) {
     if (!platform::sim::slide(*bar, knob)) return console.error("the slider " + args[1] + " is disabled");
-    // The work the drag queued runs now, as after every other command.
-    console.settle();
+    // The work the move queued runs with the next moves of this slider, or
+    // before the next line that is not one.
+    console.leaveDragUnsettled(args[0], args[1]);
     console.print(sliderLine(args[1], *slider));
     return true;
   }

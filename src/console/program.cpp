@@ -14,6 +14,7 @@
 #include <mutex>
 #include <iostream>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -169,42 +170,71 @@ class SignalWatcher {
 };
 
 // On the virtual clock the main thread runs the app and carries out the lines;
-// a thread of its own reads them, one at a time as the main thread asks, so a
-// prompt never comes before what the line before printed and an ending signal
-// can close the input while the reading thread still waits for it.
+// a thread of its own reads them. From a terminal or a pipe it reads one at a
+// time as the main thread asks, so a prompt never comes before what the line
+// before printed and no line is read that the run will not carry out; from a
+// file it reads ahead, so the main thread seldom waits for it and the two
+// seldom have to wake each other. Either way an ending signal can close the
+// input while the reading thread waits for it.
 class LineHandoff {
  public:
+  // How the reading thread reads: one line when asked, or ahead of the asking
+  // (from a file, whose reads always return).
+  enum class Reading { whenAsked, ahead };
+  explicit LineHandoff(Reading reading) : reading_(reading) {}
+
   // The main thread's source of lines: the next one, or nothing once the
-  // input has ended or a signal closed it.
+  // input has ended (and every line read was taken) or a signal closed it.
   std::optional<std::string> next() {
     std::unique_lock lock(mutex_);
     wanted_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return line_.has_value() || closed_; });
-    if (closed_) return std::nullopt;
-    auto line = std::move(*line_);
-    line_.reset();
+    if (lines_.empty() && readerWaiting_) changed_.notify_all();
+    mainWaiting_ = true;
+    changed_.wait(lock, [&] { return !lines_.empty() || ended_ || closed_; });
+    mainWaiting_ = false;
+    if (closed_ || lines_.empty()) return std::nullopt;
+    auto [number, line] = std::move(lines_.front());
+    lines_.pop_front();
+    taken_ = number;
     wanted_ = false;
-    return line;
+    // A reader held back by a full stock goes on once half of it is taken.
+    if (reading_ == Reading::ahead && readerWaiting_ && lines_.size() <= kReadAhead / 2) changed_.notify_all();
+    return std::move(line);
   }
-  // The reading thread waits until a line is asked for, then reads it and
-  // hands it over; false once closed.
+  // The number of the line the main thread took last (0 before the first).
+  int taken() {
+    std::lock_guard lock(mutex_);
+    return taken_;
+  }
+  // The reading thread waits until a line may be read; false once closed.
   bool waitUntilWanted() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return (wanted_ && !line_) || closed_; });
-    reading_ = !closed_;
-    return reading_;
+    readerWaiting_ = true;
+    changed_.wait(lock, [&] {
+      if (closed_) return true;
+      return reading_ == Reading::whenAsked ? wanted_ && lines_.empty() : lines_.size() < kReadAhead;
+    });
+    readerWaiting_ = false;
+    readingNow_ = !closed_;
+    return readingNow_;
   }
-  void hand(std::string line) {
+  // Hands over the line read (numbered from 1), or the end of the input.
+  void hand(int number, std::string line) {
     std::lock_guard lock(mutex_);
-    line_ = std::move(line);
-    reading_ = false;
+    lines_.emplace_back(number, std::move(line));
+    readingNow_ = false;
+    if (mainWaiting_) changed_.notify_all();
+  }
+  void end() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    readingNow_ = false;
     changed_.notify_all();
   }
-  // Whether the reading thread is reading now (it may wait for input forever).
-  bool reading() {
+  // Whether the reading thread is reading input that may never come.
+  bool waitsForInput() {
     std::lock_guard lock(mutex_);
-    return reading_;
+    return readingNow_ && reading_ == Reading::whenAsked;
   }
   void close() {
     std::lock_guard lock(mutex_);
@@ -213,11 +243,17 @@ class LineHandoff {
   }
 
  private:
+  static constexpr std::size_t kReadAhead = 256;
+  const Reading reading_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::optional<std::string> line_;
+  std::deque<std::pair<int, std::string>> lines_;
+  int taken_ = 0;
   bool wanted_ = false;
-  bool reading_ = false;
+  bool mainWaiting_ = false;
+  bool readerWaiting_ = false;
+  bool readingNow_ = false;
+  bool ended_ = false;
   bool closed_ = false;
 };
 
@@ -232,6 +268,17 @@ ProgramPlaces programPlaces(char** argv, const char* sourceDir) {
   return places;
 }
 
+// Whether the commands come from a regular file (a script, or standard input
+// redirected from one), which can be read to its end without waiting.
+bool inputIsAFile(const ConsoleOptions& options) {
+  if (options.script) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(*options.script, ec);
+  }
+  struct stat input {};
+  return ::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode);
+}
+
 void reportFailure(const Console& console, const ConsoleOptions& options, int line) {
   if (!console.failed()) return;
   std::cerr << "orvane: " << (options.script ? options.script->string() : std::string("input")) << ":" << line
@@ -240,18 +287,16 @@ void reportFailure(const Console& console, const ConsoleOptions& options, int li
 
 int runVirtual(Console& console, const ConsoleOptions& options, std::istream& in, bool interactive,
                const sigset_t& signals) {
-  LineHandoff handoff;
+  LineHandoff handoff(inputIsAFile(options) ? LineHandoff::Reading::ahead : LineHandoff::Reading::whenAsked);
   std::atomic<bool> readerFinished{false};
-  std::atomic<int> lineNumber{0};
   std::thread reader([&] {
     LineReader lines(in, interactive ? &std::cout : nullptr);
     while (handoff.waitUntilWanted()) {
       auto line = lines.next();
       if (!line) break;
-      lineNumber = lines.number();
-      handoff.hand(std::move(*line));
+      handoff.hand(lines.number(), std::move(*line));
     }
-    handoff.close();
+    handoff.end();
     readerFinished = true;
   });
   // An ending signal closes the input: the run ends through the app's
@@ -259,11 +304,11 @@ int runVirtual(Console& console, const ConsoleOptions& options, std::istream& in
   SignalWatcher watcher(signals, [&handoff] { handoff.close(); });
   if (interactive) console.launch();
   const int status = console.runVirtual([&] { return handoff.next(); });
-  reportFailure(console, options, lineNumber);
+  reportFailure(console, options, handoff.taken());
   watcher.stop();
   handoff.close();
   std::cout.flush();
-  if (readerFinished || !handoff.reading()) {
+  if (readerFinished || !handoff.waitsForInput()) {
     reader.join();
     return status;
   }

@@ -53,15 +53,56 @@ TEST_F(SliderCommands, SlidingTheContrastReachesTheMonitor) {
             "slider hardwareContrast value=0.4 left=\"\" right=\"40%\" enabled menu=hidden submenu=\"DDC Control\"");
 }
 
-// A slide or a scroll has done its work when its line is printed, as a
-// click has: the monitor holds the value without a wait.
+// A slide has done its work before the next command (unless that is a further
+// move of the same slider), a scroll when its line is printed, as a click has:
+// the monitor holds the value without a wait.
 TEST_F(SliderCommands, ASlideAndAScrollReachTheMonitorWithoutAWait) {
   EXPECT_EQ(step("slide 2 hardwareContrast 0.4"),
             std::vector<std::string>{"slider hardwareContrast value=0.4 left=\"\" right=\"40%\" enabled"});
-  EXPECT_EQ(platform::sim::monitorValue(2, 0x12), 40);
+  EXPECT_TRUE(contains(step("monitor 2"), "vcp 0x12 current=40 max=100"));
   EXPECT_EQ(step("scroll 2 hardwareContrast 10"),
             std::vector<std::string>{"slider hardwareContrast value=0.5 left=\"50%\" right=\"\" enabled"});
   EXPECT_EQ(platform::sim::monitorValue(2, 0x12), 50);
+}
+
+// Slides of one slider with nothing between them are one quick drag: the
+// monitor's write queue keeps only the newest value, so the wire carries the
+// last one. A wait, or a move of another slider, between them ends the drag:
+// then every value reaches the wire. Each slide prints its own line either way.
+TEST_F(SliderCommands, ARunOfSlidesOfOneSliderIsOneQuickDrag) {
+  struct Case {
+    const char* name;
+    const char* between;
+    std::vector<int> sent;
+  };
+  const std::vector<int> every = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
+  const Case cases[] = {
+      {"slides in a row", "", {40}},
+      {"a wait after each", "wait 0.01", every},
+      {"another slider moved between", "slide 2 volume 0.5", every},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    step("slide 2 hardwareContrast 0.9");
+    step("wait 1");
+    platform::sim::clearI2CTrace();
+    for (int percent : every) {
+      const std::string value = "0." + std::to_string(percent);
+      EXPECT_EQ(step("slide 2 hardwareContrast " + value),
+                std::vector<std::string>{"slider hardwareContrast value=" + orvane::console::plainNumber(percent / 100.0) +
+                                         " left=\"\" right=\"" + std::to_string(percent) + "%\" enabled"});
+      if (*c.between) step(c.between);
+    }
+    // The contrast values the bus carried, each once (a write goes out in two cycles).
+    std::vector<int> sent;
+    for (const auto& line : step("bus 2 200"))
+      if (auto at = line.find("| set 0x12 = "); at != std::string::npos) {
+        const int raw = std::stoi(line.substr(at + 13));
+        if (sent.empty() || sent.back() != raw) sent.push_back(raw);
+      }
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(platform::sim::monitorValue(2, 0x12), 40);
+  }
 }
 
 TEST_F(SliderCommands, ScrollingAndSwitchingTheResolution) {

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "platform/core/dispatch.h"
 #include "platform/sim/executor.h"
 #include "support/fresh_machine.h"
+#include "support/thread_count.h"
 
 using namespace platform;
 
@@ -64,6 +67,58 @@ TEST_F(RealDispatch, ASerialQueuesThreadRunsFromTheMomentTheQueueIsMade) {
   EXPECT_TRUE(sim::queueThreads().empty());
   Queue later = makeSerialQueue("made on the virtual clock");
   EXPECT_TRUE(sim::queueThreads().empty());
+}
+
+// A serial queue's thread ends once the queue is gone: no handle is left and
+// the work queued on it, delayed work included, has run. The last reference
+// may go on the queue's own thread, which then ends without waiting for itself.
+TEST_F(RealDispatch, ASerialQueuesThreadEndsOnceTheQueueAndItsWorkAreGone) {
+  using ::testing::Contains;
+  using ::testing::Not;
+  struct Case {
+    const char* label;
+    std::function<void(const char* label, std::atomic<bool>& ran)> use;
+  };
+  const Case cases[] = {
+      {"its handle goes",
+       [](const char* label, std::atomic<bool>& ran) {
+         Queue q = makeSerialQueue(label);
+         q.sync([&] { ran = true; });
+       }},
+      {"nobody holds it but its delayed work",
+       [](const char* label, std::atomic<bool>& ran) {
+         makeSerialQueue(label).asyncAfter(0.05, [&ran] { ran = true; });
+       }},
+      {"its own work holds the last handle",
+       [](const char* label, std::atomic<bool>& ran) {
+         auto go = std::make_shared<Semaphore>(0);
+         {
+           Queue q = makeSerialQueue(label);
+           q.async([q, go, &ran] {
+             go->wait();
+             ran = true;
+           });
+         }
+         go->signal();  // the queue's last handle goes with its work, on its thread
+       }},
+  };
+  const auto before = orvane_test::threadCount();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::atomic<bool> ran{false};
+    c.use(c.label, ran);
+    EXPECT_TRUE(orvane_test::eventually([&] { return ran.load(); })) << "the queue's work ran";
+    EXPECT_TRUE(orvane_test::eventually([&] {
+      const auto threads = sim::queueThreads();
+      return std::find(threads.begin(), threads.end(), c.label) == threads.end();
+    })) << "the queue's thread ended";
+  }
+  EXPECT_TRUE(orvane_test::eventually([&] { return orvane_test::threadCount() <= before; }))
+      << orvane_test::threadCount() << " threads, " << before << " before";
+  // A queue made now gets a thread of its own again.
+  Queue later = makeSerialQueue("made after");
+  EXPECT_THAT(sim::queueThreads(), Contains("made after"));
+  EXPECT_THAT(sim::queueThreads(), Not(Contains("its handle goes")));
 }
 
 TEST_F(RealDispatch, WorkFromAnotherThreadReachesTheMainRunLoop) {

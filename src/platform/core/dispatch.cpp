@@ -37,8 +37,10 @@ void noteLiveQueue(const std::shared_ptr<QueueState>& q) {
   gLiveQueues.push_back(q);
 }
 
-// Tells `e` of every queue alive; called with gExecutorMutex held.
-void takeOverLiveQueues(Executor& e) {
+// Tells `e` of every queue alive; called with gExecutorMutex held. Answers
+// the queues it held on to meanwhile: the caller lets them go once it has
+// released the lock, since a queue that goes tells the executor under it.
+std::vector<std::shared_ptr<QueueState>> takeOverLiveQueues(Executor& e) {
   std::vector<std::shared_ptr<QueueState>> live;
   {
     std::lock_guard lock(gLiveQueuesMutex);
@@ -46,14 +48,16 @@ void takeOverLiveQueues(Executor& e) {
       if (auto q = w.lock()) live.push_back(std::move(q));
   }
   for (const auto& q : live) e.queueMade(q);
+  return live;
 }
 }  // namespace
 
 Executor& executor() {
+  std::vector<std::shared_ptr<QueueState>> live;
   std::lock_guard lock(gExecutorMutex);
   if (!gExecutor) {
     gExecutor = makeRealExecutor();
-    takeOverLiveQueues(*gExecutor);
+    live = takeOverLiveQueues(*gExecutor);
   }
   return *gExecutor;
 }
@@ -69,8 +73,16 @@ void installExecutor(std::unique_ptr<Executor> e) {
   }
   old.reset();  // joins the old executor's threads outside the lock
   // Queues the old executor alone kept alive are gone by now.
+  std::vector<std::shared_ptr<QueueState>> live;
   std::lock_guard lock(gExecutorMutex);
-  if (gExecutor) takeOverLiveQueues(*gExecutor);
+  if (gExecutor) live = takeOverLiveQueues(*gExecutor);
+}
+
+// A queue went: its run loop is forgotten and the executor in use lets its thread end.
+void queueGone(std::uint64_t id) {
+  forgetRunLoop(id);
+  std::lock_guard lock(gExecutorMutex);
+  if (gExecutor) gExecutor->queueGone(id);
 }
 
 // A queue was made: the executor in use (if one is chosen yet) starts its thread.
@@ -97,6 +109,8 @@ bool queueIsRunningOnThisThread(const QueueState* q) {
 }
 
 }  // namespace detail
+
+QueueState::~QueueState() { detail::queueGone(id); }
 
 Queue makeQueue(std::string label, Queue::Kind kind) {
   auto state = std::make_shared<QueueState>();

@@ -1,7 +1,8 @@
 // The real executor: the main queue runs on the thread that runs the main run
 // loop, each serial queue has a thread of its own (started when the queue is
-// made, or when the executor takes over a queue made before it), a global
-// concurrent queue starts a thread per task, and delays use the wall clock.
+// made, or when the executor takes over a queue made before it, and ended once
+// the queue is gone), a global concurrent queue starts a thread per task, and
+// delays use the wall clock.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -28,18 +29,25 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// A task and the queue it was queued on, which it keeps alive until it has run.
 struct Item {
   Task task;
-  bool barrier;
+  bool barrier = false;
+  std::shared_ptr<QueueState> queue;
 };
 
+// A queue's work. The lane does not keep its queue alive: when the queue goes
+// (no handle and no item refers to it), the lane is told so and its thread ends.
 struct Lane {
-  std::shared_ptr<QueueState> queue;
+  std::uint64_t id = 0;
+  std::string label;
+  Queue::Kind kind = Queue::Kind::serial;
   std::mutex mutex;
   std::condition_variable cv;
   std::map<std::pair<SteadyClock::time_point, std::uint64_t>, Item> items;
   std::uint64_t seq = 0;
-  bool stopping = false;
+  bool stopping = false;  // the executor shuts down: what is queued is dropped
+  bool gone = false;      // the queue is gone: the thread ends once it has nothing to run
   std::thread dispatcher;
   // Concurrent lanes: tasks in flight on their own threads.
   int running = 0;
@@ -57,6 +65,8 @@ class RealExecutor final : public Executor {
     {
       std::lock_guard lock(mutex_);
       lanes.swap(lanes_);
+      // A lane thread ending from now on leaves its thread to be joined here.
+      shuttingDown_ = true;
     }
     for (auto& [id, lane] : lanes) {
       {
@@ -70,6 +80,15 @@ class RealExecutor final : public Executor {
       if (lane.dispatcher.joinable()) lane.dispatcher.join();
       std::unique_lock lock(lane.mutex);
       lane.idle.wait(lock, [&lane] { return lane.running == 0; });
+    }
+    // The work dropped goes now, outside every lock: a queue it was the last to
+    // hold tells this executor (which has no lane left) that it is gone.
+    for (auto& entry : lanes) {
+      std::map<std::pair<SteadyClock::time_point, std::uint64_t>, Item> dropped;
+      {
+        std::lock_guard lock(entry.second->mutex);
+        dropped.swap(entry.second->items);
+      }
     }
   }
 
@@ -86,7 +105,7 @@ class RealExecutor final : public Executor {
     {
       std::lock_guard lock(lane->mutex);
       if (lane->stopping) return;
-      lane->items.emplace(std::make_pair(due, lane->seq++), Item{std::move(task), barrier});
+      lane->items.emplace(std::make_pair(due, lane->seq++), Item{std::move(task), barrier, q});
     }
     lane->cv.notify_all();
   }
@@ -172,13 +191,14 @@ class RealExecutor final : public Executor {
         lane->cv.wait_until(lock, it->first.first);
         continue;
       }
-      Task task = std::move(it->second.task);
+      Item item = std::move(it->second);
       lane->items.erase(it);
       lock.unlock();
       {
-        CurrentQueueScope scope(lane->queue.get());
-        task();
+        CurrentQueueScope scope(item.queue.get());
+        item.task();
       }
+      item = Item{};
       lock.lock();
     }
   }
@@ -209,21 +229,38 @@ class RealExecutor final : public Executor {
         lane->cv.wait_until(lock, until);
         continue;
       }
-      Task task = std::move(first->second.task);
+      Item item = std::move(first->second);
       lane->items.erase(first);
       lock.unlock();
-      CurrentQueueScope scope(lane->queue.get());
-      task();
+      CurrentQueueScope scope(item.queue.get());
+      item.task();
     }
   }
 
   void queueMade(const std::shared_ptr<QueueState>& q) override { laneFor(q); }
 
+  void queueGone(std::uint64_t id) override {
+    std::shared_ptr<Lane> lane;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = lanes_.find(id);
+      if (it == lanes_.end()) return;
+      lane = it->second;
+      // The main queue's lane belongs to the main thread, which stays.
+      if (lane->kind == Queue::Kind::main) return;
+    }
+    {
+      std::lock_guard lock(lane->mutex);
+      lane->gone = true;
+    }
+    lane->cv.notify_all();
+  }
+
   std::vector<std::string> queueThreads() override {
     std::vector<std::string> labels;
     std::lock_guard lock(mutex_);
     for (const auto& [id, lane] : lanes_)
-      if (lane->dispatcher.joinable()) labels.push_back(lane->queue->label);
+      if (lane->dispatcher.joinable()) labels.push_back(lane->label);
     std::sort(labels.begin(), labels.end());
     return labels;
   }
@@ -244,20 +281,41 @@ class RealExecutor final : public Executor {
     auto it = lanes_.find(q->id);
     if (it != lanes_.end()) return it->second;
     auto lane = std::make_shared<Lane>();
-    lane->queue = q;
+    lane->id = q->id;
+    lane->label = q->label;
+    lane->kind = q->kind;
     lanes_.emplace(q->id, lane);
     if (q->kind == Queue::Kind::serial) {
-      lane->dispatcher = std::thread([lane] { runSerial(*lane); });
+      lane->dispatcher = std::thread([this, lane] {
+        runSerial(*lane);
+        retire(lane);
+      });
     } else if (q->kind == Queue::Kind::concurrent) {
-      lane->dispatcher = std::thread([lane] { runConcurrent(*lane); });
+      lane->dispatcher = std::thread([this, lane] {
+        runConcurrent(lane);
+        retire(lane);
+      });
     }
     return lane;
   }
 
-  // Waits for the first due item; false when the lane stops.
+  // The lane's thread has run the last work of a queue that is gone: the lane
+  // leaves the executor and its thread, which cannot join itself, is detached
+  // and ends by itself (it touches nothing of the executor after this). When
+  // the executor shuts down meanwhile, the destructor joins the thread instead.
+  void retire(const std::shared_ptr<Lane>& lane) {
+    std::lock_guard lock(mutex_);
+    if (shuttingDown_) return;
+    if (auto it = lanes_.find(lane->id); it != lanes_.end() && it->second == lane) lanes_.erase(it);
+    lane->dispatcher.detach();
+  }
+
+  // Waits for the first due item; false when the lane stops, or when its queue
+  // is gone and nothing of it is left to run.
   static bool nextDue(Lane& lane, std::unique_lock<std::mutex>& lock, Item& out) {
     while (!lane.stopping) {
       if (lane.items.empty()) {
+        if (lane.gone && lane.running == 0) return false;
         lane.cv.wait(lock);
         continue;
       }
@@ -279,45 +337,56 @@ class RealExecutor final : public Executor {
     while (nextDue(lane, lock, item)) {
       lock.unlock();
       {
-        CurrentQueueScope scope(lane.queue.get());
+        CurrentQueueScope scope(item.queue.get());
         item.task();
       }
-      item.task = nullptr;
+      // The task's captures and its hold on the queue go outside the lock:
+      // the queue may go with them, which tells this lane so.
+      item = Item{};
       lock.lock();
     }
   }
 
-  static void runConcurrent(Lane& lane) {
-    std::unique_lock lock(lane.mutex);
+  static void runConcurrent(const std::shared_ptr<Lane>& lane) {
+    std::unique_lock lock(lane->mutex);
     Item item;
-    while (nextDue(lane, lock, item)) {
+    while (nextDue(*lane, lock, item)) {
       if (item.barrier) {
-        lane.idle.wait(lock, [&] { return lane.running == 0; });
+        lane->idle.wait(lock, [&] { return lane->running == 0; });
         lock.unlock();
         {
-          CurrentQueueScope scope(lane.queue.get());
+          CurrentQueueScope scope(item.queue.get());
           item.task();
         }
-        item.task = nullptr;
+        item = Item{};
         lock.lock();
         continue;
       }
-      ++lane.running;
-      std::thread([&lane, task = std::move(item.task)] {
+      ++lane->running;
+      std::thread([lane, work = std::move(item)]() mutable {
         {
-          CurrentQueueScope scope(lane.queue.get());
-          task();
+          CurrentQueueScope scope(work.queue.get());
+          work.task();
         }
-        std::lock_guard l(lane.mutex);
-        --lane.running;
-        lane.idle.notify_all();
+        // The task's captures and its hold on the queue go before the lane
+        // counts it done (an executor shutting down waits for that), outside
+        // the lock: the queue may go with them, which tells the lane so.
+        work = Item{};
+        {
+          std::lock_guard l(lane->mutex);
+          --lane->running;
+        }
+        lane->idle.notify_all();
+        lane->cv.notify_all();
       }).detach();
+      item = Item{};
     }
   }
 
   std::mutex mutex_;
   std::thread::id mainThread_;
   std::unordered_map<std::uint64_t, std::shared_ptr<Lane>> lanes_;
+  bool shuttingDown_ = false;
   bool mainStop_ = false;
 };
 

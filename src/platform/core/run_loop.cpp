@@ -26,7 +26,13 @@ struct RunLoop::State {
   std::mutex mutex;
   std::condition_variable cv;
   std::string label;
-  std::optional<Queue> queue;  // none: the main run loop
+  bool main = false;
+  // The queue the loop serves. The loop does not keep it alive: a loop runs
+  // inside work of its queue, which does; when the queue goes, so does its loop.
+  std::weak_ptr<QueueState> queue;
+  // On the virtual executor `run` returns at once and the loop goes on serving
+  // through tasks of its queue: the loop keeps its queue while it runs.
+  std::shared_ptr<QueueState> keptQueue;
   bool running = false;
   bool stopRequested = false;
   bool shutDown = false;
@@ -34,7 +40,7 @@ struct RunLoop::State {
   std::deque<std::function<void()>> ready;      // work the loop takes next (real executor)
   std::vector<std::shared_ptr<RunLoopSource::State>> sources;
 
-  bool isMain() const { return !queue.has_value(); }
+  bool isMain() const { return main; }
   bool hasValidSourceLocked() const {
     for (auto& s : sources)
       if (s->valid) return true;
@@ -63,6 +69,7 @@ std::shared_ptr<RunLoop::State> mainState() {
   if (!registry().main) {
     registry().main = std::make_shared<RunLoop::State>();
     registry().main->label = mainQueue().label();
+    registry().main->main = true;
   }
   return registry().main;
 }
@@ -73,8 +80,10 @@ bool isVirtual() { return detail::executor().isVirtual(); }
 // nothing when the loop stopped meanwhile.
 void submitAsTask(const std::shared_ptr<RunLoop::State>& loop, std::function<void()> work,
                   std::shared_ptr<RunLoopSource::State> source = nullptr) {
+  auto queue = loop->queue.lock();
+  if (!queue) return;
   std::weak_ptr<RunLoop::State> weak = loop;
-  loop->queue->async([weak, source, work = std::move(work)] {
+  queueFromState(std::move(queue)).async([weak, source, work = std::move(work)] {
     auto l = weak.lock();
     if (!l) return;
     {
@@ -115,21 +124,23 @@ std::shared_ptr<RunLoop> RunLoop::current() {
   const QueueState* q = detail::executor().currentQueue();
   if (isMainThread() && (q == nullptr || q->kind == Queue::Kind::main)) return main();
   if (q && q->kind == Queue::Kind::serial) {
+    // The running queue's state: alive while its work runs, as the caller's does.
+    const std::shared_ptr<QueueState> running = detail::queueFromState(q).state();
     std::lock_guard lock(registry().mutex);
     auto& slot = registry().byQueue[q->id];
     if (!slot) {
       slot = std::make_shared<State>();
       slot->label = q->label;
-      // The queue handle: rebuilt from the running queue's state.
-      slot->queue = detail::queueFromState(q);
+      slot->queue = running;
     }
     return std::make_shared<RunLoop>(slot);
   }
-  // A thread that is no serial queue's (real executor only) has a loop of its own.
+  // A thread that is no serial queue's (real executor only) has a loop of its
+  // own, bound to the concurrent queue running the caller, if any.
   if (!tThreadLoop) {
     tThreadLoop = std::make_shared<State>();
     tThreadLoop->label = q ? q->label : std::string("thread");
-    tThreadLoop->queue = q ? detail::queueFromState(q) : makeSerialQueue("thread");
+    if (q) tThreadLoop->queue = detail::queueFromState(q).state();
   }
   return std::make_shared<RunLoop>(tThreadLoop);
 }
@@ -175,7 +186,8 @@ void RunLoop::run() {
     runMainLoop();
     return;
   }
-  if (!state_->queue->isCurrent()) fatal("run loop of \"" + state_->label + "\" run from another queue");
+  if (auto queue = state_->queue.lock(); !queue || !queueFromState(std::move(queue)).isCurrent())
+    fatal("run loop of \"" + state_->label + "\" run from another queue");
   std::unique_lock lock(state_->mutex);
   if (state_->shutDown || state_->stopRequested) {
     state_->stopRequested = false;
@@ -186,6 +198,7 @@ void RunLoop::run() {
   if (isVirtual()) {
     // The loop's work becomes tasks of its queue from now on; what was
     // performed before the loop ran goes first.
+    state_->keptQueue = state_->queue.lock();
     auto performed = std::move(state_->performed);
     state_->performed.clear();
     lock.unlock();
@@ -217,12 +230,15 @@ void RunLoop::stop() {
     stopMainLoop();
     return;
   }
+  std::shared_ptr<QueueState> released;  // let go outside the lock: the queue may go with it
   {
     std::lock_guard lock(state_->mutex);
-    if (isVirtual() && state_->running)
+    if (isVirtual() && state_->running) {
       state_->running = false;
-    else
+      released = std::move(state_->keptQueue);
+    } else {
       state_->stopRequested = true;
+    }
   }
   state_->cv.notify_all();
 }
@@ -318,6 +334,28 @@ std::optional<std::string> runningLoopLabel(const RunLoopSource& source) {
   return loop->label;
 }
 
+void forgetRunLoop(std::uint64_t queueId) {
+  std::shared_ptr<RunLoop::State> loop;
+  {
+    std::lock_guard lock(registry().mutex);
+    auto it = registry().byQueue.find(queueId);
+    if (it == registry().byQueue.end()) return;
+    loop = std::move(it->second);
+    registry().byQueue.erase(it);
+  }
+  // Whoever still holds the loop finds it stopped for good; the blocks it
+  // held go outside its lock.
+  std::deque<std::function<void()>> performed, ready;
+  {
+    std::lock_guard lock(loop->mutex);
+    loop->shutDown = true;
+    loop->running = false;
+    performed.swap(loop->performed);
+    ready.swap(loop->ready);
+  }
+  loop->cv.notify_all();
+}
+
 void shutDownRunLoops() {
   std::map<std::uint64_t, std::shared_ptr<RunLoop::State>> loops;
   {
@@ -326,10 +364,12 @@ void shutDownRunLoops() {
     registry().main.reset();
   }
   for (auto& [id, loop] : loops) {
+    std::shared_ptr<QueueState> released;  // let go outside the lock: the queue may go with it
     {
       std::lock_guard lock(loop->mutex);
       loop->shutDown = true;
       loop->running = false;
+      released = std::move(loop->keptQueue);
     }
     loop->cv.notify_all();
   }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 
 #include "platform/core/detail/executor.h"
 #include "platform/core/detail/fatal.h"
@@ -30,7 +32,9 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
   double now() override { return now_; }
 
   void submit(const std::shared_ptr<QueueState>& q, Task task, double delay, bool) override {
-    items_.emplace(std::make_pair(now_ + delay, seq_++), DueTask{q, std::move(task)});
+    const Key key{now_ + delay, seq_++};
+    items_.emplace(key, DueTask{q, std::move(task)});
+    byQueue_[q.get()].insert(key);
   }
 
   void sync(const std::shared_ptr<QueueState>& q, Task task, bool) override {
@@ -38,16 +42,14 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
       fatal("deadlock: sync onto the serial queue \"" + q->label + "\" from a task already running on it");
     if (q->kind != Queue::Kind::concurrent) {
       // What was queued on this lane before and is due runs first, as the
-      // queue's own thread would have run it before reaching this block.
-      for (auto it = items_.begin(); it != items_.end() && it->first.first <= now_;) {
-        if (it->second.queue.get() != q.get()) {
-          ++it;
-          continue;
-        }
-        DueTask item = std::move(it->second);
-        items_.erase(it);
+      // queue's own thread would have run it before reaching this block. The
+      // lane's own keys find it without looking through the other lanes' work,
+      // so a long run of calls costs time in proportion to its length.
+      while (true) {
+        auto lane = byQueue_.find(q.get());
+        if (lane == byQueue_.end() || lane->second.begin()->first > now_) break;
+        DueTask item = take(items_.find(*lane->second.begin()));
         run(item);
-        it = items_.begin();
       }
     }
     CurrentQueueScope scope(q.get());
@@ -127,12 +129,23 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
     for (auto it = items_.begin(); it != items_.end() && it->first.first <= deadline; ++it) {
       if (busy(it->second.queue.get())) continue;
       if (it->first.first > now_) now_ = it->first.first;
-      DueTask item = std::move(it->second);
-      items_.erase(it);
+      DueTask item = take(it);
       run(item);
       return true;
     }
     return false;
+  }
+
+  using Key = std::pair<double, std::uint64_t>;  // due time, then submission
+
+  // Takes an item out of the schedule.
+  DueTask take(std::map<Key, DueTask>::iterator it) {
+    auto lane = byQueue_.find(it->second.queue.get());
+    lane->second.erase(it->first);
+    if (lane->second.empty()) byQueue_.erase(lane);
+    DueTask item = std::move(it->second);
+    items_.erase(it);
+    return item;
   }
 
   void run(DueTask& item) {
@@ -142,7 +155,10 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
 
   double now_;
   std::uint64_t seq_ = 0;
-  std::map<std::pair<double, std::uint64_t>, DueTask> items_;
+  std::map<Key, DueTask> items_;
+  // The keys of each queue's items, in order (a queue with none has no entry).
+  // An item holds its queue, so a queue listed here is alive.
+  std::unordered_map<const QueueState*, std::set<Key>> byQueue_;
 };
 
 VirtualExecutor* gVirtual = nullptr;

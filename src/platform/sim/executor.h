@@ -32,8 +32,9 @@ void useVirtualClock(double startSeconds = kVirtualEpoch);
 void useRealClock();
 bool isVirtualClock();
 // The labels of the queues whose own threads are running, sorted: the real
-// executor starts a queue's thread when the queue is made; the virtual clock
-// runs every queue on the one thread and names none.
+// executor starts a queue's thread when the queue is made and ends it once the
+// queue is gone (no handle left and its work done); the virtual clock runs
+// every queue on the one thread and names none.
 std::vector<std::string> queueThreads();
 VirtualClock& virtualClock();
 

@@ -12,10 +12,14 @@
 
 namespace platform {
 
+// A queue lives while a handle refers to it or work queued on it waits or
+// runs (each queued task holds it, as a dispatched block holds its queue).
+// When it goes, its thread (real executor) ends and its run loop is forgotten.
 struct QueueState : std::enable_shared_from_this<QueueState> {
   std::string label;
   Queue::Kind kind;
   std::uint64_t id;
+  ~QueueState();
 };
 
 // A handle on the queue a state belongs to (internal: the run loop of a queue keeps one).
@@ -52,6 +56,10 @@ class Executor {
   // executor starts its thread here, so that the queue's first task does not
   // pay for a thread on the caller's time; the virtual one has nothing to start.
   virtual void queueMade(const std::shared_ptr<QueueState>&) {}
+  // The queue with this id is gone: nothing refers to it and no work of it is
+  // left. The real executor lets its thread end (never joining it from the
+  // queue's own thread, which may be the one that let the queue go).
+  virtual void queueGone(std::uint64_t) {}
   // The labels of the queues whose own threads run now (none on the virtual clock).
   virtual std::vector<std::string> queueThreads() { return {}; }
 };

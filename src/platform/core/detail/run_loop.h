@@ -18,5 +18,7 @@ bool performOnSource(const RunLoopSource& source, std::function<void()> work);
 std::optional<std::string> runningLoopLabel(const RunLoopSource& source);
 // Stops every run loop for good and forgets them (the executor is going away).
 void shutDownRunLoops();
+// The queue a run loop was bound to is gone: its loop stops for good and is forgotten.
+void forgetRunLoop(std::uint64_t queueId);
 
 }  // namespace platform::detail
