@@ -111,15 +111,15 @@ bool reopen(Console& console, const Args& args) {
 // The person allows the app in the system's accessibility settings, or takes
 // that back; without an argument, whether it is allowed and how often the
 // system asked.
+// Grants or revokes the trust when asked, then says where it stands.
 bool trust(Console& console, const Args& args) {
-  if (args.empty()) {
-    const int prompts = platform::sim::accessibilityPromptCount();
-    console.print(std::string("trust ") + (platform::isProcessTrustedForAccessibility() ? "on" : "off") +
-                  (prompts ? ", system prompts shown: " + std::to_string(prompts) : std::string()));
-    return true;
+  if (!args.empty()) {
+    if (args[0] != "on" && args[0] != "off") return console.error("trust needs on or off");
+    platform::sim::setAccessibilityTrusted(args[0] == "on");
   }
-  if (args[0] != "on" && args[0] != "off") return console.error("trust needs on or off");
-  platform::sim::setAccessibilityTrusted(args[0] == "on");
+  const int prompts = platform::sim::accessibilityPromptCount();
+  console.print(std::string("trust ") + (platform::isProcessTrustedForAccessibility() ? "on" : "off") +
+                (prompts ? ", system prompts shown: " + std::to_string(prompts) : std::string()));
   return true;
 }
 

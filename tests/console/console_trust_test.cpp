@@ -24,7 +24,7 @@ TEST_F(TrustCommands, TakenBackTheNextPassMakesNoTapAndGrantedAgainItDoes) {
   EXPECT_EQ(step("trust"), std::vector<std::string>{"trust on"});
   EXPECT_TRUE(swallowedByATap(step("media brightnessUp")));
 
-  EXPECT_TRUE(step("trust off").empty());
+  EXPECT_EQ(step("trust off"), std::vector<std::string>{"trust off"});
   // The tap made before stays until the app makes its next one.
   EXPECT_TRUE(swallowedByATap(step("media brightnessUp")));
   ASSERT_EQ(runScript(kNextPass), 0);
@@ -44,7 +44,7 @@ TEST_F(TrustCommands, TakenBackTheNextPassMakesNoTapAndGrantedAgainItDoes) {
   EXPECT_FALSE(startingWith(asked, "alert \"Fix Accessibility Permissions\"").empty());
   EXPECT_EQ(asked.back(), "trust off, system prompts shown: 1");
 
-  EXPECT_TRUE(step("trust on").empty());
+  EXPECT_EQ(step("trust on"), std::vector<std::string>{"trust on, system prompts shown: 1"});
   ASSERT_EQ(runScript(kNextPass), 0);
   EXPECT_TRUE(swallowedByATap(step("media brightnessUp")));
   EXPECT_FALSE(contains(step("settings Keyboard"), notSetUp));
