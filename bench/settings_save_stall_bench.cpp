@@ -5,7 +5,8 @@
 // of the whole domain run back to back on the store's writer. Meanwhile the
 // main thread reads and writes settings of those displays every millisecond,
 // and a brightness key is held on the 27" monitor (fine steps, with the
-// system's key repeat), each of whose events stores the monitor's brightness.
+// system's key repeat; down and up by turns), each of whose events stores
+// the monitor's brightness.
 //
 // It reports the 99th percentile and the worst of the main thread's time for
 // one store call and for one key event, how many of each were timed, and the
@@ -44,7 +45,9 @@ namespace {
 constexpr int kDummies = 1000;
 constexpr std::uint32_t kMonitor = 2;   // the 27" monitor of the default machine
 constexpr double kLaunchSeconds = 2.5;  // through the first pass
-constexpr double kHoldSeconds = 3.0;
+// Over a hundred key events, so that the 99th percentile is not the worst one.
+constexpr double kHoldSeconds = 12.0;
+constexpr int kHolds = 4;
 constexpr double kCallEverySeconds = 0.001;
 
 using Clock = std::chrono::steady_clock;
@@ -162,8 +165,12 @@ void BM_MainThreadWhileALargeDomainSaves(benchmark::State& state) {
       while (!saving) std::this_thread::yield();
       const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kHoldSeconds));
       timeStoreCalls(until, callSeconds, lastWritten, 0);
-      sim::holdMediaKey(*sim::mediaKeyTypeForName("brightnessDown"), kHoldSeconds,
-                        platform::ModifierFlag::shift | platform::ModifierFlag::option);
+      // Down and up by turns, so that every step changes the brightness.
+      for (int hold = 0; hold < kHolds; ++hold)
+        platform::mainQueue().asyncAfter(hold * kHoldSeconds / kHolds, [hold] {
+          sim::holdMediaKey(*sim::mediaKeyTypeForName(hold % 2 ? "brightnessUp" : "brightnessDown"),
+                            kHoldSeconds / kHolds - 0.1, platform::ModifierFlag::shift | platform::ModifierFlag::option);
+        });
       platform::mainQueue().asyncAfter(kHoldSeconds + 0.5, [] { platform::stopMainLoop(); });
     });
     platform::runMainLoop();
