@@ -36,6 +36,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
 #include "platform/sim/system.h"
+#include "support/app_bench.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -122,13 +123,8 @@ void BM_MainThreadWhileALargeDomainSaves(benchmark::State& state) {
   Percentiles calls, keys;
   double callCount = 0, keyCount = 0, saves = 0;
   for (auto _ : state) {
-    std::filesystem::remove_all(benchHomePath());
-    std::filesystem::create_directories(benchHomePath());
-    tearDownApplication();
-    sim::freshMachine({benchHomePath(), false});
     std::string error;
-    auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-    if (!machine || !sim::bootMachine(*machine, error)) {
+    if (!orvane_bench::bootDefaultMachine(benchHomePath(), orvane_bench::Threads::real, error)) {
       failure = "the default machine did not boot: " + error;
       break;
     }

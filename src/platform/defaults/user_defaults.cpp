@@ -508,7 +508,6 @@ bool UserDefaults::save() {
   const std::shared_ptr<const Dictionary> newest = fold();
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
-  std::string error;
   const auto path = resolvedHomePath(relativePath(), FinalLink::keep);
   SaveOutcome outcome;
   if (!path) {
