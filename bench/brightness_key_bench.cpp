@@ -36,6 +36,7 @@
 #include "controls/ddc.h"
 #include "controls/pass_services.h"
 #include "counting_ddc.h"
+#include "support/app_bench.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
@@ -137,13 +138,8 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
   std::string failure;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove_all(benchHomePath());
-    std::filesystem::create_directories(benchHomePath());
-    tearDownApplication();
-    sim::freshMachine({benchHomePath(), false});
     std::string error;
-    auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-    if (!machine || !sim::bootMachine(*machine, error)) {
+    if (!orvane_bench::bootDefaultMachine(benchHomePath(), orvane_bench::Threads::real, error)) {
       failure = "the default machine did not boot: " + error;
       break;
     }

@@ -49,6 +49,22 @@ inline bool bootFresh(const platform::machine::MachineDescription& description, 
   return platform::sim::bootMachine(description, error);
 }
 
+// Whether the simulated Mac runs on the virtual clock (one thread) or on real threads.
+enum class Threads { virtualClock, real };
+
+// A fresh Mac booted from machines/default.json, with its home at `home`
+// (emptied first) and nothing left of an app launched before; false, with
+// `error`, when it does not boot.
+inline bool bootDefaultMachine(const std::filesystem::path& home, Threads threads, std::string& error) {
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  orvane::tearDownApplication();
+  platform::sim::freshMachine({home, threads == Threads::virtualClock});
+  const auto machine =
+      platform::sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+  return machine && platform::sim::bootMachine(*machine, error);
+}
+
 // Whether a message logged since `mark` contains `text`.
 inline bool logged(std::size_t mark, const std::string& text) {
   for (const auto& m : platform::sim::logSince(mark))

@@ -259,6 +259,26 @@ TEST_F(Script, DefaultsWriteStoresTypedValuesAndRefusesBadOnes) {
   EXPECT_TRUE(contains(lines, "error: defaults write needs KEY -int|-float|-bool|-string VALUE"));
 }
 
+// A setting too large for the settings file (40 MB, beyond the reader's
+// 32 MiB) is left out of every save, named in the log: the setting written
+// in the same moment and the one written afterwards reach the next launch.
+TEST_F(Script, ASettingTooLargeToSaveIsLeftOutAndEveryOtherSettingReachesTheNextLaunch) {
+  ASSERT_EQ(runScript("defaults write ddcRestoreMode -int 1\n"
+                      "defaults write bigA -string " + std::string(40u << 20, 'x') + "\n"
+                      "wait 2\n"
+                      "defaults write after -int 9\n"
+                      "wait 2\n"
+                      "quit\n",
+                      /*stopOnError=*/true),
+            0);
+  const auto named = startingWith(output(), "log: Settings of app.orvane.Orvane were saved without the values of \"bigA\"");
+  EXPECT_EQ(named.size(), 1u) << "named once, not at every save";
+  boot(defaultMachine(), /*echoLog=*/false);
+  EXPECT_EQ(step("defaults ddcRestoreMode"), std::vector<std::string>{"ddcRestoreMode = 1"});
+  EXPECT_EQ(step("defaults after"), std::vector<std::string>{"after = 9"});
+  EXPECT_EQ(step("defaults bigA"), std::vector<std::string>{"no settings"});
+}
+
 TEST_F(Script, QuotesKeepAValueWithBlanksWholeAndAnOpenQuoteEndsTheScript) {
   // The 27-inch monitor's resolution protection, recorded from outside.
   const std::string key = "protectResolution@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-";

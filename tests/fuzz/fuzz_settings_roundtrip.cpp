@@ -1,12 +1,24 @@
-// Fuzz target: the settings store's round trip. The input builds settings of
-// every type the store holds (lists and dictionaries nested in each other,
-// keys and text of arbitrary bytes, any real number or date) on top of a last
-// good file; the store saves them behind, and a fresh store on the same folder
-// reads them back. Either every value reads back as it was stored (text as
-// its Unicode form: a malformed stretch is U+FFFD), or the save was refused,
-// for a value the file cannot keep, and the last good file reads back whole.
-// Nothing is ever left beside the file, and nothing is ever moved aside as
-// corrupt.
+// Fuzz target: the settings store's round trip, two ways.
+//
+// The store's own: the input builds settings of every type the store holds
+// (lists and dictionaries nested in each other, keys and text of arbitrary
+// bytes, U+0000 included, any real number or date) on top of a last good
+// file; the store saves them behind, and a fresh store on the same folder
+// reads them back. Every value reads back as it was stored (text as its
+// Unicode form: a malformed stretch is U+FFFD), but a value the file cannot
+// keep (keys that are one key as Unicode), which is left out of the save and
+// leaves the rest saved.
+//
+// Another tool's: the input builds a binary settings file as another tool
+// may write it (text in ASCII or UTF-16 form holding U+0000, integers of
+// every width, objects shared by several references, and entries the store
+// cannot hold: UIDs, nulls, keys that are not text, a key twice). A fresh
+// store reads every value it can hold and leaves out only the others, naming
+// them; it saves them with one more change, and a fresh store reads them all
+// back.
+//
+// Either way nothing is ever left beside the file, and nothing is ever moved
+// aside as corrupt.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +27,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -24,7 +38,9 @@
 #include "platform/defaults/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/executor.h"
+#include "platform/sim/log.h"
 #include "platform/sim/reset.h"
+#include "support/property_lists.h"
 
 namespace {
 
@@ -99,45 +115,30 @@ Value makeValue(Choices& in, int depth) {
   }
 }
 
-double keptDate(double seconds) {
-  if (std::isnan(seconds)) return 0.0;
-  return std::clamp(seconds, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                    static_cast<double>(std::numeric_limits<std::int32_t>::max()));
-}
+bool sameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
-
-// Whether a file may fail to keep `v`: text or a key with a NUL (the format's
-// writer ends text there), two keys of a dictionary that are one key as
-// Unicode, or a date within the second before the reference date (its reader
-// loses the sign).
-bool mayBeRefused(const Value& v) {
-  if (auto* s = v.asString()) return holdsNul(*s);
-  if (auto d = v.asDate()) {
-    const double kept = keptDate(d->seconds);
-    return kept > -1.0 && kept < 0.0;
-  }
+// Whether a dictionary inside `v` (at any depth) has two keys that are one
+// key as Unicode: a file cannot keep both, so the value does not read back.
+bool holdsKeysThatReadAsOne(const Value& v) {
   if (auto* a = v.asArray()) {
     for (auto& item : *a)
-      if (mayBeRefused(item)) return true;
+      if (holdsKeysThatReadAsOne(item)) return true;
     return false;
   }
   if (auto* dict = v.asDictionary()) {
     std::set<std::string> asUnicode;
     for (auto& [key, item] : *dict)
-      if (holdsNul(key) || !asUnicode.insert(validUtf8(key)).second || mayBeRefused(item)) return true;
+      if (!asUnicode.insert(validUtf8(key)).second || holdsKeysThatReadAsOne(item)) return true;
   }
   return false;
 }
 
-// Whether `read` is `stored` as the file keeps it: text as Unicode, a date
-// to its microsecond (the format keeps no finer) within the format's range.
+// Whether `read` is `stored` as the file keeps it: text as Unicode, every
+// number and date as it was.
 bool sameAsKept(const Value& read, const Value& stored) {
   if (auto* s = stored.asString()) return read.asString() && *read.asString() == validUtf8(*s);
-  if (auto d = stored.asDate())
-    return read.asDate() && std::fabs(read.asDate()->seconds - keptDate(d->seconds)) <= 2e-6;
-  if (auto r = stored.asReal())
-    return read.asReal() && (*read.asReal() == *r || (std::isnan(*read.asReal()) && std::isnan(*r)));
+  if (auto d = stored.asDate()) return read.asDate() && sameNumber(read.asDate()->seconds, d->seconds);
+  if (auto r = stored.asReal()) return read.asReal() && sameNumber(*read.asReal(), *r);
   if (auto* a = stored.asArray()) {
     auto* b = read.asArray();
     if (!b || b->size() != a->size()) return false;
@@ -194,21 +195,23 @@ const std::filesystem::path& settingsFolder() {
   return folder;
 }
 
-}  // namespace
+// Whatever is beside the settings file but the file itself fails the input.
+void nothingBeside(const std::filesystem::path& folder, const std::uint8_t* data, std::size_t size) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.path().filename() != std::string(kDomain) + ".plist")
+      fail("left beside the settings file: " + entry.path().filename().string(), data, size);
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto& folder = settingsFolder();
-  const std::string path = (folder / (std::string(kDomain) + ".plist")).string();
+// The store's own round trip.
+void storeRoundTrip(Choices& in, int count, const std::string& path, const std::uint8_t* data, std::size_t size) {
   std::string error;
   if (!platform::plistio::writeDictionary(path, lastGood(), error)) fail("the last good file: " + error, data, size);
-
-  // The settings, on top of what the last good file holds.
-  Choices in(data, size);
   Dictionary stored = lastGood();
   bool saved = false;
   {
     platform::UserDefaults store(kDomain);
-    for (int i = in.byte() % 8; i > 0; --i) {
+    for (int i = count; i > 0; --i) {
       std::string key = in.bytes(16);
       Value value = makeValue(in, 1);
       store.set(key, value);
@@ -218,15 +221,196 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::sim::virtualClock().advance(platform::UserDefaults::kSaveDelaySeconds + 0.1);
     saved = store.synchronize();
   }
-  if (!saved && !mayBeRefused(Value(stored))) fail("a save was refused that the file could keep", data, size);
+  // A key may be left out when another key is the same as Unicode, or its
+  // value holds such keys; every other value must be in the file.
+  std::map<std::string, int> sharing;
+  for (const auto& [key, value] : stored) ++sharing[validUtf8(key)];
+  auto mayBeLeftOut = [&](const std::string& key, const Value& value) {
+    return sharing[validUtf8(key)] > 1 || holdsKeysThatReadAsOne(value);
+  };
+  bool anyMayBeLeftOut = false;
+  for (const auto& [key, value] : stored) anyMayBeLeftOut = anyMayBeLeftOut || mayBeLeftOut(key, value);
+  if (!saved && !anyMayBeLeftOut) fail("a save left out a value the file could keep", data, size);
 
   platform::UserDefaults fresh(kDomain);
   const Dictionary read = fresh.dictionaryRepresentation();
-  if (saved && !sameAsKept(Value(read), Value(stored))) fail("a value did not read back as it was stored", data, size);
-  if (!saved && read != lastGood()) fail("the last good file did not read back whole after a refused save", data, size);
+  for (const auto& [key, value] : stored) {
+    const auto it = read.find(validUtf8(key));
+    if (it != read.end() && sameAsKept(it->second, value)) continue;
+    if (saved || !mayBeLeftOut(key, value)) fail("a value did not read back as it was stored", data, size);
+  }
+  for (const auto& [key, value] : read)
+    if (sharing.find(key) == sharing.end()) fail("the file holds a key that was never stored", data, size);
+}
+
+// A binary settings file as another tool writes it, with what the store
+// must read of it.
+class ToolFile {
+ public:
+  explicit ToolFile(Choices& in) : in_(in) {}
+
+  std::string bytes(const Dictionary& values) {
+    Dictionary expected;
+    const auto root = dictionary(values, expected);
+    expected_ = std::move(expected);
+    return builder_.bytes(root);
+  }
+  const Dictionary& expected() const { return expected_; }
+  std::size_t leftOut() const { return leftOut_; }
+
+ private:
+  using Object = orvane_test::BinaryPlistBuilder::Object;
+
+  // Text as the tool writes it: ASCII when it is, else UTF-16 (of its
+  // Unicode form); now and then ASCII whatever it holds (other bytes read as U+FFFD).
+  Object text(const std::string& t) {
+    const bool ascii = std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || in_.byte() % 8 == 0) return builder_.ascii(t);
+    return builder_.utf16(validUtf8(t));
+  }
+
+  // The object of `v`; `expected` is what the store reads of it.
+  Object value(const Value& v, std::optional<Value>& expected) {
+    auto& b = builder_;
+    if (auto i = v.asInteger()) {
+      expected = v;
+      const auto u = static_cast<std::uint64_t>(*i);
+      const unsigned fits = u <= 0xFF ? 1 : u <= 0xFFFF ? 2 : u <= 0xFFFFFFFFu ? 4 : 8;
+      const unsigned wider[] = {fits, 8, 16};
+      return b.integer(*i, *i < 0 ? (in_.byte() % 2 ? 8 : 16) : wider[in_.byte() % 3]);
+    }
+    if (auto* s = v.asString()) {
+      expected = Value(validUtf8(*s));
+      return text(*s);
+    }
+    if (auto* a = v.asArray()) {
+      Array items;
+      std::vector<Object> refs;
+      for (const auto& item : *a) {
+        std::optional<Value> e;
+        refs.push_back(maybeHeldNot(item, e));
+        if (e) items.push_back(std::move(*e));
+      }
+      expected = Value(std::move(items));
+      return b.array(refs);
+    }
+    if (auto* d = v.asDictionary()) {
+      Dictionary e;
+      const auto o = dictionary(*d, e);
+      expected = Value(std::move(e));
+      return o;
+    }
+    expected = v;
+    if (auto flag = v.asBool()) return b.boolean(*flag);
+    if (auto r = v.asReal()) return b.real(*r);
+    if (auto date = v.asDate()) return b.date(date->seconds);
+    const Data& data = *v.asData();
+    return b.data(std::string(data.begin(), data.end()));
+  }
+
+  // Now and then an object the store cannot hold (a UID or a null) in the
+  // place of `v`, or the object of the value before it again.
+  Object maybeHeldNot(const Value& v, std::optional<Value>& expected) {
+    switch (in_.byte() % 16) {
+      case 0:
+        ++leftOut_;
+        return builder_.uid(in_.byte());
+      case 1:
+        ++leftOut_;
+        return builder_.null();
+      case 2:
+        if (previous_) {
+          expected = previous_->second;
+          return previous_->first;
+        }
+        break;
+      default:
+        break;
+    }
+    const Object o = value(v, expected);
+    if (expected) previous_ = std::pair{o, *expected};
+    return o;
+  }
+
+  Object dictionary(const Dictionary& d, Dictionary& expected) {
+    std::vector<std::pair<Object, Object>> entries;
+    for (const auto& [key, item] : d) {
+      std::optional<Value> e;
+      const Object valueObject = maybeHeldNot(item, e);
+      if (in_.byte() % 16 == 0) {
+        // A key that is not text.
+        ++leftOut_;
+        entries.emplace_back(builder_.integer(7, 1), valueObject);
+        continue;
+      }
+      entries.emplace_back(text(key), valueObject);
+      if (!e) continue;
+      // The reader keeps the first of two keys that read as one.
+      if (!expected.emplace(validUtf8(key), std::move(*e)).second) ++leftOut_;
+    }
+    return builder_.dictionary(entries);
+  }
+
+  Choices& in_;
+  orvane_test::BinaryPlistBuilder builder_;
+  Dictionary expected_;
+  std::size_t leftOut_ = 0;
+  std::optional<std::pair<Object, Value>> previous_;
+};
+
+bool logged(std::size_t mark, const std::string& text) {
+  for (const auto& m : platform::sim::logSince(mark))
+    if (m.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Another tool's file, read, saved and read again.
+void anotherToolsFile(Choices& in, int count, const std::string& path, const std::uint8_t* data, std::size_t size) {
+  Dictionary values;
+  for (int i = count; i > 0; --i) {
+    std::string key = in.bytes(16);
+    values.insert_or_assign(std::move(key), makeValue(in, 1));
+  }
+  ToolFile file(in);
+  const std::string bytes = file.bytes(values);
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (entry.path().filename() != std::string(kDomain) + ".plist")
-      fail("left beside the settings file: " + entry.path().filename().string(), data, size);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  } else {
+    fail("the tool's file could not be written", data, size);
+  }
+  const std::size_t mark = platform::sim::logMark();
+  {
+    platform::UserDefaults store(kDomain);
+    const Dictionary read = store.dictionaryRepresentation();
+    if (!sameAsKept(Value(read), Value(file.expected())))
+      fail("a value of another tool's file was not read as it holds it", data, size);
+    if ((file.leftOut() > 0) != logged(mark, "cannot hold, left out"))
+      fail("what was left out of another tool's file was not named (or was, with nothing left out)", data, size);
+    store.set("fuzzAfter", Value(1));
+    if (!store.synchronize()) fail("what was read of another tool's file could not be saved", data, size);
+  }
+  platform::UserDefaults fresh(kDomain);
+  Dictionary expected = file.expected();
+  expected.insert_or_assign("fuzzAfter", Value(1));
+  if (!sameAsKept(Value(fresh.dictionaryRepresentation()), Value(expected)))
+    fail("what was read of another tool's file did not read back after a save", data, size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto& folder = settingsFolder();
+  const std::string path = (folder / (std::string(kDomain) + ".plist")).string();
+  Choices in(data, size);
+  // The first byte: whose file (its high bit) and how many settings.
+  const std::uint8_t first = in.byte();
+  if (first & 0x80)
+    anotherToolsFile(in, first % 8, path, data, size);
+  else
+    storeRoundTrip(in, first % 8, path, data, size);
+  nothingBeside(folder, data, size);
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <plist/plist.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -165,20 +167,15 @@ TEST_F(Defaults, ValuesSurviveARestartThroughARealFile) {
   }
 }
 
-TEST_F(Defaults, DatesBeyondTheFormatsRangeAreWrittenAtItsEnds) {
-  // The file keeps whole seconds in 32 bits; a corrupt file can hand over a
-  // date beyond them, and writing it back must neither fail nor lose the rest.
+// The file keeps a date as the seconds the store holds, far from the
+// reference date and within its second alike.
+TEST_F(Defaults, DatesReadBackAsTheyWereStored) {
   auto& d = UserDefaults::standard();
-  const double lowest = std::numeric_limits<std::int32_t>::min();
-  const double highest = std::numeric_limits<std::int32_t>::max();
-  d.set("early", Value(Date{lowest - 0.5}));
-  d.set("late", Value(Date{1e12}));
+  const std::vector<double> dates = {-1.5, -0.25, 0.000001, 700000000.123457, -3e9, 1e12};
+  for (std::size_t i = 0; i < dates.size(); ++i) d.set("date" + std::to_string(i), Value(Date{dates[i]}));
   d.set("kept", Value("x"));
   restart(d);
-  const auto early = d.object("early"), late = d.object("late");
-  ASSERT_TRUE(early && early->asDate() && late && late->asDate());
-  EXPECT_EQ(early->asDate()->seconds, lowest);
-  EXPECT_EQ(late->asDate()->seconds, highest);
+  for (std::size_t i = 0; i < dates.size(); ++i) EXPECT_EQ(d.object("date" + std::to_string(i)), Value(Date{dates[i]}));
   EXPECT_EQ(d.stringForKey("kept"), "x");
 }
 
@@ -359,8 +356,7 @@ std::string oneEntryPlist(const std::string& key, const std::string& value) {
 }
 
 // Found by fuzzing: text that is not UTF-8 is read as valid text (so the file
-// written next reads again), and a key holding a NUL makes the file corrupt
-// rather than stopping the app.
+// written next reads again).
 TEST_F(Defaults, MalformedTextInASettingsFileLosesNothingElse) {
   auto& d = UserDefaults::standard();
   const std::string path = d.filePath();
@@ -372,11 +368,168 @@ TEST_F(Defaults, MalformedTextInASettingsFileLosesNothingElse) {
   restart(d);
   EXPECT_EQ(d.integerForKey("b"), 1);
   EXPECT_TRUE(d.objectExists("a"));
+}
 
-  writeBytes(path, oneEntryPlist(std::string("a\0", 2), "x"));
+// A settings file written by another tool is read whole: text holding
+// U+0000 (in ASCII or UTF-16 form, as a key or a value, nested or not) is
+// kept whole, and saved and read back so. An entry the store cannot hold is
+// left out on its own, the log naming where it was; the rest is read and the
+// file is not set aside.
+TEST_F(Defaults, AnotherToolsFileIsReadWholeAndWhatTheStoreCannotHoldIsLeftOutByName) {
+  const std::string nulKey("x\0y", 3), nulText("a\0b", 3), nulWide("\xC3\xA9\0\xC3\xA9", 5);
+  orvane_test::BinaryPlistBuilder b;
+  const auto one = b.integer(1, 1);
+  const auto nest = b.dictionary({{b.ascii(nulKey), one}, {b.ascii("uid"), b.uid(7)}, {b.integer(5, 1), one}});
+  const auto list = b.array({b.ascii("first"), b.null(), b.utf16(nulWide)});
+  const auto root = b.dictionary({{b.ascii("ddcRestoreMode"), one},
+                                  {b.ascii("nest"), nest},
+                                  {b.ascii("text"), b.ascii(nulText)},
+                                  {b.ascii("list"), list},
+                                  {b.ascii("text"), b.ascii("again")},
+                                  {b.utf16(nulWide), b.integer(-2)}});
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  writeBytes(path, b.bytes(root));
+  markLog();
   d.reload();
-  EXPECT_TRUE(d.keys().empty());
-  EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
+  const Dictionary expected{{"ddcRestoreMode", Value(1)},
+                            {"nest", Value(Dictionary{{nulKey, Value(1)}})},
+                            {"text", Value(nulText)},
+                            {"list", Value(Array{Value("first"), Value(nulWide)})},
+                            {nulWide, Value(-2)}};
+  EXPECT_EQ(d.dictionaryRepresentation(), expected);
+  EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+  EXPECT_TRUE(loggedContains("Settings file " + path +
+                             " holds 4 entries the domain app.orvane.Orvane cannot hold, left out: "
+                             "\"nest\" > \"uid\" (a UID, which settings do not hold), "
+                             "\"nest\" > entry 3 (a key that is not text), "
+                             "\"list\" > item 2 (a null, which settings do not hold), "
+                             "\"text\" (a key that the dictionary holds already); every other value was read"));
+
+  d.set("after", Value(9));
+  restart(d);
+  Dictionary withAfter = expected;
+  withAfter.emplace("after", Value(9));
+  EXPECT_EQ(d.dictionaryRepresentation(), withAfter);
+}
+
+// Values of every kind and size the store writes are read by libplist,
+// another reader of the format, as they were stored: integers of every
+// width and sign, text in ASCII and UTF-16 form (beyond the first plane
+// too), lengths past a marker's four bits, and more objects than one-byte
+// references reach.
+TEST_F(Defaults, AnotherReaderOfTheFormatReadsTheFileAsStored) {
+  std::function<std::optional<Value>(plist_t)> valueOf = [&](plist_t node) -> std::optional<Value> {
+    switch (plist_get_node_type(node)) {
+      case PLIST_BOOLEAN: {
+        std::uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return Value(b != 0);
+      }
+      case PLIST_UINT: {
+        std::uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        return Value(static_cast<std::int64_t>(u));
+      }
+      case PLIST_REAL: {
+        double r = 0;
+        plist_get_real_val(node, &r);
+        return Value(r);
+      }
+      case PLIST_STRING: {
+        std::uint64_t length = 0;
+        const char* p = plist_get_string_ptr(node, &length);
+        return Value(std::string(p, length));
+      }
+      case PLIST_DATA: {
+        std::uint64_t length = 0;
+        const char* p = plist_get_data_ptr(node, &length);
+        return Value(Data(p, p + length));
+      }
+      case PLIST_DATE: {
+        std::int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return Value(Date{sec + usec / 1e6});
+      }
+      case PLIST_ARRAY: {
+        Array a;
+        for (std::uint32_t i = 0; i < plist_array_get_size(node); ++i) a.push_back(*valueOf(plist_array_get_item(node, i)));
+        return Value(a);
+      }
+      case PLIST_DICT: {
+        Dictionary dict;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+          char* key = nullptr;
+          plist_t item = nullptr;
+          plist_dict_next_item(node, it, &key, &item);
+          if (!item) break;
+          dict.emplace(key, *valueOf(item));
+          free(key);
+        }
+        free(it);
+        return Value(dict);
+      }
+      default:
+        return std::nullopt;
+    }
+  };
+  Array many;
+  for (int i = 0; i < 300; ++i) many.push_back(Value(i * 1000));
+  const Dictionary stored{
+      {"yes", Value(true)},
+      {"no", Value(false)},
+      {"integers", Value(Array{Value(0), Value(255), Value(256), Value(65535), Value(65536), Value(4294967296LL),
+                               Value(std::numeric_limits<std::int64_t>::max()), Value(-1),
+                               Value(std::numeric_limits<std::int64_t>::min())})},
+      {"reals", Value(Array{Value(0.1), Value(-2.5e300)})},
+      {"date", Value(Date{700000000.25})},
+      {"data", Value(Array{Value(Data{}), Value(Data{0, 1, 255}), Value(Data(300, 7))})},
+      {"text", Value(Array{Value(""), Value("Generic Display"), Value("longer than fourteen bytes"),
+                           Value("Caf\xC3\xA9 27\" \xE2\x80\x94 \xF0\x9D\x84\x9E")})},
+      {"many", Value(many)},
+      {"\xC3\xA9t\xC3\xA9", Value(Dictionary{{"inner", Value(Array{Value("x"), Value(2.5)})}})},
+  };
+  auto& d = UserDefaults::standard();
+  for (const auto& [key, value] : stored) d.set(key, value);
+  ASSERT_TRUE(d.synchronize());
+  const std::string bytes = bytesOf(d.filePath());
+  plist_t root = nullptr;
+  plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(valueOf(root), Value(stored));
+  plist_free(root);
+}
+
+// A save that an earlier run began and never ended (the process killed
+// between writing beside the file and renaming it) leaves a temporary file
+// named for that process: it is removed at the next start, by the store as
+// it reads its domain and by the first write beside any other file (the
+// machine state's). One named for a process that still runs stays.
+TEST_F(Defaults, TemporaryFilesOfAnEarlierRunAreRemovedAtStart) {
+  std::int64_t pidMax = 4194304;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;
+  const std::string ended = ".tmp." + std::to_string(pidMax);  // no process has this number
+  const std::string running = ".tmp." + std::to_string(::getppid());
+  auto& d = UserDefaults::standard();
+  d.set("a", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  const std::string path = d.filePath();
+  writeBytes(path + ended, "half a file");
+  writeBytes(path + running, "another process's save");
+  d.reload();
+  EXPECT_EQ(d.integerForKey("a"), 1);
+  EXPECT_FALSE(std::filesystem::exists(path + ended));
+  EXPECT_TRUE(std::filesystem::exists(path + running));
+
+  const std::string other = (home() / "other.plist").string();
+  writeBytes(other + ended, "half a file");
+  std::string error;
+  ASSERT_TRUE(plistio::writeDictionary(other, Dictionary{{"b", Value(2)}}, error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(other + ended));
+  EXPECT_EQ(plistio::readDictionary(other, error), (Dictionary{{"b", Value(2)}}));
 }
 
 TEST_F(Defaults, RemovePersistentDomainRemovesEverything) {
@@ -480,7 +633,8 @@ TEST_F(Defaults, AFailedSaveIsTriedAgain) {
 }
 
 // A settings file that names far more than it holds (lists sharing their
-// contents: 170 bytes that read as a billion values) or that is huge is
+// contents: 170 bytes that read as a billion values; a value shared so often
+// that it reads as more bytes than a file may hold) or that is huge is
 // corrupt: moved aside at once, logged, the domain on its defaults, and the
 // next start normal. The huge file is sparse: refused on its size, never read.
 TEST_F(Defaults, FilesBeyondTheBoundsAreMovedAsideAtOnce) {
@@ -494,9 +648,15 @@ TEST_F(Defaults, FilesBeyondTheBoundsAreMovedAsideAtOnce) {
   };
   const std::string expanding = sharedListsPlist(9, 10);
   ASSERT_EQ(expanding.size(), 170u);
+  // A megabyte of data, shared by 40 entries of a list: 40 MB once read.
+  orvane_test::BinaryPlistBuilder shared;
+  const auto megabyte = shared.data(std::string(1 << 20, 'x'));
+  const std::string sharedData =
+      shared.bytes(shared.dictionary({{shared.ascii("a"), shared.array(std::vector(40, megabyte))}}));
   const std::uintmax_t threeGB = 3ull << 30;
   const std::vector<Case> cases = {
       {"nine levels of ten shared lists", [&] { writeBytes(path, expanding); }, "expands to more than"},
+      {"a megabyte shared forty times", [&] { writeBytes(path, sharedData); }, "expands to more than 33554432 bytes"},
       {"3 GB", [&] {
          writeBytes(path, oneEntryPlist("a", "x"));
          std::filesystem::resize_file(path, threeGB);
@@ -515,7 +675,7 @@ TEST_F(Defaults, FilesBeyondTheBoundsAreMovedAsideAtOnce) {
     if (std::string(c.name) == "3 GB")
       EXPECT_EQ(std::filesystem::file_size(path + ".corrupt"), threeGB);
     else
-      EXPECT_EQ(bytesOf(path + ".corrupt"), expanding);
+      EXPECT_EQ(bytesOf(path + ".corrupt"), std::string(c.name).starts_with("a megabyte") ? sharedData : expanding);
 
     d.set("fresh", Value(1));
     markLog();
@@ -559,11 +719,12 @@ Value nestedLists(int levels) {
   return v;
 }
 
-// A save that its own reader would refuse (too many bytes, too many objects,
-// nested too deep) is never written: the last good file stays and reads at the
-// next start, the log names the largest keys, the values stay in memory for
-// the session, and once the value is gone the store saves again.
-TEST_F(Defaults, ASaveTheReaderWouldRefuseKeepsTheLastGoodFile) {
+// A value that would take the file beyond its reader's bounds (too many
+// bytes, too many objects, nested too deep) is left out of the save, named in
+// the log once: the file keeps what it held for that key, the value stays in
+// memory for the session, and every other value, the ones written in the
+// same moment and every later change, is saved as usual.
+TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
   struct Case {
     const char* bound;
     std::uint64_t maxFileBytes, maxObjects;
@@ -581,32 +742,62 @@ TEST_F(Defaults, ASaveTheReaderWouldRefuseKeepsTheLastGoodFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bound);
     startMachine();
+    d.removePersistentDomain();  // what the case before saved
     sim::setSettingsFileLimits(c.maxFileBytes, c.maxObjects);
     d.set("kept", Value(1));
     d.set("small", Value(std::string(100, 'y')));
+    d.set("huge", Value("before"));
     ASSERT_TRUE(d.synchronize());
-    const std::string good = bytesOf(path);
     markLog();
     d.set("huge", c.value);
+    d.set("sameMoment", Value(2));
     advance(5.0);
-    EXPECT_EQ(bytesOf(path), good);
-    EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were not saved"));
-    EXPECT_TRUE(loggedContains(c.why));
-    EXPECT_TRUE(loggedContains("the largest keys are huge ("));
+    std::string error;
+    EXPECT_EQ(plistio::readDictionary(path, error),
+              (Dictionary{{"kept", Value(1)}, {"small", Value(std::string(100, 'y'))}, {"huge", Value("before")},
+                          {"sameMoment", Value(2)}}));
+    EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of \"huge\": the file of "));
+    EXPECT_TRUE(loggedContains(std::string(c.why) + "); the largest keys are \"huge\" ("));
+    EXPECT_TRUE(loggedContains(path + " keeps what it held for them and the values stay in memory until the app quits"));
     EXPECT_EQ(d.object("huge"), c.value);
-    EXPECT_FALSE(d.synchronize());
-    EXPECT_EQ(bytesOf(path), good);
-    // The next start has what was on disk.
+    EXPECT_FALSE(d.synchronize()) << "the file does not hold every value";
+
+    // Later changes are saved as usual; the value left out is not named again.
+    markLog();
+    d.set("later", Value(3));
+    advance(5.0);
+    EXPECT_EQ(plistio::readDictionary(path, error)->at("later"), Value(3));
+    EXPECT_FALSE(loggedContains("were saved without"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}), 1)
+        << "nothing left beside the file";
+
+    // The next start has the file: the earlier value of the key left out.
     d.reload();
-    EXPECT_EQ(d.integerForKey("kept"), 1);
-    EXPECT_FALSE(d.objectExists("huge"));
-    // A save that fits is written again.
-    d.set("huge", c.value);
-    d.remove("huge");
-    d.set("later", Value(2));
+    EXPECT_EQ(d.stringForKey("huge"), "before");
+    EXPECT_EQ(d.integerForKey("sameMoment"), 2);
+    EXPECT_EQ(d.integerForKey("later"), 3);
+    // A value that fits is written again.
+    d.set("huge", Value("after"));
     restart(d);
-    EXPECT_EQ(d.integerForKey("later"), 2);
+    EXPECT_EQ(d.stringForKey("huge"), "after");
   }
+}
+
+// Several values that take the file beyond its size together: only as many
+// are left out as the file needs to fit, the largest first, in one save.
+TEST_F(Defaults, OnlyAsManyValuesAreLeftOutAsTheFileNeedsToFit) {
+  sim::setSettingsFileLimits(4096, plistio::kMaxObjects);
+  auto& d = UserDefaults::standard();
+  d.set("a", Value(std::string(1500, 'a')));
+  d.set("b", Value(std::string(1400, 'b')));
+  d.set("c", Value(std::string(1600, 'c')));
+  d.set("small", Value(1));
+  markLog();
+  EXPECT_FALSE(d.synchronize());
+  EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of \"c\": the file of "));
+  EXPECT_EQ(sim::settingsFileWrites(), 1u);
+  d.reload();
+  EXPECT_EQ(d.keys(), (std::vector<std::string>{"a", "b", "small"}));
 }
 
 // Text is Unicode in the file, as on a Mac: keys and strings with bytes of
@@ -627,68 +818,57 @@ TEST_F(Defaults, TextInAnotherEncodingIsSavedAsUnicodeAndNothingElseIsLost) {
   EXPECT_FALSE(std::filesystem::exists(d.filePath() + ".corrupt"));
 }
 
-// Dates read back as the file keeps them, before the reference date too;
-// a real number that is not a number reads back as one.
-TEST_F(Defaults, DatesAndRealNumbersReadBackAsTheFileKeepsThem) {
+// A real number that is not a number reads back as one.
+TEST_F(Defaults, NotANumberReadsBackAsOne) {
   auto& d = UserDefaults::standard();
-  const std::vector<double> dates = {-1.5, -86400.25, 700000000.123457, 0.000001};
-  for (std::size_t i = 0; i < dates.size(); ++i) d.set("date" + std::to_string(i), Value(Date{dates[i]}));
   d.set("nan", Value(std::numeric_limits<double>::quiet_NaN()));
   restart(d);
-  for (std::size_t i = 0; i < dates.size(); ++i) {
-    const auto date = d.object("date" + std::to_string(i));
-    ASSERT_TRUE(date && date->asDate()) << dates[i];
-    EXPECT_NEAR(date->asDate()->seconds, dates[i], plistio::kDatePrecisionSeconds);
-  }
   EXPECT_TRUE(std::isnan(d.doubleForKey("nan")));
 }
 
-// A save is read back before it replaces the last good file: one whose
-// values would not read back as they were stored (text cut at a NUL, two keys
-// that read as one, a date whose sign the reader loses) keeps the last good
-// file, names the keys, keeps the values in memory for the session and
-// leaves nothing beside the file; once the value is gone the store saves again.
-TEST_F(Defaults, ASaveThatWouldNotReadBackKeepsTheLastGoodFile) {
+// A save is read back before it replaces the last good file: a value that
+// would not read back as it was stored (two keys that read as one, at the
+// top or inside a dictionary) is left out of it and named; every other value
+// is saved, nothing is left beside the file, and the value stays in memory.
+TEST_F(Defaults, AValueThatWouldNotReadBackIsLeftOutOfTheSave) {
+  const std::string r = "\xEF\xBF\xBD";
   struct Case {
     const char* what;
-    std::vector<std::pair<std::string, Value>> values;
-    const char* named;
+    Dictionary values;
+    std::string named;
+    Dictionary kept;  // what the file holds of `values`
   };
   const std::vector<Case> cases = {
-      {"text with a NUL", {{"name", Value(std::string("Left\0Right", 10))}}, "\"name\""},
-      {"a key with a NUL", {{std::string("k\0ey", 4), Value(1)}}, "\"k"},
-      {"two keys that read as one", {{"k\xE9", Value(1)}, {"k\xFF", Value(2)}}, "\"k\xEF\xBF\xBD\""},
-      {"a date just before the reference date", {{"when", Value(Date{-0.25})}}, "\"when\""},
+      {"two keys that read as one", {{"k\xE9", Value(1)}, {"k\xFF", Value(2)}}, "\"k" + r + "\"", {{"k" + r, Value(1)}}},
+      {"a dictionary whose keys read as one",
+       {{"dict", Value(Dictionary{{"k\xE9", Value(1)}, {"k\xFF", Value(2)}})}},
+       "\"dict\"",
+       {}},
   };
   auto& d = UserDefaults::standard();
   const std::filesystem::path path = d.filePath();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     startMachine();
-    d.remove("later");  // saved by the case before
+    d.removePersistentDomain();  // what the case before saved
     d.set("kept", Value(1));
     ASSERT_TRUE(d.synchronize());
-    const std::string good = bytesOf(path);
     markLog();
     for (const auto& [key, value] : c.values) d.set(key, value);
+    d.set("sameMoment", Value(2));
     advance(5.0);
-    EXPECT_EQ(bytesOf(path), good);
-    EXPECT_TRUE(loggedContains(std::string("Settings of app.orvane.Orvane were not saved: the values of ") + c.named));
-    EXPECT_TRUE(loggedContains("would not read back as they were stored. " + path.string() +
-                               " keeps what it held and the values stay in memory until the app quits"));
+    EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of " + c.named +
+                               ": they would not read back as they were stored. " + path.string() +
+                               " keeps what it held for them and the values stay in memory until the app quits"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1)
         << "nothing left beside the file";
     for (const auto& [key, value] : c.values) EXPECT_EQ(d.object(key), value);
     EXPECT_FALSE(d.synchronize());
-    // The next start has the last good file whole.
     d.reload();
-    EXPECT_EQ(d.keys(), std::vector<std::string>{"kept"});
-    // Without the value, the store saves again.
-    for (const auto& [key, value] : c.values) d.set(key, value);
-    for (const auto& [key, value] : c.values) d.remove(key);
-    d.set("later", Value(2));
-    restart(d);
-    EXPECT_EQ(d.integerForKey("later"), 2);
+    Dictionary expected = c.kept;
+    expected.emplace("kept", Value(1));
+    expected.emplace("sameMoment", Value(2));
+    EXPECT_EQ(d.dictionaryRepresentation(), expected);
   }
 }
 
@@ -731,6 +911,43 @@ TEST_F(Defaults, ALinkLeadingOutsideTheHomeIsNeitherReadNorWritten) {
     EXPECT_EQ(bytesOf((outside.path() / "app.orvane.Orvane.plist").string()), host);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 1) << "nothing written beside it";
   }
+}
+
+// A suite of its own: the file-size limit (ulimit -f) is the process's. A
+// save beyond it is a refused save like any failed write: logged, the last
+// good file kept, nothing left beside it, and the app runs on; the next
+// change saves everything once the file fits.
+class DefaultsUnderAFileSizeLimit : public Defaults {};
+
+TEST_F(DefaultsUnderAFileSizeLimit, ASaveBeyondTheLimitIsRefusedAndTheAppRunsOn) {
+  auto& d = UserDefaults::standard();
+  d.set("kept", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  const std::string path = d.filePath();
+  const std::string good = bytesOf(path);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit low = before;
+  low.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  markLog();
+  d.set("big", Value(std::string(8000, 'x')));
+  d.set("sameMoment", Value(2));
+  advance(5.0);
+  EXPECT_FALSE(d.synchronize());
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written: cannot write " + path + ".tmp." +
+                             std::to_string(::getpid()) + ": File too large"));
+  EXPECT_EQ(bytesOf(path), good);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}), 1)
+      << "nothing left beside the file";
+  EXPECT_EQ(d.integerForKey("sameMoment"), 2);
+
+  d.set("later", Value(3));
+  restart(d);
+  EXPECT_EQ(d.stringForKey("big"), std::string(8000, 'x'));
+  EXPECT_EQ(d.integerForKey("sameMoment"), 2);
+  EXPECT_EQ(d.integerForKey("later"), 3);
 }
 
 }  // namespace

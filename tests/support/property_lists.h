@@ -1,8 +1,11 @@
-// Property lists built byte by byte, for tests of the readers' bounds.
+// Property lists built byte by byte, as other tools may write them, for tests
+// of the readers.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane_test {
@@ -36,5 +39,112 @@ inline std::string sharedListsPlist(int levels, int width) {
   out += std::string(6, '\0') + "\x02\x01" + u64(offsets.size()) + u64(0) + u64(table);
   return out;
 }
+
+// A binary property list put together object by object, as another tool may
+// write one: text in ASCII or UTF-16 form as it is given (U+0000 included),
+// objects shared by several references, and kinds the settings store does
+// not hold (UIDs, nulls, keys that are not text). Objects are numbered in the
+// order they are added; any of them may be the top one.
+class BinaryPlistBuilder {
+ public:
+  using Object = std::size_t;
+
+  // ASCII text, byte for byte.
+  Object ascii(const std::string& text) { return scalar(marked(0x5, text.size()) + text); }
+  // UTF-16 text, given as UTF-8 (well-formed; U+0000 included).
+  Object utf16(const std::string& utf8) {
+    std::string units;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+      const auto lead = static_cast<unsigned char>(utf8[i]);
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      std::uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+      for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+        c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+      i += length;
+      auto put = [&](std::uint32_t u) {
+        units += static_cast<char>(u >> 8);
+        units += static_cast<char>(u & 0xFF);
+        ++count;
+      };
+      if (c >= 0x10000) {
+        put(0xD800 + ((c - 0x10000) >> 10));
+        put(0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        put(c);
+      }
+    }
+    return scalar(marked(0x6, count) + units);
+  }
+  // An integer in `size` bytes (1, 2, 4 or 8; 16 puts it in the low half).
+  Object integer(std::int64_t v, unsigned size = 8) {
+    const unsigned power = size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : size == 8 ? 3 : 4;
+    std::string o(1, static_cast<char>(0x10 | power));
+    if (size == 16) o += std::string(8, '\0');
+    o += bigEndian(static_cast<std::uint64_t>(v), size == 16 ? 8 : size);
+    return scalar(o);
+  }
+  Object boolean(bool b) { return scalar(std::string(1, static_cast<char>(b ? 0x09 : 0x08))); }
+  Object real(double d) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    return scalar("\x23" + bigEndian(bits, 8));
+  }
+  Object date(double seconds) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    return scalar("\x33" + bigEndian(bits, 8));
+  }
+  Object data(const std::string& bytes) { return scalar(marked(0x4, bytes.size()) + bytes); }
+  Object uid(std::uint8_t v) { return scalar(std::string{'\x80', static_cast<char>(v)}); }
+  Object null() { return scalar(std::string(1, '\0')); }
+  Object array(const std::vector<Object>& items) { return container(0xA, items.size(), items); }
+  Object dictionary(const std::vector<std::pair<Object, Object>>& entries) {
+    std::vector<Object> refs;
+    for (const auto& e : entries) refs.push_back(e.first);
+    for (const auto& e : entries) refs.push_back(e.second);
+    return container(0xD, entries.size(), refs);
+  }
+
+  // The file, with `top` as its top object.
+  std::string bytes(Object top) const {
+    const unsigned refSize = objects_.size() <= 0xFF ? 1 : objects_.size() <= 0xFFFF ? 2 : 4;
+    std::string out = "bplist00";
+    std::vector<std::size_t> offsets;
+    for (const auto& [head, refs] : objects_) {
+      offsets.push_back(out.size());
+      out += head;
+      for (Object r : refs) out += bigEndian(r, refSize);
+    }
+    const std::size_t table = out.size();
+    const unsigned offsetSize = table <= 0xFF ? 1 : table <= 0xFFFF ? 2 : 4;
+    for (auto o : offsets) out += bigEndian(o, offsetSize);
+    out += std::string(6, '\0') + static_cast<char>(offsetSize) + static_cast<char>(refSize) +
+           bigEndian(objects_.size(), 8) + bigEndian(top, 8) + bigEndian(table, 8);
+    return out;
+  }
+
+ private:
+  static std::string bigEndian(std::uint64_t v, unsigned size) {
+    std::string s;
+    for (unsigned k = size; k-- > 0;) s += static_cast<char>(v >> (8 * k) & 0xFF);
+    return s;
+  }
+  // A marker with its length: in its low four bits, or in an integer after it.
+  static std::string marked(unsigned kind, std::size_t length) {
+    if (length < 15) return std::string(1, static_cast<char>(kind << 4 | length));
+    return std::string(1, static_cast<char>(kind << 4 | 0xF)) + "\x13" + bigEndian(length, 8);
+  }
+  Object scalar(std::string object) {
+    objects_.push_back({std::move(object), {}});
+    return objects_.size() - 1;
+  }
+  Object container(unsigned kind, std::size_t length, std::vector<Object> refs) {
+    objects_.push_back({marked(kind, length), std::move(refs)});
+    return objects_.size() - 1;
+  }
+
+  std::vector<std::pair<std::string, std::vector<Object>>> objects_;
+};
 
 }  // namespace orvane_test

@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/core/detail/file_size_limit.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/paths.h"
 #include "platform/sim/files.h"
@@ -30,6 +31,7 @@ Faults& dataFileFaults() {
 }
 
 bool writeBytes(const Data& bytes, const std::filesystem::path& path) {
+  detail::failWritesBeyondTheFileSizeLimit();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include "platform/core/bundle.h"
 #include "platform/core/detail/reset_hooks.h"
@@ -101,32 +103,76 @@ Weight weigh(const Value& value) {
   return w;
 }
 
-// The keys that weigh most by the bound a save would pass, heaviest first.
-std::string heaviestKeys(const Dictionary& values, plistio::Bound bound) {
-  constexpr std::size_t kNamed = 3;
+// A weight by the bound a save would pass.
+std::uint64_t measure(const Weight& w, plistio::Bound bound) {
+  return bound == plistio::Bound::objects ? w.objects : bound == plistio::Bound::depth ? w.depth : w.bytes;
+}
+
+// The `most` keys that weigh most by the bound a save would pass, heaviest first.
+std::vector<std::pair<std::string, Weight>> heaviest(const Dictionary& values, plistio::Bound bound, std::size_t most) {
   std::vector<std::pair<std::string, Weight>> weights;
+  weights.reserve(values.size());
   for (const auto& [key, value] : values) weights.emplace_back(key, weigh(value));
-  auto measure = [bound](const Weight& w) -> std::uint64_t {
-    return bound == plistio::Bound::objects ? w.objects : bound == plistio::Bound::depth ? w.depth : w.bytes;
-  };
-  const std::size_t named = std::min(kNamed, weights.size());
+  const std::size_t named = std::min(most, weights.size());
   std::partial_sort(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(named), weights.end(),
-                    [&](const auto& a, const auto& b) { return measure(a.second) > measure(b.second); });
+                    [bound](const auto& a, const auto& b) { return measure(a.second, bound) > measure(b.second, bound); });
+  weights.resize(named);
+  return weights;
+}
+
+// The keys whose values to leave out of a file of `bytes` that `values` took
+// beyond `bound`: the heaviest by that bound, as many as it takes by their
+// weights to come within it (each key nested too deep, for depth), so that
+// one more try is mostly enough however many keys are at fault.
+std::vector<std::string> keysBeyond(const Dictionary& values, plistio::Bound bound, std::uint64_t bytes,
+                                    const plistio::ReadLimits& limits) {
+  const auto ranked = heaviest(values, bound, values.size());
+  std::uint64_t excess = 1;
+  if (bound == plistio::Bound::fileBytes || bound == plistio::Bound::objects) {
+    std::uint64_t total = bound == plistio::Bound::objects ? 1 : 0;
+    for (const auto& [key, w] : ranked) total += measure(w, bound) + (bound == plistio::Bound::objects ? 1 : 0);
+    if (bound == plistio::Bound::fileBytes) total = std::max(total, bytes);
+    const std::uint64_t limit = bound == plistio::Bound::objects ? limits.maxObjects : limits.maxFileBytes;
+    if (total > limit) excess = total - limit;
+  }
+  std::vector<std::string> keys;
+  std::uint64_t covered = 0;
+  for (const auto& [key, w] : ranked) {
+    const bool tooDeep = bound == plistio::Bound::depth && w.depth >= plistio::kMaxNestingDepth;
+    if (!keys.empty() && covered >= excess && !tooDeep) break;
+    keys.push_back(key);
+    covered += measure(w, bound);
+  }
+  return keys;
+}
+
+// The largest keys for a log line, with their weights.
+std::string heaviestKeys(const std::vector<std::pair<std::string, Weight>>& weights) {
   std::string out;
-  for (std::size_t i = 0; i < named; ++i) {
+  for (std::size_t i = 0; i < weights.size(); ++i) {
     const Weight& w = weights[i].second;
-    out += (i ? ", " : "") + weights[i].first + " (" + std::to_string(w.bytes) + " bytes, " +
+    out += (i ? ", " : "") + plistio::quoteForLog(weights[i].first) + " (" + std::to_string(w.bytes) + " bytes, " +
            std::to_string(w.objects) + " objects, " + std::to_string(w.depth) + " levels)";
   }
+  return out;
+}
+
+// Keys for a log line: quoted, the first few and how many more.
+std::string namedKeys(const std::vector<std::string>& keys) {
+  constexpr std::size_t kNamed = 10;
+  std::string out;
+  for (std::size_t i = 0; i < keys.size() && i < kNamed; ++i) out += (i ? ", " : "") + plistio::quoteForLog(keys[i]);
+  if (keys.size() > kNamed) out += " and " + std::to_string(keys.size() - kNamed) + " more";
   return out;
 }
 
 // The keys of `stored` whose values the file at `path` (just written from
 // them) does not give back. A file that does not read at all is put down to
 // the keys whose values alone would not read back either; when none would,
-// to every key.
-std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictionary& stored) {
+// the fault is the file's, not a value's: `wholeFile` is set.
+std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictionary& stored, bool& wholeFile) {
   const plistio::ReadLimits limits = settingsFileLimits();
+  wholeFile = false;
   std::string error;
   plistio::ReadFailure failure = plistio::ReadFailure::none;
   if (const auto read = plistio::readDictionary(path, error, failure, limits))
@@ -137,47 +183,109 @@ std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictio
     const auto read = plistio::fromBytes(plistio::toBinary(alone), error, limits);
     if (!read || !plistio::keysNotReadBack(*read, alone).empty()) lost.push_back(key);
   }
-  if (lost.empty())
-    for (const auto& [key, value] : stored) lost.push_back(key);
+  wholeFile = lost.empty();
   return lost;
 }
 
-// Keys for a log line: quoted, as valid text, the first few and how many more.
-std::string namedKeys(const std::vector<std::string>& keys) {
-  constexpr std::size_t kNamed = 10;
-  std::string out;
-  for (std::size_t i = 0; i < keys.size() && i < kNamed; ++i)
-    out += (i ? ", \"" : "\"") + detail::validUtf8(keys[i]) + "\"";
-  if (keys.size() > kNamed) out += " and " + std::to_string(keys.size() - kNamed) + " more";
-  return out;
-}
+// What a save did.
+struct SaveOutcome {
+  enum class Result {
+    written,     // the file holds every value but those in `leftOut`
+    notWritten,  // the file could not be written (`error` says why): tried again later
+    refused,     // the file written would not read back for no value's sake: kept as it was
+  } result = Result::notWritten;
+  // What the file holds now (written).
+  std::shared_ptr<const Dictionary> written;
+  // The values left out, by key, as they are in memory.
+  std::shared_ptr<Dictionary> leftOut = std::make_shared<Dictionary>();
+  // Why the values not left out before were left out this time, one line each.
+  std::vector<std::string> newlyLeftOut;
+  std::string error;
+};
 
-enum class Written { yes, no, wouldNotReadBack };
-
-// Writes `values` as the file at `path`, never replacing it with one the store
-// would not read back: a file beyond the reader's bounds is not written at
-// all; the new file goes beside the old one and replaces it only when it
-// reads back, through the same reader and bounds, as what was meant. `error`
-// says why not (a file that could not be written: no; one that would not
-// read back: wouldNotReadBack, naming the keys at fault).
-Written writeReadingBack(const std::string& path, const Dictionary& values, std::string& error) {
-  const std::string bytes = plistio::toBinary(values);
-  const plistio::Bound bound = plistio::boundPassed(bytes, settingsFileLimits(), error);
-  if (bound != plistio::Bound::none) {
-    error = "the file of " + std::to_string(bytes.size()) + " bytes would not read back (" + error +
-            "); the largest keys are " + heaviestKeys(values, bound);
-    return Written::wouldNotReadBack;
+// Writes `values` as the file at `path`, never replacing it with one the
+// store would not read back: the new file goes beside the old one and
+// replaces it only when it is within the reader's bounds and reads back,
+// through the same reader, as what was meant. A value that takes the file
+// beyond a bound (the heaviest by that bound first) or does not read back is
+// left out, and the file keeps for its key what `lastWritten` holds; a value
+// of `leftBefore` that is still the same is left out at once. A value
+// written for a key left out that is itself at fault is dropped as well.
+SaveOutcome writeLeavingOut(const std::string& path, const std::shared_ptr<const Dictionary>& values,
+                            const std::shared_ptr<const Dictionary>& lastWritten,
+                            const std::shared_ptr<const Dictionary>& leftBefore) {
+  SaveOutcome out;
+  for (const auto& [key, value] : *leftBefore)
+    if (const auto it = values->find(key); it != values->end() && it->second == value) out.leftOut->insert(*it);
+  std::set<std::string> dropped;
+  auto candidate = [&]() -> std::shared_ptr<const Dictionary> {
+    if (out.leftOut->empty()) return values;
+    // Built entry by entry: a value left out (a large one, often) is never copied.
+    auto filtered = std::make_shared<Dictionary>();
+    for (const auto& entry : *values) {
+      if (!out.leftOut->contains(entry.first)) {
+        filtered->emplace_hint(filtered->end(), entry);
+        continue;
+      }
+      if (!lastWritten || dropped.contains(entry.first)) continue;
+      if (const auto earlier = lastWritten->find(entry.first); earlier != lastWritten->end())
+        filtered->emplace_hint(filtered->end(), *earlier);
+    }
+    return filtered;
+  };
+  // Leaves `key` out; false when it is no key of the values (the writer's fault, not a value's).
+  auto leaveOut = [&](const std::string& key) {
+    if (out.leftOut->contains(key)) return dropped.insert(key).second;
+    const auto it = values->find(key);
+    if (it == values->end()) return false;
+    out.leftOut->insert(*it);
+    return true;
+  };
+  const plistio::ReadLimits limits = settingsFileLimits();
+  while (true) {
+    const std::shared_ptr<const Dictionary> toWrite = candidate();
+    const std::string bytes = plistio::toBinary(*toWrite);
+    std::string error;
+    const plistio::Bound bound = plistio::boundPassed(bytes, limits, error);
+    if (bound != plistio::Bound::none) {
+      const auto keys = bound == plistio::Bound::malformed ? std::vector<std::string>{}
+                                                           : keysBeyond(*toWrite, bound, bytes.size(), limits);
+      if (keys.empty() || !std::all_of(keys.begin(), keys.end(), leaveOut)) {
+        out.result = SaveOutcome::Result::refused;
+        out.error = "the file of " + std::to_string(bytes.size()) + " bytes would not read back (" + error + ")";
+        return out;
+      }
+      out.newlyLeftOut.push_back("the values of " + namedKeys(keys) + ": the file of " + std::to_string(bytes.size()) +
+                                 " bytes would not read back (" + error + "); the largest keys are " +
+                                 heaviestKeys(heaviest(*toWrite, bound, 3)));
+      continue;
+    }
+    const auto aside = plistio::writeAside(path, bytes, out.error);
+    if (!aside) {
+      out.result = SaveOutcome::Result::notWritten;
+      return out;
+    }
+    bool wholeFile = false;
+    const std::vector<std::string> lost = valuesNotReadBack(*aside, *toWrite, wholeFile);
+    if (!lost.empty() || wholeFile) {
+      std::error_code ec;
+      std::filesystem::remove(*aside, ec);
+      if (wholeFile || !std::all_of(lost.begin(), lost.end(), leaveOut)) {
+        out.result = SaveOutcome::Result::refused;
+        out.error = "the file written would not read back";
+        return out;
+      }
+      out.newlyLeftOut.push_back("the values of " + namedKeys(lost) + ": they would not read back as they were stored");
+      continue;
+    }
+    if (!plistio::moveIntoPlace(*aside, path, out.error)) {
+      out.result = SaveOutcome::Result::notWritten;
+      return out;
+    }
+    out.result = SaveOutcome::Result::written;
+    out.written = toWrite;
+    return out;
   }
-  const auto aside = plistio::writeAside(path, bytes, error);
-  if (!aside) return Written::no;
-  const std::vector<std::string> lost = valuesNotReadBack(*aside, values);
-  if (!lost.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(*aside, ec);
-    error = "the values of " + namedKeys(lost) + " would not read back as they were stored";
-    return Written::wouldNotReadBack;
-  }
-  return plistio::moveIntoPlace(*aside, path, error) ? Written::yes : Written::no;
 }
 
 // A whole numeric string ("12", "-3", "0.5", "1e3"); empty otherwise.
@@ -238,7 +346,9 @@ UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
     : domain_(std::move(domain)),
       searchAfter_(searchAfter),
       writer_(makeSerialQueue("com.apple.cfprefs.save." + domain_)),
-      owner_(std::make_shared<Owner>()) {
+      owner_(std::make_shared<Owner>()),
+      values_(std::make_shared<const Dictionary>()),
+      leftOut_(std::make_shared<const Dictionary>()) {
   owner_->store = this;
 }
 
@@ -262,16 +372,35 @@ void UserDefaults::loadLocked() const {
   loaded_ = true;
   fileKept_ = false;
   keptFileLogged_ = false;
-  values_.clear();
+  ++generation_;
+  changes_.clear();
+  values_ = std::make_shared<const Dictionary>();
+  lastWritten_ = values_;
   const std::string path = filePath();
   std::string error;
   plistio::ReadFailure failure = plistio::ReadFailure::unreadable;
   const auto resolved = resolvedHomePath(relativePath());
-  if (!resolved)
+  std::vector<plistio::LeftOut> leftOut;
+  if (!resolved) {
     error = kLeadsOutsideTheHome;
-  else if (auto dict = plistio::readDictionary(resolved->string(), error, failure, settingsFileLimits())) {
-    values_ = std::move(*dict);
-    return;
+  } else {
+    // A save of an earlier run that ended half way left its file beside this one.
+    plistio::removeStaleTemporaries(resolved->string());
+    if (auto dict = plistio::readDictionary(resolved->string(), error, failure, settingsFileLimits(), &leftOut)) {
+      values_ = std::make_shared<const Dictionary>(std::move(*dict));
+      lastWritten_ = values_;
+      if (!leftOut.empty()) {
+        constexpr std::size_t kNamed = 10;
+        std::string named;
+        for (std::size_t i = 0; i < leftOut.size() && i < kNamed; ++i)
+          named += (i ? ", " : "") + leftOut[i].where + " (" + leftOut[i].why + ")";
+        if (leftOut.size() > kNamed) named += " and " + std::to_string(leftOut.size() - kNamed) + " more";
+        logInfo("Settings file " + path + " holds " + std::to_string(leftOut.size()) +
+                (leftOut.size() == 1 ? " entry" : " entries") + " the domain " + domain_ +
+                " cannot hold, left out: " + named + "; every other value was read");
+      }
+      return;
+    }
   }
   switch (failure) {
     case plistio::ReadFailure::none:
@@ -304,6 +433,13 @@ void UserDefaults::loadLocked() const {
           " runs on its defaults without saving");
 }
 
+const Value* UserDefaults::findLocked(const std::string& key) const {
+  ensureLoaded();
+  if (const auto change = changes_.find(key); change != changes_.end()) return change->second.value.get();
+  const auto it = values_->find(key);
+  return it == values_->end() ? nullptr : &it->second;
+}
+
 void UserDefaults::changedLocked() {
   changed_ = true;
   if (saveQueued_) return;
@@ -320,9 +456,39 @@ void UserDefaults::changedLocked() {
   });
 }
 
+std::shared_ptr<const Dictionary> UserDefaults::fold() {
+  std::shared_ptr<const Dictionary> base;
+  std::vector<std::pair<std::string, std::shared_ptr<const Value>>> changes;
+  std::uint64_t generation = 0, upTo = 0;
+  {
+    std::lock_guard lock(mutex_);
+    base = values_;
+    if (changes_.empty()) return base;
+    generation = generation_;
+    upTo = sequence_;
+    changes.reserve(changes_.size());
+    for (const auto& [key, change] : changes_) changes.emplace_back(key, change.value);
+  }
+  // The copy and the changes are made without the lock: the caller's thread
+  // is the writer's, and readers and writers of the store go on meanwhile.
+  auto merged = std::make_shared<Dictionary>(*base);
+  for (auto& [key, value] : changes) {
+    if (value)
+      merged->insert_or_assign(key, *value);
+    else
+      merged->erase(key);
+  }
+  std::shared_ptr<const Dictionary> replaced;  // let go of after the lock, here on the writer
+  std::lock_guard lock(mutex_);
+  if (generation != generation_) return merged;
+  replaced = std::exchange(values_, merged);
+  std::erase_if(changes_, [upTo](const auto& entry) { return entry.second.sequence <= upTo; });
+  return merged;
+}
+
 bool UserDefaults::save() {
-  Dictionary newest;
   bool removeFile = false;
+  std::shared_ptr<const Dictionary> lastWritten, leftBefore;
   {
     std::lock_guard lock(mutex_);
     if (fileKept_) {
@@ -336,58 +502,58 @@ bool UserDefaults::save() {
     if (!changed_) return !unsavable_;
     changed_ = false;
     removeFile = removed_;
-    if (!removeFile) newest = values_;
+    lastWritten = lastWritten_;
+    leftBefore = leftOut_;
   }
+  const std::shared_ptr<const Dictionary> newest = fold();
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
-  std::string error;
-  bool saved = true;
   const auto path = resolvedHomePath(relativePath(), FinalLink::keep);
+  SaveOutcome outcome;
   if (!path) {
-    error = kLeadsOutsideTheHome;
-    saved = false;
+    outcome.error = kLeadsOutsideTheHome;
   } else if (removeFile) {
     std::error_code ec;
     std::filesystem::remove(*path, ec);
     if (ec) {
-      error = ec.message();
-      saved = false;
+      outcome.error = ec.message();
+    } else {
+      outcome.result = SaveOutcome::Result::written;
+      outcome.written = newest;
     }
   } else {
-    switch (writeReadingBack(path->string(), newest, error)) {
-      case Written::yes:
-        ++defaults_detail::gFilesWritten;
-        break;
-      case Written::no:
-        saved = false;
-        break;
-      case Written::wouldNotReadBack: {
-        // The last file that reads stays, and the values stay in memory for this session.
-        logInfo("Settings of " + domain_ + " were not saved: " + error + ". " + filePath() +
-                " keeps what it held and the values stay in memory until the app quits");
-        std::lock_guard lock(mutex_);
-        unsavable_ = true;
-        return false;
-      }
-    }
+    outcome = writeLeavingOut(path->string(), newest, lastWritten, leftBefore);
+    if (outcome.result == SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
   }
-  if (!saved) {
-    logInfo("Settings of " + domain_ + " could not be written: " + error);
-    // Still unsaved: the next save tries again.
-    std::lock_guard lock(mutex_);
-    changed_ = true;
-  } else {
-    std::lock_guard lock(mutex_);
-    unsavable_ = false;
+  std::lock_guard lock(mutex_);
+  switch (outcome.result) {
+    case SaveOutcome::Result::written:
+      for (const std::string& why : outcome.newlyLeftOut)
+        logInfo("Settings of " + domain_ + " were saved without " + why + ". " + filePath() +
+                " keeps what it held for them and the values stay in memory until the app quits");
+      lastWritten_ = outcome.written;
+      unsavable_ = !outcome.leftOut->empty();
+      leftOut_ = std::move(outcome.leftOut);
+      return !unsavable_;
+    case SaveOutcome::Result::notWritten:
+      logInfo("Settings of " + domain_ + " could not be written: " + outcome.error);
+      // Still unsaved: the next save tries again.
+      changed_ = true;
+      return false;
+    case SaveOutcome::Result::refused:
+      // The last file that reads stays, and the values stay in memory for this session.
+      logInfo("Settings of " + domain_ + " were not saved: " + outcome.error + ". " + filePath() +
+              " keeps what it held and the values stay in memory until the app quits");
+      unsavable_ = true;
+      return false;
   }
-  return saved;
+  return false;
 }
 
 bool UserDefaults::objectExists(const std::string& key) const {
   {
     std::lock_guard lock(mutex_);
-    ensureLoaded();
-    if (values_.count(key) != 0) return true;
+    if (findLocked(key)) return true;
   }
   return searchAfter_ && searchAfter_->objectExists(key);
 }
@@ -395,9 +561,7 @@ bool UserDefaults::objectExists(const std::string& key) const {
 std::optional<Value> UserDefaults::object(const std::string& key) const {
   {
     std::lock_guard lock(mutex_);
-    ensureLoaded();
-    auto it = values_.find(key);
-    if (it != values_.end()) return it->second;
+    if (const Value* value = findLocked(key)) return *value;
   }
   if (searchAfter_) return searchAfter_->object(key);
   return std::nullopt;
@@ -405,21 +569,18 @@ std::optional<Value> UserDefaults::object(const std::string& key) const {
 
 void UserDefaults::set(const std::string& key, Value value) {
   std::lock_guard lock(mutex_);
-  ensureLoaded();
-  auto it = values_.find(key);
-  if (it != values_.end() && it->second == value) return;
-  if (it != values_.end())
-    it->second = std::move(value);
-  else
-    values_.emplace(key, std::move(value));
+  const Value* now = findLocked(key);
+  if (now && *now == value) return;
+  changes_.insert_or_assign(key, Change{std::make_shared<const Value>(std::move(value)), ++sequence_});
   removed_ = false;
   changedLocked();
 }
 
 void UserDefaults::remove(const std::string& key) {
   std::lock_guard lock(mutex_);
-  ensureLoaded();
-  if (values_.erase(key)) changedLocked();
+  if (!findLocked(key)) return;
+  changes_.insert_or_assign(key, Change{nullptr, ++sequence_});
+  changedLocked();
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const {
@@ -463,25 +624,52 @@ std::optional<Dictionary> UserDefaults::dictionaryForKey(const std::string& key)
 }
 
 std::vector<std::string> UserDefaults::keys() const {
-  std::lock_guard lock(mutex_);
-  ensureLoaded();
+  std::shared_ptr<const Dictionary> base;
+  std::map<std::string, bool> changed;  // whether the key holds a value after its change
+  {
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    base = values_;
+    for (const auto& [key, change] : changes_) changed.emplace(key, change.value != nullptr);
+  }
   std::vector<std::string> out;
-  for (auto& [k, v] : values_) out.push_back(k);
+  out.reserve(base->size() + changed.size());
+  for (const auto& [key, value] : *base)
+    if (!changed.contains(key)) out.push_back(key);
+  for (const auto& [key, holds] : changed)
+    if (holds) out.push_back(key);
+  std::sort(out.begin(), out.end());
   return out;
 }
 
 Dictionary UserDefaults::dictionaryRepresentation() const {
-  std::lock_guard lock(mutex_);
-  ensureLoaded();
-  return values_;
+  std::shared_ptr<const Dictionary> base;
+  std::vector<std::pair<std::string, std::shared_ptr<const Value>>> changes;
+  {
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    base = values_;
+    for (const auto& [key, change] : changes_) changes.emplace_back(key, change.value);
+  }
+  Dictionary out = *base;
+  for (auto& [key, value] : changes) {
+    if (value)
+      out.insert_or_assign(key, *value);
+    else
+      out.erase(key);
+  }
+  return out;
 }
 
 void UserDefaults::removePersistentDomain() {
+  std::shared_ptr<const Dictionary> replaced;  // let go of after the lock
   std::lock_guard lock(mutex_);
   loaded_ = true;
   fileKept_ = false;
   keptFileLogged_ = false;
-  values_.clear();
+  ++generation_;
+  replaced = std::exchange(values_, std::make_shared<const Dictionary>());
+  changes_.clear();
   removed_ = true;
   changedLocked();
 }
@@ -506,7 +694,11 @@ void UserDefaults::reload() {
   writer_.sync([] {});
   std::lock_guard lock(mutex_);
   loaded_ = false;
-  values_.clear();
+  ++generation_;
+  changes_.clear();
+  values_ = std::make_shared<const Dictionary>();
+  lastWritten_ = values_;
+  leftOut_ = std::make_shared<const Dictionary>();
   saveQueued_ = false;
   removed_ = false;
   unsavable_ = false;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,29 +64,48 @@ class UserDefaults {
   // Removes every key of this domain; its file goes with the next save.
   void removePersistentDomain();
   // Saves what is not saved yet and waits for it, and for a save under way;
-  // false when the file could not be written (or is left as it is).
+  // false when the file could not be written (or is left as it is), or when
+  // it was written without some of the values.
   bool synchronize();
   // Forgets what is in memory, changes not saved yet included (a process that
   // ended without saving); the next access reads the file again.
   void reload();
   // Where the domain lives on disk. A save never replaces the file with one
-  // the store would not read back: one beyond the bounds of its reader is not
-  // written (the log names the largest keys), and a new file, written beside
-  // the old one, takes its place only when it reads back through the same
-  // reader as the values meant (the log names the keys whose values would
-  // not). Otherwise the file keeps what it held and the values stay in memory.
+  // the store would not read back: a new file, written beside the old one,
+  // takes its place only when it is within the bounds of the store's reader
+  // and reads back through it as the values meant. A value that would take
+  // the file beyond the bounds (the largest first) or would not read back is
+  // left out of it, named in the log: the file keeps what it held for that
+  // key, the value stays in memory until the app quits, and every other
+  // value is saved as usual. A save that cannot be written at all (no room,
+  // no permission, a file-size limit) keeps the last good file and is tried
+  // again with the next change. Reading, an entry of the file that the store
+  // cannot hold is left out, named in the log, and the rest is read.
   std::string filePath() const;
 
   // How long after the first unsaved change the writer saves.
   static constexpr double kSaveDelaySeconds = 0.5;
 
  private:
+  // One change since the values were last folded: the new value, or none
+  // for a removal, and when it was made.
+  struct Change {
+    std::shared_ptr<const Value> value;
+    std::uint64_t sequence = 0;
+  };
+
   // The file's path under the home folder.
   std::string relativePath() const;
   void ensureLoaded() const;
   void loadLocked() const;
+  // The value the store holds for `key` now; null when it holds none.
+  const Value* findLocked(const std::string& key) const;
   // Marks the domain changed and queues a save unless one is queued.
   void changedLocked();
+  // Folds the changes made so far into the values, without the lock: a new
+  // set of values takes the place of the old one, and the changes made
+  // meanwhile stay changes. Answers the values as of the fold.
+  std::shared_ptr<const Dictionary> fold();
   // The writer's work: saves the newest state when it is not saved yet.
   bool save();
 
@@ -102,7 +122,15 @@ class UserDefaults {
   std::shared_ptr<Owner> owner_;
   mutable std::mutex mutex_;
   mutable bool loaded_ = false;
-  mutable Dictionary values_;
+  // The domain's values as of the last fold, never changed once made: a save
+  // takes a reference and writes them while readers and writers go on, and
+  // a write costs only its entry in `changes_`.
+  mutable std::shared_ptr<const Dictionary> values_;
+  mutable std::map<std::string, Change> changes_;
+  std::uint64_t sequence_ = 0;
+  // Counts the times the values were replaced whole (a load, the domain
+  // removed): a fold begun before one is not used.
+  mutable std::uint64_t generation_ = 0;
   // Changes since the last save began; a save is queued on the writer.
   bool changed_ = false;
   bool saveQueued_ = false;
@@ -112,9 +140,16 @@ class UserDefaults {
   // regular file, or corrupt and not movable aside): the domain runs on
   // defaults and never writes over it.
   mutable bool fileKept_ = false;
-  // The newest values were too large to save; nothing was saved since.
+  // The last save left values out (or wrote nothing) for a reason the values
+  // themselves give: until they change, the file does not hold them all.
   bool unsavable_ = false;
   mutable bool keptFileLogged_ = false;
+  // What the file holds, as last read or written; the writer gives a value
+  // it leaves out the one this holds for its key.
+  mutable std::shared_ptr<const Dictionary> lastWritten_;
+  // The values the last save left out, by key, as they were then: left out
+  // again, without a new log line, while they stay so.
+  std::shared_ptr<const Dictionary> leftOut_;
 };
 
 // Conversions shared by the typed reads (also used for dictionary values).

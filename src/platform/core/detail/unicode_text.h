@@ -16,7 +16,7 @@ namespace platform::detail {
 std::string validUtf8(std::string_view bytes);
 // The same in place; false when the text was valid already (and left as it was).
 bool makeValidUtf8(std::string& text);
-// Whether `text` holds U+0000, a character no key types and no settings file keeps.
+// Whether `text` holds U+0000, a character no key types.
 bool holdsNul(std::string_view text);
 
 }  // namespace platform::detail

@@ -4,34 +4,38 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <signal.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <set>
 #include <vector>
 
+#include "platform/core/detail/file_size_limit.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/core/detail/unicode_text.h"
+#include "platform/defaults/detail/binary_plist.h"
 
 namespace platform::plistio {
 namespace {
 
-// A date as the format keeps it: whole seconds in 32 bits, so a date beyond
-// them (a corrupt file can hold one) is kept at the nearest end of the range;
-// not a number is the reference date.
+// A date as XML keeps it: whole seconds in 32 bits, so a date beyond them is
+// kept at the nearest end of the range; not a number is the reference date.
 double keptDate(double seconds) {
   if (std::isnan(seconds)) return 0.0;
   return std::clamp(seconds, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
                     static_cast<double>(std::numeric_limits<std::int32_t>::max()));
 }
 
-// Text goes into the file as valid UTF-8 (the writer turns it into UTF-16 and
-// cannot write malformed text in a form it reads again).
+// The node of a value, for an XML file. Text goes in as valid UTF-8 (the
+// writer cannot write malformed text in a form it reads again).
 plist_t toNode(const Value& v) {
   struct V {
     plist_t operator()(bool b) const { return plist_new_bool(b ? 1 : 0); }
@@ -88,202 +92,24 @@ bool xmlWithinDepth(const std::string& text, std::size_t limit) {
   return true;
 }
 
-// The layout of a binary property list, read from its trailer, and the
-// objects it holds as far as the check below needs them. Every read stays
-// inside the file: the trailer's numbers are checked before any other is used.
-class BinaryLayout {
- public:
-  static constexpr std::size_t kHeader = 8, kTrailer = 32;
+// Where a node is, kept as the keys and list items that lead to it and put
+// into words only for an entry that is left out.
+struct NodePath {
+  const NodePath* parent = nullptr;
+  const char* key = nullptr;  // a dictionary's entry
+  std::uint32_t item = 0;     // else a list's item, counted from 1
 
-  explicit BinaryLayout(const std::string& bytes) : b_(bytes) {}
-
-  // Reads the trailer; false when it does not describe a file of this size.
-  bool readTrailer() {
-    if (b_.size() < kHeader + kTrailer) return false;
-    const std::uint64_t trailer = b_.size() - kTrailer;
-    offsetSize_ = byte(trailer + 6);
-    refSize_ = byte(trailer + 7);
-    count_ = number(trailer + 8, 8);
-    top_ = number(trailer + 16, 8);
-    table_ = number(trailer + 24, 8);
-    return offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8 && table_ >= kHeader &&
-           table_ <= trailer && count_ != 0 && count_ <= (trailer - table_) / offsetSize_ && top_ < count_;
+  std::string words() const {
+    std::string step = key ? quoteForLog(key) : "item " + std::to_string(item);
+    return parent && (parent->key || parent->item) ? parent->words() + " > " + step : step;
   }
-
-  std::uint64_t count() const { return count_; }
-  std::uint64_t top() const { return top_; }
-
-  // A dictionary key is text without NUL characters (the parser cannot hand
-  // such a key out); false for a key that has one or does not fit the file.
-  bool keyWithoutNul(std::uint64_t object) const {
-    const std::uint64_t at = offsetOf(object);
-    if (at < kHeader || at >= table_) return false;
-    const unsigned type = byte(at) >> 4;
-    if (type != 0x5 && type != 0x6) return true;
-    std::uint64_t length = 0, text = 0;
-    if (!lengthAt(at, length, text)) return false;
-    const std::uint64_t unit = type == 0x6 ? 2 : 1;
-    if (length > (table_ - text) / unit) return false;
-    for (std::uint64_t i = 0; i < length; ++i)
-      if (number(text + i * unit, static_cast<unsigned>(unit)) == 0) return false;
-    return true;
-  }
-
-  // The objects a container refers to in `children` (none for other objects)
-  // and whether it is a container; false when it does not fit the file.
-  bool load(std::uint64_t object, std::vector<std::uint64_t>& children, bool& container) const {
-    children.clear();
-    const std::uint64_t at = offsetOf(object);
-    if (at < kHeader || at >= table_) return false;
-    const unsigned type = byte(at) >> 4;
-    container = type == 0xA || type == 0xC || type == 0xD;
-    if (!container) return true;
-    std::uint64_t entries = 0, refs = 0;
-    if (!lengthAt(at, entries, refs)) return false;
-    if (entries > table_ || (type == 0xD ? 2 * entries : entries) > (table_ - refs) / refSize_) return false;
-    const std::uint64_t total = type == 0xD ? 2 * entries : entries;
-    for (std::uint64_t k = 0; k < total; ++k) {
-      const std::uint64_t child = number(refs + k * refSize_, refSize_);
-      if (child >= count_) return false;
-      if (type == 0xD && k < entries && !keyWithoutNul(child)) return false;
-      children.push_back(child);
-    }
-    return true;
-  }
-
- private:
-  std::uint8_t byte(std::uint64_t at) const { return static_cast<std::uint8_t>(b_[static_cast<std::size_t>(at)]); }
-  std::uint64_t number(std::uint64_t at, unsigned size) const {
-    std::uint64_t v = 0;
-    for (unsigned k = 0; k < size; ++k) v = v << 8 | byte(at + k);
-    return v;
-  }
-  std::uint64_t offsetOf(std::uint64_t object) const { return number(table_ + object * offsetSize_, offsetSize_); }
-
-  // The length an object's marker at `at` gives (its low four bits, or with
-  // 0xF the integer object after it) and where the object's contents start;
-  // false when that integer is malformed or does not fit before the table.
-  bool lengthAt(std::uint64_t at, std::uint64_t& length, std::uint64_t& contents) const {
-    length = byte(at) & 0xF;
-    contents = at + 1;
-    if (length != 0xF) return true;
-    if (contents >= table_ || (byte(contents) >> 4) != 0x1 || (byte(contents) & 0xF) > 3) return false;
-    const unsigned size = 1u << (byte(contents) & 0xF);
-    if (contents + 1 + size > table_) return false;
-    length = number(contents + 1, size);
-    contents += 1 + size;
-    return true;
-  }
-
-  const std::string& b_;
-  unsigned offsetSize_ = 0, refSize_ = 0;
-  std::uint64_t count_ = 0, top_ = 0, table_ = 0;
 };
 
-// Checks the object graph of a binary property list before the parser walks it:
-// every offset and reference inside the file, no container that contains
-// itself, no path from the top object through more than `limit` nested
-// containers, and no more than `maxObjects` objects once every reference is
-// followed (the parser copies a shared object for each reference to it).
-// Walked without recursion; each object once.
-bool binaryWellFormed(const std::string& b, std::size_t limit, std::uint64_t maxObjects, std::string& error,
-                      Bound* bound = nullptr) {
-  error = "not a property list";
-  Bound ignored = Bound::none;
-  Bound& passed = bound ? *bound : ignored;
-  passed = Bound::malformed;
-  BinaryLayout layout(b);
-  if (!layout.readTrailer()) return false;
-  const std::uint64_t count = layout.count(), top = layout.top();
-  std::vector<std::uint64_t> children;
-  bool container = false;
-
-  // Depth-first over the containers, keeping the height and the expanded size
-  // of each finished one, so that a container reached again along a longer
-  // path is still measured and counted again in full.
-  enum : std::uint8_t { unseen, open, done };
-  std::vector<std::uint8_t> state(static_cast<std::size_t>(count), unseen);
-  std::vector<std::uint32_t> height(static_cast<std::size_t>(count), 0);
-  std::vector<std::uint64_t> expanded(static_cast<std::size_t>(count), 1);
-  struct Frame {
-    std::uint64_t object;
-    std::vector<std::uint64_t> children;
-    std::size_t next = 0;
-    std::uint32_t tallest = 0;
-    std::uint64_t objects = 1;  // itself and what it expands to so far
-  };
-  const std::string tooDeep = "nested more than " + std::to_string(limit) + " levels deep";
-  const std::string tooMany = "expands to more than " + std::to_string(maxObjects) + " objects";
-  // A container's count grows into every container above it, so the first
-  // one beyond the bound already settles it; the sum never overflows.
-  auto addObjects = [&](Frame& f, std::uint64_t n) {
-    f.objects += n;
-    if (f.objects <= maxObjects) return true;
-    error = tooMany;
-    passed = Bound::objects;
-    return false;
-  };
-  std::vector<Frame> path;
-  if (!layout.load(top, children, container)) return false;
-  if (!container) {
-    error.clear();
-    passed = Bound::none;
-    return true;
-  }
-  state[top] = open;
-  path.push_back({top, children});
-  while (!path.empty()) {
-    Frame& f = path.back();
-    if (f.next == f.children.size()) {
-      const std::uint32_t h = f.tallest + 1;
-      const std::uint64_t objects = f.objects;
-      height[f.object] = h;
-      expanded[f.object] = objects;
-      state[f.object] = done;
-      path.pop_back();
-      if (!path.empty()) {
-        path.back().tallest = std::max(path.back().tallest, h);
-        if (!addObjects(path.back(), objects)) return false;
-      }
-      continue;
-    }
-    const std::uint64_t child = f.children[f.next++];
-    if (state[child] == open) {
-      error = "a list or dictionary contains itself";
-      return false;
-    }
-    if (state[child] == done) {
-      if (path.size() + height[child] > limit) {
-        error = tooDeep;
-        passed = Bound::depth;
-        return false;
-      }
-      f.tallest = std::max(f.tallest, height[child]);
-      if (!addObjects(f, expanded[child])) return false;
-      continue;
-    }
-    if (!layout.load(child, children, container)) return false;
-    state[child] = done;  // height 0 and one object unless it is a container
-    if (!container) {
-      if (!addObjects(f, 1)) return false;
-      continue;
-    }
-    if (path.size() + 1 > limit) {
-      error = tooDeep;
-      passed = Bound::depth;
-      return false;
-    }
-    state[child] = open;
-    path.push_back({child, children});
-  }
-  error.clear();
-  passed = Bound::none;
-  return true;
-}
-
 // The value of a parsed node. `budget` is how many more objects may be made;
-// none (and `tooMany` set) once it runs out.
-std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& budget, bool& tooMany) {
+// none (and `tooMany` set) once it runs out. A node the store cannot hold (a
+// UID) is none, noted in `leftOut`.
+std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& budget, bool& tooMany,
+                              const NodePath& where, std::vector<LeftOut>* leftOut) {
   // Only lists and dictionaries nest: a value inside the deepest list allowed
   // is read like any other.
   const auto type = plist_get_node_type(node);
@@ -330,7 +156,8 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& bu
       Array a;
       uint32_t n = plist_array_get_size(node);
       for (uint32_t i = 0; i < n; ++i)
-        if (auto item = fromNode(plist_array_get_item(node, i), depth + 1, budget, tooMany))
+        if (auto item = fromNode(plist_array_get_item(node, i), depth + 1, budget, tooMany, NodePath{&where, nullptr, i + 1},
+                                 leftOut))
           a.push_back(std::move(*item));
         else if (tooMany)
           return std::nullopt;
@@ -353,7 +180,7 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& bu
         if (budget == 0)
           tooMany = true;
         else
-          v = fromNode(item, depth + 1, --budget, tooMany);
+          v = fromNode(item, depth + 1, --budget, tooMany, NodePath{&where, key ? key : "", 0}, leftOut);
         if (v) dict.emplace(detail::validUtf8(key ? key : ""), std::move(*v));
         free(key);
         if (tooMany) {
@@ -367,6 +194,9 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& bu
       return std::optional<Value>(std::in_place, std::move(dict));
     }
     default:
+      if (leftOut)
+        leftOut->push_back({where.words(), type == PLIST_UID ? "a UID, which settings do not hold"
+                                                             : "a value of a kind settings do not hold"});
       return std::nullopt;
   }
 }
@@ -384,16 +214,7 @@ bool withinFileBytes(const std::string& bytes, const ReadLimits& limits, std::st
 
 }  // namespace
 
-std::string toBinary(const Dictionary& dict) {
-  plist_t root = toNode(Value(dict));
-  char* bin = nullptr;
-  uint32_t len = 0;
-  plist_to_bin(root, &bin, &len);
-  std::string out(bin ? bin : "", len);
-  plist_to_bin_free(bin);
-  plist_free(root);
-  return out;
-}
+std::string toBinary(const Dictionary& dict) { return encodeBinaryPlist(dict); }
 
 std::string toXML(const Dictionary& dict) {
   plist_t root = toNode(Value(dict));
@@ -406,17 +227,19 @@ std::string toXML(const Dictionary& dict) {
   return out;
 }
 
-std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits) {
+std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits,
+                                    std::vector<LeftOut>* leftOut) {
   if (bytes.empty()) {
     error = "empty file";
     return std::nullopt;
   }
   if (!withinFileBytes(bytes, limits, error)) return std::nullopt;
+  if (isBinaryPlist(bytes)) {
+    Bound bound = Bound::none;
+    return decodeBinaryPlist(bytes, limits, error, bound, leftOut);
+  }
   plist_t root = nullptr;
-  if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-    if (!binaryWellFormed(bytes, kMaxNestingDepth, limits.maxObjects, error)) return std::nullopt;
-    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  } else if (bytes.find("<plist") != std::string::npos) {
+  if (bytes.find("<plist") != std::string::npos) {
     if (!xmlWithinDepth(bytes, kMaxNestingDepth)) {
       error = "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep";
       return std::nullopt;
@@ -431,12 +254,15 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
   if (plist_get_node_type(root) == PLIST_DICT) {
     std::uint64_t budget = limits.maxObjects;
     bool tooMany = false;
-    if (auto v = fromNode(root, 1, budget, tooMany))
+    std::vector<LeftOut> found;
+    if (auto v = fromNode(root, 1, budget, tooMany, NodePath{}, &found)) {
       out = *v->asDictionary();
-    else if (tooMany)
+      if (leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
+    } else if (tooMany) {
       error = "expands to more than " + std::to_string(limits.maxObjects) + " objects";
-    else
+    } else {
       error = "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep";
+    }
   } else {
     error = "the root is not a dictionary";
   }
@@ -445,7 +271,7 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
 }
 
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
-                                         const ReadLimits& limits) {
+                                         const ReadLimits& limits, std::vector<LeftOut>* leftOut) {
   // Opened without blocking, so that a FIFO in its place cannot hold the
   // caller; only a regular file (or a link to one) is read.
   failure = ReadFailure::none;
@@ -488,7 +314,7 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
     }
   }
   ::close(fd);
-  auto dict = fromBytes(bytes, error, limits);
+  auto dict = fromBytes(bytes, error, limits, leftOut);
   if (!dict) failure = ReadFailure::corrupt;
   return dict;
 }
@@ -498,6 +324,36 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
   return readDictionary(path, error, failure);
 }
 
+namespace {
+
+// What a file written beside its place is named: the file's name, this, and
+// the number of the process that writes it.
+constexpr const char* kTemporaryInfix = ".tmp.";
+
+// Removes what earlier processes left beside `path` before the first write
+// there in this process (the machine state's file and each settings domain
+// alike); a fresh simulated Mac starts over.
+void cleanBeforeFirstWrite(const std::string& path) {
+  struct Cleaned {
+    std::mutex mutex;
+    std::set<std::string> paths;
+    Cleaned() {
+      detail::registerResetHook("plistio.cleaned", [this] {
+        std::lock_guard lock(mutex);
+        paths.clear();
+      });
+    }
+  };
+  static Cleaned cleaned;
+  {
+    std::lock_guard lock(cleaned.mutex);
+    if (!cleaned.paths.insert(path).second) return;
+  }
+  removeStaleTemporaries(path);
+}
+
+}  // namespace
+
 bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error) {
   return writeBytes(path, toBinary(dict), error);
 }
@@ -506,21 +362,52 @@ std::optional<std::string> writeAside(const std::string& path, const std::string
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  std::string aside = path + ".tmp." + std::to_string(::getpid());
-  std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "cannot create " + aside;
+  cleanBeforeFirstWrite(path);
+  detail::failWritesBeyondTheFileSizeLimit();
+  const std::string aside = path + kTemporaryInfix + std::to_string(::getpid());
+  const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot create " + aside + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) {
-    error = "cannot write " + aside;
-    out.close();
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  int why = 0;
+  while (left > 0 && why == 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      why = errno;
+    }
+  }
+  if (::close(fd) != 0 && why == 0) why = errno;
+  if (why != 0) {
+    error = "cannot write " + aside + ": " + std::strerror(why);
     fs::remove(aside, ec);
     return std::nullopt;
   }
   return aside;
+}
+
+void removeStaleTemporaries(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + kTemporaryInfix;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::string digits = name.substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (fault != std::errc() || end != digits.data() + digits.size() || pid <= 0 || pid == ::getpid()) continue;
+    // A process of that number that still runs may be writing it.
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    fs::remove(entry.path(), ignored);
+  }
 }
 
 bool moveIntoPlace(const std::string& aside, const std::string& path, std::string& error) {
@@ -568,13 +455,14 @@ bool readsBackAs(const Value& read, const Value& stored) {
     const auto* readText = read.asString();
     return readText && *readText == detail::validUtf8(*text);
   }
+  auto sameNumber = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   if (const auto date = stored.asDate()) {
     const auto readDate = read.asDate();
-    return readDate && std::fabs(readDate->seconds - keptDate(date->seconds)) <= kDatePrecisionSeconds;
+    return readDate && sameNumber(readDate->seconds, date->seconds);
   }
   if (const auto real = stored.asReal()) {
     const auto readReal = read.asReal();
-    return readReal && (*readReal == *real || (std::isnan(*readReal) && std::isnan(*real)));
+    return readReal && sameNumber(*readReal, *real);
   }
   if (const auto* list = stored.asArray()) {
     const auto* readList = read.asArray();
@@ -598,9 +486,26 @@ std::vector<std::string> keysNotReadBack(const Dictionary& read, const Dictionar
 
 Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error) {
   if (!withinFileBytes(bytes, limits, error)) return Bound::fileBytes;
-  Bound bound = Bound::none;
-  binaryWellFormed(bytes, kMaxNestingDepth, limits.maxObjects, error, &bound);
-  return bound;
+  return binaryLayoutBound(bytes, limits, error);
+}
+
+std::string quoteForLog(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (char c : detail::validUtf8(text)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u == 0x7F) {
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
 }
 
 }  // namespace platform::plistio

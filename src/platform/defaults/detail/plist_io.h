@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -37,29 +38,40 @@ enum class ReadFailure {
   corrupt,         // read, but not a property list with a dictionary at its root
 };
 
+// An entry of a property list that a read left out, the rest being read:
+// where it was (the keys and list items that lead to it, as quoteForLog
+// writes them, joined by " > ") and why it could not be taken.
+struct LeftOut {
+  std::string where;
+  std::string why;
+};
+
 // Reads a property list whose root is a dictionary; empty with `error` and
-// `failure` set otherwise.
+// `failure` set otherwise. The entries it could not take go to `leftOut`
+// (when given).
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
-                                         const ReadLimits& limits = {});
+                                         const ReadLimits& limits = {}, std::vector<LeftOut>* leftOut = nullptr);
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error);
 // Writes atomically: a temporary file beside it, then a rename.
 bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error);
 // Writes property-list bytes the same way.
 bool writeBytes(const std::string& path, const std::string& bytes, std::string& error);
 // The two steps of that write: the bytes go to a new file beside `path`,
-// whose path is answered (none, with `error`, when it cannot be written);
-// then that file replaces `path` (false, and the file removed, when it cannot).
-// Until then `path` keeps what it held.
+// whose path is answered (none, with `error`, when it cannot be written, and
+// nothing left behind: a file too large for the process's limit is such a
+// write); then that file replaces `path` (false, and the file removed, when
+// it cannot). Until then `path` keeps what it held. The first write beside a
+// path in a process removes what earlier processes left there.
 std::optional<std::string> writeAside(const std::string& path, const std::string& bytes, std::string& error);
+// Removes the temporary files beside `path` that a write of an earlier
+// process left (one that ended between its two steps): those named for a
+// process that no longer runs.
+void removeStaleTemporaries(const std::string& path);
 bool moveIntoPlace(const std::string& aside, const std::string& path, std::string& error);
 
-// The file keeps a date to the microsecond, and its reader drops what is
-// finer than that: a date reads back within this much of the one written.
-inline constexpr double kDatePrecisionSeconds = 2e-6;
 // Whether `read`, a value read from a file, is what writing `stored` meant:
-// text as valid UTF-8 (see toBinary), a date as the file keeps it, not a
-// number as not a number, and every other value as it is, inside lists and
-// dictionaries alike.
+// text as valid UTF-8 (see toBinary), not a number as not a number, and
+// every other value as it is, inside lists and dictionaries alike.
 bool readsBackAs(const Value& read, const Value& stored);
 // The keys of `stored` whose values a file read back as `read` does not hold
 // (the key missing, or its value not what was meant), in key order.
@@ -72,12 +84,20 @@ enum class Bound { none, fileBytes, objects, depth, malformed };
 // with `limits` takes it whole.
 Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error);
 // Serialises to binary plist bytes. Text (keys and strings) is written as
-// valid UTF-8: a byte outside a well-formed sequence becomes U+FFFD. A date
-// beyond the format's 32-bit seconds is written at the nearest end of its range.
+// valid UTF-8: a byte outside a well-formed sequence becomes U+FFFD; U+0000
+// is kept.
 std::string toBinary(const Dictionary& dict);
-// Serialises to XML property-list text, the same way.
+// Serialises to XML property-list text, valid UTF-8 the same way. XML holds
+// a date in whole seconds within 32 bits (one beyond them is written at the
+// nearest end of that range) and no U+0000.
 std::string toXML(const Dictionary& dict);
-// Parses binary or XML property-list bytes whose root is a dictionary.
-std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits = {});
+// Parses binary or XML property-list bytes whose root is a dictionary; the
+// entries it could not take go to `leftOut` (when given).
+std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits = {},
+                                    std::vector<LeftOut>* leftOut = nullptr);
+
+// `text` for a log line: valid UTF-8 in double quotes, with a quote, a
+// backslash and every control character (U+0000 among them) escaped.
+std::string quoteForLog(std::string_view text);
 
 }  // namespace platform::plistio
