@@ -5,6 +5,21 @@
 #include <cstdio>
 
 namespace orvane::console {
+namespace {
+
+// A control character other than the ones with a short escape, as \u00XX: a
+// NUL or an escape sequence in a value would otherwise vanish on a terminal or
+// act on it.
+bool appendControlEscape(std::string& out, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte != 0x7F) return false;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "\\u%04X", byte);
+  out += buf;
+  return true;
+}
+
+}  // namespace
 
 std::string quotedText(std::string_view text) {
   std::string out = "\"";
@@ -15,7 +30,8 @@ std::string quotedText(std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default: out += c;
+      default:
+        if (!appendControlEscape(out, c)) out += c;
     }
   }
   return out + "\"";
@@ -28,6 +44,8 @@ std::string oneLine(std::string_view text) {
       out += "\\n";
     else if (c == '\r')
       out += "\\r";
+    else if (c != '\t' && appendControlEscape(out, c))
+      continue;
     else
       out += c;
   }

@@ -9,10 +9,12 @@
 namespace orvane::console {
 
 // `text` in double quotes, with backslash, quote, newline, carriage return and
-// tab escaped ("a \"b\"\nc" for a "b" on two lines), so a value never breaks
-// the line it is on.
+// tab escaped ("a \"b\"\nc" for a "b" on two lines), and every other control
+// character as \u00XX (a NUL as \u0000), so a value never breaks the line it
+// is on and shows whole on a terminal.
 std::string quotedText(std::string_view text);
-// `text` with newlines written as \n (log lines stay one line each).
+// `text` with newlines written as \n (log lines stay one line each) and every
+// other control character but a tab as \u00XX (a NUL as \u0000).
 std::string oneLine(std::string_view text);
 // A number with three decimals ("0.750").
 std::string fixed3(double value);

@@ -145,8 +145,10 @@ TEST_F(Commands, DefaultsListsTheAppsSettingsUnderAPrefixSorted) {
   store.set("zz.b", platform::Value(0.25));
   store.set("zz.a", platform::Value("two\nlines"));
   store.set("zz.c", platform::Value(platform::Array{1, 2}));
-  EXPECT_EQ(step("defaults zz."),
-            (std::vector<std::string>{"zz.a = two\\nlines", "zz.b = 0.25", "zz.c = (1, 2)"}));
+  // Text another tool stored with a NUL or an escape character shows whole.
+  store.set(std::string("zz.d\0", 5), platform::Value(std::string("a\0b\x1B[2J", 7)));
+  EXPECT_EQ(step("defaults zz."), (std::vector<std::string>{"zz.a = two\\nlines", "zz.b = 0.25", "zz.c = (1, 2)",
+                                                            "zz.d\\u0000 = a\\u0000b\\u001B[2J"}));
   EXPECT_TRUE(contains(step("defaults"), "appAlreadyLaunched = 1"));
 }
 
