@@ -1,6 +1,7 @@
 // Combined brightness on the virtual clock: the bands and the split, the wire
 // and the tables of a DDC monitor under it, the sync from the hardware, the
-// step's on-screen indicator and the DDC backlight rule.
+// step's on-screen indicator, the headroom rule of XDR displays and the DDC
+// backlight rule.
 #include <gtest/gtest.h>
 
 #include "controls/combined.h"
@@ -152,6 +153,33 @@ TEST_F(CombinedTest, TheStepIndicatorShowsAChevronOnlyBeyondTheHardwareRange) {
     EXPECT_DOUBLE_EQ(frame.origin.y, screen->frame.minY() + NativeOSD::osdBaseHeight - 23.0 / 2 + k.offset);
   }
   advance(3.0);
+}
+
+// With the EDR setting on an XDR-class display (a potential headroom above 7),
+// the check that runs at every headroom change re-applies an upscaled value
+// whose hardware half is at its top, putting a software half that drifted back
+// where the value puts it; at a potential of exactly 7 it only refreshes.
+TEST_F(CombinedTest, AHeadroomChangeReappliesAnUpscaledValueOnlyOnAnXDRDisplay) {
+  auto c = color(kPanel);
+  setAppPref(PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded, platform::Value(true));
+  setDisplayPref(kPanel, PrefKey::upscalePeakOverride, platform::Value(1.6f));
+  for (auto [potential, reapplied] : {std::pair{7.0, false}, {7.5, true}}) {
+    SCOPED_TRACE(potential);
+    // The headroom first, with the pass it brings (which switches upscaling off on this Mac).
+    ASSERT_TRUE(sim::setExtendedDynamicRange(kPanel, 1.0, potential, 1.0));
+    advance(2.0);
+    c->isHDRUpscale = true;
+    c->refresh();
+    combined->refresh();
+    combined->setValue(Control::combinedBrightness, ControlInput(1.3f), Controller::Transition::instant);
+    advance(1.0);
+    ASSERT_FLOAT_EQ(*apple(kPanel)->floatValue(Control::hardwareBrightness), 1.0f);
+    c->setValue(Control::softwareBrightness, ControlInput(1.5f), Controller::Transition::instant);
+    combined->updateForEDR();
+    const float expected = reapplied ? 1.3f : 1.5f;
+    EXPECT_NEAR(*c->floatValue(Control::softwareBrightness), expected, 1e-5f);
+    EXPECT_NEAR(prefs().floatForKey(c->prefsKey(Control::softwareBrightness)), expected, 1e-5f) << "the stored value";
+  }
 }
 
 // The default machine's DDC monitors under combined brightness.
