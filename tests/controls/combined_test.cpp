@@ -67,6 +67,18 @@ TEST_F(CombinedTest, NativeLayoutSplitsAndTheLastMatchingBandWins) {
   EXPECT_NEAR(*combined->splitValue(0.5f).first, 0.8f, 1e-5f);
 }
 
+// A drag within an eightieth of the scale of "Min HW" lands on it; one a hair
+// further off stays where it was let go.
+TEST_F(CombinedTest, ADragSnapsToTheHardwareMarkWithinAnEightiethOfTheScale) {
+  auto slider = required(combined->recordOf(Control::combinedBrightness).slider, "the combined slider");
+  slider->makeView(false);
+  for (auto [to, value] : {std::pair{0.2124f, 0.2f}, {0.1876f, 0.2f}, {0.2126f, 0.2126f}, {0.1874f, 0.1874f}}) {
+    SCOPED_TRACE(to);
+    ASSERT_TRUE(sim::slide(*slider->keenSlider, to));
+    EXPECT_NEAR(*combined->floatValue(Control::combinedBrightness), value, 1e-6f);
+  }
+}
+
 TEST_F(CombinedTest, AnOutsideHardwareChangeIsMappedBackOntoTheScale) {
   combined->setValue(Control::combinedBrightness, ControlInput(0.1f), Controller::Transition::instant);
   advance(1.0);
