@@ -1,6 +1,7 @@
 // The gamma-table colour controller on the controls fixture Mac: the table
 // pipeline, the integrity check and the interference alert, the neutral
-// release, the table length, the upscale peak and the enforcer window.
+// release, the table length, the upscale peak, foreign original tables and the
+// enforcer window.
 #include <gtest/gtest.h>
 
 #include "controls/controls_fixture.h"
@@ -236,13 +237,39 @@ TEST_F(ColorTest, UpscalePeakFollowsTheHeadroomWithItsFallbacks) {
     sim::setColorSpaceFaults(faults);
     EXPECT_NEAR(color(k.display)->upscalePeak(k.ignoreOverride), k.expected, 1e-4f);
   }
-  // An XDR-class display under the floor rule gets at least 1.1.
+  // An XDR-class display (a potential headroom above 7) under the floor rule
+  // gets at least 1.1; a headroom of exactly 7 is not XDR-class.
   sim::setColorSpaceFaults({});
-  ASSERT_TRUE(sim::setExtendedDynamicRange(kStudio, 1.0, 16.0, 1.0));
-  advance(1.0);
   prefs().remove(display(kStudio)->prefsKey(PrefKey::upscalePeakOverride));
   setAppPref(PrefKey::turnOffEDRWhenNoXDRUpscaleNeeded, platform::Value(true));
-  EXPECT_FLOAT_EQ(color(kStudio)->upscalePeak(false), 1.1f);
+  for (auto [potential, peak] : {std::pair{16.0, 1.1f}, {7.5, 1.1f}, {7.0, 1.0f}}) {
+    ASSERT_TRUE(sim::setExtendedDynamicRange(kStudio, 1.0, potential, 1.0));
+    advance(1.0);
+    EXPECT_FLOAT_EQ(color(kStudio)->upscalePeak(false), peak) << potential;
+  }
+}
+
+// Original tables peaking above 1.01 are another program's: a new controller
+// puts the system's own tables back first. At 1.01 itself they are taken as
+// they are.
+TEST_F(ColorTest, OriginalTablesPeakingAbove1_01AreReplacedByTheSystemsOwn) {
+  launch();
+  struct Case {
+    float peak;
+    bool restored;
+  };
+  for (const Case& k : {Case{1.01f, false}, Case{1.02f, true}}) {
+    SCOPED_TRACE(k.peak);
+    std::vector<float> ramp(256);
+    for (std::size_t i = 0; i < 255; ++i) ramp[i] = k.peak * static_cast<float>(i) / 255.0f;
+    ramp[255] = k.peak;
+    ASSERT_TRUE(sim::writeForeignGammaTables(kPlain, {ramp, ramp, ramp}));
+    markLog();
+    auto made = Color::make(display(kPlain));
+    EXPECT_EQ(loggedContains("Inappropriate color table peak found for original color table - restoring default settings"),
+              k.restored);
+    EXPECT_FLOAT_EQ(tablesPeak(tables(kPlain)), k.restored ? 1.0f : k.peak);
+  }
 }
 
 TEST_F(ColorTest, KeyboardStepInUpscaleModeStopsAtOne) {

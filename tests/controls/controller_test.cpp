@@ -350,6 +350,12 @@ TEST_F(ControllerTest, EffectiveValuesAndTheNeutralTest) {
   }
   controller->record(Control::hardwareBrightness).value.reset();
   EXPECT_TRUE(controller->isAtNeutral()) << "no value counts as 1";
+  // Up to 0.01 away still counts: a control neutral at 0 is at neutral at exactly 0.01.
+  controller->record(c).neutralValue = 0.0f;
+  for (auto [v, neutral] : {std::pair{0.01f, true}, {0.02f, false}}) {
+    controller->record(c).value = v;
+    EXPECT_EQ(controller->isAtNeutral(), neutral) << v;
+  }
 }
 
 TEST_F(ControllerTest, FirstOfClassAndRemovalOnADevicesMap) {

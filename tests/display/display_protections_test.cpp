@@ -134,6 +134,8 @@ TEST_F(Protections, EnforcementFindsTheProtectedModeInOrder) {
       {"refresh missing at the size", "2560x1440 HiDPI", 2, "50Hz", 0, 7},
       {"no mismatch", "1920x1080 HiDPI", 12, "60Hz", 12, 7},
       {"unparsable size", "wide HiDPI", 2, "", 0, 7},
+      {"a width of 0 is no size", "0x1440 HiDPI", 2, "", 0, 7},
+      {"a height of 0 is no size", "2560x0 HiDPI", 2, "", 0, 7},
   };
   for (const auto& c : cases) {
     startMachine();

@@ -136,6 +136,19 @@ TEST_F(Favorites, SliderEligibilityRulesInOrder) {
   EXPECT_EQ(d->filterSliderResolutions(resolutionList(d->resolutions)).size(), 7u);
 }
 
+// The aspect test keeps a size within 0.0015 of the native ratio, upright or
+// turned: 1366x768 is 0.0009 off 16:9 and stays, 1364x768 is 0.0017 off and goes.
+TEST_F(Favorites, SliderSizesWithinTheAspectTolerance) {
+  launchDisplays("[" + monitor(2, R"({"width": 1920, "height": 1080, "hiDPI": true, "default": true},
+      {"width": 2560, "height": 1440, "native": true},
+      {"width": 1366, "height": 768, "hiDPI": true}, {"width": 1364, "height": 768, "hiDPI": true},
+      {"width": 768, "height": 1366, "hiDPI": true}, {"width": 768, "height": 1364, "hiDPI": true})") + "]");
+  auto d = display(2);
+  std::string eligible;
+  for (const auto& [n, mode] : d->resolutions) eligible += d->isSliderResolution(mode) ? "y" : ".";
+  EXPECT_EQ(eligible, "yyy.y.");
+}
+
 TEST_F(Favorites, SliderStopsWithLabelsLimitsAndTheCurrentIndex) {
   launchDisplays("[" + monitor(2, kHiDPIPanel) + "]");
   auto d = display(2);
@@ -151,6 +164,26 @@ TEST_F(Favorites, SliderStopsWithLabelsLimitsAndTheCurrentIndex) {
   prefs().set(d->prefsKey(PrefKey::isResolutionScaleLimit), true);
   prefs().set(d->prefsKey(PrefKey::resolutionScaleMaxWidth), 1600);
   EXPECT_EQ(stops(*d), (std::vector<std::string>{"1080x1920h", "1280x720h Default/D", "1920x1080h Current/C *"}));
+  // A limit keeps the stops of exactly its size, across and down.
+  struct Limit {
+    PrefKey key;
+    std::int64_t value;
+    std::vector<std::string> stops;
+  };
+  const Limit limits[] = {
+      {PrefKey::resolutionScaleMinWidth, 1280, {"1280x720h Default/D", "1920x1080h Current/C *", "2560x1440 Native/N"}},
+      {PrefKey::resolutionScaleMaxWidth, 1280, {"1080x1920h", "1280x720h Default/D", "1920x1080h Current/C *"}},
+      {PrefKey::resolutionScaleMinHeight, 1440, {"1080x1920h", "1920x1080h Current/C *", "2560x1440 Native/N"}},
+      {PrefKey::resolutionScaleMaxHeight, 720, {"1280x720h Default/D", "1920x1080h Current/C *"}},
+  };
+  const PrefKey limitKeys[] = {PrefKey::resolutionScaleMinWidth, PrefKey::resolutionScaleMaxWidth,
+                               PrefKey::resolutionScaleMinHeight, PrefKey::resolutionScaleMaxHeight};
+  for (const Limit& limit : limits) {
+    for (PrefKey key : limitKeys) prefs().set(d->prefsKey(key), 0);
+    prefs().set(d->prefsKey(limit.key), limit.value);
+    EXPECT_EQ(stops(*d), limit.stops) << rawValue(limit.key) << " " << limit.value;
+  }
+  for (PrefKey key : limitKeys) prefs().set(d->prefsKey(key), 0);
   prefs().set(d->prefsKey(PrefKey::resolutionScaleMinWidth), -5);
   prefs().set(d->prefsKey(PrefKey::resolutionScaleMaxWidth), -1);  // a negative maximum excludes everything
   EXPECT_EQ(stops(*d), (std::vector<std::string>{"1920x1080h Current/C *"}));

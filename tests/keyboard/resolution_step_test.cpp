@@ -158,6 +158,36 @@ TEST_F(ResolutionStepTest, MagnificationViewNeedsTwelveEntriesAndCountsFromTheOt
   EXPECT_EQ(up, (std::vector<std::string>{"1366x768", "1440x810"}));
 }
 
+// Limited to twelve entries the magnification view holds; limited to eleven
+// the setting is ignored and up moves up again.
+TEST_F(ResolutionStepTest, MagnificationViewAtExactlyTwelveEntries) {
+  setApp(orvane::PrefKey::resolutionSliderAsMagnificationLevel, true);
+  auto wide = knownDisplay(kWide);
+  orvane::prefs().set(wide->prefsKey(orvane::PrefKey::isResolutionScaleLimit), platform::Value(true));
+  struct Case {
+    std::int64_t maxWidth;  // 3200 keeps 1280x720 to 3200x1800: twelve entries
+    const char* from;
+    const char* preview;
+    const char* level;
+    const char* icon;
+  };
+  const Case cases[] = {
+      {3200, "1600x900", "1440x810", "900/1100", "plus.magnifyingglass"},
+      {2880, "1440x810", "1600x900", "300/1000", "rectangle.stack"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxWidth);
+    orvane::prefs().set(wide->prefsKey(orvane::PrefKey::resolutionScaleMaxWidth), platform::Value(c.maxWidth));
+    ASSERT_EQ(std::to_string(currentWidth(kWide)) + "x" + std::to_string(knownDisplay(kWide)->currentMode.height), c.from);
+    pointAt(kWide);
+    keyboard().changeResolution(+1);
+    EXPECT_EQ(previewText(), c.preview);
+    EXPECT_EQ(lastLevel(), c.level);
+    EXPECT_EQ(previewIcon(), c.icon);
+    advance(1.1);
+  }
+}
+
 TEST_F(ResolutionStepTest, NoDisplayOrNoEntriesIsALoggedNoOp) {
   const auto before = sim::transactionLog().size();
   sim::setMouseLocation({-50000, -50000});

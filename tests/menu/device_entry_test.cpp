@@ -180,6 +180,16 @@ TEST_F(DeviceEntry, ConnectItemsOfADisconnectedVirtualDisplay) {
     EXPECT_EQ(entry[0]->identifier, "l," + std::to_string(dummy->tagNumber));
     EXPECT_EQ(statusLines(*h), c.lines) << c.item;
   }
+  // With several displays allowed, one association is named and two are "Multiple Displays".
+  orvane::prefs().set(dummy->prefsKey(PrefKey::allowMultipleAssociatedDisplays), true);
+  dummy->associateDisplay(*display(2));
+  orvane::updateMenu();
+  EXPECT_EQ(statusLines(*required(header("Side"), "the header of Side")),
+            (std::vector<std::string>{"Disconnected", "Associated to " + display(2)->name}));
+  dummy->associateDisplay(*display(4));
+  orvane::updateMenu();
+  EXPECT_EQ(statusLines(*required(header("Side"), "the header of Side")),
+            (std::vector<std::string>{"Disconnected", "Associated to Multiple Displays"}));
   // Level 3 builds no connect item.
   orvane::prefs().set(orvane::prefsKey(PrefKey::menuLevelDummyConnect), std::int64_t{3});
   orvane::updateMenu();

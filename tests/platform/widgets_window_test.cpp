@@ -240,6 +240,45 @@ TEST_F(Windows, TheTitleBarButtonsDoWhatThePersonsMouseDoes) {
   EXPECT_FALSE(borderless->isClosed());
 }
 
+// Each title-bar button follows its own bit of the style: a window with only
+// one of close and minimise offers that one alone, and the other's action,
+// sent as a menu would send it, does nothing either.
+TEST_F(Windows, EachTitleBarButtonFollowsItsOwnStyleBit) {
+  bootMachineFile("laptop_alone.json");
+  struct Case {
+    const char* name;
+    std::uint64_t style;
+    bool close, minimise, zoom;
+  };
+  const Case cases[] = {
+      {"close only", WindowStyle::titled | WindowStyle::closable, true, false, false},
+      {"minimise only", WindowStyle::titled | WindowStyle::miniaturizable, false, true, false},
+      {"zoom only", WindowStyle::titled | WindowStyle::resizable, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = Window::create(Rect::make(100, 100, 300, 200), c.style);
+    w->makeKeyAndOrderFront();
+    EXPECT_EQ(w->standardWindowButton(WindowButton::close)->isEnabled, c.close);
+    EXPECT_EQ(w->standardWindowButton(WindowButton::miniaturize)->isEnabled, c.minimise);
+    EXPECT_EQ(w->standardWindowButton(WindowButton::zoom)->isEnabled, c.zoom);
+
+    EXPECT_TRUE(Application::shared()->sendAction("performMiniaturize:", w, nullptr));
+    EXPECT_EQ(w->isMiniaturized(), c.minimise);
+    w->deminiaturize();
+    EXPECT_EQ(sim::pressTitleBarButton(*w, WindowButton::miniaturize), c.minimise);
+    EXPECT_EQ(w->isMiniaturized(), c.minimise);
+    w->deminiaturize();
+    EXPECT_TRUE(Application::shared()->sendAction("performClose:", w, nullptr));
+    EXPECT_EQ(w->isClosed(), c.close);
+    if (!c.close) {
+      EXPECT_FALSE(sim::pressCloseButton(*w));
+      EXPECT_FALSE(w->isClosed());
+      w->close();
+    }
+  }
+}
+
 TEST_F(Windows, ContentViewControllerLoadsOnceAndSizesTheContent) {
   auto w = Window::create(Rect::make(0, 100, 100, 100), WindowStyle::titled);
   auto scene = std::make_shared<CountingScene>();

@@ -122,8 +122,12 @@ TEST_F(DisplaysInformation, LimitFieldsAndTheirWarnings) {
   const Case cases[] = {
       {1000, 600, 1050, 1000, leeway},
       {1000, 600, 1200, 650, leeway},
-      {1000, 600, 1100, 700, ""},  // 100 of leeway each way
+      {1000, 600, 1099, 800, leeway},  // 99 of leeway across
+      {1000, 600, 1200, 699, leeway},  // 99 of leeway down
+      {1000, 600, 1100, 700, ""},      // 100 of leeway each way
+      {1000, 600, 1001, 601, leeway},  // a minimum one point below its maximum is in order
       {2000, 0, 1920, 0, order},
+      {1000, 600, 1000, 700, order},  // a minimum equal to its maximum
       {0, 900, 0, 900, order},
       {1000, 600, 0, 0, ""},  // minimums alone: no maximum counts as unlimited
       {0, 0, 0, 0, ""},
@@ -147,10 +151,12 @@ TEST_F(DisplaysInformation, LimitFieldsAndTheirWarnings) {
   }
   // Fields show a limit of 1 or more, and are empty otherwise.
   setDeviceValue(*display, PrefKey::resolutionScaleMinWidth, std::int64_t{800});
+  setDeviceValue(*display, PrefKey::resolutionScaleMinHeight, std::int64_t{1});
   setDeviceValue(*display, PrefKey::resolutionScaleMaxWidth, std::int64_t{0});
   orvane::refreshSettingsPanes();
   const auto fields = linesWith(rows(), "field \"800\" id=resolutionScaleMinWidth");
   ASSERT_EQ(fields.size(), 1u);
+  EXPECT_NE(fields[0].find("field \"1\" id=resolutionScaleMinHeight"), std::string::npos) << fields[0];
   EXPECT_NE(fields[0].find("field \"\" id=resolutionScaleMaxWidth tag=1 action=displaySaveIntWithMenuUpdate:"),
             std::string::npos);
 }

@@ -185,6 +185,10 @@ TEST_F(DisplaysOverrides, RangeWarnings) {
       {0, 0, 1920, 1080, "", ""},
       {1920, 1080, 1280, 720, order, order},
       {1280, 720, 1300, 1000, leeway, leeway},
+      {1280, 720, 1379, 1000, leeway, leeway},  // 99 of leeway across
+      {1280, 720, 1380, 820, "", aspect},       // 100 each way
+      {1833, 1000, 0, 0, aspect, aspect},       // 0.055 wider than 16:9
+      {1822, 1000, 0, 0, "", aspect},           // 0.044 wider than 16:9
       {1280, 720, 1920, 1080, "", aspect},
   };
   for (const auto& c : cases) {

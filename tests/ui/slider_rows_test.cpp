@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
+#include "support/ddc_wire.h"
 #include "base/prefs.h"
 #include "controls/ddc.h"
 #include "display/display.h"
@@ -211,6 +212,45 @@ TEST_F(SliderRows, ClickingTheVolumeIconSwitchesMuteInsteadOfDragging) {
   auto brightness = row(Control::hardwareBrightness);
   sim::slide(*brightness->keenSlider, 0.02);
   EXPECT_NEAR(ddc->recordOf(Control::hardwareBrightness).value.value(), 0.02f, 1e-6);
+}
+
+// The icon click begins only on a press left of 3 % of the bar, on a volume
+// above 5 % (unmuted) or above 0 (muted); any other press is an ordinary drag
+// that sets the volume where the knob is (and, raising a muted volume, unmutes).
+TEST_F(SliderRows, TheIconClickBeginsOnlyWithinItsLimits) {
+  auto volume = row(Control::volume);
+  auto& bar = *volume->keenSlider;
+  struct Case {
+    bool muted;
+    float volume;
+    double press;
+    bool click, mutedAfter;
+  };
+  const Case cases[] = {
+      {false, 0.6f, 0.029, true, true},   {false, 0.6f, 0.03, false, false}, {false, 0.051f, 0.02, true, true},
+      {false, 0.05f, 0.02, false, false}, {true, 0.001f, 0.02, true, false}, {true, 0.0f, 0.02, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.muted ? "muted" : "unmuted") + " at " + std::to_string(c.volume) + ", press at " +
+                 std::to_string(c.press));
+    ddc->setValue(Control::volume, ControlInput(c.volume));
+    ddc->setValue(Control::mute, ControlInput(c.muted));
+    advance(1.0);
+    ASSERT_EQ(muted(), c.muted);
+    const float expected = c.click ? c.volume : static_cast<float>(c.press);
+    const std::size_t traced = sim::i2cTraceOf(kMonitor).size();
+    ASSERT_TRUE(sim::holdSlider(bar, c.press));
+    EXPECT_NEAR(ddc->recordOf(Control::volume).value.value(), expected, 1e-6);
+    ASSERT_TRUE(sim::releaseSlider(bar));
+    EXPECT_EQ(muted(), c.mutedAfter);
+    EXPECT_NEAR(ddc->recordOf(Control::volume).value.value(), expected, 1e-6);
+    advance(1.0);
+    // A drag sends the monitor the volume where the knob is.
+    if (!c.click) {
+      EXPECT_EQ(orvane_test::lastRecorded(orvane_test::setsOnBus(kMonitor, 0x62, traced), "volumes sent"),
+                std::lround(c.press * 100));
+    }
+  }
 }
 
 TEST_F(SliderRows, RangesTheMinimumMarkAndTheWheelFloor) {

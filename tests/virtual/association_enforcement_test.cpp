@@ -1,10 +1,12 @@
 // The association rules in the reconfiguration pass, on a laptop with two
 // monitors of 1920 by 1080 points: a dummy follows its associated display's
-// orientation, is connected while an associated display is present, is
-// mirrored and streamed onto it, and the passes come to rest.
+// orientation (a square display counts as landscape), is connected while an
+// associated display is present, is mirrored and streamed onto it, and the
+// passes come to rest.
 #include <gtest/gtest.h>
 
 #include "dummy_action_fixture.h"
+#include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/sim/display_streams.h"
 #include "platform/sim/machine.h"
@@ -81,6 +83,34 @@ TEST_F(AssociationRules, ADisconnectedDummyTakesTheOrientationOfItsDisplayAsAFla
     EXPECT_TRUE(loggedContains("Following portrait/landscape mode for dummy " + dummy->name() +
                                " to associated display 2"));
     EXPECT_EQ(liveVirtualDisplays(), 0) << "the flag waits for the next connection";
+    orvane::discardDummy(dummy->tagNumber);
+  }
+}
+
+// Portrait means fewer points across than down: a square display is not
+// portrait, a display one point narrower than square is.
+TEST_F(AssociationRules, ASquareDisplayIsNotPortrait) {
+  struct Case {
+    std::uint32_t mode, width;
+    bool flipped;
+  };
+  for (const Case& c : {Case{2, 1080, false}, Case{3, 1079, true}, Case{4, 1081, false}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " by 1080");
+    platform::ConfigurationRef config{};
+    ASSERT_EQ(platform::beginConfiguration(config), platform::GraphicsStatus::success);
+    ASSERT_EQ(platform::configureDisplayMode(config, kMonitor, c.mode), platform::GraphicsStatus::success);
+    ASSERT_EQ(platform::completeConfiguration(config, platform::ConfigureOption::permanently),
+              platform::GraphicsStatus::success);
+    settle();
+    ASSERT_EQ(knownDisplay(kMonitor)->currentMode.width, c.width);
+    ASSERT_EQ(knownDisplay(kMonitor)->currentMode.height, 1080u);
+    auto dummy = addDisconnected(16, 9, 110 + c.mode);
+    associate(*dummy, kMonitor);
+    set(*dummy, PrefKey::isFollowAssociatedOrientation);
+    set(*dummy, PrefKey::isDisableEnforceAssociatedConnect);
+    set(*dummy, PrefKey::isAspectFlipped, !c.flipped);
+    forcedPass();
+    EXPECT_EQ(dummy->prefsBool(PrefKey::isAspectFlipped), c.flipped);
     orvane::discardDummy(dummy->tagNumber);
   }
 }

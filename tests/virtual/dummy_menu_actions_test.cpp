@@ -264,22 +264,28 @@ TEST_F(DummyForDisplay, ADummyShapedLikeTheDisplayIsNamedAfterItAndAssociatedBef
 
 TEST_F(DummyForDisplay, ADisplayWithoutANativeSizeGivesTheDimensionsAlertAndNoRebuild) {
   auto display = knownDisplay(3);
-  display->referenceModes.nativeWidth = 0;
-  display->referenceModes.nativeHeight = 0;
-  const auto before = built();
-  answer(0);
-  send("createDummyForDisplay:", display->tagNumber);
-  send("createDummyForDisplay:", 0);
-  const auto shown = alerts();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].style, AlertStyle::warning);
-  EXPECT_EQ(shown[0].messageText, "Unable to create dummy");
-  EXPECT_EQ(shown[0].informativeText,
-            "An error occured while calculating dummy dimensions. Try creating the dummy manually!");
-  EXPECT_TRUE(orvane::allDummies().empty());
-  EXPECT_FALSE(menuRebuiltSince(before));
-  EXPECT_FALSE(panesRebuiltSince(before));
-  EXPECT_TRUE(storedSerialList().empty());
+  // Either side missing is enough.
+  const std::pair<std::int32_t, std::int32_t> sizes[] = {{0, 0}, {0, 1080}, {1920, 0}};
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    display->referenceModes.nativeWidth = width;
+    display->referenceModes.nativeHeight = height;
+    const auto before = built();
+    const std::size_t shownBefore = alerts().size();
+    answer(0);
+    send("createDummyForDisplay:", display->tagNumber);
+    send("createDummyForDisplay:", 0);
+    const auto shown = alerts();
+    ASSERT_EQ(shown.size(), shownBefore + 1);
+    EXPECT_EQ(shown.back().style, AlertStyle::warning);
+    EXPECT_EQ(shown.back().messageText, "Unable to create dummy");
+    EXPECT_EQ(shown.back().informativeText,
+              "An error occured while calculating dummy dimensions. Try creating the dummy manually!");
+    EXPECT_TRUE(orvane::allDummies().empty());
+    EXPECT_FALSE(menuRebuiltSince(before));
+    EXPECT_FALSE(panesRebuiltSince(before));
+    EXPECT_TRUE(storedSerialList().empty());
+  }
 }
 
 // Connecting and disconnecting by hand, with and without an association that

@@ -408,6 +408,12 @@ TEST_F(FullScreenWindowTest, UnderscanShrinksThePictureAboutItsCentreOnlyForValu
     EXPECT_EQ(controller->underscan, 0.5) << ignored;
   }
 
+  // 1 itself is a value: the whole picture again.
+  streamWindows(*sharp).setFullScreenStreamUnderscan(1.0f);
+  EXPECT_EQ(orvane::prefs().floatForKey(sharp->prefsKey(PrefKey::fullScreenWindowUnderscan)), 1.0f);
+  EXPECT_EQ(controller->underscan, 1.0);
+  EXPECT_EQ(layer->transform.apply({100, 50}), (Point{100, 50}));
+
   // A new stream starts with the stored underscan; without a stream it is only stored.
   streamWindows(*sharp).startFullScreenStream(0);
   streamWindows(*sharp).setFullScreenStreamUnderscan(0.75f);
