@@ -605,6 +605,11 @@ bool action(Console& console, const Args& args) {
   auto delegate = application->delegate();
   if (!delegate) return console.error("the app has no application delegate");
   if (!delegate->respondsTo(selector)) return console.error("the application delegate does not handle " + selector);
+  // A tag names a device, and the app has none until its first pass: say so
+  // rather than send an action that finds nothing to act on.
+  if (args.size() >= 2 && console.beforeFirstPass())
+    return console.error("the app has no device with tag " + args[1].substr(0, args[1].find(':')) + " yet: " +
+                         Console::firstPassHint());
   application->sendAction(selector, delegate, item.get());
   console.settle();
   return true;

@@ -95,6 +95,7 @@ TEST_F(ConsoleTest, CommandsBeforeTheFirstPassSayToWait) {
       {"media brightnessUp",
        {"0.000 media down brightnessUp: handled by the system", "0.000 media up brightnessUp: handled by the system",
         "no display takes brightnessUp: the system keeps the key: the app has no media-key tap yet", hint}},
+      {"action showDisplayPipWindow: 3", {"error: the app has no device with tag 3 yet: " + hint, usageOf("action")}},
   };
   for (const auto& [command, answer] : cases) EXPECT_EQ(step(command), answer) << command;
   EXPECT_EQ(lastRecorded(step("menu"), "the output"), hint);
@@ -103,6 +104,8 @@ TEST_F(ConsoleTest, CommandsBeforeTheFirstPassSayToWait) {
   EXPECT_FALSE(contains(step("devices"), hint));
   EXPECT_FALSE(contains(step("menu"), hint));
   EXPECT_FALSE(contains(step("sliders 2"), hint));
+  step("action showDisplayPipWindow: 3");
+  EXPECT_TRUE(contains(step("streams"), "running on display 3: 1"));
 }
 
 // press, click, choose and type each answer in one line: what was done, the
