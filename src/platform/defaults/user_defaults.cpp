@@ -499,7 +499,9 @@ bool UserDefaults::save() {
       changed_ = false;
       return false;
     }
-    if (!changed_) return !unsavable_;
+    // A store that is not loaded holds nothing to save: writing it would
+    // put an empty domain over the file.
+    if (!changed_ || !loaded_) return !unsavable_;
     changed_ = false;
     removeFile = removed_;
     lastWritten = lastWritten_;
@@ -693,6 +695,9 @@ void UserDefaults::reload() {
   // A save under way ends before the file is read again.
   writer_.sync([] {});
   std::lock_guard lock(mutex_);
+  // A change made while the save above ended is dropped with the rest: its
+  // queued save finds nothing changed and writes nothing.
+  changed_ = false;
   loaded_ = false;
   ++generation_;
   changes_.clear();
