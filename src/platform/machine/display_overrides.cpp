@@ -240,15 +240,7 @@ std::optional<std::string> edidDisplayName(const std::vector<std::uint8_t>& edid
   for (std::size_t at = 54; at + 18 <= 126; at += 18) {
     if (edid[at] != 0 || edid[at + 1] != 0 || edid[at + 3] != 0xFC) continue;
     std::string name;
-    for (std::size_t i = at + 5; i < at + 18; ++i) {
-      const std::uint8_t c = edid[i];
-      if (c < 0x80) {
-        name.push_back(static_cast<char>(c));
-      } else {
-        name.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        name.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
-    }
+    for (std::size_t i = at + 5; i < at + 18; ++i) detail::appendUtf8(name, edid[i]);  // Latin-1
     const auto first = name.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return std::nullopt;
     name = name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/core/detail/unicode_text.h"
+
 namespace platform {
 
 namespace {
@@ -50,32 +52,6 @@ constexpr Wide kOtherAdvances[] = {
 constexpr double kUnitsPerSize = 2048;
 constexpr char32_t kReplacement = U'\uFFFD';
 
-// The character that starts at `i` and its length in bytes: a byte that
-// starts no well-formed UTF-8 sequence stands alone for the replacement
-// character.
-std::pair<char32_t, std::size_t> decodeAt(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t c = 0, minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, c = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, c = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, c = lead & 0x07, minimum = 0x10000;
-  } else {
-    return {kReplacement, 1};
-  }
-  if (i + length > text.size()) return {kReplacement, 1};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {kReplacement, 1};
-    c = c << 6 | (byte(i + k) & 0x3F);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {kReplacement, 1};
-  return {c, length};
-}
 
 }  // namespace
 
@@ -111,7 +87,7 @@ namespace {
 template <class Visit>
 void forEachCharacter(std::string_view line, Visit visit) {
   for (std::size_t i = 0; i < line.size();) {
-    const auto [character, length] = decodeAt(line, i);
+    const auto [character, length] = detail::decodeUtf8At(line, i);
     visit(character, character == kReplacement && length == 1 ? std::string_view("\uFFFD") : line.substr(i, length));
     i += length;
   }

@@ -4,8 +4,10 @@
 // decodes its bytes here, so the system only ever sees valid UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform::detail {
 
@@ -18,5 +20,11 @@ std::string validUtf8(std::string_view bytes);
 bool makeValidUtf8(std::string& text);
 // Whether `text` holds U+0000, a character no key types.
 bool holdsNul(std::string_view text);
+
+// Appends code point `c` (at most U+10FFFF) as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+// The character that starts at byte `i` of `text` and its length in bytes; a
+// byte that starts no well-formed sequence stands alone for U+FFFD.
+std::pair<char32_t, std::size_t> decodeUtf8At(std::string_view text, std::size_t i);
 
 }  // namespace platform::detail

@@ -38,24 +38,6 @@ constexpr std::uint8_t marker(ObjectKind kind, unsigned low) {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Big-endian UTF-16 as UTF-8; a surrogate without its partner becomes U+FFFD.
 std::string utf8FromUtf16(const std::uint8_t* units, std::uint64_t count) {
   std::string out;
@@ -64,12 +46,12 @@ std::string utf8FromUtf16(const std::uint8_t* units, std::uint64_t count) {
   for (std::uint64_t i = 0; i < count; ++i) {
     const char32_t c = unit(i);
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-      appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+      detail::appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      appendUtf8(out, kReplacementCharacter);
+      detail::appendUtf8(out, kReplacementCharacter);
     } else {
-      appendUtf8(out, c);
+      detail::appendUtf8(out, c);
     }
   }
   return out;
@@ -84,10 +66,7 @@ std::uint64_t utf16FromUtf8(std::string_view text, std::string& out) {
     ++units;
   };
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    for (std::size_t k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    const auto [c, length] = detail::decodeUtf8At(text, i);
     i += length;
     if (c >= 0x10000) {
       put(0xD800 + ((c - 0x10000) >> 10));
@@ -318,20 +297,6 @@ Bound layoutBound(const std::string& b, std::uint64_t maxObjects, std::uint64_t 
   return Bound::none;
 }
 
-// Where an entry is, as a chain up to the root, put into words only for an
-// entry that is left out.
-struct Where {
-  const Where* parent = nullptr;
-  const std::string* key = nullptr;  // a dictionary's entry by its key
-  std::uint64_t item = 0;            // else a list's item, or an entry without a key, counted from 1
-  const char* noun = "item";
-
-  std::string words() const {
-    std::string step = key ? quoteForLog(*key) : std::string(noun) + " " + std::to_string(item);
-    return parent && (parent->key || parent->item) ? parent->words() + " > " + step : step;
-  }
-};
-
 // Reads the objects of a file whose layout layoutBound has checked: depth
 // and count are bounded, so the reader may recurse and expand shared objects.
 class BinaryReader {
@@ -340,7 +305,7 @@ class BinaryReader {
 
   // The value of `object`: none when it is left out (noted) or, with
   // `malformed` set, when it does not fit the file.
-  std::optional<Value> value(std::uint64_t object, const Where& where, bool& malformed) {
+  std::optional<Value> value(std::uint64_t object, const EntryPath& where, bool& malformed) {
     const auto at = layout_.start(object);
     if (!at) return broken(malformed);
     const unsigned low = layout_.low(*at);
@@ -390,7 +355,7 @@ class BinaryReader {
     return leaveOut(where, "an object of an unknown kind");
   }
 
-  std::optional<Dictionary> dictionary(std::uint64_t object, const Where& where, bool& malformed) {
+  std::optional<Dictionary> dictionary(std::uint64_t object, const EntryPath& where, bool& malformed) {
     std::vector<std::uint64_t> children;
     bool container = false;
     std::uint64_t contentBytes = 0;
@@ -402,12 +367,12 @@ class BinaryReader {
       if (!keyAt) return broken(malformed);
       const ObjectKind keyKind = layout_.kind(*keyAt);
       if (keyKind != ObjectKind::asciiText && keyKind != ObjectKind::utf16Text) {
-        leaveOut(Where{&where, nullptr, i + 1, "entry"}, "a key that is not text");
+        leaveOut(EntryPath{&where, std::nullopt, i + 1, "entry"}, "a key that is not text");
         continue;
       }
       auto key = text(*keyAt);
       if (!key) return broken(malformed);
-      const Where here{&where, &*key, 0};
+      const EntryPath here{&where, *key, 0};
       if (dict.count(*key)) {
         leaveOut(here, "a key that the dictionary holds already");
         continue;
@@ -420,7 +385,7 @@ class BinaryReader {
   }
 
  private:
-  std::optional<Value> list(std::uint64_t object, const Where& where, bool& malformed) {
+  std::optional<Value> list(std::uint64_t object, const EntryPath& where, bool& malformed) {
     std::vector<std::uint64_t> children;
     bool container = false;
     std::uint64_t contentBytes = 0;
@@ -428,7 +393,7 @@ class BinaryReader {
     Array items;
     items.reserve(children.size());
     for (std::size_t i = 0; i < children.size(); ++i) {
-      auto item = value(children[i], Where{&where, nullptr, i + 1}, malformed);
+      auto item = value(children[i], EntryPath{&where, std::nullopt, i + 1}, malformed);
       if (malformed) return std::nullopt;
       if (item) items.push_back(std::move(*item));
     }
@@ -450,7 +415,7 @@ class BinaryReader {
     return utf8FromUtf16(p, length);
   }
 
-  std::nullopt_t leaveOut(const Where& where, const char* why) {
+  std::nullopt_t leaveOut(const EntryPath& where, const char* why) {
     if (leftOut_) leftOut_->push_back({where.words(), why});
     return std::nullopt;
   }
@@ -639,23 +604,20 @@ Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std:
 }
 
 std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
-                                            Bound& bound, std::vector<LeftOut>* leftOut) {
-  bound = layoutBound(bytes, limits.maxObjects, limits.maxFileBytes, error);
-  if (bound != Bound::none) return std::nullopt;
+                                            std::vector<LeftOut>* leftOut) {
+  if (layoutBound(bytes, limits.maxObjects, limits.maxFileBytes, error) != Bound::none) return std::nullopt;
   BinaryLayout layout(bytes);
   layout.readTrailer();
   const auto top = layout.start(layout.top());
   if (!top || layout.kind(*top) != ObjectKind::dictionary) {
     error = "the root is not a dictionary";
-    bound = Bound::malformed;
     return std::nullopt;
   }
   bool malformed = false;
   std::vector<LeftOut> found;
-  auto dict = BinaryReader(layout, &found).dictionary(layout.top(), Where{}, malformed);
+  auto dict = BinaryReader(layout, &found).dictionary(layout.top(), EntryPath{}, malformed);
   if (malformed) {
     error = "not a property list";
-    bound = Bound::malformed;
     return std::nullopt;
   }
   if (leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());

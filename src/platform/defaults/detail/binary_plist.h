@@ -33,10 +33,10 @@ Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std:
 // Reads a binary property list whose root is a dictionary. A file whose
 // layout does not hold together (offsets or lengths outside it, a list that
 // contains itself), or that passes `limits` or the nesting depth, gives
-// nothing, with `error` and the bound it passed in `bound`. An entry whose
+// nothing, with `error` saying why. An entry whose
 // value or key the store cannot hold (a UID, a null, a key that is not text
 // or repeats one before it) is left out and noted in `leftOut`.
 std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
-                                            Bound& bound, std::vector<LeftOut>* leftOut);
+                                            std::vector<LeftOut>* leftOut);
 
 }  // namespace platform::plistio

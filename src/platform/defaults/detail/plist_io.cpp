@@ -92,24 +92,11 @@ bool xmlWithinDepth(const std::string& text, std::size_t limit) {
   return true;
 }
 
-// Where a node is, kept as the keys and list items that lead to it and put
-// into words only for an entry that is left out.
-struct NodePath {
-  const NodePath* parent = nullptr;
-  const char* key = nullptr;  // a dictionary's entry
-  std::uint32_t item = 0;     // else a list's item, counted from 1
-
-  std::string words() const {
-    std::string step = key ? quoteForLog(key) : "item " + std::to_string(item);
-    return parent && (parent->key || parent->item) ? parent->words() + " > " + step : step;
-  }
-};
-
 // The value of a parsed node. `budget` is how many more objects may be made;
 // none (and `tooMany` set) once it runs out. A node the store cannot hold (a
 // UID) is none, noted in `leftOut`.
 std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& budget, bool& tooMany,
-                              const NodePath& where, std::vector<LeftOut>* leftOut) {
+                              const EntryPath& where, std::vector<LeftOut>* leftOut) {
   // Only lists and dictionaries nest: a value inside the deepest list allowed
   // is read like any other.
   const auto type = plist_get_node_type(node);
@@ -156,7 +143,7 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& bu
       Array a;
       uint32_t n = plist_array_get_size(node);
       for (uint32_t i = 0; i < n; ++i)
-        if (auto item = fromNode(plist_array_get_item(node, i), depth + 1, budget, tooMany, NodePath{&where, nullptr, i + 1},
+        if (auto item = fromNode(plist_array_get_item(node, i), depth + 1, budget, tooMany, EntryPath{&where, std::nullopt, i + 1},
                                  leftOut))
           a.push_back(std::move(*item));
         else if (tooMany)
@@ -180,7 +167,7 @@ std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& bu
         if (budget == 0)
           tooMany = true;
         else
-          v = fromNode(item, depth + 1, --budget, tooMany, NodePath{&where, key ? key : "", 0}, leftOut);
+          v = fromNode(item, depth + 1, --budget, tooMany, EntryPath{&where, std::string_view(key ? key : ""), 0}, leftOut);
         if (v) dict.emplace(detail::validUtf8(key ? key : ""), std::move(*v));
         free(key);
         if (tooMany) {
@@ -234,10 +221,7 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
     return std::nullopt;
   }
   if (!withinFileBytes(bytes, limits, error)) return std::nullopt;
-  if (isBinaryPlist(bytes)) {
-    Bound bound = Bound::none;
-    return decodeBinaryPlist(bytes, limits, error, bound, leftOut);
-  }
+  if (isBinaryPlist(bytes)) return decodeBinaryPlist(bytes, limits, error, leftOut);
   plist_t root = nullptr;
   if (bytes.find("<plist") != std::string::npos) {
     if (!xmlWithinDepth(bytes, kMaxNestingDepth)) {
@@ -255,7 +239,7 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
     std::uint64_t budget = limits.maxObjects;
     bool tooMany = false;
     std::vector<LeftOut> found;
-    if (auto v = fromNode(root, 1, budget, tooMany, NodePath{}, &found)) {
+    if (auto v = fromNode(root, 1, budget, tooMany, EntryPath{}, &found)) {
       out = *v->asDictionary();
       if (leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
     } else if (tooMany) {
@@ -378,7 +362,9 @@ std::optional<std::string> writeAside(const std::string& path, const std::string
     if (n > 0) {
       p += n;
       left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
+    } else if (n == 0) {
+      why = EIO;  // a write that takes nothing would take nothing again
+    } else if (errno != EINTR) {
       why = errno;
     }
   }
@@ -396,7 +382,9 @@ void removeStaleTemporaries(const std::string& path) {
   const fs::path file(path);
   const std::string prefix = file.filename().string() + kTemporaryInfix;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+  // Every step reports into ec: a folder that cannot be read leaves its files.
+  for (fs::directory_iterator it(file.parent_path(), ec), last; !ec && it != last; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(prefix)) continue;
     const std::string digits = name.substr(prefix.size());

@@ -1,4 +1,5 @@
-// Reading and writing property-list files (binary format, XML on request) with libplist.
+// Reading and writing property-list files: the binary format with our own codec
+// (binary_plist.h), XML on request with libplist.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,17 @@ enum class ReadFailure {
 struct LeftOut {
   std::string where;
   std::string why;
+};
+
+// Where an entry is while a file is read, as a chain up to the root, put
+// into words (LeftOut's `where`) only for an entry that is left out.
+struct EntryPath {
+  const EntryPath* parent = nullptr;
+  std::optional<std::string_view> key;  // a dictionary's entry by its key
+  std::uint64_t item = 0;               // else a list's item, or an entry without a key, counted from 1
+  const char* noun = "item";
+
+  std::string words() const;
 };
 
 // Reads a property list whose root is a dictionary; empty with `error` and
@@ -99,5 +111,10 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
 // `text` for a log line: valid UTF-8 in double quotes, with a quote, a
 // backslash and every control character (U+0000 among them) escaped.
 std::string quoteForLog(std::string_view text);
+
+inline std::string EntryPath::words() const {
+  std::string step = key ? quoteForLog(*key) : std::string(noun) + " " + std::to_string(item);
+  return parent && (parent->key || parent->item) ? parent->words() + " > " + step : step;
+}
 
 }  // namespace platform::plistio
