@@ -239,6 +239,22 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
   EXPECT_EQ(sim::monitorValue(2, 0x10), 20);
   ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
   EXPECT_EQ(sim::monitorValue(5, 0x10), 66);
+
+  // A file of an older run keeps one entry per monitor attached then, with no
+  // display ID: two entries of one identity are the twins' two memories.
+  auto memory = [&](int brightness) {
+    return Value(Dictionary{{"VendorID", Value(norvik.vendor)},
+                            {"ProductID", Value(norvik.model)},
+                            {"SerialNumber", Value(norvik.serial)},
+                            {"Values", Value(Dictionary{{"0x10", Value(brightness)}})}});
+  };
+  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{memory(21), memory(56)})}}, error))
+      << error;
+  restart(machine);
+  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  EXPECT_EQ(sim::monitorValue(2, 0x10), 21);
+  EXPECT_EQ(sim::monitorValue(5, 0x10), 56);
+  EXPECT_TRUE(sim::restoredMachineState().ignored.empty());
 }
 
 // The window server keeps a television's underscan as it keeps its arrangement.
@@ -275,11 +291,13 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
   const Dictionary helmarMemory{{"VendorID", Value(helmar.vendor)},
                                 {"ProductID", Value(helmar.model)},
                                 {"SerialNumber", Value(helmar.serial)},
+                                {"DisplayID", Value(3)},
                                 {"Values", Value(Dictionary{{"0x10", Value(11)},
                                                             {"0x12", Value("bright")},
                                                             {"0x16", Value(70000)},
                                                             {"0x62", Value(500)},
-                                                            {"volume", Value(5)}})}};
+                                                            {"volume", Value(5)},
+                                                            {"vol\nume", Value(5)}})}};
   Dictionary copy = helmarMemory;
   copy["Values"] = Value(Dictionary{{"0x10", Value(99)}});
   std::string error;
@@ -311,6 +329,7 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
       "Displays[2].MirrorOf: 7 is no display of the list that was kept",
       "Monitors[0].Values.0x12: \"bright\" is not a whole number",
       "Monitors[0].Values.0x16: 70000 is outside 0 to 65535",
+      "Monitors[0].Values.vol\\u000Aume: \"vol\\u000Aume\" is not a VCP code",
       "Monitors[0].Values.volume: \"volume\" is not a VCP code",
       "Monitors[2]: 3 is not a dictionary",
       "Monitors[1]: a second entry for the monitor of Monitors[0]",

@@ -124,7 +124,7 @@ void ignore(Saver& s, const std::string& what, const std::string& why) {
 // A value as the reports show it.
 std::string shown(const Value& v) {
   if (v.isBool()) return *v.asBool() ? "true" : "false";
-  if (v.isString()) return "\"" + *v.asString() + "\"";
+  if (v.isString()) return plistio::quoteForLog(*v.asString());
   if (v.isArray()) return "a list";
   if (v.isDictionary()) return "a dictionary";
   if (v.isData()) return "data";
@@ -254,11 +254,12 @@ std::optional<KeptMonitor> monitorFrom(Saver& s, const Dictionary& d, const std:
   }
   for (const auto& [code, value] : *values->second.asDictionary()) {
     const auto parsed = hardware::parseVcpCodeText(code);
-    std::string problem = parsed ? notWithin(value, 0, 0xFFFF) : "\"" + code + "\" is not a VCP code";
+    const std::string quoted = plistio::quoteForLog(code);  // a hand-edited key may hold anything
+    std::string problem = parsed ? notWithin(value, 0, 0xFFFF) : quoted + " is not a VCP code";
     if (problem.empty())
       m.values[*parsed] = static_cast<std::uint16_t>(*wholeNumber(value));
     else
-      ignore(s, where + ".Values." + code, problem);
+      ignore(s, where + ".Values." + quoted.substr(1, quoted.size() - 2), problem);
   }
   return m;
 }
@@ -339,8 +340,10 @@ void readEntries(Saver& s) {
   });
   for (auto& [monitor, place] : monitors) {
     // One monitor at one place has one memory: a second entry is a copy.
+    // Entries without a place (files of older runs, one per monitor attached
+    // then) are twins' own memories, each kept.
     auto first = std::find_if(s.monitors.begin(), s.monitors.end(), [&](const KeptMonitor& m) {
-      return m.identity == monitor.identity && m.displayID == monitor.displayID;
+      return m.identity == monitor.identity && m.displayID && m.displayID == monitor.displayID;
     });
     if (first != s.monitors.end()) {
       ignore(s, "Monitors[" + std::to_string(place) + "]",
