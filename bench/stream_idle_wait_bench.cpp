@@ -20,7 +20,7 @@ namespace {
 std::size_t framesOfMonitor() {
   std::size_t frames = 0;
   for (const auto& s : platform::sim::displayStreams())
-    if (s.display == 2) frames += s.frames.size();
+    if (s.display == 2) frames += s.frameCount;
   return frames;
 }
 

@@ -103,7 +103,7 @@ std::string streamLine(const sim::DisplayStreamRecord& s) {
   else
     line += " source=whole";
   line += " queue=" + s.queueLabel + " state=" + sim::streamStateName(s.state);
-  line += " frames=" + std::to_string(s.frames.size());
+  line += " frames=" + std::to_string(s.frameCount);
   if (!s.frames.empty()) {
     const auto& last = s.frames.back();
     line += " last=" + platform::displayStreamFrameStatusName(last.status);

@@ -363,3 +363,24 @@ TEST_F(StreamFrames, AWindowShowingItsOwnDisplaysFramesDoesNotFeedItself) {
 }
 
 }  // namespace
+
+// A capture left running keeps counting its frames but holds only the last of
+// them; one its owner let go of, unstopped, gets nothing more.
+TEST_F(StreamFrames, ALongCaptureKeepsItsCountAndTheLastFramesOnly) {
+  int frames = 0;
+  auto stream = capture(kMonitor, frames);
+  advance(1);
+  const std::uint64_t id = stream->streamID();
+  const std::size_t kept = sim::DisplayStreamRecord::kKeptFrames;
+  for (std::size_t i = 0; i < kept + 4; ++i) ASSERT_TRUE(sim::deliverStreamFrame(id, DisplayStreamFrameStatus::frameIdle));
+  advance(0);
+  auto record = orvane_test::required(sim::displayStream(id), "display stream", {});
+  EXPECT_EQ(record->frameCount, kept + 5) << "the start frame too";
+  ASSERT_EQ(record->frames.size(), kept);
+  EXPECT_EQ(record->frames.front().status, DisplayStreamFrameStatus::frameIdle) << "the start frame is gone";
+
+  stream.reset();
+  gammaTables(kMonitor, 0.5f);
+  advance(1);
+  EXPECT_EQ(orvane_test::required(sim::displayStream(id), "display stream", {})->frameCount, kept + 5);
+}

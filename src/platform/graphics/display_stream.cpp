@@ -72,7 +72,10 @@ void StreamAccess::queue(const std::shared_ptr<DisplayStream>& stream, DisplaySt
       StreamEntry* e = stream->generation_ == s.generation ? s.stream(stream->id_) : nullptr;
       if (!e || e->stopCallDelivered) return;
       if (status == DisplayStreamFrameStatus::stopped) e->stopCallDelivered = true;
-      e->record.frames.push_back({status, surface ? surface->surfaceID() : 0u, time});
+      auto& record = e->record;
+      ++record.frameCount;
+      record.frames.push_back({status, surface ? surface->surfaceID() : 0u, time});
+      if (record.frames.size() > sim::DisplayStreamRecord::kKeptFrames) record.frames.pop_front();
     }
     if (stream->handler_) stream->handler_(status, time, surface, update ? &*update : nullptr);
   });
@@ -141,7 +144,8 @@ void WindowServer::pictureChanged(DisplayID display, PictureChange what) {
     // At most one frame a refresh: a change soon after a frame waits for the next one.
     const double due = e.lastFrameAt ? *e.lastFrameAt + refreshInterval(*d) : now;
     e.frameScheduled = true;
-    StreamAccess::queueAfter(stream, std::max(0.0, due - now),
+    // Clamped to one refresh: a wall clock set back must not hold the frame for as long.
+    StreamAccess::queueAfter(stream, std::clamp(due - now, 0.0, refreshInterval(*d)),
                              [id = e.record.id, gen = generation] { deliverChangedPicture(id, gen); });
   }
 }
@@ -220,7 +224,10 @@ DisplayStream::~DisplayStream() {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   if (generation_ != s.generation) return;
-  if (StreamEntry* e = s.stream(id_)) e->record.released = true;
+  if (StreamEntry* e = s.stream(id_)) {
+    e->record.released = true;
+    s.recountCaptures();
+  }
 }
 
 GraphicsStatus DisplayStream::start() {

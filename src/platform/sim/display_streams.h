@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,12 @@ struct DisplayStreamRecord {
   // running until its owner stops it.
   bool sourceGone = false;
   bool released = false;  // its owner let go of the stream object
-  std::vector<DeliveredFrame> frames;  // every handler call, in order
+  // The handler's calls: how many there were, and the last kKeptFrames of
+  // them in order (a capture left running for days would otherwise keep
+  // every one of its frames).
+  static constexpr std::size_t kKeptFrames = 1000;
+  std::uint64_t frameCount = 0;
+  std::deque<DeliveredFrame> frames;
 };
 
 // Every stream made on this Mac, oldest first.

@@ -157,9 +157,10 @@ struct StreamEntry {
   // When the last complete frame was made (seconds since the reference date); none before the first.
   std::optional<double> lastFrameAt;
 
-  // Started, not stopped, its display still there: frames reach it.
+  // Started, not stopped, its display still there, its owner holding it: frames reach it.
   bool captures() const {
-    return record.state == sim::DisplayStreamRecord::State::running && !record.sourceGone && !stopCallQueued;
+    return record.state == sim::DisplayStreamRecord::State::running && !record.sourceGone && !stopCallQueued &&
+           !record.released;
   }
 };
 
