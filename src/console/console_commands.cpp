@@ -109,9 +109,8 @@ bool reopen(Console& console, const Args& args) {
 }
 
 // The person allows the app in the system's accessibility settings, or takes
-// that back; without an argument, whether it is allowed and how often the
-// system asked.
-// Grants or revokes the trust when asked, then says where it stands.
+// that back; either way, or without an argument, it then says whether the app
+// is allowed and how often the system asked.
 bool trust(Console& console, const Args& args) {
   if (!args.empty()) {
     if (args[0] != "on" && args[0] != "off") return console.error("trust needs on or off");

@@ -155,7 +155,7 @@ std::string sliderLine(const std::string& control, const Slider& slider) {
   if (auto* r = dynamic_cast<const ResolutionSlider*>(&slider)) value = std::to_string(r->value);
   // A generic slider hands its value to its owner: the value is where its knob stands.
   if (auto* g = dynamic_cast<const GenericSlider*>(&slider); g && g->keenSlider)
-    value = plainNumber(g->minValue + (g->maxValue - g->minValue) * g->keenSlider->floatValue());
+    value = plainNumber(valueAtKnob(g->keenSlider->floatValue(), g->minValue, g->maxValue));
   const bool enabled = slider.keenSlider && slider.keenSlider->isEnabled;
   return "slider " + control + " value=" + value +
          " left=" + quotedText(slider.valueBoxLeft ? slider.valueBoxLeft->stringValue : "") +

@@ -110,7 +110,7 @@ void ControllerSlider::sliderMoved(KeenSlider& sender) {
       }
     }
   }
-  owner->setValue(control, ControlInput(minValue + (maxValue - minValue) * sender.floatValue()));
+  owner->setValue(control, ControlInput(valueAtKnob(sender.floatValue(), minValue, maxValue)));
   updateValueBoxes();
 }
 

@@ -27,7 +27,7 @@ void GenericSlider::updateValueBoxes() { fillValueBoxes(scale()); }
 void GenericSlider::sliderMoved(KeenSlider& sender) {
   auto keep = shared_from_this();
   if (view) snapKnob(scale());
-  if (callback) callback(minValue + (maxValue - minValue) * sender.floatValue());
+  if (callback) callback(valueAtKnob(sender.floatValue(), minValue, maxValue));
   updateValueBoxes();
 }
 

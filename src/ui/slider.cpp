@@ -128,7 +128,7 @@ std::shared_ptr<Slider::ValueBoxTextField> Slider::makeValueBox(platform::Rect f
 void Slider::snapKnob(const SliderScale& scale) {
   if (!keenSlider || !scale.snapTo) return;
   const float span = scale.maxValue - scale.minValue;
-  float v = scale.minValue + span * keenSlider->floatValue();
+  float v = valueAtKnob(keenSlider->floatValue(), scale.minValue, scale.maxValue);
   for (const auto& [name, point] : *scale.snapTo)
     if (point - scale.snapTolerance <= v && v <= point + scale.snapTolerance) v = point;
   if (span != 0) keenSlider->setDoubleValue(knobPosition(v, scale.minValue, scale.maxValue));
@@ -137,7 +137,7 @@ void Slider::snapKnob(const SliderScale& scale) {
 void Slider::fillValueBoxes(const SliderScale& scale) {
   if (!keenSlider) return;
   const float t = keenSlider->floatValue();
-  const float v = scale.minValue + (scale.maxValue - scale.minValue) * t;
+  const float v = valueAtKnob(t, scale.minValue, scale.maxValue);
   const std::string text = scale.valueBoxFormatter && *scale.valueBoxFormatter ? (*scale.valueBoxFormatter)(v) : "";
   std::string name;
   if (scale.snapTo)

@@ -91,5 +91,7 @@ class Slider : public platform::Responder, public std::enable_shared_from_this<S
 
 // The knob position of `value` on a bar over `minValue`...`maxValue`; 0 for an empty range.
 double knobPosition(float value, float minValue, float maxValue);
+// The value where the knob stands at `knob` (0...1) on a bar over `minValue`...`maxValue`.
+inline float valueAtKnob(float knob, float minValue, float maxValue) { return minValue + (maxValue - minValue) * knob; }
 
 }  // namespace orvane
