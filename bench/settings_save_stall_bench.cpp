@@ -56,19 +56,21 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The settings one virtual display keeps, under its own key suffix.
-void storeDummySettings(platform::UserDefaults& store, int serial) {
-  const std::string id = "@1:Quillet.Dummy:" + std::to_string(serial) + "-";
+void storeDummySettings(platform::UserDefaults& store, std::uint32_t serial) {
   using platform::Value;
-  for (const char* key : {"aspectWidth", "aspectHeight", "multiplierStep"}) store.set(key + id, Value(16 + serial % 7));
-  for (const char* key : {"isConnected", "isAspectFlipped", "wasEverConnected", "wasLastConnectAspectFlipped",
-                          "allowMultipleAssociatedDisplays", "isDisableEnforceAssociatedConnect",
-                          "isFollowAssociatedOrientation", "isEnforceAssociatedMirror", "isActivateFullScreenStream"})
-    store.set(key + id, Value(serial % 2 == 0));
-  for (const char* key : {"customName", "associatedDisplayPrefsId", "associatedDisplayName", "customDisplayedName",
-                          "customDisplayedImage"})
-    store.set(key + id, Value(std::string(key) + " of virtual display " + std::to_string(serial)));
-  store.set("virtualDisplayUUID" + id, Value("6F1D2C3B-0000-4000-8000-" + std::to_string(100000000000 + serial)));
-  store.set("associatedDisplays" + id,
+  auto key = [serial](PrefKey k) { return dummyPrefsKey(k, serial); };
+  for (PrefKey k : {PrefKey::aspectWidth, PrefKey::aspectHeight, PrefKey::multiplierStep})
+    store.set(key(k), Value(16 + serial % 7));
+  for (PrefKey k : {PrefKey::isConnected, PrefKey::isAspectFlipped, PrefKey::wasEverConnected,
+                    PrefKey::wasLastConnectAspectFlipped, PrefKey::allowMultipleAssociatedDisplays,
+                    PrefKey::isDisableEnforceAssociatedConnect, PrefKey::isFollowAssociatedOrientation,
+                    PrefKey::isEnforceAssociatedMirror, PrefKey::isActivateFullScreenStream})
+    store.set(key(k), Value(serial % 2 == 0));
+  for (PrefKey k : {PrefKey::customName, PrefKey::associatedDisplayPrefsId, PrefKey::associatedDisplayName,
+                    PrefKey::customDisplayedName, PrefKey::customDisplayedImage})
+    store.set(key(k), Value(describe(k) + " of virtual display " + std::to_string(serial)));
+  store.set(key(PrefKey::virtualDisplayUUID), Value("6F1D2C3B-0000-4000-8000-" + std::to_string(100000000000 + serial)));
+  store.set(key(PrefKey::associatedDisplays),
             Value(platform::Dictionary{{"@1:Quillet.Display:" + std::to_string(serial) + "-", Value(true)}}));
 }
 
@@ -102,17 +104,17 @@ Percentiles percentiles(std::vector<double> seconds) {
 void timeStoreCalls(Clock::time_point until, std::vector<double>& callSeconds, std::int64_t& lastWritten, int step) {
   if (Clock::now() >= until) return;
   auto& store = platform::UserDefaults::standard();
-  const std::string id = "@1:Quillet.Dummy:" + std::to_string(1 + step % kDummies) + "-";
+  const auto serial = static_cast<std::uint32_t>(1 + step % kDummies);
   auto timed = [&](auto&& call) {
     const auto start = Clock::now();
     call();
     callSeconds.push_back(secondsSince(start));
   };
-  timed([&] { benchmark::DoNotOptimize(store.integerForKey("aspectWidth" + id)); });
-  timed([&] { benchmark::DoNotOptimize(store.boolForKey("isConnected" + id)); });
-  timed([&] { benchmark::DoNotOptimize(store.stringForKey("customName" + id)); });
+  timed([&] { benchmark::DoNotOptimize(store.integerForKey(dummyPrefsKey(PrefKey::aspectWidth, serial))); });
+  timed([&] { benchmark::DoNotOptimize(store.boolForKey(dummyPrefsKey(PrefKey::isConnected, serial))); });
+  timed([&] { benchmark::DoNotOptimize(store.stringForKey(dummyPrefsKey(PrefKey::customName, serial))); });
   lastWritten = 1000000 + step;
-  timed([&] { store.set("multiplierStep@1:Quillet.Dummy:1-", platform::Value(lastWritten)); });
+  timed([&] { store.set(dummyPrefsKey(PrefKey::multiplierStep, 1), platform::Value(lastWritten)); });
   platform::mainQueue().asyncAfter(kCallEverySeconds, [&callSeconds, &lastWritten, until, step] {
     timeStoreCalls(until, callSeconds, lastWritten, step + 1);
   });
@@ -129,7 +131,7 @@ void BM_MainThreadWhileALargeDomainSaves(benchmark::State& state) {
       break;
     }
     auto& store = platform::UserDefaults::standard();
-    for (int serial = 1; serial <= kDummies; ++serial) storeDummySettings(store, serial);
+    for (int serial = 1; serial <= kDummies; ++serial) storeDummySettings(store, static_cast<std::uint32_t>(serial));
     store.synchronize();
 
     std::shared_ptr<TimingKeyboard> keyboard;
@@ -185,7 +187,7 @@ void BM_MainThreadWhileALargeDomainSaves(benchmark::State& state) {
     callCount = static_cast<double>(callSeconds.size());
     keyCount = static_cast<double>(keyboard->handlingSeconds.size());
     store.reload();
-    if (store.integerForKey("multiplierStep@1:Quillet.Dummy:1-") != lastWritten)
+    if (store.integerForKey(dummyPrefsKey(PrefKey::multiplierStep, 1)) != lastWritten)
       failure = "the last value the main thread wrote was not saved";
     if (store.keys().size() < static_cast<std::size_t>(kDummies) * 19)
       failure = "the domain did not keep the 1,000 virtual displays' settings";

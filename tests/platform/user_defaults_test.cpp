@@ -340,19 +340,8 @@ TEST_F(Defaults, ACorruptFileThatCannotBeMovedAsideIsReportedAsLeft) {
 
 // A binary settings file of one entry: key and value as ASCII text objects.
 std::string oneEntryPlist(const std::string& key, const std::string& value) {
-  std::string out = "bplist00";
-  std::vector<char> offsets;
-  offsets.push_back(static_cast<char>(out.size()));
-  out += "\xD1\x01\x02";
-  offsets.push_back(static_cast<char>(out.size()));
-  out += static_cast<char>(0x50 | key.size()) + key;
-  offsets.push_back(static_cast<char>(out.size()));
-  out += static_cast<char>(0x50 | value.size()) + value;
-  const char table = static_cast<char>(out.size());
-  out.append(offsets.begin(), offsets.end());
-  out += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + "\x03" + std::string(8, '\0') +
-         std::string(7, '\0') + table;
-  return out;
+  orvane_test::BinaryPlistBuilder b;
+  return b.bytes(b.dictionary({{b.ascii(key), b.ascii(value)}}));
 }
 
 // Found by fuzzing: text that is not UTF-8 is read as valid text (so the file
@@ -477,7 +466,7 @@ TEST_F(Defaults, AnotherReaderOfTheFormatReadsTheFileAsStored) {
     }
   };
   Array many;
-  for (int i = 0; i < 300; ++i) many.push_back(Value(i * 1000));
+  for (int i = 0; i < 300; ++i) many.emplace_back(i * 1000);
   const Dictionary stored{
       {"yes", Value(true)},
       {"no", Value(false)},
@@ -645,6 +634,7 @@ TEST_F(Defaults, FilesBeyondTheBoundsAreMovedAsideAtOnce) {
     const char* name;
     std::function<void()> make;
     const char* why;
+    const std::string* bytes;  // what the file held; none for the sparse one, checked by its size
   };
   const std::string expanding = sharedListsPlist(9, 10);
   ASSERT_EQ(expanding.size(), 170u);
@@ -655,12 +645,13 @@ TEST_F(Defaults, FilesBeyondTheBoundsAreMovedAsideAtOnce) {
       shared.bytes(shared.dictionary({{shared.ascii("a"), shared.array(std::vector(40, megabyte))}}));
   const std::uintmax_t threeGB = 3ull << 30;
   const std::vector<Case> cases = {
-      {"nine levels of ten shared lists", [&] { writeBytes(path, expanding); }, "expands to more than"},
-      {"a megabyte shared forty times", [&] { writeBytes(path, sharedData); }, "expands to more than 33554432 bytes"},
+      {"nine levels of ten shared lists", [&] { writeBytes(path, expanding); }, "expands to more than", &expanding},
+      {"a megabyte shared forty times", [&] { writeBytes(path, sharedData); }, "expands to more than 33554432 bytes",
+       &sharedData},
       {"3 GB", [&] {
          writeBytes(path, oneEntryPlist("a", "x"));
          std::filesystem::resize_file(path, threeGB);
-       }, "larger than"},
+       }, "larger than", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -672,10 +663,10 @@ TEST_F(Defaults, FilesBeyondTheBoundsAreMovedAsideAtOnce) {
     EXPECT_TRUE(loggedContains("could not be read (" + std::string(c.why)));
     EXPECT_TRUE(loggedContains("was moved to " + path + ".corrupt"));
     EXPECT_FALSE(std::filesystem::exists(path));
-    if (std::string(c.name) == "3 GB")
-      EXPECT_EQ(std::filesystem::file_size(path + ".corrupt"), threeGB);
+    if (c.bytes)
+      EXPECT_EQ(bytesOf(path + ".corrupt"), *c.bytes);
     else
-      EXPECT_EQ(bytesOf(path + ".corrupt"), std::string(c.name).starts_with("a megabyte") ? sharedData : expanding);
+      EXPECT_EQ(std::filesystem::file_size(path + ".corrupt"), threeGB);
 
     d.set("fresh", Value(1));
     markLog();
