@@ -701,6 +701,16 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
     EXPECT_FALSE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size() - 1}));
     EXPECT_EQ(error, "larger than " + std::to_string(bytes.size() - 1) + " bytes");
   }
+  // The objects a binary file holds count too, read or not (three read, ten
+  // that nothing refers to): the reader keeps a few facts for each.
+  orvane_test::BinaryPlistBuilder b;
+  const auto top = b.dictionary({{b.ascii("a"), b.integer(1)}});
+  for (int i = 0; i < 10; ++i) b.integer(i);
+  const std::string holding = b.bytes(top);
+  std::string error;
+  EXPECT_TRUE(plistio::fromBytes(holding, error, {.maxObjects = 13})) << error;
+  EXPECT_FALSE(plistio::fromBytes(holding, error, {.maxObjects = 12}));
+  EXPECT_EQ(error, "holds more than 12 objects");
 }
 
 // Lists nested `levels` deep around one integer.

@@ -201,6 +201,13 @@ Bound layoutBound(const std::string& b, std::uint64_t maxObjects, std::uint64_t 
   BinaryLayout layout(b);
   if (!layout.readTrailer()) return Bound::malformed;
   const std::uint64_t count = layout.count(), top = layout.top();
+  // Each object held is read at least once, and the walk keeps a few facts
+  // per object: a file that holds more than the bound is refused before any
+  // are kept, whatever its trailer claims.
+  if (count > maxObjects) {
+    error = "holds more than " + std::to_string(maxObjects) + " objects";
+    return Bound::objects;
+  }
   std::vector<std::uint64_t> children;
   bool container = false;
 
