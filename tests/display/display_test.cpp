@@ -73,6 +73,21 @@ TEST_F(DisplayModel, SerialIdentityDropsEveryWhitespaceAndStandsInForMissingNumb
             "ABCDE005");
 }
 
+// Every character Unicode counts as white space goes, whatever its length in
+// bytes; other invisible characters and bytes that are not UTF-8 stay.
+TEST_F(DisplayModel, SerialIdentityDropsUnicodeWhiteSpaceAndKeepsEverythingElse) {
+  const std::string spaces =
+      " \t\n\v\f\r\xC2\x85\xC2\xA0\xE1\x9A\x80\xE2\x80\x80\xE2\x80\x81\xE2\x80\x82\xE2\x80\x83\xE2\x80\x84"
+      "\xE2\x80\x85\xE2\x80\x86\xE2\x80\x87\xE2\x80\x88\xE2\x80\x89\xE2\x80\x8A\xE2\x80\xA8\xE2\x80\xA9"
+      "\xE2\x80\xAF\xE2\x81\x9F\xE3\x80\x80";
+  EXPECT_EQ(Display::serialIdentity("A" + spaces + "B", 1, 2, 3, 9), "AB123");
+  // A zero-width space, a word joiner and a byte-order mark are no white space.
+  EXPECT_EQ(Display::serialIdentity("A\xE2\x80\x8B" "B\xE2\x81\xA0" "C\xEF\xBB\xBF", 1, 2, 3, 9),
+            "A\xE2\x80\x8B" "B\xE2\x81\xA0" "C\xEF\xBB\xBF" "123");
+  // Malformed bytes are kept as they are, a space cut short included.
+  EXPECT_EQ(Display::serialIdentity("A\xFF B\xC2 C\xE2\x80", 1, 2, 3, 9), "A\xFF" "B\xC2" "C\xE2\x80" "123");
+}
+
 struct CapabilityCase {
   const char* what;
   std::uint32_t id;
