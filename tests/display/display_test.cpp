@@ -313,7 +313,7 @@ TEST_F(DisplayModel, LookupsReturnDisplaysOnlyInListOrderWithMementosOnRequest) 
       {"by parameters, other flags",
        displayWithParameters(2, "Wide Monitor", 4268, 1001, IsVirtual::yes, IsDummy::no), nullptr},
       {"built-in", builtInDisplay(), panel},
-      {"main screen", activeDisplay(true), panel},
+      {"main screen", activeDisplay(UseMainScreen::yes), panel},
   };
   for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.what;
   EXPECT_EQ(allDisplays().size(), 3u);
@@ -321,9 +321,9 @@ TEST_F(DisplayModel, LookupsReturnDisplaysOnlyInListOrderWithMementosOnRequest) 
 
   // The display under the mouse (AppKit coordinates); none off every screen.
   sim::setMouseLocation({1500, 500});
-  EXPECT_EQ(activeDisplay(false), wide);
+  EXPECT_EQ(activeDisplay(UseMainScreen::no), wide);
   sim::setMouseLocation({-50, 500});
-  EXPECT_EQ(activeDisplay(false), nullptr);
+  EXPECT_EQ(activeDisplay(UseMainScreen::no), nullptr);
   EXPECT_TRUE(isMainDisplay(1));
   EXPECT_FALSE(isMainDisplay(2));
   EXPECT_FALSE(isMainDisplay(99));
@@ -366,8 +366,8 @@ TEST_F(DisplayModel, TheDisplayUnderThePointerHoldsTheLeftAndTopEdgesOfItsScreen
   };
   for (const auto& c : cases) {
     sim::setMouseLocation(c.at);
-    EXPECT_EQ(activeDisplay(false), c.expected) << c.what;
-    EXPECT_EQ(activeDisplay(true), panel) << c.what << ": the main screen's display wherever the pointer is";
+    EXPECT_EQ(activeDisplay(UseMainScreen::no), c.expected) << c.what;
+    EXPECT_EQ(activeDisplay(UseMainScreen::yes), panel) << c.what << ": the main screen's display wherever the pointer is";
   }
 }
 
