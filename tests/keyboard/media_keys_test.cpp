@@ -93,9 +93,6 @@ class MediaKeysTest : public AppTest {
   static void set(orvane::PrefKey key, platform::Value value, std::string_view suffix = {}) {
     orvane::prefs().set(orvane::prefsKey(key) + std::string(suffix), std::move(value));
   }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
-  }
   static std::vector<std::uint32_t> ids(const std::vector<std::shared_ptr<orvane::Display>>& list) {
     std::vector<std::uint32_t> out;
     for (auto& d : list) out.push_back(d->identifier);
