@@ -81,9 +81,10 @@ struct DisplayPicture {
 // earlier ones, however long streams feed each other.
 inline constexpr int kMaxNesting = 4;
 
-// The picture of `d` now. Expects the window server's mutex held; reads the
-// windows, which are the main thread's (the window server makes frames on
-// the stream's queue, the main queue for the app).
+// The picture of `d` now. Expects the window server's mutex held. It reads
+// the windows, which are the main thread's: the window server makes frames
+// where a stream is started and on the stream's queue, both the main thread
+// for the app's streams.
 std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, const SimDisplay& d);
 
 // A frame shown by `layer`, its position moved by `offset`.
