@@ -91,7 +91,11 @@ TEST_F(ConsoleTest, AKeptBrightnessKeyNamesTheTrueReasonInEveryStateOfTrustChoic
       {"trusted, taken, tap made", "wait 1.1\n", ""},
       {"trusted, taken, no tap: trusted since it was made", "@launch trust off\nwait 1.1\ntrust on\n",
        noTap + " yet: it was not trusted for accessibility when it last made one, and its next pass makes one"},
-      {"trusted, taken, no tap: chosen since", bothLeft + "wait 1.1\ndefaults write videoMediaKeyAssumeControlMode -int 0\n",
+      // The pass after both were left stopped the tap it had and made none.
+      {"trusted, taken, no tap: chosen since",
+       "wait 1.1\ndefaults write videoMediaKeyAssumeControlMode -int 1\n"
+       "defaults write audioMediaKeyAssumeControlMode -int 1\nunplug 3\nwait 1.1\n"
+       "defaults write videoMediaKeyAssumeControlMode -int 0\n",
        noTap + " yet: it made none since " + choice + " was chosen, and its next pass makes one that takes the key"},
       {"trusted, taken, a tap made before the choice",
        audioOnly + "wait 1.1\ndefaults write videoMediaKeyAssumeControlMode -int 0\n",
