@@ -124,26 +124,41 @@ TEST_F(DisplayOverrideFiles, ANameAndTheTelevisionMarkShowWhereverTheSystemNames
   EXPECT_EQ(read[0].display, kHelmar);
 }
 
-// The EDID a file gives is the one the registry and the monitor's bus give;
-// the registry keeps the display's own, names the display after the new EDID
-// (the file naming none) and keeps the vendor and model the file was found by.
-TEST_F(DisplayOverrideFiles, AnEDIDOfTheFileIsTheOneTheRegistryAndTheMonitorGive) {
+// The EDID a file gives is the one the system records: the registry and the
+// info dictionary give it, the registry keeps the display's own and names the
+// display after the new EDID, unless the file names it, and keeps the vendor
+// and model the file was found by. The monitor still serves its own EDID on
+// its bus.
+TEST_F(DisplayOverrideFiles, AnEDIDOfTheFileIsWhatTheSystemRecordsWhileTheMonitorServesItsOwn) {
   std::string error;
   const auto described = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
   ASSERT_TRUE(described) << error;
   const Bytes norvikEDID = described->displays[1].edid, helmarEDID = described->displays[2].edid;
-  install(kHelmarFile, {{"IODisplayEDID", Value(norvikEDID)}});
-  bootDefault();
-  const Dictionary registry = registryInfo(kHelmar);
-  EXPECT_EQ(*registry.at("IODisplayEDID").asData(), norvikEDID);
-  EXPECT_EQ(*registry.at("IODisplayEDIDOriginal").asData(), helmarEDID);
-  EXPECT_EQ(registry.at("DisplayProductName"), names("Norvik 27Q"));
-  EXPECT_EQ(registry.at("DisplayVendorID").numberAsInteger(), 0x218D);
-  EXPECT_EQ(registry.at("DisplayProductID").numberAsInteger(), 0x2401);
-  EXPECT_EQ(*coreDisplayInfoDictionary(kHelmar)->at(DisplayInfoKey::edid).asData(), norvikEDID);
-  const auto whole = transact(kHelmar, 0, edidRequest(0, 128));
-  EXPECT_TRUE(whole.ok());
-  EXPECT_EQ(whole.reply, norvikEDID);
+  const struct {
+    Dictionary keys;
+    std::string name;
+  } cases[] = {
+      {{{"IODisplayEDID", Value(norvikEDID)}}, "Norvik 27Q"},
+      // The file's name wins over the EDID's, in whichever order the keys come.
+      {{{"IODisplayEDID", Value(norvikEDID)}, {"DisplayProductName", Value("Desk Left")}}, "Desk Left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startMachine();
+    install(kHelmarFile, c.keys);
+    bootDefault();
+    const Dictionary registry = registryInfo(kHelmar);
+    EXPECT_EQ(*registry.at("IODisplayEDID").asData(), norvikEDID);
+    EXPECT_EQ(*registry.at("IODisplayEDIDOriginal").asData(), helmarEDID);
+    EXPECT_EQ(registry.at("DisplayProductName"), names(c.name));
+    EXPECT_EQ(screenName(kHelmar), c.name);
+    EXPECT_EQ(registry.at("DisplayVendorID").numberAsInteger(), 0x218D);
+    EXPECT_EQ(registry.at("DisplayProductID").numberAsInteger(), 0x2401);
+    EXPECT_EQ(*coreDisplayInfoDictionary(kHelmar)->at(DisplayInfoKey::edid).asData(), norvikEDID);
+    const auto whole = transact(kHelmar, 0, edidRequest(0, 128));
+    EXPECT_TRUE(whole.ok());
+    EXPECT_EQ(whole.reply, helmarEDID);
+  }
 }
 
 // The native size moves to a mode of the file's size (added when the display
