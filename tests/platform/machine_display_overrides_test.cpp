@@ -209,6 +209,8 @@ TEST_F(DisplayOverrideFiles, AFileItCannotTakeIsPassedOverNamingItAndWhy) {
       {"", {{"scale-resolutions", words({1920, 1080})}}, "scale-resolutions is not a list"},
       {"", {{"scale-resolutions", Value(Array{words({1920, 1080}), words({1280})})}},
        "scale-resolutions[1] holds 4 bytes, not 8 or 16"},
+      {"", {{"scale-resolutions", Value(Array(8193, words({1920, 1080})))}},
+       "scale-resolutions holds 8193 sizes, more than the 8192 a display override may add"},
   };
   for (const auto& c : cases) {
     startMachine();
