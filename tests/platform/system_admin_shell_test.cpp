@@ -160,8 +160,9 @@ TEST_F(AdminShell, CorruptDomainFileIsNotOverwritten) {
   EXPECT_EQ(first, "not");
 }
 
-// Paths are checked again as each step runs: a folder swapped for a link while
-// the credentials prompt is open does not take a step outside the root.
+// Paths are checked again as each step runs: a folder swapped for a link that
+// climbs out of the root while the credentials prompt is open does not take a
+// step outside it.
 TEST_F(AdminShell, AFolderSwappedForALinkDuringThePromptIsRefused) {
   orvane_test::TempDir outside;
   std::ofstream(outside.path() / "victim") << "precious";
@@ -184,7 +185,7 @@ TEST_F(AdminShell, AFolderSwappedForALinkDuringThePromptIsRefused) {
     writeFile("/Library/Swap/victim", "inside");
     sim::setCredentialResponder([&](const std::string&) {
       fs::remove_all(hostPath("/Library/Swap"));
-      fs::create_directory_symlink(outside.path(), hostPath("/Library/Swap"));
+      fs::create_directory_symlink(fs::relative(outside.path(), hostPath("/Library")), hostPath("/Library/Swap"));
       return true;
     });
     auto error = run(c.command);
@@ -207,7 +208,8 @@ TEST_F(AdminShell, DefaultsWriteChecksThePathItWrites) {
   orvane_test::TempDir outside;
   std::ofstream(outside.path() / "evil.plist") << "untouched";
   fs::create_directories(hostPath("/Library/Preferences"));
-  fs::create_symlink(outside.path() / "evil.plist", hostPath("/Library/Preferences/evil.plist"));
+  fs::create_symlink(fs::relative(outside.path() / "evil.plist", hostPath("/Library/Preferences")),
+                     hostPath("/Library/Preferences/evil.plist"));
   auto error = run("defaults write '/Library/Preferences/evil' 'Key' -bool YES");
   EXPECT_EQ(errorNumber(error), kScriptRefusedError);
   EXPECT_FALSE(orvane_test::lastRecorded(sim::adminScripts(), "the administrator scripts").prompted);

@@ -438,8 +438,12 @@ machine::DisplayDescription withDisplayOverride(const machine::DisplayDescriptio
     noteRead(std::move(read));
     return display;
   };
-  const auto host = resolvedHostPath(file);
-  if (!host) return passOver("a symbolic link on the way leads outside the root");
+  // A link on the way is followed as the Mac reads it; one that leads outside
+  // the root, round a loop or to nothing passes the file over, saying which.
+  PathLinks links;
+  const auto host = resolvedHostPath(file, FinalLink::follow, links);
+  if (!host || links.trouble == PathLinks::Trouble::dangling)
+    return passOver(links.trouble == PathLinks::Trouble::none ? "its path cannot be resolved" : links.why());
   // Refused unread, with its own words: no real override comes near the size.
   std::error_code ec;
   if (std::filesystem::is_regular_file(*host, ec) && std::filesystem::file_size(*host, ec) > kMaxOverrideFileBytes && !ec)
