@@ -1,12 +1,12 @@
 // A boot of the default machine whose 24" has a display override file with
-// many scaled sizes: the machine reads the file, adds a mode for each size,
-// and the app's display pass takes the modes in. Each size is added through
-// an index of the modes there and each mode is looked up by its number in
-// another, so the time per size stays about the same from a thousand sizes to
-// the most a file may add (8192). A file with more is passed over whole after
-// it is read: one of 50,000 sizes (a binary file of about 750 KB, under the
-// size bound) costs about what reading it does, well under fifteen times a
-// boot with 5,000 sizes taken.
+// many scaled sizes (none: the boot alone): the machine reads the file, adds
+// a mode for each size, and the app's display pass takes the modes in. Each
+// size is added through an index of the modes there and each mode is looked
+// up by its number in another, so the time a boot adds per size stays about
+// the same from a thousand sizes to the most a file may add (8192). A file
+// with more is passed over whole after it is read: one of 50,000 sizes (a
+// binary file of about 750 KB, under the size bound) costs about what reading
+// it does, well under fifteen times a boot with 5,000 sizes taken.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -81,12 +81,11 @@ void BM_BootWithOverrideSizes(benchmark::State& state) {
   const auto ownModes = static_cast<std::int32_t>(description->displays[2].modes.size());
   std::int32_t modes = 0;
   std::size_t appModes = 0;
-  bool passedOver = false;
+  std::string problem;  // why the file was passed over; empty when it applied
   for (auto _ : state) {
     state.PauseTiming();
     orvane::tearDownApplication();
     sim::freshMachine({home, true});
-    const std::size_t mark = sim::logMark();
     state.ResumeTiming();
     if (!sim::bootMachine(*description, error)) {
       state.SkipWithError(("the machine did not boot: " + error).c_str());
@@ -100,7 +99,8 @@ void BM_BootWithOverrideSizes(benchmark::State& state) {
     modes = modeCount(kHelmar);
     const auto display = displayWithID(kHelmar);
     appModes = display ? display->resolutions.size() : 0;
-    passedOver = orvane_bench::logged(mark, "was passed over: scale-resolutions holds " + std::to_string(sizes));
+    const auto read = sim::displayOverridesRead();
+    problem = read.size() == 1 ? read[0].problem : "the file was read " + std::to_string(read.size()) + " times";
     state.ResumeTiming();
   }
   // What the boot did: every size a mode, or the file passed over with its reason.
@@ -110,8 +110,9 @@ void BM_BootWithOverrideSizes(benchmark::State& state) {
                             .c_str());
     return;
   }
-  if (!taken && (modes != ownModes || !passedOver)) {
-    state.SkipWithError("the file of too many sizes was not passed over for its sizes");
+  const std::string tooMany = "scale-resolutions holds " + std::to_string(sizes) + " sizes";
+  if (taken ? !problem.empty() : (modes != ownModes || !problem.starts_with(tooMany))) {
+    state.SkipWithError(("the file was " + (problem.empty() ? "taken" : "passed over: " + problem)).c_str());
     return;
   }
   if (appModes == 0) {
@@ -121,15 +122,18 @@ void BM_BootWithOverrideSizes(benchmark::State& state) {
   state.counters["file_kB"] = static_cast<double>(bytes) / 1024.0;
   state.counters["modes"] = static_cast<double>(modes);
   state.counters["app_modes"] = static_cast<double>(appModes);
-  // The time per size in the file, taken or not.
-  state.counters["per_size"] = benchmark::Counter(static_cast<double>(sizes), benchmark::Counter::kIsIterationInvariantRate |
-                                                                                 benchmark::Counter::kInvert);
+  // The time per size in the file, taken or not (the boot itself included:
+  // the file of no sizes gives what that costs alone).
+  if (sizes > 0)
+    state.counters["per_size"] = benchmark::Counter(
+        static_cast<double>(sizes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
 
 BENCHMARK(BM_BootWithOverrideSizes)
     ->ArgName("sizes")
+    ->Arg(0)
     ->Arg(1024)
     ->Arg(2048)
     ->Arg(4096)
