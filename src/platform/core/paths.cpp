@@ -67,19 +67,63 @@ std::vector<std::string> lexicalParts(std::string_view path) {
 // More links than this on one path is a loop, as the host's own limit says.
 constexpr int kMaxLinks = 40;
 
+// How a link's absolute target is read: from the top of the folder resolved
+// beneath (the simulated root, as the Mac reads its own links), or as a host path.
+enum class AbsoluteTargets { fromTop, fromHost };
+
+// A host path as a path from `top`: "/" and its parts below `top`; none when
+// it is not below it.
+std::optional<std::string> pathBelow(const std::filesystem::path& top, const std::filesystem::path& host) {
+  auto t = top.begin();
+  auto h = host.begin();
+  for (; t != top.end(); ++t, ++h)
+    if (h == host.end() || *t != *h) return std::nullopt;
+  std::string path;
+  for (; h != host.end(); ++h)
+    if (!h->empty()) path += "/" + h->string();
+  return path.empty() ? "/" : path;
+}
+
+// A link's path for a log line: from `top` when below it, else the host's.
+std::string linkText(const std::filesystem::path& top, const std::filesystem::path& link) {
+  return pathBelow(top, link).value_or(link.string());
+}
+
 // `parts` (already free of "." and "..") below the host folder `base`, with
-// every symbolic link on the way resolved as the host resolves it; none when
-// the place reached is outside `base` or links loop.
+// every symbolic link on the way resolved; none when the place reached is
+// outside `base` or links loop. `links` (when given) says what the links on
+// the way did: which one led nowhere, or round a loop.
 std::optional<std::filesystem::path> resolveBeneath(const std::filesystem::path& base,
-                                                    const std::vector<std::string>& parts, FinalLink last) {
+                                                    const std::vector<std::string>& parts, FinalLink last,
+                                                    AbsoluteTargets absolute, PathLinks* links) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path top = fs::weakly_canonical(base, ec);
   if (ec) return std::nullopt;
+  PathLinks report;
+  auto done = [&](std::optional<fs::path> result) {
+    if (links) *links = std::move(report);
+    return result;
+  };
   fs::path current = top;
   std::deque<std::string> pending(parts.begin(), parts.end());
-  int links = 0;
-  while (!pending.empty()) {
+  // The links being followed, innermost last: each with the number of parts
+  // left after it, so that once its target is resolved, whether anything is
+  // there is known.
+  struct Followed {
+    std::size_t partsAfter;
+    std::string link, target;
+  };
+  std::vector<Followed> following;
+  int count = 0;
+  while (true) {
+    while (!following.empty() && pending.size() == following.back().partsAfter) {
+      if (report.trouble == PathLinks::Trouble::none &&
+          fs::symlink_status(current, ec).type() == fs::file_type::not_found)
+        report = {PathLinks::Trouble::dangling, following.back().link, following.back().target};
+      following.pop_back();
+    }
+    if (pending.empty()) break;
     const std::string part = std::move(pending.front());
     pending.pop_front();
     if (part.empty() || part == ".") continue;
@@ -94,19 +138,23 @@ std::optional<std::filesystem::path> resolveBeneath(const std::filesystem::path&
       current = std::move(next);
       continue;
     }
-    if (++links > kMaxLinks) return std::nullopt;
+    if (++count > kMaxLinks) {
+      report = {PathLinks::Trouble::loop, linkText(top, next), ""};
+      return done(std::nullopt);
+    }
     const fs::path target = fs::read_symlink(next, ec);
-    if (ec) return std::nullopt;
-    if (target.is_absolute()) current = target.root_path();
+    if (ec) return done(std::nullopt);
+    following.push_back({pending.size(), linkText(top, next), target.string()});
+    if (target.is_absolute()) current = absolute == AbsoluteTargets::fromTop ? top : target.root_path();
     std::vector<std::string> inner;
     for (const auto& piece : target.relative_path()) inner.push_back(piece.string());
     pending.insert(pending.begin(), inner.begin(), inner.end());
   }
-  auto t = top.begin();
-  auto c = current.begin();
-  for (; t != top.end(); ++t, ++c)
-    if (c == current.end() || *t != *c) return std::nullopt;
-  return current;
+  if (!pathBelow(top, current)) {
+    report = {PathLinks::Trouble::leadsOutside, "", ""};
+    return done(std::nullopt);
+  }
+  return done(current);
 }
 
 }  // namespace
@@ -124,11 +172,36 @@ std::filesystem::path hostPath(const std::string& macPath) {
 }
 
 std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath, FinalLink last) {
-  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last);
+  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last, AbsoluteTargets::fromTop, nullptr);
+}
+
+std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath, FinalLink last, PathLinks& links) {
+  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last, AbsoluteTargets::fromTop, &links);
+}
+
+std::optional<std::string> macPathOf(const std::filesystem::path& host) {
+  std::error_code ec;
+  const auto top = std::filesystem::weakly_canonical(fileSystemRoot(), ec);
+  if (ec) return std::nullopt;
+  return pathBelow(top, host);
 }
 
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last) {
-  return resolveBeneath(homeDirectory(), lexicalParts(relativePath), last);
+  return resolveBeneath(homeDirectory(), lexicalParts(relativePath), last, AbsoluteTargets::fromHost, nullptr);
+}
+
+std::string PathLinks::why() const {
+  switch (trouble) {
+    case Trouble::none:
+      return "";
+    case Trouble::leadsOutside:
+      return "a symbolic link on the way leads outside the root";
+    case Trouble::loop:
+      return "the symbolic link " + link + " leads round a loop of links";
+    case Trouble::dangling:
+      return "the symbolic link " + link + " leads to " + target + ", where there is nothing";
+  }
+  return "";
 }
 
 namespace sim {
