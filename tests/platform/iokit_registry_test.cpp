@@ -203,6 +203,57 @@ TEST_F(Registry, HotPlugAddsAndTerminatesServices) {
   EXPECT_EQ(sim::registryHeldReferences(), 0u);
 }
 
+// A display that left takes its services with it once nobody holds them: a
+// reference or an open connection keeps each one valid (as gone for every
+// call) until its holder lets go, and nothing of it is left after.
+TEST_F(Registry, AnUnpluggedDisplaysServicesGoOnceNobodyHoldsThem) {
+  auto objects = [this] {
+    std::size_t n = 0;
+    for (const char* name : {"IOFramebuffer", "IODisplayConnect", "IODisplay", "IOFramebufferI2CInterface"})
+      n += matchingNames(name == std::string("IOFramebufferI2CInterface") ? serviceNameMatching(name)
+                                                                          : serviceMatching(name))
+               .size();
+    return n;
+  };
+  const std::size_t attached = objects();
+  const auto desk = *sim::registryServicesOf(kDesk);
+  const auto studio = *sim::registryServicesOf(kStudio);
+
+  // Held: the display's framebuffer by a reference, a bus of the 27" monitor by an open connection.
+  IOService held = serviceForDisplayNumber(kDesk);
+  IOService interface = kIONullObject;
+  ASSERT_EQ(ioFramebufferCopyI2CInterfaceForBus(studio.framebuffer, 1, interface), IOReturn::success);
+  I2CConnection connection = 0;
+  ASSERT_EQ(ioI2CInterfaceOpen(interface, 0, connection), IOReturn::success);
+  ASSERT_EQ(ioObjectRelease(interface), IOReturn::success);
+  const std::string studioName = ioObjectClassName(studio.framebuffer);
+  sim::unplugRegistry(kDesk);
+  sim::unplugRegistry(kStudio);
+  EXPECT_EQ(objects(), attached - 4 - 5) << "each display's framebuffer, connection, display and buses";
+  EXPECT_EQ(ioObjectClassName(held), "AppleIntelFramebuffer") << "still a valid object while held";
+  EXPECT_EQ(ioObjectClassName(desk.display), "AppleDisplay") << "so are the other services of its display";
+  I2CRequest request = writeRequest(setVcp(0x10, 9));
+  EXPECT_EQ(ioI2CSendRequest(connection, 0, request), IOReturn::noDevice);
+
+  EXPECT_EQ(ioObjectRelease(held), IOReturn::success);
+  EXPECT_EQ(ioObjectClassName(held), "") << "gone with its last holder";
+  EXPECT_EQ(ioObjectClassName(desk.display), "");
+  EXPECT_EQ(ioObjectClassName(studio.framebuffer), studioName) << "a bus still open holds its display's services";
+  EXPECT_EQ(ioI2CInterfaceClose(connection, 0), IOReturn::success);
+  EXPECT_EQ(ioObjectClassName(studio.framebuffer), "");
+  EXPECT_EQ(ioObjectRetain(interface), IOReturn::badArgument);
+  EXPECT_EQ(sim::registryHeldObjects(), std::vector<std::string>{});
+  EXPECT_EQ(sim::registryOverReleases(), 0u);
+
+  // Plugged in again, each display has services of its own, found as before.
+  std::string error;
+  for (std::uint32_t id : {kDesk, kStudio})
+    ASSERT_TRUE(sim::plugRegistry(sim::bootedMachine().displays[id - 1], error)) << error;
+  EXPECT_EQ(objects(), attached);
+  EXPECT_TRUE(transact(kStudio, 1, writeRequest(setVcp(0x10, 12))).ok());
+  EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 12);
+}
+
 TEST_F(Registry, EveryI2CCallCanFail) {
   std::uint32_t count = 0;
   IOService interface = kIONullObject;
