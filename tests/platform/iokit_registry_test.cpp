@@ -2,9 +2,13 @@
 // references, the private display-number call, hot plug and failing calls.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "hardware_fixture.h"
+#include "platform/graphics/displays.h"
+#include "platform/graphics/virtual_display.h"
 #include "platform/iokit/service_for_display.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/sim/system.h"
@@ -252,6 +256,56 @@ TEST_F(Registry, AnUnpluggedDisplaysServicesGoOnceNobodyHoldsThem) {
   EXPECT_EQ(objects(), attached);
   EXPECT_TRUE(transact(kStudio, 1, writeRequest(setVcp(0x10, 12))).ok());
   EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 12);
+}
+
+// On the default machine, which names no unit numbers: each display has its
+// own, in its framebuffer's location, so the spare twin of the 27" monitor is
+// reached on its own bus; a virtual display gets one no described display has.
+TEST_F(Registry, EachAttachedDisplayHasItsOwnUnitNumberInItsFramebuffersLocation) {
+  std::string error;
+  auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+  ASSERT_TRUE(machine) << error;
+  boot(*machine);
+  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  VirtualDisplayDescriptor descriptor;
+  descriptor.name = "Virtual";
+  descriptor.maxPixelsWide = 1920;
+  descriptor.maxPixelsHigh = 1080;
+  VirtualDisplaySettings settings;
+  settings.modes.push_back({1920, 1080, 60.0});
+  auto virtualDisplay = VirtualDisplay::create(descriptor);
+  ASSERT_TRUE(virtualDisplay && virtualDisplay->applySettings(settings));
+
+  std::map<std::uint32_t, std::uint32_t> units;  // display -> unit
+  for (std::uint32_t id : {1u, 2u, 3u, 4u, 5u}) {
+    units[id] = displayUnitNumber(id);
+    const auto info = ioDisplayCreateInfoDictionary(framebuffer(id), 0);
+    std::smatch digits;
+    const std::string location = *info->at("IODisplayLocation").asString();
+    ASSERT_TRUE(std::regex_search(location, digits, std::regex("@([0-9]+)[^@]+$"))) << location;
+    EXPECT_EQ(digits[1].str(), std::to_string(units[id])) << location;
+  }
+  EXPECT_EQ(units, (std::map<std::uint32_t, std::uint32_t>{{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}}));
+  EXPECT_EQ(displayUnitNumber(virtualDisplay->displayID()), 6u) << "above the spares' 4 and 5";
+  EXPECT_TRUE(transact(5, 0, writeRequest(setVcp(0x12, 30))).ok());
+  EXPECT_EQ(sim::monitorValue(5, 0x12), 30);
+  EXPECT_EQ(sim::monitorValue(2, 0x12), 50);
+
+  // A display plugged in under a unit number in use is refused, and so is one
+  // the window server cannot show; neither leaves services behind.
+  machine::DisplayDescription stranger = machine->displays[2];
+  stranger.name = "stranger";
+  stranger.displayID = 9;
+  stranger.unit = 1;
+  EXPECT_FALSE(sim::plugDisplayAgain(stranger, error));
+  EXPECT_EQ(error, "spare stranger: unit number 1 is already used by display 2");
+  stranger.unit.reset();
+  const auto modes = std::exchange(stranger.modes, {});
+  EXPECT_FALSE(sim::plugDisplayAgain(stranger, error));
+  EXPECT_FALSE(sim::registryServicesOf(9).has_value()) << error;
+  stranger.modes = modes;
+  ASSERT_TRUE(sim::plugDisplayAgain(stranger, error)) << error;
+  EXPECT_EQ(displayUnitNumber(9), 7u);
 }
 
 TEST_F(Registry, EveryI2CCallCanFail) {

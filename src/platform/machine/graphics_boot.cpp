@@ -14,6 +14,9 @@ bool bootGraphics(const machine::MachineDescription& description, std::string& e
   s.nightShift = description.nightShift;
   s.committedStrength = description.nightShift.strength;
   s.trueTone = description.trueTone;
+  for (const auto* list : {&description.displays, &description.spares})
+    for (const auto& d : *list)
+      if (d.unit) s.undescribedUnits = std::max(s.undescribedUnits, *d.unit + 1);
   for (std::size_t i = 0; i < description.displays.size(); ++i) {
     const std::string where = description.sourcePath + ": displays[" + std::to_string(i) + "] (" +
                               description.displays[i].name + ")";
@@ -43,6 +46,15 @@ bool plugGraphics(const machine::DisplayDescription& display, std::string& error
   s.settleArrangement({display.displayID});
   s.announce(s.changesSince(std::move(before)), true);
   return true;
+}
+
+bool unitForPlug(machine::DisplayDescription& display, std::string& error) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  std::string why;
+  if (s.giveUnit(display, why)) return true;
+  error = "spare " + display.name + ": " + why;
+  return false;
 }
 
 bool unplugGraphics(std::uint32_t displayID, std::string& error) {

@@ -81,7 +81,8 @@ bool readSections(const DisplayDescription& d, const std::string& where, Registr
 void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
                 std::optional<hardware::MonitorDescription> ddc) {
   auto& s = state();
-  const std::string unit = std::to_string(d.unit);
+  const std::uint32_t unitNumber = d.unit.value_or(0);
+  const std::string unit = std::to_string(unitNumber);
   const IOObject fbNode = s.addNode(s.gpu, "AppleIntelFramebuffer", unit,
                                     {"AppleIntelFramebuffer", "IOFramebuffer", "IOGraphicsDevice", "IOService", "IORegistryEntry"},
                                     Role::framebuffer);
@@ -89,7 +90,7 @@ void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
   fb.displayID = d.displayID;
   fb.serviceForDisplayNumber = details.serviceForDisplayNumber;
   s.node(fbNode)->framebuffer = fbNode;
-  s.node(fbNode)->properties["IOFBDependentIndex"] = Value(static_cast<long long>(d.unit));
+  s.node(fbNode)->properties["IOFBDependentIndex"] = Value(static_cast<long long>(unitNumber));
 
   const std::uint32_t busCount = ddc ? ddc->busCount : 1;
   for (std::uint32_t bus = 0; bus < busCount; ++bus) {

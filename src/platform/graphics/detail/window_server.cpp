@@ -150,6 +150,7 @@ void WindowServer::reset() {
   settled.clear();
   settledMain = kNoDisplay;
   settlings = 0;
+  undescribedUnits = 0;
   kept.clear();
   keptChanged = nullptr;
   ++generation;
@@ -230,6 +231,28 @@ std::vector<DisplayID> WindowServer::orderedIDs() const {
   return ids;
 }
 
+bool WindowServer::giveUnit(machine::DisplayDescription& display, std::string& why) const {
+  if (display.unit) {
+    for (const auto& d : displays)
+      if (d.description.unit == display.unit) {
+        why = "unit number " + std::to_string(*display.unit) + " is already used by display " + std::to_string(d.id);
+        return false;
+      }
+    return true;
+  }
+  std::vector<std::uint32_t> taken;
+  for (const auto& d : displays)
+    if (d.description.unit && *d.description.unit >= undescribedUnits) taken.push_back(*d.description.unit);
+  std::sort(taken.begin(), taken.end());
+  std::uint32_t unit = undescribedUnits;
+  for (std::uint32_t t : taken) {
+    if (t > unit) break;
+    if (t == unit) ++unit;
+  }
+  display.unit = unit;
+  return true;
+}
+
 bool WindowServer::attach(machine::DisplayDescription desc, const std::string& where, std::string& error) {
   auto fail = [&](const std::string& what) {
     error = where + ": " + what;
@@ -243,6 +266,7 @@ bool WindowServer::attach(machine::DisplayDescription desc, const std::string& w
   if (desc.rotation % 90 != 0 || desc.rotation < 0 || desc.rotation > 270)
     return fail("rotation " + std::to_string(desc.rotation) + " is not 0, 90, 180 or 270");
   if (desc.gammaCapacity < 0 || desc.gammaCapacity > 4096) return fail("gammaCapacity is not from 0 to 4096");
+  if (std::string why; !giveUnit(desc, why)) return fail(why);
   SimDisplay d;
   d.modes.reserve(desc.modes.size());
   d.id = desc.displayID;

@@ -209,6 +209,9 @@ class WindowServer {
   std::unordered_map<DisplayID, std::size_t> indexOfID;
   DisplayID mainID = kNoDisplay;
   std::uint64_t generation = 0;  // bumped by every reset, so stale queued work is dropped
+  // Unit numbers from here on belong to no display the machine describes: a
+  // display attached without one (a virtual display) gets the lowest of them free.
+  std::uint32_t undescribedUnits = 0;
 
   std::uint64_t nextConfiguration = 1;
   std::map<std::uint64_t, std::vector<sim::ConfigurationChange>> openConfigurations;
@@ -274,8 +277,14 @@ class WindowServer {
   bool isActive(const SimDisplay& d) const;
   // Online display IDs in the system's order (the main display first).
   std::vector<DisplayID> orderedIDs() const;
+  // Gives `display` the lowest unit number from `undescribedUnits` on that no
+  // attached display has, when it names none; false, saying why, when an
+  // attached display has the one it names.
+  bool giveUnit(machine::DisplayDescription& display, std::string& why) const;
   // Adds a display from its description, not yet mirroring; false with
-  // `error` (prefixed by `where`) when it does not fit.
+  // `error` (prefixed by `where`) when it does not fit. One that names no
+  // unit number gets the lowest free; one whose number an attached display
+  // has is refused.
   bool attach(machine::DisplayDescription description, const std::string& where, std::string& error);
   // Makes an attached display mirror what its description's "mirrorOf" names.
   bool attachMirror(DisplayID id, const std::string& where, std::string& error);
