@@ -42,8 +42,9 @@ bool plugGraphics(const machine::DisplayDescription& display, std::string& error
     s.reindex();
     return false;
   }
-  // Plugged in again, a display comes back where it was; the others make way.
-  s.settleArrangement({display.displayID});
+  // Plugged in again, a display comes back where it was (or where it stood
+  // the last time the same displays were attached); the others make way.
+  s.displaySetChanged({display.displayID});
   s.announce(s.changesSince(std::move(before)), true);
   return true;
 }
@@ -66,9 +67,12 @@ bool unplugGraphics(std::uint32_t displayID, std::string& error) {
     return false;
   }
   auto before = s.snapshot();
-  // Unplugging a virtual display ends it, as the system's own ending does.
-  if (d->virtualDevice) s.endVirtualDisplay(displayID);
+  // Unplugging a virtual display ends it, as the system's own ending does;
+  // the displays left of the machine's own are another set.
+  const bool virtualDevice = d->virtualDevice;
+  if (virtualDevice) s.endVirtualDisplay(displayID);
   s.detach(displayID);
+  if (!virtualDevice) s.displaySetChanged({});
   s.announce(s.changesSince(std::move(before)), true);
   return true;
 }
