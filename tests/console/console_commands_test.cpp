@@ -56,6 +56,37 @@ TEST_F(Commands, DisplaysShowWhatTheWindowServerHas) {
   EXPECT_EQ(lines[2].rfind("display 4 ", 0), 0u);
 }
 
+// The spare twin of the 27" monitor plugged in: the app reaches each monitor
+// on its own bus.
+TEST_F(Commands, TheTwinOfAMonitorIsReachedOnItsOwnBus) {
+  ASSERT_TRUE(step("plug norvik27b").empty());
+  step("wait 2");
+  ASSERT_EQ(step("slide 5 hardwareContrast 0.3"),
+            std::vector<std::string>{"slider hardwareContrast value=0.3 left=\"\" right=\"30%\" enabled"});
+  step("wait 1");
+  const auto bus = step("bus 5 2");
+  ASSERT_EQ(bus.size(), 2u);
+  for (const auto& line : bus)
+    EXPECT_NE(line.find("display=5 bus=0 write 0x6E 51 84 03 12 00 1E B4 -> ok | set 0x12 = 30"), std::string::npos)
+        << line;
+  EXPECT_TRUE(contains(step("monitor 5"), "vcp 0x12 current=30 max=100"));
+  EXPECT_TRUE(contains(step("monitor 2"), "vcp 0x12 current=50 max=100"));
+}
+
+// A display plugged back in has the place and mode it had when it left.
+TEST_F(Commands, ADisplayPluggedBackInIsWhereItWasPut) {
+  step("move 3 above left");
+  step("wait 1");
+  const auto moved = startingWith(step("displays"), "display 3 ");
+  ASSERT_EQ(moved.size(), 1u);
+  ASSERT_NE(moved[0].find(" bounds=0,-1200,1920,1200 mode=1920x1200@60 "), std::string::npos) << moved[0];
+  ASSERT_TRUE(step("unplug 3").empty());
+  step("wait 1");
+  ASSERT_TRUE(step("plug helmar24").empty());
+  step("wait 1");
+  EXPECT_EQ(startingWith(step("displays"), "display 3 "), moved);
+}
+
 TEST_F(Commands, MonitorShowsItsValuesAndItsButtonsChangeThem) {
   EXPECT_TRUE(step("monitor 3 set 0x10 35").empty());
   EXPECT_TRUE(step("monitor 3 set 0x60 18").empty());

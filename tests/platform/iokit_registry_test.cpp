@@ -2,9 +2,13 @@
 // references, the private display-number call, hot plug and failing calls.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "hardware_fixture.h"
+#include "platform/graphics/displays.h"
+#include "platform/graphics/virtual_display.h"
 #include "platform/iokit/service_for_display.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/sim/system.h"
@@ -201,6 +205,107 @@ TEST_F(Registry, HotPlugAddsAndTerminatesServices) {
   EXPECT_EQ(transact(42, 1, writeRequest(setVcp(0x10, 12))).result, IOReturn::success);
   EXPECT_EQ(orvane_test::lastRecorded(sim::i2cTrace(), "the I2C trace").displayID, 42u);
   EXPECT_EQ(sim::registryHeldReferences(), 0u);
+}
+
+// A display that left takes its services with it once nobody holds them: a
+// reference or an open connection keeps each one valid (as gone for every
+// call) until its holder lets go, and nothing of it is left after.
+TEST_F(Registry, AnUnpluggedDisplaysServicesGoOnceNobodyHoldsThem) {
+  auto objects = [this] {
+    std::size_t n = 0;
+    for (const char* name : {"IOFramebuffer", "IODisplayConnect", "IODisplay", "IOFramebufferI2CInterface"})
+      n += matchingNames(name == std::string("IOFramebufferI2CInterface") ? serviceNameMatching(name)
+                                                                          : serviceMatching(name))
+               .size();
+    return n;
+  };
+  const std::size_t attached = objects();
+  const auto desk = *sim::registryServicesOf(kDesk);
+  const auto studio = *sim::registryServicesOf(kStudio);
+
+  // Held: the display's framebuffer by a reference, a bus of the 27" monitor by an open connection.
+  IOService held = serviceForDisplayNumber(kDesk);
+  IOService interface = kIONullObject;
+  ASSERT_EQ(ioFramebufferCopyI2CInterfaceForBus(studio.framebuffer, 1, interface), IOReturn::success);
+  I2CConnection connection = 0;
+  ASSERT_EQ(ioI2CInterfaceOpen(interface, 0, connection), IOReturn::success);
+  ASSERT_EQ(ioObjectRelease(interface), IOReturn::success);
+  const std::string studioName = ioObjectClassName(studio.framebuffer);
+  sim::unplugRegistry(kDesk);
+  sim::unplugRegistry(kStudio);
+  EXPECT_EQ(objects(), attached - 4 - 5) << "each display's framebuffer, connection, display and buses";
+  EXPECT_EQ(ioObjectClassName(held), "AppleIntelFramebuffer") << "still a valid object while held";
+  EXPECT_EQ(ioObjectClassName(desk.display), "AppleDisplay") << "so are the other services of its display";
+  I2CRequest request = writeRequest(setVcp(0x10, 9));
+  EXPECT_EQ(ioI2CSendRequest(connection, 0, request), IOReturn::noDevice);
+
+  EXPECT_EQ(ioObjectRelease(held), IOReturn::success);
+  EXPECT_EQ(ioObjectClassName(held), "") << "gone with its last holder";
+  EXPECT_EQ(ioObjectClassName(desk.display), "");
+  EXPECT_EQ(ioObjectClassName(studio.framebuffer), studioName) << "a bus still open holds its display's services";
+  EXPECT_EQ(ioI2CInterfaceClose(connection, 0), IOReturn::success);
+  EXPECT_EQ(ioObjectClassName(studio.framebuffer), "");
+  EXPECT_EQ(ioObjectRetain(interface), IOReturn::badArgument);
+  EXPECT_EQ(sim::registryHeldObjects(), std::vector<std::string>{});
+  EXPECT_EQ(sim::registryOverReleases(), 0u);
+
+  // Plugged in again, each display has services of its own, found as before.
+  std::string error;
+  for (std::uint32_t id : {kDesk, kStudio})
+    ASSERT_TRUE(sim::plugRegistry(sim::bootedMachine().displays[id - 1], error)) << error;
+  EXPECT_EQ(objects(), attached);
+  EXPECT_TRUE(transact(kStudio, 1, writeRequest(setVcp(0x10, 12))).ok());
+  EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 12);
+}
+
+// On the default machine, which names no unit numbers: each display has its
+// own, in its framebuffer's location, so the spare twin of the 27" monitor is
+// reached on its own bus; a virtual display gets one no described display has.
+TEST_F(Registry, EachAttachedDisplayHasItsOwnUnitNumberInItsFramebuffersLocation) {
+  std::string error;
+  auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+  ASSERT_TRUE(machine) << error;
+  boot(*machine);
+  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  VirtualDisplayDescriptor descriptor;
+  descriptor.name = "Virtual";
+  descriptor.maxPixelsWide = 1920;
+  descriptor.maxPixelsHigh = 1080;
+  VirtualDisplaySettings settings;
+  settings.modes.push_back({1920, 1080, 60.0});
+  auto virtualDisplay = VirtualDisplay::create(descriptor);
+  ASSERT_TRUE(virtualDisplay && virtualDisplay->applySettings(settings));
+
+  std::map<std::uint32_t, std::uint32_t> units;  // display -> unit
+  for (std::uint32_t id : {1u, 2u, 3u, 4u, 5u}) {
+    units[id] = displayUnitNumber(id);
+    const auto info = ioDisplayCreateInfoDictionary(framebuffer(id), 0);
+    std::smatch digits;
+    const std::string location = *info->at("IODisplayLocation").asString();
+    ASSERT_TRUE(std::regex_search(location, digits, std::regex("@([0-9]+)[^@]+$"))) << location;
+    EXPECT_EQ(digits[1].str(), std::to_string(units[id])) << location;
+  }
+  EXPECT_EQ(units, (std::map<std::uint32_t, std::uint32_t>{{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}}));
+  EXPECT_EQ(displayUnitNumber(virtualDisplay->displayID()), 6u) << "above the spares' 4 and 5";
+  EXPECT_TRUE(transact(5, 0, writeRequest(setVcp(0x12, 30))).ok());
+  EXPECT_EQ(sim::monitorValue(5, 0x12), 30);
+  EXPECT_EQ(sim::monitorValue(2, 0x12), 50);
+
+  // A display plugged in under a unit number in use is refused, and so is one
+  // the window server cannot show; neither leaves services behind.
+  machine::DisplayDescription stranger = machine->displays[2];
+  stranger.name = "stranger";
+  stranger.displayID = 9;
+  stranger.unit = 1;
+  EXPECT_FALSE(sim::plugDisplayAgain(stranger, error));
+  EXPECT_EQ(error, "spare stranger: unit number 1 is already used by display 2");
+  stranger.unit.reset();
+  const auto modes = std::exchange(stranger.modes, {});
+  EXPECT_FALSE(sim::plugDisplayAgain(stranger, error));
+  EXPECT_FALSE(sim::registryServicesOf(9).has_value()) << error;
+  stranger.modes = modes;
+  ASSERT_TRUE(sim::plugDisplayAgain(stranger, error)) << error;
+  EXPECT_EQ(displayUnitNumber(9), 7u);
 }
 
 TEST_F(Registry, EveryI2CCallCanFail) {

@@ -211,6 +211,55 @@ TEST_F(MachineLoader, AbsentAndNullValuesMeanNotReported) {
   EXPECT_EQ(d.underscan, 1.0);
 }
 
+// Each display of a machine, attached at boot or a spare, has a unit number
+// of its own: the one its description names, else the lowest no other has.
+TEST_F(MachineLoader, EachDisplayHasAUnitNumberOfItsOwnAndTwoAlikeAreRefused) {
+  using Units = std::vector<std::optional<std::uint32_t>>;
+  struct Case {
+    const char* name;
+    Units displays, spares;
+    std::vector<std::uint32_t> expected;  // displays, then spares
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"none named", {{}, {}, {}}, {{}}, {0, 1, 2, 3}, ""},
+      {"the lowest free around the named", {{}, 1, {}}, {0, {}}, {2, 1, 3, 0, 4}, ""},
+      {"two displays alike", {1, 1}, {}, {}, "code: displays[1] (d1): unit number 1 is already used by displays[0] (d0)"},
+      {"a spare like a display", {{}, 4}, {4}, {}, "code: spares[0] (s0): unit number 4 is already used by displays[1] (d1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startMachine();
+    machine::MachineDescription m;
+    m.sourcePath = "code";
+    auto describe = [](std::vector<machine::DisplayDescription>& list, const Units& units, const std::string& prefix,
+                       std::uint32_t firstID) {
+      for (std::size_t i = 0; i < units.size(); ++i) {
+        machine::DisplayDescription d;
+        d.name = prefix + std::to_string(i);
+        d.displayID = firstID + static_cast<std::uint32_t>(i);
+        d.unit = units[i];
+        d.placeAutomatically = true;
+        d.modes.resize(1);
+        d.modes[0].width = 800;
+        d.modes[0].height = 600;
+        list.push_back(d);
+      }
+    };
+    describe(m.displays, c.displays, "d", 1);
+    describe(m.spares, c.spares, "s", 10);
+    std::string error;
+    ASSERT_EQ(sim::bootMachine(m, error), c.error.empty()) << error;
+    EXPECT_EQ(error, c.error);
+    if (!c.error.empty()) continue;
+    std::vector<std::uint32_t> units;
+    for (const auto* list : {&sim::bootedMachine().displays, &sim::bootedMachine().spares})
+      for (const auto& d : *list) units.push_back(d.unit.value_or(99));
+    EXPECT_EQ(units, c.expected);
+    for (const auto& d : sim::bootedMachine().displays) EXPECT_EQ(displayUnitNumber(d.displayID), d.unit) << d.name;
+  }
+}
+
 TEST_F(MachineLoader, BootRefusesADescriptionBuiltInCodeThatDoesNotFit) {
   machine::DisplayDescription a;
   a.name = "a";

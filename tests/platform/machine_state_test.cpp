@@ -10,9 +10,11 @@
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
+#include "platform/iokit/registry.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
+#include "platform/sim/registry.h"
 #include "platform/sim/system.h"
 #include "platform/system/system_info.h"
 #include "support/arrangement_check.h"
@@ -44,6 +46,13 @@ std::map<DisplayID, Seen> seen() {
   for (DisplayID id : sim::graphicsDisplayIDs())
     if (auto d = sim::displayState(id)) out[id] = {d->bounds, d->main, d->modeNumber, d->rotation, d->mirrorOf};
   return out;
+}
+
+// A VCP code as the state file names it ("0x10").
+std::string codeName(std::uint8_t code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
+  return text;
 }
 
 GraphicsStatus permanently(const std::function<void(ConfigurationRef)>& configure,
@@ -257,6 +266,120 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
   EXPECT_TRUE(sim::restoredMachineState().ignored.empty());
 }
 
+// The window server keeps the configuration of each set of displays and
+// gives it back when the same displays attach again, in the same run or a
+// later one: a display back from an unplug has its place, mode, rotation,
+// underscan and mirroring again, and so do the others of its set.
+TEST_F(MachineState, EachSetOfDisplaysHasItsConfigurationBackWhenTheSameDisplaysAttachAgain) {
+  const auto machine = loaded(kDefaultMachine);
+  auto underscan = [] {
+    float fraction = 0;
+    EXPECT_EQ(displayUnderscan(4, fraction), GraphicsStatus::success);
+    return fraction;
+  };
+  std::string error;
+  auto unplug = [&](DisplayID id) { ASSERT_TRUE(sim::unplugDisplay(id, error)) << error; };
+  auto plug = [&](DisplayID id) { ASSERT_TRUE(sim::plugDisplayAgain(machine.displays[id - 1], error)) << error; };
+
+  // All four: the 24" monitor above the laptop in its 10-bit mode, the 27"
+  // monitor turned, the television mirroring the laptop, underscanned.
+  ASSERT_EQ(permanently([](ConfigurationRef c) {
+              configureDisplayOrigin(c, 3, 0, -1200);
+              configureDisplayMode(c, 3, 2);
+              configureDisplayMirrorOfDisplay(c, 4, 1);
+            }),
+            GraphicsStatus::success);
+  ASSERT_EQ(setDisplayRotation(2, 90), GraphicsStatus::success);
+  ASSERT_EQ(setDisplayUnderscan(4, 0.9f), GraphicsStatus::success);
+  const auto all = seen();
+  ASSERT_EQ(all.at(3).bounds, makeRect(0, -1200, 1920, 1200));
+  ASSERT_EQ(all.at(4).mirrorOf, 1u);
+
+  // Without the 24" monitor, another set: the television shows its own picture, unscaled.
+  unplug(3);
+  ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayMirrorOfDisplay(c, 4, kNoDisplay); }),
+            GraphicsStatus::success);
+  ASSERT_EQ(setDisplayUnderscan(4, 1.0f), GraphicsStatus::success);
+  const auto withoutThe24 = seen();
+
+  plug(3);
+  EXPECT_EQ(seen(), all);
+  EXPECT_FLOAT_EQ(underscan(), 0.9f);
+  unplug(3);
+  EXPECT_EQ(seen(), withoutThe24);
+  EXPECT_FLOAT_EQ(underscan(), 1.0f);
+  // The television leaves that set and comes back to it as it was there.
+  unplug(4);
+  plug(4);
+  EXPECT_EQ(seen(), withoutThe24);
+  EXPECT_EQ(orvane_test::arrangementFault(), "");
+
+  // A later run with all four attached has their configuration.
+  restart(machine);
+  EXPECT_EQ(seen(), all);
+  EXPECT_FLOAT_EQ(underscan(), 0.9f);
+  EXPECT_EQ(sim::restoredMachineState().displays, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+}
+
+// Two monitors of one identity, both attached at boot, have unit numbers of
+// their own, which their framebuffers' locations carry: each keeps its own
+// place and values across a restart, whichever attached first before it.
+TEST_F(MachineState, TwinMonitorsKeepTheirOwnPlacesAndBusesAcrossARestart) {
+  auto twins = loaded(kDefaultMachine);
+  twins.displays.push_back(twins.spares[0]);
+  twins.spares.erase(twins.spares.begin());
+  restart(twins);
+  // The first 27" monitor plugged out and in again now follows its twin.
+  std::string error;
+  ASSERT_TRUE(sim::unplugDisplay(2, error)) << error;
+  ASSERT_TRUE(sim::plugDisplayAgain(twins.displays[1], error)) << error;
+  ASSERT_EQ(permanently([](ConfigurationRef c) {
+              configureDisplayOrigin(c, 5, -3840, 0);
+              configureDisplayOrigin(c, 2, 1536, 0);
+            }),
+            GraphicsStatus::success);
+  ASSERT_TRUE(sim::setMonitorValue(2, 0x12, 20));
+  ASSERT_TRUE(sim::setMonitorValue(5, 0x12, 55));
+  const auto before = seen();
+
+  restart(twins);
+  EXPECT_EQ(seen(), before);
+  EXPECT_EQ(displayBounds(5).origin, (Point{-3840, 0}));
+  EXPECT_EQ(sim::monitorValue(2, 0x12), 20);
+  EXPECT_EQ(sim::monitorValue(5, 0x12), 55);
+  EXPECT_EQ(std::pair(displayUnitNumber(2), displayUnitNumber(5)), std::pair(1u, 4u));
+  for (DisplayID id : {2u, 5u}) {
+    const auto info = ioDisplayCreateInfoDictionary(sim::registryServicesOf(id)->framebuffer, 0);
+    const std::string location = *info->at("IODisplayLocation").asString();
+    EXPECT_NE(location.find("AppleIntelFramebuffer@" + std::to_string(displayUnitNumber(id)) + "/"), std::string::npos)
+        << location;
+  }
+}
+
+// A stored value is given back up to the monitor's maximum, the maximum
+// itself included; one above it is not the monitor's own.
+TEST_F(MachineState, AStoredValueUpToTheMaximumIsGivenBackAtAttach) {
+  const auto helmar = loaded(kDefaultMachine).displays[2];
+  const struct {
+    std::uint8_t code;
+    std::uint16_t stored, expected;
+  } cases[] = {{0x62, 99, 99}, {0x10, 100, 100}, {0x12, 101, 75}};  // each of maximum 100
+  Dictionary values;
+  for (const auto& c : cases) values[codeName(c.code)] = Value(c.stored);
+  const Dictionary memory{{"VendorID", Value(helmar.vendor)},
+                          {"ProductID", Value(helmar.model)},
+                          {"SerialNumber", Value(helmar.serial)},
+                          {"DisplayID", Value(3)},
+                          {"Values", Value(values)}};
+  std::string error;
+  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{Value(memory)})}}, error))
+      << error;
+  restart(loaded(kDefaultMachine));
+  for (const auto& c : cases) EXPECT_EQ(sim::monitorValue(3, c.code), c.expected) << codeName(c.code);
+  EXPECT_EQ(sim::restoredMachineState().ignored,
+            std::vector<std::string>{"Monitors[0].Values.0x12: 101 is above the monitor's maximum 100"});
+}
+
 // The window server keeps a television's underscan as it keeps its arrangement.
 TEST_F(MachineState, ARestartKeepsTheUnderscan) {
   ASSERT_EQ(setDisplayUnderscan(4, 0.9f), GraphicsStatus::success);
@@ -312,6 +435,11 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
                              {"OriginY", Value(-1080)},
                              {"Underscan", Value(1.5)},
                              {"MirrorOf", Value(7)}})})},
+       {"DisplaySets",
+        Value(Array{Value("x"),
+                    Value(Array{display(tv.vendor, tv.model, tv.serial, {{"OriginX", Value(-1920)}}),
+                                display(helmar.vendor, helmar.model, helmar.serial, {{"Rotation", Value("left")}})}),
+                    Value(Array{display(0x1234, 0x5678, 9, {})})})},
        {"Monitors", Value(Array{Value(helmarMemory), Value(copy), Value(3)})}},
       error))
       << error;
@@ -327,6 +455,8 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
       "Displays[1]: Rotation \"left\" is not a whole number",
       "Displays[2].Underscan: 1.5 is not a picture scale above 0 and at most 1",
       "Displays[2].MirrorOf: 7 is no display of the list that was kept",
+      "DisplaySets[0]: \"x\" is not a list",
+      "DisplaySets[1]: its entry 1 does not read: Rotation \"left\" is not a whole number",
       "Monitors[0].Values.0x12: \"bright\" is not a whole number",
       "Monitors[0].Values.0x16: 70000 is outside 0 to 65535",
       "Monitors[0].Values.vol\\u000Aume: \"vol\\u000Aume\" is not a VCP code",
@@ -334,6 +464,7 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
       "Monitors[2]: 3 is not a dictionary",
       "Monitors[1]: a second entry for the monitor of Monitors[0]",
       "Displays[0]: no display of this machine is vendor 0x1234, model 0x5678, serial 9",
+      "DisplaySets[2]: no display of this machine is vendor 0x1234, model 0x5678, serial 9",
       "Monitors[0].Values.0x62: 500 is above the monitor's maximum 100",
   };
   EXPECT_EQ(sim::restoredMachineState().ignored, ignored);

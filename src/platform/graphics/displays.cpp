@@ -86,7 +86,7 @@ std::uint32_t displaySerialNumber(DisplayID id) {
   return withDisplay(id, 0u, [](auto&, const SimDisplay& d) { return d.description.serial; });
 }
 std::uint32_t displayUnitNumber(DisplayID id) {
-  return withDisplay(id, 0u, [](auto&, const SimDisplay& d) { return d.description.unit; });
+  return withDisplay(id, 0u, [](auto&, const SimDisplay& d) { return d.description.unit.value_or(0); });
 }
 
 std::optional<std::string> displayUUID(DisplayID id) {

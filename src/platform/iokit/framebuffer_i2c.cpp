@@ -87,10 +87,15 @@ IOReturn ioI2CInterfaceOpen(IOService interface, std::uint32_t, I2CConnection& c
 IOReturn ioI2CInterfaceClose(I2CConnection connection, std::uint32_t) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
-  if (!s.connections.erase(connection)) {
+  auto open = s.connections.find(connection);
+  if (open == s.connections.end()) {
     ++s.badCloses;
     return IOReturn::notOpen;
   }
+  const IOObject interface = open->second;
+  s.connections.erase(open);
+  // A bus of a display that left goes once nothing holds it or its display's other services.
+  if (const Node* n = s.node(interface); n && n->terminated) s.collect(n->framebuffer);
   return IOReturn::success;
 }
 

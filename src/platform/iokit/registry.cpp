@@ -33,8 +33,8 @@ IOObject handOut(IOObject h) {
   return h;
 }
 
-// Every object of the class or name asked for, in registry order, terminated
-// ones included; the caller holds the mutex.
+// Every live object of the class or name asked for, in registry order; the
+// caller holds the mutex.
 const std::vector<IOObject>& candidates(const ServiceMatching& m) {
   static const std::vector<IOObject> none;
   auto& s = state();
@@ -64,7 +64,8 @@ IOReturn ioObjectRelease(IOObject object) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
   if (Node* n = s.node(object); n && n->references > 0) {
-    --n->references;
+    // The last holder of a service whose display left lets it go.
+    if (--n->references == 0 && n->terminated) s.collect(n->framebuffer);
     return IOReturn::success;
   }
   if (auto it = s.iterators.find(object); it != s.iterators.end()) {
@@ -97,8 +98,7 @@ IOReturn ioServiceGetMatchingServices(const ServiceMatching& matching, IOIterato
   iterator = kIONullObject;
   if (s.matchingFails) return IOReturn::error;
   iokit_detail::Iterator it;
-  for (IOObject h : candidates(matching))
-    if (!s.nodes.at(h).terminated) it.items.push_back(h);
+  it.items = candidates(matching);
   iterator = s.nextHandle++;
   s.iterators.emplace(iterator, std::move(it));
   return IOReturn::success;
@@ -108,9 +108,8 @@ IOService ioServiceGetMatchingService(const ServiceMatching& matching) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
   if (s.matchingFails) return kIONullObject;
-  for (IOObject h : candidates(matching))
-    if (!s.nodes.at(h).terminated) return handOut(h);
-  return kIONullObject;
+  const auto& found = candidates(matching);
+  return found.empty() ? kIONullObject : handOut(found.front());
 }
 
 IOObject ioIteratorNext(IOIterator iterator) {
@@ -192,7 +191,7 @@ IOService serviceForDisplayNumber(std::uint32_t displayID) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
   for (IOObject h : s.framebuffersOf(displayID))
-    if (s.framebuffers.at(h).serviceForDisplayNumber && !s.nodes.at(h).terminated) return handOut(h);
+    if (s.framebuffers.at(h).serviceForDisplayNumber) return handOut(h);
   return kIONullObject;
 }
 

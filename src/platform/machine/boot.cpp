@@ -6,6 +6,8 @@
 // fails to boot.
 #include "platform/sim/machine.h"
 
+#include <map>
+
 #include "platform/graphics/screens.h"
 #include "platform/machine/display_overrides.h"
 #include "platform/machine/facility_boot.h"
@@ -32,18 +34,57 @@ void centrePointerOnMainScreen() {
   setMouseLocation({f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2});
 }
 
+// Each display of the machine, attached at boot or a spare, has a unit number
+// of its own: the one it names, or else the lowest no other display has.
+// False, naming both, when two name the same.
+bool giveUnitNumbers(MachineDescription& m, std::string& error) {
+  std::map<std::uint32_t, std::string> named;
+  std::vector<DisplayDescription*> unnamed;
+  for (auto [list, group] : {std::pair{&m.displays, "displays"}, std::pair{&m.spares, "spares"}})
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      DisplayDescription& d = (*list)[i];
+      const std::string where = std::string(group) + "[" + std::to_string(i) + "] (" + d.name + ")";
+      if (!d.unit) {
+        unnamed.push_back(&d);
+        continue;
+      }
+      auto [other, fresh] = named.emplace(*d.unit, where);
+      if (!fresh) {
+        error = (m.sourcePath.empty() ? "machine" : m.sourcePath) + ": " + where + ": unit number " +
+                std::to_string(*d.unit) + " is already used by " + other->second;
+        return false;
+      }
+    }
+  std::uint32_t next = 0;
+  for (DisplayDescription* d : unnamed) {
+    while (named.count(next)) ++next;
+    d->unit = next;
+    named.emplace(next, d->name);
+  }
+  return true;
+}
+
+// The unit number of the display of the booted machine with this name and ID.
+std::optional<std::uint32_t> describedUnit(const DisplayDescription& display) {
+  for (const auto* list : {&booted().displays, &booted().spares})
+    for (const auto& d : *list)
+      if (d.name == display.name && d.displayID == display.displayID) return d.unit;
+  return std::nullopt;
+}
+
 }  // namespace
 
 const MachineDescription& bootedMachine() { return booted(); }
 
 bool bootMachine(const MachineDescription& description, std::string& error) {
   booted() = description;
+  if (!giveUnitNumbers(booted(), error)) return false;
   readMachineState();
   setMachineModel(description.model);
   setOperatingSystemVersion(description.osMajor, description.osMinor, description.osPatch);
   setCSRConfig(description.csrConfig);
   // The displays as their override files show them; the machine keeps its description.
-  const MachineDescription shown = withDisplayOverrides(description);
+  const MachineDescription shown = withDisplayOverrides(booted());
   if (!bootGraphics(shown, error) || !bootRegistry(shown, error) || !bootSystemServices(shown, error))
     return false;
   // What the machine kept from its last run goes on top of its description.
@@ -66,10 +107,17 @@ bool plugDisplayAgain(const DisplayDescription& display, std::string& error) {
   // server's callbacks run its services and buses are there, and the monitor
   // holds the values it kept while it was away. Both see the display as its
   // override file, read as it connects, shows it.
-  const DisplayDescription shown = withDisplayOverride(display);
-  if (!plugRegistry(shown, error)) return false;
+  DisplayDescription shown = withDisplayOverride(display);
+  // A display of the machine plugged back in has its own unit number again;
+  // any other gets the lowest free (from the window server).
+  if (!shown.unit) shown.unit = describedUnit(display);
+  if (!unitForPlug(shown, error) || !plugRegistry(shown, error)) return false;
   monitorPluggedIn(shown.displayID);
-  return plugGraphics(shown, error);
+  if (plugGraphics(shown, error)) return true;
+  // Refused by the window server: the registry lets it go again.
+  monitorUnplugging(shown.displayID);
+  unplugRegistry(shown.displayID);
+  return false;
 }
 
 bool unplugDisplay(std::uint32_t displayID, std::string& error) {

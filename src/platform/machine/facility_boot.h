@@ -13,6 +13,9 @@ namespace platform::sim {
 // The window server (graphics_boot.cpp).
 bool bootGraphics(const machine::MachineDescription& description, std::string& error);
 bool plugGraphics(const machine::DisplayDescription& display, std::string& error);
+// Gives a display about to be plugged in its unit number: the lowest free
+// when it names none; false when an attached display has the one it names.
+bool unitForPlug(machine::DisplayDescription& display, std::string& error);
 bool unplugGraphics(std::uint32_t displayID, std::string& error);
 // The registry and the monitors behind its I2C buses (registry_boot.cpp).
 bool bootRegistry(const machine::MachineDescription& description, std::string& error);

@@ -14,6 +14,9 @@ bool bootGraphics(const machine::MachineDescription& description, std::string& e
   s.nightShift = description.nightShift;
   s.committedStrength = description.nightShift.strength;
   s.trueTone = description.trueTone;
+  for (const auto* list : {&description.displays, &description.spares})
+    for (const auto& d : *list)
+      if (d.unit) s.undescribedUnits = std::max(s.undescribedUnits, *d.unit + 1);
   for (std::size_t i = 0; i < description.displays.size(); ++i) {
     const std::string where = description.sourcePath + ": displays[" + std::to_string(i) + "] (" +
                               description.displays[i].name + ")";
@@ -39,10 +42,20 @@ bool plugGraphics(const machine::DisplayDescription& display, std::string& error
     s.reindex();
     return false;
   }
-  // Plugged in again, a display comes back where it was; the others make way.
-  s.settleArrangement({display.displayID});
+  // Plugged in again, a display comes back where it was (or where it stood
+  // the last time the same displays were attached); the others make way.
+  s.displaySetChanged({display.displayID});
   s.announce(s.changesSince(std::move(before)), true);
   return true;
+}
+
+bool unitForPlug(machine::DisplayDescription& display, std::string& error) {
+  auto& s = WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  std::string why;
+  if (s.giveUnit(display, why)) return true;
+  error = "spare " + display.name + ": " + why;
+  return false;
 }
 
 bool unplugGraphics(std::uint32_t displayID, std::string& error) {
@@ -54,9 +67,12 @@ bool unplugGraphics(std::uint32_t displayID, std::string& error) {
     return false;
   }
   auto before = s.snapshot();
-  // Unplugging a virtual display ends it, as the system's own ending does.
-  if (d->virtualDevice) s.endVirtualDisplay(displayID);
+  // Unplugging a virtual display ends it, as the system's own ending does;
+  // the displays left of the machine's own are another set.
+  const bool virtualDevice = d->virtualDevice;
+  if (virtualDevice) s.endVirtualDisplay(displayID);
   s.detach(displayID);
+  if (!virtualDevice) s.displaySetChanged({});
   s.announce(s.changesSince(std::move(before)), true);
   return true;
 }

@@ -45,7 +45,10 @@ struct DisplayDescription {
   std::uint32_t vendor = 0xFFFFFFFF;
   std::uint32_t model = 0xFFFFFFFF;
   std::uint32_t serial = 0;
-  std::uint32_t unit = 0;
+  // Its unit number (CGDisplayUnitNumber), carried in its framebuffer's
+  // location. Each display of a machine has its own; the boot gives one that
+  // names none the lowest number free.
+  std::optional<std::uint32_t> unit;
   std::optional<std::string> uuid;                 // uppercase canonical text; none for some displays
   std::map<std::string, std::string> productName;  // language ("en_US") -> name
   std::optional<std::string> screenName;           // the screen's localised name; the English product name when absent

@@ -2,12 +2,16 @@
 // property list of:
 //   "Boots"     how many times the machine booted on this home,
 //   "BootTime"  the last boot's time, seconds since 1970,
-//   "Displays"  the window server's permanent configuration: one dictionary a
-//               display of the machine, found again by "VendorID", "ProductID"
-//               and "SerialNumber", with "OriginX", "OriginY", "Mode",
-//               "Rotation", "Main", "Underscan" (the picture's scale, for a
-//               display that has underscan) and, when mirroring, "MirrorOf"
-//               (the source's place in the list) and "PlaceBeforeMirror" ([x, y]),
+//   "Displays"  the window server's permanent configuration of the set of
+//               displays attached when it was saved: one dictionary a display,
+//               found again by "VendorID", "ProductID" and "SerialNumber" (and
+//               "Unit", its unit number, between displays of one identity),
+//               with "OriginX", "OriginY", "Mode", "Rotation", "Main",
+//               "Underscan" (the picture's scale, for a display that has
+//               underscan) and, when mirroring, "MirrorOf" (the source's place
+//               in the list) and "PlaceBeforeMirror" ([x, y]),
+//   "DisplaySets" the configuration of each other set of displays that was
+//               attached, the last attached first: a list of such lists,
 //   "Monitors"  each DDC/CI monitor's memory, one entry a monitor ever
 //               attached, kept while it is away: its identity, as above,
 //               "DisplayID" (where it was last attached) and "Values"
@@ -56,6 +60,7 @@ namespace platform::sim {
 namespace {
 
 using graphics_detail::KeptDisplay;
+using graphics_detail::KeptSet;
 using graphics_detail::WindowServer;
 using hardware::DdcMonitor;
 
@@ -89,8 +94,12 @@ struct Saver {
   bool restore = false;          // the next boot takes back what the file holds
   bool fileKept = false;         // a file that could not be opened is left alone, never written
   bool displaysChanged = false, monitorsChanged = false, saveQueued = false;
-  std::vector<KeptDisplay> keptDisplays;  // as read at boot
-  std::vector<std::size_t> displayPlaces;  // each one's place in the file
+  // As read at boot: the set of "Displays" (each entry's place in the file's
+  // list in `displayPlaces`), then each whole set of "DisplaySets" (its place
+  // in `setPlaces`).
+  std::vector<KeptSet> keptSets;
+  std::vector<std::size_t> displayPlaces;
+  std::vector<std::size_t> setPlaces;
   std::vector<KeptMonitor> monitors;       // every monitor's memory, attached or away
   RestoredMachineState restored;
 };
@@ -103,8 +112,9 @@ Saver& saver() {
       ++created->generation;
       created->file.clear();
       created->fileKept = created->displaysChanged = created->monitorsChanged = created->saveQueued = false;
-      created->keptDisplays.clear();
+      created->keptSets.clear();
       created->displayPlaces.clear();
+      created->setPlaces.clear();
       created->monitors.clear();
       created->restored = {};
     });
@@ -196,7 +206,13 @@ std::optional<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std:
   if (why.empty() && (main == d.end() || !main->second.isBool()))
     why = main == d.end() ? "it has no Main" : "Main " + shown(main->second) + " is not true or false";
   if (!why.empty()) return std::nullopt;
-  KeptDisplay k{id->vendor, id->model, id->serial, *x, *y, *mode, *rotation, *main->second.asBool(), {}, {}, {}};
+  KeptDisplay k{id->vendor, id->model, id->serial, {}, *x, *y, *mode, *rotation, *main->second.asBool(), {}, {}, {}};
+  if (auto it = d.find("Unit"); it != d.end()) {
+    if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
+      k.unit = static_cast<std::uint32_t>(*wholeNumber(it->second));
+    else
+      ignore(s, where + ".Unit", problem);
+  }
   if (auto it = d.find("MirrorOf"); it != d.end()) {
     // A place in the file's list: the caller makes it a place among the entries that read.
     if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
@@ -227,6 +243,7 @@ std::optional<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std:
 
 Value displayEntry(const KeptDisplay& k) {
   Dictionary d = identityEntry({k.vendor, k.model, k.serial});
+  if (k.unit) d["Unit"] = Value(*k.unit);
   d["OriginX"] = Value(k.originX);
   d["OriginY"] = Value(k.originY);
   d["Mode"] = Value(k.modeNumber);
@@ -236,6 +253,12 @@ Value displayEntry(const KeptDisplay& k) {
   if (k.mirrorOf) d["MirrorOf"] = Value(*k.mirrorOf);
   if (k.placeBeforeMirror) d["PlaceBeforeMirror"] = Value(Array{Value(k.placeBeforeMirror->first), Value(k.placeBeforeMirror->second)});
   return Value(std::move(d));
+}
+
+Value setEntry(const KeptSet& set) {
+  Array entries;
+  for (const KeptDisplay& k : set) entries.push_back(displayEntry(k));
+  return Value(std::move(entries));
 }
 
 // One monitor's memory; a stored value that does not read is ignored on its own.
@@ -279,18 +302,18 @@ Value monitorEntry(const KeptMonitor& m) {
   return Value(std::move(d));
 }
 
-// Each entry of the list `key` that `parse` reads, with its place in the list;
-// the others are reported and passed over.
+// Each entry of the list `value` (at `key` in the file) that `parse` reads,
+// with its place in the list; the others are reported (unless `whole`) and
+// passed over. With `whole`, the first that does not read is reported for
+// the whole list, and nothing of it is given.
 template <class Parse>
-auto entriesOf(Saver& s, const std::string& key, Parse parse) {
+auto entriesOf(Saver& s, const Value& value, const std::string& key, Parse parse, bool whole = false) {
   std::vector<std::pair<typename decltype(parse(Dictionary{}, std::string{}, std::declval<std::string&>()))::value_type,
                         std::size_t>>
       out;
-  auto it = s.file.find(key);
-  if (it == s.file.end()) return out;
-  const Array* list = it->second.asArray();
+  const Array* list = value.asArray();
   if (!list) {
-    ignore(s, key, shown(it->second) + " is not a list");
+    ignore(s, key, shown(value) + " is not a list");
     return out;
   }
   for (std::size_t i = 0; i < list->size(); ++i) {
@@ -298,12 +321,43 @@ auto entriesOf(Saver& s, const std::string& key, Parse parse) {
     const Dictionary* entry = (*list)[i].asDictionary();
     std::string why = entry ? "" : shown((*list)[i]) + " is not a dictionary";
     auto parsed = entry ? parse(*entry, where, why) : std::nullopt;
-    if (parsed)
+    if (parsed) {
       out.emplace_back(std::move(*parsed), i);
-    else
+    } else if (whole) {
+      ignore(s, key, "its entry " + std::to_string(i) + " does not read: " + why);
+      out.clear();
+      return out;
+    } else {
       ignore(s, where, why);
+    }
   }
   return out;
+}
+
+// The entries of one set as `entriesOf` gives them, each mirror source
+// (named by its place in the file's list) made its place among the entries
+// kept; the place of each entry in the file's list goes to `places`.
+template <class Entries>
+KeptSet keptSetOf(Saver& s, Entries entries, const std::string& key, std::vector<std::size_t>& places) {
+  KeptSet set;
+  places.clear();
+  for (auto& [display, place] : entries) {
+    set.push_back(display);
+    places.push_back(place);
+  }
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    auto& mirrorOf = set[k].mirrorOf;
+    if (!mirrorOf) continue;
+    auto source = std::find(places.begin(), places.end(), *mirrorOf);
+    if (source == places.end()) {
+      ignore(s, key + "[" + std::to_string(places[k]) + "].MirrorOf",
+             std::to_string(*mirrorOf) + " is no display of the list that was kept");
+      mirrorOf.reset();
+    } else {
+      mirrorOf = static_cast<std::size_t>(source - places.begin());
+    }
+  }
+  return set;
 }
 
 void readEntries(Saver& s) {
@@ -314,30 +368,34 @@ void readEntries(Saver& s) {
     if (!seconds || !std::isfinite(*seconds)) ignore(s, "BootTime", shown(at->second) + " is not a time");
   }
 
-  auto displays = entriesOf(s, "Displays", [&](const Dictionary& d, const std::string& where, std::string& why) {
+  auto display = [&](const Dictionary& d, const std::string& where, std::string& why) {
     return displayFrom(s, d, where, why);
-  });
-  for (auto& [display, place] : displays) {
-    s.keptDisplays.push_back(display);
-    s.displayPlaces.push_back(place);
-  }
-  // A mirror source is named by its place in the file: it becomes its place among the entries kept.
-  for (std::size_t k = 0; k < s.keptDisplays.size(); ++k) {
-    auto& mirrorOf = s.keptDisplays[k].mirrorOf;
-    if (!mirrorOf) continue;
-    auto source = std::find(s.displayPlaces.begin(), s.displayPlaces.end(), *mirrorOf);
-    if (source == s.displayPlaces.end()) {
-      ignore(s, "Displays[" + std::to_string(s.displayPlaces[k]) + "].MirrorOf",
-             std::to_string(*mirrorOf) + " is no display of the list that was kept");
-      mirrorOf.reset();
-    } else {
-      mirrorOf = static_cast<std::size_t>(source - s.displayPlaces.begin());
+  };
+  // The set attached when the file was saved: an entry that does not read is
+  // passed over alone, so that the others still find their places.
+  s.keptSets.emplace_back();
+  if (auto it = s.file.find("Displays"); it != s.file.end())
+    s.keptSets.front() = keptSetOf(s, entriesOf(s, it->second, "Displays", display), "Displays", s.displayPlaces);
+  // The other sets are each taken whole or not at all: one that lacks a
+  // display is another set.
+  if (auto it = s.file.find("DisplaySets"); it != s.file.end()) {
+    const Array* sets = it->second.asArray();
+    if (!sets) ignore(s, "DisplaySets", shown(it->second) + " is not a list");
+    for (std::size_t i = 0; sets && i < sets->size(); ++i) {
+      const std::string key = "DisplaySets[" + std::to_string(i) + "]";
+      std::vector<std::size_t> places;
+      KeptSet set = keptSetOf(s, entriesOf(s, (*sets)[i], key, display, true), key, places);
+      if (set.empty()) continue;
+      s.keptSets.push_back(std::move(set));
+      s.setPlaces.push_back(i);
     }
   }
 
-  auto monitors = entriesOf(s, "Monitors", [&](const Dictionary& d, const std::string& where, std::string& why) {
-    return monitorFrom(s, d, where, why);
-  });
+  const auto monitorList = s.file.find("Monitors");
+  auto monitors = entriesOf(s, monitorList == s.file.end() ? Value(Array{}) : monitorList->second, "Monitors",
+                            [&](const Dictionary& d, const std::string& where, std::string& why) {
+                              return monitorFrom(s, d, where, why);
+                            });
   for (auto& [monitor, place] : monitors) {
     // One monitor at one place has one memory: a second entry is a copy.
     // Entries without a place (files of older runs, one per monitor attached
@@ -537,11 +595,14 @@ void save(std::uint64_t generation) {
     monitors = std::exchange(s.monitorsChanged, false);
   }
   if (!displays && !monitors) return;
-  Array displayList;
+  // The set attached now (the first kept), and the others.
+  Value displayList = Value(Array{});
+  Array otherSets;
   if (displays) {
     auto& server = WindowServer::shared();
     std::lock_guard lock(server.mutex);
-    for (const KeptDisplay& k : server.kept) displayList.push_back(displayEntry(k));
+    for (std::size_t i = 0; i < server.kept.size(); ++i)
+      (i == 0 ? displayList : otherSets.emplace_back()) = setEntry(server.kept[i]);
   }
   std::vector<Attached> attached;
   if (monitors) {
@@ -553,7 +614,13 @@ void save(std::uint64_t generation) {
   {
     std::lock_guard lock(s.mutex);
     if (generation != s.generation) return;
-    if (displays) s.file["Displays"] = Value(std::move(displayList));
+    if (displays) {
+      s.file["Displays"] = std::move(displayList);
+      if (otherSets.empty())
+        s.file.erase("DisplaySets");
+      else
+        s.file["DisplaySets"] = Value(std::move(otherSets));
+    }
     if (monitors) {
       // An attached monitor's memory is what it holds now; one away keeps what it held.
       Array monitorList;
@@ -568,6 +635,8 @@ void save(std::uint64_t generation) {
   }
   write(file);
 }
+
+Identity identityOf(const KeptDisplay& k) { return {k.vendor, k.model, k.serial}; }
 
 // Whether a display of this identity is in the machine's description (attached at boot or a spare).
 bool describedDisplay(const KeptDisplay& k) {
@@ -597,21 +666,31 @@ void readMachineState() {
 
 void restoreMachineState() {
   auto& s = saver();
-  std::vector<KeptDisplay> keptDisplays;
+  std::vector<KeptSet> keptSets;
   {
     std::lock_guard lock(s.mutex);
-    keptDisplays = s.keptDisplays;
-    for (std::size_t k = 0; k < keptDisplays.size(); ++k)
-      if (!describedDisplay(keptDisplays[k]))
+    keptSets = s.keptSets;
+    // A display of "Displays" that the machine does not have is passed over
+    // alone; a set of "DisplaySets" with one can never attach.
+    for (std::size_t k = 0; !keptSets.empty() && k < keptSets.front().size(); ++k)
+      if (!describedDisplay(keptSets.front()[k]))
         ignore(s, "Displays[" + std::to_string(s.displayPlaces[k]) + "]",
-               "no display of this machine is " +
-                   identityText({keptDisplays[k].vendor, keptDisplays[k].model, keptDisplays[k].serial}));
+               "no display of this machine is " + identityText(identityOf(keptSets.front()[k])));
+    for (std::size_t i = 1; i < keptSets.size(); ++i) {
+      auto stranger =
+          std::find_if(keptSets[i].begin(), keptSets[i].end(), [](auto& k) { return !describedDisplay(k); });
+      if (stranger == keptSets[i].end()) continue;
+      ignore(s, "DisplaySets[" + std::to_string(s.setPlaces[i - 1]) + "]",
+             "no display of this machine is " + identityText(identityOf(*stranger)));
+      keptSets[i].clear();
+    }
+    std::erase_if(keptSets, [](const KeptSet& set) { return set.empty(); });
   }
   std::vector<std::uint32_t> displays, monitors;
   {
     auto& server = WindowServer::shared();
     std::lock_guard lock(server.mutex);
-    if (!keptDisplays.empty()) displays = server.restoreKept(keptDisplays);
+    displays = server.restoreKept(std::move(keptSets));
     server.keptChanged = [] { machineStateChanged(MachineStatePart::displays); };
   }
   {

@@ -81,7 +81,8 @@ bool readSections(const DisplayDescription& d, const std::string& where, Registr
 void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
                 std::optional<hardware::MonitorDescription> ddc) {
   auto& s = state();
-  const std::string unit = std::to_string(d.unit);
+  const std::uint32_t unitNumber = d.unit.value_or(0);
+  const std::string unit = std::to_string(unitNumber);
   const IOObject fbNode = s.addNode(s.gpu, "AppleIntelFramebuffer", unit,
                                     {"AppleIntelFramebuffer", "IOFramebuffer", "IOGraphicsDevice", "IOService", "IORegistryEntry"},
                                     Role::framebuffer);
@@ -89,7 +90,7 @@ void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
   fb.displayID = d.displayID;
   fb.serviceForDisplayNumber = details.serviceForDisplayNumber;
   s.node(fbNode)->framebuffer = fbNode;
-  s.node(fbNode)->properties["IOFBDependentIndex"] = Value(static_cast<long long>(d.unit));
+  s.node(fbNode)->properties["IOFBDependentIndex"] = Value(static_cast<long long>(unitNumber));
 
   const std::uint32_t busCount = ddc ? ddc->busCount : 1;
   for (std::uint32_t bus = 0; bus < busCount; ++bus) {
@@ -139,17 +140,6 @@ void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
 
 bool hasFramebuffer(const DisplayDescription& d) { return d.kind != DisplayKind::airPlay; }
 
-void terminateDisplay(std::uint32_t displayID) {
-  auto& s = state();
-  for (IOObject h : s.framebuffersOf(displayID)) {
-    const Framebuffer& fb = s.framebuffers.at(h);
-    s.node(h)->terminated = true;
-    s.node(fb.displayConnect)->terminated = true;
-    s.node(fb.display)->terminated = true;
-    for (IOObject i : fb.interfaces) s.node(i)->terminated = true;
-  }
-}
-
 }  // namespace
 
 namespace sim {
@@ -197,18 +187,17 @@ bool plugRegistry(const machine::DisplayDescription& display, std::string& error
 }
 
 void unplugRegistry(std::uint32_t displayID) {
-  std::lock_guard lock(state().mutex);
-  terminateDisplay(displayID);
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  // A copy: each framebuffer leaves the list as it is terminated.
+  const std::vector<IOObject> framebuffers = s.framebuffersOf(displayID);
+  for (IOObject h : framebuffers) s.terminate(h);
 }
 
 void registryDisplayIDChanged(std::uint32_t oldID, std::uint32_t newID) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
-  for (IOObject h : s.framebuffersOf(oldID))
-    if (!s.nodes.at(h).terminated) {
-      s.setFramebufferDisplayID(h, newID);
-      break;
-    }
+  if (const auto& live = s.framebuffersOf(oldID); !live.empty()) s.setFramebufferDisplayID(live.front(), newID);
 }
 
 std::size_t registryHeldReferences() {
@@ -250,12 +239,10 @@ std::size_t i2cBadCloses() {
 std::optional<DisplayServices> registryServicesOf(std::uint32_t displayID) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
-  for (IOObject h : s.framebuffersOf(displayID))
-    if (!s.nodes.at(h).terminated) {
-      const Framebuffer& fb = s.framebuffers.at(h);
-      return DisplayServices{h, fb.displayConnect, fb.display, fb.interfaces};
-    }
-  return std::nullopt;
+  const auto& live = s.framebuffersOf(displayID);
+  if (live.empty()) return std::nullopt;
+  const Framebuffer& fb = s.framebuffers.at(live.front());
+  return DisplayServices{live.front(), fb.displayConnect, fb.display, fb.interfaces};
 }
 
 bool setRegistryProperty(IOObject entry, const std::string& key, std::optional<Value> value) {

@@ -150,6 +150,7 @@ void WindowServer::reset() {
   settled.clear();
   settledMain = kNoDisplay;
   settlings = 0;
+  undescribedUnits = 0;
   kept.clear();
   keptChanged = nullptr;
   ++generation;
@@ -230,6 +231,28 @@ std::vector<DisplayID> WindowServer::orderedIDs() const {
   return ids;
 }
 
+bool WindowServer::giveUnit(machine::DisplayDescription& display, std::string& why) const {
+  if (display.unit) {
+    for (const auto& d : displays)
+      if (d.description.unit == display.unit) {
+        why = "unit number " + std::to_string(*display.unit) + " is already used by display " + std::to_string(d.id);
+        return false;
+      }
+    return true;
+  }
+  std::vector<std::uint32_t> taken;
+  for (const auto& d : displays)
+    if (d.description.unit && *d.description.unit >= undescribedUnits) taken.push_back(*d.description.unit);
+  std::sort(taken.begin(), taken.end());
+  std::uint32_t unit = undescribedUnits;
+  for (std::uint32_t t : taken) {
+    if (t > unit) break;
+    if (t == unit) ++unit;
+  }
+  display.unit = unit;
+  return true;
+}
+
 bool WindowServer::attach(machine::DisplayDescription desc, const std::string& where, std::string& error) {
   auto fail = [&](const std::string& what) {
     error = where + ": " + what;
@@ -243,6 +266,7 @@ bool WindowServer::attach(machine::DisplayDescription desc, const std::string& w
   if (desc.rotation % 90 != 0 || desc.rotation < 0 || desc.rotation > 270)
     return fail("rotation " + std::to_string(desc.rotation) + " is not 0, 90, 180 or 270");
   if (desc.gammaCapacity < 0 || desc.gammaCapacity > 4096) return fail("gammaCapacity is not from 0 to 4096");
+  if (std::string why; !giveUnit(desc, why)) return fail(why);
   SimDisplay d;
   d.modes.reserve(desc.modes.size());
   d.id = desc.displayID;
@@ -373,52 +397,80 @@ std::vector<DisplayID> WindowServer::placeReleased(const std::vector<DisplayID>&
   return displaced;
 }
 
-void WindowServer::keep() {
-  kept.clear();
+namespace {
+
+bool sameIdentity(const KeptDisplay& k, const SimDisplay& d) {
+  return !d.virtualDevice && d.description.vendor == k.vendor && d.description.model == k.model &&
+         d.description.serial == k.serial;
+}
+
+// The configuration of the machine's displays attached now.
+KeptSet configurationOf(const WindowServer& s) {
+  KeptSet set;
   std::unordered_map<DisplayID, std::size_t> keptAt;
-  for (const auto& d : displays) {
+  for (const auto& d : s.displays) {
     if (d.virtualDevice) continue;
     KeptDisplay k;
     k.vendor = d.description.vendor;
     k.model = d.description.model;
     k.serial = d.description.serial;
+    k.unit = d.description.unit;
     k.originX = d.originX;
     k.originY = d.originY;
     k.modeNumber = d.modes[d.currentMode].number;
     k.rotation = d.rotation;
-    k.main = d.id == mainID;
+    k.main = d.id == s.mainID;
     k.placeBeforeMirror = d.placeBeforeMirror;
     if (d.description.underscanSupported) k.underscan = d.underscan;
-    keptAt[d.id] = kept.size();
-    kept.push_back(k);
+    keptAt[d.id] = set.size();
+    set.push_back(k);
   }
   // A source is kept before or after its targets: their links are made once all are in.
-  for (const auto& d : displays)
+  for (const auto& d : s.displays)
     if (d.mirrorOf && keptAt.count(d.id) && keptAt.count(*d.mirrorOf))
-      kept[keptAt[d.id]].mirrorOf = keptAt[*d.mirrorOf];
-  if (keptChanged) keptChanged();
+      set[keptAt[d.id]].mirrorOf = keptAt[*d.mirrorOf];
+  return set;
 }
 
-std::vector<DisplayID> WindowServer::restoreKept(const std::vector<KeptDisplay>& keptDisplays) {
-  // Each kept display finds the first display of its identity not taken yet.
-  std::vector<SimDisplay*> restored(keptDisplays.size(), nullptr);
-  std::vector<bool> taken(displays.size(), false);
-  for (std::size_t k = 0; k < keptDisplays.size(); ++k) {
-    const KeptDisplay& kd = keptDisplays[k];
-    for (std::size_t i = 0; i < displays.size() && !restored[k]; ++i) {
-      SimDisplay& d = displays[i];
-      if (taken[i] || d.virtualDevice || d.description.vendor != kd.vendor || d.description.model != kd.model ||
-          d.description.serial != kd.serial)
-        continue;
-      taken[i] = true;
-      restored[k] = &d;
-    }
-  }
+// How an entry of a kept set finds its display: by identity and unit number
+// only, or failing that by identity alone (a file of an older run keeps no
+// unit numbers, and a changed machine description may number its displays anew).
+enum class Pairing { sameUnit, sameUnitFirst };
+
+// The attached display each entry of `set` is for (none: no display is): one
+// of its identity, as `pairing` says, each display taken once.
+std::vector<SimDisplay*> displaysOf(WindowServer& s, const KeptSet& set, Pairing pairing) {
+  std::vector<SimDisplay*> found(set.size(), nullptr);
+  std::vector<bool> taken(s.displays.size(), false);
+  for (const bool byUnit : {true, false})
+    for (std::size_t k = 0; k < set.size() && (byUnit || pairing == Pairing::sameUnitFirst); ++k)
+      for (std::size_t i = 0; i < s.displays.size() && !found[k]; ++i) {
+        SimDisplay& d = s.displays[i];
+        if (taken[i] || !sameIdentity(set[k], d) || (byUnit && d.description.unit != set[k].unit)) continue;
+        taken[i] = true;
+        found[k] = &d;
+      }
+  return found;
+}
+
+// Whether `set` is the set of the displays attached now: each entry has its
+// display in `to`, and each display its entry.
+bool isAttachedSet(const WindowServer& s, const KeptSet& set, const std::vector<SimDisplay*>& to) {
+  const auto attached =
+      std::count_if(s.displays.begin(), s.displays.end(), [](const SimDisplay& d) { return !d.virtualDevice; });
+  return static_cast<std::size_t>(attached) == set.size() &&
+         std::none_of(to.begin(), to.end(), [](const SimDisplay* d) { return d == nullptr; });
+}
+
+// Gives each display of `to` what `set` kept for it (a mode it no longer has
+// is passed over) and settles the arrangement. The IDs of the displays
+// restored, the main display first.
+std::vector<DisplayID> restoreSet(WindowServer& s, const KeptSet& set, const std::vector<SimDisplay*>& to) {
   std::vector<DisplayID> ids;
-  for (std::size_t k = 0; k < keptDisplays.size(); ++k) {
-    SimDisplay* d = restored[k];
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    SimDisplay* d = to[k];
     if (!d) continue;
-    const KeptDisplay& kd = keptDisplays[k];
+    const KeptDisplay& kd = set[k];
     for (std::size_t m = 0; m < d->modes.size(); ++m)
       if (d->modes[m].number == kd.modeNumber) d->showMode(m);
     if (kd.rotation % 90 == 0 && kd.rotation >= 0 && kd.rotation <= 270) d->rotation = kd.rotation;
@@ -427,24 +479,78 @@ std::vector<DisplayID> WindowServer::restoreKept(const std::vector<KeptDisplay>&
     d->placeBeforeMirror = kd.placeBeforeMirror;
     if (kd.underscan && d->description.underscanSupported) d->underscan = *kd.underscan;
     d->mirrorOf.reset();
-    if (kd.main) mainID = d->id;
+    if (kd.main) s.mainID = d->id;
     ids.push_back(d->id);
   }
-  for (std::size_t k = 0; k < keptDisplays.size(); ++k) {
-    const auto source = keptDisplays[k].mirrorOf;
-    if (!restored[k] || !source || *source >= restored.size() || !restored[*source] || restored[*source] == restored[k])
-      continue;
-    restored[k]->mirrorOf = restored[*source]->id;
-    restored[k]->hardwareMirror = restored[k]->description.hardwareMirror;
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    const auto source = set[k].mirrorOf;
+    if (!to[k] || !source || *source >= to.size() || !to[*source] || to[*source] == to[k]) continue;
+    to[k]->mirrorOf = to[*source]->id;
+    to[k]->hardwareMirror = to[k]->description.hardwareMirror;
   }
-  oneSourcePerMirrorSet();
+  s.oneSourcePerMirrorSet();
   if (!ids.empty()) {
     // The main display is placed first; the others restored keep their places before the rest.
-    auto main = std::find(ids.begin(), ids.end(), mainID);
+    auto main = std::find(ids.begin(), ids.end(), s.mainID);
     if (main != ids.end()) std::rotate(ids.begin(), main, main + 1);
-    settleArrangement(ids);
+    s.settleArrangement(ids);
   }
   return ids;
+}
+
+// Puts `set` first, as the set attached now, in place of what was kept for
+// it (the set at `was`, when there is one); the oldest set beyond the bound
+// goes. No displays make no set.
+void keepFirst(WindowServer& s, KeptSet set, std::optional<std::size_t> was) {
+  if (set.empty()) return;
+  if (was) s.kept.erase(s.kept.begin() + static_cast<std::ptrdiff_t>(*was));
+  s.kept.insert(s.kept.begin(), std::move(set));
+  if (s.kept.size() > kMaxKeptSets) s.kept.resize(kMaxKeptSets);
+}
+
+// Where the set of the displays attached now is among the sets kept, with
+// the display of each entry: a set whose displays all have their unit
+// numbers first, then one whose displays only have their identities.
+std::optional<std::pair<std::size_t, std::vector<SimDisplay*>>> attachedSet(WindowServer& s) {
+  for (const Pairing pairing : {Pairing::sameUnit, Pairing::sameUnitFirst})
+    for (std::size_t i = 0; i < s.kept.size(); ++i)
+      if (auto to = displaysOf(s, s.kept[i], pairing); isAttachedSet(s, s.kept[i], to))
+        return std::pair{i, std::move(to)};
+  return std::nullopt;
+}
+
+}  // namespace
+
+void WindowServer::keep() {
+  const auto was = attachedSet(*this);
+  keepFirst(*this, configurationOf(*this), was ? std::optional(was->first) : std::nullopt);
+  if (keptChanged) keptChanged();
+}
+
+std::vector<DisplayID> WindowServer::restoreKept(std::vector<KeptSet> sets) {
+  kept = std::move(sets);
+  if (kept.size() > kMaxKeptSets) kept.resize(kMaxKeptSets);
+  if (auto found = attachedSet(*this)) {
+    auto set = kept[found->first];
+    auto ids = restoreSet(*this, set, found->second);
+    keepFirst(*this, std::move(set), found->first);
+    return ids;
+  }
+  std::vector<DisplayID> ids;
+  if (!kept.empty()) ids = restoreSet(*this, kept.front(), displaysOf(*this, kept.front(), Pairing::sameUnitFirst));
+  keepFirst(*this, configurationOf(*this), std::nullopt);
+  return ids;
+}
+
+void WindowServer::displaySetChanged(const std::vector<DisplayID>& asked) {
+  if (auto found = attachedSet(*this)) {
+    auto set = kept[found->first];
+    restoreSet(*this, set, found->second);
+    keepFirst(*this, std::move(set), found->first);
+    return;
+  }
+  settleArrangement(asked);
+  keepFirst(*this, configurationOf(*this), std::nullopt);
 }
 
 void WindowServer::oneSourcePerMirrorSet() {

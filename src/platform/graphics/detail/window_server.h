@@ -119,17 +119,26 @@ struct SimDisplay {
 };
 
 // What the window server keeps of one display of the machine across restarts
-// (its permanent configuration), found again by the display's identity.
+// (its permanent configuration), found again by the display's identity and,
+// between displays of one identity, by its unit number.
 struct KeptDisplay {
   std::uint32_t vendor = 0, model = 0, serial = 0;
+  std::optional<std::uint32_t> unit;  // none in files of older runs
   std::int32_t originX = 0, originY = 0;
   std::uint32_t modeNumber = 0;
   int rotation = 0;
   bool main = false;
-  std::optional<std::size_t> mirrorOf;  // the source's place in the kept list
+  std::optional<std::size_t> mirrorOf;  // the source's place in its set
   std::optional<std::pair<std::int32_t, std::int32_t>> placeBeforeMirror;
   std::optional<float> underscan;  // the picture's scale, for a display that has underscan
 };
+
+// The permanent configuration of one set of the machine's displays, an entry
+// a display.
+using KeptSet = std::vector<KeptDisplay>;
+// How many sets the window server keeps; one attached again after more
+// others than that starts as a new set.
+inline constexpr std::size_t kMaxKeptSets = 16;
 
 // A change the callbacks hear of.
 struct ReconfigurationEvent {
@@ -212,10 +221,12 @@ class WindowServer {
   DisplayID settledMain = kNoDisplay;
   // How many times the arrangement was settled anew (not found settled already).
   std::size_t settlings = 0;
-  // The permanent configuration of the machine's displays (virtual displays
-  // are not kept), as the last change that is kept left it, and whom to tell
-  // when it changes (the machine saves it behind).
-  std::vector<KeptDisplay> kept;
+  // The permanent configuration of each set of the machine's displays that
+  // was attached (virtual displays belong to no set), as the last change that
+  // is kept left it, or as the set was arranged when it first attached: the
+  // set attached now first, then the others, the last attached first. And
+  // whom to tell when it changes (the machine saves it behind).
+  std::vector<KeptSet> kept;
   std::function<void()> keptChanged;
   // The list of the last snapshot compared, reused: with hundreds of displays
   // a fresh list each time costs more than filling it.
@@ -224,6 +235,9 @@ class WindowServer {
   std::unordered_map<DisplayID, std::size_t> indexOfID;
   DisplayID mainID = kNoDisplay;
   std::uint64_t generation = 0;  // bumped by every reset, so stale queued work is dropped
+  // Unit numbers from here on belong to no display the machine describes: a
+  // display attached without one (a virtual display) gets the lowest of them free.
+  std::uint32_t undescribedUnits = 0;
 
   std::uint64_t nextConfiguration = 1;
   std::map<std::uint64_t, std::vector<sim::ConfigurationChange>> openConfigurations;
@@ -289,8 +303,14 @@ class WindowServer {
   bool isActive(const SimDisplay& d) const;
   // Online display IDs in the system's order (the main display first).
   std::vector<DisplayID> orderedIDs() const;
+  // Gives `display` the lowest unit number from `undescribedUnits` on that no
+  // attached display has, when it names none; false, saying why, when an
+  // attached display has the one it names.
+  bool giveUnit(machine::DisplayDescription& display, std::string& why) const;
   // Adds a display from its description, not yet mirroring; false with
-  // `error` (prefixed by `where`) when it does not fit.
+  // `error` (prefixed by `where`) when it does not fit. One that names no
+  // unit number gets the lowest free; one whose number an attached display
+  // has is refused.
   bool attach(machine::DisplayDescription description, const std::string& where, std::string& error);
   // Makes an attached display mirror what its description's "mirrorOf" names.
   bool attachMirror(DisplayID id, const std::string& where, std::string& error);
@@ -311,14 +331,21 @@ class WindowServer {
   // settling that follows moves them, after every other display, to the
   // nearest free place that shares an edge.
   std::vector<DisplayID> placeReleased(const std::vector<DisplayID>& released);
-  // Notes the configuration of the machine's displays as the one kept across
-  // restarts, and tells `keptChanged`.
+  // Notes the configuration of the displays attached now as the one kept for
+  // their set, and tells `keptChanged`.
   void keep();
-  // Gives the displays of the machine what was kept for them, each found by
-  // its vendor, model and serial number (identical ones in order), and
-  // settles the arrangement; a kept display no longer attached, or a mode a
-  // display no longer has, is passed over. The IDs of the displays restored.
-  std::vector<DisplayID> restoreKept(const std::vector<KeptDisplay>& kept);
+  // At boot: takes `sets` as what was kept, and gives the displays of the
+  // machine the configuration of their set. When no set is theirs, the
+  // displays of the first (the set attached when the machine last kept one)
+  // that are attached take what it kept for them, and the displays as they
+  // then stand are their set's first configuration. The IDs of the displays
+  // restored, the main display first.
+  std::vector<DisplayID> restoreKept(std::vector<KeptSet> sets);
+  // After a hot plug: when the set of displays attached now was kept, its
+  // displays take back what was kept for them; otherwise the arrangement is
+  // settled (the displays in `asked` keeping their place) and is the new
+  // set's first configuration.
+  void displaySetChanged(const std::vector<DisplayID>& asked);
   // Makes every mirror set have one source that mirrors nothing itself.
   void oneSourcePerMirrorSet();
   // Chooses the main display (the one at (0, 0), else the old one moved there).

@@ -65,6 +65,17 @@ void insertOrdered(std::vector<IOObject>& list, IOObject handle) {
   list.insert(std::lower_bound(list.begin(), list.end(), handle), handle);
 }
 
+// Takes `handle` out of the list of `key` in `index`, and the list when it empties.
+template <class Key>
+void unlist(std::map<Key, std::vector<IOObject>>& index, const Key& key, IOObject handle) {
+  auto it = index.find(key);
+  if (it == index.end()) return;
+  auto& list = it->second;
+  auto at = std::lower_bound(list.begin(), list.end(), handle);
+  if (at != list.end() && *at == handle) list.erase(at);
+  if (list.empty()) index.erase(it);
+}
+
 }  // namespace
 
 void RegistryState::addFramebuffer(IOObject handle, Framebuffer framebuffer) {
@@ -94,9 +105,44 @@ Node* RegistryState::node(IOObject handle) {
 }
 
 Framebuffer* RegistryState::framebufferOf(std::uint32_t displayID) {
-  for (IOObject h : framebuffersOf(displayID))
-    if (!nodes.at(h).terminated) return &framebuffers.at(h);
-  return nullptr;
+  const auto& live = framebuffersOf(displayID);
+  return live.empty() ? nullptr : &framebuffers.at(live.front());
+}
+
+namespace {
+
+// The services of a display, its framebuffer first.
+std::vector<IOObject> servicesOf(IOObject handle, const Framebuffer& fb) {
+  std::vector<IOObject> all{handle, fb.displayConnect, fb.display};
+  all.insert(all.end(), fb.interfaces.begin(), fb.interfaces.end());
+  return all;
+}
+
+}  // namespace
+
+void RegistryState::terminate(IOObject framebuffer) {
+  auto it = framebuffers.find(framebuffer);
+  if (it == framebuffers.end() || nodes.at(framebuffer).terminated) return;
+  unlist(framebuffersByDisplay, it->second.displayID, framebuffer);
+  for (IOObject h : servicesOf(framebuffer, it->second)) {
+    Node& n = nodes.at(h);
+    n.terminated = true;
+    for (const auto& c : n.classes) unlist(nodesByClass, c, h);
+    unlist(nodesByName, n.name, h);
+  }
+  collect(framebuffer);
+}
+
+void RegistryState::collect(IOObject framebuffer) {
+  auto it = framebuffers.find(framebuffer);
+  if (it == framebuffers.end() || !nodes.at(framebuffer).terminated) return;
+  const auto services = servicesOf(framebuffer, it->second);
+  for (IOObject h : services)
+    if (nodes.at(h).references > 0) return;
+  for (const auto& [connection, interface] : connections)
+    if (std::find(services.begin(), services.end(), interface) != services.end()) return;
+  for (IOObject h : services) nodes.erase(h);
+  framebuffers.erase(it);
 }
 
 Dictionary RegistryState::propertiesOf(const Node& n) const {

@@ -28,7 +28,8 @@ struct Node {
   IOObject parent = kIONullObject;
   Dictionary properties;
   long references = 0;
-  bool terminated = false;  // its display was unplugged
+  // Its display was unplugged: no lookup finds it, and it goes once nobody holds it.
+  bool terminated = false;
   Role role = Role::other;
   IOObject framebuffer = kIONullObject;  // for the services of a display
   std::uint32_t bus = 0;                 // for an I2C interface
@@ -71,8 +72,8 @@ struct RegistryState {
   std::vector<sim::I2CTraceEntry> trace;
   // Indexes beside `nodes` and `framebuffers`, so that a call about one
   // display or one class walks only what it asks for. Handles in each list
-  // are in registry (ascending) order; terminated objects stay listed, as
-  // they stay in `nodes`.
+  // are in registry (ascending) order; they list live objects only: a
+  // terminated one leaves them at once, and `nodes` once nobody holds it.
   std::map<std::string, std::vector<IOObject>> nodesByClass;
   std::map<std::string, std::vector<IOObject>> nodesByName;
   std::map<std::uint32_t, std::vector<IOObject>> framebuffersByDisplay;
@@ -83,9 +84,17 @@ struct RegistryState {
   Node* node(IOObject handle);
   void addFramebuffer(IOObject handle, Framebuffer framebuffer);
   void setFramebufferDisplayID(IOObject handle, std::uint32_t displayID);
-  // The framebuffers of a display number, terminated ones included, in registry order.
+  // The live framebuffers of a display number, in registry order.
   const std::vector<IOObject>& framebuffersOf(std::uint32_t displayID) const;
-  Framebuffer* framebufferOf(std::uint32_t displayID);  // live framebuffers only
+  Framebuffer* framebufferOf(std::uint32_t displayID);
+  // The display of a framebuffer left: its services (the framebuffer, its
+  // buses, its display connection and display) are terminated and leave the
+  // indexes; each goes with the others once none is held.
+  void terminate(IOObject framebuffer);
+  // Lets a terminated framebuffer and its services go when none of them is
+  // held (a reference, or a connection open on a bus); a held one stays
+  // valid, terminated, until its last holder lets go.
+  void collect(IOObject framebuffer);
   Dictionary propertiesOf(const Node& n) const;         // including the live ones (model, lid)
   std::string pathOf(IOObject handle) const;
 };
