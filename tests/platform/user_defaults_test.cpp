@@ -179,6 +179,70 @@ TEST_F(Defaults, DatesReadBackAsTheyWereStored) {
   EXPECT_EQ(d.stringForKey("kept"), "x");
 }
 
+// Another tool's file, binary or XML, holding integers above the signed
+// 64-bit range (the 16-byte form, in binary) and dates far from the
+// reference date: each is read as it is and written back as the same number
+// and date, which another reader of the format finds again; an integer
+// beyond 64 bits is left out, named. Written as XML, they are kept too.
+TEST_F(Defaults, BigIntegersAndFarDatesFromAnotherToolAreKeptExactly) {
+  const std::uint64_t top = ~std::uint64_t{0}, half = std::uint64_t{1} << 63;
+  const double d1901 = -3150384833.0, d2070 = 2177550245.0, d3000 = 31538966950.0;
+  orvane_test::BinaryPlistBuilder b;
+  const std::string binary = b.bytes(b.dictionary({{b.ascii("top"), b.wideInteger(0, top)},
+                                                   {b.ascii("half"), b.wideInteger(0, half)},
+                                                   {b.ascii("minus"), b.integer(-5, 16)},
+                                                   {b.ascii("beyond"), b.wideInteger(1, 0)},
+                                                   {b.ascii("d1901"), b.date(d1901)},
+                                                   {b.ascii("d2070"), b.date(d2070)},
+                                                   {b.ascii("d3000"), b.date(d3000)}}));
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                          "<key>top</key><integer>18446744073709551615</integer>"
+                          "<key>half</key><integer>9223372036854775808</integer>"
+                          "<key>minus</key><integer>-5</integer>"
+                          "<key>d1901</key><date>1901-03-04T05:06:07Z</date>"
+                          "<key>d2070</key><date>2070-01-02T03:04:05Z</date>"
+                          "<key>d3000</key><date>3000-06-07T08:09:10Z</date>"
+                          "</dict></plist>";
+  const Dictionary expected{{"top", Value(top)},           {"half", Value(half)},          {"minus", Value(-5)},
+                            {"d1901", Value(Date{d1901})}, {"d2070", Value(Date{d2070})}, {"d3000", Value(Date{d3000})}};
+  ASSERT_EQ(expected.at("top").description(), "18446744073709551615");
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  for (const auto& [format, bytes] : {std::pair{"binary", binary}, std::pair{"XML", xml}}) {
+    SCOPED_TRACE(format);
+    writeBytes(path, bytes);
+    markLog();
+    d.reload();
+    EXPECT_EQ(d.dictionaryRepresentation(), expected);
+    EXPECT_EQ(loggedContains("left out: \"beyond\" (an integer beyond 64 bits)"), std::string(format) == "binary");
+    d.set("later", Value(9));
+    restart(d);
+    Dictionary withLater = expected;
+    withLater.emplace("later", Value(9));
+    EXPECT_EQ(d.dictionaryRepresentation(), withLater);
+    // Another reader of the format finds the same numbers and dates.
+    const std::string saved = bytesOf(path);
+    plist_t root = nullptr;
+    plist_from_bin(saved.data(), static_cast<std::uint32_t>(saved.size()), &root);
+    ASSERT_NE(root, nullptr);
+    char* text = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root, &text, &length);
+    const std::string asXml(text, length);
+    plist_to_xml_free(text);
+    plist_free(root);
+    for (const char* shown : {"<integer>18446744073709551615</integer>", "<integer>9223372036854775808</integer>",
+                              "<integer>-5</integer>", "<date>1901-03-04T05:06:07Z</date>",
+                              "<date>2070-01-02T03:04:05Z</date>", "<date>3000-06-07T08:09:10Z</date>"})
+      EXPECT_NE(asXml.find(shown), std::string::npos) << shown << "\n" << asXml;
+    d.removePersistentDomain();
+    ASSERT_TRUE(d.synchronize());
+  }
+  std::string error;
+  EXPECT_EQ(plistio::fromBytes(plistio::toXML(expected), error), expected) << error;
+}
+
 TEST_F(Defaults, GlobalDomainHasItsOwnFile) {
   UserDefaults::global().set("InitialKeyRepeat", Value(15));
   EXPECT_EQ(std::filesystem::path(UserDefaults::global().filePath()).filename(), ".GlobalPreferences.plist");
@@ -228,41 +292,101 @@ TEST_F(Defaults, CorruptFileIsKeptAsideAndTheDomainStartsEmpty) {
   EXPECT_EQ(d.integerForKey("fresh"), 2);
 }
 
-// Files nested deeper than any settings need are corrupt: kept aside byte for
-// byte, logged, and the domain starts empty, without running out of stack.
-TEST_F(Defaults, DeeplyNestedOrSelfContainingFilesAreCorrupt) {
+// A list inside itself is no property list: the file is kept aside byte for
+// byte, logged, and the domain starts empty.
+TEST_F(Defaults, ASelfContainingFileIsCorrupt) {
   std::string selfContaining = deepBinaryPlist(3);
   selfContaining[8 + 9 + 2 + 5 + 4] = 2;  // the middle list holds its own parent
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  d.set("kept", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  writeBytes(path, selfContaining);
+  d.reload();
+  EXPECT_FALSE(d.objectExists("kept"));
+  EXPECT_EQ(bytesOf(path + ".corrupt"), selfContaining);
+  EXPECT_TRUE(loggedContains("contains itself"));
+  EXPECT_TRUE(loggedContains("was moved to " + path + ".corrupt"));
+}
+
+// One value beyond a bound of the reader (nested too deep, or shared so often
+// that it expands past the objects or the bytes of text and data a file may
+// give) is left out on its own, the log naming where it was; every other
+// value is read, nothing is set aside, and the next save keeps them with
+// what is written later. Files far deeper than any settings need read
+// without running out of stack.
+TEST_F(Defaults, AValueBeyondABoundIsLeftOutAloneAndTheRestIsRead) {
+  auto path80 = [](std::size_t levels) {  // "x" and item 1 on every level after it, to the one left out
+    std::string where = "\"x\"";
+    for (std::size_t i = 0; i < levels; ++i) where += " > item 1";
+    return where;
+  };
+  // {ddcRestoreMode: 1, keep: "yes", x: <lists nested `depth` deep>}, binary.
+  auto binaryWithDeepX = [](int depth) {
+    orvane_test::BinaryPlistBuilder b;
+    auto inner = b.array({});
+    for (int i = 1; i < depth; ++i) inner = b.array({inner});
+    return b.bytes(b.dictionary({{b.ascii("ddcRestoreMode"), b.integer(1, 1)}, {b.ascii("keep"), b.ascii("yes")},
+                                 {b.ascii("x"), inner}}));
+  };
+  auto xmlWithDeepX = [](int depth) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                    "<key>ddcRestoreMode</key><integer>1</integer><key>x</key>";
+    for (int i = 0; i < depth; ++i) s += "<array>";
+    for (int i = 0; i < depth; ++i) s += "</array>";
+    return s + "<key>keep</key><string>yes</string></dict></plist>";
+  };
+  // {ddcRestoreMode: 1, keep: "yes", x: <lists sharing their contents>}.
+  auto sharedX = [](int levels, int width, const std::string& data) {
+    orvane_test::BinaryPlistBuilder b;
+    auto inner = data.empty() ? b.integer(1, 1) : b.data(data);
+    for (int level = 0; level < levels; ++level) inner = b.array(std::vector(static_cast<std::size_t>(width), inner));
+    return b.bytes(b.dictionary({{b.ascii("ddcRestoreMode"), b.integer(1, 1)}, {b.ascii("keep"), b.ascii("yes")},
+                                 {b.ascii("x"), inner}}));
+  };
   struct Case {
     const char* name;
     std::string bytes;
-    const char* why;
+    std::string where, why;
   };
   const std::vector<Case> cases = {
-      {"XML 60000 deep", deepXmlPlist(60000), "nested more than 64 levels deep"},
-      {"binary 200000 deep", deepBinaryPlist(200000), "nested more than 64 levels deep"},
-      {"XML one level too deep", deepXmlPlist(64), "nested more than 64 levels deep"},
-      {"binary list inside itself", selfContaining, "contains itself"},
+      {"binary, 80 deep", binaryWithDeepX(80), path80(63), "nested more than 64 levels deep"},
+      {"binary, 200000 deep", binaryWithDeepX(200000), path80(63), "nested more than 64 levels deep"},
+      {"binary, one level too deep", binaryWithDeepX(64), path80(63), "nested more than 64 levels deep"},
+      {"XML, 60000 deep", xmlWithDeepX(60000), path80(63), "nested more than 64 levels deep"},
+      {"XML, one level too deep", xmlWithDeepX(64), path80(63), "nested more than 64 levels deep"},
+      {"nine levels of ten shared lists", sharedX(9, 10, ""), "\"x\"", "expands past the bound of 1000000 objects"},
+      {"a megabyte shared forty times", sharedX(1, 40, std::string(1 << 20, 'm')), "\"x\"",
+       "expands past the bound of 33554432 bytes of text and data"},
   };
   auto& d = UserDefaults::standard();
   const std::string path = d.filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   for (const auto& c : cases) {
-    std::filesystem::remove(path + ".corrupt");
-    d.set("kept", Value(1));
-    ASSERT_TRUE(d.synchronize());
+    SCOPED_TRACE(c.name);
     writeBytes(path, c.bytes);
     markLog();
     d.reload();
-    EXPECT_FALSE(d.objectExists("kept")) << c.name;
-    EXPECT_EQ(bytesOf(path + ".corrupt"), c.bytes) << c.name;
-    EXPECT_TRUE(loggedContains(c.why)) << c.name;
-    EXPECT_TRUE(loggedContains("was moved to " + path + ".corrupt")) << c.name;
+    EXPECT_EQ(d.integerForKey("ddcRestoreMode"), 1);
+    EXPECT_EQ(d.stringForKey("keep"), "yes");
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+    EXPECT_TRUE(loggedContains("Settings file " + path + " holds 1 entry the domain app.orvane.Orvane cannot hold, "
+                               "left out: " + c.where + " (" + c.why + "); every other value was read"));
+    d.set("later", Value(9));
+    restart(d);
+    EXPECT_EQ(d.integerForKey("ddcRestoreMode"), 1);
+    EXPECT_EQ(d.stringForKey("keep"), "yes");
+    EXPECT_EQ(d.integerForKey("later"), 9);
+    d.removePersistentDomain();
+    ASSERT_TRUE(d.synchronize());
   }
-  // As deep as allowed still reads, in both formats.
+  // As deep as allowed still reads whole, in both formats.
   for (const std::string& bytes : {deepXmlPlist(63), deepBinaryPlist(63)}) {
     writeBytes(path, bytes);
+    markLog();
     d.reload();
     EXPECT_TRUE(d.objectExists("a"));
+    EXPECT_FALSE(loggedContains("left out"));
   }
 }
 
@@ -621,61 +745,28 @@ TEST_F(Defaults, AFailedSaveIsTriedAgain) {
   EXPECT_EQ(d.integerForKey("a"), 2);
 }
 
-// A settings file that names far more than it holds (lists sharing their
-// contents: 170 bytes that read as a billion values; a value shared so often
-// that it reads as more bytes than a file may hold) or that is huge is
-// corrupt: moved aside at once, logged, the domain on its defaults, and the
-// next start normal. The huge file is sparse: refused on its size, never read.
-TEST_F(Defaults, FilesBeyondTheBoundsAreMovedAsideAtOnce) {
+// A file beyond the size bound is corrupt: moved aside at once, logged, the
+// domain on its defaults, and the next start normal. The file is sparse:
+// refused on its size, never read.
+TEST_F(Defaults, AFileBeyondTheSizeBoundIsMovedAsideAtOnce) {
   auto& d = UserDefaults::standard();
   const std::string path = d.filePath();
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  struct Case {
-    const char* name;
-    std::function<void()> make;
-    const char* why;
-    const std::string* bytes;  // what the file held; none for the sparse one, checked by its size
-  };
-  const std::string expanding = sharedListsPlist(9, 10);
-  ASSERT_EQ(expanding.size(), 170u);
-  // A megabyte of data, shared by 40 entries of a list: 40 MB once read.
-  orvane_test::BinaryPlistBuilder shared;
-  const auto megabyte = shared.data(std::string(1 << 20, 'x'));
-  const std::string sharedData =
-      shared.bytes(shared.dictionary({{shared.ascii("a"), shared.array(std::vector(40, megabyte))}}));
   const std::uintmax_t threeGB = 3ull << 30;
-  const std::vector<Case> cases = {
-      {"nine levels of ten shared lists", [&] { writeBytes(path, expanding); }, "expands to more than", &expanding},
-      {"a megabyte shared forty times", [&] { writeBytes(path, sharedData); }, "expands to more than 33554432 bytes",
-       &sharedData},
-      {"3 GB", [&] {
-         writeBytes(path, oneEntryPlist("a", "x"));
-         std::filesystem::resize_file(path, threeGB);
-       }, "larger than", nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(path + ".corrupt");
-    c.make();
-    markLog();
-    d.reload();
-    EXPECT_TRUE(d.keys().empty());
-    EXPECT_TRUE(loggedContains("could not be read (" + std::string(c.why)));
-    EXPECT_TRUE(loggedContains("was moved to " + path + ".corrupt"));
-    EXPECT_FALSE(std::filesystem::exists(path));
-    if (c.bytes)
-      EXPECT_EQ(bytesOf(path + ".corrupt"), *c.bytes);
-    else
-      EXPECT_EQ(std::filesystem::file_size(path + ".corrupt"), threeGB);
+  writeBytes(path, oneEntryPlist("a", "x"));
+  std::filesystem::resize_file(path, threeGB);
+  markLog();
+  d.reload();
+  EXPECT_TRUE(d.keys().empty());
+  EXPECT_TRUE(loggedContains("could not be read (larger than 33554432 bytes); it was moved to " + path + ".corrupt"));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(std::filesystem::file_size(path + ".corrupt"), threeGB);
 
-    d.set("fresh", Value(1));
-    markLog();
-    restart(d);
-    EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"fresh", Value(1)}}));
-    EXPECT_FALSE(loggedContains("could not be read"));
-    d.removePersistentDomain();
-    ASSERT_TRUE(d.synchronize());
-  }
+  d.set("fresh", Value(1));
+  markLog();
+  restart(d);
+  EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"fresh", Value(1)}}));
+  EXPECT_FALSE(loggedContains("could not be read"));
 }
 
 // The bounds hold exactly: a file at a bound reads, one past it does not. A
@@ -694,12 +785,32 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
     ASSERT_TRUE(read) << error;
     const Array inner{Value(1), Value(1), Value(1)};
     EXPECT_EQ(read->at("a"), Value(Array{Value(inner), Value(inner), Value(inner)}));
-    EXPECT_FALSE(plistio::fromBytes(bytes, error, {.maxObjects = 14}));
-    EXPECT_EQ(error, "expands to more than 14 objects");
+    std::vector<plistio::LeftOut> leftOut;
+    EXPECT_EQ(plistio::fromBytes(bytes, error, {.maxObjects = 14}, &leftOut), Dictionary{});
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].where, "\"a\"");
+    EXPECT_EQ(leftOut[0].why, "expands past the bound of 14 objects");
 
     EXPECT_TRUE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size()}));
     EXPECT_FALSE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size() - 1}));
     EXPECT_EQ(error, "larger than " + std::to_string(bytes.size() - 1) + " bytes");
+  }
+  // Text and data shared ten times: the key's byte and 1000 bytes of data
+  // once each use is counted, from a file far smaller.
+  {
+    orvane_test::BinaryPlistBuilder b;
+    const auto data = b.data(std::string(100, 'd'));
+    const std::string shared = b.bytes(b.dictionary({{b.ascii("a"), b.array(std::vector(10, data))}}));
+    ASSERT_LT(shared.size(), 1001u);
+    std::string error;
+    std::vector<plistio::LeftOut> leftOut;
+    const auto read = plistio::fromBytes(shared, error, {.maxFileBytes = 1001}, &leftOut);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->at("a"), Value(Array(10, Value(Data(100, 'd')))));
+    EXPECT_TRUE(leftOut.empty());
+    EXPECT_EQ(plistio::fromBytes(shared, error, {.maxFileBytes = 1000}, &leftOut), Dictionary{});
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].why, "expands past the bound of 1000 bytes of text and data");
   }
   // The objects a binary file holds count too, read or not (three read, ten
   // that nothing refers to): the reader keeps a few facts for each.

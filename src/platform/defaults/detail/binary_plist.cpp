@@ -187,38 +187,53 @@ class BinaryLayout {
   std::uint64_t count_ = 0, top_ = 0, table_ = 0;
 };
 
-// Checks the object graph of a binary property list before it is read: every
-// offset and reference inside the file, no container that contains itself, no
-// path from the top object through more than kMaxNestingDepth nested
-// containers, and no more than `maxObjects` objects, nor text and data of
-// more than `maxBytes`, once every reference is followed (the reader makes a
-// shared object again for each reference to it: a large value shared many
-// times would make far more than the file holds). Walked without recursion;
-// each object once.
-Bound layoutBound(const std::string& b, std::uint64_t maxObjects, std::uint64_t maxBytes, std::string& error) {
-  constexpr std::size_t limit = kMaxNestingDepth;
+std::uint64_t saturatingSum(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// What the walk of a file's object graph found of each object: how many
+// levels of lists and dictionaries it nests (itself included; none for
+// another object), and how many objects and bytes of text and data it
+// expands to once every reference is followed (itself and what it holds: the
+// reader makes a shared object again for each reference to it, so a large
+// value shared many times would make far more than the file holds). Sums
+// past the largest number stay there.
+struct ObjectFacts {
+  std::vector<std::uint32_t> levels;
+  std::vector<std::uint64_t> objects;
+  std::vector<std::uint64_t> bytes;
+};
+
+// Walks the object graph of a binary property list before it is read: every
+// offset and reference inside the file, no container that contains itself,
+// and the facts of each object. None, with `error` and `failed` saying why,
+// when the layout does not hold together (malformed) or the file holds more
+// objects than `maxObjects` (objects: the walk keeps a few facts for every
+// object, so such a file is refused before any are kept, whatever its
+// trailer claims). Walked without recursion; each object once.
+std::optional<ObjectFacts> walkLayout(const BinaryLayout& layout, std::uint64_t maxObjects, std::string& error,
+                                      Bound& failed) {
   error = "not a property list";
-  BinaryLayout layout(b);
-  if (!layout.readTrailer()) return Bound::malformed;
+  failed = Bound::malformed;
   const std::uint64_t count = layout.count(), top = layout.top();
-  // Each object held is read at least once, and the walk keeps a few facts
-  // per object: a file that holds more than the bound is refused before any
-  // are kept, whatever its trailer claims.
   if (count > maxObjects) {
     error = "holds more than " + std::to_string(maxObjects) + " objects";
-    return Bound::objects;
+    failed = Bound::objects;
+    return std::nullopt;
   }
+  ObjectFacts facts;
+  facts.levels.assign(static_cast<std::size_t>(count), 0);
+  facts.objects.assign(static_cast<std::size_t>(count), 1);
+  facts.bytes.assign(static_cast<std::size_t>(count), 0);
   std::vector<std::uint64_t> children;
   bool container = false;
+  std::uint64_t contentBytes = 0;
 
-  // Depth-first over the containers, keeping the height and the expanded size
-  // of each finished one, so that a container reached again along a longer
-  // path is still measured and counted again in full.
+  // Depth first over the containers, a container's facts summed from its
+  // contents' as it is left, so that one reached again along another path
+  // counts in full there too.
   enum : std::uint8_t { unseen, open, done };
   std::vector<std::uint8_t> state(static_cast<std::size_t>(count), unseen);
-  std::vector<std::uint32_t> height(static_cast<std::size_t>(count), 0);
-  std::vector<std::uint64_t> expanded(static_cast<std::size_t>(count), 1);
-  std::vector<std::uint64_t> expandedBytes(static_cast<std::size_t>(count), 0);
   struct Frame {
     std::uint64_t object;
     std::vector<std::uint64_t> children;
@@ -227,107 +242,99 @@ Bound layoutBound(const std::string& b, std::uint64_t maxObjects, std::uint64_t 
     std::uint64_t objects = 1;  // itself and what it expands to so far
     std::uint64_t bytes = 0;    // the text and data it expands to so far
   };
-  const std::string tooDeep = "nested more than " + std::to_string(limit) + " levels deep";
-  const std::string tooMany = "expands to more than " + std::to_string(maxObjects) + " objects";
-  Bound passed = Bound::none;
-  // A container's counts grow into every container above it, so the first
-  // one beyond a bound already settles it; the sums never overflow.
-  auto addObjects = [&](Frame& f, std::uint64_t n, std::uint64_t bytes) {
-    f.objects += n;
-    f.bytes += bytes;
-    if (f.objects > maxObjects) {
-      error = tooMany;
-      passed = Bound::objects;
-      return false;
-    }
-    if (f.bytes > maxBytes) {
-      error = "expands to more than " + std::to_string(maxBytes) + " bytes";
-      passed = Bound::fileBytes;
-      return false;
-    }
-    return true;
+  auto add = [&facts](Frame& f, std::uint64_t object) {
+    f.tallest = std::max(f.tallest, facts.levels[object]);
+    f.objects = saturatingSum(f.objects, facts.objects[object]);
+    f.bytes = saturatingSum(f.bytes, facts.bytes[object]);
   };
   std::vector<Frame> path;
-  std::uint64_t contentBytes = 0;
-  if (!layout.load(top, children, container, contentBytes)) return Bound::malformed;
-  if (!container) {
-    error.clear();
-    return Bound::none;
+  if (!layout.load(top, children, container, contentBytes)) return std::nullopt;
+  state[top] = done;
+  facts.bytes[top] = contentBytes;
+  if (container) {
+    state[top] = open;
+    path.push_back({top, children});
   }
-  state[top] = open;
-  path.push_back({top, children});
   while (!path.empty()) {
     Frame& f = path.back();
     if (f.next == f.children.size()) {
-      const std::uint32_t h = f.tallest + 1;
-      const std::uint64_t objects = f.objects, bytes = f.bytes;
-      height[f.object] = h;
-      expanded[f.object] = objects;
-      expandedBytes[f.object] = bytes;
-      state[f.object] = done;
+      const std::uint64_t object = f.object;
+      facts.levels[object] = f.tallest + 1;
+      facts.objects[object] = f.objects;
+      facts.bytes[object] = f.bytes;
+      state[object] = done;
       path.pop_back();
-      if (!path.empty()) {
-        path.back().tallest = std::max(path.back().tallest, h);
-        if (!addObjects(path.back(), objects, bytes)) return passed;
-      }
+      if (!path.empty()) add(path.back(), object);
       continue;
     }
     const std::uint64_t child = f.children[f.next++];
     if (state[child] == open) {
       error = "a list or dictionary contains itself";
-      return Bound::malformed;
+      return std::nullopt;
     }
     if (state[child] == done) {
-      if (path.size() + height[child] > limit) {
-        error = tooDeep;
-        return Bound::depth;
-      }
-      f.tallest = std::max(f.tallest, height[child]);
-      if (!addObjects(f, expanded[child], expandedBytes[child])) return passed;
+      add(f, child);
       continue;
     }
-    if (!layout.load(child, children, container, contentBytes)) return Bound::malformed;
-    state[child] = done;  // height 0 and one object unless it is a container
+    if (!layout.load(child, children, container, contentBytes)) return std::nullopt;
+    state[child] = done;  // no levels and one object unless it is a container
     if (!container) {
-      expandedBytes[child] = contentBytes;
-      if (!addObjects(f, 1, contentBytes)) return passed;
+      facts.bytes[child] = contentBytes;
+      add(f, child);
       continue;
-    }
-    if (path.size() + 1 > limit) {
-      error = tooDeep;
-      return Bound::depth;
     }
     state[child] = open;
     path.push_back({child, children});
   }
   error.clear();
-  return Bound::none;
+  failed = Bound::none;
+  return facts;
 }
 
-// Reads the objects of a file whose layout layoutBound has checked: depth
-// and count are bounded, so the reader may recurse and expand shared objects.
+std::string tooDeep() { return "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep"; }
+
+// Reads the objects of a file whose layout walkLayout has checked. What is
+// made stays within the bounds: a value that would take what is read past
+// the objects or the bytes of text and data that `limits` allow, or a list
+// or dictionary nested deeper than kMaxNestingDepth, is left out on its own
+// (noted), and the rest is read. So the reader recurses no deeper than that.
 class BinaryReader {
  public:
-  BinaryReader(const BinaryLayout& layout, std::vector<LeftOut>* leftOut) : layout_(layout), leftOut_(leftOut) {}
+  BinaryReader(const BinaryLayout& layout, const ObjectFacts& facts, const ReadLimits& limits,
+               std::vector<LeftOut>* leftOut)
+      : layout_(layout),
+        facts_(facts),
+        objectsLeft_(limits.maxObjects),
+        bytesLeft_(limits.maxFileBytes),
+        leftOut_(leftOut),
+        tooManyObjects_("expands past the bound of " + std::to_string(limits.maxObjects) + " objects"),
+        tooManyBytes_("expands past the bound of " + std::to_string(limits.maxFileBytes) + " bytes of text and data") {}
 
-  // The value of `object`: none when it is left out (noted) or, with
-  // `malformed` set, when it does not fit the file.
-  std::optional<Value> value(std::uint64_t object, const EntryPath& where, bool& malformed) {
+  // The root dictionary at `object` (its own object counted first).
+  std::optional<Dictionary> root(std::uint64_t object, bool& malformed) {
+    take(1, 0);
+    return dictionary(object, EntryPath{}, 1, malformed);
+  }
+
+ private:
+  // The value of `object` at `depth` levels (where a list or dictionary
+  // there would be): none when it is left out (noted) or, with `malformed`
+  // set, when it does not fit the file.
+  std::optional<Value> value(std::uint64_t object, const EntryPath& where, std::size_t depth, bool& malformed) {
+    if (const char* why = beyondBounds(object, 0, 0)) return leaveOut(where, why);
     const auto at = layout_.start(object);
     if (!at) return broken(malformed);
+    const ObjectKind kind = layout_.kind(*at);
+    const bool container = kind == ObjectKind::array || kind == ObjectKind::set || kind == ObjectKind::dictionary;
+    if (container && depth > kMaxNestingDepth) return leaveOut(where, tooDeep_.c_str());
+    take(1, container ? 0 : facts_.bytes[object]);
     const unsigned low = layout_.low(*at);
-    switch (layout_.kind(*at)) {
+    switch (kind) {
       case ObjectKind::simple:
         if (low == 0x8 || low == 0x9) return Value(low == 0x9);
         return leaveOut(where, low == 0 ? "a null, which settings do not hold" : "an object of an unknown kind");
-      case ObjectKind::integer: {
-        // 1, 2 and 4 bytes are unsigned, 8 signed; of 16, the low 8 carry the value.
-        if (low > 4) return leaveOut(where, "an integer of an unknown size");
-        const unsigned size = 1u << low;
-        if (!layout_.fits(*at + 1, size)) return broken(malformed);
-        const std::uint64_t bits = layout_.number(*at + 1 + (size == 16 ? 8 : 0), size == 16 ? 8 : size);
-        return Value(static_cast<std::int64_t>(bits));
-      }
+      case ObjectKind::integer:
+        return integer(*at, low, where, malformed);
       case ObjectKind::real:
         if (low == 2 && layout_.fits(*at + 1, 4))
           return Value(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(layout_.number(*at + 1, 4)))));
@@ -352,17 +359,35 @@ class BinaryReader {
         return leaveOut(where, "a UID, which settings do not hold");
       case ObjectKind::array:
       case ObjectKind::set:
-        return list(object, where, malformed);
+        return list(object, where, depth, malformed);
       case ObjectKind::dictionary:
         // Built in place: GCC 12 at -O2 warns falsely (-Wmaybe-uninitialized)
         // when a temporary Value holding a container is moved into the optional.
-        if (auto d = dictionary(object, where, malformed)) return std::optional<Value>(std::in_place, std::move(*d));
+        if (auto d = dictionary(object, where, depth, malformed)) return std::optional<Value>(std::in_place, std::move(*d));
         return std::nullopt;
     }
     return leaveOut(where, "an object of an unknown kind");
   }
 
-  std::optional<Dictionary> dictionary(std::uint64_t object, const EntryPath& where, bool& malformed) {
+  // An integer object: 1, 2 and 4 bytes are unsigned, 8 signed, and 16 a
+  // signed 128-bit number, held when it is within 64 bits either way.
+  std::optional<Value> integer(std::uint64_t at, unsigned low, const EntryPath& where, bool& malformed) {
+    if (low > 4) return leaveOut(where, "an integer of an unknown size");
+    const unsigned size = 1u << low;
+    if (!layout_.fits(at + 1, size)) return broken(malformed);
+    if (size < 16) {
+      const std::uint64_t bits = layout_.number(at + 1, size);
+      return Value(static_cast<std::int64_t>(bits));
+    }
+    const std::uint64_t high = layout_.number(at + 1, 8), bits = layout_.number(at + 9, 8);
+    if (high == 0) return Value(static_cast<unsigned long long>(bits));
+    if (high == std::numeric_limits<std::uint64_t>::max() && bits >> 63 == 1)
+      return Value(static_cast<std::int64_t>(bits));
+    return leaveOut(where, "an integer beyond 64 bits");
+  }
+
+  std::optional<Dictionary> dictionary(std::uint64_t object, const EntryPath& where, std::size_t depth,
+                                       bool& malformed) {
     std::vector<std::uint64_t> children;
     bool container = false;
     std::uint64_t contentBytes = 0;
@@ -370,7 +395,8 @@ class BinaryReader {
     const std::size_t entries = children.size() / 2;
     Dictionary dict;
     for (std::size_t i = 0; i < entries; ++i) {
-      const auto keyAt = layout_.start(children[i]);
+      const std::uint64_t keyObject = children[i], valueObject = children[entries + i];
+      const auto keyAt = layout_.start(keyObject);
       if (!keyAt) return broken(malformed);
       const ObjectKind keyKind = layout_.kind(*keyAt);
       if (keyKind != ObjectKind::asciiText && keyKind != ObjectKind::utf16Text) {
@@ -384,15 +410,20 @@ class BinaryReader {
         leaveOut(here, "a key that the dictionary holds already");
         continue;
       }
-      auto item = value(children[entries + i], here, malformed);
+      // The key is an object of what is read as well: kept only with its value.
+      if (const char* why = beyondBounds(valueObject, 1, facts_.bytes[keyObject])) {
+        leaveOut(here, why);
+        continue;
+      }
+      take(1, facts_.bytes[keyObject]);
+      auto item = value(valueObject, here, depth + 1, malformed);
       if (malformed) return std::nullopt;
       if (item) dict.emplace_hint(dict.end(), std::move(*key), std::move(*item));
     }
     return dict;
   }
 
- private:
-  std::optional<Value> list(std::uint64_t object, const EntryPath& where, bool& malformed) {
+  std::optional<Value> list(std::uint64_t object, const EntryPath& where, std::size_t depth, bool& malformed) {
     std::vector<std::uint64_t> children;
     bool container = false;
     std::uint64_t contentBytes = 0;
@@ -400,11 +431,24 @@ class BinaryReader {
     Array items;
     items.reserve(children.size());
     for (std::size_t i = 0; i < children.size(); ++i) {
-      auto item = value(children[i], EntryPath{&where, std::nullopt, i + 1}, malformed);
+      auto item = value(children[i], EntryPath{&where, std::nullopt, i + 1}, depth + 1, malformed);
       if (malformed) return std::nullopt;
       if (item) items.push_back(std::move(*item));
     }
     return std::optional<Value>(std::in_place, std::move(items));
+  }
+
+  // Why `object` (with `moreObjects` and `moreBytes` that come with it) is
+  // not read: the bound it would take what is read past; none when it fits.
+  const char* beyondBounds(std::uint64_t object, std::uint64_t moreObjects, std::uint64_t moreBytes) const {
+    if (saturatingSum(facts_.objects[object], moreObjects) > objectsLeft_) return tooManyObjects_.c_str();
+    if (saturatingSum(facts_.bytes[object], moreBytes) > bytesLeft_) return tooManyBytes_.c_str();
+    return nullptr;
+  }
+  // Counts what is made of an object.
+  void take(std::uint64_t objects, std::uint64_t bytes) {
+    objectsLeft_ -= std::min(objects, objectsLeft_);
+    bytesLeft_ -= std::min(bytes, bytesLeft_);
   }
 
   // The text of an ASCII or UTF-16 object at `at`, whole: bytes of an ASCII
@@ -432,7 +476,10 @@ class BinaryReader {
   }
 
   const BinaryLayout& layout_;
+  const ObjectFacts& facts_;
+  std::uint64_t objectsLeft_, bytesLeft_;
   std::vector<LeftOut>* leftOut_;
+  const std::string tooManyObjects_, tooManyBytes_, tooDeep_ = tooDeep();
 };
 
 // --- Writing -------------------------------------------------------------
@@ -567,6 +614,14 @@ class BinaryWriter {
         }
         return w.scalar(std::move(head));
       }
+      // Above the signed range: the 16-byte form, a signed 128-bit number
+      // whose high half is zero.
+      std::uint64_t operator()(std::uint64_t u) const {
+        std::string head(1, static_cast<char>(marker(ObjectKind::integer, 4)));
+        appendBigEndian(head, 0, 8);
+        appendBigEndian(head, u, 8);
+        return w.scalar(std::move(head));
+      }
       std::uint64_t operator()(double d) const {
         std::string head(1, static_cast<char>(marker(ObjectKind::real, 3)));
         appendBigEndian(head, std::bit_cast<std::uint64_t>(d), 8);
@@ -607,14 +662,40 @@ bool isBinaryPlist(std::string_view bytes) { return bytes.starts_with(kBinaryMag
 std::string encodeBinaryPlist(const Dictionary& dict) { return BinaryWriter().write(dict); }
 
 Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std::string& error) {
-  return layoutBound(bytes, limits.maxObjects, limits.maxFileBytes, error);
+  BinaryLayout layout(bytes);
+  if (!layout.readTrailer()) {
+    error = "not a property list";
+    return Bound::malformed;
+  }
+  Bound failed = Bound::none;
+  const auto facts = walkLayout(layout, limits.maxObjects, error, failed);
+  if (!facts) return failed;
+  const std::uint64_t top = layout.top();
+  if (facts->objects[top] > limits.maxObjects) {
+    error = "expands to more than " + std::to_string(limits.maxObjects) + " objects";
+    return Bound::objects;
+  }
+  if (facts->bytes[top] > limits.maxFileBytes) {
+    error = "expands to more than " + std::to_string(limits.maxFileBytes) + " bytes";
+    return Bound::fileBytes;
+  }
+  if (facts->levels[top] > kMaxNestingDepth) {
+    error = tooDeep();
+    return Bound::depth;
+  }
+  return Bound::none;
 }
 
 std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
                                             std::vector<LeftOut>* leftOut) {
-  if (layoutBound(bytes, limits.maxObjects, limits.maxFileBytes, error) != Bound::none) return std::nullopt;
   BinaryLayout layout(bytes);
-  layout.readTrailer();
+  if (!layout.readTrailer()) {
+    error = "not a property list";
+    return std::nullopt;
+  }
+  Bound failed = Bound::none;
+  const auto facts = walkLayout(layout, limits.maxObjects, error, failed);
+  if (!facts) return std::nullopt;
   const auto top = layout.start(layout.top());
   if (!top || layout.kind(*top) != ObjectKind::dictionary) {
     error = "the root is not a dictionary";
@@ -622,7 +703,7 @@ std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const Read
   }
   bool malformed = false;
   std::vector<LeftOut> found;
-  auto dict = BinaryReader(layout, &found).dictionary(layout.top(), EntryPath{}, malformed);
+  auto dict = BinaryReader(layout, *facts, limits, &found).root(layout.top(), malformed);
   if (malformed) {
     error = "not a property list";
     return std::nullopt;
