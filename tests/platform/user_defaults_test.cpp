@@ -870,7 +870,8 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
                           {"sameMoment", Value(2)}}));
     EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of \"huge\": the file of "));
     EXPECT_TRUE(loggedContains(std::string(c.why) + "); the largest keys are \"huge\" ("));
-    EXPECT_TRUE(loggedContains(path + " keeps what it held for them and the values stay in memory until the app quits"));
+    EXPECT_TRUE(loggedContains(path + " keeps the values it held for \"huge\"; the values left out stay in memory until "
+                               "the app quits"));
     EXPECT_EQ(d.object("huge"), c.value);
     EXPECT_FALSE(d.synchronize()) << "the file does not hold every value";
 
@@ -910,6 +911,66 @@ TEST_F(Defaults, OnlyAsManyValuesAreLeftOutAsTheFileNeedsToFit) {
   EXPECT_EQ(sim::settingsFileWrites(), 1u);
   d.reload();
   EXPECT_EQ(d.keys(), (std::vector<std::string>{"a", "b", "small"}));
+}
+
+// A value the file holds is written back as it is: a save beyond the size
+// bound leaves out the values changed since the last good write, not the
+// large one an earlier run stored, and the log says what the file keeps for
+// each key left out (its earlier value, or none). Later changes are saved.
+TEST_F(Defaults, ASaveBeyondABoundLeavesOutTheChangedValuesAndWritesBackWhatTheFileHolds) {
+  sim::setSettingsFileLimits(4096, plistio::kMaxObjects);
+  auto& d = UserDefaults::standard();
+  const std::string big(3500, 'A');
+  d.set("bigA", Value(big));
+  d.set("grown", Value("short"));
+  restart(d);  // run 1 ends
+  markLog();
+  d.set("small", Value(std::string(600, 's')));
+  d.set("grown", Value(std::string(600, 'g')));
+  EXPECT_FALSE(d.synchronize());
+  EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of \"small\", \"grown\": "));
+  EXPECT_TRUE(loggedContains(". " + d.filePath() + " keeps the values it held for \"grown\" and holds no value for "
+                             "\"small\"; the values left out stay in memory until the app quits"));
+  d.set("later", Value(9));
+  EXPECT_FALSE(d.synchronize()) << "the values left out still are";
+  d.reload();
+  EXPECT_EQ(d.dictionaryRepresentation(),
+            (Dictionary{{"bigA", Value(big)}, {"grown", Value("short")}, {"later", Value(9)}}));
+}
+
+// Another tool's list, read whole, stays in the file when the launch's own
+// values take the domain past the objects bound: those are left out, the
+// largest first, only as many as the file needs, and a file exactly at the
+// bound is written.
+TEST_F(Defaults, ValuesLeftOutOfASaveAreTheChangedOnesUntilTheFileIsExactlyAtTheBound) {
+  // 95 objects: the dictionary, the key, the list and its 92 integers.
+  const Array foreign(92, Value(7));
+  const Array six(6, Value(1));
+  struct Case {
+    std::uint64_t maxObjects;
+    std::vector<std::string> leftOut;
+  };
+  // "big" adds 8 objects (its key, its list and 6 integers), "tiny" 2.
+  const std::vector<Case> cases = {{105, {}}, {97, {"big"}}, {96, {"big", "tiny"}}};
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxObjects);
+    startMachine();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::string error;
+    ASSERT_TRUE(plistio::writeDictionary(path, {{"foreign", Value(foreign)}}, error)) << error;
+    sim::setSettingsFileLimits(plistio::kMaxFileBytes, c.maxObjects);
+    d.reload();
+    ASSERT_EQ(d.arrayForKey("foreign"), foreign);
+    d.set("big", Value(six));
+    d.set("tiny", Value(1));
+    EXPECT_EQ(d.synchronize(), c.leftOut.empty());
+    d.reload();
+    Dictionary expected{{"foreign", Value(foreign)}, {"big", Value(six)}, {"tiny", Value(1)}};
+    for (const std::string& key : c.leftOut) expected.erase(key);
+    EXPECT_EQ(d.dictionaryRepresentation(), expected);
+  }
 }
 
 // Text is Unicode in the file, as on a Mac: keys and strings with bytes of
@@ -970,8 +1031,8 @@ TEST_F(Defaults, AValueThatWouldNotReadBackIsLeftOutOfTheSave) {
     d.set("sameMoment", Value(2));
     advance(5.0);
     EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of " + c.named +
-                               ": they would not read back as they were stored. " + path.string() +
-                               " keeps what it held for them and the values stay in memory until the app quits"));
+                               ": they would not read back as they were stored. " + path.string() + " holds no value for " +
+                               c.named + "; the values left out stay in memory until the app quits"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1)
         << "nothing left beside the file";
     for (const auto& [key, value] : c.values) EXPECT_EQ(d.object(key), value);

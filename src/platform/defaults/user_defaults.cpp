@@ -120,28 +120,57 @@ std::vector<std::pair<std::string, Weight>> heaviest(const Dictionary& values, p
   return weights;
 }
 
-// The keys whose values to leave out of a file of `bytes` that `values` took
-// beyond `bound`: the heaviest by that bound, as many as it takes by their
-// weights to come within it (each key nested too deep, for depth), so that
-// one more try is mostly enough however many keys are at fault.
-std::vector<std::string> keysBeyond(const Dictionary& values, plistio::Bound bound, std::uint64_t bytes,
+// The keys whose values to leave out of a file of `bytes` that `written`
+// took beyond `bound`. Only values changed since the last good write
+// (`changed`, none left out yet) are left out: a value the file holds is
+// written back as it is. Those that take the file furthest beyond the bound
+// go first (by how much more of it each takes than what the file keeps for
+// its key), as many as it takes by their weights to come within it (each
+// one nested too deep, for depth), so that one more try is mostly enough.
+// Empty when no changed value takes any of it.
+std::vector<std::string> keysBeyond(const Dictionary& written, const std::vector<std::string>& changed,
+                                    const Dictionary* lastWritten, plistio::Bound bound, std::uint64_t bytes,
                                     const plistio::ReadLimits& limits) {
-  const auto ranked = heaviest(values, bound, values.size());
+  const bool objects = bound == plistio::Bound::objects;
+  // What a key adds to the file: its value, and the key itself as an object
+  // and its text.
+  auto entryMeasure = [&](const std::string& key, const Value& value) {
+    return measure(weigh(value), bound) + (objects ? 1 : bound == plistio::Bound::fileBytes ? weigh(Value(key)).bytes : 0);
+  };
   std::uint64_t excess = 1;
-  if (bound == plistio::Bound::fileBytes || bound == plistio::Bound::objects) {
-    std::uint64_t total = bound == plistio::Bound::objects ? 1 : 0;
-    for (const auto& [key, w] : ranked) total += measure(w, bound) + (bound == plistio::Bound::objects ? 1 : 0);
-    if (bound == plistio::Bound::fileBytes) total = std::max(total, bytes);
-    const std::uint64_t limit = bound == plistio::Bound::objects ? limits.maxObjects : limits.maxFileBytes;
+  if (bound == plistio::Bound::fileBytes || objects) {
+    std::uint64_t total = objects ? 1 : 0;
+    for (const auto& [key, value] : written) total += entryMeasure(key, value);
+    if (!objects) total = std::max(total, bytes);
+    const std::uint64_t limit = objects ? limits.maxObjects : limits.maxFileBytes;
     if (total > limit) excess = total - limit;
   }
+  struct Candidate {
+    std::string key;
+    std::uint64_t gain = 0;  // what leaving it out takes off the file, by the bound
+    bool tooDeep = false;
+  };
+  std::vector<Candidate> candidates;
+  for (const std::string& key : changed) {
+    const auto it = written.find(key);
+    if (it == written.end()) continue;
+    const Weight w = weigh(it->second);
+    Candidate c{key, entryMeasure(key, it->second), w.depth >= plistio::kMaxNestingDepth};
+    if (const auto kept = lastWritten ? lastWritten->find(key) : Dictionary::const_iterator{};
+        lastWritten && kept != lastWritten->end()) {
+      const std::uint64_t keptMeasure = entryMeasure(key, kept->second);
+      c.gain = bound == plistio::Bound::depth ? w.depth : c.gain > keptMeasure ? c.gain - keptMeasure : 0;
+    }
+    if (c.gain > 0 || c.tooDeep) candidates.push_back(std::move(c));
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.gain > b.gain; });
   std::vector<std::string> keys;
   std::uint64_t covered = 0;
-  for (const auto& [key, w] : ranked) {
-    const bool tooDeep = bound == plistio::Bound::depth && w.depth >= plistio::kMaxNestingDepth;
-    if (!keys.empty() && covered >= excess && !tooDeep) break;
-    keys.push_back(key);
-    covered += measure(w, bound);
+  for (const Candidate& c : candidates) {
+    if (bound == plistio::Bound::depth ? !c.tooDeep : covered >= excess) continue;
+    keys.push_back(c.key);
+    covered += c.gain;
   }
   return keys;
 }
@@ -192,32 +221,60 @@ struct SaveOutcome {
   enum class Result {
     written,     // the file holds every value but those in `leftOut`
     notWritten,  // the file could not be written (`error` says why): tried again later
-    refused,     // the file written would not read back for no value's sake: kept as it was
+    refused,     // the file written would not read back for no changed value's sake: kept as it was
   } result = Result::notWritten;
   // What the file holds now (written).
   std::shared_ptr<const Dictionary> written;
   // The values left out, by key, as they are in memory.
   std::shared_ptr<Dictionary> leftOut = std::make_shared<Dictionary>();
-  // Why the values not left out before were left out this time, one line each.
+  // Why the values not left out before were left out this time and what the
+  // file keeps for them, one line each.
   std::vector<std::string> newlyLeftOut;
   std::string error;
 };
 
+// What the file at `shownPath` keeps for `keys`, left out of a save: the
+// value it held for a key (`kept` holds it), or none.
+std::string whatTheFileKeeps(const std::string& shownPath, const std::vector<std::string>& keys,
+                             const Dictionary& kept) {
+  std::vector<std::string> earlier, none;
+  for (const std::string& key : keys) (kept.contains(key) ? earlier : none).push_back(key);
+  std::string out = shownPath;
+  if (!earlier.empty()) out += " keeps the values it held for " + namedKeys(earlier);
+  if (!earlier.empty() && !none.empty()) out += " and";
+  if (!none.empty()) out += " holds no value for " + namedKeys(none);
+  return out + "; the values left out stay in memory until the app quits";
+}
+
 // Writes `values` as the file at `path`, never replacing it with one the
 // store would not read back: the new file goes beside the old one and
 // replaces it only when it is within the reader's bounds and reads back,
-// through the same reader, as what was meant. A value that takes the file
-// beyond a bound (the heaviest by that bound first) or does not read back is
-// left out, and the file keeps for its key what `lastWritten` holds; a value
-// of `leftBefore` that is still the same is left out at once. A value
-// written for a key left out that is itself at fault is dropped as well.
-SaveOutcome writeLeavingOut(const std::string& path, const std::shared_ptr<const Dictionary>& values,
+// through the same reader, as what was meant. What is left out is only ever
+// a value changed since the last good write (`lastWritten`, what the file
+// holds): one that takes the file beyond a bound (those that take it
+// furthest first) or does not read back; the file keeps for its key what it
+// held, and every value it holds is written back as it is. When the file is
+// beyond a bound with every changed value left out, nothing is written. A
+// value of `leftBefore` that is still the same is left out at once. An
+// earlier value kept for a key left out that does not read back itself is
+// dropped as well. `shownPath` names the file in what is said of it.
+SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPath,
+                            const std::shared_ptr<const Dictionary>& values,
                             const std::shared_ptr<const Dictionary>& lastWritten,
                             const std::shared_ptr<const Dictionary>& leftBefore) {
   SaveOutcome out;
   for (const auto& [key, value] : *leftBefore)
     if (const auto it = values->find(key); it != values->end() && it->second == value) out.leftOut->insert(*it);
+  // The values the file does not hold as they are now, not left out yet.
+  std::vector<std::string> changed;
+  for (const auto& [key, value] : *values) {
+    if (out.leftOut->contains(key)) continue;
+    const auto kept = lastWritten ? lastWritten->find(key) : Dictionary::const_iterator{};
+    if (!lastWritten || kept == lastWritten->end() || !(kept->second == value)) changed.push_back(key);
+  }
   std::set<std::string> dropped;
+  const Dictionary noneKept;
+  const Dictionary& kept = lastWritten ? *lastWritten : noneKept;
   auto candidate = [&]() -> std::shared_ptr<const Dictionary> {
     if (out.leftOut->empty()) return values;
     // Built entry by entry: a value left out (a large one, often) is never copied.
@@ -227,19 +284,15 @@ SaveOutcome writeLeavingOut(const std::string& path, const std::shared_ptr<const
         filtered->emplace_hint(filtered->end(), entry);
         continue;
       }
-      if (!lastWritten || dropped.contains(entry.first)) continue;
-      if (const auto earlier = lastWritten->find(entry.first); earlier != lastWritten->end())
+      if (dropped.contains(entry.first)) continue;
+      if (const auto earlier = kept.find(entry.first); earlier != kept.end())
         filtered->emplace_hint(filtered->end(), *earlier);
     }
     return filtered;
   };
-  // Leaves `key` out; false when it is no key of the values (the writer's fault, not a value's).
   auto leaveOut = [&](const std::string& key) {
-    if (out.leftOut->contains(key)) return dropped.insert(key).second;
-    const auto it = values->find(key);
-    if (it == values->end()) return false;
-    out.leftOut->insert(*it);
-    return true;
+    out.leftOut->insert(*values->find(key));
+    std::erase(changed, key);
   };
   const plistio::ReadLimits limits = settingsFileLimits();
   while (true) {
@@ -248,16 +301,20 @@ SaveOutcome writeLeavingOut(const std::string& path, const std::shared_ptr<const
     std::string error;
     const plistio::Bound bound = plistio::boundPassed(bytes, limits, error);
     if (bound != plistio::Bound::none) {
-      const auto keys = bound == plistio::Bound::malformed ? std::vector<std::string>{}
-                                                           : keysBeyond(*toWrite, bound, bytes.size(), limits);
-      if (keys.empty() || !std::all_of(keys.begin(), keys.end(), leaveOut)) {
+      const auto keys = bound == plistio::Bound::malformed
+                            ? std::vector<std::string>{}
+                            : keysBeyond(*toWrite, changed, lastWritten.get(), bound, bytes.size(), limits);
+      if (keys.empty()) {
         out.result = SaveOutcome::Result::refused;
-        out.error = "the file of " + std::to_string(bytes.size()) + " bytes would not read back (" + error + ")";
+        out.error = "the file of " + std::to_string(bytes.size()) + " bytes would not read back (" + error +
+                    ") even without the values changed since it was last written";
         return out;
       }
+      for (const std::string& key : keys) leaveOut(key);
       out.newlyLeftOut.push_back("the values of " + namedKeys(keys) + ": the file of " + std::to_string(bytes.size()) +
                                  " bytes would not read back (" + error + "); the largest keys are " +
-                                 heaviestKeys(heaviest(*toWrite, bound, 3)));
+                                 heaviestKeys(heaviest(*toWrite, bound, 3)) + ". " +
+                                 whatTheFileKeeps(shownPath, keys, kept));
       continue;
     }
     const auto aside = plistio::writeAside(path, bytes, out.error);
@@ -270,12 +327,27 @@ SaveOutcome writeLeavingOut(const std::string& path, const std::shared_ptr<const
     if (!lost.empty() || wholeFile) {
       std::error_code ec;
       std::filesystem::remove(*aside, ec);
-      if (wholeFile || !std::all_of(lost.begin(), lost.end(), leaveOut)) {
+      // A changed value is left out; an earlier value kept for a key left
+      // out is dropped; a value the file held as it is means the fault is
+      // not the values'.
+      std::vector<std::string> named;
+      bool onlyValues = !wholeFile;
+      for (const std::string& key : lost) {
+        if (std::find(changed.begin(), changed.end(), key) != changed.end()) {
+          leaveOut(key);
+          named.push_back(key);
+        } else if (!out.leftOut->contains(key) || !dropped.insert(key).second) {
+          onlyValues = false;
+        }
+      }
+      if (!onlyValues) {
         out.result = SaveOutcome::Result::refused;
         out.error = "the file written would not read back";
         return out;
       }
-      out.newlyLeftOut.push_back("the values of " + namedKeys(lost) + ": they would not read back as they were stored");
+      if (!named.empty())
+        out.newlyLeftOut.push_back("the values of " + namedKeys(named) + ": they would not read back as they were stored. " +
+                                   whatTheFileKeeps(shownPath, named, kept));
       continue;
     }
     if (!plistio::moveIntoPlace(*aside, path, out.error)) {
@@ -524,15 +596,14 @@ bool UserDefaults::save() {
       outcome.written = newest;
     }
   } else {
-    outcome = writeLeavingOut(path->string(), newest, lastWritten, leftBefore);
+    outcome = writeLeavingOut(path->string(), filePath(), newest, lastWritten, leftBefore);
     if (outcome.result == SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
   }
   std::lock_guard lock(mutex_);
   switch (outcome.result) {
     case SaveOutcome::Result::written:
-      for (const std::string& why : outcome.newlyLeftOut)
-        logInfo("Settings of " + domain_ + " were saved without " + why + ". " + filePath() +
-                " keeps what it held for them and the values stay in memory until the app quits");
+      for (const std::string& what : outcome.newlyLeftOut)
+        logInfo("Settings of " + domain_ + " were saved without " + what);
       lastWritten_ = outcome.written;
       unsavable_ = !outcome.leftOut->empty();
       leftOut_ = std::move(outcome.leftOut);
