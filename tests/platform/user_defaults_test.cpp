@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -18,6 +21,7 @@
 #include "platform/defaults/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
+#include "platform/sim/system.h"
 #include "support/fresh_machine.h"
 #include "support/property_lists.h"
 
@@ -42,20 +46,30 @@ class Defaults : public orvane_test::FreshMachine {
   }
 };
 
-// Root opens and renames any file; inside this scope the process acts as an
-// ordinary user, so that permissions hold as they would for the app.
+// Root opens and renames any file. Inside this scope the test's thread (the
+// one the store reads and writes on, on the virtual clock) goes without the
+// capabilities that override permissions, keeping its user: the files and
+// folders the test made are then an ordinary user's own, and their modes
+// hold as they would for the app. Nothing is asked of the folders above the
+// test's own (a temporary folder of mode 0700 is fine).
 class AsOrdinaryUser {
  public:
-  AsOrdinaryUser() : switched_(::geteuid() == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0) {}
+  AsOrdinaryUser() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+    switched_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
   ~AsOrdinaryUser() {
     if (switched_) {
-      EXPECT_EQ(::seteuid(0), 0);
-      EXPECT_EQ(::setegid(0), 0);
+      EXPECT_EQ(::syscall(SYS_capset, &header_, saved_), 0);
     }
   }
 
  private:
-  bool switched_;
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool switched_ = false;
 };
 
 // A binary property list of a dictionary {"a": [[[...]]]} with `depth` lists.
@@ -437,6 +451,30 @@ TEST_F(Defaults, AnUnreadableFileIsLeftWhereItIsAndNotWrittenOver) {
   EXPECT_EQ(bytesOf(path), stored);
   d.reload();
   EXPECT_EQ(d.integerForKey("kept"), 7);
+}
+
+// A home under a folder the app may not pass through (another user's, of
+// mode 0700) is not reached: the log says permission was denied on that
+// folder, not that a link leads elsewhere; the domain runs on in memory.
+TEST_F(Defaults, AHomeUnderAFolderTheAppMayNotPassThroughIsReportedAsSuch) {
+  const std::filesystem::path blocked = home() / "blocked";
+  std::filesystem::create_directories(blocked / "home");
+  if (::chown(blocked.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "only root gives a folder to another user";
+  ASSERT_EQ(::chmod(blocked.c_str(), 0700), 0);
+  sim::setHomeDirectory(blocked / "home");
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  {
+    AsOrdinaryUser user;
+    d.reload();
+    d.set("a", Value(1));
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_EQ(d.integerForKey("a"), 1);
+  }
+  EXPECT_TRUE(loggedContains("Settings file " + path + " could not be opened (permission denied on the folder " +
+                             blocked.string() + "); it was left as it is"));
+  EXPECT_FALSE(loggedContains(kLeadsOutsideTheHome));
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // In a home the app cannot write, a corrupt file stays put and the log says so.

@@ -1,6 +1,9 @@
 #include "platform/core/paths.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -67,15 +70,34 @@ std::vector<std::string> lexicalParts(std::string_view path) {
 // More links than this on one path is a loop, as the host's own limit says.
 constexpr int kMaxLinks = 40;
 
+// Why the host folder `base` could not be resolved (`ec`): the first folder
+// on its way that the process may not pass through, when there is one.
+std::string whyUnresolved(const std::filesystem::path& base, const std::error_code& ec) {
+  std::filesystem::path folder = base.root_path();
+  for (const auto& part : base.relative_path()) {
+    const std::filesystem::path next = folder / part;
+    struct stat info {};
+    if (::stat(next.c_str(), &info) != 0 && errno == EACCES) return "permission denied on the folder " + folder.string();
+    folder = next;
+  }
+  return ec.message();
+}
+
 // `parts` (already free of "." and "..") below the host folder `base`, with
 // every symbolic link on the way resolved as the host resolves it; none when
-// the place reached is outside `base` or links loop.
+// the place reached is outside `base` or links loop (kLeadsOutsideTheHome in
+// `why`), or `base` itself cannot be resolved (why not in `why`).
 std::optional<std::filesystem::path> resolveBeneath(const std::filesystem::path& base,
-                                                    const std::vector<std::string>& parts, FinalLink last) {
+                                                    const std::vector<std::string>& parts, FinalLink last,
+                                                    std::string& why) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path top = fs::weakly_canonical(base, ec);
-  if (ec) return std::nullopt;
+  if (ec) {
+    why = whyUnresolved(base, ec);
+    return std::nullopt;
+  }
+  why = kLeadsOutsideTheHome;
   fs::path current = top;
   std::deque<std::string> pending(parts.begin(), parts.end());
   int links = 0;
@@ -124,11 +146,20 @@ std::filesystem::path hostPath(const std::string& macPath) {
 }
 
 std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath, FinalLink last) {
-  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last);
+  std::string why;
+  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last, why);
 }
 
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last) {
-  return resolveBeneath(homeDirectory(), lexicalParts(relativePath), last);
+  std::string why;
+  return resolvedHomePath(relativePath, last, why);
+}
+
+std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last,
+                                                      std::string& why) {
+  auto resolved = resolveBeneath(homeDirectory(), lexicalParts(relativePath), last, why);
+  if (resolved) why.clear();
+  return resolved;
 }
 
 namespace sim {

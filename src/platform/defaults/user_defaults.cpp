@@ -451,11 +451,9 @@ void UserDefaults::loadLocked() const {
   const std::string path = filePath();
   std::string error;
   plistio::ReadFailure failure = plistio::ReadFailure::unreadable;
-  const auto resolved = resolvedHomePath(relativePath());
+  const auto resolved = resolvedHomePath(relativePath(), FinalLink::follow, error);
   std::vector<plistio::LeftOut> leftOut;
-  if (!resolved) {
-    error = kLeadsOutsideTheHome;
-  } else {
+  if (resolved) {
     // A save of an earlier run that ended half way left its file beside this one.
     plistio::removeStaleTemporaries(resolved->string());
     if (auto dict = plistio::readDictionary(resolved->string(), error, failure, settingsFileLimits(), &leftOut)) {
@@ -582,11 +580,9 @@ bool UserDefaults::save() {
   const std::shared_ptr<const Dictionary> newest = fold();
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
-  const auto path = resolvedHomePath(relativePath(), FinalLink::keep);
   SaveOutcome outcome;
-  if (!path) {
-    outcome.error = kLeadsOutsideTheHome;
-  } else if (removeFile) {
+  const auto path = resolvedHomePath(relativePath(), FinalLink::keep, outcome.error);
+  if (path && removeFile) {
     std::error_code ec;
     std::filesystem::remove(*path, ec);
     if (ec) {
@@ -595,7 +591,7 @@ bool UserDefaults::save() {
       outcome.result = SaveOutcome::Result::written;
       outcome.written = newest;
     }
-  } else {
+  } else if (path) {
     outcome = writeLeavingOut(path->string(), filePath(), newest, lastWritten, leftBefore);
     if (outcome.result == SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
   }
