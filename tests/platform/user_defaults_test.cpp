@@ -654,6 +654,42 @@ TEST_F(Defaults, AnotherReaderOfTheFormatReadsTheFileAsStored) {
   plist_free(root);
 }
 
+// Text beyond the first plane is written as a surrogate pair, at both ends
+// of the planes beyond it, and the last character of the first plane as one
+// unit; reading, a surrogate without its partner is U+FFFD, whichever half
+// and wherever it is, and the characters either side of the surrogates are
+// themselves.
+TEST_F(Defaults, TextBeyondTheFirstPlaneIsWrittenAsSurrogatePairsAndALoneSurrogateReadsAsReplacement) {
+  const std::string bytes = plistio::toBinary({{"a", Value("\xEF\xBF\xBF")},          // U+FFFF
+                                               {"b", Value("\xF0\x90\x80\x80")},      // U+10000
+                                               {"c", Value("\xF4\x8F\xBF\xBF")}});    // U+10FFFF
+  EXPECT_NE(bytes.find(std::string("\x61\xFF\xFF", 3)), std::string::npos) << "one unit";
+  EXPECT_NE(bytes.find(std::string("\x62\xD8\x00\xDC\x00", 5)), std::string::npos) << "U+10000 as D800 DC00";
+  EXPECT_NE(bytes.find(std::string("\x62\xDB\xFF\xDF\xFF", 5)), std::string::npos) << "U+10FFFF as DBFF DFFF";
+
+  const std::string r = "\xEF\xBF\xBD";
+  const std::vector<std::pair<std::vector<std::uint16_t>, std::string>> cases = {
+      {{0xD800, 0xDC00}, "\xF0\x90\x80\x80"},
+      {{0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
+      {{0xDC00}, r},
+      {{0xDFFF}, r},
+      {{0x41, 0xDC00, 0x42}, "A" + r + "B"},
+      {{0xD800}, r},
+      {{0xDBFF, 0x41}, r + "A"},
+      {{0xDC00, 0xD800}, r + r},
+      {{0xD7FF}, "\xED\x9F\xBF"},
+      {{0xE000}, "\xEE\x80\x80"},
+  };
+  for (const auto& [units, expected] : cases) {
+    orvane_test::BinaryPlistBuilder b;
+    const std::string file = b.bytes(b.dictionary({{b.ascii("t"), b.utf16Units(units)}}));
+    std::string error;
+    const auto read = plistio::fromBytes(file, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->at("t"), Value(expected)) << "units " << ::testing::PrintToString(units);
+  }
+}
+
 // A save that an earlier run began and never ended (the process killed
 // between writing beside the file and renaming it) leaves a temporary file
 // named for that process: it is removed at the next start, by the store as

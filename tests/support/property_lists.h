@@ -76,6 +76,12 @@ class BinaryPlistBuilder {
     }
     return scalar(marked(0x6, count) + units);
   }
+  // UTF-16 text of the code units given, paired or not.
+  Object utf16Units(const std::vector<std::uint16_t>& units) {
+    std::string bytes;
+    for (std::uint16_t u : units) bytes += bigEndian(u, 2);
+    return scalar(marked(0x6, units.size()) + bytes);
+  }
   // An integer in `size` bytes (1, 2, 4 or 8; 16, the signed 128-bit form,
   // puts it in the low half and its sign in the high one).
   Object integer(std::int64_t v, unsigned size = 8) {
