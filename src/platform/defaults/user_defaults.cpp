@@ -132,16 +132,17 @@ std::vector<std::string> keysBeyond(const Dictionary& written, const std::vector
                                     const Dictionary* lastWritten, plistio::Bound bound, std::uint64_t bytes,
                                     const plistio::ReadLimits& limits) {
   const bool objects = bound == plistio::Bound::objects;
+  const bool inBytes = bound == plistio::Bound::fileSize || bound == plistio::Bound::textBytes;
   // What a key adds to the file: its value, and the key itself as an object
   // and its text.
   auto entryMeasure = [&](const std::string& key, const Value& value) {
-    return measure(weigh(value), bound) + (objects ? 1 : bound == plistio::Bound::fileBytes ? weigh(Value(key)).bytes : 0);
+    return measure(weigh(value), bound) + (objects ? 1 : inBytes ? weigh(Value(key)).bytes : 0);
   };
   std::uint64_t excess = 1;
-  if (bound == plistio::Bound::fileBytes || objects) {
+  if (inBytes || objects) {
     std::uint64_t total = objects ? 1 : 0;
     for (const auto& [key, value] : written) total += entryMeasure(key, value);
-    if (!objects) total = std::max(total, bytes);
+    if (bound == plistio::Bound::fileSize) total = std::max(total, bytes);
     const std::uint64_t limit = objects ? limits.maxObjects : limits.maxFileBytes;
     if (total > limit) excess = total - limit;
   }

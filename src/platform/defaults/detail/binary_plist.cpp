@@ -677,7 +677,7 @@ Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std:
   }
   if (facts->bytes[top] > limits.maxFileBytes) {
     error = "expands to more than " + std::to_string(limits.maxFileBytes) + " bytes";
-    return Bound::fileBytes;
+    return Bound::textBytes;
   }
   if (facts->levels[top] > kMaxNestingDepth) {
     error = tooDeep();

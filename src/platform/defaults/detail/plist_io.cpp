@@ -474,7 +474,7 @@ std::vector<std::string> keysNotReadBack(const Dictionary& read, const Dictionar
 }
 
 Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error) {
-  if (!withinFileBytes(bytes, limits, error)) return Bound::fileBytes;
+  if (!withinFileBytes(bytes, limits, error)) return Bound::fileSize;
   return binaryLayoutBound(bytes, limits, error);
 }
 

@@ -92,8 +92,10 @@ bool readsBackAs(const Value& read, const Value& stored);
 // (the key missing, or its value not what was meant), in key order.
 std::vector<std::string> keysNotReadBack(const Dictionary& read, const Dictionary& stored);
 
-// Which bound of a read a property list would pass.
-enum class Bound { none, fileBytes, objects, depth, malformed };
+// Which bound of a read a property list would pass: the file's own size, the
+// objects it holds or expands to, the bytes of text and data it expands to
+// once every shared one is counted at each use, or the nesting depth.
+enum class Bound { none, fileSize, objects, textBytes, depth, malformed };
 // The bound a read of `bytes` (a binary property list, as toBinary makes it)
 // would refuse it for, with the reader's words in `error`; none when a read
 // with `limits` takes it whole.
