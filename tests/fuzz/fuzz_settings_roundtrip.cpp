@@ -380,11 +380,11 @@ class ToolFile {
         if (e) items.push_back(std::move(*e));
       }
       if (!tooDeep) expected = Value(std::move(items));
-      return b.array(refs);
+      return nesting(b.array(refs), refs);
     }
     if (auto* d = v.asDictionary()) {
       Dictionary e;
-      const auto o = dictionary(*d, e, level);
+      const auto o = dictionary(*d, e, level);  // its levels noted there
       if (!tooDeep) expected = Value(std::move(e));
       return o;
     }
@@ -420,7 +420,7 @@ class ToolFile {
         break;
     }
     const Object o = value(v, expected, level);
-    const std::size_t levels = levelsOf(v);
+    const std::size_t levels = levels_[o];
     if (expected && level + levels <= kReaderDepth + 1) previous_ = Previous{o, *expected, levels};
     return o;
   }
@@ -442,7 +442,18 @@ class ToolFile {
       // The reader keeps the first of two keys that read as one.
       if (!expected.emplace(validUtf8(key), std::move(*e)).second) ++leftOut_;
     }
-    return builder_.dictionary(entries);
+    std::vector<Object> values;
+    for (const auto& entry : entries) values.push_back(entry.second);
+    return nesting(builder_.dictionary(entries), values);
+  }
+
+  // Notes how many levels the container `o` of `contents` nests, as the
+  // file holds it (a value used again in it counts with its own levels).
+  Object nesting(Object o, const std::vector<Object>& contents) {
+    std::size_t deepest = 0;
+    for (Object c : contents) deepest = std::max(deepest, levels_[c]);
+    levels_[o] = deepest + 1;
+    return o;
   }
 
   // A value written before, read whole wherever it is used again.
@@ -457,6 +468,7 @@ class ToolFile {
   Dictionary expected_;
   std::size_t leftOut_ = 0;
   std::optional<Previous> previous_;
+  std::map<Object, std::size_t> levels_;  // each container's levels; none for another object
 };
 
 bool logged(std::size_t mark, const std::string& text) {
