@@ -30,6 +30,12 @@ State& screenState() {
 // The screen's value, at least 1.0; 1.0 without a screen.
 float atLeastOne(std::optional<double> value) { return static_cast<float>(std::max(1.0, value.value_or(1.0))); }
 
+// Times are seconds since the reference date: at today's dates a double steps
+// by about a ten-millionth of a second, so the time between two of them can
+// come out that much short. A call the whole interval after the last
+// evaluation is outside the window.
+constexpr double kClockStep = 1e-6;
+
 }  // namespace
 
 void resetScreenParameterGlobals() { screenState() = State{}; }
@@ -38,7 +44,7 @@ void screenParametersChanged(ScreenParametersCall call) {
   State& s = screenState();
   const double now = platform::secondsSinceReferenceDate();
   if (!s.lastScreenParametersChange) s.lastScreenParametersChange = now;
-  if (now - *s.lastScreenParametersChange < kScreenParametersMinimumInterval) {
+  if (now - *s.lastScreenParametersChange < kScreenParametersMinimumInterval - kClockStep) {
     if (call == ScreenParametersCall::rerun || s.screenParametersRerunPending) return;
     s.screenParametersRerunPending = true;
     platform::mainQueue().asyncAfter(kScreenParametersRerunDelay,

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/utf8.h"
+#include "platform/core/unicode_text.h"
 
 namespace orvane {
 namespace {
@@ -18,36 +18,13 @@ struct Unit {
 
 std::vector<Unit> decode(std::string_view text) {
   std::vector<Unit> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t scalar = 0;
-    char32_t minimum = 0;
-    if (b0 < 0x80) {
-      length = 1, scalar = b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-      length = 2, scalar = b0 & 0x1F, minimum = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      length = 3, scalar = b0 & 0x0F, minimum = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      length = 4, scalar = b0 & 0x07, minimum = 0x10000;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const auto character = platform::utf8CharacterAt(text, i)) {
+      out.push_back({character->scalar, false});
+      i += character->length;
+    } else {
+      out.push_back({static_cast<unsigned char>(text[i++]), true});
     }
-    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((b & 0xC0) != 0x80) valid = false;
-      scalar = (scalar << 6) | (b & 0x3F);
-    }
-    if (valid && length > 1 && (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)))
-      valid = false;
-    if (!valid) {
-      out.push_back({b0, true});
-      ++i;
-      continue;
-    }
-    out.push_back({scalar, false});
-    i += static_cast<std::size_t>(length);
   }
   return out;
 }
@@ -57,7 +34,7 @@ void encode(const Unit& unit, std::string& out) {
   if (unit.rawByte)
     out += static_cast<char>(c);
   else
-    appendUtf8(out, c);
+    platform::appendUtf8(out, c);
 }
 
 // The upper case of one scalar of the three blocks; a few become two scalars

@@ -5,48 +5,14 @@
 #include <utility>
 
 #include "base/log.h"
-#include "base/utf8.h"
 #include "platform/core/bundle.h"
 #include "platform/core/clock.h"
+#include "platform/core/unicode_text.h"
 #include "platform/iokit/registry.h"
 #include "platform/system/system_info.h"
 
 namespace orvane {
 namespace {
-
-// Decodes UTF-8; empty when the bytes are not valid UTF-8 (overlong forms,
-// surrogates and code points above U+10FFFF included).
-std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
-  std::u32string out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    auto lead = static_cast<unsigned char>(bytes[i]);
-    int extra;
-    char32_t cp;
-    char32_t minimum;
-    if (lead < 0x80) {
-      extra = 0, cp = lead, minimum = 0;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1, cp = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, cp = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, cp = lead & 0x07, minimum = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (bytes.size() - i <= static_cast<std::size_t>(extra)) return std::nullopt;  // truncated sequence
-    for (int k = 1; k <= extra; ++k) {
-      auto b = static_cast<unsigned char>(bytes[i + k]);
-      if ((b & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    out.push_back(cp);
-    i += extra + 1;
-  }
-  return out;
-}
 
 // Code points beyond ASCII that are not letters, marks, digits or punctuation:
 // controls, spaces, invisible format characters, symbols (currency, letterlike,
@@ -114,14 +80,16 @@ std::string infoPlistString(const std::string& key) {
 std::string machineModel() {
   auto raw = platform::platformExpertModel();
   if (!raw) return "Mac";
-  auto decoded = decodeUtf8(*raw);
-  if (!decoded) {
-    log("Machine model is not valid UTF-8 text, using Mac");
-    return "Mac";
-  }
   std::string model;
-  for (char32_t c : *decoded)
-    if (isModelCharacter(c)) appendUtf8(model, c);
+  for (std::size_t i = 0; i < raw->size();) {
+    const auto character = platform::utf8CharacterAt(*raw, i);
+    if (!character) {
+      log("Machine model is not valid UTF-8 text, using Mac");
+      return "Mac";
+    }
+    if (isModelCharacter(character->scalar)) platform::appendUtf8(model, character->scalar);
+    i += character->length;
+  }
   // Only a missing or undecodable property is "Mac"; a model with nothing left is empty.
   return model;
 }

@@ -25,7 +25,7 @@ std::optional<platform::Date> bootTime();
 // Whether the lid of a laptop is closed; false on machines without a lid.
 bool isClamshellClosed();
 
-// `name` without parentheses, blanks and decimal digits ("DELL U2720Q (2)" -> "DELLUQ").
+// `name` without parentheses, blanks and decimal digits ("Norvik Q2790 (2)" -> "NorvikQ").
 std::string bareDeviceName(std::string_view name);
 
 // `value` as four bytes, most significant first; empty (and logged) when it

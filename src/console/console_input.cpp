@@ -1,6 +1,7 @@
 // The console's keyboard and mouse: keys, held keys, media keys, the mouse
 // location, recording a shortcut as the settings' recorder does, and other
 // applications launching, coming to the front and quitting.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/app_delegate.h"
@@ -10,6 +11,8 @@
 #include "console/console_lines.h"
 #include "console/console_points.h"
 #include "console/console_text.h"
+#include "keyboard/keyboard.h"
+#include "keyboard/presslane.h"
 #include "keyboard/shortcut_name.h"
 #include "platform/core/dispatch.h"
 #include "platform/input/shortcut_recorder.h"
@@ -183,34 +186,82 @@ std::string tapSetting(int mediaType) {
   return setting;
 }
 
+// What stands between a brightness or volume key and the app's media-key tap,
+// read on the main thread when the key changed no display.
+struct TapFacts {
+  bool beforeFirstPass = false;
+  bool passPending = false;
+  bool asleep = false;
+  bool trusted = false;
+  bool chosen = false;      // the Keyboard pane's choices have the tap take this key
+  bool tapFailed = false;   // the app's last tap could not be made (it was not trusted then)
+  bool tapWatches = false;  // the app's tap runs and watches this key
+};
+
+TapFacts tapFacts(Console& console, int mediaType) {
+  return onMainThread(console, [&console, mediaType] {
+    TapFacts facts;
+    facts.beforeFirstPass = console.beforeFirstPass();
+    facts.passPending = console.passPending();
+    facts.trusted = platform::isProcessTrustedForAccessibility();
+    const auto key = mediaKeyForSystemKeyType(mediaType);
+    if (!app || !app->keyboard || !key) return facts;
+    facts.asleep = app->isSleep;
+    const auto keys = app->keyboard->mediaKeysToWatch();
+    facts.chosen = std::find(keys.begin(), keys.end(), *key) != keys.end();
+    if (const auto& tap = app->keyboard->presslane) {
+      // A stopped tap has let go of its owner; one that could not be made still holds it.
+      const bool running = tap->internals->keyEventPort != nullptr;
+      facts.tapFailed = !running && !tap->internals->delegate.expired();
+      facts.tapWatches = running && tap->watches(*key);
+    }
+    return facts;
+  });
+}
+
+// Why the system kept a brightness or volume key: the app has no media-key
+// tap, or its tap let the key pass (`seenByTap`). The reason is the first that
+// holds of: the first pass, a pass waiting, sleep, the Keyboard pane's choice,
+// the accessibility trust, and a tap made before the trust or the choice that
+// the next pass makes anew.
+std::string keptKeyReason(int mediaType, const TapFacts& facts, bool seenByTap) {
+  const std::string kept = "the system keeps the key: ";
+  const std::string noTap = kept + "the app has no media-key tap";
+  const std::string passes = kept + "the app's media-key tap lets it pass";
+  if (!seenByTap && facts.beforeFirstPass) return noTap + " yet";
+  if (!seenByTap && facts.passPending) return passPendingText();
+  if (!seenByTap && facts.asleep) return noTap + " while the Mac sleeps (its pass after waking makes one)";
+  const std::string untrusted = facts.trusted ? "" : ", once the app is trusted for accessibility";
+  if (!facts.chosen)
+    return (seenByTap ? passes : noTap) + " (" + tapSetting(mediaType) +
+           (seenByTap ? " makes the tap take it" : " makes one") + untrusted + ")";
+  if (!facts.trusted)
+    return (seenByTap ? passes : noTap) + ", since it is not trusted for accessibility (`trust on`, then its next " +
+           (seenByTap ? "pass makes one that takes it)" : "pass makes one)");
+  if (facts.tapFailed)
+    return noTap + " yet: it was not trusted for accessibility when it last made one, and its next pass makes one";
+  if (!facts.tapWatches)
+    return (seenByTap ? passes + ": it was made before " : noTap + " yet: it made none since ") + tapSetting(mediaType) +
+           " was chosen, and its next pass makes one that takes the key";
+  return kept + "the app's media-key tap is switched off";
+}
+
 // Says why no display took a brightness or volume key that changed nothing:
-// the system kept it (the app has no media-key tap, or its tap let the key
-// pass: either way with the setting that makes the tap take it), or no screen
-// is under the pointer, or the app took it and changed no display.
+// the system kept it (see keptKeyReason), or no screen is under the pointer,
+// or the app took it and changed no display.
 void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before, const FirstEvent& first) {
   if (!isDisplayKey(mediaType) || keyEffects(console) != before) return;
-  std::string why;
+  const auto facts = tapFacts(console, mediaType);
   const auto pointer = displayPoint(platform::mouseLocation());
-  const bool beforeFirstPass = onMainThread(console, [&console] { return console.beforeFirstPass(); });
-  const bool passPending = onMainThread(console, [&console] { return console.passPending(); });
-  if (first.keptBySystem && !first.seenByTap && beforeFirstPass)
-    why = "the system keeps the key: the app has no media-key tap yet";
-  else if (first.keptBySystem && !first.seenByTap && passPending)
-    why = passPendingText();
-  else if (first.keptBySystem && !first.seenByTap && !platform::isProcessTrustedForAccessibility())
-    why = "the system keeps the key: the app has no media-key tap, since it is not trusted for accessibility "
-          "(`trust on`, then its next pass makes one)";
-  else if (first.keptBySystem && !first.seenByTap)
-    why = "the system keeps the key: the app has no media-key tap (" + tapSetting(mediaType) + " makes one)";
-  else if (first.keptBySystem)
-    why = "the system keeps the key: the app's media-key tap lets it pass (" + tapSetting(mediaType) +
-          " makes the tap take it)";
+  std::string why;
+  if (first.keptBySystem)
+    why = keptKeyReason(mediaType, facts, first.seenByTap);
   else if (!displayAtPoint(pointer))
     why = "no display is under the pointer (mouse " + pointText(pointer) + " is outside the screens; move it with mouse X Y)";
   else
     why = "the app took the key and changed no display";
   console.print("no display takes " + mediaKeyName(mediaType) + ": " + why);
-  if (beforeFirstPass) console.print(Console::firstPassHint());
+  if (facts.beforeFirstPass) console.print(Console::firstPassHint());
 }
 
 std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& args, std::size_t index) {

@@ -68,8 +68,13 @@ bool overrides(Console& console, const Args&) {
     const auto resolved = platform::resolvedHostPath(root);
     if (!resolved) continue;
     const fs::path& host = *resolved;
-    for (fs::recursive_directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
-      if (it->is_regular_file()) files.push_back(root + "/" + fs::relative(it->path(), host).generic_string());
+    // A link is taken for the file it leads to, as the Mac reads it.
+    for (fs::recursive_directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string file = root + "/" + fs::relative(it->path(), host).generic_string();
+      const auto target = platform::resolvedHostPath(file);
+      std::error_code kind;
+      if (target && fs::is_regular_file(*target, kind)) files.push_back(file);
+    }
   }
   std::sort(files.begin(), files.end());
   if (files.empty()) console.print("no override files");

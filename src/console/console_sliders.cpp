@@ -3,6 +3,7 @@
 // and on the sliders of the key window (a settings pane's), by identifier.
 #include "console/console_sliders.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -148,14 +149,45 @@ std::shared_ptr<Slider> findSlider(Console& console, const std::shared_ptr<Displ
   return nullptr;
 }
 
-// `slider CONTROL value=V left="TEXT" right="TEXT" enabled|disabled [muted]`.
-std::string sliderLine(const std::string& control, const Slider& slider) {
+// The values a slider takes, as `slide` gives them: a control's range, a
+// resolution slider's entry indexes, a stream slider's range.
+struct ValueRange {
+  double minValue = 0;
+  double maxValue = 0;
+};
+
+ValueRange valueRange(const Slider& slider) {
+  if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) return {c->minValue, c->maxValue};
+  if (auto* g = dynamic_cast<const GenericSlider*>(&slider)) return {g->minValue, g->maxValue};
+  if (auto* r = dynamic_cast<const ResolutionSlider*>(&slider)) return {double(r->minValue), double(r->maxValue)};
+  return {};
+}
+
+// Where a slide of the slider `name` puts `value` (typed as `text`): the
+// nearest end of the range when it lies outside it, and then `note` says so.
+double heldInRange(double value, const std::string& text, const std::string& name, const ValueRange& range,
+                   std::optional<std::string>& note) {
+  const double held = std::clamp(value, range.minValue, range.maxValue);
+  if (held != value)
+    note = text + " is outside the range of " + name + " (" + plainNumber(range.minValue) + " to " +
+           plainNumber(range.maxValue) + "): held at " + plainNumber(held);
+  return held;
+}
+
+enum class ShowRange { no, yes };
+
+// `slider CONTROL value=V [min=MIN max=MAX] left="TEXT" right="TEXT" enabled|disabled [muted]`.
+std::string sliderLine(const std::string& control, const Slider& slider, ShowRange showRange = ShowRange::no) {
   std::string value;
   if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) value = plainNumber(c->value);
   if (auto* r = dynamic_cast<const ResolutionSlider*>(&slider)) value = std::to_string(r->value);
   // A generic slider hands its value to its owner: the value is where its knob stands.
   if (auto* g = dynamic_cast<const GenericSlider*>(&slider); g && g->keenSlider)
     value = plainNumber(valueAtKnob(g->keenSlider->floatValue(), g->minValue, g->maxValue));
+  if (showRange == ShowRange::yes) {
+    const auto range = valueRange(slider);
+    value += " min=" + plainNumber(range.minValue) + " max=" + plainNumber(range.maxValue);
+  }
   const bool enabled = slider.keenSlider && slider.keenSlider->isEnabled;
   return "slider " + control + " value=" + value +
          " left=" + quotedText(slider.valueBoxLeft ? slider.valueBoxLeft->stringValue : "") +
@@ -163,13 +195,14 @@ std::string sliderLine(const std::string& control, const Slider& slider) {
          (enabled ? " enabled" : " disabled") + companionText(slider);
 }
 
-// Each slider's line, then where the menu has it: `menu=yes|hidden|no [submenu="TITLE"]`.
+// Each slider's line with its range, then where the menu has it: `menu=yes|hidden|no [submenu="TITLE"]`.
 bool sliders(Console& console, const Args& args) {
   auto display = appDisplay(console, args[0]);
   if (!display) return false;
   const auto all = displaySliders(display);
   if (all.empty()) console.print("no sliders");
-  for (const auto& [control, slider] : all) console.print(sliderLine(control, *slider) + " " + menuPlace(*slider));
+  for (const auto& [control, slider] : all)
+    console.print(sliderLine(control, *slider, ShowRange::yes) + " " + menuPlace(*slider));
   return true;
 }
 
@@ -196,9 +229,12 @@ bool slideInKeyWindow(Console& console, const Args& args) {
       *window, args[0], [](const platform::Control& c) { return dynamic_cast<const platform::Slider*>(&c) != nullptr; },
       why));
   if (!slider) return console.error(why.empty() ? "no slider " + quotedText(args[0]) + " in the key window" : why);
-  if (!platform::sim::slide(*slider, *value)) return console.error("the slider " + args[0] + " is disabled");
+  std::optional<std::string> note;
+  const double at = heldInRange(*value, args[1], args[0], {slider->minValue(), slider->maxValue()}, note);
+  if (!platform::sim::slide(*slider, at)) return console.error("the slider " + args[0] + " is disabled");
   console.settle();
   console.print("slider " + args[0] + " value=" + plainNumber(slider->doubleValue()));
+  if (note) console.print(*note);
   return true;
 }
 
@@ -214,12 +250,16 @@ bool slide(Console& console, const Args& args) {
   if (!value) return console.error(quotedText(args[2]) + " is not a number");
   auto slider = findSlider(console, display, args[1]);
   if (!slider) return false;
-  // The knob goes where the value lies: a control's value in its range, a resolution's entry index.
-  double knob = *value;
-  if (auto* c = dynamic_cast<ControllerSlider*>(slider.get())) knob = knobPosition(static_cast<float>(*value), c->minValue, c->maxValue);
-  if (auto* g = dynamic_cast<GenericSlider*>(slider.get())) knob = knobPosition(static_cast<float>(*value), g->minValue, g->maxValue);
+  // The knob goes where the value lies: a control's value in its range, a
+  // resolution's entry index; a value beyond the range goes to its end.
+  const ValueRange range = valueRange(*slider);
+  std::optional<std::string> note;
+  const double at = heldInRange(*value, args[2], args[1], range, note);
+  double knob = at;
+  if (dynamic_cast<ControllerSlider*>(slider.get()) || dynamic_cast<GenericSlider*>(slider.get()))
+    knob = knobPosition(static_cast<float>(at), static_cast<float>(range.minValue), static_cast<float>(range.maxValue));
   if (auto* r = dynamic_cast<ResolutionSlider*>(slider.get()); r && r->isMagnifier)
-    knob = slider->keenSlider->maxValue() - *value;
+    knob = slider->keenSlider->maxValue() - at;
   const auto bar = slider->keenSlider;
   if (!held) {
     if (!platform::sim::slide(*bar, knob)) return console.error("the slider " + args[1] + " is disabled");
@@ -227,6 +267,7 @@ bool slide(Console& console, const Args& args) {
     // before the next line that is not one.
     console.leaveDragUnsettled(args[0], args[1]);
     console.print(sliderLine(args[1], *slider));
+    if (note) console.print(*note);
     return true;
   }
   // Held still with the mouse down: the app runs on meanwhile (a long press
@@ -238,6 +279,7 @@ bool slide(Console& console, const Args& args) {
   platform::sim::releaseSlider(*bar);
   console.settle();
   console.print(sliderLine(args[1], *slider));
+  if (note) console.print(*note);
   return true;
 }
 
@@ -260,12 +302,13 @@ const std::vector<Command>& sliderCommands() {
   static const std::vector<Command> part = {
       {"sliders", "ID",
        "a display's sliders (its stream submenus' fullScreenWindowUnderscan and pipWindowAlpha last): control, value, "
-       "value boxes, enabled, muted, and whether the menu shows it (menu=yes), holds it hidden now (menu=hidden) or "
+       "range (min=, max=), value boxes, enabled, muted, and whether the menu shows it (menu=yes), holds it hidden now (menu=hidden) or "
        "has it not (menu=no), and the submenu that holds it (submenu=\"TITLE\")",
        sliders, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"slide", "ID CONTROL VALUE [hold SECONDS] | ID VALUE",
-       "drag a display's slider to VALUE (a resolution slider's: the entry index); hold keeps the mouse down that "
-       "long; with two arguments, the key window's slider of that identifier",
+       "drag a display's slider to VALUE (a resolution slider's: the entry index; beyond the range, held at its end "
+       "and said so); hold keeps the mouse down that long; with two arguments, the key window's slider of that "
+       "identifier",
        slide, NeedsApp::yes, WhileAlertOpen::refused, 2, 5},
       {"scroll", "ID CONTROL DELTA", "turn the scroll wheel over a display's slider (up is positive)", scroll,
        NeedsApp::yes, WhileAlertOpen::refused, 3, 3},

@@ -94,7 +94,7 @@ bool BlueLight::stepValue(Control control, StepDirection direction, StepSize siz
   const float v = strength().value_or(hi);
   const float target = std::clamp(std::ceil((v + nudge) / step) * step, lo, hi);
   if (setStrength(control, ControlInput(target)) && !silent) {
-    auto display = activeDisplay(false);
+    auto display = activeDisplay(UseMainScreen::no);
     NativeOSD::show({.displayID = display ? display->identifier : 0,
                      .control = control,
                      .value = std::trunc(64.0f * (target - lo) / range)});

@@ -83,19 +83,30 @@ std::shared_ptr<Display> Color::display() const {
   return std::dynamic_pointer_cast<Display>(device.lock());
 }
 
-void Color::setUpControl(Control control, const char* iconName, float start, float min, float max, float neutral,
-                         std::optional<float> starting, const char* label, float boxScale, bool snapsToZero) {
-  record(control) = {.value = start,
-                     .minValue = min,
-                     .maxValue = max,
-                     .neutralValue = neutral,
-                     .startingValue = starting,
-                     .icon = iconName};
-  auto slider = ControllerSlider::create(shared_from_this(), control, std::nullopt, percentOf(boxScale), label);
+// One control of the gamma tables as it is set up.
+struct Color::ControlRow {
+  Control control;
+  const char* icon;
+  float value, min, max, neutral;
+  std::optional<float> starting;  // none: the stored value
+  const char* label;
+  float boxScale;  // the value box shows the value times this, as a percentage
+  bool snapsToZero;
+};
+
+void Color::setUpControl(const ControlRow& row) {
+  record(row.control) = {.value = row.value,
+                         .minValue = row.min,
+                         .maxValue = row.max,
+                         .neutralValue = row.neutral,
+                         .startingValue = row.starting,
+                         .icon = row.icon};
+  auto slider =
+      ControllerSlider::create(shared_from_this(), row.control, std::nullopt, percentOf(row.boxScale), row.label);
   slider->setRange(std::nullopt, std::nullopt);
-  if (snapsToZero) {
+  if (row.snapsToZero) {
     slider->snapTo = {{"", 0.0f}};
-    slider->snapTolerance = (max - min) / 80.0f;
+    slider->snapTolerance = (row.max - row.min) / 80.0f;
   }
 }
 
@@ -103,20 +114,26 @@ std::shared_ptr<Color> Color::make(const std::shared_ptr<Device>& device) {
   std::shared_ptr<Color> color(new Color());
   color->device = device;
   updateColorEnforcerWindow();
-  color->setUpControl(Control::softwareBrightness, "sun.haze.fill", 1, 0, 1, 1, std::nullopt,
-                      "Brightness (Software):", 100, false);
+  // The controls of the gamma tables, in the order they are set up: each one's
+  // value, range and neutral value, the value it starts from when restored
+  // (none: the stored one), its icon and label, and the factor its value box
+  // shows the value by as a percentage. A control centred on 0 snaps to it.
+  static constexpr ControlRow kControlRows[] = {
+      // control, icon, value, min, max, neutral, starting, label, box scale, snaps to zero
+      {Control::softwareBrightness, "sun.haze.fill", 1, 0, 1, 1, std::nullopt, "Brightness (Software):", 100, false},
+      {Control::gain, "bolt.circle", 0, -1, 1, 0, 0, "Gain:", 100, true},
+      {Control::contrast, "circle.righthalf.fill", 0, -0.9f, 0.9f, 0, 0, "Contrast:", 100 / 0.9f, true},
+      {Control::temperature, "thermometer.sun.fill", 0, -0.5f, 0.5f, 0, 0, "Color Temperature:", 200, true},
+      {Control::gamma, "sparkles", 0, -0.8f, 0.8f, 0, 0, "Gamma:", 100 / 0.8f, true},
+      {Control::rGamma, "r.circle", 0, -0.8f, 0.8f, 0, 0, "Gamma (Red):", 100 / 0.8f, true},
+      {Control::gGamma, "g.circle", 0, -0.8f, 0.8f, 0, 0, "Gamma (Green):", 100 / 0.8f, true},
+      {Control::bGamma, "b.circle", 0, -0.8f, 0.8f, 0, 0, "Gamma (Blue):", 100 / 0.8f, true},
+  };
+  for (const ControlRow& row : kControlRows) color->setUpControl(row);
   if (auto& slider = color->record(Control::softwareBrightness).slider) {
     slider->minScrollWheelValue = 0.15f;
     slider->applyScrollWheelMinimum();
   }
-  color->setUpControl(Control::gain, "bolt.circle", 0, -1, 1, 0, 0, "Gain:", 100, true);
-  color->setUpControl(Control::contrast, "circle.righthalf.fill", 0, -0.9f, 0.9f, 0, 0, "Contrast:", 100 / 0.9f, true);
-  color->setUpControl(Control::temperature, "thermometer.sun.fill", 0, -0.5f, 0.5f, 0, 0, "Color Temperature:", 200,
-                      true);
-  color->setUpControl(Control::gamma, "sparkles", 0, -0.8f, 0.8f, 0, 0, "Gamma:", 100 / 0.8f, true);
-  color->setUpControl(Control::rGamma, "r.circle", 0, -0.8f, 0.8f, 0, 0, "Gamma (Red):", 100 / 0.8f, true);
-  color->setUpControl(Control::gGamma, "g.circle", 0, -0.8f, 0.8f, 0, 0, "Gamma (Green):", 100 / 0.8f, true);
-  color->setUpControl(Control::bGamma, "b.circle", 0, -0.8f, 0.8f, 0, 0, "Gamma (Blue):", 100 / 0.8f, true);
   color->readOriginalTables();
   if (color->colorTableOriginalPeak > 1.01f) {
     log("Inappropriate color table peak found for original color table - restoring default settings");

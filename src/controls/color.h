@@ -87,8 +87,8 @@ class Color : public Controller {
 
  private:
   std::shared_ptr<Display> display() const;
-  void setUpControl(Control control, const char* icon, float value, float min, float max, float neutral,
-                    std::optional<float> starting, const char* label, float boxScale, bool snapsToZero);
+  struct ControlRow;
+  void setUpControl(const ControlRow& row);
   bool differs(Control control) const;
 };
 

@@ -7,6 +7,7 @@
 #include "base/prefs.h"
 #include "display/display_lookup.h"
 #include "display/pass_steps.h"
+#include "platform/core/unicode_text.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 #include "platform/graphics/native_brightness.h"
@@ -17,31 +18,24 @@
 namespace orvane {
 namespace {
 
-// Length of the UTF-8 whitespace character at `text[i]`, 0 when there is none.
-std::size_t whitespaceLength(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = byte(i);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  const std::size_t left = text.size() - i;
-  if (c == 0xC2 && left >= 2 && (byte(i + 1) == 0x85 || byte(i + 1) == 0xA0)) return 2;  // NEL, no-break space
-  if (c == 0xE1 && left >= 3 && byte(i + 1) == 0x9A && byte(i + 2) == 0x80) return 3;   // ogham space
-  if (c == 0xE2 && left >= 3) {
-    const unsigned char b1 = byte(i + 1), b2 = byte(i + 2);
-    if (b1 == 0x80 && ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
-    if (b1 == 0x81 && b2 == 0x9F) return 3;  // medium mathematical space
-  }
-  if (c == 0xE3 && left >= 3 && byte(i + 1) == 0x80 && byte(i + 2) == 0x80) return 3;  // ideographic space
-  return 0;
+// Unicode's white space: the ASCII blanks and controls \t to \r, next line,
+// no-break space, ogham space mark, the spaces U+2000 to U+200A, the line and
+// paragraph separators, the narrow no-break, medium mathematical and
+// ideographic spaces.
+bool isWhitespace(char32_t c) {
+  return c == U' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// `text` without its white space; a byte that starts no well-formed UTF-8
+// sequence is kept as it is.
 std::string withoutWhitespace(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t n = whitespaceLength(text, i)) {
-      i += n;
-    } else {
-      out += text[i++];
-    }
+    const auto character = platform::utf8CharacterAt(text, i);
+    const std::size_t length = character ? character->length : 1;
+    if (!character || !isWhitespace(character->scalar)) out.append(text.substr(i, length));
+    i += length;
   }
   return out;
 }

@@ -116,8 +116,8 @@ std::shared_ptr<Display> builtInDisplay() {
   return firstDisplay(IncludeMementos::no, [](const Display& d) { return platform::displayIsBuiltin(d.identifier); });
 }
 
-std::shared_ptr<Display> activeDisplay(bool useMainScreen) {
-  if (useMainScreen) {
+std::shared_ptr<Display> activeDisplay(UseMainScreen useMainScreen) {
+  if (useMainScreen == UseMainScreen::yes) {
     auto main = platform::mainScreen();
     return main ? displayForScreen(allDisplays(), *main) : nullptr;
   }

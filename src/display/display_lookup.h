@@ -43,7 +43,8 @@ std::shared_ptr<Display> displayWithParameters(std::uint32_t displayID, std::str
 // The first non-memento display the window server calls built in.
 std::shared_ptr<Display> builtInDisplay();
 // The display of the main screen, or of the screen under the mouse.
-std::shared_ptr<Display> activeDisplay(bool useMainScreen);
+enum class UseMainScreen : bool { no, yes };
+std::shared_ptr<Display> activeDisplay(UseMainScreen useMainScreen);
 // The first display of `displays` shown on `screen`.
 std::shared_ptr<Display> displayForScreen(const std::vector<std::shared_ptr<Display>>& displays,
                                           const platform::Screen& screen);

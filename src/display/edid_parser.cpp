@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/utf8.h"
+#include "platform/core/unicode_text.h"
 
 namespace orvane {
 namespace {
@@ -22,7 +22,7 @@ std::string latin1Text(const std::uint8_t* begin, const std::uint8_t* end) {
   while (begin < end && isBlank(*begin)) ++begin;
   while (end > begin && isBlank(*(end - 1))) --end;
   std::string out;
-  for (const std::uint8_t* p = begin; p < end; ++p) appendUtf8(out, *p);
+  for (const std::uint8_t* p = begin; p < end; ++p) platform::appendUtf8(out, *p);
   return out;
 }
 

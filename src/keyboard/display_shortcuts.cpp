@@ -87,7 +87,7 @@ void Keyboard::selectDDCInput(int n) {
 void Keyboard::powerOff() {
   log("powerOff keyboard event registered");
   if (keyboardCommandsSuspended()) return;
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   if (auto ddc = ddcController(*display)) ddc->powerOff();
 }
@@ -95,7 +95,7 @@ void Keyboard::powerOff() {
 void Keyboard::setBacklight(bool on) {
   log("backlight keyboard event registered");
   if (keyboardCommandsSuspended()) return;
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   if (auto ddc = ddcController(*display)) ddc->setBacklight(on, DDC::BacklightForce::no, DDC::BacklightWait::no);
 }
@@ -103,7 +103,7 @@ void Keyboard::setBacklight(bool on) {
 void Keyboard::setMainScreen() {
   if (keyboardCommandsSuspended()) return;
   log("setMainScreen keyboard event registered");
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   setMainDisplay(display->identifier);
   display->saveProtections(PrefKey::protectAsMain, std::nullopt);
@@ -113,7 +113,7 @@ void Keyboard::swapIdenticalDisplays() {
   if (keyboardCommandsSuspended()) return;
   log("swapIdenticalDisplays keyboard event registered");
   const auto groups = identicalDisplayGroups();
-  if (auto display = activeDisplay(false)) {
+  if (auto display = activeDisplay(UseMainScreen::no)) {
     for (const auto& group : groups) {
       if (group.empty()) continue;
       if (group.front()->identifier == display->identifier || group.back()->identifier == display->identifier)
@@ -126,7 +126,7 @@ void Keyboard::swapIdenticalDisplays() {
 void Keyboard::rotate(std::uint32_t degrees) {
   if (keyboardCommandsSuspended()) return;
   log("rotate keyboard event registered");
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display || !display->canChangeOrientation) return;
   if (appPrefsBool(PrefKey::isRotationShortcutExternalOnly) && display->isBuiltIn) return;
   const auto current = static_cast<std::int64_t>(std::lround(platform::displayRotation(display->identifier)));
@@ -136,7 +136,7 @@ void Keyboard::rotate(std::uint32_t degrees) {
 
 void Keyboard::toggleHDR() {
   log("toggleHDR keyboard event registered");
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display || !display->hasHDR) return;
   const bool on = display->isAppleCapable || display->isAppleMade || display->isDummy ||
                   !platform::displayIsHDREnabled(display->identifier);
@@ -146,7 +146,7 @@ void Keyboard::toggleHDR() {
 void Keyboard::resolutionDefault() {
   if (keyboardCommandsSuspended()) return;
   log("resolutionDefault keyboard event registered");
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   auto ordered = hiDPIFirstOrder(resolutionList(display->filterDefaultSizeResolutions(display->resolutions)));
   switchToMode(*display, ordered.empty() ? display->referenceModes.defaultResolutionModeNumber : ordered.front().first);
@@ -155,7 +155,7 @@ void Keyboard::resolutionDefault() {
 void Keyboard::resolutionNative() {
   if (keyboardCommandsSuspended()) return;
   log("resolutionNative keyboard event registered");
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   const auto mode = firstModeNumber(display->nativeResolutionModes(display->resolutions));
   switchToMode(*display, mode.value_or(display->referenceModes.nativeResolutionModeNumber));
@@ -164,7 +164,7 @@ void Keyboard::resolutionNative() {
 void Keyboard::resolutionNativeHiDPI() {
   if (keyboardCommandsSuspended()) return;
   log("resolutionNativeHiDPI keyboard event registered");
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   if (auto mode = firstModeNumber(display->nativeHiDPIResolutionModes(display->resolutions)))
     switchToMode(*display, *mode);
@@ -173,7 +173,7 @@ void Keyboard::resolutionNativeHiDPI() {
 void Keyboard::resolutionPrevious() {
   if (keyboardCommandsSuspended()) return;
   log("resolutionPrevious keyboard event registered");
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display || !display->previousResolutionModeNumber) return;
   switchToMode(*display, *display->previousResolutionModeNumber);
 }
@@ -181,7 +181,7 @@ void Keyboard::resolutionPrevious() {
 void Keyboard::resolutionFavorite(int n) {
   if (keyboardCommandsSuspended()) return;
   log("resolutionFavorite keyboard event registered");
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   auto favorite = display->resolutionFavorites.find(n);
   if (favorite == display->resolutionFavorites.end() || !favorite->second.actionableDisplayNumber) return;
@@ -191,7 +191,7 @@ void Keyboard::resolutionFavorite(int n) {
 void Keyboard::toggleLowResolution() {
   if (keyboardCommandsSuspended()) return;
   log("toggleHighResolution keyboard event registered");
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (display && display->hasHiDPI) display->toggleHighResolution();
 }
 

@@ -65,6 +65,8 @@ class Keyboard : public PresslaneDelegate, public platform::Object, public std::
   Token resolutionToken;
   std::int64_t resolutionChangeStickCounter = 0;
 
+  // The keys the settings ask the media-key tap to take, read from them on every call.
+  std::vector<MediaKey> mediaKeysToWatch() const;
   // Rebuilds the media-key tap for the keys the settings ask for.
   virtual void setupMediaKeys();
   // A media key the tap took (main thread): a pane, a step, mute, or the sound at release.

@@ -49,7 +49,7 @@ DisplayList Keyboard::targetDisplays(BuiltInOnly builtInOnly, AllDisplays all) c
       if (!d->isBuiltIn && !d->isDummy && !keyboardControlDisabled(*d)) out.push_back(d);
     return out;
   }
-  auto active = activeDisplay(setting == kTargetMainScreen);
+  auto active = activeDisplay(setting == kTargetMainScreen ? UseMainScreen::yes : UseMainScreen::no);
   if (!active) return {};
   DisplayList list{active};
   const auto id = active->identifier;

@@ -33,7 +33,7 @@ Modifiers readModifiers(std::optional<std::uint64_t> flags) {
 
 }  // namespace
 
-void Keyboard::setupMediaKeys() {
+std::vector<MediaKey> Keyboard::mediaKeysToWatch() const {
   std::vector<MediaKey> keys;
   if (prefs().integerForKey(prefsKey(PrefKey::videoMediaKeyAssumeControlMode)) == kMediaKeysTakenByApp) {
     keys.push_back(MediaKey::brightnessUp);
@@ -44,6 +44,11 @@ void Keyboard::setupMediaKeys() {
     keys.push_back(MediaKey::volumeUp);
     keys.push_back(MediaKey::volumeDown);
   }
+  return keys;
+}
+
+void Keyboard::setupMediaKeys() {
+  auto keys = mediaKeysToWatch();
   if (presslane) presslane->stop();
   alternativeKeysEnabled = !appPrefsBool(PrefKey::disableMediaKeyAlternativeKeys);
   if (keys.empty()) return;

@@ -48,7 +48,7 @@ std::string previewText(const DisplayResolutionSlider& entry) {
 
 void Keyboard::changeResolution(int direction, std::int64_t applyToken) {
   log("resolutionUp/Down keyboard event registered");
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   const auto [entries, current] = display->resolutionSliderEntries();
   // An empty list has no entry to preview or switch to.

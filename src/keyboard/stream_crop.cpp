@@ -48,7 +48,7 @@ std::shared_ptr<Display> cropDisplay(const std::string& kind, bool needsCropping
   auto qualifies = [&](const Display& d) {
     return streamWindow(d, kind) && (!needsCropping || prefs().boolForKey(flag + d.prefsId()));
   };
-  if (auto display = activeDisplay(false); display && qualifies(*display)) return display;
+  if (auto display = activeDisplay(UseMainScreen::no); display && qualifies(*display)) return display;
   const auto displays = allDisplays();
   for (auto condition : {+[](const Display& d) { return d.isDummy; }, +[](const Display& d) { return !d.isMainDisplay(); },
                          +[](const Display&) { return true; }})

@@ -19,7 +19,7 @@ namespace {
 
 // The dummy whose virtual display is the display under the pointer.
 std::shared_ptr<Dummy> dummyUnderPointer() {
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display || !display->isDummy) return nullptr;
   for (const auto& dummy : allDummies()) {
     const std::uint32_t id = dummy->virtualDisplay ? dummy->virtualDisplay->displayID() : 0;
@@ -130,7 +130,7 @@ void Keyboard::startStopPIPWindow() {
 void Keyboard::toggleBlueLight() {
   if (!platform::BlueLightClient::supportsBlueLightReduction()) return;
   BlueLight::nightShift(nightShiftEnabled() ? 0 : 1);
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   NativeOSD::showImage(display->identifier, Control::none, nightShiftEnabled() ? "moon.circle.fill" : "slash.circle.fill");
 }
@@ -139,7 +139,7 @@ void Keyboard::toggleTrueTone() {
   auto& client = trueToneClient();
   if (!client.supported() || !client.available()) return;
   client.setEnabled(!client.enabled());
-  auto display = activeDisplay(false);
+  auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   NativeOSD::showImage(display->identifier, Control::none,
                        client.supported() && client.enabled() ? "sun.haze.fill" : "slash.circle.fill");

@@ -75,6 +75,45 @@ TEST_F(ScreenParameters, ABurstIsEvaluatedAtOnceAndOnceMoreAfterTheWindow) {
   EXPECT_EQ(requests(), 2u) << "one reconfiguration request per changed evaluation";
 }
 
+// The window ends the whole interval after an evaluation: a notification just
+// inside it waits for the re-run, which comes the re-run delay later to the
+// tick; one at its end or after it is evaluated at once.
+TEST_F(ScreenParameters, TheWindowEndsExactlyOneIntervalAfterAnEvaluation) {
+  notify();
+  advance(1.0);
+  constexpr double kTick = 1e-4;
+  struct Case {
+    const char* name;
+    double after;
+    bool atOnce;
+  };
+  const Case cases[] = {
+      {"just inside the window", kScreenParametersMinimumInterval - kTick, false},
+      {"at its end", kScreenParametersMinimumInterval, true},
+      {"just after it", kScreenParametersMinimumInterval + kTick, true},
+  };
+  double potential = 2.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    advance(1.0);
+    markLog();
+    ASSERT_TRUE(sim::setExtendedDynamicRange(kWide, 1.0, potential += 1, 1.5));  // evaluated at t
+    advance(0);
+    ASSERT_EQ(changes(), 1u);
+    advance(c.after);
+    ASSERT_TRUE(sim::setExtendedDynamicRange(kWide, 1.0, potential += 1, 1.5));
+    advance(0);
+    if (!c.atOnce) {
+      EXPECT_EQ(changes(), 1u) << "not at once";
+      advance(kScreenParametersRerunDelay - kTick);
+      EXPECT_EQ(changes(), 1u) << "not before the re-run";
+      advance(kTick);
+    }
+    EXPECT_EQ(changes(), 2u);
+    EXPECT_FLOAT_EQ(wide()->configuredPotentialEDR, static_cast<float>(potential));
+  }
+}
+
 TEST_F(ScreenParameters, ValuesBelowOneCountAsOneAndOldSystemsCompareWithOne) {
   notify();
   advance(1.0);

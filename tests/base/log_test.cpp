@@ -63,7 +63,7 @@ TEST_F(Log, ValuesAreDescribedAsTheLogShowsThem) {
       {describe(Direction::bottomRight), "bottomRight"},
       // A stored value reads as the settings store prints it: a Boolean as a number.
       {describe(platform::Value(true)), "1"},
-      {describe(platform::Value(std::string("Dell"))), "Dell"},
+      {describe(platform::Value(std::string("Norvik"))), "Norvik"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);

@@ -54,9 +54,9 @@ TEST_F(SystemQueries, BootTimeIsTheKernelsValueAsADate) {
 }
 
 TEST_F(SystemQueries, TextAndByteHelpers) {
-  EXPECT_EQ(bareDeviceName("DELL U2720Q (2)"), "DELLUQ");
+  EXPECT_EQ(bareDeviceName("Norvik Q2790 (2)"), "NorvikQ");
   EXPECT_EQ(bareDeviceName(""), "");
-  EXPECT_EQ(bareDeviceName("LG HDR 4K"), "LGHDRK");
+  EXPECT_EQ(bareDeviceName("Orla HDR 4K"), "OrlaHDRK");
 
   using Bytes = std::array<std::uint8_t, 4>;
   EXPECT_EQ(bigEndianBytes(1552), (Bytes{0x00, 0x00, 0x06, 0x10}));

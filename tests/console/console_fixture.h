@@ -69,11 +69,13 @@ class ConsoleTest : public ::testing::Test {
     platform::sim::useVirtualClock();
   }
 
-  void boot(const std::string& machine, bool echoLog = true) {
+  // Boots `machine` with its home in the folder `homeName` of the test's own
+  // folder (a name not used before: a clean home).
+  void boot(const std::string& machine, bool echoLog = true, const std::string& homeName = "home") {
     console_ = std::make_unique<orvane::console::Console>(out_);
     orvane::console::ConsoleOptions options;
     options.machine = machine;
-    options.home = home_.path() / "home";
+    options.home = home_.path() / homeName;
     options.virtualClock = true;
     options.echoLog = echoLog;
     std::string error;

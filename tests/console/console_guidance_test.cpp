@@ -277,16 +277,18 @@ TEST_F(FirstPassConsoleTest, ASnapshotTakesAWindowTitleWithBlanks) {
 // prints that entry only, its slider rows naming their control.
 TEST_F(FirstPassConsoleTest, SlidersAndMenuEntriesSayWhatTheMenuShows) {
   const auto sliders = step("sliders 2");
-  EXPECT_TRUE(contains(sliders, "slider combinedBrightness value=1 left=\"100%\" right=\"\" enabled menu=yes"));
-  EXPECT_TRUE(contains(sliders, "slider hardwareBrightness value=1 left=\"100%\" right=\"\" enabled menu=no"));
-  EXPECT_TRUE(contains(sliders, "slider hardwareContrast value=0.75 left=\"75%\" right=\"\" enabled menu=hidden "
+  EXPECT_TRUE(contains(sliders, "slider combinedBrightness value=1 min=0 max=1 left=\"100%\" right=\"\" enabled menu=yes"));
+  EXPECT_TRUE(contains(sliders, "slider hardwareBrightness value=1 min=0 max=1 left=\"100%\" right=\"\" enabled menu=no"));
+  EXPECT_TRUE(contains(sliders, "slider hardwareContrast value=0.75 min=0 max=1 left=\"75%\" right=\"\" enabled "
+                                "menu=hidden "
                                 "submenu=\"DDC Control\""));
-  EXPECT_TRUE(contains(sliders, "slider resolution value=2 left=\"1920x1080\" right=\"\" enabled menu=yes"));
+  EXPECT_TRUE(contains(sliders, "slider resolution value=2 min=0 max=4 left=\"1920x1080\" right=\"\" enabled menu=yes"));
   EXPECT_EQ(step("slide 2 volume 0"),
             std::vector<std::string>{"slider volume value=1 left=\"\" right=\"0%\" enabled muted"});
-  EXPECT_TRUE(contains(step("sliders 2"), "slider volume value=1 left=\"\" right=\"0%\" enabled muted menu=yes"));
+  EXPECT_TRUE(contains(step("sliders 2"),
+                       "slider volume value=1 min=0 max=1 left=\"\" right=\"0%\" enabled muted menu=yes"));
   step("press \"Norvik 27Q\" > moreOptionsClicked:");
-  EXPECT_TRUE(contains(step("sliders 2"), "slider hardwareContrast value=0.75 left=\"75%\" right=\"\" enabled "
+  EXPECT_TRUE(contains(step("sliders 2"), "slider hardwareContrast value=0.75 min=0 max=1 left=\"75%\" right=\"\" enabled "
                                           "menu=yes submenu=\"DDC Control\""));
 
   const auto entry = step("menu \"Norvik 27Q\"");

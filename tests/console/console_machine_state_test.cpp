@@ -47,7 +47,7 @@ TEST_F(MachineStateConsole, ATelevisionsUnderscanIsKeptAcrossARestart) {
   boot(defaultMachine(), /*echoLog=*/false);
   EXPECT_EQ(runScript("wait 1.1\nsliders 4\ndisplays\n", true), 0);
   const auto second = since(output(), first);
-  EXPECT_TRUE(contains(second, "slider underscan value=9000 left=\"\" right=\"90%\" enabled menu=hidden "
+  EXPECT_TRUE(contains(second, "slider underscan value=9000 min=8800 max=10000 left=\"\" right=\"90%\" enabled menu=hidden "
                                "submenu=\"Image Adjustments\""));
   const auto television = startingWith(second, "display 4 ");
   ASSERT_EQ(television.size(), 1u);

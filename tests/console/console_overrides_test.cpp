@@ -112,11 +112,12 @@ TEST_F(OverrideCommands, AFileInPlaceAtBootRenamesTheMonitorAndMakesItATelevisio
 }
 
 // The 27" monitor's EDID, exported from the information pane and uploaded as
-// the 24" monitor's custom EDID, is what the 24" monitor reads once the
-// configuration is applied and the Mac restarted: on its bus (the monitor
-// and the pane's I2C retrieval) and in the registry, which names it after
-// that EDID, while it keeps its own vendor and model.
-TEST_F(OverrideCommands, AnotherMonitorsEDIDAppliedIsWhatTheMonitorReadsAfterARestart) {
+// the 24" monitor's custom EDID, is what the system records for the 24" once
+// the configuration is applied and the Mac restarted: the registry names the
+// display after that EDID and it keeps its own vendor and model. The monitor
+// still serves its own EDID on its bus, so the pane's I2C retrieval reads the
+// 24"'s, as on a Mac; and the installed file is still root's.
+TEST_F(OverrideCommands, ACustomEDIDRenamesTheMonitorAfterARestartWhileItsBusServesItsOwn) {
   ASSERT_EQ(runScript("wait 1.1\n"
                       "settings Displays\n"
                       "press \"Norvik 27Q\"\n"
@@ -147,6 +148,7 @@ TEST_F(OverrideCommands, AnotherMonitorsEDIDAppliedIsWhatTheMonitorReadsAfterARe
                       "info\n"
                       "devices\n"
                       "monitor 3\n"
+                      "overrides\n"
                       "settings Displays\n"
                       "press \"Norvik 27Q (2)\"\n"
                       "press \"Show display information\"\n"
@@ -161,15 +163,16 @@ TEST_F(OverrideCommands, AnotherMonitorsEDIDAppliedIsWhatTheMonitorReadsAfterARe
   ASSERT_GE(all.size(), first.size());
   const std::vector<std::string> second(all.begin() + static_cast<std::ptrdiff_t>(first.size()), all.end());
   EXPECT_TRUE(contains(second, "override " + kHelmarFile + " applied to display 3: IODisplayEDID"));
-  EXPECT_TRUE(contains(second, norvik));
-  EXPECT_FALSE(contains(second, helmar));
+  EXPECT_TRUE(contains(second, helmar)) << "the monitor serves its own EDID";
+  EXPECT_FALSE(contains(second, norvik));
   EXPECT_EQ(startingWith(second, "device 3 ").front().rfind("device 3 Display \"Norvik 27Q (2)\" id=3 ", 0), 0u);
+  EXPECT_TRUE(contains(second, "file " + kHelmarFile + " owner=root:wheel mode=644"));
   const auto identifiers = startingWith(second, "row 3 \"Identifiers:\"");
   ASSERT_FALSE(identifiers.empty());
   EXPECT_NE(identifiers.back().find("vendor: 218D, model: 2401"), std::string::npos) << identifiers.back();
   EXPECT_TRUE(std::any_of(second.begin(), second.end(), [](const std::string& line) {
-    return line.find("\"EDID data:\" | text \"00 FF FF FF FF FF FF 00 3A 56 27 41 ") != std::string::npos;
-  })) << "the pane reads the 27\" monitor's EDID over I2C";
+    return line.find("\"EDID data:\" | text \"00 FF FF FF FF FF FF 00 21 8D 01 24 ") != std::string::npos;
+  })) << "the pane reads the 24\" monitor's own EDID over I2C";
 }
 
 // A file the Mac cannot take changes nothing; its log line names it, when a

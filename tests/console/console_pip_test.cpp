@@ -1,6 +1,8 @@
 // The picture-in-picture window on the default machine, as the console shows
 // it: the window, its capture and its picture.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "console_fixture.h"
@@ -206,6 +208,48 @@ TEST_F(PipCommands, AStreamWindowsBlackBackgroundIsPainted) {
   ASSERT_TRUE(png.valid());
   EXPECT_EQ(png.grey(960, 20), 0) << "the bar above the picture";
   EXPECT_NEAR(png.grey(960, 600), 235, 4) << "the picture";
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Paused from the menu, the window keeps the picture it had: the monitor
+// dimmed and the pointer moved onto it give the capture frames, but the
+// window's snapshot is the same file. Unpaused, the next change shows.
+TEST_F(PipCommands, APausedWindowKeepsItsPictureAndFollowsOnceUnpaused) {
+  ASSERT_TRUE(carriedOut(step("press \"Norvik 27Q\" > moreOptionsClicked:")));
+  ASSERT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Picture in Picture > Start Picture in Picture")));
+  ASSERT_TRUE(step("wait 1").empty());
+  const auto snapshot = [this](const std::string& name) {
+    const auto path = (home_.path() / name).string();
+    EXPECT_EQ(step("snapshot " + path + " Norvik 27Q"), std::vector<std::string>{"snapshot " + path + " 720x433"});
+    return path;
+  };
+  const auto before = snapshot("before.png");
+
+  EXPECT_EQ(step("click \"Norvik 27Q\" > Picture in Picture > Pause Picture in Picture"),
+            std::vector<std::string>{"clicked \"Norvik 27Q\" > \"Picture in Picture\" > \"Pause Picture in Picture\""});
+  const int framesBefore = framesOfFirstStream();
+  EXPECT_EQ(step("slide 2 combinedBrightness 0.2"),
+            std::vector<std::string>{"slider combinedBrightness value=0.2 left=\"\" right=\"20%\" enabled"});
+  EXPECT_EQ(step("mouse 2496 540"), std::vector<std::string>{"mouse 2496 540 on display 2"});
+  ASSERT_TRUE(step("wait 1").empty());
+  EXPECT_GT(framesOfFirstStream(), framesBefore) << "the capture runs on";
+  const auto paused = snapshot("paused.png");
+  EXPECT_EQ(fileBytes(paused), fileBytes(before));
+
+  EXPECT_EQ(step("click \"Norvik 27Q\" > Picture in Picture > Unpause Picture in Picture"),
+            std::vector<std::string>{"clicked \"Norvik 27Q\" > \"Picture in Picture\" > \"Unpause Picture in Picture\""});
+  EXPECT_EQ(step("slide 2 combinedBrightness 0.1"),
+            std::vector<std::string>{"slider combinedBrightness value=0.1 left=\"\" right=\"10%\" enabled"});
+  ASSERT_TRUE(step("wait 1").empty());
+  const auto after = snapshot("after.png");
+  EXPECT_NE(fileBytes(after), fileBytes(before));
+  Png was(before), now(after);
+  ASSERT_TRUE(was.valid() && now.valid());
+  EXPECT_LT(now.grey(360, 250), was.grey(360, 250) - 100) << "the dimmed monitor";
 }
 
 }  // namespace

@@ -270,6 +270,11 @@ TEST_F(SettingsCommands, SlideWithTwoArgumentsDragsTheKeyWindowsSliderOfThatIden
   const std::string skew = "ddcControlSkew@2:volume-Quillet.DDC@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701--";
   EXPECT_EQ(step("slide " + skew + " 3"), std::vector<std::string>{"slider " + skew + " value=3"});
   EXPECT_EQ(step("defaults ddcControlSkew"), std::vector<std::string>{skew + " = 3"});
+  // Beyond the slider's range: held at its end, and the answer says so.
+  EXPECT_EQ(step("slide " + skew + " -12"),
+            (std::vector<std::string>{"slider " + skew + " value=-10",
+                                      "-12 is outside the range of " + skew + " (-10 to 10): held at -10"}));
+  EXPECT_EQ(step("defaults ddcControlSkew"), std::vector<std::string>{skew + " = -10"});
   EXPECT_EQ(step("slide nowhere 3"), refusal("slide nowhere 3", "no slider \"nowhere\" in the key window"));
   // The calibration slider, then Done: the display's upscale peak override.
   step("press \"Show upscale peak calibration\"");

@@ -38,8 +38,9 @@ class SliderCommands : public ConsoleTest {
 
 TEST_F(SliderCommands, SlidingTheContrastReachesTheMonitor) {
   EXPECT_EQ(line("hardwareContrast"),
-            "slider hardwareContrast value=0.75 left=\"75%\" right=\"\" enabled menu=hidden submenu=\"DDC Control\"");
-  EXPECT_EQ(line("resolution"), "slider resolution value=2 left=\"1920x1080\" right=\"\" enabled menu=yes");
+            "slider hardwareContrast value=0.75 min=0 max=1 left=\"75%\" right=\"\" enabled menu=hidden "
+            "submenu=\"DDC Control\"");
+  EXPECT_EQ(line("resolution"), "slider resolution value=2 min=0 max=4 left=\"1920x1080\" right=\"\" enabled menu=yes");
   EXPECT_EQ(step("slide 2 hardwareContrast 0.4"),
             std::vector<std::string>{"slider hardwareContrast value=0.4 left=\"\" right=\"40%\" enabled"});
   step("wait 1");
@@ -50,7 +51,8 @@ TEST_F(SliderCommands, SlidingTheContrastReachesTheMonitor) {
   EXPECT_NE(bus[0].find("set 0x12 = 40"), std::string::npos) << bus[0];
   EXPECT_TRUE(contains(step("monitor 2"), "vcp 0x12 current=40 max=100"));
   EXPECT_EQ(line("hardwareContrast"),
-            "slider hardwareContrast value=0.4 left=\"\" right=\"40%\" enabled menu=hidden submenu=\"DDC Control\"");
+            "slider hardwareContrast value=0.4 min=0 max=1 left=\"\" right=\"40%\" enabled menu=hidden "
+            "submenu=\"DDC Control\"");
 }
 
 // A slide has done its work before the next command (unless that is a further
@@ -105,6 +107,43 @@ TEST_F(SliderCommands, ARunOfSlidesOfOneSliderIsOneQuickDrag) {
   }
 }
 
+// A value beyond a slider's range is held at the range's nearest end, and the
+// answer says so with the range; a value at an end is taken as it is. The
+// television's underscan runs from 8800 to 10000 and reaches the window server.
+TEST_F(SliderCommands, AValueOutsideTheRangeIsHeldAtItsEndAndSaysSo) {
+  EXPECT_EQ(firstRecorded(startingWith(step("sliders 4"), "slider underscan "), "the underscan slider"),
+            "slider underscan value=10000 min=8800 max=10000 left=\"100%\" right=\"\" enabled menu=hidden "
+            "submenu=\"Image Adjustments\"");
+  struct Case {
+    const char* typed;
+    std::string shown;
+    double underscan;
+    const char* held;  // empty: inside the range
+  };
+  const std::string low = "slider underscan value=8800 left=\"\" right=\"88%\" enabled";
+  const std::string high = "slider underscan value=10000 left=\"100%\" right=\"\" enabled";
+  const Case cases[] = {
+      {"5000", low, 0.88, "5000 is outside the range of underscan (8800 to 10000): held at 8800"},
+      {"8799.9", low, 0.88, "8799.9 is outside the range of underscan (8800 to 10000): held at 8800"},
+      {"8800", low, 0.88, ""},
+      {"8800.5", "slider underscan value=8800.5 left=\"\" right=\"88%\" enabled", 0.88, ""},
+      {"10000", high, 1.0, ""},
+      {"10000.1", high, 1.0, "10000.1 is outside the range of underscan (8800 to 10000): held at 10000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::vector<std::string> answer{c.shown};
+    if (*c.held) answer.emplace_back(c.held);
+    EXPECT_EQ(step(std::string("slide 4 underscan ") + c.typed), answer);
+    step("wait 0.1");
+    EXPECT_NEAR(systemDisplay(4).underscan, c.underscan, 1e-6);
+  }
+  // A resolution slider's range is its entries' indexes.
+  EXPECT_EQ(step("slide 2 resolution 5"),
+            (std::vector<std::string>{"slider resolution value=4 left=\"3840x2160\" right=\"\" enabled",
+                                      "5 is outside the range of resolution (0 to 4): held at 4"}));
+}
+
 TEST_F(SliderCommands, ScrollingAndSwitchingTheResolution) {
   EXPECT_EQ(step("scroll 2 hardwareBrightness -10"),
             std::vector<std::string>{"slider hardwareBrightness value=0.9 left=\"90%\" right=\"\" enabled"});
@@ -154,10 +193,10 @@ TEST_F(SliderCommands, TheStreamSlidersSetThePipWindowsAlphaAndTheStreamsUndersc
   const auto listed = startingWith(step("sliders 3"), "slider ");
   ASSERT_GE(listed.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(listed.end() - 2, listed.end()),
-            (std::vector<std::string>{"slider fullScreenWindowUnderscan value=1 left=\"100%\" right=\"\" enabled "
-                                      "menu=hidden submenu=\"Stream Display\"",
-                                      "slider pipWindowAlpha value=1 left=\"100%\" right=\"\" enabled menu=hidden "
-                                      "submenu=\"Picture in Picture\""}));
+            (std::vector<std::string>{"slider fullScreenWindowUnderscan value=1 min=0.1 max=1 left=\"100%\" right=\"\" "
+                                      "enabled menu=hidden submenu=\"Stream Display\"",
+                                      "slider pipWindowAlpha value=1 min=0.1 max=1 left=\"100%\" right=\"\" enabled "
+                                      "menu=hidden submenu=\"Picture in Picture\""}));
 
   // The 24-inch monitor (tag 3) in a picture-in-picture window.
   ASSERT_TRUE(step("action showDisplayPipWindow: 3").empty());

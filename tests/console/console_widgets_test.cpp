@@ -108,5 +108,35 @@ TEST_F(InterfaceCommands, WindowsListTheOpenWindowsAndTheKeyWindowTakesPressType
   EXPECT_EQ(sent, (std::vector<std::string>{"button ", "textField 2560 px", "popUpButton "}));
 }
 
+// With no window named and none key, a title-bar button is the front-most
+// titled window's of the front-most level; a control character of its title
+// (DEL and ESC among them) shows escaped in the answer.
+TEST_F(InterfaceCommands, ATitleBarButtonWithNoKeyWindowIsTheFrontWindowsOfTheFrontLevel) {
+  const auto titled = WindowStyle::titled | WindowStyle::closable | WindowStyle::miniaturizable;
+  auto make = [&](const std::string& title, std::int32_t level) {
+    auto window = Window::create(Rect::make(100, 100, 300, 200), titled);
+    window->title = title;
+    window->level = level;
+    window->orderFrontRegardless();
+    return window;
+  };
+  // Ordered front in this order: the floating ones before the normal one.
+  auto olderFloating = make("Older floating", WindowLevel::floating);
+  auto floating = make(std::string("Floating\x7F\x1B[2J\t"), WindowLevel::floating);
+  auto normal = make("Normal", WindowLevel::normal);
+  ASSERT_FALSE(Application::shared()->keyWindow());
+  const std::string escaped = "\"Floating\\u007F\\u001B[2J\\t\"";
+  EXPECT_EQ(step("press minimise"),
+            std::vector<std::string>{"pressed the minimise button of " + escaped + "; window " + escaped + " miniaturized"});
+  EXPECT_TRUE(floating->isMiniaturized());
+  EXPECT_EQ(step("press close"), std::vector<std::string>{"pressed the close button of \"Older floating\"; window "
+                                                          "\"Older floating\" closed"});
+  EXPECT_EQ(step("press close"),
+            std::vector<std::string>{"pressed the close button of \"Normal\"; window \"Normal\" closed"});
+  EXPECT_TRUE(olderFloating->isClosed());
+  EXPECT_TRUE(normal->isClosed());
+  EXPECT_EQ(step("press close"), refusal("press close", "no window with a title bar is on screen (see windows)"));
+}
+
 }  // namespace
 }  // namespace orvane_test

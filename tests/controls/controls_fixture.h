@@ -38,9 +38,6 @@ class ControlsTest : public AppTest {
   // Launches the app through its first pass.
   void launch() { launchApp(2.0); }
 
-  std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
-    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
-  }
   // The display's gamma-table controller / native-brightness controller; the
   // find variants answer null when it has none.
   std::shared_ptr<orvane::Color> color(std::uint32_t id, const char* file = __builtin_FILE(),

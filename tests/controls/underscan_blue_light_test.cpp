@@ -42,9 +42,14 @@ TEST_F(DefaultMachineTest, UnderscanTruncatesToTenThousandthsBothWays) {
   auto slider = tv->recordOf(Control::underscan).slider;
   slider->makeView(false);
   EXPECT_EQ(slider->valueBoxLeft->stringValue + slider->valueBoxRight->stringValue, "94%");
-  ASSERT_EQ(platform::setDisplayUnderscan(4, 0.95f), platform::GraphicsStatus::success);
-  tv->refresh();
-  EXPECT_FLOAT_EQ(tv->recordOf(Control::underscan).value.value(), 9500);
+  // A reading from the system is truncated to a whole ten-thousandth, never
+  // rounded: at a whole number and on both sides of it.
+  const std::pair<float, float> readings[] = {{0.95f, 9500}, {0.94369f, 9436}, {0.9437f, 9437}, {0.94379f, 9437}};
+  for (const auto& [fraction, value] : readings) {
+    ASSERT_EQ(platform::setDisplayUnderscan(4, fraction), platform::GraphicsStatus::success);
+    tv->refresh();
+    EXPECT_FLOAT_EQ(tv->recordOf(Control::underscan).value.value(), value) << fraction;
+  }
   // A monitor without underscan gets no controller; one made for it sends nothing and reads neutral.
   auto monitor = knownDisplay(2);
   EXPECT_FALSE(underscanController(*monitor));

@@ -73,6 +73,21 @@ TEST_F(DisplayModel, SerialIdentityDropsEveryWhitespaceAndStandsInForMissingNumb
             "ABCDE005");
 }
 
+// Every character Unicode counts as white space goes, whatever its length in
+// bytes; other invisible characters and bytes that are not UTF-8 stay.
+TEST_F(DisplayModel, SerialIdentityDropsUnicodeWhiteSpaceAndKeepsEverythingElse) {
+  const std::string spaces =
+      " \t\n\v\f\r\xC2\x85\xC2\xA0\xE1\x9A\x80\xE2\x80\x80\xE2\x80\x81\xE2\x80\x82\xE2\x80\x83\xE2\x80\x84"
+      "\xE2\x80\x85\xE2\x80\x86\xE2\x80\x87\xE2\x80\x88\xE2\x80\x89\xE2\x80\x8A\xE2\x80\xA8\xE2\x80\xA9"
+      "\xE2\x80\xAF\xE2\x81\x9F\xE3\x80\x80";
+  EXPECT_EQ(Display::serialIdentity("A" + spaces + "B", 1, 2, 3, 9), "AB123");
+  // A zero-width space, a word joiner and a byte-order mark are no white space.
+  EXPECT_EQ(Display::serialIdentity("A\xE2\x80\x8B" "B\xE2\x81\xA0" "C\xEF\xBB\xBF", 1, 2, 3, 9),
+            "A\xE2\x80\x8B" "B\xE2\x81\xA0" "C\xEF\xBB\xBF" "123");
+  // Malformed bytes are kept as they are, a space cut short included.
+  EXPECT_EQ(Display::serialIdentity("A\xFF B\xC2 C\xE2\x80", 1, 2, 3, 9), "A\xFF" "B\xC2" "C\xE2\x80" "123");
+}
+
 struct CapabilityCase {
   const char* what;
   std::uint32_t id;
@@ -298,7 +313,7 @@ TEST_F(DisplayModel, LookupsReturnDisplaysOnlyInListOrderWithMementosOnRequest) 
       {"by parameters, other flags",
        displayWithParameters(2, "Wide Monitor", 4268, 1001, IsVirtual::yes, IsDummy::no), nullptr},
       {"built-in", builtInDisplay(), panel},
-      {"main screen", activeDisplay(true), panel},
+      {"main screen", activeDisplay(UseMainScreen::yes), panel},
   };
   for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.what;
   EXPECT_EQ(allDisplays().size(), 3u);
@@ -306,9 +321,9 @@ TEST_F(DisplayModel, LookupsReturnDisplaysOnlyInListOrderWithMementosOnRequest) 
 
   // The display under the mouse (AppKit coordinates); none off every screen.
   sim::setMouseLocation({1500, 500});
-  EXPECT_EQ(activeDisplay(false), wide);
+  EXPECT_EQ(activeDisplay(UseMainScreen::no), wide);
   sim::setMouseLocation({-50, 500});
-  EXPECT_EQ(activeDisplay(false), nullptr);
+  EXPECT_EQ(activeDisplay(UseMainScreen::no), nullptr);
   EXPECT_TRUE(isMainDisplay(1));
   EXPECT_FALSE(isMainDisplay(2));
   EXPECT_FALSE(isMainDisplay(99));
@@ -351,8 +366,8 @@ TEST_F(DisplayModel, TheDisplayUnderThePointerHoldsTheLeftAndTopEdgesOfItsScreen
   };
   for (const auto& c : cases) {
     sim::setMouseLocation(c.at);
-    EXPECT_EQ(activeDisplay(false), c.expected) << c.what;
-    EXPECT_EQ(activeDisplay(true), panel) << c.what << ": the main screen's display wherever the pointer is";
+    EXPECT_EQ(activeDisplay(UseMainScreen::no), c.expected) << c.what;
+    EXPECT_EQ(activeDisplay(UseMainScreen::yes), panel) << c.what << ": the main screen's display wherever the pointer is";
   }
 }
 

@@ -30,10 +30,6 @@ class ModeTest : public AppTest {
     bootDisplays(displays, model);
     launchApp();
   }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(),
-                                                  int line = __builtin_LINE()) {
-    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
-  }
   static void setAppSetting(orvane::PrefKey key, platform::Value value) {
     orvane::prefs().set(orvane::prefsKey(key), std::move(value));
   }

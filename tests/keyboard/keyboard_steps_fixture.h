@@ -68,9 +68,6 @@ class KeyboardStepsTest : public AppTest {
     advance(1.0);
   }
 
-  std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
-    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
-  }
   orvane::Keyboard& keyboard() const { return *orvane::app->keyboard; }
   void setDisplayBool(std::uint32_t id, orvane::PrefKey key, bool on) {
     orvane::prefs().set(display(id)->prefsKey(key), platform::Value(on));

@@ -93,9 +93,6 @@ class MediaKeysTest : public AppTest {
   static void set(orvane::PrefKey key, platform::Value value, std::string_view suffix = {}) {
     orvane::prefs().set(orvane::prefsKey(key) + std::string(suffix), std::move(value));
   }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
-  }
   static std::vector<std::uint32_t> ids(const std::vector<std::shared_ptr<orvane::Display>>& list) {
     std::vector<std::uint32_t> out;
     for (auto& d : list) out.push_back(d->identifier);
@@ -213,11 +210,11 @@ TEST_F(MediaKeysTest, TargetDisplays) {
 
   // Audio targets by the output device's name: digits, spaces and parentheses do not count, case does.
   set(orvane::PrefKey::audioKeyboardControlTarget, 3);
-  set(orvane::PrefKey::audioDeviceNameOverride, "LG", display(kTevra)->prefsId());
+  set(orvane::PrefKey::audioDeviceNameOverride, "Orla", display(kTevra)->prefsId());
   set(orvane::PrefKey::audioDeviceNameOverride, "", display(kBuiltIn)->prefsId());
-  orvane::Audio::deviceName = "LG (2)";
+  orvane::Audio::deviceName = "Orla (2)";
   EXPECT_EQ(ids(keyboard.audioTargetDisplays()), (std::vector<std::uint32_t>{kTevra}));
-  orvane::Audio::deviceName = "lg";
+  orvane::Audio::deviceName = "orla";
   EXPECT_TRUE(keyboard.audioTargetDisplays().empty());
   orvane::Audio::deviceName = display(kBuiltIn)->rawName + " 2";
   EXPECT_EQ(ids(keyboard.audioTargetDisplays()), (std::vector<std::uint32_t>{kBuiltIn})) << "an empty override";
@@ -228,7 +225,7 @@ TEST_F(MediaKeysTest, TargetDisplays) {
     bool virtualMainVolume;
     bool expected;
   };
-  orvane::Audio::deviceName = "LG";
+  orvane::Audio::deviceName = "Orla";
   for (auto [mode, virtualVolume, expected] : {Mode{3, true, true}, Mode{2, true, true}, Mode{0, true, false},
                                                Mode{0, false, true}, Mode{1, false, false}}) {
     set(orvane::PrefKey::audioMediaKeyAssumeControlMode, mode);

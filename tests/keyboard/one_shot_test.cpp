@@ -50,9 +50,6 @@ class OneShotTest : public AppTest {
     for (auto id : {kNorvik, kHelmar}) setFor(*display(id), PrefKey::ddcWriteNumOfCycles, platform::Value(1));
   }
   orvane::Keyboard& keyboard() { return *orvane::app->keyboard; }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
-  }
   static void setApp(PrefKey key, platform::Value value) {
     orvane::prefs().set(orvane::prefsKey(key), std::move(value));
   }

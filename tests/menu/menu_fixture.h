@@ -40,11 +40,8 @@ class StatusMenuTest : public AppTest {
     AppTest::SetUp();
     bootMachineFile(machineFile());
   }
+  // On this machine display 1 is the laptop panel, 2 the DDC monitor, 4 the television.
   virtual std::string machineFile() const { return "status_menu.json"; }
-  // The display with that ID (on this machine: 1 the laptop panel, 2 the DDC monitor, 4 the television).
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
-  }
   void setSystem(int major, int minor = 0) { platform::sim::setOperatingSystemVersion(major, minor, 0); }
 
   static std::vector<std::shared_ptr<platform::MenuItem>> items() { return orvane::statusMenu()->items(); }

@@ -141,8 +141,9 @@ TEST(MacPaths, DotsResolveInsideTheRoot) {
 }
 
 // Every file facility maps a path the same way: ".." never leaves the root,
-// and a symbolic link that leads outside it is refused with the facility's
-// usual failure, while a link that stays inside works.
+// a link is read as the Mac reads it (an absolute target from the root), and
+// a link that climbs out of the root is refused with the facility's usual
+// failure, while a link that stays inside works.
 TEST_F(DataFile, PathsNeverLeaveTheSimulatedRoot) {
   orvane_test::TempDir outside;
   std::ofstream(outside.path() / "secret.plist") << "<plist><dict><key>k</key><true/></dict></plist>";
@@ -156,19 +157,24 @@ TEST_F(DataFile, PathsNeverLeaveTheSimulatedRoot) {
   EXPECT_FALSE(platform::dataFromFile(climbing + "/secret.plist"));
   EXPECT_FALSE(platform::dictionaryFromFile(climbing + "/secret.plist"));
 
-  // Links under /Users: out to the host folder, out by climbing, out to a
-  // file, dangling outside, and one that stays inside.
+  // Links under /Users that climb out of the root (to the host folder, to a
+  // file there, high above), one that stays inside, and absolute ones, which
+  // name places of the Mac: the host folder's path is a folder under the root.
   fs::create_directories(platform::hostPath("/Users/me/real"));
   std::ofstream(platform::hostPath("/Users/me/real/inside.bin")) << "in";
-  fs::create_directory_symlink(outside.path(), platform::hostPath("/Users/me/out"));
-  fs::create_directory_symlink("../../../../../../../../..", platform::hostPath("/Users/me/up"));
-  fs::create_symlink(outside.path() / "secret.plist", platform::hostPath("/Users/me/secret.plist"));
-  fs::create_symlink(outside.path() / "made.bin", platform::hostPath("/Users/me/made.bin"));
-  fs::create_directory_symlink("real", platform::hostPath("/Users/me/same"));
+  const fs::path me = platform::hostPath("/Users/me");
+  fs::create_directory_symlink(fs::relative(outside.path(), me), me / "out");
+  fs::create_directory_symlink("../../../../../../../../..", me / "up");
+  fs::create_symlink(fs::relative(outside.path() / "secret.plist", me), me / "secret.plist");
+  fs::create_symlink(fs::relative(outside.path() / "made.bin", me), me / "made.bin");
+  fs::create_directory_symlink("real", me / "same");
+  fs::create_directory_symlink("/Users/me/real", me / "absolute");
+  fs::create_directory_symlink(outside.path(), me / "host");
   const std::vector<std::string> leaving = {"/Users/me/out/secret.plist", "/Users/me/secret.plist",
                                             "/Users/me/up/" + outside.path().relative_path().string() + "/secret.plist"};
   for (const auto& path : leaving) {
     SCOPED_TRACE(path);
+    EXPECT_FALSE(platform::resolvedHostPath(path));
     EXPECT_FALSE(platform::dataFromFile(path));
     EXPECT_FALSE(platform::dictionaryFromFile(path));
   }
@@ -181,10 +187,55 @@ TEST_F(DataFile, PathsNeverLeaveTheSimulatedRoot) {
   EXPECT_EQ(platform::dataFromFile("/Users/me/same/inside.bin"), (Data{'i', 'n'}));
   EXPECT_TRUE(platform::writeDataToFile(bytes, "/Users/me/same/../real/y.bin", platform::WriteMode::atomically));
   EXPECT_EQ(platform::dataFromFile("/Users/me/real/y.bin"), bytes);
+  EXPECT_EQ(platform::dataFromFile("/Users/me/absolute/inside.bin"), (Data{'i', 'n'}));
+  // The host folder's path read as the Mac's: the file written there before, not the host's secret.
+  EXPECT_EQ(platform::dataFromFile("/Users/me/host/x.bin"), bytes);
+  EXPECT_FALSE(platform::dataFromFile("/Users/me/host/secret.plist"));
+  EXPECT_TRUE(platform::writeDataToFile(bytes, "/Users/me/host/z.bin", platform::WriteMode::direct));
+  EXPECT_FALSE(fs::exists(outside.path() / "z.bin"));
+  EXPECT_EQ(platform::dataFromFile(climbing + "/z.bin"), bytes);
   // A loop of links is refused, not followed for ever.
   fs::create_symlink("loop2", platform::hostPath("/Users/me/loop1"));
   fs::create_symlink("loop1", platform::hostPath("/Users/me/loop2"));
   EXPECT_FALSE(platform::resolvedHostPath("/Users/me/loop1/x"));
+}
+
+// What the links on a path did, in words for a log line: one that leads
+// nowhere leaves the path (its file is not there), one round a loop or out of
+// the root leaves none.
+TEST_F(DataFile, ThePathsLinksSayWhatTheyDid) {
+  fs::create_directories(platform::hostPath("/a/real"));
+  const fs::path a = platform::hostPath("/a");
+  fs::create_directory_symlink("/a/real", a / "absolute");
+  fs::create_symlink("/a/none", a / "dangling");
+  fs::create_directory_symlink("gone", a / "folder");
+  fs::create_symlink("self", a / "self");
+  fs::create_directory_symlink("../../../../../../../..", a / "out");
+  const struct {
+    std::string path;
+    bool resolves;
+    platform::PathLinks::Trouble trouble;
+    std::string why;
+  } cases[] = {
+      {"/a/absolute/f", true, platform::PathLinks::Trouble::none, ""},
+      {"/a/dangling", true, platform::PathLinks::Trouble::dangling,
+       "the symbolic link /a/dangling leads to /a/none, where there is nothing"},
+      {"/a/folder/f", true, platform::PathLinks::Trouble::dangling,
+       "the symbolic link /a/folder leads to gone, where there is nothing"},
+      {"/a/self", false, platform::PathLinks::Trouble::loop, "the symbolic link /a/self leads round a loop of links"},
+      {"/a/out/f", false, platform::PathLinks::Trouble::leadsOutside,
+       "a symbolic link on the way leads outside the root"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    platform::PathLinks links;
+    const auto host = platform::resolvedHostPath(c.path, platform::FinalLink::follow, links);
+    EXPECT_EQ(host.has_value(), c.resolves);
+    EXPECT_EQ(links.trouble, c.trouble);
+    EXPECT_EQ(links.why(), c.why);
+  }
+  EXPECT_EQ(platform::resolvedHostPath("/a/absolute/f"), fs::weakly_canonical(a / "real") / "f");
+  EXPECT_EQ(platform::macPathOf(*platform::resolvedHostPath("/a/absolute/f")), "/a/real/f");
 }
 
 }  // namespace

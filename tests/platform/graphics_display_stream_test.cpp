@@ -4,16 +4,21 @@
 // display goes, and surfaces a layer shows as they came.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <set>
 
 #include "platform/core/dispatch.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/display_stream.h"
+#include "platform/graphics/detail/display_picture.h"
 #include "platform/graphics/gamma.h"
 #include "platform/sim/display_streams.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/pictures.h"
 #include "platform/sim/system.h"
+#include "platform/widgets/recording_context.h"
 #include "platform/widgets/view.h"
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
@@ -360,6 +365,176 @@ TEST_F(StreamFrames, AWindowShowingItsOwnDisplaysFramesDoesNotFeedItself) {
   window->setFrameOrigin({2100, 960 - 560});
   advance(600);
   EXPECT_EQ(frames, 2) << "the window moved once";
+}
+
+// What a view whose layer, `size` points, shows `surface` draws.
+std::vector<DrawOp> drawn(const std::shared_ptr<Surface>& surface, Size size) {
+  auto view = std::make_shared<View>(Rect{{0, 0}, size});
+  view->setWantsLayer(true);
+  view->layer()->contents = surface;
+  RecordingContext cx;
+  sim::drawViewTree(*view, cx);
+  return cx.ops();
+}
+
+bool sameColour(Color c, double red, double green, double blue) {
+  return std::abs(c.red - red) < 1e-9 && std::abs(c.green - green) < 1e-9 && std::abs(c.blue - blue) < 1e-9;
+}
+
+// Where a display's desktop at `light` was drawn: the renderer fills it with
+// a grey of 0.92 times the light.
+std::vector<Rect> desktopsAt(const std::vector<DrawOp>& ops, double light) {
+  std::vector<Rect> out;
+  const double grey = 0.92 * light;
+  for (const auto& op : ops)
+    if (op.kind == DrawOp::Kind::fillRect && sameColour(op.color, grey, grey, std::min(1.0, grey * 1.02)))
+      out.push_back(op.rect);
+  return out;
+}
+
+// How many frames were drawn without a picture (the renderer's dark box).
+std::size_t darkFrames(const std::vector<DrawOp>& ops) {
+  return static_cast<std::size_t>(std::count_if(ops.begin(), ops.end(), [](const DrawOp& op) {
+    return op.kind == DrawOp::Kind::fillRect && sameColour(op.color, 0.1, 0.1, 0.12);
+  }));
+}
+
+// How many window frames were drawn (the renderer's blue outline).
+std::size_t windowOutlines(const std::vector<DrawOp>& ops) {
+  return static_cast<std::size_t>(std::count_if(ops.begin(), ops.end(), [](const DrawOp& op) {
+    return op.kind == DrawOp::Kind::strokeRect && sameColour(op.color, 0.1, 0.3, 0.7);
+  }));
+}
+
+// A window over `global` whose content is one view showing, in its layer,
+// the frames of a capture of `display`; it stops the capture and closes when it goes.
+struct StreamWindow {
+  std::shared_ptr<Window> window;
+  std::shared_ptr<View> picture;
+  std::shared_ptr<DisplayStream> stream;
+  int frames = 0;
+  StreamWindow(Rect global, DisplayID display) : window(windowOver(global)) {
+    picture = std::make_shared<View>(makeRect(0, 0, global.size.width, global.size.height));
+    picture->setWantsLayer(true);
+    window->contentView()->addSubview(picture);
+    stream = capture(display, frames, true, [view = picture](const std::shared_ptr<Surface>& surface) {
+      view->layer()->contents = surface;
+    });
+  }
+  ~StreamWindow() {
+    stream->stop();
+    window->close();
+  }
+  const std::shared_ptr<Surface>& shown() const { return picture->layer()->contents; }
+};
+
+// A frame keeps what its display showed when it was made: drawn after the
+// display changed (dimmed, a window on it), it draws the same; the next frame
+// shows the change. A surface nobody filled shows dark.
+TEST_F(StreamFrames, AFrameKeepsWhatItsDisplayShowedWhenItWasMade) {
+  std::vector<std::shared_ptr<Surface>> surfaces;
+  int frames = 0;
+  auto stream = capture(kMonitor, frames, true, [&surfaces](const std::shared_ptr<Surface>& s) { surfaces.push_back(s); });
+  advance(1);
+  ASSERT_EQ(surfaces.size(), 1u);
+  const Size layer{640, 360};
+  const auto first = drawn(surfaces[0], layer);
+  EXPECT_EQ(desktopsAt(first, 1.0).size(), 1u) << "the monitor at full light";
+  EXPECT_EQ(windowOutlines(first), 0u);
+
+  gammaTables(kMonitor, 0.5f);
+  auto window = windowOver(makeRect(2000, 100, 400, 300));
+  advance(1);
+  ASSERT_EQ(surfaces.size(), 2u);
+  EXPECT_EQ(drawn(surfaces[0], layer), first) << "the first frame still shows its moment";
+  const auto second = drawn(surfaces[1], layer);
+  EXPECT_EQ(desktopsAt(second, 0.5).size(), 1u);
+  EXPECT_EQ(windowOutlines(second), 1u);
+
+  const auto unfilled = drawn(std::make_shared<Surface>(99, 1920, 1080, kPixelFormatBGRA, kMonitor,
+                                                        makeRect(0, 0, 1920, 1080)),
+                              layer);
+  EXPECT_EQ(darkFrames(unfilled), 1u);
+  EXPECT_TRUE(desktopsAt(unfilled, 0.5).empty());
+}
+
+// A frame of the laptop draws a window on it that shows the monitor's stream
+// with the picture that window shows (the monitor's dimmed desktop, in the
+// window's place), not as a dark box.
+TEST_F(StreamFrames, AStreamWindowSeenInAnotherStreamShowsItsPicture) {
+  gammaTables(kMonitor, 0.5f);
+  StreamWindow monitor(makeRect(100, 100, 640, 360), kMonitor);
+  advance(1);
+  ASSERT_TRUE(monitor.shown());
+  std::shared_ptr<Surface> laptop;
+  int frames = 0;
+  auto stream = capture(kLaptop, frames, true, [&laptop](const std::shared_ptr<Surface>& s) { laptop = s; });
+  advance(1);
+  ASSERT_TRUE(laptop);
+  // The laptop's 1536 x 960 points at one point a point of the layer (y up).
+  const auto ops = drawn(laptop, {1536, 960});
+  EXPECT_EQ(desktopsAt(ops, sim::effectiveLightLevel(kLaptop)).size(), 1u);
+  const auto inside = desktopsAt(ops, 0.5);
+  ASSERT_EQ(inside.size(), 1u) << "the monitor's picture in the window";
+  const Rect expected = makeRect(100, 960 - 100 - 360, 640, 360);
+  EXPECT_NEAR(inside[0].minX(), expected.minX(), 1e-9);
+  EXPECT_NEAR(inside[0].minY(), expected.minY(), 1e-9);
+  EXPECT_NEAR(inside[0].size.width, expected.size.width, 1e-9);
+  EXPECT_NEAR(inside[0].size.height, expected.size.height, 1e-9);
+  EXPECT_EQ(darkFrames(ops), 0u);
+}
+
+// The pictures a frame holds, the frame's own and those of the frames shown
+// in the windows it saw, each counted once.
+std::size_t picturesHeld(const std::shared_ptr<Surface>& surface) {
+  std::set<const graphics_detail::DisplayPicture*> seen;
+  std::vector<const graphics_detail::DisplayPicture*> todo{surface->picture().get()};
+  while (!todo.empty()) {
+    const auto* p = todo.back();
+    todo.pop_back();
+    if (!p || !seen.insert(p).second) continue;
+    for (const auto& w : p->windows)
+      for (const auto& f : w.frames) todo.push_back(f.picture.get());
+  }
+  return seen.size();
+}
+
+// A window on the monitor showing the monitor's own frames: each frame shows
+// the window with the frame before it, pictures in pictures, only so deep, so
+// a thousand frames hold no more than ten. The same for two windows that show
+// each other's display.
+TEST_F(StreamFrames, StreamWindowsFeedingEachOtherHoldPicturesOnlySoDeep) {
+  const std::size_t deepest = graphics_detail::kMaxNesting + 1;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Rect, DisplayID>> windows;
+  };
+  const Case cases[] = {
+      {"its own display", {{makeRect(2000, 100, 640, 360), kMonitor}}},
+      {"each other's display", {{makeRect(2000, 100, 640, 360), kLaptop}, {makeRect(100, 100, 640, 360), kMonitor}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::unique_ptr<StreamWindow>> windows;
+    for (const auto& [where, display] : c.windows) windows.push_back(std::make_unique<StreamWindow>(where, display));
+    advance(1);
+    const StreamWindow& watched = *windows.front();
+    std::size_t afterTen = 0;
+    for (int i = 0; i < 1000; ++i) {
+      // Both displays change, so both captures take frames.
+      gammaTables(kMonitor, i % 2 ? 1.0f : 0.9f);
+      gammaTables(kLaptop, i % 2 ? 1.0f : 0.9f);
+      advance(0.1);
+      if (i == 9) afterTen = picturesHeld(watched.shown());
+    }
+    EXPECT_GE(watched.frames, 1000);
+    EXPECT_EQ(afterTen, deepest);
+    EXPECT_EQ(picturesHeld(watched.shown()), afterTen);
+    const auto ops = drawn(watched.shown(), {640, 360});
+    EXPECT_EQ(darkFrames(ops), 1u) << "the frame below the deepest picture";
+    windows.clear();
+    advance(1);
+  }
 }
 
 }  // namespace

@@ -124,26 +124,41 @@ TEST_F(DisplayOverrideFiles, ANameAndTheTelevisionMarkShowWhereverTheSystemNames
   EXPECT_EQ(read[0].display, kHelmar);
 }
 
-// The EDID a file gives is the one the registry and the monitor's bus give;
-// the registry keeps the display's own, names the display after the new EDID
-// (the file naming none) and keeps the vendor and model the file was found by.
-TEST_F(DisplayOverrideFiles, AnEDIDOfTheFileIsTheOneTheRegistryAndTheMonitorGive) {
+// The EDID a file gives is the one the system records: the registry and the
+// info dictionary give it, the registry keeps the display's own and names the
+// display after the new EDID, unless the file names it, and keeps the vendor
+// and model the file was found by. The monitor still serves its own EDID on
+// its bus.
+TEST_F(DisplayOverrideFiles, AnEDIDOfTheFileIsWhatTheSystemRecordsWhileTheMonitorServesItsOwn) {
   std::string error;
   const auto described = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
   ASSERT_TRUE(described) << error;
   const Bytes norvikEDID = described->displays[1].edid, helmarEDID = described->displays[2].edid;
-  install(kHelmarFile, {{"IODisplayEDID", Value(norvikEDID)}});
-  bootDefault();
-  const Dictionary registry = registryInfo(kHelmar);
-  EXPECT_EQ(*registry.at("IODisplayEDID").asData(), norvikEDID);
-  EXPECT_EQ(*registry.at("IODisplayEDIDOriginal").asData(), helmarEDID);
-  EXPECT_EQ(registry.at("DisplayProductName"), names("Norvik 27Q"));
-  EXPECT_EQ(registry.at("DisplayVendorID").numberAsInteger(), 0x218D);
-  EXPECT_EQ(registry.at("DisplayProductID").numberAsInteger(), 0x2401);
-  EXPECT_EQ(*coreDisplayInfoDictionary(kHelmar)->at(DisplayInfoKey::edid).asData(), norvikEDID);
-  const auto whole = transact(kHelmar, 0, edidRequest(0, 128));
-  EXPECT_TRUE(whole.ok());
-  EXPECT_EQ(whole.reply, norvikEDID);
+  const struct {
+    Dictionary keys;
+    std::string name;
+  } cases[] = {
+      {{{"IODisplayEDID", Value(norvikEDID)}}, "Norvik 27Q"},
+      // The file's name wins over the EDID's, in whichever order the keys come.
+      {{{"IODisplayEDID", Value(norvikEDID)}, {"DisplayProductName", Value("Desk Left")}}, "Desk Left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startMachine();
+    install(kHelmarFile, c.keys);
+    bootDefault();
+    const Dictionary registry = registryInfo(kHelmar);
+    EXPECT_EQ(*registry.at("IODisplayEDID").asData(), norvikEDID);
+    EXPECT_EQ(*registry.at("IODisplayEDIDOriginal").asData(), helmarEDID);
+    EXPECT_EQ(registry.at("DisplayProductName"), names(c.name));
+    EXPECT_EQ(screenName(kHelmar), c.name);
+    EXPECT_EQ(registry.at("DisplayVendorID").numberAsInteger(), 0x218D);
+    EXPECT_EQ(registry.at("DisplayProductID").numberAsInteger(), 0x2401);
+    EXPECT_EQ(*coreDisplayInfoDictionary(kHelmar)->at(DisplayInfoKey::edid).asData(), norvikEDID);
+    const auto whole = transact(kHelmar, 0, edidRequest(0, 128));
+    EXPECT_TRUE(whole.ok());
+    EXPECT_EQ(whole.reply, helmarEDID);
+  }
 }
 
 // The native size moves to a mode of the file's size (added when the display
@@ -194,6 +209,8 @@ TEST_F(DisplayOverrideFiles, AFileItCannotTakeIsPassedOverNamingItAndWhy) {
       {"", {{"scale-resolutions", words({1920, 1080})}}, "scale-resolutions is not a list"},
       {"", {{"scale-resolutions", Value(Array{words({1920, 1080}), words({1280})})}},
        "scale-resolutions[1] holds 4 bytes, not 8 or 16"},
+      {"", {{"scale-resolutions", Value(Array(8193, words({1920, 1080})))}},
+       "scale-resolutions holds 8193 sizes, more than the 8192 a display override may add"},
   };
   for (const auto& c : cases) {
     startMachine();
@@ -232,6 +249,70 @@ TEST_F(DisplayOverrideFiles, AFileIsReadWhenADisplayOfItsModelConnects) {
   std::vector<DisplayID> readFor;
   for (const auto& read : sim::displayOverridesRead()) readFor.push_back(read.display);
   EXPECT_EQ(readFor, (std::vector<DisplayID>{spare, kNorvik}));
+}
+
+// A file may add as many scaled sizes as the bound allows: each size becomes a
+// mode once, found by its size, with the numbers after the display's own.
+TEST_F(DisplayOverrideFiles, AFileAddsUpToTheMostScaledSizesEachOnce) {
+  Array sizes;
+  for (std::uint32_t i = 0; i < 8192; ++i) sizes.push_back(words({2000 + i % 1024, 3000 + i / 1024}));
+  // Twins of a size given before and of one the display has add nothing.
+  sizes[8190] = words({2000, 3000});
+  sizes[8191] = words({1920, 1200});
+  install(kHelmarFile, {{"scale-resolutions", Value(std::move(sizes))}});
+  bootDefault();
+  const auto modes = modesOf(kHelmar);
+  ASSERT_EQ(modes.size(), 7u + 8190u);
+  EXPECT_EQ(modes[7], (Mode{2000, 3000, false, false, false}));
+  EXPECT_EQ(modes.back(), (Mode{2000 + 8189 % 1024, 3000 + 8189 / 1024, false, false, false}));
+  std::array<std::uint8_t, ModeDescriptionLayout::length> last{};
+  displayModeDescription(kHelmar, static_cast<std::int32_t>(modes.size()) - 1, last);
+  EXPECT_EQ(last[ModeDescriptionLayout::modeNumber], (7 + 8190) & 0xFF);
+  EXPECT_EQ(last[ModeDescriptionLayout::modeNumber + 1], (7 + 8190) >> 8);
+}
+
+// A link on the way to a file is followed as the Mac reads it (an absolute
+// target from the root, a relative one from its folder); one that leads
+// nowhere, round a loop or out of the root passes the file over, saying so.
+TEST_F(DisplayOverrideFiles, ALinkOnTheWayIsFollowedAsTheMacReadsIt) {
+  namespace fs = std::filesystem;
+  const std::string folder = "/Library/Displays/Contents/Resources/Overrides";
+  const std::string vendor = folder + "/DisplayVendorID-218d";
+  struct Case {
+    std::string link;    // the Mac path made a link
+    std::string target;  // what it holds
+    std::string why;     // empty: the file is read
+  };
+  const std::vector<Case> cases = {
+      {vendor, "/Library/Kept/Helmar", ""},
+      {vendor, "../../../../Kept/Helmar", ""},
+      {kHelmarFile, "/Library/Kept/Helmar/DisplayProductID-2401", ""},
+      {kHelmarFile, "../../../../../Kept/Helmar/DisplayProductID-2401", ""},
+      {kHelmarFile, "/Library/Kept/Gone",
+       "the symbolic link " + kHelmarFile + " leads to /Library/Kept/Gone, where there is nothing"},
+      {vendor, "Gone", "the symbolic link " + vendor + " leads to Gone, where there is nothing"},
+      {kHelmarFile, "DisplayProductID-2401", "the symbolic link " + kHelmarFile + " leads round a loop of links"},
+      {vendor, "../../../../../../../../../../../..", "a symbolic link on the way leads outside the root"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link + " -> " + c.target);
+    startMachine();
+    fs::remove_all(hostPath("/Library"));
+    install("/Library/Kept/Helmar/DisplayProductID-2401", {{"DisplayProductName", Value("Kept Helmar")}});
+    fs::create_directories(hostPath(c.link).parent_path());
+    fs::create_symlink(c.target, hostPath(c.link));
+    bootDefault();
+    const auto read = sim::displayOverridesRead();
+    ASSERT_EQ(read.size(), 1u);
+    if (c.why.empty()) {
+      EXPECT_EQ(registryInfo(kHelmar).at("DisplayProductName"), names("Kept Helmar"));
+      EXPECT_EQ(read[0].problem, "");
+    } else {
+      EXPECT_EQ(registryInfo(kHelmar).at("DisplayProductName").asDictionary()->at("en_US"), Value("Helmar S24"));
+      EXPECT_EQ(read[0].problem, c.why);
+      EXPECT_TRUE(loggedContains("Display override file " + kHelmarFile + " was passed over: " + c.why));
+    }
+  }
 }
 
 // Before macOS 10.15 the system reads its overrides from its own folder.

@@ -160,8 +160,9 @@ TEST_F(AdminShell, CorruptDomainFileIsNotOverwritten) {
   EXPECT_EQ(first, "not");
 }
 
-// Paths are checked again as each step runs: a folder swapped for a link while
-// the credentials prompt is open does not take a step outside the root.
+// Paths are checked again as each step runs: a folder swapped for a link that
+// climbs out of the root while the credentials prompt is open does not take a
+// step outside it.
 TEST_F(AdminShell, AFolderSwappedForALinkDuringThePromptIsRefused) {
   orvane_test::TempDir outside;
   std::ofstream(outside.path() / "victim") << "precious";
@@ -184,7 +185,7 @@ TEST_F(AdminShell, AFolderSwappedForALinkDuringThePromptIsRefused) {
     writeFile("/Library/Swap/victim", "inside");
     sim::setCredentialResponder([&](const std::string&) {
       fs::remove_all(hostPath("/Library/Swap"));
-      fs::create_directory_symlink(outside.path(), hostPath("/Library/Swap"));
+      fs::create_directory_symlink(fs::relative(outside.path(), hostPath("/Library")), hostPath("/Library/Swap"));
       return true;
     });
     auto error = run(c.command);
@@ -207,7 +208,8 @@ TEST_F(AdminShell, DefaultsWriteChecksThePathItWrites) {
   orvane_test::TempDir outside;
   std::ofstream(outside.path() / "evil.plist") << "untouched";
   fs::create_directories(hostPath("/Library/Preferences"));
-  fs::create_symlink(outside.path() / "evil.plist", hostPath("/Library/Preferences/evil.plist"));
+  fs::create_symlink(fs::relative(outside.path() / "evil.plist", hostPath("/Library/Preferences")),
+                     hostPath("/Library/Preferences/evil.plist"));
   auto error = run("defaults write '/Library/Preferences/evil' 'Key' -bool YES");
   EXPECT_EQ(errorNumber(error), kScriptRefusedError);
   EXPECT_FALSE(orvane_test::lastRecorded(sim::adminScripts(), "the administrator scripts").prompted);
@@ -271,6 +273,75 @@ TEST_F(AdminShellOwnership, ChownAndChmodGiveAnInstalledFileToRoot) {
     auto refused = AppleScript::compile("do shell script \"" + bad + "\" with administrator privileges");
     ASSERT_TRUE(refused) << bad;
     EXPECT_TRUE(refused->execute()) << bad;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The owner an administrator gives a file is kept by the simulated file
+// system, as a Mac's volume keeps it: across a restart on the same home, with
+// the file when it is moved, and gone with it when it is removed. The mode is
+// the file's own and lasts as well.
+class FileOwners : public orvane_test::FreshMachine {
+ protected:
+  static std::optional<Dictionary> run(const std::string& command) {
+    sim::queueCredentialAnswer(true);
+    auto script = AppleScript::compile("do shell script \"" + command + "\" with administrator privileges");
+    if (!script) return Dictionary{};
+    return script->execute();
+  }
+  static fs::perms mode(const std::string& macPath) {
+    return fs::status(hostPath(macPath)).permissions() & fs::perms::mask;
+  }
+  static constexpr fs::perms k644 =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+};
+
+TEST_F(FileOwners, AnOwnerLastsAcrossARestartMovesWithItsFileAndGoesWithIt) {
+  const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-218d";
+  const std::string file = folder + "/DisplayProductID-2401", moved = folder + "/DisplayProductID-2402";
+  fs::create_directories(hostPath("/private/tmp"));
+  std::ofstream(hostPath("/private/tmp/new")) << "data";
+  ASSERT_EQ(run("rm -f '" + file + "' && mkdir -p '" + folder + "' && mv '/private/tmp/new' '" + file +
+                "' && chown root:wheel '" + file + "' && chmod 644 '" + file + "'"),
+            std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(file), "root:wheel");
+
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner(file), "root:wheel");
+  EXPECT_EQ(mode(file), k644);
+  ASSERT_EQ(run("mv '" + file + "' '" + moved + "'"), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(file), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(moved), "root:wheel");
+  // A file put in the place of a removed one is the user's.
+  ASSERT_EQ(run("rm -f '" + moved + "'"), std::nullopt);
+  std::ofstream(hostPath(moved)) << "again";
+  EXPECT_EQ(sim::adminFileOwner(moved), std::nullopt);
+
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner(moved), std::nullopt);
+  EXPECT_FALSE(fs::exists(hostPath("/.owners.plist"))) << "no owner is kept";
+}
+
+// A table of owners that cannot be read is logged and left as it is: every
+// file reads as the user's, and an owner given meanwhile lasts for the run.
+TEST_F(FileOwners, ATableThatCannotBeReadIsLeftAsItIs) {
+  fs::create_directories(hostPath("/Library"));
+  std::ofstream(hostPath("/Library/file")) << "data";
+  for (const std::string table : {"not a property list",
+                                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>/Library/file</key>"
+                                  "<integer>0</integer></dict></plist>"}) {
+    SCOPED_TRACE(table);
+    startMachine();
+    std::ofstream(hostPath("/.owners.plist"), std::ios::trunc) << table;
+    EXPECT_EQ(sim::adminFileOwner("/Library/file"), std::nullopt);
+    EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be read ("));
+    ASSERT_EQ(run("chown root:wheel '/Library/file'"), std::nullopt);
+    EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel");
+    std::ifstream in(hostPath("/.owners.plist"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), table);
   }
 }
 

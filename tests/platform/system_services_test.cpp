@@ -31,14 +31,14 @@ class SystemServices : public orvane_test::FreshMachine {};
 
 TEST_F(SystemServices, AudioDevicesComeFromTheMachineAndAnnounceChangesOnTheMainQueue) {
   machine::MachineDescription m;
-  m.audioDevices = {{"MacBook Pro Speakers", true, false}, {"DELL U2720Q", false, true}};
+  m.audioDevices = {{"MacBook Pro Speakers", true, false}, {"Norvik Q2790", false, true}};
   m.beepFeedback = true;
   std::string error;
   ASSERT_TRUE(sim::bootMachine(m, error)) << error;
 
   auto device = defaultOutputDevice();
   ASSERT_TRUE(device);
-  EXPECT_EQ(device->name, "DELL U2720Q");
+  EXPECT_EQ(device->name, "Norvik Q2790");
   EXPECT_FALSE(audioDeviceHasVirtualMainVolume(device->id, AudioScope::output));
   EXPECT_EQ(UserDefaults::global().integerForKey("com.apple.sound.beep.feedback"), 1);
 

@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "platform/core/dispatch.h"
 #include "platform/graphics/display_stream.h"
 #include "platform/graphics/gamma.h"
 #include "platform/sim/graphics.h"
@@ -366,7 +367,16 @@ TEST_F(Drawing, ALayerShowsItsSurfacesDisplayTurnedByItsTransform) {
   const auto& layer = picture->layer();
   layer->anchorPoint = {0.5, 0.5};
   layer->position = {96, 54};
-  layer->contents = std::make_shared<Surface>(1, 1920, 1080, fourCharCode("BGRA"), 2, Rect::make(0, 0, 1920, 1080));
+  // A frame of display 2, taken while the red window is on it.
+  auto stream = DisplayStream::create(2, 1920, 1080, kPixelFormatBGRA, {}, mainQueue(),
+                                      [&](DisplayStreamFrameStatus, std::uint64_t,
+                                          const std::shared_ptr<Surface>& surface, const DisplayStreamUpdate*) {
+                                        if (surface) layer->contents = surface;
+                                      });
+  ASSERT_TRUE(stream && stream->start() == GraphicsStatus::success);
+  advance(0);
+  ASSERT_TRUE(layer->contents);
+  stream->stop();
 
   const Transform3D turned = Transform3D::makeRotation(std::numbers::pi, 0, 0, 1);
   struct Case {

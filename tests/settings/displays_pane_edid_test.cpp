@@ -184,7 +184,8 @@ TEST_F(DisplaysEDID, AnExportNeverLeavesTheSimulatedRoot) {
   retrieve();
   orvane_test::TempDir outside;
   std::filesystem::create_directories(platform::hostPath("/Users/me"));
-  std::filesystem::create_directory_symlink(outside.path(), platform::hostPath("/Users/me/out"));
+  std::filesystem::create_directory_symlink(std::filesystem::relative(outside.path(), platform::hostPath("/Users/me")),
+                                            platform::hostPath("/Users/me/out"));
   const struct {
     std::string path;
     std::string information;

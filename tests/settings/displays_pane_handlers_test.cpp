@@ -104,6 +104,10 @@ TEST_F(DisplaysHandlers, FieldsStoreWhatTheirTextReadsAsAndRunTheirFollowUps) {
       {"controlSaveInt:", low, low, kept, "-3", Value(std::int64_t{-3}), true, 1},
       {"controlSaveInt:", low, low, kept, " 5", kept, true, 1},
       {"controlSaveInt:", low, low, kept, "+8", Value(std::int64_t{8}), true, 1},
+      // One sign at most: a second one after the first is no number, in either order.
+      {"controlSaveInt:", low, low, kept, "+-5", kept, true, 1},
+      {"controlSaveInt:", low, low, kept, "-+5", kept, true, 1},
+      {"controlSaveInt:", low, low, kept, "--5", kept, true, 1},
       {"controlSaveInt:", low, low, kept, "", std::nullopt, true, 1},
       {"controlSavePercentageFloatWithDDCSetup:", neutral, neutral, kept, "50", Value(0.5), true, 1, true},
       {"controlSavePercentageFloatWithDDCSetup:", neutral, neutral, kept, "50.5", kept, true, 1, true},
@@ -120,6 +124,10 @@ TEST_F(DisplaysHandlers, FieldsStoreWhatTheirTextReadsAsAndRunTheirFollowUps) {
        Value(static_cast<double>(0.505f)), false, 0},
       {"displaySavePercentageFloat:", "dimBrightnessOnScreenSaverTo", dim, kept, "150", Value(1.5), false, 0},
       {"displaySavePercentageFloat:", "dimBrightnessOnScreenSaverTo", dim, kept, "-10", Value(0.0), false, 0},
+      {"displaySavePercentageFloat:", "dimBrightnessOnScreenSaverTo", dim, kept, "+10",
+       Value(static_cast<double>(0.1f)), false, 0},
+      {"displaySavePercentageFloat:", "dimBrightnessOnScreenSaverTo", dim, kept, "+-10", kept, false, 0},
+      {"displaySavePercentageFloat:", "dimBrightnessOnScreenSaverTo", dim, kept, "-+10", kept, false, 0},
       {"displaySavePercentageFloat:", "dimBrightnessOnScreenSaverTo", dim, kept, "5e1", Value(0.5), false, 0},
       {"displaySavePercentageFloat:", "dimBrightnessOnScreenSaverTo", dim, kept, "inf", kept, false, 0},
       {"displaySavePercentageFloat:", "dimBrightnessOnScreenSaverTo", dim, kept, "nan", kept, false, 0},
@@ -130,6 +138,8 @@ TEST_F(DisplaysHandlers, FieldsStoreWhatTheirTextReadsAsAndRunTheirFollowUps) {
       {"controlSaveCustomDDCCommands:", codes, codes, kept, " 10, 1A,zz, 100, 0 ,10", Value(std::string("10, 1a, 10")),
        false, 0},
       {"controlSaveCustomDDCCommands:", codes, codes, kept, "10 12", std::nullopt, false, 0},
+      // A code takes a "+" but neither a "-" nor a second sign.
+      {"controlSaveCustomDDCCommands:", codes, codes, kept, "+1A, +-1B, ++1C, -1D", Value(std::string("1a")), false, 0},
       {"controlSaveCustomDDCCommands:", codes, codes, kept, "0x10", std::nullopt, false, 0},
       {"controlSaveCustomDDCCommands:", codes, codes, kept, "\t10", std::nullopt, false, 0},
       // Texts as typed.

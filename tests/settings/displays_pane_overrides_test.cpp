@@ -610,7 +610,8 @@ TEST_F(DisplaysCustomEDID, NothingLargerThanAnEDIDIsTaken) {
   check({}, false, "Could not paste Base64 data");
   orvane_test::TempDir outside;
   std::ofstream(outside.path() / "edid.bin") << "host";
-  std::filesystem::create_symlink(outside.path() / "edid.bin", platform::hostPath("/Users/me/link.bin"));
+  std::filesystem::create_symlink(std::filesystem::relative(outside.path() / "edid.bin", platform::hostPath("/Users/me")),
+                                  platform::hostPath("/Users/me/link.bin"));
   platform::sim::queuePanelAnswer({true, "/Users/me/link.bin"});
   platform::sim::queueAlertAnswer({});
   ASSERT_TRUE(clickIn("Upload EDID Binary..."));

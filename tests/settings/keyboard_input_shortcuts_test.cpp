@@ -46,9 +46,6 @@ class InputShortcuts : public SettingsTest {
   static std::optional<platform::Value> value(int n, const std::string& suffix) {
     return prefs().object(key(n, suffix));
   }
-  static std::shared_ptr<Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return required(displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
-  }
   // The placeholder, then the 31 default input sources.
   static std::vector<std::string> defaultTitles() {
     return {"Select input", "VGA 1", "VGA 2", "DVI 1", "DVI 2", "Composite 1", "Composite 2", "S-Video 1",

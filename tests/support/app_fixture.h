@@ -7,6 +7,7 @@
 #include "platform/graphics/screens.h"
 #include "platform/sim/system.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
 
@@ -15,6 +16,13 @@
 namespace orvane_test {
 
 class AppTest : public FreshMachine {
+ public:
+  // The app's display with that display ID (knownDisplay of support/lookups.h).
+  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(),
+                                                  int line = __builtin_LINE()) {
+    return knownDisplay(id, file, line);
+  }
+
  protected:
   void SetUp() override {
     FreshMachine::SetUp();

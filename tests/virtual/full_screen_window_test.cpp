@@ -85,7 +85,7 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
   EXPECT_EQ(window->styleMask(), 0u);
   EXPECT_FALSE(window->hasShadow);
   EXPECT_FALSE(window->isMovableByWindowBackground);
-  EXPECT_EQ(window->title, "Sharp 27");
+  EXPECT_EQ(window->title, "Velmor 27");
   EXPECT_EQ(window->level, platform::shieldingWindowLevel());
   EXPECT_EQ(window->collectionBehavior, 81u);
   EXPECT_EQ(window->backgroundColor, platform::Color::black());
@@ -119,7 +119,7 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
 
   markLog();
   streamWindows(*sharp).startFullScreenStream(0);
-  EXPECT_TRUE(loggedContains("Destroying full screen stream window for Sharp 27"));
+  EXPECT_TRUE(loggedContains("Destroying full screen stream window for Velmor 27"));
   EXPECT_FALSE(streamWindows(*sharp).fullScreenWindow);
   EXPECT_TRUE(wasClosed(window));
   EXPECT_EQ(streamRecord(capture->id).state, sim::DisplayStreamRecord::State::stopped);
@@ -171,7 +171,7 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
     if (c.startTwice) {
       markLog();
       streamWindows(*sharp).startFullScreenStream(kPanel);
-      EXPECT_TRUE(loggedContains("We already have a full screen window for Sharp 27"));
+      EXPECT_TRUE(loggedContains("We already have a full screen window for Velmor 27"));
       EXPECT_EQ(streamWindows(*sharp).fullScreenWindow, window);
     }
     EXPECT_EQ(transactions(), c.atStart);
@@ -298,7 +298,7 @@ TEST_F(FullScreenWindowTest, TheStreamEndsWhenItsTargetScreenGoes) {
   markTransactions();
   markLog();
   advance(2.0);
-  EXPECT_TRUE(loggedContains("Destroying full screen stream window for Sharp 27"));
+  EXPECT_TRUE(loggedContains("Destroying full screen stream window for Velmor 27"));
   EXPECT_TRUE(wasClosed(unplugged));
   EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, 0u);
   EXPECT_EQ(streamWindows(*sharp).fullScreenTargetResolutionBefore, 0);

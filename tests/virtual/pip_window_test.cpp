@@ -211,7 +211,7 @@ TEST_F(PipWindowTest, DestroyStopsTheCaptureClosesTheWindowAndKeepsIt) {
   auto window = streamWindows(*sharp).pipWindow;
   ASSERT_EQ(streamWindows(*sharp).tempPipLastRotateBy, 90.0f);
   streamWindows(*sharp).destroyPipWindow();
-  EXPECT_TRUE(loggedContains("Destroying PIP window for Sharp 27"));
+  EXPECT_TRUE(loggedContains("Destroying PIP window for Velmor 27"));
   EXPECT_FALSE(streamWindows(*sharp).pipWindow);
   EXPECT_EQ(streamWindows(*sharp).tempPipLastRotateBy, 0.0f);
   EXPECT_TRUE(window->isClosed());

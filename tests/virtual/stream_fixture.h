@@ -46,9 +46,6 @@ class StreamTest : public AppTest {
     bootMachineFile("stream_sources.json");
     launchApp(2.0);
   }
-  static std::shared_ptr<orvane::Display> display(std::uint32_t id, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-    return required(orvane::displayWithID(id), "display " + std::to_string(id), describeDevices, file, line);
-  }
   // The window server's record of the newest stream; none before the first.
   static std::optional<platform::sim::DisplayStreamRecord> newestStream(const char* file = __builtin_FILE(),
                                                                          int line = __builtin_LINE()) {

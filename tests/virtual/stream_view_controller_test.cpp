@@ -282,5 +282,34 @@ TEST_F(StreamViewTest, FramesShowTheirSurfaceUnlessEmptyOrPausedAndTheFirstLaysO
   EXPECT_NE(shownSurface(*controller), beforePause);
 }
 
+// Frames without a surface that come before the first picture is shown (the
+// capture's own first frame came while the view was paused) leave the
+// first-frame layout pending: the next picture lays the view out.
+TEST_F(StreamViewTest, AFrameWithoutASurfaceBeforeTheFirstPictureLeavesTheLayoutPending) {
+  auto controller = loaded(kSharp);
+  ASSERT_TRUE(controller->stream);
+  const auto id = controller->stream->streamID();
+  controller->isPaused = true;
+  advance(0.1);
+  EXPECT_NE(lastSurface(id), 0u) << "the capture's first frame came";
+  EXPECT_EQ(shownSurface(*controller), 0u);
+  controller->isPaused = false;
+
+  const Rect before = controller->streamSubView->frame();
+  controller->view()->setFrame(Rect::make(0, 0, 1200, 600));
+  for (auto status : {platform::DisplayStreamFrameStatus::frameIdle, platform::DisplayStreamFrameStatus::frameBlank}) {
+    ASSERT_TRUE(sim::deliverStreamFrame(id, status));
+    advance(0.1);
+    EXPECT_EQ(shownSurface(*controller), 0u);
+    EXPECT_EQ(controller->streamSubView->frame(), before) << "not laid out";
+    EXPECT_TRUE(controller->justStarted) << "the layout waits for the first picture";
+  }
+  ASSERT_TRUE(sim::deliverStreamFrame(id));
+  advance(0.1);
+  EXPECT_EQ(shownSurface(*controller), lastSurface(id));
+  EXPECT_EQ(controller->streamSubView->frame(), Rect::make(0, 0, 1200, 600));
+  EXPECT_FALSE(controller->justStarted);
+}
+
 }  // namespace
 }  // namespace orvane_test

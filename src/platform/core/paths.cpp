@@ -67,12 +67,9 @@ std::vector<std::string> lexicalParts(std::string_view path) {
   return parts;
 }
 
-// More links than this on one path is a loop, as the host's own limit says.
-constexpr int kMaxLinks = 40;
-
-// Why the host folder `base` could not be resolved (`ec`): the first folder
-// on its way that the process may not pass through, when there is one.
-std::string whyUnresolved(const std::filesystem::path& base, const std::error_code& ec) {
+// Why the host folder `base` cannot be reached: the first folder on its way
+// the process may not pass through; none when every one lets it.
+std::optional<std::string> whyUnreached(const std::filesystem::path& base) {
   std::filesystem::path folder = base.root_path();
   for (const auto& part : base.relative_path()) {
     const std::filesystem::path next = folder / part;
@@ -80,28 +77,69 @@ std::string whyUnresolved(const std::filesystem::path& base, const std::error_co
     if (::stat(next.c_str(), &info) != 0 && errno == EACCES) return "permission denied on the folder " + folder.string();
     folder = next;
   }
-  return ec.message();
+  return std::nullopt;
+}
+
+// More links than this on one path is a loop, as the host's own limit says.
+constexpr int kMaxLinks = 40;
+
+// How a link's absolute target is read: from the top of the folder resolved
+// beneath (the simulated root, as the Mac reads its own links), or as a host path.
+enum class AbsoluteTargets { fromTop, fromHost };
+
+// A host path as a path from `top`: "/" and its parts below `top`; none when
+// it is not below it.
+std::optional<std::string> pathBelow(const std::filesystem::path& top, const std::filesystem::path& host) {
+  auto t = top.begin();
+  auto h = host.begin();
+  for (; t != top.end(); ++t, ++h)
+    if (h == host.end() || *t != *h) return std::nullopt;
+  std::string path;
+  for (; h != host.end(); ++h)
+    if (!h->empty()) path += "/" + h->string();
+  return path.empty() ? "/" : path;
+}
+
+// A link's path for a log line: from `top` when below it, else the host's.
+std::string linkText(const std::filesystem::path& top, const std::filesystem::path& link) {
+  return pathBelow(top, link).value_or(link.string());
 }
 
 // `parts` (already free of "." and "..") below the host folder `base`, with
-// every symbolic link on the way resolved as the host resolves it; none when
-// the place reached is outside `base` or links loop (kLeadsOutsideTheHome in
-// `why`), or `base` itself cannot be resolved (why not in `why`).
+// every symbolic link on the way resolved; none when the place reached is
+// outside `base` or links loop. `links` (when given) says what the links on
+// the way did: which one led nowhere, or round a loop.
 std::optional<std::filesystem::path> resolveBeneath(const std::filesystem::path& base,
                                                     const std::vector<std::string>& parts, FinalLink last,
-                                                    std::string& why) {
+                                                    AbsoluteTargets absolute, PathLinks* links) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path top = fs::weakly_canonical(base, ec);
-  if (ec) {
-    why = whyUnresolved(base, ec);
-    return std::nullopt;
-  }
-  why = kLeadsOutsideTheHome;
+  if (ec) return std::nullopt;
+  PathLinks report;
+  auto done = [&](std::optional<fs::path> result) {
+    if (links) *links = std::move(report);
+    return result;
+  };
   fs::path current = top;
   std::deque<std::string> pending(parts.begin(), parts.end());
-  int links = 0;
-  while (!pending.empty()) {
+  // The links being followed, innermost last: each with the number of parts
+  // left after it, so that once its target is resolved, whether anything is
+  // there is known.
+  struct Followed {
+    std::size_t partsAfter;
+    std::string link, target;
+  };
+  std::vector<Followed> following;
+  int count = 0;
+  while (true) {
+    while (!following.empty() && pending.size() == following.back().partsAfter) {
+      if (report.trouble == PathLinks::Trouble::none &&
+          fs::symlink_status(current, ec).type() == fs::file_type::not_found)
+        report = {PathLinks::Trouble::dangling, following.back().link, following.back().target};
+      following.pop_back();
+    }
+    if (pending.empty()) break;
     const std::string part = std::move(pending.front());
     pending.pop_front();
     if (part.empty() || part == ".") continue;
@@ -116,19 +154,23 @@ std::optional<std::filesystem::path> resolveBeneath(const std::filesystem::path&
       current = std::move(next);
       continue;
     }
-    if (++links > kMaxLinks) return std::nullopt;
+    if (++count > kMaxLinks) {
+      report = {PathLinks::Trouble::loop, linkText(top, next), ""};
+      return done(std::nullopt);
+    }
     const fs::path target = fs::read_symlink(next, ec);
-    if (ec) return std::nullopt;
-    if (target.is_absolute()) current = target.root_path();
+    if (ec) return done(std::nullopt);
+    following.push_back({pending.size(), linkText(top, next), target.string()});
+    if (target.is_absolute()) current = absolute == AbsoluteTargets::fromTop ? top : target.root_path();
     std::vector<std::string> inner;
     for (const auto& piece : target.relative_path()) inner.push_back(piece.string());
     pending.insert(pending.begin(), inner.begin(), inner.end());
   }
-  auto t = top.begin();
-  auto c = current.begin();
-  for (; t != top.end(); ++t, ++c)
-    if (c == current.end() || *t != *c) return std::nullopt;
-  return current;
+  if (!pathBelow(top, current)) {
+    report = {PathLinks::Trouble::leadsOutside, "", ""};
+    return done(std::nullopt);
+  }
+  return done(current);
 }
 
 }  // namespace
@@ -146,20 +188,44 @@ std::filesystem::path hostPath(const std::string& macPath) {
 }
 
 std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath, FinalLink last) {
-  std::string why;
-  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last, why);
+  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last, AbsoluteTargets::fromTop, nullptr);
+}
+
+std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath, FinalLink last, PathLinks& links) {
+  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last, AbsoluteTargets::fromTop, &links);
+}
+
+std::optional<std::string> macPathOf(const std::filesystem::path& host) {
+  std::error_code ec;
+  const auto top = std::filesystem::weakly_canonical(fileSystemRoot(), ec);
+  if (ec) return std::nullopt;
+  return pathBelow(top, host);
 }
 
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last) {
-  std::string why;
-  return resolvedHomePath(relativePath, last, why);
+  return resolveBeneath(homeDirectory(), lexicalParts(relativePath), last, AbsoluteTargets::fromHost, nullptr);
 }
 
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last,
                                                       std::string& why) {
-  auto resolved = resolveBeneath(homeDirectory(), lexicalParts(relativePath), last, why);
-  if (resolved) why.clear();
+  const std::filesystem::path home = homeDirectory();
+  auto resolved = resolveBeneath(home, lexicalParts(relativePath), last, AbsoluteTargets::fromHost, nullptr);
+  why = resolved ? "" : whyUnreached(home).value_or(kLeadsOutsideTheHome);
   return resolved;
+}
+
+std::string PathLinks::why() const {
+  switch (trouble) {
+    case Trouble::none:
+      return "";
+    case Trouble::leadsOutside:
+      return "a symbolic link on the way leads outside the root";
+    case Trouble::loop:
+      return "the symbolic link " + link + " leads round a loop of links";
+    case Trouble::dangling:
+      return "the symbolic link " + link + " leads to " + target + ", where there is nothing";
+  }
+  return "";
 }
 
 namespace sim {

@@ -26,20 +26,43 @@ std::filesystem::path hostPath(const std::string& macPath);
 // folders on the way always are).
 enum class FinalLink { follow, keep };
 
+// What the symbolic links on the way of a path did, for a log line.
+struct PathLinks {
+  enum class Trouble {
+    none,
+    leadsOutside,  // a link leads outside the root: there is no path
+    loop,          // links lead round a loop: there is no path
+    dangling,      // a link leads to a place where nothing is: the path is there, the file is not
+  };
+  Trouble trouble = Trouble::none;
+  std::string link;    // the link in question (a Mac path), for a loop or a dangling link
+  std::string target;  // what a dangling link holds
+  // The trouble in words ("the symbolic link /a/b leads to /c, where there is nothing"); empty for none.
+  std::string why() const;
+};
+
 // The host path of a path of the simulated Mac with every symbolic link on
 // the way resolved, so that what is checked is what is acted on; none when a
-// link leads outside the root (or links loop).
+// link leads outside the root (or links loop). A link is read as the Mac
+// reads it: an absolute target starts at the simulated root, a relative one
+// at the link's folder.
 std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath,
                                                       FinalLink last = FinalLink::follow);
+// The same, saying in `links` what the links on the way did.
+std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath, FinalLink last, PathLinks& links);
+// The path of the simulated Mac of a host path under the root (as
+// resolvedHostPath gives them); none for one outside it.
+std::optional<std::string> macPathOf(const std::filesystem::path& host);
 // The same mapping for a path relative to the simulated home folder (the
 // settings store's files): resolved inside the home, never above it; none when
 // a link leads outside the home, or the home cannot be reached (a folder on
-// its way the process may not pass through).
+// its way the process may not pass through). A link's absolute target is a
+// host path here.
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath,
                                                       FinalLink last = FinalLink::follow);
 // The same, saying in `why` why it gave none, in the words a refusal is
-// logged with: kLeadsOutsideTheHome, or "permission denied on the folder
-// F" for a folder F on the home's way.
+// logged with: "permission denied on the folder F" for a folder F on the
+// home's way, else kLeadsOutsideTheHome.
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last,
                                                       std::string& why);
 

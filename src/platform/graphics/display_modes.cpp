@@ -43,9 +43,7 @@ namespace {
 const ModeRecord* queryableMode(const WindowServer& s, DisplayID id, std::uint32_t number) {
   const SimDisplay* d = s.find(id);
   if (!d || d->faults.refuseRefreshQueries) return nullptr;
-  for (auto& m : d->modes)
-    if (m.number == number) return &m;
-  return nullptr;
+  return d->modeNumbered(number);
 }
 
 }  // namespace

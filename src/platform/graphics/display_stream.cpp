@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/clock.h"
+#include "platform/graphics/detail/display_picture.h"
 #include "platform/graphics/detail/screen_changes.h"
 #include "platform/graphics/detail/window_server.h"
 #include "platform/system/system_info.h"
@@ -119,9 +120,10 @@ bool WindowServer::deliverFrame(StreamEntry& e, DisplayStreamFrameStatus status,
     const Rect source = e.record.sourceRect.value_or(makeRect(0, 0, b.size.width, b.size.height));
     const double width = surfaceSize ? surfaceSize->width : static_cast<double>(e.record.outputWidth);
     const double height = surfaceSize ? surfaceSize->height : static_cast<double>(e.record.outputHeight);
+    // The frame keeps what the display shows now, whatever it shows later.
     surface = std::make_shared<Surface>(nextSurface++, static_cast<std::size_t>(std::max(0.0, width)),
                                         static_cast<std::size_t>(std::max(0.0, height)), e.record.pixelFormat, d->id,
-                                        source);
+                                        source, takeDisplayPicture(*this, *d));
     update.dirtyRects.push_back(makeRect(0, 0, width, height));
     e.pictureChanged = false;
     e.lastFrameAt = secondsSinceReferenceDate();

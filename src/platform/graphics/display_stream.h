@@ -7,7 +7,8 @@
 // nothing changes; a surface shown in a window is no change. The simulation
 // may give more (sim/display_streams.h). A frame that completes carries a new
 // surface holding the display (or the source rectangle of it) at the output
-// size; idle and blank frames carry none.
+// size, as it was when the frame was made: a surface kept shows that moment
+// however the display changes after it. Idle and blank frames carry none.
 #pragma once
 
 #include <cstddef>

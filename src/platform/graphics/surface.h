@@ -1,29 +1,38 @@
 // IOSurface stand-in: a frame buffer the window server fills and hands out
 // without copying. It has an identity (its ID, and the object itself), a size
 // in pixels and a pixel format. In place of pixels it holds what they show:
-// the display it was captured from and the rectangle of that display (in the
-// display's points) that fills it, which pictures of the simulated Mac draw
-// as the desktop picture draws that display.
+// the display it was captured from, the rectangle of that display (in the
+// display's points) that fills it, and what the display showed when it was
+// captured, which pictures of the simulated Mac draw as the desktop picture
+// draws that display. What it shows never changes once it is filled.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "platform/graphics/display_types.h"
 #include "platform/graphics/geometry.h"
 
 namespace platform {
 
+namespace graphics_detail {
+struct DisplayPicture;
+}
+
 class Surface {
  public:
   Surface(std::uint32_t surfaceID, std::size_t width, std::size_t height, std::uint32_t pixelFormat,
-          DisplayID sourceDisplay, Rect sourceRect)
+          DisplayID sourceDisplay, Rect sourceRect,
+          std::shared_ptr<const graphics_detail::DisplayPicture> picture = nullptr)
       : id_(surfaceID),
         width_(width),
         height_(height),
         pixelFormat_(pixelFormat),
         sourceDisplay_(sourceDisplay),
-        sourceRect_(sourceRect) {}
+        sourceRect_(sourceRect),
+        picture_(std::move(picture)) {}
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
@@ -33,6 +42,9 @@ class Surface {
   std::uint32_t pixelFormat() const { return pixelFormat_; }
   DisplayID sourceDisplay() const { return sourceDisplay_; }
   Rect sourceRect() const { return sourceRect_; }
+  // What the display showed when the surface was filled (the simulation
+  // draws it); none for a surface nobody filled.
+  const std::shared_ptr<const graphics_detail::DisplayPicture>& picture() const { return picture_; }
 
  private:
   std::uint32_t id_;
@@ -40,6 +52,7 @@ class Surface {
   std::uint32_t pixelFormat_;
   DisplayID sourceDisplay_;
   Rect sourceRect_;
+  std::shared_ptr<const graphics_detail::DisplayPicture> picture_;
 };
 
 }  // namespace platform

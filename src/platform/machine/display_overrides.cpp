@@ -1,20 +1,24 @@
 // Reads a display's override file and shows the display as it says. A file
 // is checked whole before any of it applies: one that is not a property list,
-// is larger than any real override, or holds a key of the wrong type or data
-// of the wrong length changes nothing, and a log line names it and says why.
+// is larger than any real override, holds a key of the wrong type or data of
+// the wrong length, or adds more scaled sizes than kMaxScaledSizes changes
+// nothing, and a log line names it and says why.
 //
 // The keys taken, each in the form an override file gives it:
 //   "DisplayProductName"      text: the display's product name (the info
 //                             dictionaries, the registry and the screen's name)
 //   "DisplayIsTV"             Boolean: the display is a television or not
 //   "IODisplayEDID"           data, whole 128-byte blocks: the EDID the
-//                             registry and the monitor give; the registry keeps
-//                             the display's own as "IODisplayEDIDOriginal"
+//                             system records (the registry and the info
+//                             dictionaries); the registry keeps the display's
+//                             own as "IODisplayEDIDOriginal", and the monitor
+//                             still serves its own over I2C
 //   "DisplayPixelDimensions"  data, width and height: the native size
 //   "default-resolution"      data, width, height and refresh rate: the default mode
 //   "scale-resolutions"       list of data: added scaled modes, each a size
 //                             (8 bytes) or a size with its flag words (16 bytes),
-//                             a HiDPI mode when the flags hold kHiDPIFlag
+//                             a HiDPI mode when the flags hold kHiDPIFlag; at
+//                             most kMaxScaledSizes of them
 // Every number in the data is a 32-bit big-endian word. Other keys (the
 // vendor and product numbers, "target-default-ppmm") change nothing here.
 #include "platform/machine/display_overrides.h"
@@ -25,6 +29,7 @@
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/detail/unicode_text.h"
@@ -45,8 +50,6 @@ using machine::DisplayDescription;
 using machine::DisplayKind;
 using machine::ModeDescription;
 
-// A real override file is a few kilobytes; a larger one is refused unread.
-constexpr std::uint64_t kMaxOverrideFileBytes = 1ull << 20;
 // The flag word of a scaled-resolution entry that makes it a HiDPI mode.
 constexpr std::uint32_t kHiDPIFlag = 0x00200000;
 // An EDID is whole blocks of 128 bytes, at most 256 of them.
@@ -163,7 +166,13 @@ std::optional<std::vector<ScaledSize>> scaleResolutions(const Value& value, std:
     why = "scale-resolutions is not a list";
     return std::nullopt;
   }
+  if (entries->size() > kMaxScaledSizes) {
+    why = "scale-resolutions holds " + std::to_string(entries->size()) + " sizes, more than the " +
+          std::to_string(kMaxScaledSizes) + " a display override may add";
+    return std::nullopt;
+  }
   std::vector<ScaledSize> sizes;
+  sizes.reserve(entries->size());
   for (std::size_t i = 0; i < entries->size(); ++i) {
     const std::string key = "scale-resolutions[" + std::to_string(i) + "]";
     auto w = dataWords((*entries)[i], key, {8, 16}, why);
@@ -259,14 +268,6 @@ void setModeFlag(ModeDescription& m, bool ModeDescription::*field, std::uint32_t
   if (m.ioFlags) *m.ioFlags = on ? (*m.ioFlags | bit) : (*m.ioFlags & ~bit);
 }
 
-// The next mode number free on the display.
-std::uint32_t nextModeNumber(const DisplayDescription& d) {
-  std::uint32_t highest = 0;
-  for (std::size_t i = 0; i < d.modes.size(); ++i)
-    highest = std::max(highest, d.modes[i].number.value_or(static_cast<std::uint32_t>(i + 1)));
-  return highest + 1;
-}
-
 // The rate of the modes the override adds: the native mode's, else the
 // default's, else the current one's.
 double addedModesRefreshRate(const DisplayDescription& d) {
@@ -276,25 +277,61 @@ double addedModesRefreshRate(const DisplayDescription& d) {
   return d.modes.empty() ? 60.0 : d.modes[static_cast<std::size_t>(d.currentMode)].refreshRate;
 }
 
-// Adds a mode of `points` at the rate of the added modes unless the display
-// has one of that size, density and rate; its index.
-std::size_t addMode(DisplayDescription& d, Size points, bool hiDPI) {
-  const double rate = addedModesRefreshRate(d);
-  for (std::size_t i = 0; i < d.modes.size(); ++i) {
-    const auto& m = d.modes[i];
-    if (static_cast<std::uint32_t>(m.width) == points.width && static_cast<std::uint32_t>(m.height) == points.height &&
-        isHiDPI(m) == hiDPI && m.refreshRate == rate)
-      return i;
+// Adds modes to a display unless it has one of the same size, density and
+// rate. The modes are indexed once, so that each addition finds its twin
+// without walking the list: a file of thousands of sizes costs in proportion
+// to their number. The rate of the added modes is the one the display gives
+// when the adder is made.
+class ModeAdder {
+ public:
+  explicit ModeAdder(DisplayDescription& d) : d_(d), rate_(addedModesRefreshRate(d)) {
+    index_.reserve(d.modes.size());
+    std::uint32_t highest = 0;
+    for (std::size_t i = 0; i < d.modes.size(); ++i) {
+      const auto& m = d.modes[i];
+      highest = std::max(highest, m.number.value_or(static_cast<std::uint32_t>(i + 1)));
+      // The first of twins is the one found.
+      index_.try_emplace(Key{static_cast<std::uint32_t>(m.width), static_cast<std::uint32_t>(m.height), isHiDPI(m),
+                             m.refreshRate},
+                         i);
+    }
+    nextNumber_ = highest + 1;
   }
-  ModeDescription m;
-  m.width = static_cast<int>(points.width);
-  m.height = static_cast<int>(points.height);
-  m.refreshRate = rate;
-  m.hiDPI = hiDPI;
-  m.number = nextModeNumber(d);
-  d.modes.push_back(m);
-  return d.modes.size() - 1;
-}
+
+  // The index of the display's mode of `points` and density at the added
+  // modes' rate, added when it has none.
+  std::size_t add(Size points, bool hiDPI) {
+    const auto [at, added] = index_.try_emplace(Key{points.width, points.height, hiDPI, rate_}, d_.modes.size());
+    if (!added) return at->second;
+    ModeDescription m;
+    m.width = static_cast<int>(points.width);
+    m.height = static_cast<int>(points.height);
+    m.refreshRate = rate_;
+    m.hiDPI = hiDPI;
+    m.number = nextNumber_++;
+    d_.modes.push_back(m);
+    return at->second;
+  }
+
+ private:
+  struct Key {
+    std::uint32_t width, height;
+    bool hiDPI;
+    double rate;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      const std::size_t size = static_cast<std::size_t>(k.width) << 32 ^ static_cast<std::size_t>(k.height) << 1 ^
+                               static_cast<std::size_t>(k.hiDPI);
+      return size ^ (std::hash<double>{}(k.rate) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  DisplayDescription& d_;
+  double rate_;
+  std::uint32_t nextNumber_ = 1;
+  std::unordered_map<Key, std::size_t, KeyHash> index_;
+};
 
 void applyName(DisplayDescription& d, const std::string& name) {
   d.productName = {{"en_US", name}};
@@ -317,7 +354,8 @@ void applyTelevision(DisplayDescription& d, bool isTV) {
 
 void applyNativeSize(DisplayDescription& d, Size pixels) {
   for (auto& m : d.modes) setModeFlag(m, &ModeDescription::native, ModeFlag::native, false);
-  const std::size_t i = addMode(d, pixels, false);
+  // With no native mode left, the mode takes the default's rate (or the current one's).
+  const std::size_t i = ModeAdder(d).add(pixels, false);
   setModeFlag(d.modes[i], &ModeDescription::native, ModeFlag::native, true);
 }
 
@@ -364,8 +402,9 @@ std::vector<std::string> applyOverride(DisplayDescription& d, const DisplayOverr
     keys.push_back("DisplayPixelDimensions");
   }
   if (o.scaleResolutions && !o.scaleResolutions->empty()) {
+    ModeAdder adder(d);
     for (const ScaledSize& s : *o.scaleResolutions)
-      addMode(d, s.hiDPI ? Size{s.pixels.width / 2, s.pixels.height / 2} : s.pixels, s.hiDPI);
+      adder.add(s.hiDPI ? Size{s.pixels.width / 2, s.pixels.height / 2} : s.pixels, s.hiDPI);
     keys.push_back("scale-resolutions");
   }
   // Last, so that the default may be one of the added modes.
@@ -399,8 +438,12 @@ machine::DisplayDescription withDisplayOverride(const machine::DisplayDescriptio
     noteRead(std::move(read));
     return display;
   };
-  const auto host = resolvedHostPath(file);
-  if (!host) return passOver("a symbolic link on the way leads outside the root");
+  // A link on the way is followed as the Mac reads it; one that leads outside
+  // the root, round a loop or to nothing passes the file over, saying which.
+  PathLinks links;
+  const auto host = resolvedHostPath(file, FinalLink::follow, links);
+  if (!host || links.trouble == PathLinks::Trouble::dangling)
+    return passOver(links.trouble == PathLinks::Trouble::none ? "its path cannot be resolved" : links.why());
   // Refused unread, with its own words: no real override comes near the size.
   std::error_code ec;
   if (std::filesystem::is_regular_file(*host, ec) && std::filesystem::file_size(*host, ec) > kMaxOverrideFileBytes && !ec)

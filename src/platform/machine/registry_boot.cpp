@@ -122,14 +122,15 @@ void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
   }
   if (!d.edid.empty()) p["IODisplayEDID"] = Value(Data(d.edid));
   // What the display itself reports, also when an override file replaced it.
-  if (const auto& original = d.edidOriginal.value_or(d.edid); !original.empty())
-    p["IODisplayEDIDOriginal"] = Value(Data(original));
+  const std::vector<std::uint8_t> ownEDID = d.edidOriginal.value_or(d.edid);
+  if (!ownEDID.empty()) p["IODisplayEDIDOriginal"] = Value(Data(ownEDID));
   p["IODisplayLocation"] = Value(location);
   p["IODisplayIsHDMISink"] = Value(details.hdmiSink.value_or(d.kind == DisplayKind::television) ? 1 : 0);
 
-  // A built-in panel keeps its EDID off the I2C buses; other displays serve it.
-  if (ddc || (d.kind != DisplayKind::builtIn && !d.edid.empty())) {
-    auto monitor = std::make_shared<hardware::DdcMonitor>(std::move(ddc), d.edid);
+  // A built-in panel keeps its EDID off the I2C buses; other displays serve
+  // their own, whatever EDID an override file has the system record.
+  if (ddc || (d.kind != DisplayKind::builtIn && !ownEDID.empty())) {
+    auto monitor = std::make_shared<hardware::DdcMonitor>(std::move(ddc), ownEDID);
     monitor->onMemoryChanged([] { sim::machineStateChanged(sim::MachineStatePart::monitors); });
     fb.monitor = std::move(monitor);
   }

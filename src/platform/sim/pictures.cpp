@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/graphics/detail/display_picture.h"
+#include "platform/graphics/detail/window_server.h"
 #include "platform/sim/cairo_context.h"
-#include "platform/sim/graphics.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/bezier_path.h"
@@ -29,6 +30,11 @@
 namespace platform::sim {
 namespace {
 
+using graphics_detail::DisplayPicture;
+using graphics_detail::windowAppearance;
+using graphics_detail::windowFill;
+using Picture = std::shared_ptr<const DisplayPicture>;
+
 constexpr double kMargin = 20;
 constexpr double kLegendHeight = 44;
 constexpr double kMaxPictureWidth = 1600;
@@ -39,59 +45,24 @@ std::string numberText(double v) {
   return buf;
 }
 
-// Online displays that show their own picture (mirror targets show their source's).
-std::vector<DisplayState> shownDisplays() {
-  std::vector<DisplayState> out;
-  for (auto id : graphicsDisplayIDs())
-    if (auto d = displayState(id); d && d->online) out.push_back(*d);
+// What each online display shows now, in the order they were attached.
+std::vector<Picture> shownDisplays() {
+  auto& s = graphics_detail::WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  std::vector<Picture> out;
+  for (const auto& d : s.displays)
+    if (d.enabled) out.push_back(graphics_detail::takeDisplayPicture(s, d));
   return out;
 }
 
-Rect arrangement(const std::vector<DisplayState>& displays) {
+Rect arrangement(const std::vector<Picture>& displays) {
   Rect all;
   bool first = true;
   for (auto& d : displays) {
-    all = first ? d.bounds : rectUnion(all, d.bounds);
+    all = first ? d->bounds : rectUnion(all, d->bounds);
     first = false;
   }
   return all;
-}
-
-// The main display's height turns window frames (y up) into global bounds (y down).
-double mainHeight(const std::vector<DisplayState>& displays) {
-  for (auto& d : displays)
-    if (d.main) return d.bounds.size.height;
-  return displays.empty() ? 0 : displays.front().bounds.size.height;
-}
-
-Rect globalFrame(const Window& w, double mainH) {
-  const Rect f = w.frame();
-  return makeRect(f.origin.x, mainH - f.origin.y - f.size.height, f.size.width, f.size.height);
-}
-
-// The colour a window fills with in its appearance: its background colour,
-// the system's window background colour when it has none; an opaque window
-// fills its whole frame, whatever the colour's alpha.
-Color windowFill(const Window& w, AppearanceName appearance) {
-  Color fill = w.backgroundColor.value_or(resolveColor(NamedColor::windowBackground, appearance));
-  if (w.isOpaque) fill.alpha = 1;
-  return fill;
-}
-
-AppearanceName windowAppearance(const Window& w) {
-  if (auto content = w.contentView()) return content->effectiveAppearance();
-  return w.appearance.value_or(Application::shared()->effectiveAppearance());
-}
-
-// How much of the window covers its screen: its own alpha, its content view's
-// alpha, the colour it fills with (its content layer's or its background's).
-double windowCover(const Window& w) {
-  double a = w.alphaValue();
-  if (auto c = w.contentView()) {
-    a *= c->alphaValue();
-    if (c->layer() && c->layer()->backgroundColor) return a * c->layer()->backgroundColor->alpha;
-  }
-  return a * windowFill(w, windowAppearance(w)).alpha;
 }
 
 bool writeSurface(cairo_surface_t* surface, const std::string& path, std::string& why) {
@@ -181,7 +152,7 @@ struct TextLine {
   Font font;
 };
 
-std::vector<TextLine> fitDisplayTexts(const DisplayState& d, Rect r, double light) {
+std::vector<TextLine> fitDisplayTexts(const DisplayPicture& d, Rect r, double light) {
   constexpr double kFloor = 6, kGap = 2;
   const double pad = std::clamp(std::min(r.size.width, r.size.height) / 16, 2.0, 8.0);
   const double width = std::max(0.0, r.size.width - 2 * pad), height = std::max(0.0, r.size.height - 2 * pad);
@@ -242,68 +213,78 @@ std::vector<TextLine> fitDisplayTexts(const DisplayState& d, Rect r, double ligh
   return out;
 }
 
-// Draws a display as the desktop picture shows it, into `r` (picture
-// coordinates, y up): its desktop at its light level, the windows on it,
-// its name, mode, light and number. `place` turns global bounds (y down) into
-// picture coordinates.
-void drawDisplay(GraphicsContext& cx, const DisplayState& d, Rect r, const std::function<Rect(Rect)>& place,
-                 double mainH) {
+void drawFrame(GraphicsContext& cx, const DisplayPicture::Frame& frame);
+
+// Draws a display's picture as the desktop picture shows it, into `r`
+// (picture coordinates, y up): its desktop at its light level, the windows on
+// it (with the frames they show), its name, mode, light and number. `place`
+// turns global bounds (y down) into picture coordinates.
+void drawDisplay(GraphicsContext& cx, const DisplayPicture& d, Rect r, const std::function<Rect(Rect)>& place) {
   const Font small = Font::systemFont(11);
-  const double light = effectiveLightLevel(d.id);
   // The screen shows a light grey desktop at its light level.
-  const double grey = 0.92 * light;
+  const double grey = 0.92 * d.light;
   cx.fillRect(r, Color{grey, grey, grey * 1.02 > 1 ? 1 : grey * 1.02, 1});
   cx.strokeRect(r, d.main ? Color{0.25, 0.6, 1, 1} : Color{0.6, 0.6, 0.6, 1}, d.main ? 3 : 1.5);
-  for (auto& w : openWindows()) {
-    if (!w->isVisible()) continue;
-    const Rect f = rectIntersection(place(globalFrame(*w, mainH)), r);
+  for (const auto& w : d.windows) {
+    const Rect f = rectIntersection(place(w.frame), r);
     if (f.isEmpty()) continue;
-    const double cover = std::clamp(windowCover(*w), 0.0, 1.0);
-    if (w->ignoresMouseEvents) continue;  // overlays show in the light level, not as frames
-    const Color fill = windowFill(*w, windowAppearance(*w));
-    cx.fillRect(f, Color{fill.red, fill.green, fill.blue, 0.5 * cover + 0.2});
+    cx.fillRect(f, Color{w.fill.red, w.fill.green, w.fill.blue, 0.5 * w.cover + 0.2});
+    // The frames its layers show, in its content area as the window's own picture places them.
+    const Rect content = place(w.content);
+    if (!w.frames.empty() && w.content.size.width > 0 && w.content.size.height > 0) {
+      cx.saveState();
+      cx.clipToRect(rectIntersection(content, r));
+      cx.translate(content.minX(), content.minY());
+      cx.concatTransform(AffineTransform::scaling(content.size.width / w.content.size.width,
+                                                  content.size.height / w.content.size.height));
+      for (const auto& frame : w.frames) drawFrame(cx, frame);
+      cx.restoreState();
+    }
     cx.strokeRect(f, Color{0.1, 0.3, 0.7, 1}, 1);
-    if (!w->title.empty())
-      cx.drawText(ellipsized(w->title, small, f.size.width - 6), {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small,
+    if (!w.title.empty())
+      cx.drawText(ellipsized(w.title, small, f.size.width - 6), {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small,
                   Color::black());
   }
-  const Color ink = light > 0.45 ? Color{0.05, 0.05, 0.1, 1} : Color{0.95, 0.95, 0.95, 1};
-  for (const auto& line : fitDisplayTexts(d, r, light)) cx.drawText(line.text, line.origin, line.font, ink);
+  const Color ink = d.light > 0.45 ? Color{0.05, 0.05, 0.1, 1} : Color{0.95, 0.95, 0.95, 1};
+  for (const auto& line : fitDisplayTexts(d, r, d.light)) cx.drawText(line.text, line.origin, line.font, ink);
 }
 
-// Draws the surface a view's layer shows: the source rectangle of its display
-// stretched over the layer's bounds, turned by the layer's transform about its
-// anchor point and placed at its position (the view's superview coordinates;
-// the context is at the view's origin).
-void drawLayerContents(const View& v, GraphicsContext& cx) {
-  const auto& layer = v.layer();
-  if (!layer || !layer->contents || layer->isHidden) return;
-  const Surface& surface = *layer->contents;
-  const Size size = layer->bounds.size;
+// Draws a frame a layer shows: the source rectangle of what its display
+// showed then, stretched over the layer's bounds, turned by the layer's
+// transform about its anchor point and placed at its position (the context is
+// at the origin of the coordinates the position is in).
+void drawFrame(GraphicsContext& cx, const DisplayPicture::Frame& frame) {
+  const Size size = frame.size;
   if (size.width <= 0 || size.height <= 0) return;
   cx.saveState();
-  cx.translate(layer->position.x - v.frame().origin.x, layer->position.y - v.frame().origin.y);
-  cx.concatTransform(layer->transform.affine());
-  cx.translate(-layer->anchorPoint.x * size.width, -layer->anchorPoint.y * size.height);
+  cx.translate(frame.position.x, frame.position.y);
+  cx.concatTransform(frame.transform);
+  cx.translate(-frame.anchorPoint.x * size.width, -frame.anchorPoint.y * size.height);
   const Rect bounds{{0, 0}, size};
   cx.clipToRect(bounds);
-  const auto source = displayState(surface.sourceDisplay());
-  const Rect cut = surface.sourceRect();
-  if (!source || cut.size.width <= 0 || cut.size.height <= 0) {
-    // The display it showed is gone: the surface keeps no picture of it.
+  const Rect cut = frame.sourceRect;
+  if (!frame.picture || cut.size.width <= 0 || cut.size.height <= 0) {
+    // The surface keeps no picture (nobody filled it, or it lies too deep in pictures of pictures).
     cx.fillRect(bounds, Color{0.1, 0.1, 0.12, 1});
   } else {
-    const Rect b = source->bounds;
+    const Rect b = frame.picture->bounds;
     // Display points (y down from its top edge) onto the layer (y up).
     cx.concatTransform(AffineTransform::scaling(size.width / cut.size.width, size.height / cut.size.height));
     cx.translate(-cut.origin.x, -(b.size.height - cut.maxY()));
     const auto place = [&](Rect g) {
       return makeRect(g.minX() - b.minX(), b.maxY() - g.maxY(), g.size.width, g.size.height);
     };
-    const auto displays = shownDisplays();
-    drawDisplay(cx, *source, makeRect(0, 0, b.size.width, b.size.height), place, mainHeight(displays));
+    drawDisplay(cx, *frame.picture, makeRect(0, 0, b.size.width, b.size.height), place);
   }
   cx.restoreState();
+}
+
+// Draws the frame a view's layer shows (its position is in the view's
+// superview coordinates; the context is at the view's origin).
+void drawLayerContents(const View& v, GraphicsContext& cx) {
+  const auto& layer = v.layer();
+  if (!layer || !layer->contents || layer->isHidden) return;
+  drawFrame(cx, graphics_detail::shownFrame(*layer, {-v.frame().origin.x, -v.frame().origin.y}));
 }
 
 // The text of a field as a Mac's text field sets it, inside its frame less
@@ -518,24 +499,10 @@ WholeDocument tallestDocument(const View& root) {
 }  // namespace
 
 double effectiveLightLevel(DisplayID display) {
-  auto d = displayState(display);
-  if (!d) return 0;
-  double level = d->hasNativeBrightness ? d->brightness : 1.0;
-  float peak = 0;
-  for (auto* channel : {&d->gamma.red, &d->gamma.green, &d->gamma.blue})
-    for (float v : *channel) peak = std::max(peak, v);
-  if (!d->gamma.red.empty()) level *= std::clamp(static_cast<double>(peak), 0.0, 1.0);
-  const auto displays = shownDisplays();
-  const double mainH = mainHeight(displays);
-  for (auto& w : openWindows()) {
-    if (!w->isVisible() || !w->ignoresMouseEvents) continue;
-    const Rect f = globalFrame(*w, mainH);
-    // Only windows over the whole display dim it.
-    if (f.minX() <= d->bounds.minX() && f.minY() <= d->bounds.minY() && f.maxX() >= d->bounds.maxX() &&
-        f.maxY() >= d->bounds.maxY())
-      level *= 1 - std::clamp(windowCover(*w), 0.0, 1.0);
-  }
-  return std::clamp(level, 0.0, 1.0);
+  auto& s = graphics_detail::WindowServer::shared();
+  std::lock_guard lock(s.mutex);
+  const graphics_detail::SimDisplay* d = s.find(display);
+  return d ? graphics_detail::takeDisplayPicture(s, *d)->light : 0;
 }
 
 void drawViewTree(const View& view, GraphicsContext& context) { drawTree(view, context); }
@@ -585,10 +552,9 @@ namespace {
 // Where the desktop picture puts things: the arrangement of the online
 // displays at its scale, a margin around it and the legend below.
 struct DesktopLayout {
-  std::vector<DisplayState> displays = shownDisplays();
+  std::vector<Picture> displays = shownDisplays();
   Rect all = arrangement(displays);
   double scale = desktopPictureScale();
-  double mainH = mainHeight(displays);
   // The picture in pixels.
   Size picture{all.size.width * scale + 2 * kMargin, all.size.height * scale + 2 * kMargin + kLegendHeight};
   // Global bounds (y down) to picture coordinates (y up, pixels).
@@ -602,7 +568,7 @@ void drawDesktopPicture(GraphicsContext& cx, const DesktopLayout& layout) {
   cx.fillRect({{0, 0}, layout.picture}, Color{0.16, 0.17, 0.2, 1});
   const Font small = Font::systemFont(11);
   const auto place = [&](Rect g) { return layout.place(g); };
-  for (auto& d : layout.displays) drawDisplay(cx, d, layout.place(d.bounds), place, layout.mainH);
+  for (auto& d : layout.displays) drawDisplay(cx, *d, layout.place(d->bounds), place);
   // The legend.
   const Color legend{0.85, 0.85, 0.88, 1};
   cx.strokeRect(makeRect(kMargin, 14, 14, 10), Color{0.25, 0.6, 1, 1}, 3);
@@ -621,7 +587,7 @@ void drawDesktop(GraphicsContext& context) { drawDesktopPicture(context, Desktop
 std::optional<Rect> desktopPictureBox(DisplayID display) {
   const DesktopLayout layout;
   for (const auto& d : layout.displays)
-    if (d.id == display) return layout.place(d.bounds);
+    if (d->id == display) return layout.place(d->bounds);
   return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 // Simulation side: pictures of the simulated Mac for people. The desktop
 // (every online display at its global position, its light level, marks and
-// windows), a window's view tree, and the open menu, written as PNG files
-// through cairo. The drawing of view trees and menus goes through the
+// windows, with the stream frames they show), a window's view tree (a layer
+// showing a stream's frame draws what its display showed when the frame was
+// made), and the open menu, written as PNG files through cairo. The drawing of view trees and menus goes through the
 // graphics-context interface, so tests can record it instead.
 #pragma once
 

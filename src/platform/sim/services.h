@@ -121,7 +121,8 @@ struct AdminScriptRecord {
   std::optional<Dictionary> error;
 };
 std::vector<AdminScriptRecord> adminScripts();
-// The owner ("root:wheel") an administrator command gave a file; empty when none did.
+// The owner ("root:wheel") an administrator command gave a file; empty when
+// none did. The simulated file system keeps it across runs on one home.
 std::optional<std::string> adminFileOwner(const std::string& macPath);
 
 // The user's temporary folder (a Mac path ending in "/"); the default when empty.

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/sim/widgets.h"
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/window.h"
@@ -130,7 +130,7 @@ bool typeInto(TextField& field, const std::string& text) {
   return true;
 }
 
-std::string typedText(const std::string& text) { return detail::validUtf8(text); }
+std::string typedText(const std::string& text) { return validUtf8(text); }
 
 bool choose(PopUpButton& popUp, const std::string& title) {
   if (popUp.isHiddenOrHasHiddenAncestor()) return false;

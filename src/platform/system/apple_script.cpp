@@ -4,7 +4,6 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/defaults/detail/plist_io.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
+#include "platform/system/detail/file_owners.h"
 
 namespace fs = std::filesystem;
 
@@ -29,14 +29,12 @@ struct ScriptState {
   std::deque<bool> credentialAnswers;
   sim::CredentialResponder responder;
   std::vector<sim::AdminScriptRecord> records;
-  std::map<std::string, std::string> owners;  // Mac path -> "user:group" given by chown
   ScriptState() {
     detail::registerResetHook("system.adminShell", [this] {
       std::lock_guard lock(mutex);
       credentialAnswers.clear();
       responder = nullptr;
       records.clear();
-      owners.clear();
     });
   }
 };
@@ -157,8 +155,9 @@ std::optional<std::string> removeFile(const std::string& path) {
   if (!pinned) return "rm: " + why;
   const fs::path& host = *pinned;
   if (fs::is_directory(fs::symlink_status(host, ec))) return "rm: " + path + ": is a directory";
-  fs::remove(host, ec);
+  const bool gone = fs::remove(host, ec);
   if (ec) return "rm: " + path + ": " + ec.message();
+  if (gone) file_owners::removed(host);
   return std::nullopt;
 }
 
@@ -185,6 +184,7 @@ std::optional<std::string> moveFile(const std::string& from, const std::string& 
   if (fs::is_directory(target, ec)) target /= source.filename();
   fs::rename(source, target, ec);
   if (ec) return "mv: rename " + from + " to " + to + ": " + ec.message();
+  file_owners::moved(source, target);
   return std::nullopt;
 }
 
@@ -210,16 +210,16 @@ std::optional<std::string> writeBool(const std::string& domain, const std::strin
   return std::nullopt;
 }
 
-// The simulated Mac has no other users: chown records the owner (the files
-// under its root belong to whoever runs the simulation).
+// The simulated Mac has no other users: chown records the owner in the
+// simulated file system (the files under its root belong to whoever runs the
+// simulation). As chown does, it gives the file a link leads to.
 std::optional<std::string> changeOwner(const std::string& path, const std::string& owner) {
   std::error_code ec;
   std::string why;
-  const auto pinned = pinMacPath(path, FinalLink::keep, why);
+  const auto pinned = pinMacPath(path, FinalLink::follow, why);
   if (!pinned) return "chown: " + why;
   if (!fs::exists(fs::symlink_status(*pinned, ec))) return "chown: " + path + ": No such file or directory";
-  std::lock_guard lock(scriptState().mutex);
-  scriptState().owners[path] = owner;
+  file_owners::setOwner(*pinned, owner);
   return std::nullopt;
 }
 
@@ -417,10 +417,8 @@ void setCredentialResponder(CredentialResponder responder) {
 }
 
 std::optional<std::string> adminFileOwner(const std::string& macPath) {
-  std::lock_guard lock(scriptState().mutex);
-  auto it = scriptState().owners.find(macPath);
-  if (it == scriptState().owners.end()) return std::nullopt;
-  return it->second;
+  const auto host = resolvedHostPath(macPath);
+  return host ? file_owners::ownerOf(*host) : std::nullopt;
 }
 
 std::vector<AdminScriptRecord> adminScripts() {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/core/dispatch.h"
 #include "platform/core/detail/executor.h"
 #include "platform/core/detail/fatal.h"
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/dispatch.h"
 #include "platform/core/log_sink.h"
+#include "platform/core/unicode_text.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/detail/modal_script.h"
 #include "platform/widgets/text_field.h"
@@ -155,7 +155,7 @@ void typeIntoAccessory(Control& field, const std::string& text, const sim::Alert
     logInfo("Alert \"" + record.messageText + "\": " + *why + "; the field keeps \"" + field.stringValue + "\"");
     return;
   }
-  field.stringValue = detail::validUtf8(text);
+  field.stringValue = validUtf8(text);
 }
 
 // What the person did in the accessory controls before pressing a button:

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "platform/core/detail/fatal.h"
-#include "platform/core/detail/unicode_text.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
+#include "platform/core/unicode_text.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/detail/modal_script.h"
 
@@ -49,7 +49,7 @@ ModalResponse SavePanel::runModal() {
       answer->ok = false;
       answer->path.reset();
     } else {
-      detail::makeValidUtf8(*answer->path);
+      makeValidUtf8(*answer->path);
     }
   }
   record.answer = *answer;

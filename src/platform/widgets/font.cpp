@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 
 namespace platform {
 
@@ -87,7 +87,7 @@ namespace {
 template <class Visit>
 void forEachCharacter(std::string_view line, Visit visit) {
   for (std::size_t i = 0; i < line.size();) {
-    const auto [character, length] = detail::decodeUtf8At(line, i);
+    const auto [character, length] = decodeUtf8At(line, i);
     visit(character, character == kReplacement && length == 1 ? std::string_view("\uFFFD") : line.substr(i, length));
     i += length;
   }

@@ -1,7 +1,7 @@
 #include "platform/widgets/pasteboard.h"
 
 #include "platform/core/detail/reset_hooks.h"
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 
 namespace platform {
 
@@ -20,7 +20,7 @@ int Pasteboard::clearContents() {
 }
 
 bool Pasteboard::setString(const std::string& text, const std::string& type) {
-  contents_[type] = detail::validUtf8(text);
+  contents_[type] = validUtf8(text);
   return true;
 }
 

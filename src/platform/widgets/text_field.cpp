@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/pasteboard.h"
 #include "platform/widgets/window.h"
@@ -61,7 +61,7 @@ void TextField::beginEditing() {
 bool TextField::editText(const std::string& text) {
   if (sim::whyNotTypeable(text)) return false;
   if (!editing_) beginEditing();
-  if (editing_) stringValue = detail::validUtf8(text);
+  if (editing_) stringValue = validUtf8(text);
   return editing_;
 }
 
@@ -88,7 +88,7 @@ void TextField::keyDown(const WidgetEvent& event) {
     return;
   }
   if (editing_) {
-    if (!sim::whyNotTypeable(event.characters)) stringValue += detail::validUtf8(event.characters);
+    if (!sim::whyNotTypeable(event.characters)) stringValue += validUtf8(event.characters);
     return;
   }
   Control::keyDown(event);
@@ -147,7 +147,7 @@ const Responder::ActionTable& TextField::actionTable() const {
 namespace sim {
 
 std::optional<std::string> whyNotTypeable(const std::string& text) {
-  if (detail::holdsNul(text)) return std::string("text with a NUL character cannot be typed");
+  if (holdsNul(text)) return std::string("text with a NUL character cannot be typed");
   return std::nullopt;
 }
 

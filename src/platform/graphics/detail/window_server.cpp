@@ -259,6 +259,8 @@ bool WindowServer::attach(machine::DisplayDescription desc, const std::string& w
     for (const ModeRecord& m : d.modes)
       if (!seen.insert(m.number).second) return fail("mode number " + std::to_string(m.number) + " is used twice");
   }
+  d.modeIndexByNumber.reserve(d.modes.size());
+  for (std::size_t i = 0; i < d.modes.size(); ++i) d.modeIndexByNumber.emplace(d.modes[i].number, i);
   d.showMode(static_cast<std::size_t>(desc.currentMode));
   d.asleep = desc.asleep;
   d.rotation = desc.rotation;

@@ -94,7 +94,22 @@ struct SimDisplay {
   sim::DisplayFaults faults;
   bool virtualDevice = false;  // a virtual display: no hardware behind it
 
+  // Mode numbers to their places in `modes`, made when the display attaches:
+  // the system asks of its modes by number, one by one, and a display with
+  // thousands of modes must not walk them for each.
+  std::unordered_map<std::uint32_t, std::size_t> modeIndexByNumber;
+
   bool isMirrorTarget() const { return mirrorOf.has_value(); }
+  // The mode with this number; none when the display has no such mode.
+  const ModeRecord* modeNumbered(std::uint32_t number) const {
+    const auto it = modeIndexByNumber.find(number);
+    if (it != modeIndexByNumber.end() && it->second < modes.size() && modes[it->second].number == number)
+      return &modes[it->second];
+    // A list changed since the index was made is walked.
+    for (const ModeRecord& m : modes)
+      if (m.number == number) return &m;
+    return nullptr;
+  }
   // Makes mode `index` (of `modes`) the current one.
   void showMode(std::size_t index) {
     currentMode = index;

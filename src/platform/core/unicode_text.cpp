@@ -1,8 +1,8 @@
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 
 #include <cstddef>
 
-namespace platform::detail {
+namespace platform {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -106,30 +106,20 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-constexpr char32_t kReplacementCharacter = U'\uFFFD';
-
-std::pair<char32_t, std::size_t> decodeUtf8At(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t c = 0, minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, c = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, c = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, c = lead & 0x07, minimum = 0x10000;
-  } else {
-    return {kReplacementCharacter, 1};
-  }
-  if (i + length > text.size()) return {kReplacementCharacter, 1};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {kReplacementCharacter, 1};
-    c = c << 6 | (byte(i + k) & 0x3F);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {kReplacementCharacter, 1};
-  return {c, length};
+std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t i) {
+  bool wellFormed = true;
+  const std::size_t length = sequenceAt(text, i, wellFormed);
+  if (!wellFormed) return std::nullopt;
+  // The lead byte's payload bits, by the sequence's length; each later byte gives six.
+  constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = static_cast<unsigned char>(text[i]) & kLeadBits[length - 1];
+  for (std::size_t k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  return Utf8Character{c, length};
 }
 
-}  // namespace platform::detail
+std::pair<char32_t, std::size_t> decodeUtf8At(std::string_view text, std::size_t i) {
+  if (const auto character = utf8CharacterAt(text, i)) return {character->scalar, character->length};
+  return {U'\uFFFD', 1};
+}
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+// Internal to the platform: what one display showed at one moment, in the
+// terms pictures of the simulated Mac draw it from (its desktop at its light
+// level, its texts, the windows over it and the frames those windows show).
+// A display stream's frame carries one (in its surface), so a frame keeps
+// showing what its display showed when it was made, whatever the display
+// shows later. A picture never changes once made and is shared: the picture
+// of a frame shown in a window is held, not copied, by the pictures taken of
+// that window's display.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/display_types.h"
+#include "platform/graphics/geometry.h"
+#include "platform/widgets/appearance.h"
+#include "platform/widgets/color.h"
+
+namespace platform {
+class Layer;
+class Window;
+}
+
+namespace platform::graphics_detail {
+
+class WindowServer;
+struct SimDisplay;
+
+struct DisplayPicture {
+  // A frame a layer showed: the layer's geometry (its position in the
+  // coordinates given where it is taken, bounds size, anchor point and
+  // transform, as layer.h has them), the rectangle of the display that fills
+  // it and what that display showed. No picture: none was kept (a hand-made
+  // surface, or a picture nested deeper than kMaxNesting), and the frame
+  // shows dark.
+  struct Frame {
+    Point position;
+    Size size;
+    Point anchorPoint;
+    AffineTransform transform;
+    Rect sourceRect;
+    std::shared_ptr<const DisplayPicture> picture;
+  };
+  // A window over the display: its frame and content rectangle in global
+  // coordinates (y down, as the displays' bounds), the colour it fills with,
+  // how much it covers, its title, and the frames its views' layers showed
+  // (positions in its content coordinates: y up from the content's bottom).
+  struct WindowShown {
+    Rect frame;
+    Rect content;
+    Color fill;
+    double cover = 1;
+    std::string title;
+    std::vector<Frame> frames;
+  };
+
+  DisplayID id = kNoDisplay;
+  std::string name;  // the description's own name
+  bool main = false;
+  Rect bounds;       // global coordinates
+  int width = 0, height = 0;
+  bool hiDPI = false;
+  double refreshRate = 0;
+  std::optional<DisplayID> mirrorOf;
+  // How bright it looks, 0 to 1: its native brightness (1 without one), times
+  // the peak of its gamma tables, times what the overlays covering it whole
+  // let through (an overlay at alpha a lets 1 - a through).
+  double light = 1;
+  // The visible windows over it that take the mouse (overlays show in the
+  // light level), in the order the window server lists them.
+  std::vector<WindowShown> windows;
+  // How many pictures deep its windows' frames go (0: they show none).
+  int nesting = 0;
+};
+
+// Pictures inside pictures (a stream window seen in another stream, or in
+// its own display's stream) go this deep at most; deeper frames are kept
+// without their picture. Each frame's picture so holds a bounded chain of
+// earlier ones, however long streams feed each other.
+inline constexpr int kMaxNesting = 4;
+
+// The picture of `d` now. Expects the window server's mutex held. It reads
+// the windows, which are the main thread's: the window server makes frames
+// where a stream is started and on the stream's queue, both the main thread
+// for the app's streams.
+std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, const SimDisplay& d);
+
+// A frame shown by `layer`, its position moved by `offset`.
+DisplayPicture::Frame shownFrame(const Layer& layer, Point offset);
+
+// The colour a window fills with in its appearance: its background colour,
+// the system's window background colour when it has none; an opaque window
+// fills its whole frame, whatever the colour's alpha.
+Color windowFill(const Window& w, AppearanceName appearance);
+AppearanceName windowAppearance(const Window& w);
+
+}  // namespace platform::graphics_detail

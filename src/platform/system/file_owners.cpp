@@ -1,0 +1,151 @@
+#include "platform/system/detail/file_owners.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/core/detail/reset_hooks.h"
+#include "platform/core/log_sink.h"
+#include "platform/core/paths.h"
+#include "platform/defaults/detail/plist_io.h"
+
+namespace platform::file_owners {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The table's place: the top of the simulated root, beside what a volume
+// keeps of itself.
+constexpr char kTableFile[] = "/.owners.plist";
+
+struct Table {
+  std::mutex mutex;
+  bool loaded = false;
+  // The file could not be read: it is left as it is and never saved over, and
+  // the owners given in this run last until it ends.
+  bool fileKept = false;
+  std::map<std::string, std::string> owners;  // Mac path -> "user:group"
+  Table() {
+    // A fresh Mac reads the table of its own root when it is first asked.
+    detail::registerResetHook("system.fileOwners", [this] {
+      std::lock_guard lock(mutex);
+      loaded = fileKept = false;
+      owners.clear();
+    });
+  }
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+void keepFile(Table& t, const std::string& why) {
+  t.fileKept = true;
+  t.owners.clear();
+  logInfo(std::string("File owners table ") + kTableFile + " could not be read (" + why +
+          "); it was left as it is, every file reads as the user's, and owners given in this run last until it ends");
+}
+
+// Reads the table once per machine (its lock held).
+void load(Table& t) {
+  if (t.loaded) return;
+  t.loaded = true;
+  PathLinks links;
+  const auto host = resolvedHostPath(kTableFile, FinalLink::follow, links);
+  if (!host) return keepFile(t, links.why());
+  std::string error;
+  plistio::ReadFailure failure = plistio::ReadFailure::none;
+  const auto dict = plistio::readDictionary(host->string(), error, failure);
+  if (!dict) {
+    if (failure != plistio::ReadFailure::missing) keepFile(t, error);
+    return;
+  }
+  for (const auto& [path, owner] : *dict) {
+    const std::string* text = owner.asString();
+    if (!text) return keepFile(t, "the owner of " + plistio::quoteForLog(path) + " is not text");
+    t.owners[path] = *text;
+  }
+}
+
+// Writes the table behind a change (its lock held); an empty table is no file.
+void save(Table& t) {
+  if (t.fileKept) return;
+  const auto host = resolvedHostPath(kTableFile);
+  if (!host) return;
+  std::error_code ec;
+  if (t.owners.empty()) {
+    fs::remove(*host, ec);
+    return;
+  }
+  Dictionary dict;
+  for (const auto& [path, owner] : t.owners) dict[path] = Value(owner);
+  std::string error;
+  if (!plistio::writeDictionary(host->string(), dict, error))
+    logInfo(std::string("File owners table ") + kTableFile + " could not be written (" + error +
+            "); the owners given last until the run ends");
+}
+
+// Whether `path` is `folder` or lies under it.
+bool isAtOrUnder(const std::string& path, const std::string& folder) {
+  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                            (folder == "/" || path[folder.size()] == '/'));
+}
+
+}  // namespace
+
+std::optional<std::string> ownerOf(const fs::path& host) {
+  const auto path = macPathOf(host);
+  std::error_code ec;
+  if (!path || fs::symlink_status(host, ec).type() == fs::file_type::not_found) return std::nullopt;
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  load(t);
+  const auto it = t.owners.find(*path);
+  if (it == t.owners.end()) return std::nullopt;
+  return it->second;
+}
+
+void setOwner(const fs::path& host, const std::string& owner) {
+  const auto path = macPathOf(host);
+  if (!path) return;
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  load(t);
+  t.owners[*path] = owner;
+  save(t);
+}
+
+void removed(const fs::path& host) {
+  const auto path = macPathOf(host);
+  if (!path) return;
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  load(t);
+  if (t.owners.erase(*path) > 0) save(t);
+}
+
+void moved(const fs::path& from, const fs::path& to) {
+  const auto source = macPathOf(from), target = macPathOf(to);
+  if (!source || !target || *source == *target) return;
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  load(t);
+  // What was at the target is replaced; what was at the source is there now.
+  const std::size_t before = t.owners.size();
+  std::erase_if(t.owners, [&](const auto& entry) { return isAtOrUnder(entry.first, *target); });
+  bool changed = t.owners.size() != before;
+  std::map<std::string, std::string> carried;
+  for (auto it = t.owners.begin(); it != t.owners.end();) {
+    if (!isAtOrUnder(it->first, *source)) {
+      ++it;
+      continue;
+    }
+    carried[*target + it->first.substr(source->size())] = std::move(it->second);
+    it = t.owners.erase(it);
+  }
+  changed = changed || !carried.empty();
+  t.owners.merge(carried);
+  if (changed) save(t);
+}
+
+}  // namespace platform::file_owners
