@@ -408,7 +408,7 @@ class ToolFile {
         ++leftOut_;
         return builder_.null();
       case 2:
-        if (previous_ && level + previous_->levels <= kReaderDepth + 1) {
+        if (previous_ && level + previous_->levels <= kReaderDepth + 1 && previous_->objects <= kMostUsedAgain) {
           expected = previous_->expected;
           return previous_->object;
         }
@@ -421,7 +421,7 @@ class ToolFile {
     }
     const Object o = value(v, expected, level);
     const std::size_t levels = levels_[o];
-    if (expected && level + levels <= kReaderDepth + 1) previous_ = Previous{o, *expected, levels};
+    if (expected && level + levels <= kReaderDepth + 1) previous_ = Previous{o, *expected, levels, objectsOf(o)};
     return o;
   }
 
@@ -444,16 +444,27 @@ class ToolFile {
     }
     std::vector<Object> values;
     for (const auto& entry : entries) values.push_back(entry.second);
-    return nesting(builder_.dictionary(entries), values);
+    return nesting(builder_.dictionary(entries), values, entries.size());
   }
 
-  // Notes how many levels the container `o` of `contents` nests, as the
-  // file holds it (a value used again in it counts with its own levels).
-  Object nesting(Object o, const std::vector<Object>& contents) {
+  // Notes how many levels the container `o` of `contents` nests, and how
+  // many objects it expands to, as the file holds it (a value used again in
+  // it counts with its own).
+  // `keys` is a dictionary's number of keys.
+  Object nesting(Object o, const std::vector<Object>& contents, std::size_t keys = 0) {
     std::size_t deepest = 0;
-    for (Object c : contents) deepest = std::max(deepest, levels_[c]);
+    std::uint64_t objects = 1 + keys;
+    for (Object c : contents) {
+      deepest = std::max(deepest, levels_[c]);
+      objects += objectsOf(c);
+    }
     levels_[o] = deepest + 1;
+    objects_[o] = objects;
     return o;
+  }
+  std::uint64_t objectsOf(Object o) const {
+    const auto it = objects_.find(o);
+    return it == objects_.end() ? 1 : it->second;
   }
 
   // A value written before, read whole wherever it is used again.
@@ -461,14 +472,20 @@ class ToolFile {
     Object object;
     Value expected;
     std::size_t levels;
+    std::uint64_t objects;
   };
+  // A value is used again only when it expands to this many objects at
+  // most: every use takes a byte of the input, so what is read stays far
+  // inside the reader's bound of objects.
+  static constexpr std::uint64_t kMostUsedAgain = 100;
 
   Choices& in_;
   orvane_test::BinaryPlistBuilder builder_;
   Dictionary expected_;
   std::size_t leftOut_ = 0;
   std::optional<Previous> previous_;
-  std::map<Object, std::size_t> levels_;  // each container's levels; none for another object
+  std::map<Object, std::size_t> levels_;     // each container's levels; none for another object
+  std::map<Object, std::uint64_t> objects_;  // the objects each container expands to; one for another object
 };
 
 bool logged(std::size_t mark, const std::string& text) {
