@@ -128,7 +128,10 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
   fresh.logToStderr = false;
   // A run on a home a run used before is the same Mac restarted.
   fresh.keptState = platform::sim::KeptState::restore;
-  platform::sim::freshMachine(fresh);
+  if (!platform::sim::freshMachine(fresh, error)) {
+    error += "; quit that run, or give --home another folder";
+    return false;
+  }
   resetAppGlobals();
   options_ = options;
   virtual_ = options.virtualClock;

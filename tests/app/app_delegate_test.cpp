@@ -230,16 +230,17 @@ TEST_F(Delegate, TerminationRunsOnce) {
   EXPECT_TRUE(appDelegate()->terminateCompleted);
 }
 
-// A settings file that expands to a billion values is moved aside: the app
-// starts on its defaults, its termination waits until what it stored is
-// saved, and the next launch reads that file as usual.
+// A settings file beyond the size bound is moved aside: the app starts on
+// its defaults, its termination waits until what it stored is saved, and the
+// next launch reads that file as usual.
 TEST_F(Delegate, ASettingsFileBeyondTheBoundsLeavesTheAppOnItsDefaults) {
   const std::string path = prefs().filePath();
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << orvane_test::sharedListsPlist(9, 10);
+  std::filesystem::resize_file(path, 40u << 20);  // sparse: refused on its size, never read
   prefs().reload();
   launch();
-  EXPECT_TRUE(loggedContains("Settings file " + path + " could not be read (expands to more than"));
+  EXPECT_TRUE(loggedContains("Settings file " + path + " could not be read (larger than"));
   EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
   EXPECT_TRUE(prefs().boolForKey("appAlreadyLaunched"));
   prefs().set("hideMenuIcon", true);

@@ -52,8 +52,9 @@ TEST_F(ProtectionCommands, OverridesListsTheInstalledFilesWithTheirKeys) {
                 "  DisplayVendorID integer 14934"}));
 }
 
-// An override file beyond the property-list bounds (one that expands to a
-// billion values, a sparse 3 GB one) is listed as unreadable at once.
+// An override file beyond the size bound (a sparse 3 GB one) is listed as
+// unreadable at once; one whose only value expands to a billion values is
+// read without that value.
 TEST_F(ProtectionCommands, OverrideFilesBeyondTheBoundsAreNotPropertyLists) {
   const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-3a56";
   std::filesystem::create_directories(platform::hostPath(folder));
@@ -62,7 +63,6 @@ TEST_F(ProtectionCommands, OverrideFilesBeyondTheBoundsAreNotPropertyLists) {
   std::ofstream(platform::hostPath(folder + "/DisplayProductID-4128"), std::ios::binary) << "<plist/>";
   std::filesystem::resize_file(platform::hostPath(folder + "/DisplayProductID-4128"), 3ull << 30);
   EXPECT_EQ(step("overrides"), (std::vector<std::string>{"file " + folder + "/DisplayProductID-4127 owner=user mode=644",
-                                                         "  not a property list",
                                                          "file " + folder + "/DisplayProductID-4128 owner=user mode=644",
                                                          "  not a property list"}));
 }

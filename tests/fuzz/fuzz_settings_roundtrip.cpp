@@ -2,20 +2,26 @@
 //
 // The store's own: the input builds settings of every type the store holds
 // (lists and dictionaries nested in each other, keys and text of arbitrary
-// bytes, U+0000 included, any real number or date) on top of a last good
-// file; the store saves them behind, and a fresh store on the same folder
-// reads them back. Every value reads back as it was stored (text as its
-// Unicode form: a malformed stretch is U+FFFD), but a value the file cannot
-// keep (keys that are one key as Unicode), which is left out of the save and
-// leaves the rest saved.
+// bytes, U+0000 included, any real number or date, integers above the signed
+// 64-bit range, lists nested past the reader's depth) on top of a last good
+// file, now and then with the file's bounds (its size, its objects) set just
+// at, above or below what the settings take. The store saves them behind,
+// and a fresh store on the same folder reads them back. Every value reads
+// back as it was stored (text as its Unicode form: a malformed stretch is
+// U+FFFD), but when the save left values out: then each value that does not
+// read back is one the input changed, and the file keeps for its key what
+// the last good file held (or nothing). A save whose settings fit every
+// bound leaves nothing out, but a value the file cannot keep (nested too
+// deep, or keys that are one key as Unicode).
 //
 // Another tool's: the input builds a binary settings file as another tool
 // may write it (text in ASCII or UTF-16 form holding U+0000, integers of
-// every width, objects shared by several references, and entries the store
-// cannot hold: UIDs, nulls, keys that are not text, a key twice). A fresh
-// store reads every value it can hold and leaves out only the others, naming
-// them; it saves them with one more change, and a fresh store reads them all
-// back.
+// every width, the 16-byte form and above the signed range included, far
+// dates, objects shared by several references, lists nested past the
+// reader's depth, and entries the store cannot hold: UIDs, nulls, integers
+// beyond 64 bits, keys that are not text, a key twice). A fresh store reads
+// every value it can hold and leaves out only the others, naming them; it
+// saves them with one more change, and a fresh store reads them all back.
 //
 // Either way nothing is ever left beside the file, and nothing is ever moved
 // aside as corrupt.
@@ -37,6 +43,7 @@
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/sim/defaults.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/log.h"
 #include "platform/sim/reset.h"
@@ -52,9 +59,11 @@ using platform::Value;
 using platform::detail::validUtf8;
 
 constexpr const char* kDomain = "fuzz.settings";
-// Lists and dictionaries nest this deep at most: far inside the reader's
-// bounds, so that a refusal always has a reason in the values themselves.
+// Lists and dictionaries nest this deep at most, but for the chains of lists
+// made to pass the reader's depth: far inside the reader's bounds, so that a
+// refusal always has a reason in the values themselves.
 constexpr int kDeepest = 6;
+constexpr std::size_t kReaderDepth = platform::plistio::kMaxNestingDepth;
 
 // The input read as the choices that build the settings; zeros once it runs out.
 class Choices {
@@ -86,8 +95,24 @@ class Choices {
   std::size_t n_;
 };
 
+// Lists nested `levels` deep around `inner`.
+Value nestedLists(std::size_t levels, Value inner) {
+  for (std::size_t i = 0; i < levels; ++i) inner = Value(Array{std::move(inner)});
+  return inner;
+}
+
+// How many levels of lists and dictionaries `v` nests.
+std::size_t levelsOf(const Value& v) {
+  std::size_t deepest = 0;
+  if (const auto* a = v.asArray())
+    for (const auto& item : *a) deepest = std::max(deepest, levelsOf(item));
+  if (const auto* d = v.asDictionary())
+    for (const auto& [key, item] : *d) deepest = std::max(deepest, levelsOf(item));
+  return v.isArray() || v.isDictionary() ? deepest + 1 : 0;
+}
+
 Value makeValue(Choices& in, int depth) {
-  switch (in.byte() % (depth < kDeepest ? 9 : 7)) {
+  switch (in.byte() % (depth < kDeepest ? 13 : 11)) {
     case 0: return Value(in.byte() % 2 == 1);
     case 1: return Value(in.raw<std::int64_t>());
     case 2: return Value(in.raw<double>());
@@ -99,7 +124,21 @@ Value makeValue(Choices& in, int depth) {
     case 5: return Value(Date{in.raw<double>()});
     // Dates near the reference date, to the millisecond, either side of it.
     case 6: return Value(Date{in.raw<std::int16_t>() / 1000.0});
-    case 7: {
+    // Whole-second dates up to some 6,800 years either side: far past 32 bits.
+    case 7: return Value(Date{in.raw<std::int32_t>() * 100.0});
+    // Integers above the signed 64-bit range, 2^63 to 2^64-1.
+    case 8: return Value(static_cast<unsigned long long>(in.raw<std::uint64_t>() | std::uint64_t{1} << 63));
+    // Integers next to the edges of the signed range.
+    case 9: {
+      const auto step = static_cast<std::int64_t>(in.byte() % 4);
+      return Value(in.byte() % 2 ? std::numeric_limits<std::int64_t>::max() - step
+                                 : std::numeric_limits<std::int64_t>::min() + step);
+    }
+    // A chain of lists about as deep as the reader takes, a little less or more.
+    case 10:
+      if (depth == 1) return nestedLists(kReaderDepth - 4 + in.byte() % 8, Value(in.byte()));
+      return Value(in.bytes(4));
+    case 11: {
       Array list;
       for (int i = in.byte() % 5; i > 0; --i) list.push_back(makeValue(in, depth + 1));
       return Value(std::move(list));
@@ -203,41 +242,81 @@ void nothingBeside(const std::filesystem::path& folder, const std::uint8_t* data
       fail("left beside the settings file: " + entry.path().filename().string(), data, size);
 }
 
+// How many objects the reader makes of `v` (itself, its items, and a
+// dictionary's keys).
+std::uint64_t objectsIn(const Value& v) {
+  std::uint64_t n = 1;
+  if (const auto* a = v.asArray())
+    for (const auto& item : *a) n += objectsIn(item);
+  if (const auto* d = v.asDictionary())
+    for (const auto& [key, item] : *d) n += 1 + objectsIn(item);
+  return n;
+}
+
+// The bounds of the store's files for one input: as usual, or the size or
+// the objects just at, above or below what `stored` takes, never below what
+// the last good file needs.
+platform::plistio::ReadLimits boundsFor(std::uint8_t choice, const Dictionary& stored) {
+  platform::plistio::ReadLimits limits;
+  const auto delta = static_cast<std::int64_t>(choice >> 2 & 7) - 3;
+  auto near = [delta](std::uint64_t n, std::uint64_t floor) {
+    return std::max<std::uint64_t>(floor, static_cast<std::uint64_t>(static_cast<std::int64_t>(n) + delta));
+  };
+  if (choice % 4 == 1) limits.maxFileBytes = near(platform::plistio::toBinary(stored).size(), 128);
+  if (choice % 4 == 2) limits.maxObjects = near(objectsIn(Value(stored)), 8);
+  return limits;
+}
+
 // The store's own round trip.
 void storeRoundTrip(Choices& in, int count, const std::string& path, const std::uint8_t* data, std::size_t size) {
   std::string error;
   if (!platform::plistio::writeDictionary(path, lastGood(), error)) fail("the last good file: " + error, data, size);
   Dictionary stored = lastGood();
+  std::vector<std::pair<std::string, Value>> changes;
+  std::set<std::string> changed;
+  for (int i = count; i > 0; --i) {
+    std::string key = in.bytes(16);
+    Value value = makeValue(in, 1);
+    changed.insert(key);
+    stored.insert_or_assign(key, value);
+    changes.emplace_back(std::move(key), std::move(value));
+  }
+  const auto limits = boundsFor(in.byte(), stored);
+  platform::sim::setSettingsFileLimits(limits.maxFileBytes, limits.maxObjects);
   bool saved = false;
   {
     platform::UserDefaults store(kDomain);
-    for (int i = count; i > 0; --i) {
-      std::string key = in.bytes(16);
-      Value value = makeValue(in, 1);
-      store.set(key, value);
-      stored.insert_or_assign(std::move(key), std::move(value));
-    }
+    for (const auto& [key, value] : changes) store.set(key, value);
     // The save runs behind, as it does after every change.
     platform::sim::virtualClock().advance(platform::UserDefaults::kSaveDelaySeconds + 0.1);
     saved = store.synchronize();
   }
-  // A key may be left out when another key is the same as Unicode, or its
-  // value holds such keys; every other value must be in the file.
+  // A value the file cannot keep: another key is the same as Unicode, its
+  // value holds such keys, or it nests deeper than the reader takes.
   std::map<std::string, int> sharing;
   for (const auto& [key, value] : stored) ++sharing[validUtf8(key)];
-  auto mayBeLeftOut = [&](const std::string& key, const Value& value) {
-    return sharing[validUtf8(key)] > 1 || holdsKeysThatReadAsOne(value);
+  auto cannotKeep = [&](const std::string& key, const Value& value) {
+    return sharing[validUtf8(key)] > 1 || holdsKeysThatReadAsOne(value) || levelsOf(value) + 1 > kReaderDepth;
   };
-  bool anyMayBeLeftOut = false;
-  for (const auto& [key, value] : stored) anyMayBeLeftOut = anyMayBeLeftOut || mayBeLeftOut(key, value);
-  if (!saved && !anyMayBeLeftOut) fail("a save left out a value the file could keep", data, size);
+  bool anyCannotKeep = false;
+  for (const auto& [key, value] : stored) anyCannotKeep = anyCannotKeep || cannotKeep(key, value);
+  const bool fits =
+      platform::plistio::boundPassed(platform::plistio::toBinary(stored), limits, error) == platform::plistio::Bound::none;
+  if (!saved && fits && !anyCannotKeep) fail("a save left out a value the file could keep", data, size);
 
   platform::UserDefaults fresh(kDomain);
   const Dictionary read = fresh.dictionaryRepresentation();
+  platform::sim::setSettingsFileLimits(platform::plistio::kMaxFileBytes, platform::plistio::kMaxObjects);
   for (const auto& [key, value] : stored) {
     const auto it = read.find(validUtf8(key));
     if (it != read.end() && sameAsKept(it->second, value)) continue;
-    if (saved || !mayBeLeftOut(key, value)) fail("a value did not read back as it was stored", data, size);
+    if (saved) fail("a value did not read back as it was stored", data, size);
+    if (!changed.contains(key)) fail("a value the file held was not written back as it was", data, size);
+    if (sharing[validUtf8(key)] > 1 || holdsKeysThatReadAsOne(value)) continue;
+    // Left out: the file keeps what it held for the key.
+    const auto before = lastGood().find(key);
+    if (before == lastGood().end() ? it != read.end() : it == read.end() || !sameAsKept(it->second, before->second))
+      fail("a value left out of a save did not leave the file what it held for the key", data, size);
   }
   for (const auto& [key, value] : read)
     if (sharing.find(key) == sharing.end()) fail("the file holds a key that was never stored", data, size);
@@ -251,7 +330,7 @@ class ToolFile {
 
   std::string bytes(const Dictionary& values) {
     Dictionary expected;
-    const auto root = dictionary(values, expected);
+    const auto root = dictionary(values, expected, 1);
     expected_ = std::move(expected);
     return builder_.bytes(root);
   }
@@ -269,8 +348,11 @@ class ToolFile {
     return builder_.utf16(validUtf8(t));
   }
 
-  // The object of `v`; `expected` is what the store reads of it.
-  Object value(const Value& v, std::optional<Value>& expected) {
+  // The object of `v` at `level` (the level a list or dictionary there
+  // is at: the root's entries are at 2); `expected` is what the store reads
+  // of it. A list or dictionary deeper than the reader takes is written
+  // whole and read as nothing.
+  Object value(const Value& v, std::optional<Value>& expected, std::size_t level) {
     auto& b = builder_;
     if (auto i = v.asInteger()) {
       expected = v;
@@ -279,25 +361,31 @@ class ToolFile {
       const unsigned wider[] = {fits, 8, 16};
       return b.integer(*i, *i < 0 ? (in_.byte() % 2 ? 8 : 16) : wider[in_.byte() % 3]);
     }
+    if (auto u = v.asUnsigned()) {  // above the signed range: the 16-byte form only
+      expected = v;
+      return b.wideInteger(0, *u);
+    }
     if (auto* s = v.asString()) {
       expected = Value(validUtf8(*s));
       return text(*s);
     }
+    const bool tooDeep = level > kReaderDepth && (v.isArray() || v.isDictionary());
+    if (tooDeep) ++leftOut_;
     if (auto* a = v.asArray()) {
       Array items;
       std::vector<Object> refs;
       for (const auto& item : *a) {
         std::optional<Value> e;
-        refs.push_back(maybeHeldNot(item, e));
+        refs.push_back(maybeHeldNot(item, e, level + 1));
         if (e) items.push_back(std::move(*e));
       }
-      expected = Value(std::move(items));
-      return b.array(refs);
+      if (!tooDeep) expected = Value(std::move(items));
+      return nesting(b.array(refs), refs);
     }
     if (auto* d = v.asDictionary()) {
       Dictionary e;
-      const auto o = dictionary(*d, e);
-      expected = Value(std::move(e));
+      const auto o = dictionary(*d, e, level);  // its levels noted there
+      if (!tooDeep) expected = Value(std::move(e));
       return o;
     }
     expected = v;
@@ -308,9 +396,10 @@ class ToolFile {
     return b.data(std::string(data.begin(), data.end()));
   }
 
-  // Now and then an object the store cannot hold (a UID or a null) in the
-  // place of `v`, or the object of the value before it again.
-  Object maybeHeldNot(const Value& v, std::optional<Value>& expected) {
+  // Now and then an object the store cannot hold (a UID, a null, an integer
+  // beyond 64 bits) in the place of `v`, or the object of a value before it
+  // again where it is read whole.
+  Object maybeHeldNot(const Value& v, std::optional<Value>& expected, std::size_t level) {
     switch (in_.byte() % 16) {
       case 0:
         ++leftOut_;
@@ -319,24 +408,29 @@ class ToolFile {
         ++leftOut_;
         return builder_.null();
       case 2:
-        if (previous_) {
-          expected = previous_->second;
-          return previous_->first;
+        if (previous_ && level + previous_->levels <= kReaderDepth + 1 && previous_->objects <= kMostUsedAgain) {
+          expected = previous_->expected;
+          return previous_->object;
         }
         break;
+      case 3:
+        ++leftOut_;
+        return builder_.wideInteger(1 + in_.byte(), in_.raw<std::uint64_t>());
       default:
         break;
     }
-    const Object o = value(v, expected);
-    if (expected) previous_ = std::pair{o, *expected};
+    const Object o = value(v, expected, level);
+    const std::size_t levels = levels_[o];
+    if (expected && level + levels <= kReaderDepth + 1) previous_ = Previous{o, *expected, levels, objectsOf(o)};
     return o;
   }
 
-  Object dictionary(const Dictionary& d, Dictionary& expected) {
+  // A dictionary at `level` whose entries' values are at the next.
+  Object dictionary(const Dictionary& d, Dictionary& expected, std::size_t level) {
     std::vector<std::pair<Object, Object>> entries;
     for (const auto& [key, item] : d) {
       std::optional<Value> e;
-      const Object valueObject = maybeHeldNot(item, e);
+      const Object valueObject = maybeHeldNot(item, e, level + 1);
       if (in_.byte() % 16 == 0) {
         // A key that is not text.
         ++leftOut_;
@@ -348,14 +442,50 @@ class ToolFile {
       // The reader keeps the first of two keys that read as one.
       if (!expected.emplace(validUtf8(key), std::move(*e)).second) ++leftOut_;
     }
-    return builder_.dictionary(entries);
+    std::vector<Object> values;
+    for (const auto& entry : entries) values.push_back(entry.second);
+    return nesting(builder_.dictionary(entries), values, entries.size());
   }
+
+  // Notes how many levels the container `o` of `contents` nests, and how
+  // many objects it expands to, as the file holds it (a value used again in
+  // it counts with its own).
+  // `keys` is a dictionary's number of keys.
+  Object nesting(Object o, const std::vector<Object>& contents, std::size_t keys = 0) {
+    std::size_t deepest = 0;
+    std::uint64_t objects = 1 + keys;
+    for (Object c : contents) {
+      deepest = std::max(deepest, levels_[c]);
+      objects += objectsOf(c);
+    }
+    levels_[o] = deepest + 1;
+    objects_[o] = objects;
+    return o;
+  }
+  std::uint64_t objectsOf(Object o) const {
+    const auto it = objects_.find(o);
+    return it == objects_.end() ? 1 : it->second;
+  }
+
+  // A value written before, read whole wherever it is used again.
+  struct Previous {
+    Object object;
+    Value expected;
+    std::size_t levels;
+    std::uint64_t objects;
+  };
+  // A value is used again only when it expands to this many objects at
+  // most: every use takes a byte of the input, so what is read stays far
+  // inside the reader's bound of objects.
+  static constexpr std::uint64_t kMostUsedAgain = 100;
 
   Choices& in_;
   orvane_test::BinaryPlistBuilder builder_;
   Dictionary expected_;
   std::size_t leftOut_ = 0;
-  std::optional<std::pair<Object, Value>> previous_;
+  std::optional<Previous> previous_;
+  std::map<Object, std::size_t> levels_;     // each container's levels; none for another object
+  std::map<Object, std::uint64_t> objects_;  // the objects each container expands to; one for another object
 };
 
 bool logged(std::size_t mark, const std::string& text) {

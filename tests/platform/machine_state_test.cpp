@@ -475,6 +475,31 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
   EXPECT_EQ(displayBounds(4).origin, (Point{1536, -1080}));
 }
 
+// A value nested deeper than the reader takes is passed over on its own,
+// logged and listed: the monitors' values around it still count, and the
+// file is not set aside.
+TEST_F(MachineState, AValueNestedTooDeepIsPassedOverAndEveryMonitorKeepsItsValues) {
+  const auto machine = loaded(kDefaultMachine);
+  const auto& helmar = machine.displays[2];
+  Value deep(1);
+  for (int i = 0; i < 80; ++i) deep = Value(Array{deep});
+  const Dictionary memory{{"VendorID", Value(helmar.vendor)}, {"ProductID", Value(helmar.model)},
+                          {"SerialNumber", Value(helmar.serial)}, {"DisplayID", Value(3)},
+                          {"Values", Value(Dictionary{{"0x10", Value(11)}})}, {"Note", deep}};
+  std::string error;
+  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{Value(memory)})}}, error))
+      << error;
+  markLog();
+  restart(machine);
+  EXPECT_EQ(sim::monitorValue(3, 0x10), 11);
+  EXPECT_FALSE(std::filesystem::exists(stateFile().string() + ".corrupt"));
+  std::string where = "\"Monitors\" > item 1 > \"Note\"";
+  for (int i = 0; i < 61; ++i) where += " > item 1";
+  EXPECT_EQ(sim::restoredMachineState().ignored,
+            std::vector<std::string>{where + ": nested more than 64 levels deep"});
+  EXPECT_TRUE(loggedContains(where + " was ignored: nested more than 64 levels deep"));
+}
+
 TEST_F(MachineState, AFileThatCannotBeReadIsLoggedAndTheMachineBootsClean) {
   const auto clean = seen();
   const struct {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -18,6 +21,7 @@
 #include "platform/defaults/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
+#include "platform/sim/system.h"
 #include "support/fresh_machine.h"
 #include "support/property_lists.h"
 
@@ -42,20 +46,30 @@ class Defaults : public orvane_test::FreshMachine {
   }
 };
 
-// Root opens and renames any file; inside this scope the process acts as an
-// ordinary user, so that permissions hold as they would for the app.
+// Root opens and renames any file. Inside this scope the test's thread (the
+// one the store reads and writes on, on the virtual clock) goes without the
+// capabilities that override permissions, keeping its user: the files and
+// folders the test made are then an ordinary user's own, and their modes
+// hold as they would for the app. Nothing is asked of the folders above the
+// test's own (a temporary folder of mode 0700 is fine).
 class AsOrdinaryUser {
  public:
-  AsOrdinaryUser() : switched_(::geteuid() == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0) {}
+  AsOrdinaryUser() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+    switched_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
   ~AsOrdinaryUser() {
     if (switched_) {
-      EXPECT_EQ(::seteuid(0), 0);
-      EXPECT_EQ(::setegid(0), 0);
+      EXPECT_EQ(::syscall(SYS_capset, &header_, saved_), 0);
     }
   }
 
  private:
-  bool switched_;
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool switched_ = false;
 };
 
 // A binary property list of a dictionary {"a": [[[...]]]} with `depth` lists.
@@ -179,6 +193,70 @@ TEST_F(Defaults, DatesReadBackAsTheyWereStored) {
   EXPECT_EQ(d.stringForKey("kept"), "x");
 }
 
+// Another tool's file, binary or XML, holding integers above the signed
+// 64-bit range (the 16-byte form, in binary) and dates far from the
+// reference date: each is read as it is and written back as the same number
+// and date, which another reader of the format finds again; an integer
+// beyond 64 bits is left out, named. Written as XML, they are kept too.
+TEST_F(Defaults, BigIntegersAndFarDatesFromAnotherToolAreKeptExactly) {
+  const std::uint64_t top = ~std::uint64_t{0}, half = std::uint64_t{1} << 63;
+  const double d1901 = -3150384833.0, d2070 = 2177550245.0, d3000 = 31538966950.0;
+  orvane_test::BinaryPlistBuilder b;
+  const std::string binary = b.bytes(b.dictionary({{b.ascii("top"), b.wideInteger(0, top)},
+                                                   {b.ascii("half"), b.wideInteger(0, half)},
+                                                   {b.ascii("minus"), b.integer(-5, 16)},
+                                                   {b.ascii("beyond"), b.wideInteger(1, 0)},
+                                                   {b.ascii("d1901"), b.date(d1901)},
+                                                   {b.ascii("d2070"), b.date(d2070)},
+                                                   {b.ascii("d3000"), b.date(d3000)}}));
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                          "<key>top</key><integer>18446744073709551615</integer>"
+                          "<key>half</key><integer>9223372036854775808</integer>"
+                          "<key>minus</key><integer>-5</integer>"
+                          "<key>d1901</key><date>1901-03-04T05:06:07Z</date>"
+                          "<key>d2070</key><date>2070-01-02T03:04:05Z</date>"
+                          "<key>d3000</key><date>3000-06-07T08:09:10Z</date>"
+                          "</dict></plist>";
+  const Dictionary expected{{"top", Value(top)},           {"half", Value(half)},          {"minus", Value(-5)},
+                            {"d1901", Value(Date{d1901})}, {"d2070", Value(Date{d2070})}, {"d3000", Value(Date{d3000})}};
+  ASSERT_EQ(expected.at("top").description(), "18446744073709551615");
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  for (const auto& [format, bytes] : {std::pair{"binary", binary}, std::pair{"XML", xml}}) {
+    SCOPED_TRACE(format);
+    writeBytes(path, bytes);
+    markLog();
+    d.reload();
+    EXPECT_EQ(d.dictionaryRepresentation(), expected);
+    EXPECT_EQ(loggedContains("left out: \"beyond\" (an integer beyond 64 bits)"), std::string(format) == "binary");
+    d.set("later", Value(9));
+    restart(d);
+    Dictionary withLater = expected;
+    withLater.emplace("later", Value(9));
+    EXPECT_EQ(d.dictionaryRepresentation(), withLater);
+    // Another reader of the format finds the same numbers and dates.
+    const std::string saved = bytesOf(path);
+    plist_t root = nullptr;
+    plist_from_bin(saved.data(), static_cast<std::uint32_t>(saved.size()), &root);
+    ASSERT_NE(root, nullptr);
+    char* text = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root, &text, &length);
+    const std::string asXml(text, length);
+    plist_to_xml_free(text);
+    plist_free(root);
+    for (const char* shown : {"<integer>18446744073709551615</integer>", "<integer>9223372036854775808</integer>",
+                              "<integer>-5</integer>", "<date>1901-03-04T05:06:07Z</date>",
+                              "<date>2070-01-02T03:04:05Z</date>", "<date>3000-06-07T08:09:10Z</date>"})
+      EXPECT_NE(asXml.find(shown), std::string::npos) << shown << "\n" << asXml;
+    d.removePersistentDomain();
+    ASSERT_TRUE(d.synchronize());
+  }
+  std::string error;
+  EXPECT_EQ(plistio::fromBytes(plistio::toXML(expected), error), expected) << error;
+}
+
 TEST_F(Defaults, GlobalDomainHasItsOwnFile) {
   UserDefaults::global().set("InitialKeyRepeat", Value(15));
   EXPECT_EQ(std::filesystem::path(UserDefaults::global().filePath()).filename(), ".GlobalPreferences.plist");
@@ -228,41 +306,101 @@ TEST_F(Defaults, CorruptFileIsKeptAsideAndTheDomainStartsEmpty) {
   EXPECT_EQ(d.integerForKey("fresh"), 2);
 }
 
-// Files nested deeper than any settings need are corrupt: kept aside byte for
-// byte, logged, and the domain starts empty, without running out of stack.
-TEST_F(Defaults, DeeplyNestedOrSelfContainingFilesAreCorrupt) {
+// A list inside itself is no property list: the file is kept aside byte for
+// byte, logged, and the domain starts empty.
+TEST_F(Defaults, ASelfContainingFileIsCorrupt) {
   std::string selfContaining = deepBinaryPlist(3);
   selfContaining[8 + 9 + 2 + 5 + 4] = 2;  // the middle list holds its own parent
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  d.set("kept", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  writeBytes(path, selfContaining);
+  d.reload();
+  EXPECT_FALSE(d.objectExists("kept"));
+  EXPECT_EQ(bytesOf(path + ".corrupt"), selfContaining);
+  EXPECT_TRUE(loggedContains("contains itself"));
+  EXPECT_TRUE(loggedContains("was moved to " + path + ".corrupt"));
+}
+
+// One value beyond a bound of the reader (nested too deep, or shared so often
+// that it expands past the objects or the bytes of text and data a file may
+// give) is left out on its own, the log naming where it was; every other
+// value is read, nothing is set aside, and the next save keeps them with
+// what is written later. Files far deeper than any settings need read
+// without running out of stack.
+TEST_F(Defaults, AValueBeyondABoundIsLeftOutAloneAndTheRestIsRead) {
+  auto path80 = [](std::size_t levels) {  // "x" and item 1 on every level after it, to the one left out
+    std::string where = "\"x\"";
+    for (std::size_t i = 0; i < levels; ++i) where += " > item 1";
+    return where;
+  };
+  // {ddcRestoreMode: 1, keep: "yes", x: <lists nested `depth` deep>}, binary.
+  auto binaryWithDeepX = [](int depth) {
+    orvane_test::BinaryPlistBuilder b;
+    auto inner = b.array({});
+    for (int i = 1; i < depth; ++i) inner = b.array({inner});
+    return b.bytes(b.dictionary({{b.ascii("ddcRestoreMode"), b.integer(1, 1)}, {b.ascii("keep"), b.ascii("yes")},
+                                 {b.ascii("x"), inner}}));
+  };
+  auto xmlWithDeepX = [](int depth) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                    "<key>ddcRestoreMode</key><integer>1</integer><key>x</key>";
+    for (int i = 0; i < depth; ++i) s += "<array>";
+    for (int i = 0; i < depth; ++i) s += "</array>";
+    return s + "<key>keep</key><string>yes</string></dict></plist>";
+  };
+  // {ddcRestoreMode: 1, keep: "yes", x: <lists sharing their contents>}.
+  auto sharedX = [](int levels, int width, const std::string& data) {
+    orvane_test::BinaryPlistBuilder b;
+    auto inner = data.empty() ? b.integer(1, 1) : b.data(data);
+    for (int level = 0; level < levels; ++level) inner = b.array(std::vector(static_cast<std::size_t>(width), inner));
+    return b.bytes(b.dictionary({{b.ascii("ddcRestoreMode"), b.integer(1, 1)}, {b.ascii("keep"), b.ascii("yes")},
+                                 {b.ascii("x"), inner}}));
+  };
   struct Case {
     const char* name;
     std::string bytes;
-    const char* why;
+    std::string where, why;
   };
   const std::vector<Case> cases = {
-      {"XML 60000 deep", deepXmlPlist(60000), "nested more than 64 levels deep"},
-      {"binary 200000 deep", deepBinaryPlist(200000), "nested more than 64 levels deep"},
-      {"XML one level too deep", deepXmlPlist(64), "nested more than 64 levels deep"},
-      {"binary list inside itself", selfContaining, "contains itself"},
+      {"binary, 80 deep", binaryWithDeepX(80), path80(63), "nested more than 64 levels deep"},
+      {"binary, 200000 deep", binaryWithDeepX(200000), path80(63), "nested more than 64 levels deep"},
+      {"binary, one level too deep", binaryWithDeepX(64), path80(63), "nested more than 64 levels deep"},
+      {"XML, 60000 deep", xmlWithDeepX(60000), path80(63), "nested more than 64 levels deep"},
+      {"XML, one level too deep", xmlWithDeepX(64), path80(63), "nested more than 64 levels deep"},
+      {"nine levels of ten shared lists", sharedX(9, 10, ""), "\"x\"", "expands past the bound of 1000000 objects"},
+      {"a megabyte shared forty times", sharedX(1, 40, std::string(1 << 20, 'm')), "\"x\"",
+       "expands past the bound of 33554432 bytes of text and data"},
   };
   auto& d = UserDefaults::standard();
   const std::string path = d.filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   for (const auto& c : cases) {
-    std::filesystem::remove(path + ".corrupt");
-    d.set("kept", Value(1));
-    ASSERT_TRUE(d.synchronize());
+    SCOPED_TRACE(c.name);
     writeBytes(path, c.bytes);
     markLog();
     d.reload();
-    EXPECT_FALSE(d.objectExists("kept")) << c.name;
-    EXPECT_EQ(bytesOf(path + ".corrupt"), c.bytes) << c.name;
-    EXPECT_TRUE(loggedContains(c.why)) << c.name;
-    EXPECT_TRUE(loggedContains("was moved to " + path + ".corrupt")) << c.name;
+    EXPECT_EQ(d.integerForKey("ddcRestoreMode"), 1);
+    EXPECT_EQ(d.stringForKey("keep"), "yes");
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+    EXPECT_TRUE(loggedContains("Settings file " + path + " holds 1 entry the domain app.orvane.Orvane cannot hold, "
+                               "left out: " + c.where + " (" + c.why + "); every other value was read"));
+    d.set("later", Value(9));
+    restart(d);
+    EXPECT_EQ(d.integerForKey("ddcRestoreMode"), 1);
+    EXPECT_EQ(d.stringForKey("keep"), "yes");
+    EXPECT_EQ(d.integerForKey("later"), 9);
+    d.removePersistentDomain();
+    ASSERT_TRUE(d.synchronize());
   }
-  // As deep as allowed still reads, in both formats.
+  // As deep as allowed still reads whole, in both formats.
   for (const std::string& bytes : {deepXmlPlist(63), deepBinaryPlist(63)}) {
     writeBytes(path, bytes);
+    markLog();
     d.reload();
     EXPECT_TRUE(d.objectExists("a"));
+    EXPECT_FALSE(loggedContains("left out"));
   }
 }
 
@@ -313,6 +451,30 @@ TEST_F(Defaults, AnUnreadableFileIsLeftWhereItIsAndNotWrittenOver) {
   EXPECT_EQ(bytesOf(path), stored);
   d.reload();
   EXPECT_EQ(d.integerForKey("kept"), 7);
+}
+
+// A home under a folder the app may not pass through (another user's, of
+// mode 0700) is not reached: the log says permission was denied on that
+// folder, not that a link leads elsewhere; the domain runs on in memory.
+TEST_F(Defaults, AHomeUnderAFolderTheAppMayNotPassThroughIsReportedAsSuch) {
+  const std::filesystem::path blocked = home() / "blocked";
+  std::filesystem::create_directories(blocked / "home");
+  if (::chown(blocked.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "only root gives a folder to another user";
+  ASSERT_EQ(::chmod(blocked.c_str(), 0700), 0);
+  sim::setHomeDirectory(blocked / "home");
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  {
+    AsOrdinaryUser user;
+    d.reload();
+    d.set("a", Value(1));
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_EQ(d.integerForKey("a"), 1);
+  }
+  EXPECT_TRUE(loggedContains("Settings file " + path + " could not be opened (permission denied on the folder " +
+                             blocked.string() + "); it was left as it is"));
+  EXPECT_FALSE(loggedContains(kLeadsOutsideTheHome));
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // In a home the app cannot write, a corrupt file stays put and the log says so.
@@ -492,6 +654,42 @@ TEST_F(Defaults, AnotherReaderOfTheFormatReadsTheFileAsStored) {
   plist_free(root);
 }
 
+// Text beyond the first plane is written as a surrogate pair, at both ends
+// of the planes beyond it, and the last character of the first plane as one
+// unit; reading, a surrogate without its partner is U+FFFD, whichever half
+// and wherever it is, and the characters either side of the surrogates are
+// themselves.
+TEST_F(Defaults, TextBeyondTheFirstPlaneIsWrittenAsSurrogatePairsAndALoneSurrogateReadsAsReplacement) {
+  const std::string bytes = plistio::toBinary({{"a", Value("\xEF\xBF\xBF")},          // U+FFFF
+                                               {"b", Value("\xF0\x90\x80\x80")},      // U+10000
+                                               {"c", Value("\xF4\x8F\xBF\xBF")}});    // U+10FFFF
+  EXPECT_NE(bytes.find(std::string("\x61\xFF\xFF", 3)), std::string::npos) << "one unit";
+  EXPECT_NE(bytes.find(std::string("\x62\xD8\x00\xDC\x00", 5)), std::string::npos) << "U+10000 as D800 DC00";
+  EXPECT_NE(bytes.find(std::string("\x62\xDB\xFF\xDF\xFF", 5)), std::string::npos) << "U+10FFFF as DBFF DFFF";
+
+  const std::string r = "\xEF\xBF\xBD";
+  const std::vector<std::pair<std::vector<std::uint16_t>, std::string>> cases = {
+      {{0xD800, 0xDC00}, "\xF0\x90\x80\x80"},
+      {{0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
+      {{0xDC00}, r},
+      {{0xDFFF}, r},
+      {{0x41, 0xDC00, 0x42}, "A" + r + "B"},
+      {{0xD800}, r},
+      {{0xDBFF, 0x41}, r + "A"},
+      {{0xDC00, 0xD800}, r + r},
+      {{0xD7FF}, "\xED\x9F\xBF"},
+      {{0xE000}, "\xEE\x80\x80"},
+  };
+  for (const auto& [units, expected] : cases) {
+    orvane_test::BinaryPlistBuilder b;
+    const std::string file = b.bytes(b.dictionary({{b.ascii("t"), b.utf16Units(units)}}));
+    std::string error;
+    const auto read = plistio::fromBytes(file, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->at("t"), Value(expected)) << "units " << ::testing::PrintToString(units);
+  }
+}
+
 // A save that an earlier run began and never ended (the process killed
 // between writing beside the file and renaming it) leaves a temporary file
 // named for that process: it is removed at the next start, by the store as
@@ -621,61 +819,28 @@ TEST_F(Defaults, AFailedSaveIsTriedAgain) {
   EXPECT_EQ(d.integerForKey("a"), 2);
 }
 
-// A settings file that names far more than it holds (lists sharing their
-// contents: 170 bytes that read as a billion values; a value shared so often
-// that it reads as more bytes than a file may hold) or that is huge is
-// corrupt: moved aside at once, logged, the domain on its defaults, and the
-// next start normal. The huge file is sparse: refused on its size, never read.
-TEST_F(Defaults, FilesBeyondTheBoundsAreMovedAsideAtOnce) {
+// A file beyond the size bound is corrupt: moved aside at once, logged, the
+// domain on its defaults, and the next start normal. The file is sparse:
+// refused on its size, never read.
+TEST_F(Defaults, AFileBeyondTheSizeBoundIsMovedAsideAtOnce) {
   auto& d = UserDefaults::standard();
   const std::string path = d.filePath();
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  struct Case {
-    const char* name;
-    std::function<void()> make;
-    const char* why;
-    const std::string* bytes;  // what the file held; none for the sparse one, checked by its size
-  };
-  const std::string expanding = sharedListsPlist(9, 10);
-  ASSERT_EQ(expanding.size(), 170u);
-  // A megabyte of data, shared by 40 entries of a list: 40 MB once read.
-  orvane_test::BinaryPlistBuilder shared;
-  const auto megabyte = shared.data(std::string(1 << 20, 'x'));
-  const std::string sharedData =
-      shared.bytes(shared.dictionary({{shared.ascii("a"), shared.array(std::vector(40, megabyte))}}));
   const std::uintmax_t threeGB = 3ull << 30;
-  const std::vector<Case> cases = {
-      {"nine levels of ten shared lists", [&] { writeBytes(path, expanding); }, "expands to more than", &expanding},
-      {"a megabyte shared forty times", [&] { writeBytes(path, sharedData); }, "expands to more than 33554432 bytes",
-       &sharedData},
-      {"3 GB", [&] {
-         writeBytes(path, oneEntryPlist("a", "x"));
-         std::filesystem::resize_file(path, threeGB);
-       }, "larger than", nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(path + ".corrupt");
-    c.make();
-    markLog();
-    d.reload();
-    EXPECT_TRUE(d.keys().empty());
-    EXPECT_TRUE(loggedContains("could not be read (" + std::string(c.why)));
-    EXPECT_TRUE(loggedContains("was moved to " + path + ".corrupt"));
-    EXPECT_FALSE(std::filesystem::exists(path));
-    if (c.bytes)
-      EXPECT_EQ(bytesOf(path + ".corrupt"), *c.bytes);
-    else
-      EXPECT_EQ(std::filesystem::file_size(path + ".corrupt"), threeGB);
+  writeBytes(path, oneEntryPlist("a", "x"));
+  std::filesystem::resize_file(path, threeGB);
+  markLog();
+  d.reload();
+  EXPECT_TRUE(d.keys().empty());
+  EXPECT_TRUE(loggedContains("could not be read (larger than 33554432 bytes); it was moved to " + path + ".corrupt"));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(std::filesystem::file_size(path + ".corrupt"), threeGB);
 
-    d.set("fresh", Value(1));
-    markLog();
-    restart(d);
-    EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"fresh", Value(1)}}));
-    EXPECT_FALSE(loggedContains("could not be read"));
-    d.removePersistentDomain();
-    ASSERT_TRUE(d.synchronize());
-  }
+  d.set("fresh", Value(1));
+  markLog();
+  restart(d);
+  EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"fresh", Value(1)}}));
+  EXPECT_FALSE(loggedContains("could not be read"));
 }
 
 // The bounds hold exactly: a file at a bound reads, one past it does not. A
@@ -694,12 +859,32 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
     ASSERT_TRUE(read) << error;
     const Array inner{Value(1), Value(1), Value(1)};
     EXPECT_EQ(read->at("a"), Value(Array{Value(inner), Value(inner), Value(inner)}));
-    EXPECT_FALSE(plistio::fromBytes(bytes, error, {.maxObjects = 14}));
-    EXPECT_EQ(error, "expands to more than 14 objects");
+    std::vector<plistio::LeftOut> leftOut;
+    EXPECT_EQ(plistio::fromBytes(bytes, error, {.maxObjects = 14}, &leftOut), Dictionary{});
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].where, "\"a\"");
+    EXPECT_EQ(leftOut[0].why, "expands past the bound of 14 objects");
 
     EXPECT_TRUE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size()}));
     EXPECT_FALSE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size() - 1}));
     EXPECT_EQ(error, "larger than " + std::to_string(bytes.size() - 1) + " bytes");
+  }
+  // Text and data shared ten times: the key's byte and 1000 bytes of data
+  // once each use is counted, from a file far smaller.
+  {
+    orvane_test::BinaryPlistBuilder b;
+    const auto data = b.data(std::string(100, 'd'));
+    const std::string shared = b.bytes(b.dictionary({{b.ascii("a"), b.array(std::vector(10, data))}}));
+    ASSERT_LT(shared.size(), 1001u);
+    std::string error;
+    std::vector<plistio::LeftOut> leftOut;
+    const auto read = plistio::fromBytes(shared, error, {.maxFileBytes = 1001}, &leftOut);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->at("a"), Value(Array(10, Value(Data(100, 'd')))));
+    EXPECT_TRUE(leftOut.empty());
+    EXPECT_EQ(plistio::fromBytes(shared, error, {.maxFileBytes = 1000}, &leftOut), Dictionary{});
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].why, "expands past the bound of 1000 bytes of text and data");
   }
   // The objects a binary file holds count too, read or not (three read, ten
   // that nothing refers to): the reader keeps a few facts for each.
@@ -759,7 +944,8 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
                           {"sameMoment", Value(2)}}));
     EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of \"huge\": the file of "));
     EXPECT_TRUE(loggedContains(std::string(c.why) + "); the largest keys are \"huge\" ("));
-    EXPECT_TRUE(loggedContains(path + " keeps what it held for them and the values stay in memory until the app quits"));
+    EXPECT_TRUE(loggedContains(path + " keeps the values it held for \"huge\"; the values left out stay in memory until "
+                               "the app quits"));
     EXPECT_EQ(d.object("huge"), c.value);
     EXPECT_FALSE(d.synchronize()) << "the file does not hold every value";
 
@@ -799,6 +985,66 @@ TEST_F(Defaults, OnlyAsManyValuesAreLeftOutAsTheFileNeedsToFit) {
   EXPECT_EQ(sim::settingsFileWrites(), 1u);
   d.reload();
   EXPECT_EQ(d.keys(), (std::vector<std::string>{"a", "b", "small"}));
+}
+
+// A value the file holds is written back as it is: a save beyond the size
+// bound leaves out the values changed since the last good write, not the
+// large one an earlier run stored, and the log says what the file keeps for
+// each key left out (its earlier value, or none). Later changes are saved.
+TEST_F(Defaults, ASaveBeyondABoundLeavesOutTheChangedValuesAndWritesBackWhatTheFileHolds) {
+  sim::setSettingsFileLimits(4096, plistio::kMaxObjects);
+  auto& d = UserDefaults::standard();
+  const std::string big(3500, 'A');
+  d.set("bigA", Value(big));
+  d.set("grown", Value("short"));
+  restart(d);  // run 1 ends
+  markLog();
+  d.set("small", Value(std::string(600, 's')));
+  d.set("grown", Value(std::string(600, 'g')));
+  EXPECT_FALSE(d.synchronize());
+  EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of \"small\", \"grown\": "));
+  EXPECT_TRUE(loggedContains(". " + d.filePath() + " keeps the values it held for \"grown\" and holds no value for "
+                             "\"small\"; the values left out stay in memory until the app quits"));
+  d.set("later", Value(9));
+  EXPECT_FALSE(d.synchronize()) << "the values left out still are";
+  d.reload();
+  EXPECT_EQ(d.dictionaryRepresentation(),
+            (Dictionary{{"bigA", Value(big)}, {"grown", Value("short")}, {"later", Value(9)}}));
+}
+
+// Another tool's list, read whole, stays in the file when the launch's own
+// values take the domain past the objects bound: those are left out, the
+// largest first, only as many as the file needs, and a file exactly at the
+// bound is written.
+TEST_F(Defaults, ValuesLeftOutOfASaveAreTheChangedOnesUntilTheFileIsExactlyAtTheBound) {
+  // 95 objects: the dictionary, the key, the list and its 92 integers.
+  const Array foreign(92, Value(7));
+  const Array six(6, Value(1));
+  struct Case {
+    std::uint64_t maxObjects;
+    std::vector<std::string> leftOut;
+  };
+  // "big" adds 8 objects (its key, its list and 6 integers), "tiny" 2.
+  const std::vector<Case> cases = {{105, {}}, {97, {"big"}}, {96, {"big", "tiny"}}};
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxObjects);
+    startMachine();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::string error;
+    ASSERT_TRUE(plistio::writeDictionary(path, {{"foreign", Value(foreign)}}, error)) << error;
+    sim::setSettingsFileLimits(plistio::kMaxFileBytes, c.maxObjects);
+    d.reload();
+    ASSERT_EQ(d.arrayForKey("foreign"), foreign);
+    d.set("big", Value(six));
+    d.set("tiny", Value(1));
+    EXPECT_EQ(d.synchronize(), c.leftOut.empty());
+    d.reload();
+    Dictionary expected{{"foreign", Value(foreign)}, {"big", Value(six)}, {"tiny", Value(1)}};
+    for (const std::string& key : c.leftOut) expected.erase(key);
+    EXPECT_EQ(d.dictionaryRepresentation(), expected);
+  }
 }
 
 // Text is Unicode in the file, as on a Mac: keys and strings with bytes of
@@ -859,8 +1105,8 @@ TEST_F(Defaults, AValueThatWouldNotReadBackIsLeftOutOfTheSave) {
     d.set("sameMoment", Value(2));
     advance(5.0);
     EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of " + c.named +
-                               ": they would not read back as they were stored. " + path.string() +
-                               " keeps what it held for them and the values stay in memory until the app quits"));
+                               ": they would not read back as they were stored. " + path.string() + " holds no value for " +
+                               c.named + "; the values left out stay in memory until the app quits"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1)
         << "nothing left beside the file";
     for (const auto& [key, value] : c.values) EXPECT_EQ(d.object(key), value);

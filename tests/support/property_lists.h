@@ -76,13 +76,22 @@ class BinaryPlistBuilder {
     }
     return scalar(marked(0x6, count) + units);
   }
-  // An integer in `size` bytes (1, 2, 4 or 8; 16 puts it in the low half).
+  // UTF-16 text of the code units given, paired or not.
+  Object utf16Units(const std::vector<std::uint16_t>& units) {
+    std::string bytes;
+    for (std::uint16_t u : units) bytes += bigEndian(u, 2);
+    return scalar(marked(0x6, units.size()) + bytes);
+  }
+  // An integer in `size` bytes (1, 2, 4 or 8; 16, the signed 128-bit form,
+  // puts it in the low half and its sign in the high one).
   Object integer(std::int64_t v, unsigned size = 8) {
-    const unsigned power = size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : size == 8 ? 3 : 4;
-    std::string o(1, static_cast<char>(0x10 | power));
-    if (size == 16) o += std::string(8, '\0');
-    o += bigEndian(static_cast<std::uint64_t>(v), size == 16 ? 8 : size);
-    return scalar(o);
+    if (size == 16) return wideInteger(v < 0 ? ~std::uint64_t{0} : 0, static_cast<std::uint64_t>(v));
+    const unsigned power = size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3;
+    return scalar(std::string(1, static_cast<char>(0x10 | power)) + bigEndian(static_cast<std::uint64_t>(v), size));
+  }
+  // The 16-byte integer of halves `high` and `low` (2^64-1 is 0 and 2^64-1).
+  Object wideInteger(std::uint64_t high, std::uint64_t low) {
+    return scalar("\x14" + bigEndian(high, 8) + bigEndian(low, 8));
   }
   Object boolean(bool b) { return scalar(std::string(1, static_cast<char>(b ? 0x09 : 0x08))); }
   Object real(double d) {

@@ -1,6 +1,9 @@
 #include "platform/core/paths.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -62,6 +65,19 @@ std::vector<std::string> lexicalParts(std::string_view path) {
     start = end + 1;
   }
   return parts;
+}
+
+// Why the host folder `base` cannot be reached: the first folder on its way
+// the process may not pass through; none when every one lets it.
+std::optional<std::string> whyUnreached(const std::filesystem::path& base) {
+  std::filesystem::path folder = base.root_path();
+  for (const auto& part : base.relative_path()) {
+    const std::filesystem::path next = folder / part;
+    struct stat info {};
+    if (::stat(next.c_str(), &info) != 0 && errno == EACCES) return "permission denied on the folder " + folder.string();
+    folder = next;
+  }
+  return std::nullopt;
 }
 
 // More links than this on one path is a loop, as the host's own limit says.
@@ -188,6 +204,14 @@ std::optional<std::string> macPathOf(const std::filesystem::path& host) {
 
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last) {
   return resolveBeneath(homeDirectory(), lexicalParts(relativePath), last, AbsoluteTargets::fromHost, nullptr);
+}
+
+std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last,
+                                                      std::string& why) {
+  const std::filesystem::path home = homeDirectory();
+  auto resolved = resolveBeneath(home, lexicalParts(relativePath), last, AbsoluteTargets::fromHost, nullptr);
+  why = resolved ? "" : whyUnreached(home).value_or(kLeadsOutsideTheHome);
+  return resolved;
 }
 
 std::string PathLinks::why() const {

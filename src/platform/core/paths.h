@@ -55,11 +55,18 @@ std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath
 std::optional<std::string> macPathOf(const std::filesystem::path& host);
 // The same mapping for a path relative to the simulated home folder (the
 // settings store's files): resolved inside the home, never above it; none when
-// a link leads outside the home. A link's absolute target is a host path here.
+// a link leads outside the home, or the home cannot be reached (a folder on
+// its way the process may not pass through). A link's absolute target is a
+// host path here.
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath,
                                                       FinalLink last = FinalLink::follow);
+// The same, saying in `why` why it gave none, in the words a refusal is
+// logged with: "permission denied on the folder F" for a folder F on the
+// home's way, else kLeadsOutsideTheHome.
+std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last,
+                                                      std::string& why);
 
-// Why a resolved home path gave none, in the words a refusal is logged with.
+// Why a resolved home path gave none when a link leads outside the home.
 inline constexpr char kLeadsOutsideTheHome[] = "a symbolic link on the way leads outside the home folder";
 
 }  // namespace platform

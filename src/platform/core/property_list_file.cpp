@@ -22,10 +22,9 @@ std::optional<Dictionary> dictionaryFromFile(const std::string& macPath) {
 
 std::optional<Dictionary> dictionaryFromHomeFile(const std::string& relativePath, PropertyListFailure& failure,
                                                  std::string& error) {
-  const auto path = resolvedHomePath(relativePath);
+  const auto path = resolvedHomePath(relativePath, FinalLink::follow, error);
   if (!path) {
     failure = PropertyListFailure::unreadable;
-    error = kLeadsOutsideTheHome;
     return std::nullopt;
   }
   plistio::ReadFailure why = plistio::ReadFailure::none;

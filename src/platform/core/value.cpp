@@ -5,9 +5,15 @@
 
 namespace platform {
 
+std::optional<std::uint64_t> Value::asUnsigned() const {
+  if (auto i = asInteger(); i && *i >= 0) return static_cast<std::uint64_t>(*i);
+  return get<std::uint64_t>();
+}
+
 std::optional<double> Value::numberAsDouble() const {
   if (auto b = asBool()) return *b ? 1.0 : 0.0;
   if (auto i = asInteger()) return static_cast<double>(*i);
+  if (auto u = get<std::uint64_t>()) return static_cast<double>(*u);
   if (auto d = asReal()) return *d;
   return std::nullopt;
 }
@@ -15,6 +21,7 @@ std::optional<double> Value::numberAsDouble() const {
 std::optional<std::int64_t> Value::numberAsInteger() const {
   if (auto b = asBool()) return *b ? 1 : 0;
   if (auto i = asInteger()) return *i;
+  if (get<std::uint64_t>()) return INT64_MAX;
   if (auto d = asReal()) {
     if (!std::isfinite(*d)) return 0;
     if (*d >= 9.2e18) return INT64_MAX;
@@ -28,6 +35,7 @@ std::string Value::description() const {
   struct V {
     std::string operator()(bool b) const { return b ? "1" : "0"; }
     std::string operator()(std::int64_t i) const { return std::to_string(i); }
+    std::string operator()(std::uint64_t u) const { return std::to_string(u); }
     std::string operator()(double d) const {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.17g", d);

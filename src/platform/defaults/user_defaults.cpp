@@ -6,16 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <utility>
 
 #include "platform/core/bundle.h"
 #include "platform/core/detail/reset_hooks.h"
-#include "platform/core/detail/unicode_text.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
 #include "platform/defaults/detail/save_count.h"
+#include "platform/defaults/detail/save_leaving_out.h"
 #include "platform/sim/defaults.h"
 
 namespace platform {
@@ -73,219 +72,6 @@ plistio::ReadLimits settingsFileLimits() {
   auto& l = defaults_detail::fileLimits();
   std::lock_guard lock(l.mutex);
   return l.limits;
-}
-
-// How much of a file a setting takes, roughly as the binary format counts it.
-struct Weight {
-  std::uint64_t bytes = 0;
-  std::uint64_t objects = 1;
-  std::size_t depth = 0;  // lists and dictionaries inside one another
-};
-
-Weight weigh(const Value& value) {
-  Weight w;
-  w.bytes = 9;
-  if (auto s = value.asString()) w.bytes += s->size();
-  if (auto d = value.asData()) w.bytes += d->size();
-  auto add = [&w](const Weight& inner) {
-    w.bytes += inner.bytes + 2;
-    w.objects += inner.objects;
-    w.depth = std::max(w.depth, inner.depth);
-  };
-  if (auto a = value.asArray())
-    for (const auto& item : *a) add(weigh(item));
-  if (auto d = value.asDictionary())
-    for (const auto& [key, item] : *d) {
-      add(weigh(Value(key)));
-      add(weigh(item));
-    }
-  if (value.asArray() || value.asDictionary()) ++w.depth;
-  return w;
-}
-
-// A weight by the bound a save would pass.
-std::uint64_t measure(const Weight& w, plistio::Bound bound) {
-  return bound == plistio::Bound::objects ? w.objects : bound == plistio::Bound::depth ? w.depth : w.bytes;
-}
-
-// The `most` keys that weigh most by the bound a save would pass, heaviest first.
-std::vector<std::pair<std::string, Weight>> heaviest(const Dictionary& values, plistio::Bound bound, std::size_t most) {
-  std::vector<std::pair<std::string, Weight>> weights;
-  weights.reserve(values.size());
-  for (const auto& [key, value] : values) weights.emplace_back(key, weigh(value));
-  const std::size_t named = std::min(most, weights.size());
-  std::partial_sort(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(named), weights.end(),
-                    [bound](const auto& a, const auto& b) { return measure(a.second, bound) > measure(b.second, bound); });
-  weights.resize(named);
-  return weights;
-}
-
-// The keys whose values to leave out of a file of `bytes` that `values` took
-// beyond `bound`: the heaviest by that bound, as many as it takes by their
-// weights to come within it (each key nested too deep, for depth), so that
-// one more try is mostly enough however many keys are at fault.
-std::vector<std::string> keysBeyond(const Dictionary& values, plistio::Bound bound, std::uint64_t bytes,
-                                    const plistio::ReadLimits& limits) {
-  const auto ranked = heaviest(values, bound, values.size());
-  std::uint64_t excess = 1;
-  if (bound == plistio::Bound::fileBytes || bound == plistio::Bound::objects) {
-    std::uint64_t total = bound == plistio::Bound::objects ? 1 : 0;
-    for (const auto& [key, w] : ranked) total += measure(w, bound) + (bound == plistio::Bound::objects ? 1 : 0);
-    if (bound == plistio::Bound::fileBytes) total = std::max(total, bytes);
-    const std::uint64_t limit = bound == plistio::Bound::objects ? limits.maxObjects : limits.maxFileBytes;
-    if (total > limit) excess = total - limit;
-  }
-  std::vector<std::string> keys;
-  std::uint64_t covered = 0;
-  for (const auto& [key, w] : ranked) {
-    const bool tooDeep = bound == plistio::Bound::depth && w.depth >= plistio::kMaxNestingDepth;
-    if (!keys.empty() && covered >= excess && !tooDeep) break;
-    keys.push_back(key);
-    covered += measure(w, bound);
-  }
-  return keys;
-}
-
-// The largest keys for a log line, with their weights.
-std::string heaviestKeys(const std::vector<std::pair<std::string, Weight>>& weights) {
-  std::string out;
-  for (std::size_t i = 0; i < weights.size(); ++i) {
-    const Weight& w = weights[i].second;
-    out += (i ? ", " : "") + plistio::quoteForLog(weights[i].first) + " (" + std::to_string(w.bytes) + " bytes, " +
-           std::to_string(w.objects) + " objects, " + std::to_string(w.depth) + " levels)";
-  }
-  return out;
-}
-
-// Keys for a log line: quoted, the first few and how many more.
-std::string namedKeys(const std::vector<std::string>& keys) {
-  constexpr std::size_t kNamed = 10;
-  std::string out;
-  for (std::size_t i = 0; i < keys.size() && i < kNamed; ++i) out += (i ? ", " : "") + plistio::quoteForLog(keys[i]);
-  if (keys.size() > kNamed) out += " and " + std::to_string(keys.size() - kNamed) + " more";
-  return out;
-}
-
-// The keys of `stored` whose values the file at `path` (just written from
-// them) does not give back. A file that does not read at all is put down to
-// the keys whose values alone would not read back either; when none would,
-// the fault is the file's, not a value's: `wholeFile` is set.
-std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictionary& stored, bool& wholeFile) {
-  const plistio::ReadLimits limits = settingsFileLimits();
-  wholeFile = false;
-  std::string error;
-  plistio::ReadFailure failure = plistio::ReadFailure::none;
-  if (const auto read = plistio::readDictionary(path, error, failure, limits))
-    return plistio::keysNotReadBack(*read, stored);
-  std::vector<std::string> lost;
-  for (const auto& [key, value] : stored) {
-    const Dictionary alone{{key, value}};
-    const auto read = plistio::fromBytes(plistio::toBinary(alone), error, limits);
-    if (!read || !plistio::keysNotReadBack(*read, alone).empty()) lost.push_back(key);
-  }
-  wholeFile = lost.empty();
-  return lost;
-}
-
-// What a save did.
-struct SaveOutcome {
-  enum class Result {
-    written,     // the file holds every value but those in `leftOut`
-    notWritten,  // the file could not be written (`error` says why): tried again later
-    refused,     // the file written would not read back for no value's sake: kept as it was
-  } result = Result::notWritten;
-  // What the file holds now (written).
-  std::shared_ptr<const Dictionary> written;
-  // The values left out, by key, as they are in memory.
-  std::shared_ptr<Dictionary> leftOut = std::make_shared<Dictionary>();
-  // Why the values not left out before were left out this time, one line each.
-  std::vector<std::string> newlyLeftOut;
-  std::string error;
-};
-
-// Writes `values` as the file at `path`, never replacing it with one the
-// store would not read back: the new file goes beside the old one and
-// replaces it only when it is within the reader's bounds and reads back,
-// through the same reader, as what was meant. A value that takes the file
-// beyond a bound (the heaviest by that bound first) or does not read back is
-// left out, and the file keeps for its key what `lastWritten` holds; a value
-// of `leftBefore` that is still the same is left out at once. A value
-// written for a key left out that is itself at fault is dropped as well.
-SaveOutcome writeLeavingOut(const std::string& path, const std::shared_ptr<const Dictionary>& values,
-                            const std::shared_ptr<const Dictionary>& lastWritten,
-                            const std::shared_ptr<const Dictionary>& leftBefore) {
-  SaveOutcome out;
-  for (const auto& [key, value] : *leftBefore)
-    if (const auto it = values->find(key); it != values->end() && it->second == value) out.leftOut->insert(*it);
-  std::set<std::string> dropped;
-  auto candidate = [&]() -> std::shared_ptr<const Dictionary> {
-    if (out.leftOut->empty()) return values;
-    // Built entry by entry: a value left out (a large one, often) is never copied.
-    auto filtered = std::make_shared<Dictionary>();
-    for (const auto& entry : *values) {
-      if (!out.leftOut->contains(entry.first)) {
-        filtered->emplace_hint(filtered->end(), entry);
-        continue;
-      }
-      if (!lastWritten || dropped.contains(entry.first)) continue;
-      if (const auto earlier = lastWritten->find(entry.first); earlier != lastWritten->end())
-        filtered->emplace_hint(filtered->end(), *earlier);
-    }
-    return filtered;
-  };
-  // Leaves `key` out; false when it is no key of the values (the writer's fault, not a value's).
-  auto leaveOut = [&](const std::string& key) {
-    if (out.leftOut->contains(key)) return dropped.insert(key).second;
-    const auto it = values->find(key);
-    if (it == values->end()) return false;
-    out.leftOut->insert(*it);
-    return true;
-  };
-  const plistio::ReadLimits limits = settingsFileLimits();
-  while (true) {
-    const std::shared_ptr<const Dictionary> toWrite = candidate();
-    const std::string bytes = plistio::toBinary(*toWrite);
-    std::string error;
-    const plistio::Bound bound = plistio::boundPassed(bytes, limits, error);
-    if (bound != plistio::Bound::none) {
-      const auto keys = bound == plistio::Bound::malformed ? std::vector<std::string>{}
-                                                           : keysBeyond(*toWrite, bound, bytes.size(), limits);
-      if (keys.empty() || !std::all_of(keys.begin(), keys.end(), leaveOut)) {
-        out.result = SaveOutcome::Result::refused;
-        out.error = "the file of " + std::to_string(bytes.size()) + " bytes would not read back (" + error + ")";
-        return out;
-      }
-      out.newlyLeftOut.push_back("the values of " + namedKeys(keys) + ": the file of " + std::to_string(bytes.size()) +
-                                 " bytes would not read back (" + error + "); the largest keys are " +
-                                 heaviestKeys(heaviest(*toWrite, bound, 3)));
-      continue;
-    }
-    const auto aside = plistio::writeAside(path, bytes, out.error);
-    if (!aside) {
-      out.result = SaveOutcome::Result::notWritten;
-      return out;
-    }
-    bool wholeFile = false;
-    const std::vector<std::string> lost = valuesNotReadBack(*aside, *toWrite, wholeFile);
-    if (!lost.empty() || wholeFile) {
-      std::error_code ec;
-      std::filesystem::remove(*aside, ec);
-      if (wholeFile || !std::all_of(lost.begin(), lost.end(), leaveOut)) {
-        out.result = SaveOutcome::Result::refused;
-        out.error = "the file written would not read back";
-        return out;
-      }
-      out.newlyLeftOut.push_back("the values of " + namedKeys(lost) + ": they would not read back as they were stored");
-      continue;
-    }
-    if (!plistio::moveIntoPlace(*aside, path, out.error)) {
-      out.result = SaveOutcome::Result::notWritten;
-      return out;
-    }
-    out.result = SaveOutcome::Result::written;
-    out.written = toWrite;
-    return out;
-  }
 }
 
 // A whole numeric string ("12", "-3", "0.5", "1e3"); empty otherwise.
@@ -379,11 +165,9 @@ void UserDefaults::loadLocked() const {
   const std::string path = filePath();
   std::string error;
   plistio::ReadFailure failure = plistio::ReadFailure::unreadable;
-  const auto resolved = resolvedHomePath(relativePath());
+  const auto resolved = resolvedHomePath(relativePath(), FinalLink::follow, error);
   std::vector<plistio::LeftOut> leftOut;
-  if (!resolved) {
-    error = kLeadsOutsideTheHome;
-  } else {
+  if (resolved) {
     // A save of an earlier run that ended half way left its file beside this one.
     plistio::removeStaleTemporaries(resolved->string());
     if (auto dict = plistio::readDictionary(resolved->string(), error, failure, settingsFileLimits(), &leftOut)) {
@@ -510,39 +294,37 @@ bool UserDefaults::save() {
   const std::shared_ptr<const Dictionary> newest = fold();
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
-  const auto path = resolvedHomePath(relativePath(), FinalLink::keep);
-  SaveOutcome outcome;
-  if (!path) {
-    outcome.error = kLeadsOutsideTheHome;
-  } else if (removeFile) {
+  defaults_detail::SaveOutcome outcome;
+  const auto path = resolvedHomePath(relativePath(), FinalLink::keep, outcome.error);
+  if (path && removeFile) {
     std::error_code ec;
     std::filesystem::remove(*path, ec);
     if (ec) {
       outcome.error = ec.message();
     } else {
-      outcome.result = SaveOutcome::Result::written;
+      outcome.result = defaults_detail::SaveOutcome::Result::written;
       outcome.written = newest;
     }
-  } else {
-    outcome = writeLeavingOut(path->string(), newest, lastWritten, leftBefore);
-    if (outcome.result == SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
+  } else if (path) {
+    outcome = defaults_detail::writeLeavingOut(path->string(), filePath(), newest, lastWritten, leftBefore,
+                                                settingsFileLimits());
+    if (outcome.result == defaults_detail::SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
   }
   std::lock_guard lock(mutex_);
   switch (outcome.result) {
-    case SaveOutcome::Result::written:
-      for (const std::string& why : outcome.newlyLeftOut)
-        logInfo("Settings of " + domain_ + " were saved without " + why + ". " + filePath() +
-                " keeps what it held for them and the values stay in memory until the app quits");
+    case defaults_detail::SaveOutcome::Result::written:
+      for (const std::string& what : outcome.newlyLeftOut)
+        logInfo("Settings of " + domain_ + " were saved without " + what);
       lastWritten_ = outcome.written;
       unsavable_ = !outcome.leftOut->empty();
       leftOut_ = std::move(outcome.leftOut);
       return !unsavable_;
-    case SaveOutcome::Result::notWritten:
+    case defaults_detail::SaveOutcome::Result::notWritten:
       logInfo("Settings of " + domain_ + " could not be written: " + outcome.error);
       // Still unsaved: the next save tries again.
       changed_ = true;
       return false;
-    case SaveOutcome::Result::refused:
+    case defaults_detail::SaveOutcome::Result::refused:
       // The last file that reads stays, and the values stay in memory for this session.
       logInfo("Settings of " + domain_ + " were not saved: " + outcome.error + ". " + filePath() +
               " keeps what it held and the values stay in memory until the app quits");

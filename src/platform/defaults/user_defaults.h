@@ -73,11 +73,13 @@ class UserDefaults {
   // Where the domain lives on disk. A save never replaces the file with one
   // the store would not read back: a new file, written beside the old one,
   // takes its place only when it is within the bounds of the store's reader
-  // and reads back through it as the values meant. A value that would take
-  // the file beyond the bounds (the largest first) or would not read back is
-  // left out of it, named in the log: the file keeps what it held for that
-  // key, the value stays in memory until the app quits, and every other
-  // value is saved as usual. A save that cannot be written at all (no room,
+  // and reads back through it as the values meant. Only a value changed
+  // since the last good write is left out: one that would take the file
+  // beyond the bounds (those that take it furthest first) or would not read
+  // back. It is named in the log with what the file keeps for its key (the
+  // value it held, or none), the value stays in memory until the app quits,
+  // and every other value is saved as usual; a value the file holds is
+  // written back as it is. A save that cannot be written at all (no room,
   // no permission, a file-size limit) keeps the last good file and is tried
   // again with the next change. Reading, an entry of the file that the store
   // cannot hold is left out, named in the log, and the rest is read.

@@ -419,11 +419,15 @@ void readFile(Saver& s) {
   plistio::ReadFailure failure = plistio::ReadFailure::unreadable;
   const auto resolved = resolvedHomePath(kMachineStateFile);
   std::optional<Dictionary> read;
+  std::vector<plistio::LeftOut> leftOut;
   if (!resolved)
     error = kLeadsOutsideTheHome;
   else
-    read = plistio::readDictionary(resolved->string(), error, failure);
+    read = plistio::readDictionary(resolved->string(), error, failure, {}, &leftOut);
   if (read) {
+    // A value the reader left out (nested too deep, too large) is passed
+    // over on its own, like any other that does not read.
+    for (const plistio::LeftOut& entry : leftOut) ignore(s, entry.where, entry.why);
     s.file = std::move(*read);
     readEntries(s);
     return;

@@ -1,5 +1,8 @@
 #include "platform/sim/reset.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/notifications.h"
 #include "platform/defaults/detail/save_count.h"
@@ -12,6 +15,14 @@
 namespace platform::sim {
 
 void freshMachine(const FreshMachineOptions& options) {
+  std::string error;
+  if (freshMachine(options, error)) return;
+  std::fprintf(stderr, "%s\n", error.c_str());
+  std::abort();
+}
+
+bool freshMachine(const FreshMachineOptions& options, std::string& error) {
+  if (!holdHome(options.home, error)) return false;
   if (options.virtualClock)
     useVirtualClock();
   else
@@ -34,6 +45,7 @@ void freshMachine(const FreshMachineOptions& options) {
   defaults_detail::resetFilesWritten();
   detail::runResetHooks();
   useKeptMachineState(options.keptState == KeptState::restore);
+  return true;
 }
 
 }  // namespace platform::sim

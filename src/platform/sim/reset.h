@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace platform::sim {
 
@@ -18,9 +19,21 @@ struct FreshMachineOptions {
   KeptState keptState = KeptState::ignore;
 };
 
-// Drops the state of every facility (each registers its reset hook), installs
-// a fresh executor, points the settings stores at `home` and starts them empty
-// of memory (files under `home` are read on first use).
+// One home is one Mac at a time. Takes `home` for this process (letting go
+// of the one it held before); false, with `error` naming the home and the
+// run that holds it, when another process that still runs holds it. A
+// process that ends, killed or not, holds nothing; taking again the home this
+// process holds changes nothing.
+bool holdHome(const std::filesystem::path& home, std::string& error);
+
+// Takes `home` (holdHome), then drops the state of every facility (each
+// registers its reset hook), installs a fresh executor, points the settings
+// stores at `home` and starts them empty of memory (files under `home` are
+// read on first use). False, with `error`, and nothing changed or written,
+// when another run holds the home.
+bool freshMachine(const FreshMachineOptions& options, std::string& error);
+// The same for a home of the caller's own (a test's, a benchmark's): one that
+// another run holds ends the process, with the error on standard error.
 void freshMachine(const FreshMachineOptions& options);
 
 }  // namespace platform::sim

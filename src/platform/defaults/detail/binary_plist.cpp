@@ -34,6 +34,26 @@ constexpr std::uint8_t marker(ObjectKind kind, unsigned low) {
   return static_cast<std::uint8_t>(static_cast<unsigned>(kind) << 4 | low);
 }
 
+// The low four bits of a simple object's marker.
+enum class Simple : unsigned { null = 0x0, no = 0x8, yes = 0x9 };
+
+// The low four bits of a marker whose length does not fit in them: the
+// length follows, as an integer object.
+constexpr unsigned kLengthFollows = 0xF;
+
+// The low four bits of a number's, or a date's, marker: the power of two of
+// its size in bytes.
+constexpr unsigned sizePower(unsigned bytes) { return static_cast<unsigned>(std::countr_zero(bytes)); }
+constexpr unsigned kFloatBytes = 4, kDoubleBytes = 8, kDateBytes = 8;
+// An integer takes 1, 2, 4 or 8 bytes (the 8 signed), or 16: a signed
+// 128-bit number, whose high half is written first.
+constexpr unsigned kSignedIntegerBytes = 8, kWideIntegerBytes = 16;
+// A length that follows a marker takes at most this many bytes.
+constexpr unsigned kLongestLengthBytes = 8;
+
+// Where the trailer's fields are, from its start.
+constexpr std::uint64_t kOffsetSizeAt = 6, kRefSizeAt = 7, kCountAt = 8, kTopAt = 16, kTableAt = 24;
+
 // --- Text ---------------------------------------------------------------
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
@@ -98,11 +118,11 @@ class BinaryLayout {
   bool readTrailer() {
     if (b_.size() < kHeader + kTrailer) return false;
     const std::uint64_t trailer = b_.size() - kTrailer;
-    offsetSize_ = byte(trailer + 6);
-    refSize_ = byte(trailer + 7);
-    count_ = number(trailer + 8, 8);
-    top_ = number(trailer + 16, 8);
-    table_ = number(trailer + 24, 8);
+    offsetSize_ = byte(trailer + kOffsetSizeAt);
+    refSize_ = byte(trailer + kRefSizeAt);
+    count_ = number(trailer + kCountAt, kTopAt - kCountAt);
+    top_ = number(trailer + kTopAt, kTableAt - kTopAt);
+    table_ = number(trailer + kTableAt, kTrailer - kTableAt);
     return offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8 && table_ >= kHeader &&
            table_ <= trailer && count_ != 0 && count_ <= (trailer - table_) / offsetSize_ && top_ < count_;
   }
@@ -120,52 +140,61 @@ class BinaryLayout {
   ObjectKind kind(std::uint64_t at) const { return static_cast<ObjectKind>(byte(at) >> 4); }
   unsigned low(std::uint64_t at) const { return byte(at) & 0xF; }
 
-  // The objects a container refers to in `children` (none for other objects)
-  // and whether it is a container; for another object, the bytes its
-  // contents take in `contentBytes`. False when it does not fit the file.
-  bool load(std::uint64_t object, std::vector<std::uint64_t>& children, bool& container,
-            std::uint64_t& contentBytes) const {
-    children.clear();
-    contentBytes = 0;
+  // What an object refers to: a container's objects (a dictionary's keys,
+  // then its values), or the bytes another object's contents take.
+  struct Loaded {
+    bool container = false;
+    std::vector<std::uint64_t> children;
+    std::uint64_t contentBytes = 0;
+  };
+  // None when the object does not fit the file.
+  std::optional<Loaded> load(std::uint64_t object) const {
     const auto at = start(object);
-    if (!at) return false;
+    if (!at) return std::nullopt;
+    Loaded loaded;
     const ObjectKind k = kind(*at);
-    container = k == ObjectKind::array || k == ObjectKind::set || k == ObjectKind::dictionary;
-    if (!container) {
+    loaded.container = k == ObjectKind::array || k == ObjectKind::set || k == ObjectKind::dictionary;
+    if (!loaded.container) {
       // A length beyond the file is refused when the object is read; here
       // it counts as the file's size at most, so that sums stay small.
-      std::uint64_t length = 0, contents = 0;
-      if ((k == ObjectKind::data || k == ObjectKind::asciiText || k == ObjectKind::utf16Text) &&
-          lengthAt(*at, length, contents))
-        contentBytes = std::min(length, table_) * (k == ObjectKind::utf16Text ? 2 : 1);
-      return true;
+      if (k == ObjectKind::data || k == ObjectKind::asciiText || k == ObjectKind::utf16Text)
+        if (const auto extent = extentAt(*at))
+          loaded.contentBytes = std::min(extent->length, table_) * (k == ObjectKind::utf16Text ? 2 : 1);
+      return loaded;
     }
-    std::uint64_t entries = 0, refs = 0;
-    if (!lengthAt(*at, entries, refs)) return false;
+    const auto extent = extentAt(*at);
+    if (!extent) return std::nullopt;
+    const std::uint64_t entries = extent->length, refs = extent->contents;
     const std::uint64_t total = k == ObjectKind::dictionary ? 2 * entries : entries;
-    if (entries > table_ || total > (table_ - refs) / refSize_) return false;
-    children.reserve(static_cast<std::size_t>(total));
+    if (entries > table_ || total > (table_ - refs) / refSize_) return std::nullopt;
+    loaded.children.reserve(static_cast<std::size_t>(total));
     for (std::uint64_t i = 0; i < total; ++i) {
       const std::uint64_t child = number(refs + i * refSize_, refSize_);
-      if (child >= count_) return false;
-      children.push_back(child);
+      if (child >= count_) return std::nullopt;
+      loaded.children.push_back(child);
     }
-    return true;
+    return loaded;
   }
 
-  // The length an object's marker at `at` gives (its low four bits, or with
-  // 0xF the integer object after it) and where the object's contents start;
-  // false when that integer is malformed or does not fit before the table.
-  bool lengthAt(std::uint64_t at, std::uint64_t& length, std::uint64_t& contents) const {
-    length = low(at);
-    contents = at + 1;
-    if (length != 0xF) return true;
-    if (contents >= table_ || (byte(contents) >> 4) != 0x1 || (byte(contents) & 0xF) > 3) return false;
-    const unsigned size = 1u << (byte(contents) & 0xF);
-    if (contents + 1 + size > table_) return false;
-    length = number(contents + 1, size);
-    contents += 1 + size;
-    return true;
+  // The length an object's marker gives (its low four bits, or the integer
+  // object after it) and where the object's contents start.
+  struct Extent {
+    std::uint64_t length = 0;
+    std::uint64_t contents = 0;
+  };
+  // The extent of the object at `at`; none when the integer of its length
+  // is malformed or does not fit before the table.
+  std::optional<Extent> extentAt(std::uint64_t at) const {
+    Extent extent{low(at), at + 1};
+    if (extent.length != kLengthFollows) return extent;
+    const std::uint64_t lengthAt = extent.contents;
+    if (lengthAt >= table_ || kind(lengthAt) != ObjectKind::integer || (1u << low(lengthAt)) > kLongestLengthBytes)
+      return std::nullopt;
+    const unsigned size = 1u << low(lengthAt);
+    if (lengthAt + 1 + size > table_) return std::nullopt;
+    extent.length = number(lengthAt + 1, size);
+    extent.contents = lengthAt + 1 + size;
+    return extent;
   }
 
   // Whether `size` bytes from `at` lie before the offset table.
@@ -187,38 +216,52 @@ class BinaryLayout {
   std::uint64_t count_ = 0, top_ = 0, table_ = 0;
 };
 
-// Checks the object graph of a binary property list before it is read: every
-// offset and reference inside the file, no container that contains itself, no
-// path from the top object through more than kMaxNestingDepth nested
-// containers, and no more than `maxObjects` objects, nor text and data of
-// more than `maxBytes`, once every reference is followed (the reader makes a
-// shared object again for each reference to it: a large value shared many
-// times would make far more than the file holds). Walked without recursion;
-// each object once.
-Bound layoutBound(const std::string& b, std::uint64_t maxObjects, std::uint64_t maxBytes, std::string& error) {
-  constexpr std::size_t limit = kMaxNestingDepth;
-  error = "not a property list";
-  BinaryLayout layout(b);
-  if (!layout.readTrailer()) return Bound::malformed;
-  const std::uint64_t count = layout.count(), top = layout.top();
-  // Each object held is read at least once, and the walk keeps a few facts
-  // per object: a file that holds more than the bound is refused before any
-  // are kept, whatever its trailer claims.
-  if (count > maxObjects) {
-    error = "holds more than " + std::to_string(maxObjects) + " objects";
-    return Bound::objects;
-  }
-  std::vector<std::uint64_t> children;
-  bool container = false;
+std::uint64_t saturatingSum(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
 
-  // Depth-first over the containers, keeping the height and the expanded size
-  // of each finished one, so that a container reached again along a longer
-  // path is still measured and counted again in full.
+// What the walk of a file's object graph found of each object: how many
+// levels of lists and dictionaries it nests (itself included; none for
+// another object), and how many objects and bytes of text and data it
+// expands to once every reference is followed (itself and what it holds: the
+// reader makes a shared object again for each reference to it, so a large
+// value shared many times would make far more than the file holds). Sums
+// past the largest number stay there.
+struct ObjectFacts {
+  std::vector<std::uint32_t> levels;
+  std::vector<std::uint64_t> objects;
+  std::vector<std::uint64_t> bytes;
+};
+
+// What the walk of a file's object graph gave: the facts of its objects,
+// or the bound it refuses the file for (malformed, or objects) and why.
+struct LayoutWalk {
+  std::optional<ObjectFacts> facts;
+  Bound refused = Bound::none;
+  std::string why;
+};
+
+// Walks the object graph of a binary property list before it is read: every
+// offset and reference inside the file, no container that contains itself,
+// and the facts of each object. The file is refused when the layout does
+// not hold together (malformed) or it holds more objects than `maxObjects`
+// (objects: the walk keeps a few facts for every object, so such a file is
+// refused before any are kept, whatever its trailer claims). Walked without
+// recursion; each object once.
+LayoutWalk walkLayout(const BinaryLayout& layout, std::uint64_t maxObjects) {
+  const std::uint64_t count = layout.count(), top = layout.top();
+  if (count > maxObjects) return {std::nullopt, Bound::objects, "holds more than " + std::to_string(maxObjects) + " objects"};
+  const LayoutWalk malformed{std::nullopt, Bound::malformed, "not a property list"};
+  ObjectFacts facts;
+  facts.levels.assign(static_cast<std::size_t>(count), 0);
+  facts.objects.assign(static_cast<std::size_t>(count), 1);
+  facts.bytes.assign(static_cast<std::size_t>(count), 0);
+
+  // Depth first over the containers, a container's facts summed from its
+  // contents' as it is left, so that one reached again along another path
+  // counts in full there too.
   enum : std::uint8_t { unseen, open, done };
   std::vector<std::uint8_t> state(static_cast<std::size_t>(count), unseen);
-  std::vector<std::uint32_t> height(static_cast<std::size_t>(count), 0);
-  std::vector<std::uint64_t> expanded(static_cast<std::size_t>(count), 1);
-  std::vector<std::uint64_t> expandedBytes(static_cast<std::size_t>(count), 0);
   struct Frame {
     std::uint64_t object;
     std::vector<std::uint64_t> children;
@@ -227,212 +270,248 @@ Bound layoutBound(const std::string& b, std::uint64_t maxObjects, std::uint64_t 
     std::uint64_t objects = 1;  // itself and what it expands to so far
     std::uint64_t bytes = 0;    // the text and data it expands to so far
   };
-  const std::string tooDeep = "nested more than " + std::to_string(limit) + " levels deep";
-  const std::string tooMany = "expands to more than " + std::to_string(maxObjects) + " objects";
-  Bound passed = Bound::none;
-  // A container's counts grow into every container above it, so the first
-  // one beyond a bound already settles it; the sums never overflow.
-  auto addObjects = [&](Frame& f, std::uint64_t n, std::uint64_t bytes) {
-    f.objects += n;
-    f.bytes += bytes;
-    if (f.objects > maxObjects) {
-      error = tooMany;
-      passed = Bound::objects;
-      return false;
-    }
-    if (f.bytes > maxBytes) {
-      error = "expands to more than " + std::to_string(maxBytes) + " bytes";
-      passed = Bound::fileBytes;
-      return false;
-    }
-    return true;
+  auto add = [&facts](Frame& f, std::uint64_t object) {
+    f.tallest = std::max(f.tallest, facts.levels[object]);
+    f.objects = saturatingSum(f.objects, facts.objects[object]);
+    f.bytes = saturatingSum(f.bytes, facts.bytes[object]);
   };
   std::vector<Frame> path;
-  std::uint64_t contentBytes = 0;
-  if (!layout.load(top, children, container, contentBytes)) return Bound::malformed;
-  if (!container) {
-    error.clear();
-    return Bound::none;
+  auto loaded = layout.load(top);
+  if (!loaded) return malformed;
+  state[top] = done;
+  facts.bytes[top] = loaded->contentBytes;
+  if (loaded->container) {
+    state[top] = open;
+    path.push_back({top, std::move(loaded->children)});
   }
-  state[top] = open;
-  path.push_back({top, children});
   while (!path.empty()) {
     Frame& f = path.back();
     if (f.next == f.children.size()) {
-      const std::uint32_t h = f.tallest + 1;
-      const std::uint64_t objects = f.objects, bytes = f.bytes;
-      height[f.object] = h;
-      expanded[f.object] = objects;
-      expandedBytes[f.object] = bytes;
-      state[f.object] = done;
+      const std::uint64_t object = f.object;
+      facts.levels[object] = f.tallest + 1;
+      facts.objects[object] = f.objects;
+      facts.bytes[object] = f.bytes;
+      state[object] = done;
       path.pop_back();
-      if (!path.empty()) {
-        path.back().tallest = std::max(path.back().tallest, h);
-        if (!addObjects(path.back(), objects, bytes)) return passed;
-      }
+      if (!path.empty()) add(path.back(), object);
       continue;
     }
     const std::uint64_t child = f.children[f.next++];
-    if (state[child] == open) {
-      error = "a list or dictionary contains itself";
-      return Bound::malformed;
-    }
+    if (state[child] == open) return {std::nullopt, Bound::malformed, "a list or dictionary contains itself"};
     if (state[child] == done) {
-      if (path.size() + height[child] > limit) {
-        error = tooDeep;
-        return Bound::depth;
-      }
-      f.tallest = std::max(f.tallest, height[child]);
-      if (!addObjects(f, expanded[child], expandedBytes[child])) return passed;
+      add(f, child);
       continue;
     }
-    if (!layout.load(child, children, container, contentBytes)) return Bound::malformed;
-    state[child] = done;  // height 0 and one object unless it is a container
-    if (!container) {
-      expandedBytes[child] = contentBytes;
-      if (!addObjects(f, 1, contentBytes)) return passed;
+    loaded = layout.load(child);
+    if (!loaded) return malformed;
+    state[child] = done;  // no levels and one object unless it is a container
+    if (!loaded->container) {
+      facts.bytes[child] = loaded->contentBytes;
+      add(f, child);
       continue;
-    }
-    if (path.size() + 1 > limit) {
-      error = tooDeep;
-      return Bound::depth;
     }
     state[child] = open;
-    path.push_back({child, children});
+    path.push_back({child, std::move(loaded->children)});
   }
-  error.clear();
-  return Bound::none;
+  return {std::move(facts), Bound::none, {}};
 }
 
-// Reads the objects of a file whose layout layoutBound has checked: depth
-// and count are bounded, so the reader may recurse and expand shared objects.
+std::string tooDeep() { return "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep"; }
+
+// Reads the objects of a file whose layout walkLayout has checked. What is
+// made stays within the bounds: a value that would take what is read past
+// the objects or the bytes of text and data that `limits` allow, or a list
+// or dictionary nested deeper than kMaxNestingDepth, is left out on its own
+// (noted), and the rest is read. So the reader recurses no deeper than that.
+// An object that does not fit the file makes the whole file malformed: the
+// read stops there and gives nothing.
 class BinaryReader {
  public:
-  BinaryReader(const BinaryLayout& layout, std::vector<LeftOut>* leftOut) : layout_(layout), leftOut_(leftOut) {}
+  BinaryReader(const BinaryLayout& layout, const ObjectFacts& facts, const ReadLimits& limits,
+               std::vector<LeftOut>* leftOut)
+      : layout_(layout),
+        facts_(facts),
+        objectsLeft_(limits.maxObjects),
+        bytesLeft_(limits.maxFileBytes),
+        leftOut_(leftOut),
+        tooManyObjects_("expands past the bound of " + std::to_string(limits.maxObjects) + " objects"),
+        tooManyBytes_("expands past the bound of " + std::to_string(limits.maxFileBytes) + " bytes of text and data") {}
 
-  // The value of `object`: none when it is left out (noted) or, with
-  // `malformed` set, when it does not fit the file.
-  std::optional<Value> value(std::uint64_t object, const EntryPath& where, bool& malformed) {
+  // The root dictionary at `object` (its own object counted first); none
+  // when the file is malformed.
+  std::optional<Dictionary> root(std::uint64_t object) {
+    take(1, 0);
+    auto dict = dictionary(object, EntryPath{}, 1);
+    if (malformed_) return std::nullopt;
+    return dict;
+  }
+
+ private:
+  // The value of `object` at `depth` levels (where a list or dictionary
+  // there would be): none when it is left out (noted) or malformed.
+  std::optional<Value> value(std::uint64_t object, const EntryPath& where, std::size_t depth) {
+    if (const char* why = beyondBounds(object, 0, 0)) return leaveOut(where, why);
     const auto at = layout_.start(object);
-    if (!at) return broken(malformed);
+    if (!at) return broken();
+    const ObjectKind kind = layout_.kind(*at);
+    const bool container = kind == ObjectKind::array || kind == ObjectKind::set || kind == ObjectKind::dictionary;
+    if (container && depth > kMaxNestingDepth) return leaveOut(where, tooDeep_.c_str());
+    take(1, container ? 0 : facts_.bytes[object]);
     const unsigned low = layout_.low(*at);
-    switch (layout_.kind(*at)) {
+    switch (kind) {
       case ObjectKind::simple:
-        if (low == 0x8 || low == 0x9) return Value(low == 0x9);
-        return leaveOut(where, low == 0 ? "a null, which settings do not hold" : "an object of an unknown kind");
-      case ObjectKind::integer: {
-        // 1, 2 and 4 bytes are unsigned, 8 signed; of 16, the low 8 carry the value.
-        if (low > 4) return leaveOut(where, "an integer of an unknown size");
-        const unsigned size = 1u << low;
-        if (!layout_.fits(*at + 1, size)) return broken(malformed);
-        const std::uint64_t bits = layout_.number(*at + 1 + (size == 16 ? 8 : 0), size == 16 ? 8 : size);
-        return Value(static_cast<std::int64_t>(bits));
-      }
+        if (low == static_cast<unsigned>(Simple::no) || low == static_cast<unsigned>(Simple::yes))
+          return Value(low == static_cast<unsigned>(Simple::yes));
+        return leaveOut(where, low == static_cast<unsigned>(Simple::null) ? "a null, which settings do not hold"
+                                                                          : "an object of an unknown kind");
+      case ObjectKind::integer:
+        return integer(*at, where);
       case ObjectKind::real:
-        if (low == 2 && layout_.fits(*at + 1, 4))
-          return Value(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(layout_.number(*at + 1, 4)))));
-        if (low == 3 && layout_.fits(*at + 1, 8)) return Value(std::bit_cast<double>(layout_.number(*at + 1, 8)));
-        if (low == 2 || low == 3) return broken(malformed);
+        if (low == sizePower(kFloatBytes) && layout_.fits(*at + 1, kFloatBytes))
+          return Value(static_cast<double>(
+              std::bit_cast<float>(static_cast<std::uint32_t>(layout_.number(*at + 1, kFloatBytes)))));
+        if (low == sizePower(kDoubleBytes) && layout_.fits(*at + 1, kDoubleBytes))
+          return Value(std::bit_cast<double>(layout_.number(*at + 1, kDoubleBytes)));
+        if (low == sizePower(kFloatBytes) || low == sizePower(kDoubleBytes)) return broken();
         return leaveOut(where, "a real number of an unknown size");
       case ObjectKind::date:
-        if (low != 3) return leaveOut(where, "a date of an unknown size");
-        if (!layout_.fits(*at + 1, 8)) return broken(malformed);
-        return Value(Date{std::bit_cast<double>(layout_.number(*at + 1, 8))});
+        if (low != sizePower(kDateBytes)) return leaveOut(where, "a date of an unknown size");
+        if (!layout_.fits(*at + 1, kDateBytes)) return broken();
+        return Value(Date{std::bit_cast<double>(layout_.number(*at + 1, kDateBytes))});
       case ObjectKind::data: {
-        std::uint64_t length = 0, contents = 0;
-        if (!layout_.lengthAt(*at, length, contents) || !layout_.fits(contents, length)) return broken(malformed);
-        const std::uint8_t* p = layout_.bytesAt(contents);
-        return Value(Data(p, p + length));
+        const auto extent = layout_.extentAt(*at);
+        if (!extent || !layout_.fits(extent->contents, extent->length)) return broken();
+        const std::uint8_t* p = layout_.bytesAt(extent->contents);
+        return Value(Data(p, p + extent->length));
       }
       case ObjectKind::asciiText:
       case ObjectKind::utf16Text:
         if (auto t = text(*at)) return Value(std::move(*t));
-        return broken(malformed);
+        return broken();
       case ObjectKind::uid:
         return leaveOut(where, "a UID, which settings do not hold");
       case ObjectKind::array:
       case ObjectKind::set:
-        return list(object, where, malformed);
+        return list(object, where, depth);
       case ObjectKind::dictionary:
         // Built in place: GCC 12 at -O2 warns falsely (-Wmaybe-uninitialized)
         // when a temporary Value holding a container is moved into the optional.
-        if (auto d = dictionary(object, where, malformed)) return std::optional<Value>(std::in_place, std::move(*d));
+        if (auto d = dictionary(object, where, depth)) return std::optional<Value>(std::in_place, std::move(*d));
         return std::nullopt;
     }
     return leaveOut(where, "an object of an unknown kind");
   }
 
-  std::optional<Dictionary> dictionary(std::uint64_t object, const EntryPath& where, bool& malformed) {
-    std::vector<std::uint64_t> children;
-    bool container = false;
-    std::uint64_t contentBytes = 0;
-    if (!layout_.load(object, children, container, contentBytes)) return broken(malformed);
+  // An integer object: held when it is within 64 bits, signed or not.
+  std::optional<Value> integer(std::uint64_t at, const EntryPath& where) {
+    const unsigned low = layout_.low(at);
+    if (low > sizePower(kWideIntegerBytes)) return leaveOut(where, "an integer of an unknown size");
+    const unsigned size = 1u << low;
+    if (!layout_.fits(at + 1, size)) return broken();
+    if (size < kWideIntegerBytes) {
+      const std::uint64_t bits = layout_.number(at + 1, size);
+      return Value(static_cast<std::int64_t>(bits));
+    }
+    constexpr unsigned half = kWideIntegerBytes / 2;
+    const std::uint64_t high = layout_.number(at + 1, half), bits = layout_.number(at + 1 + half, half);
+    if (high == 0) return Value(static_cast<unsigned long long>(bits));
+    if (high == std::numeric_limits<std::uint64_t>::max() && bits >> 63 == 1)
+      return Value(static_cast<std::int64_t>(bits));
+    return leaveOut(where, "an integer beyond 64 bits");
+  }
+
+  std::optional<Dictionary> dictionary(std::uint64_t object, const EntryPath& where, std::size_t depth) {
+    const auto loaded = layout_.load(object);
+    if (!loaded) return broken();
+    const std::vector<std::uint64_t>& children = loaded->children;
     const std::size_t entries = children.size() / 2;
     Dictionary dict;
     for (std::size_t i = 0; i < entries; ++i) {
-      const auto keyAt = layout_.start(children[i]);
-      if (!keyAt) return broken(malformed);
+      const std::uint64_t keyObject = children[i], valueObject = children[entries + i];
+      const auto keyAt = layout_.start(keyObject);
+      if (!keyAt) return broken();
       const ObjectKind keyKind = layout_.kind(*keyAt);
       if (keyKind != ObjectKind::asciiText && keyKind != ObjectKind::utf16Text) {
         leaveOut(EntryPath{&where, std::nullopt, i + 1, "entry"}, "a key that is not text");
         continue;
       }
       auto key = text(*keyAt);
-      if (!key) return broken(malformed);
+      if (!key) return broken();
       const EntryPath here{&where, *key, 0};
       if (dict.count(*key)) {
         leaveOut(here, "a key that the dictionary holds already");
         continue;
       }
-      auto item = value(children[entries + i], here, malformed);
-      if (malformed) return std::nullopt;
+      // The key is an object of what is read as well: kept only with its value.
+      if (const char* why = beyondBounds(valueObject, 1, facts_.bytes[keyObject])) {
+        leaveOut(here, why);
+        continue;
+      }
+      take(1, facts_.bytes[keyObject]);
+      auto item = value(valueObject, here, depth + 1);
+      if (malformed_) return std::nullopt;
       if (item) dict.emplace_hint(dict.end(), std::move(*key), std::move(*item));
     }
     return dict;
   }
 
- private:
-  std::optional<Value> list(std::uint64_t object, const EntryPath& where, bool& malformed) {
-    std::vector<std::uint64_t> children;
-    bool container = false;
-    std::uint64_t contentBytes = 0;
-    if (!layout_.load(object, children, container, contentBytes)) return broken(malformed);
+  std::optional<Value> list(std::uint64_t object, const EntryPath& where, std::size_t depth) {
+    const auto loaded = layout_.load(object);
+    if (!loaded) return broken();
     Array items;
-    items.reserve(children.size());
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      auto item = value(children[i], EntryPath{&where, std::nullopt, i + 1}, malformed);
-      if (malformed) return std::nullopt;
+    items.reserve(loaded->children.size());
+    for (std::size_t i = 0; i < loaded->children.size(); ++i) {
+      auto item = value(loaded->children[i], EntryPath{&where, std::nullopt, i + 1}, depth + 1);
+      if (malformed_) return std::nullopt;
       if (item) items.push_back(std::move(*item));
     }
     return std::optional<Value>(std::in_place, std::move(items));
   }
 
+  // Why `object` (with `moreObjects` and `moreBytes` that come with it) is
+  // not read: the bound it would take what is read past; none when it fits.
+  const char* beyondBounds(std::uint64_t object, std::uint64_t moreObjects, std::uint64_t moreBytes) const {
+    if (saturatingSum(facts_.objects[object], moreObjects) > objectsLeft_) return tooManyObjects_.c_str();
+    if (saturatingSum(facts_.bytes[object], moreBytes) > bytesLeft_) return tooManyBytes_.c_str();
+    return nullptr;
+  }
+  // Counts what is made of an object.
+  void take(std::uint64_t objects, std::uint64_t bytes) {
+    objectsLeft_ -= std::min(objects, objectsLeft_);
+    bytesLeft_ -= std::min(bytes, bytesLeft_);
+  }
+
   // The text of an ASCII or UTF-16 object at `at`, whole: bytes of an ASCII
   // object that are not ASCII become U+FFFD, as any malformed text does.
   std::optional<std::string> text(std::uint64_t at) const {
-    std::uint64_t length = 0, contents = 0;
-    if (!layout_.lengthAt(at, length, contents)) return std::nullopt;
-    const std::uint8_t* p = layout_.bytesAt(contents);
+    const auto extent = layout_.extentAt(at);
+    if (!extent) return std::nullopt;
+    const std::uint8_t* p = layout_.bytesAt(extent->contents);
     if (layout_.kind(at) == ObjectKind::asciiText) {
-      if (!layout_.fits(contents, length)) return std::nullopt;
-      return detail::validUtf8(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length)));
+      if (!layout_.fits(extent->contents, extent->length)) return std::nullopt;
+      return detail::validUtf8(
+          std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(extent->length)));
     }
-    if (length > std::numeric_limits<std::uint64_t>::max() / 2 || !layout_.fits(contents, 2 * length))
+    if (extent->length > std::numeric_limits<std::uint64_t>::max() / 2 || !layout_.fits(extent->contents, 2 * extent->length))
       return std::nullopt;
-    return utf8FromUtf16(p, length);
+    return utf8FromUtf16(p, extent->length);
   }
 
   std::nullopt_t leaveOut(const EntryPath& where, const char* why) {
     if (leftOut_) leftOut_->push_back({where.words(), why});
     return std::nullopt;
   }
-  static std::nullopt_t broken(bool& malformed) {
-    malformed = true;
+  std::nullopt_t broken() {
+    malformed_ = true;
     return std::nullopt;
   }
 
   const BinaryLayout& layout_;
+  const ObjectFacts& facts_;
+  std::uint64_t objectsLeft_, bytesLeft_;
   std::vector<LeftOut>* leftOut_;
+  bool malformed_ = false;
+  const std::string tooManyObjects_, tooManyBytes_, tooDeep_ = tooDeep();
 };
 
 // --- Writing -------------------------------------------------------------
@@ -449,17 +528,17 @@ unsigned bytesFor(std::uint64_t v) {
 // An integer object of an unsigned value in the fewest bytes.
 void appendUnsigned(std::string& out, std::uint64_t v) {
   const unsigned size = bytesFor(v);
-  out += static_cast<char>(marker(ObjectKind::integer, static_cast<unsigned>(std::countr_zero(size))));
+  out += static_cast<char>(marker(ObjectKind::integer, sizePower(size)));
   appendBigEndian(out, v, size);
 }
 
 // An object's marker with its length: in its low four bits, or after it.
 void appendMarker(std::string& out, ObjectKind kind, std::uint64_t length) {
-  if (length < 0xF) {
+  if (length < kLengthFollows) {
     out += static_cast<char>(marker(kind, static_cast<unsigned>(length)));
     return;
   }
-  out += static_cast<char>(marker(kind, 0xF));
+  out += static_cast<char>(marker(kind, kLengthFollows));
   appendUnsigned(out, length);
 }
 
@@ -487,12 +566,12 @@ class BinaryWriter {
     }
     const std::uint64_t table = out.size();
     for (std::uint64_t offset : offsets) appendBigEndian(out, offset, offsetSize);
-    out.append(6, '\0');
+    out.append(kOffsetSizeAt, '\0');  // the trailer's unused start
     out += static_cast<char>(offsetSize);
     out += static_cast<char>(refSize);
-    appendBigEndian(out, count, 8);
-    appendBigEndian(out, 0, 8);  // the root is the first object
-    appendBigEndian(out, table, 8);
+    appendBigEndian(out, count, kTopAt - kCountAt);
+    appendBigEndian(out, 0, kTableAt - kTopAt);  // the root is the first object
+    appendBigEndian(out, table, BinaryLayout::kTrailer - kTableAt);
     return out;
   }
 
@@ -556,20 +635,31 @@ class BinaryWriter {
   std::uint64_t add(const Value& value) {
     struct Visit {
       BinaryWriter& w;
-      std::uint64_t operator()(bool b) const { return w.scalar(std::string(1, static_cast<char>(marker(ObjectKind::simple, b ? 9 : 8)))); }
+      std::uint64_t operator()(bool b) const {
+        const Simple simple = b ? Simple::yes : Simple::no;
+        return w.scalar(std::string(1, static_cast<char>(marker(ObjectKind::simple, static_cast<unsigned>(simple)))));
+      }
       std::uint64_t operator()(std::int64_t i) const {
         std::string head;
         if (i >= 0) {
           appendUnsigned(head, static_cast<std::uint64_t>(i));
         } else {
-          head += static_cast<char>(marker(ObjectKind::integer, 3));
-          appendBigEndian(head, static_cast<std::uint64_t>(i), 8);
+          head += static_cast<char>(marker(ObjectKind::integer, sizePower(kSignedIntegerBytes)));
+          appendBigEndian(head, static_cast<std::uint64_t>(i), kSignedIntegerBytes);
         }
         return w.scalar(std::move(head));
       }
+      // Above the signed range: the 16-byte form, a signed 128-bit number
+      // whose high half is zero.
+      std::uint64_t operator()(std::uint64_t u) const {
+        std::string head(1, static_cast<char>(marker(ObjectKind::integer, sizePower(kWideIntegerBytes))));
+        appendBigEndian(head, 0, kWideIntegerBytes / 2);
+        appendBigEndian(head, u, kWideIntegerBytes / 2);
+        return w.scalar(std::move(head));
+      }
       std::uint64_t operator()(double d) const {
-        std::string head(1, static_cast<char>(marker(ObjectKind::real, 3)));
-        appendBigEndian(head, std::bit_cast<std::uint64_t>(d), 8);
+        std::string head(1, static_cast<char>(marker(ObjectKind::real, sizePower(kDoubleBytes))));
+        appendBigEndian(head, std::bit_cast<std::uint64_t>(d), kDoubleBytes);
         return w.scalar(std::move(head));
       }
       std::uint64_t operator()(const std::string& s) const { return w.text(s); }
@@ -579,8 +669,8 @@ class BinaryWriter {
         return w.scalar(std::move(head), std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
       }
       std::uint64_t operator()(const Date& d) const {
-        std::string head(1, static_cast<char>(marker(ObjectKind::date, 3)));
-        appendBigEndian(head, std::bit_cast<std::uint64_t>(d.seconds), 8);
+        std::string head(1, static_cast<char>(marker(ObjectKind::date, sizePower(kDateBytes))));
+        appendBigEndian(head, std::bit_cast<std::uint64_t>(d.seconds), kDateBytes);
         return w.scalar(std::move(head));
       }
       std::uint64_t operator()(const Array& a) const {
@@ -607,23 +697,50 @@ bool isBinaryPlist(std::string_view bytes) { return bytes.starts_with(kBinaryMag
 std::string encodeBinaryPlist(const Dictionary& dict) { return BinaryWriter().write(dict); }
 
 Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std::string& error) {
-  return layoutBound(bytes, limits.maxObjects, limits.maxFileBytes, error);
+  BinaryLayout layout(bytes);
+  if (!layout.readTrailer()) {
+    error = "not a property list";
+    return Bound::malformed;
+  }
+  const LayoutWalk walk = walkLayout(layout, limits.maxObjects);
+  error = walk.why;
+  if (!walk.facts) return walk.refused;
+  const std::uint64_t top = layout.top();
+  if (walk.facts->objects[top] > limits.maxObjects) {
+    error = "expands to more than " + std::to_string(limits.maxObjects) + " objects";
+    return Bound::objects;
+  }
+  if (walk.facts->bytes[top] > limits.maxFileBytes) {
+    error = "expands to more than " + std::to_string(limits.maxFileBytes) + " bytes";
+    return Bound::textBytes;
+  }
+  if (walk.facts->levels[top] > kMaxNestingDepth) {
+    error = tooDeep();
+    return Bound::depth;
+  }
+  return Bound::none;
 }
 
 std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
                                             std::vector<LeftOut>* leftOut) {
-  if (layoutBound(bytes, limits.maxObjects, limits.maxFileBytes, error) != Bound::none) return std::nullopt;
   BinaryLayout layout(bytes);
-  layout.readTrailer();
+  if (!layout.readTrailer()) {
+    error = "not a property list";
+    return std::nullopt;
+  }
+  const LayoutWalk walk = walkLayout(layout, limits.maxObjects);
+  if (!walk.facts) {
+    error = walk.why;
+    return std::nullopt;
+  }
   const auto top = layout.start(layout.top());
   if (!top || layout.kind(*top) != ObjectKind::dictionary) {
     error = "the root is not a dictionary";
     return std::nullopt;
   }
-  bool malformed = false;
   std::vector<LeftOut> found;
-  auto dict = BinaryReader(layout, &found).dictionary(layout.top(), EntryPath{}, malformed);
-  if (malformed) {
+  auto dict = BinaryReader(layout, *walk.facts, limits, &found).root(layout.top());
+  if (!dict) {
     error = "not a property list";
     return std::nullopt;
   }

@@ -20,22 +20,29 @@ bool isBinaryPlist(std::string_view bytes);
 
 // The binary property list of `dict`: text as valid UTF-8 (a byte outside a
 // well-formed sequence becomes U+FFFD), in ASCII form when it is plain ASCII
-// and as UTF-16 otherwise; small values written once however often they occur.
+// and as UTF-16 otherwise; an integer above the signed 64-bit range in the
+// 16-byte form; small values written once however often they occur.
 std::string encodeBinaryPlist(const Dictionary& dict);
 
-// Which bound a read of binary property-list `bytes` would refuse them for
-// (the layout's: malformed, objects, depth, or the bytes of text and data
-// once every reference to a shared one is followed; not the file's own
-// size), with the reader's words in `error`; none when the layout holds
-// together within them.
+// Which bound a read of binary property-list `bytes` would apply to them:
+// malformed (the layout does not hold together), objects (the file holds
+// more objects than the bound, or its values expand to more), the bytes of
+// text and data they expand to once every reference to a shared one is
+// followed (not the file's own size), or depth; with the reader's words in
+// `error`. None when a read takes every value.
 Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std::string& error);
 
 // Reads a binary property list whose root is a dictionary. A file whose
 // layout does not hold together (offsets or lengths outside it, a list that
-// contains itself), or that passes `limits` or the nesting depth, gives
-// nothing, with `error` saying why. An entry whose
-// value or key the store cannot hold (a UID, a null, a key that is not text
-// or repeats one before it) is left out and noted in `leftOut`.
+// contains itself) or that holds more objects than `limits` allow gives
+// nothing, with `error` saying why. What the file holds beyond the bounds
+// (a list or dictionary nested deeper than kMaxNestingDepth, a value that
+// would take what is read past the objects or the bytes of text and data
+// that `limits` allow, counting a shared value at every use) is left out on
+// its own and noted in `leftOut`, as is an entry whose value or key the
+// store cannot hold (a UID, a null, an integer beyond 64 bits, a key that is
+// not text or repeats one before it); the rest is read. Integers are read
+// from every width the format has, the 16-byte one included.
 std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
                                             std::vector<LeftOut>* leftOut);
 

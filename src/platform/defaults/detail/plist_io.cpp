@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <signal.h>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,166 +27,188 @@
 namespace platform::plistio {
 namespace {
 
-// A date as XML keeps it: whole seconds in 32 bits, so a date beyond them is
-// kept at the nearest end of the range; not a number is the reference date.
-double keptDate(double seconds) {
-  if (std::isnan(seconds)) return 0.0;
-  return std::clamp(seconds, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                    static_cast<double>(std::numeric_limits<std::int32_t>::max()));
-}
+// The dates an XML file holds: years 1000 to 9999, written with four digits.
+constexpr double kEarliestXmlDate = -31588531200.0;  // 1000-01-01T00:00:00Z
+constexpr double kLatestXmlDate = 252423993599.0;    // 9999-12-31T23:59:59Z
 
-// The node of a value, for an XML file. Text goes in as valid UTF-8 (the
-// writer cannot write malformed text in a form it reads again).
-plist_t toNode(const Value& v) {
-  struct V {
-    plist_t operator()(bool b) const { return plist_new_bool(b ? 1 : 0); }
-    plist_t operator()(std::int64_t i) const { return plist_new_uint(static_cast<std::uint64_t>(i)); }
-    plist_t operator()(double d) const { return plist_new_real(d); }
-    plist_t operator()(const std::string& s) const { return plist_new_string(detail::validUtf8(s).c_str()); }
-    plist_t operator()(const Data& d) const {
-      return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
-    }
-    plist_t operator()(const Date& d) const {
-      const double seconds = keptDate(d.seconds);
-      double sec = std::floor(seconds);
-      auto usec = static_cast<int32_t>(std::llround((seconds - sec) * 1e6));
-      return plist_new_date(static_cast<int32_t>(sec), usec);
-    }
-    plist_t operator()(const Array& a) const {
-      plist_t node = plist_new_array();
-      for (auto& item : a) plist_array_append_item(node, toNode(item));
-      return node;
-    }
-    plist_t operator()(const Dictionary& dict) const {
-      plist_t node = plist_new_dict();
-      for (auto& [k, item] : dict) plist_dict_set_item(node, detail::validUtf8(k).c_str(), toNode(item));
-      return node;
-    }
-  };
-  return std::visit(V{}, v.storage());
-}
-
-// Whether the lists and dictionaries of an XML property list nest no deeper
-// than `limit`, counted on the text itself: the parser recurses once per level
-// and would run out of stack on a deep enough file. Self-closing tags
-// ("<array/>") open nothing.
-bool xmlWithinDepth(const std::string& text, std::size_t limit) {
-  std::size_t depth = 0;
-  for (std::size_t i = text.find('<'); i != std::string::npos; i = text.find('<', i + 1)) {
-    const bool closing = i + 1 < text.size() && text[i + 1] == '/';
-    const std::size_t nameAt = closing ? i + 2 : i + 1;
-    std::size_t nameLength = 0;
-    if (text.compare(nameAt, 5, "array") == 0) nameLength = 5;
-    else if (text.compare(nameAt, 4, "dict") == 0) nameLength = 4;
-    if (nameLength == 0) continue;
-    const std::size_t after = nameAt + nameLength;
-    if (after < text.size() && text[after] != '>' && text[after] != '/' && text[after] != ' ') continue;
-    const std::size_t end = text.find('>', after);
-    if (end == std::string::npos) break;
-    if (closing) {
-      if (depth > 0) --depth;
-    } else if (text[end - 1] != '/' && ++depth > limit) {
-      return false;
-    }
-    i = end;
+// `v` as an XML file keeps it: text up to a U+0000 (XML has no such
+// character), and a date within the years XML holds (not a number is the
+// reference date).
+Value forXml(const Value& v) {
+  auto cut = [](const std::string& text) { return text.substr(0, text.find('\0')); };
+  if (const auto* text = v.asString()) return Value(cut(*text));
+  if (const auto date = v.asDate())
+    return Value(Date{std::isnan(date->seconds) ? 0.0 : std::clamp(date->seconds, kEarliestXmlDate, kLatestXmlDate)});
+  if (const auto* list = v.asArray()) {
+    Array out;
+    out.reserve(list->size());
+    for (const auto& item : *list) out.push_back(forXml(item));
+    return Value(std::move(out));
   }
+  if (const auto* dict = v.asDictionary()) {
+    Dictionary out;
+    for (const auto& [key, item] : *dict) out.emplace(cut(key), forXml(item));
+    return Value(std::move(out));
+  }
+  return v;
+}
+
+// The markup of an XML text that starts at a '<': a tag with its name, or
+// other markup (a comment, CDATA, a declaration) with none. `end` is just
+// past it; npos when it does not end.
+struct XmlTag {
+  std::string_view name;
+  bool closing = false, selfClosing = false;
+  std::size_t end = std::string::npos;
+};
+
+XmlTag tagAt(std::string_view text, std::size_t at) {
+  XmlTag tag;
+  auto through = [&](std::string_view close) {
+    const std::size_t found = text.find(close, at);
+    if (found != std::string::npos) tag.end = found + close.size();
+    return tag;
+  };
+  if (text.substr(at, 4) == "<!--") return through("-->");
+  if (text.substr(at, 9) == "<![CDATA[") return through("]]>");
+  const std::size_t close = text.find('>', at);
+  if (close == std::string::npos) return tag;
+  tag.end = close + 1;
+  std::size_t name = at + 1;
+  if (name < close && (text[name] == '?' || text[name] == '!')) return tag;
+  if (name < close && text[name] == '/') {
+    tag.closing = true;
+    ++name;
+  }
+  std::size_t nameEnd = name;
+  while (nameEnd < close && text[nameEnd] != '/' && !std::isspace(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
+  tag.name = text.substr(name, nameEnd - name);
+  tag.selfClosing = text[close - 1] == '/';
+  return tag;
+}
+
+bool isContainerTag(const XmlTag& tag) { return tag.name == "array" || tag.name == "dict"; }
+
+// A key's text as the file writes it, with the named character references read.
+std::string xmlText(std::string_view raw) {
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (std::size_t i = 0; i < raw.size();) {
+    const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                    [&](const auto& entry) { return raw.substr(i).starts_with(entry.first); });
+    if (named != std::end(kNamed)) {
+      out += named->second;
+      i += named->first.size();
+    } else {
+      out += raw[i++];
+    }
+  }
+  return out;
+}
+
+// Cuts out of the text of an XML property list each list or dictionary
+// nested deeper than `limit` levels (in a dictionary, with its key), noting
+// where it was in `leftOut`: the parser recurses once per level, and would
+// run out of stack on a deep enough file. False when a list or dictionary
+// that is cut does not close.
+bool cutBeyondDepth(std::string& text, std::size_t limit, std::vector<LeftOut>& leftOut) {
+  struct Level {
+    bool dictionary = false;
+    std::string key;                        // the key of the dictionary's entry now read
+    std::size_t keyAt = std::string::npos;  // where that key starts
+    std::uint64_t items = 0;                // the list's items so far
+  };
+  std::vector<Level> levels;
+  std::string kept;
+  std::size_t copied = 0;  // the text before this is in `kept`
+  for (std::size_t i = text.find('<'); i != std::string::npos; i = text.find('<', i)) {
+    const XmlTag tag = tagAt(text, i);
+    if (tag.end == std::string::npos) break;  // the parser refuses what does not end
+    if (tag.closing || tag.name.empty() || tag.name == "plist") {
+      if (tag.closing && isContainerTag(tag) && !levels.empty()) levels.pop_back();
+      i = tag.end;
+      continue;
+    }
+    if (tag.name == "key") {
+      const std::size_t close = tag.selfClosing ? std::string::npos : text.find("</key>", tag.end);
+      if (!levels.empty()) {
+        levels.back().key = close == std::string::npos ? "" : xmlText(std::string_view(text).substr(tag.end, close - tag.end));
+        levels.back().keyAt = i;
+      }
+      i = close == std::string::npos ? tag.end : close + 6;
+      continue;
+    }
+    if (!levels.empty() && !levels.back().dictionary) ++levels.back().items;
+    if (!isContainerTag(tag) || tag.selfClosing) {
+      i = tag.end;
+      continue;
+    }
+    if (levels.size() < limit) {
+      levels.push_back({tag.name == "dict", {}, std::string::npos, 0});
+      i = tag.end;
+      continue;
+    }
+    // Too deep: cut through the tag that closes it.
+    std::size_t open = 1, j = tag.end;
+    while (open > 0) {
+      j = text.find('<', j);
+      if (j == std::string::npos) return false;
+      const XmlTag inner = tagAt(text, j);
+      if (inner.end == std::string::npos) return false;
+      if (isContainerTag(inner) && inner.closing)
+        --open;
+      else if (isContainerTag(inner) && !inner.selfClosing)
+        ++open;
+      j = inner.end;
+    }
+    std::vector<EntryPath> path(levels.size() + 1);
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+      const Level& level = levels[k];
+      path[k + 1] = level.dictionary ? EntryPath{&path[k], std::string_view(level.key), 0}
+                                     : EntryPath{&path[k], std::nullopt, level.items};
+    }
+    leftOut.push_back({path.back().words(), "nested more than " + std::to_string(limit) + " levels deep"});
+    const Level& parent = levels.back();
+    const std::size_t from = parent.dictionary && parent.keyAt != std::string::npos && parent.keyAt >= copied ? parent.keyAt : i;
+    kept.append(text, copied, from - copied);
+    copied = i = j;
+  }
+  if (copied == 0) return true;
+  kept.append(text, copied);
+  text = std::move(kept);
   return true;
 }
 
-// The value of a parsed node. `budget` is how many more objects may be made;
-// none (and `tooMany` set) once it runs out. A node the store cannot hold (a
-// UID) is none, noted in `leftOut`.
-std::optional<Value> fromNode(plist_t node, std::size_t depth, std::uint64_t& budget, bool& tooMany,
-                              const EntryPath& where, std::vector<LeftOut>* leftOut) {
-  // Only lists and dictionaries nest: a value inside the deepest list allowed
-  // is read like any other.
-  const auto type = plist_get_node_type(node);
-  if ((type == PLIST_ARRAY || type == PLIST_DICT) && depth > kMaxNestingDepth) return std::nullopt;
-  if (budget == 0) {
-    tooMany = true;
+// Reads an XML property list. The parser keeps a number and a date whole,
+// but gives them only in narrower forms (an unsigned number as a signed
+// one, a date in 32-bit seconds): the parsed list is read through the
+// binary format instead, which holds both exactly.
+std::optional<Dictionary> fromXml(const std::string& bytes, std::string& error, const ReadLimits& limits,
+                                  std::vector<LeftOut>* leftOut) {
+  // Text is UTF-8; a malformed stretch is U+FFFD before the parser sees it.
+  std::string text = detail::validUtf8(bytes);
+  std::vector<LeftOut> found;
+  plist_t root = nullptr;
+  if (cutBeyondDepth(text, kMaxNestingDepth, found)) plist_from_xml(text.data(), static_cast<uint32_t>(text.size()), &root);
+  if (!root) {
+    error = "not a property list";
     return std::nullopt;
   }
-  --budget;
-  switch (type) {
-    case PLIST_BOOLEAN: {
-      uint8_t b = 0;
-      plist_get_bool_val(node, &b);
-      return Value(b != 0);
-    }
-    case PLIST_UINT: {
-      uint64_t u = 0;
-      plist_get_uint_val(node, &u);
-      return Value(static_cast<std::int64_t>(u));
-    }
-    case PLIST_REAL: {
-      double d = 0;
-      plist_get_real_val(node, &d);
-      return Value(d);
-    }
-    case PLIST_STRING: {
-      uint64_t len = 0;
-      const char* p = plist_get_string_ptr(node, &len);
-      return Value(detail::validUtf8(std::string_view(p ? p : "", p ? len : 0)));
-    }
-    case PLIST_DATA: {
-      uint64_t len = 0;
-      const char* p = plist_get_data_ptr(node, &len);
-      return Value(Data(reinterpret_cast<const std::uint8_t*>(p), reinterpret_cast<const std::uint8_t*>(p) + len));
-    }
-    case PLIST_DATE: {
-      int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      // The microseconds come without the sign of a date before the
-      // reference date (-1.5 is -1 and 500000).
-      return Value(Date{sec < 0 ? sec - usec / 1e6 : sec + usec / 1e6});
-    }
-    case PLIST_ARRAY: {
-      Array a;
-      uint32_t n = plist_array_get_size(node);
-      for (uint32_t i = 0; i < n; ++i)
-        if (auto item = fromNode(plist_array_get_item(node, i), depth + 1, budget, tooMany, EntryPath{&where, std::nullopt, i + 1},
-                                 leftOut))
-          a.push_back(std::move(*item));
-        else if (tooMany)
-          return std::nullopt;
-      return Value(std::move(a));
-    }
-    case PLIST_DICT: {
-      Dictionary dict;
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      while (true) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        if (!item) {
-          free(key);
-          break;
-        }
-        // The key is an object of the file as well.
-        std::optional<Value> v;
-        if (budget == 0)
-          tooMany = true;
-        else
-          v = fromNode(item, depth + 1, --budget, tooMany, EntryPath{&where, std::string_view(key ? key : ""), 0}, leftOut);
-        if (v) dict.emplace(detail::validUtf8(key ? key : ""), std::move(*v));
-        free(key);
-        if (tooMany) {
-          free(it);
-          return std::nullopt;
-        }
-      }
-      free(it);
-      // Built in place: GCC 12 at -O2 warns falsely (-Wmaybe-uninitialized) when a
-      // temporary Value holding a dictionary is moved into the optional.
-      return std::optional<Value>(std::in_place, std::move(dict));
-    }
-    default:
-      if (leftOut)
-        leftOut->push_back({where.words(), type == PLIST_UID ? "a UID, which settings do not hold"
-                                                             : "a value of a kind settings do not hold"});
-      return std::nullopt;
+  if (plist_get_node_type(root) != PLIST_DICT) {
+    plist_free(root);
+    error = "the root is not a dictionary";
+    return std::nullopt;
   }
+  char* binary = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &binary, &length);
+  plist_free(root);
+  const std::string converted(binary ? binary : "", binary ? length : 0);
+  plist_to_bin_free(binary);
+  auto dict = decodeBinaryPlist(converted, limits, error, &found);
+  if (dict && leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
+  return dict;
 }
 
 std::string tooLarge(std::uint64_t maxFileBytes) {
@@ -204,11 +227,16 @@ bool withinFileBytes(const std::string& bytes, const ReadLimits& limits, std::st
 std::string toBinary(const Dictionary& dict) { return encodeBinaryPlist(dict); }
 
 std::string toXML(const Dictionary& dict) {
-  plist_t root = toNode(Value(dict));
+  // Through the binary format, which gives the parser a number above the
+  // signed range and a date beyond 32-bit seconds as they are.
+  const Value kept = forXml(Value(dict));
+  const std::string binary = encodeBinaryPlist(*kept.asDictionary());
+  plist_t root = nullptr;
+  plist_from_bin(binary.data(), static_cast<uint32_t>(binary.size()), &root);
   char* xml = nullptr;
   uint32_t len = 0;
-  plist_to_xml(root, &xml, &len);
-  std::string out(xml ? xml : "", len);
+  if (root) plist_to_xml(root, &xml, &len);
+  std::string out(xml ? xml : "", xml ? len : 0);
   plist_to_xml_free(xml);
   plist_free(root);
   return out;
@@ -222,36 +250,9 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
   }
   if (!withinFileBytes(bytes, limits, error)) return std::nullopt;
   if (isBinaryPlist(bytes)) return decodeBinaryPlist(bytes, limits, error, leftOut);
-  plist_t root = nullptr;
-  if (bytes.find("<plist") != std::string::npos) {
-    if (!xmlWithinDepth(bytes, kMaxNestingDepth)) {
-      error = "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep";
-      return std::nullopt;
-    }
-    plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  }
-  if (!root) {
-    error = "not a property list";
-    return std::nullopt;
-  }
-  std::optional<Dictionary> out;
-  if (plist_get_node_type(root) == PLIST_DICT) {
-    std::uint64_t budget = limits.maxObjects;
-    bool tooMany = false;
-    std::vector<LeftOut> found;
-    if (auto v = fromNode(root, 1, budget, tooMany, EntryPath{}, &found)) {
-      out = *v->asDictionary();
-      if (leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
-    } else if (tooMany) {
-      error = "expands to more than " + std::to_string(limits.maxObjects) + " objects";
-    } else {
-      error = "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep";
-    }
-  } else {
-    error = "the root is not a dictionary";
-  }
-  plist_free(root);
-  return out;
+  if (bytes.find("<plist") != std::string::npos) return fromXml(bytes, error, limits, leftOut);
+  error = "not a property list";
+  return std::nullopt;
 }
 
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
@@ -473,7 +474,7 @@ std::vector<std::string> keysNotReadBack(const Dictionary& read, const Dictionar
 }
 
 Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error) {
-  if (!withinFileBytes(bytes, limits, error)) return Bound::fileBytes;
+  if (!withinFileBytes(bytes, limits, error)) return Bound::fileSize;
   return binaryLayoutBound(bytes, limits, error);
 }
 

@@ -14,7 +14,9 @@
 namespace platform::plistio {
 
 // The bounds of a property list that is read, far above any real settings or
-// override file. A file beyond one is refused as corrupt before it is parsed.
+// override file. A file larger than the size bound, or holding more objects
+// than the objects bound, is refused as corrupt before it is parsed; within
+// them, a value beyond a bound is left out on its own and the rest is read.
 // Lists and dictionaries nest at most this deep.
 inline constexpr std::size_t kMaxNestingDepth = 64;
 // A file holds at most this many bytes; a larger one is not even read.
@@ -22,6 +24,7 @@ inline constexpr std::uint64_t kMaxFileBytes = 32ull << 20;
 // Reading gives at most this many objects (keys, values, lists and
 // dictionaries), counting an object as often as it is referred to: a binary
 // file whose containers share their contents can name far more than it holds.
+// It gives at most kMaxFileBytes of text and data, counted the same way.
 inline constexpr std::uint64_t kMaxObjects = 1'000'000;
 
 // The bounds a read applies (tests may narrow them).
@@ -89,8 +92,10 @@ bool readsBackAs(const Value& read, const Value& stored);
 // (the key missing, or its value not what was meant), in key order.
 std::vector<std::string> keysNotReadBack(const Dictionary& read, const Dictionary& stored);
 
-// Which bound of a read a property list would pass.
-enum class Bound { none, fileBytes, objects, depth, malformed };
+// Which bound of a read a property list would pass: the file's own size, the
+// objects it holds or expands to, the bytes of text and data it expands to
+// once every shared one is counted at each use, or the nesting depth.
+enum class Bound { none, fileSize, objects, textBytes, depth, malformed };
 // The bound a read of `bytes` (a binary property list, as toBinary makes it)
 // would refuse it for, with the reader's words in `error`; none when a read
 // with `limits` takes it whole.
@@ -99,12 +104,14 @@ Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::strin
 // valid UTF-8: a byte outside a well-formed sequence becomes U+FFFD; U+0000
 // is kept.
 std::string toBinary(const Dictionary& dict);
-// Serialises to XML property-list text, valid UTF-8 the same way. XML holds
-// a date in whole seconds within 32 bits (one beyond them is written at the
-// nearest end of that range) and no U+0000.
+// Serialises to XML property-list text, valid UTF-8 the same way, every
+// integer as it is. XML holds a date in whole seconds within the years 1000
+// to 9999 (one beyond them is written at the nearest end of that range), and
+// no U+0000 (text is cut there).
 std::string toXML(const Dictionary& dict);
 // Parses binary or XML property-list bytes whose root is a dictionary; the
-// entries it could not take go to `leftOut` (when given).
+// entries it could not take (beyond a bound, or of a kind the store does not
+// hold) go to `leftOut` (when given), and the rest is read.
 std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits = {},
                                     std::vector<LeftOut>* leftOut = nullptr);
 

@@ -1,0 +1,51 @@
+// Internal to the settings store: the save that leaves values out. A file
+// is only ever replaced by one the store reads back whole; what keeps a new
+// file from that is a value changed since the last good write, and it is
+// left out of the save, the file keeping for its key what it held.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/defaults/detail/plist_io.h"
+
+namespace platform::defaults_detail {
+
+// What a save did.
+struct SaveOutcome {
+  enum class Result {
+    written,     // the file holds every value but those in `leftOut`
+    notWritten,  // the file could not be written (`error` says why): tried again later
+    refused,     // the file written would not read back for no changed value's sake: kept as it was
+  } result = Result::notWritten;
+  // What the file holds now (written).
+  std::shared_ptr<const Dictionary> written;
+  // The values left out, by key, as they are in memory.
+  std::shared_ptr<Dictionary> leftOut = std::make_shared<Dictionary>();
+  // Why the values not left out before were left out this time and what the
+  // file keeps for them, one line each.
+  std::vector<std::string> newlyLeftOut;
+  std::string error;
+};
+
+// Writes `values` as the file at `path`, never replacing it with one the
+// store would not read back: the new file goes beside the old one and
+// replaces it only when it is within the reader's bounds and reads back,
+// through the same reader, as what was meant. What is left out is only ever
+// a value changed since the last good write (`lastWritten`, what the file
+// holds): one that takes the file beyond a bound (those that take it
+// furthest first) or does not read back; the file keeps for its key what it
+// held, and every value it holds is written back as it is. When the file is
+// beyond a bound with every changed value left out, nothing is written. A
+// value of `leftBefore` that is still the same is left out at once. An
+// earlier value kept for a key left out that does not read back itself is
+// dropped as well. `shownPath` names the file in what is said of it;
+// `limits` are the bounds of the store's reader.
+SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPath,
+                            const std::shared_ptr<const Dictionary>& values,
+                            const std::shared_ptr<const Dictionary>& lastWritten,
+                            const std::shared_ptr<const Dictionary>& leftBefore, const plistio::ReadLimits& limits);
+
+}  // namespace platform::defaults_detail

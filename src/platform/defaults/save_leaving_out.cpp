@@ -1,0 +1,269 @@
+#include "platform/defaults/detail/save_leaving_out.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+namespace platform::defaults_detail {
+namespace {
+
+// How much of a file a setting takes, roughly as the binary format counts it.
+struct Weight {
+  std::uint64_t bytes = 0;
+  std::uint64_t objects = 1;
+  std::size_t depth = 0;  // lists and dictionaries inside one another
+};
+
+Weight weigh(const Value& value) {
+  Weight w;
+  w.bytes = 9;
+  if (auto s = value.asString()) w.bytes += s->size();
+  if (auto d = value.asData()) w.bytes += d->size();
+  auto add = [&w](const Weight& inner) {
+    w.bytes += inner.bytes + 2;
+    w.objects += inner.objects;
+    w.depth = std::max(w.depth, inner.depth);
+  };
+  if (auto a = value.asArray())
+    for (const auto& item : *a) add(weigh(item));
+  if (auto d = value.asDictionary())
+    for (const auto& [key, item] : *d) {
+      add(weigh(Value(key)));
+      add(weigh(item));
+    }
+  if (value.asArray() || value.asDictionary()) ++w.depth;
+  return w;
+}
+
+// A weight by the bound a save would pass.
+std::uint64_t measure(const Weight& w, plistio::Bound bound) {
+  return bound == plistio::Bound::objects ? w.objects : bound == plistio::Bound::depth ? w.depth : w.bytes;
+}
+
+// The `most` keys that weigh most by the bound a save would pass, heaviest first.
+std::vector<std::pair<std::string, Weight>> heaviest(const Dictionary& values, plistio::Bound bound, std::size_t most) {
+  std::vector<std::pair<std::string, Weight>> weights;
+  weights.reserve(values.size());
+  for (const auto& [key, value] : values) weights.emplace_back(key, weigh(value));
+  const std::size_t named = std::min(most, weights.size());
+  std::partial_sort(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(named), weights.end(),
+                    [bound](const auto& a, const auto& b) { return measure(a.second, bound) > measure(b.second, bound); });
+  weights.resize(named);
+  return weights;
+}
+
+// The keys whose values to leave out of a file of `bytes` that `written`
+// took beyond `bound`. Only values changed since the last good write
+// (`changed`, none left out yet) are left out: a value the file holds is
+// written back as it is. Those that take the file furthest beyond the bound
+// go first (by how much more of it each takes than what the file keeps for
+// its key), as many as it takes by their weights to come within it (each
+// one nested too deep, for depth), so that one more try is mostly enough.
+// Empty when no changed value takes any of it.
+std::vector<std::string> keysBeyond(const Dictionary& written, const std::vector<std::string>& changed,
+                                    const Dictionary* lastWritten, plistio::Bound bound, std::uint64_t bytes,
+                                    const plistio::ReadLimits& limits) {
+  const bool objects = bound == plistio::Bound::objects;
+  const bool inBytes = bound == plistio::Bound::fileSize || bound == plistio::Bound::textBytes;
+  // What a key adds to the file: its value, and the key itself as an object
+  // and its text.
+  auto entryMeasure = [&](const std::string& key, const Value& value) {
+    return measure(weigh(value), bound) + (objects ? 1 : inBytes ? weigh(Value(key)).bytes : 0);
+  };
+  std::uint64_t excess = 1;
+  if (inBytes || objects) {
+    std::uint64_t total = objects ? 1 : 0;
+    for (const auto& [key, value] : written) total += entryMeasure(key, value);
+    if (bound == plistio::Bound::fileSize) total = std::max(total, bytes);
+    const std::uint64_t limit = objects ? limits.maxObjects : limits.maxFileBytes;
+    if (total > limit) excess = total - limit;
+  }
+  struct Candidate {
+    std::string key;
+    std::uint64_t gain = 0;  // what leaving it out takes off the file, by the bound
+    bool tooDeep = false;
+  };
+  std::vector<Candidate> candidates;
+  for (const std::string& key : changed) {
+    const auto it = written.find(key);
+    if (it == written.end()) continue;
+    const Weight w = weigh(it->second);
+    Candidate c{key, entryMeasure(key, it->second), w.depth >= plistio::kMaxNestingDepth};
+    if (const auto kept = lastWritten ? lastWritten->find(key) : Dictionary::const_iterator{};
+        lastWritten && kept != lastWritten->end()) {
+      const std::uint64_t keptMeasure = entryMeasure(key, kept->second);
+      c.gain = bound == plistio::Bound::depth ? w.depth : c.gain > keptMeasure ? c.gain - keptMeasure : 0;
+    }
+    if (c.gain > 0 || c.tooDeep) candidates.push_back(std::move(c));
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.gain > b.gain; });
+  std::vector<std::string> keys;
+  std::uint64_t covered = 0;
+  for (const Candidate& c : candidates) {
+    if (bound == plistio::Bound::depth ? !c.tooDeep : covered >= excess) continue;
+    keys.push_back(c.key);
+    covered += c.gain;
+  }
+  return keys;
+}
+
+// The largest keys for a log line, with their weights.
+std::string heaviestKeys(const std::vector<std::pair<std::string, Weight>>& weights) {
+  std::string out;
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    const Weight& w = weights[i].second;
+    out += (i ? ", " : "") + plistio::quoteForLog(weights[i].first) + " (" + std::to_string(w.bytes) + " bytes, " +
+           std::to_string(w.objects) + " objects, " + std::to_string(w.depth) + " levels)";
+  }
+  return out;
+}
+
+// Keys for a log line: quoted, the first few and how many more.
+std::string namedKeys(const std::vector<std::string>& keys) {
+  constexpr std::size_t kNamed = 10;
+  std::string out;
+  for (std::size_t i = 0; i < keys.size() && i < kNamed; ++i) out += (i ? ", " : "") + plistio::quoteForLog(keys[i]);
+  if (keys.size() > kNamed) out += " and " + std::to_string(keys.size() - kNamed) + " more";
+  return out;
+}
+
+// The keys of `stored` whose values the file at `path` (just written from
+// them) does not give back. A file that does not read at all is put down to
+// the keys whose values alone would not read back either; when none would,
+// the fault is the file's, not a value's: `wholeFile` is set.
+std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictionary& stored,
+                                           const plistio::ReadLimits& limits, bool& wholeFile) {
+  wholeFile = false;
+  std::string error;
+  plistio::ReadFailure failure = plistio::ReadFailure::none;
+  if (const auto read = plistio::readDictionary(path, error, failure, limits))
+    return plistio::keysNotReadBack(*read, stored);
+  std::vector<std::string> lost;
+  for (const auto& [key, value] : stored) {
+    const Dictionary alone{{key, value}};
+    const auto read = plistio::fromBytes(plistio::toBinary(alone), error, limits);
+    if (!read || !plistio::keysNotReadBack(*read, alone).empty()) lost.push_back(key);
+  }
+  wholeFile = lost.empty();
+  return lost;
+}
+
+// What the file at `shownPath` keeps for `keys`, left out of a save: the
+// value it held for a key (`kept` holds it), or none.
+std::string whatTheFileKeeps(const std::string& shownPath, const std::vector<std::string>& keys,
+                             const Dictionary& kept) {
+  std::vector<std::string> earlier, none;
+  for (const std::string& key : keys) (kept.contains(key) ? earlier : none).push_back(key);
+  std::string out = shownPath;
+  if (!earlier.empty()) out += " keeps the values it held for " + namedKeys(earlier);
+  if (!earlier.empty() && !none.empty()) out += " and";
+  if (!none.empty()) out += " holds no value for " + namedKeys(none);
+  return out + "; the values left out stay in memory until the app quits";
+}
+
+}  // namespace
+
+SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPath,
+                            const std::shared_ptr<const Dictionary>& values,
+                            const std::shared_ptr<const Dictionary>& lastWritten,
+                            const std::shared_ptr<const Dictionary>& leftBefore, const plistio::ReadLimits& limits) {
+  SaveOutcome out;
+  for (const auto& [key, value] : *leftBefore)
+    if (const auto it = values->find(key); it != values->end() && it->second == value) out.leftOut->insert(*it);
+  // The values the file does not hold as they are now, not left out yet.
+  std::vector<std::string> changed;
+  for (const auto& [key, value] : *values) {
+    if (out.leftOut->contains(key)) continue;
+    const auto kept = lastWritten ? lastWritten->find(key) : Dictionary::const_iterator{};
+    if (!lastWritten || kept == lastWritten->end() || !(kept->second == value)) changed.push_back(key);
+  }
+  std::set<std::string> dropped;
+  const Dictionary noneKept;
+  const Dictionary& kept = lastWritten ? *lastWritten : noneKept;
+  auto candidate = [&]() -> std::shared_ptr<const Dictionary> {
+    if (out.leftOut->empty()) return values;
+    // Built entry by entry: a value left out (a large one, often) is never copied.
+    auto filtered = std::make_shared<Dictionary>();
+    for (const auto& entry : *values) {
+      if (!out.leftOut->contains(entry.first)) {
+        filtered->emplace_hint(filtered->end(), entry);
+        continue;
+      }
+      if (dropped.contains(entry.first)) continue;
+      if (const auto earlier = kept.find(entry.first); earlier != kept.end())
+        filtered->emplace_hint(filtered->end(), *earlier);
+    }
+    return filtered;
+  };
+  auto leaveOut = [&](const std::string& key) {
+    out.leftOut->insert(*values->find(key));
+    std::erase(changed, key);
+  };
+  while (true) {
+    const std::shared_ptr<const Dictionary> toWrite = candidate();
+    const std::string bytes = plistio::toBinary(*toWrite);
+    std::string error;
+    const plistio::Bound bound = plistio::boundPassed(bytes, limits, error);
+    if (bound != plistio::Bound::none) {
+      const auto keys = bound == plistio::Bound::malformed
+                            ? std::vector<std::string>{}
+                            : keysBeyond(*toWrite, changed, lastWritten.get(), bound, bytes.size(), limits);
+      if (keys.empty()) {
+        out.result = SaveOutcome::Result::refused;
+        out.error = "the file of " + std::to_string(bytes.size()) + " bytes would not read back (" + error +
+                    ") even without the values changed since it was last written";
+        return out;
+      }
+      for (const std::string& key : keys) leaveOut(key);
+      out.newlyLeftOut.push_back("the values of " + namedKeys(keys) + ": the file of " + std::to_string(bytes.size()) +
+                                 " bytes would not read back (" + error + "); the largest keys are " +
+                                 heaviestKeys(heaviest(*toWrite, bound, 3)) + ". " +
+                                 whatTheFileKeeps(shownPath, keys, kept));
+      continue;
+    }
+    const auto aside = plistio::writeAside(path, bytes, out.error);
+    if (!aside) {
+      out.result = SaveOutcome::Result::notWritten;
+      return out;
+    }
+    bool wholeFile = false;
+    const std::vector<std::string> lost = valuesNotReadBack(*aside, *toWrite, limits, wholeFile);
+    if (!lost.empty() || wholeFile) {
+      std::error_code ec;
+      std::filesystem::remove(*aside, ec);
+      // A changed value is left out; an earlier value kept for a key left
+      // out is dropped; a value the file held as it is means the fault is
+      // not the values'.
+      std::vector<std::string> named;
+      bool onlyValues = !wholeFile;
+      for (const std::string& key : lost) {
+        if (std::find(changed.begin(), changed.end(), key) != changed.end()) {
+          leaveOut(key);
+          named.push_back(key);
+        } else if (!out.leftOut->contains(key) || !dropped.insert(key).second) {
+          onlyValues = false;
+        }
+      }
+      if (!onlyValues) {
+        out.result = SaveOutcome::Result::refused;
+        out.error = "the file written would not read back";
+        return out;
+      }
+      if (!named.empty())
+        out.newlyLeftOut.push_back("the values of " + namedKeys(named) + ": they would not read back as they were stored. " +
+                                   whatTheFileKeeps(shownPath, named, kept));
+      continue;
+    }
+    if (!plistio::moveIntoPlace(*aside, path, out.error)) {
+      out.result = SaveOutcome::Result::notWritten;
+      return out;
+    }
+    out.result = SaveOutcome::Result::written;
+    out.written = toWrite;
+    return out;
+  }
+}
+
+}  // namespace platform::defaults_detail
