@@ -55,6 +55,8 @@ bool info(Console& console, const Args&) {
     for (const auto& key : read.keys) keys += (keys.empty() ? "" : ", ") + key;
     console.print("override " + read.file + " applied to display " + std::to_string(read.display) + ": " +
                   (keys.empty() ? std::string("no key it takes") : keys));
+    for (const auto& entry : read.leftOut)
+      console.print("override " + read.file + " left out " + entry.where + ": " + entry.why);
   }
   return true;
 }

@@ -85,12 +85,14 @@ bool overrides(Console& console, const Args&) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%03o", known ? info.st_mode & 0777 : 0);
     console.print("file " + file + " owner=" + platform::sim::adminFileOwner(file).value_or("user") + " mode=" + mode);
-    auto dict = platform::dictionaryFromFile(file);
+    std::vector<platform::LeftOutEntry> leftOut;
+    auto dict = platform::dictionaryFromFile(file, &leftOut);
     if (!dict) {
       console.print("  not a property list");
       continue;
     }
     for (const auto& [key, value] : *dict) console.print("  " + key + " " + typeName(value) + " " + valueText(key, value));
+    for (const auto& entry : leftOut) console.print("  left out " + entry.where + ": " + entry.why);
   }
   return true;
 }

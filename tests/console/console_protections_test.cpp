@@ -9,6 +9,7 @@
 #include "platform/sim/services.h"
 #include "support/property_lists.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -54,7 +55,8 @@ TEST_F(ProtectionCommands, OverridesListsTheInstalledFilesWithTheirKeys) {
 
 // An override file beyond the size bound (a sparse 3 GB one) is listed as
 // unreadable at once; one whose only value expands to a billion values is
-// read without that value.
+// read without that value, which the listing names, as the Mac's read of it
+// does when the display connects.
 TEST_F(ProtectionCommands, OverrideFilesBeyondTheBoundsAreNotPropertyLists) {
   const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-3a56";
   std::filesystem::create_directories(platform::hostPath(folder));
@@ -62,9 +64,19 @@ TEST_F(ProtectionCommands, OverrideFilesBeyondTheBoundsAreNotPropertyLists) {
       << sharedListsPlist(9, 10);
   std::ofstream(platform::hostPath(folder + "/DisplayProductID-4128"), std::ios::binary) << "<plist/>";
   std::filesystem::resize_file(platform::hostPath(folder + "/DisplayProductID-4128"), 3ull << 30);
+  const std::string leftOut = "left out \"a\": expands past the bound of 1000000 objects";
   EXPECT_EQ(step("overrides"), (std::vector<std::string>{"file " + folder + "/DisplayProductID-4127 owner=user mode=644",
+                                                         "  " + leftOut,
                                                          "file " + folder + "/DisplayProductID-4128 owner=user mode=644",
                                                          "  not a property list"}));
+  step("unplug 2");
+  step("plug norvik27");
+  const auto info = step("info");
+  EXPECT_NE(std::find(info.begin(), info.end(), "override " + folder + "/DisplayProductID-4127 applied to display 2: " +
+                                                    "no key it takes"),
+            info.end());
+  EXPECT_NE(std::find(info.begin(), info.end(), "override " + folder + "/DisplayProductID-4127 " + leftOut),
+            info.end());
 }
 
 }  // namespace

@@ -39,7 +39,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
@@ -56,7 +56,7 @@ using platform::Data;
 using platform::Date;
 using platform::Dictionary;
 using platform::Value;
-using platform::detail::validUtf8;
+using platform::validUtf8;
 
 constexpr const char* kDomain = "fuzz.settings";
 // Lists and dictionaries nest this deep at most, but for the chains of lists

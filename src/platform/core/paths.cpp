@@ -202,10 +202,6 @@ std::optional<std::string> macPathOf(const std::filesystem::path& host) {
   return pathBelow(top, host);
 }
 
-std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last) {
-  return resolveBeneath(homeDirectory(), lexicalParts(relativePath), last, AbsoluteTargets::fromHost, nullptr);
-}
-
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last,
                                                       std::string& why) {
   const std::filesystem::path home = homeDirectory();

@@ -58,11 +58,9 @@ std::optional<std::string> macPathOf(const std::filesystem::path& host);
 // a link leads outside the home, or the home cannot be reached (a folder on
 // its way the process may not pass through). A link's absolute target is a
 // host path here.
-std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath,
-                                                      FinalLink last = FinalLink::follow);
-// The same, saying in `why` why it gave none, in the words a refusal is
-// logged with: "permission denied on the folder F" for a folder F on the
-// home's way, else kLeadsOutsideTheHome.
+// `why` says why it gave none, in the words a refusal is logged with:
+// "permission denied on the folder F" for a folder F on the home's way, else
+// kLeadsOutsideTheHome.
 std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last,
                                                       std::string& why);
 

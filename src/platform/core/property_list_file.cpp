@@ -11,13 +11,14 @@ bool writeDictionaryToFile(const Dictionary& dictionary, const std::string& macP
   return writeDataToFile(Data(xml.begin(), xml.end()), macPath, mode);
 }
 
-std::optional<Dictionary> dictionaryFromFile(const std::string& macPath) {
-  // The settings store's reader, with its bounds: a file too large, or one
-  // that expands beyond them, gives nothing, as any unreadable file does.
+std::optional<Dictionary> dictionaryFromFile(const std::string& macPath, std::vector<LeftOutEntry>* leftOut) {
+  // The settings store's reader, with its bounds: a file too large gives
+  // nothing, as any unreadable file does; a value beyond them is left out.
   const auto path = resolvedHostPath(macPath);
   if (!path) return std::nullopt;
   std::string error;
-  return plistio::readDictionary(path->string(), error);
+  plistio::ReadFailure failure = plistio::ReadFailure::none;
+  return plistio::readDictionary(path->string(), error, failure, {}, leftOut);
 }
 
 std::optional<Dictionary> dictionaryFromHomeFile(const std::string& relativePath, PropertyListFailure& failure,

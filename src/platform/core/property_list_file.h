@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/value.h"
 
@@ -14,8 +15,20 @@ enum class WriteMode { direct, atomically };
 
 // False when the file cannot be written.
 bool writeDictionaryToFile(const Dictionary& dictionary, const std::string& macPath, WriteMode mode);
-// The dictionary of a property-list file (XML or binary); empty when unreadable.
-std::optional<Dictionary> dictionaryFromFile(const std::string& macPath);
+
+// An entry of a property list that a read left out, the rest being read:
+// where it was (the keys and list items that lead to it, quoted as a log line
+// quotes them, joined by " > ") and why it could not be taken (nested too
+// deep, expanding past the reader's bounds, a kind of value a dictionary of
+// settings does not hold).
+struct LeftOutEntry {
+  std::string where;
+  std::string why;
+};
+
+// The dictionary of a property-list file (XML or binary); empty when
+// unreadable. The entries it could not take go to `leftOut` (when given).
+std::optional<Dictionary> dictionaryFromFile(const std::string& macPath, std::vector<LeftOutEntry>* leftOut = nullptr);
 
 // Why a property-list file gave no dictionary.
 enum class PropertyListFailure {

@@ -32,7 +32,7 @@
 #include <unordered_map>
 
 #include "platform/core/detail/reset_hooks.h"
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/detail/plist_io.h"
@@ -198,7 +198,7 @@ std::optional<DisplayOverride> overrideFrom(const Dictionary& dict, std::string&
   for (const auto& [key, value] : dict) {
     if (key == "DisplayProductName") {
       const std::string* name = value.asString();
-      if (!name || detail::holdsNul(*name)) {
+      if (!name || platform::holdsNul(*name)) {
         why = name ? "DisplayProductName holds a NUL character" : "DisplayProductName is not text";
         return std::nullopt;
       }
@@ -249,11 +249,11 @@ std::optional<std::string> edidDisplayName(const std::vector<std::uint8_t>& edid
   for (std::size_t at = 54; at + 18 <= 126; at += 18) {
     if (edid[at] != 0 || edid[at + 1] != 0 || edid[at + 3] != 0xFC) continue;
     std::string name;
-    for (std::size_t i = at + 5; i < at + 18; ++i) detail::appendUtf8(name, edid[i]);  // Latin-1
+    for (std::size_t i = at + 5; i < at + 18; ++i) platform::appendUtf8(name, edid[i]);  // Latin-1
     const auto first = name.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return std::nullopt;
     name = name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
-    if (detail::holdsNul(name)) return std::nullopt;
+    if (platform::holdsNul(name)) return std::nullopt;
     return name;
   }
   return std::nullopt;
@@ -431,7 +431,7 @@ std::string keyList(const std::vector<std::string>& keys) {
 machine::DisplayDescription withDisplayOverride(const machine::DisplayDescription& display) {
   using namespace override_files;
   const std::string file = overrideFile(display);
-  DisplayOverrideRead read{file, display.displayID, {}, {}};
+  DisplayOverrideRead read{file, display.displayID, {}, {}, {}};
   auto passOver = [&](const std::string& why) {
     logInfo("Display override file " + file + " was passed over: " + why);
     read.problem = why;
@@ -452,10 +452,13 @@ machine::DisplayDescription withDisplayOverride(const machine::DisplayDescriptio
   plistio::ReadFailure failure = plistio::ReadFailure::none;
   plistio::ReadLimits limits;
   limits.maxFileBytes = kMaxOverrideFileBytes;
-  const auto dict = plistio::readDictionary(host->string(), error, failure, limits);
+  const auto dict = plistio::readDictionary(host->string(), error, failure, limits, &read.leftOut);
   if (failure == plistio::ReadFailure::missing) return display;
   // The reader's own words: "not a property list", "the root is not a dictionary", ...
   if (!dict) return passOver(error);
+  // A value the reader could not take is left out on its own, and said.
+  for (const auto& entry : read.leftOut)
+    logInfo("Display override file " + file + ": left out " + entry.where + " (" + entry.why + ")");
   std::string why;
   const auto o = overrideFrom(*dict, why);
   if (!o) return passOver(why);

@@ -16,7 +16,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 #include "platform/sim/machine.h"
 
 namespace platform::sim {
@@ -183,11 +183,11 @@ void checkNoNul(const Reader& r, const json& root) {
   };
   for (std::size_t n = 0; n < nodes.size(); ++n) {
     const json& node = *nodes[n].value;
-    if (node.is_string() && detail::holdsNul(node.get_ref<const std::string&>()))
+    if (node.is_string() && platform::holdsNul(node.get_ref<const std::string&>()))
       r.fail(pathOf(n), "expected a text without NUL characters");
     if (node.is_object()) {
       for (auto it = node.begin(); it != node.end(); ++it) {
-        if (detail::holdsNul(it.key())) r.fail(pathOf(n), "expected keys without NUL characters");
+        if (platform::holdsNul(it.key())) r.fail(pathOf(n), "expected keys without NUL characters");
         nodes.push_back({&it.value(), n, &it.key(), 0});
       }
     } else if (node.is_array()) {
@@ -510,7 +510,7 @@ std::optional<MachineDescription> parseMachineDescription(const std::string& jso
     Reader r(sourceName);
     json root;
     try {
-      root = json::parse(detail::validUtf8(jsonText));
+      root = json::parse(platform::validUtf8(jsonText));
     } catch (const json::parse_error& e) {
       r.fail("", std::string("not valid JSON: ") + e.what());
     }

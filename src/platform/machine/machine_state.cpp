@@ -400,7 +400,7 @@ void readEntries(Saver& s) {
     // One monitor at one place has one memory: a second entry is a copy.
     // Entries without a place (files of older runs, one per monitor attached
     // then) are twins' own memories, each kept.
-    auto first = std::find_if(s.monitors.begin(), s.monitors.end(), [&](const KeptMonitor& m) {
+    auto first = std::find_if(s.monitors.begin(), s.monitors.end(), [&monitor = monitor](const KeptMonitor& m) {
       return m.identity == monitor.identity && m.displayID && m.displayID == monitor.displayID;
     });
     if (first != s.monitors.end()) {
@@ -417,13 +417,10 @@ void readEntries(Saver& s) {
 void readFile(Saver& s) {
   std::string error;
   plistio::ReadFailure failure = plistio::ReadFailure::unreadable;
-  const auto resolved = resolvedHomePath(kMachineStateFile);
+  const auto resolved = resolvedHomePath(kMachineStateFile, FinalLink::follow, error);
   std::optional<Dictionary> read;
   std::vector<plistio::LeftOut> leftOut;
-  if (!resolved)
-    error = kLeadsOutsideTheHome;
-  else
-    read = plistio::readDictionary(resolved->string(), error, failure, {}, &leftOut);
+  if (resolved) read = plistio::readDictionary(resolved->string(), error, failure, {}, &leftOut);
   if (read) {
     // A value the reader left out (nested too deep, too large) is passed
     // over on its own, like any other that does not read.
@@ -474,10 +471,8 @@ BootTime bootTimeAfter(const Dictionary& file) {
 
 void write(const Dictionary& file) {
   std::string error;
-  const auto path = resolvedHomePath(kMachineStateFile, FinalLink::keep);
-  if (!path)
-    error = kLeadsOutsideTheHome;
-  else if (plistio::writeDictionary(path->string(), file, error))
+  const auto path = resolvedHomePath(kMachineStateFile, FinalLink::keep, error);
+  if (path && plistio::writeDictionary(path->string(), file, error))
     return;
   logInfo("Machine state file " + filePath() + " could not be written: " + error);
 }

@@ -1,6 +1,6 @@
 #include "platform/sim/defaults.h"
 
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 #include "platform/defaults/detail/save_count.h"
 #include "platform/defaults/user_defaults.h"
 
@@ -15,11 +15,11 @@ bool flushUserDefaults() {
 std::uint64_t settingsFileWrites() { return defaults_detail::filesWritten(); }
 
 std::optional<std::string> defaultsArgument(const std::string& text, std::string& why) {
-  if (detail::holdsNul(text)) {
+  if (platform::holdsNul(text)) {
     why = "an argument with a NUL character cannot be passed";
     return std::nullopt;
   }
-  return detail::validUtf8(text);
+  return platform::validUtf8(text);
 }
 
 }  // namespace platform::sim

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/property_list_file.h"
 #include "platform/machine/machine_description.h"
 
 namespace platform::sim {
@@ -47,6 +48,9 @@ struct DisplayOverrideRead {
   std::uint32_t display = 0;      // the display it was read for
   std::vector<std::string> keys;  // the keys that changed the display, in the order applied
   std::string problem;            // why the file was passed over; empty when it applied
+  // What the file held that could not be read (nested too deep, expanding
+  // past the reader's bounds), left out of a file otherwise applied.
+  std::vector<LeftOutEntry> leftOut;
 };
 // The override files read since the machine booted, the last read of each
 // file for each display, in the order first read.

@@ -187,7 +187,7 @@ std::vector<TextLine> fitDisplayTexts(const DisplayPicture& d, Rect r, double li
       small.sizeOf(number).width <= width
           ? std::vector<std::string>{number}
           : layoutLines(number, width, LineBreakMode::byCharWrapping,
-                        [&](std::string_view piece) { return small.sizeOf(piece).width; });
+                        [&small = small](std::string_view piece) { return small.sizeOf(piece).width; });
   // The details that fit under the name and above the number, the light
   // given up first, then the mode.
   while (!details.empty() && linesHigh(title, small, details.size(), numberLines.size()) > height) {

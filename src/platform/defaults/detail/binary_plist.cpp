@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 
 namespace platform::plistio {
 namespace {
@@ -66,12 +66,12 @@ std::string utf8FromUtf16(const std::uint8_t* units, std::uint64_t count) {
   for (std::uint64_t i = 0; i < count; ++i) {
     const char32_t c = unit(i);
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-      detail::appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+      platform::appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      detail::appendUtf8(out, kReplacementCharacter);
+      platform::appendUtf8(out, kReplacementCharacter);
     } else {
-      detail::appendUtf8(out, c);
+      platform::appendUtf8(out, c);
     }
   }
   return out;
@@ -86,7 +86,7 @@ std::uint64_t utf16FromUtf8(std::string_view text, std::string& out) {
     ++units;
   };
   for (std::size_t i = 0; i < text.size();) {
-    const auto [c, length] = detail::decodeUtf8At(text, i);
+    const auto [c, length] = platform::decodeUtf8At(text, i);
     i += length;
     if (c >= 0x10000) {
       put(0xD800 + ((c - 0x10000) >> 10));
@@ -489,7 +489,7 @@ class BinaryReader {
     const std::uint8_t* p = layout_.bytesAt(extent->contents);
     if (layout_.kind(at) == ObjectKind::asciiText) {
       if (!layout_.fits(extent->contents, extent->length)) return std::nullopt;
-      return detail::validUtf8(
+      return platform::validUtf8(
           std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(extent->length)));
     }
     if (extent->length > std::numeric_limits<std::uint64_t>::max() / 2 || !layout_.fits(extent->contents, 2 * extent->length))
@@ -606,7 +606,7 @@ class BinaryWriter {
       return scalar(std::move(head), raw);
     }
     std::string units;
-    const std::uint64_t count = utf16FromUtf8(detail::validUtf8(raw), units);
+    const std::uint64_t count = utf16FromUtf8(platform::validUtf8(raw), units);
     appendMarker(head, ObjectKind::utf16Text, count);
     return scalar(head + units);
   }

@@ -21,7 +21,7 @@
 
 #include "platform/core/detail/file_size_limit.h"
 #include "platform/core/detail/reset_hooks.h"
-#include "platform/core/detail/unicode_text.h"
+#include "platform/core/unicode_text.h"
 #include "platform/defaults/detail/binary_plist.h"
 
 namespace platform::plistio {
@@ -187,7 +187,7 @@ bool cutBeyondDepth(std::string& text, std::size_t limit, std::vector<LeftOut>& 
 std::optional<Dictionary> fromXml(const std::string& bytes, std::string& error, const ReadLimits& limits,
                                   std::vector<LeftOut>* leftOut) {
   // Text is UTF-8; a malformed stretch is U+FFFD before the parser sees it.
-  std::string text = detail::validUtf8(bytes);
+  std::string text = platform::validUtf8(bytes);
   std::vector<LeftOut> found;
   plist_t root = nullptr;
   if (cutBeyondDepth(text, kMaxNestingDepth, found)) plist_from_xml(text.data(), static_cast<uint32_t>(text.size()), &root);
@@ -423,7 +423,7 @@ bool dictionaryReadsBack(const Dictionary& read, const Dictionary& stored, std::
   bool whole = true;
   std::set<std::string> found;
   for (const auto& [key, value] : stored) {
-    const auto it = read.find(detail::validUtf8(key));
+    const auto it = read.find(platform::validUtf8(key));
     if (it != read.end()) found.insert(it->first);
     if (it != read.end() && readsBackAs(it->second, value)) continue;
     whole = false;
@@ -442,7 +442,7 @@ bool dictionaryReadsBack(const Dictionary& read, const Dictionary& stored, std::
 bool readsBackAs(const Value& read, const Value& stored) {
   if (const auto* text = stored.asString()) {
     const auto* readText = read.asString();
-    return readText && *readText == detail::validUtf8(*text);
+    return readText && *readText == platform::validUtf8(*text);
   }
   auto sameNumber = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   if (const auto date = stored.asDate()) {
@@ -481,7 +481,7 @@ Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::strin
 std::string quoteForLog(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "\"";
-  for (char c : detail::validUtf8(text)) {
+  for (char c : platform::validUtf8(text)) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/property_list_file.h"
 #include "platform/core/value.h"
 
 namespace platform::plistio {
@@ -42,13 +43,9 @@ enum class ReadFailure {
   corrupt,         // read, but not a property list with a dictionary at its root
 };
 
-// An entry of a property list that a read left out, the rest being read:
-// where it was (the keys and list items that lead to it, as quoteForLog
-// writes them, joined by " > ") and why it could not be taken.
-struct LeftOut {
-  std::string where;
-  std::string why;
-};
+// An entry of a property list that a read left out, the rest being read
+// (where it was, as quoteForLog writes its keys, and why).
+using LeftOut = LeftOutEntry;
 
 // Where an entry is while a file is read, as a chain up to the root, put
 // into words (LeftOut's `where`) only for an entry that is left out.
