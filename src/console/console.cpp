@@ -428,7 +428,7 @@ std::string Console::changesSince(const ScreenMark& mark) const {
   // The windows that were on screen and are no more: closed, in the Dock, or
   // hidden (ordered out, still open).
   for (auto& [number, title] : mark.windows) {
-    auto it = std::find_if(all.begin(), all.end(), [number](auto& w) { return w->windowNumber() == number; });
+    auto it = std::find_if(all.begin(), all.end(), [number = number](auto& w) { return w->windowNumber() == number; });
     if (it == all.end() || (*it)->isClosed())
       text += "; window " + quotedText(title) + " closed";
     else if ((*it)->isMiniaturized())

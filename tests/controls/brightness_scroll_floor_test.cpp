@@ -32,7 +32,7 @@ TEST_F(BrightnessScrollFloor, EveryBrightnessSliderStopsAt15Percent) {
   };
   const Case cases[] = {
       {"the panel's combined brightness", Control::combinedBrightness,
-       [this] { return combinedController(*display(kPanel)); }},
+       [] { return combinedController(*display(kPanel)); }},
       {"the panel's native brightness", Control::hardwareBrightness,
        [this] { return apple(kPanel); }},
       {"the monitor's colour tables", Control::softwareBrightness,

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/core/paths.h"
 #include "platform/defaults/user_defaults.h"
 #include "support/fresh_machine.h"
 

@@ -13,6 +13,7 @@
 #include "base/prefs.h"
 #include "display/display_arrangement.h"
 #include "platform/graphics/display_configuration.h"
+#include "platform/graphics/displays.h"
 #include "platform/graphics/screens.h"
 #include "platform/graphics/window_levels.h"
 #include "platform/sim/graphics.h"

@@ -24,7 +24,8 @@ namespace {
 std::mutex gExecutorMutex;
 std::unique_ptr<Executor> gExecutor;
 std::atomic<std::uint64_t> gQueueIds{1};
-thread_local std::vector<const QueueState*> tQueueStack;
+// The innermost entry of the calling thread's stack of running queues.
+thread_local const QueueStackEntry* tQueueTop = nullptr;
 // The queues alive now, so that an executor taking over (a fresh simulated
 // Mac) starts the threads of queues made before it, as the queues the app
 // keeps for its whole life are.
@@ -92,18 +93,18 @@ void queueMade(const std::shared_ptr<QueueState>& q) {
   if (gExecutor) gExecutor->queueMade(q);
 }
 
-CurrentQueueScope::CurrentQueueScope(const QueueState* q) { tQueueStack.push_back(q); }
-CurrentQueueScope::~CurrentQueueScope() { tQueueStack.pop_back(); }
+CurrentQueueScope::CurrentQueueScope(const QueueState* q) : entry_{q, tQueueTop} { tQueueTop = &entry_; }
+CurrentQueueScope::~CurrentQueueScope() { tQueueTop = entry_.below; }
 // A nested main loop is marked on the stack by an empty entry: the thread runs
 // the main run loop there, not any queue's work.
-NestedMainLoopScope::NestedMainLoopScope() { tQueueStack.push_back(nullptr); }
-NestedMainLoopScope::~NestedMainLoopScope() { tQueueStack.pop_back(); }
-const QueueState* innermostQueue() { return tQueueStack.empty() ? nullptr : tQueueStack.back(); }
+NestedMainLoopScope::NestedMainLoopScope() : entry_{nullptr, tQueueTop} { tQueueTop = &entry_; }
+NestedMainLoopScope::~NestedMainLoopScope() { tQueueTop = entry_.below; }
+const QueueState* innermostQueue() { return tQueueTop ? tQueueTop->queue : nullptr; }
 bool queueIsRunningOnThisThread(const QueueState* q) {
-  for (auto it = tQueueStack.rbegin(); it != tQueueStack.rend(); ++it) {
-    if (*it == q) return true;
+  for (const QueueStackEntry* entry = tQueueTop; entry; entry = entry->below) {
+    if (entry->queue == q) return true;
     // Below a nested main loop the main queue's work waits for the loop.
-    if (*it == nullptr && q->kind == Queue::Kind::main) return false;
+    if (entry->queue == nullptr && q->kind == Queue::Kind::main) return false;
   }
   return false;
 }

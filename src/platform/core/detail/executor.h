@@ -71,10 +71,24 @@ void installExecutor(std::unique_ptr<Executor> e);
 std::unique_ptr<Executor> makeRealExecutor();
 std::unique_ptr<Executor> makeVirtualExecutor(double startSeconds);
 
+// One entry of the stack of queues running on the calling thread. The stack is
+// linked through the scopes that push its entries, on the thread's own stack,
+// so it holds no storage that ends with the thread: work run while the
+// process exits (after the thread's own storage has gone) still finds it.
+struct QueueStackEntry {
+  const QueueState* queue = nullptr;  // none: a nested main loop
+  const QueueStackEntry* below = nullptr;
+};
+
 // The stack of queues running on the calling thread (innermost last).
 struct CurrentQueueScope {
   explicit CurrentQueueScope(const QueueState* q);
   ~CurrentQueueScope();
+  CurrentQueueScope(const CurrentQueueScope&) = delete;
+  CurrentQueueScope& operator=(const CurrentQueueScope&) = delete;
+
+ private:
+  QueueStackEntry entry_;
 };
 const QueueState* innermostQueue();
 bool queueIsRunningOnThisThread(const QueueState* q);
@@ -85,6 +99,11 @@ bool queueIsRunningOnThisThread(const QueueState* q);
 struct NestedMainLoopScope {
   NestedMainLoopScope();
   ~NestedMainLoopScope();
+  NestedMainLoopScope(const NestedMainLoopScope&) = delete;
+  NestedMainLoopScope& operator=(const NestedMainLoopScope&) = delete;
+
+ private:
+  QueueStackEntry entry_;
 };
 
 }  // namespace detail
