@@ -16,7 +16,6 @@
 // the steps).
 // It fails when the wire ends on another value than the last one requested.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,7 +101,7 @@ class CountingDDC : public DDC {
 };
 
 std::filesystem::path benchHomePath() {
-  return std::filesystem::temp_directory_path() / ("orvane-bench-brightness-key-" + std::to_string(::getpid()));
+  return orvane_bench::benchHome("orvane-bench-brightness-key");
 }
 
 // Puts the counting controller in the place of the monitor's own, and the

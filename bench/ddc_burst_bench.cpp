@@ -17,8 +17,8 @@
 #include <set>
 #include <string>
 
-#include <unistd.h>
 
+#include "support/bench_home.h"
 #include "app/application.h"
 #include "app/display_registry.h"
 #include "base/prefs.h"
@@ -62,7 +62,7 @@ std::filesystem::path fixtureMachine() {
 
 // One folder per process: benchmarks running side by side must not share a home.
 std::filesystem::path benchHomePath() {
-  return std::filesystem::temp_directory_path() / ("orvane-bench-ddc-home-" + std::to_string(::getpid()));
+  return orvane_bench::benchHome("orvane-bench-ddc-home");
 }
 
 std::filesystem::path benchHome() {

@@ -13,7 +13,6 @@
 // settings files written meanwhile. It fails when no save ran, no call or key
 // event was timed, or a value the main thread wrote did not reach the file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -86,7 +85,7 @@ class TimingKeyboard : public Keyboard {
 };
 
 std::filesystem::path benchHomePath() {
-  return std::filesystem::temp_directory_path() / ("orvane-bench-settings-save-" + std::to_string(::getpid()));
+  return orvane_bench::benchHome("orvane-bench-settings-save");
 }
 
 struct Percentiles {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "support/bench_home.h"
 #include "app/application.h"
 #include "app/display_registry.h"
 #include "controls/service_port_search.h"
@@ -46,7 +47,7 @@ platform::machine::MachineDescription manyMonitors(int count) {
 void BM_StartupDisplayPass(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const auto machine = manyMonitors(count);
-  const auto home = std::filesystem::temp_directory_path() / "orvane-bench-startup-home";
+  const auto home = orvane_bench::benchHome("orvane-bench-startup-home");
   std::size_t listed = 0;
   for (auto _ : state) {
     state.PauseTiming();

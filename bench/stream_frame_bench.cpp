@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/bench_home.h"
 #include "app/app_globals.h"
 #include "app/display_registry.h"
 #include "platform/sim/display_streams.h"
@@ -20,7 +21,7 @@ namespace sim = platform::sim;
 namespace {
 
 void BM_StreamFrameShown(benchmark::State& state) {
-  const auto home = std::filesystem::temp_directory_path() / "orvane-bench-stream-home";
+  const auto home = orvane_bench::benchHome("orvane-bench-stream-home");
   std::filesystem::remove_all(home);
   sim::freshMachine({home, true});
   resetAppGlobals();

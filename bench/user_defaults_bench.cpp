@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/bench_home.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "platform/sim/reset.h"
@@ -14,7 +15,7 @@ using namespace platform;
 namespace {
 
 std::filesystem::path benchHome() {
-  auto p = std::filesystem::temp_directory_path() / "orvane-bench-home";
+  auto p = orvane_bench::benchHome("orvane-bench-user-defaults-home");
   std::filesystem::create_directories(p);
   return p;
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/bench_home.h"
 #include "platform/graphics/display_modes.h"
 #include "platform/graphics/virtual_display.h"
 #include "platform/sim/executor.h"
@@ -16,7 +17,7 @@ using namespace platform;
 namespace {
 
 void BM_ApplyLadder(benchmark::State& state) {
-  const auto home = std::filesystem::temp_directory_path() / "orvane-bench-home";
+  const auto home = orvane_bench::benchHome("orvane-bench-virtual-display-home");
   std::filesystem::create_directories(home);
   sim::freshMachine({home});
   std::string error;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/bench_home.h"
 #include "app/app_globals.h"
 #include "base/prefs.h"
 #include "platform/sim/graphics.h"
@@ -20,7 +21,7 @@ namespace {
 
 void BM_LongestLadder(benchmark::State& state) {
   const bool sixteenK = state.range(0) != 0;
-  const auto home = std::filesystem::temp_directory_path() / "orvane-bench-ladder-home";
+  const auto home = orvane_bench::benchHome("orvane-bench-ladder-home");
   std::filesystem::remove_all(home);
   sim::freshMachine({home, true});
   resetAppGlobals();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_home.h"
 #include "app/application.h"
 #include "platform/sim/log.h"
 #include "platform/sim/machine.h"
@@ -34,7 +35,7 @@ namespace orvane_bench {
 
 // An empty folder of that name under the temporary folder.
 inline std::filesystem::path freshHome(const std::string& name) {
-  auto p = std::filesystem::temp_directory_path() / name;
+  auto p = benchHome(name);
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;

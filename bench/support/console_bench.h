@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_home.h"
 #include "console/console.h"
 
 namespace orvane_bench {
@@ -14,7 +15,7 @@ namespace orvane_bench {
 struct BenchConsole {
   // A console whose home is the folder `homeName` under the temporary folder.
   explicit BenchConsole(const std::string& homeName)
-      : home(std::filesystem::temp_directory_path() / homeName), console(out) {}
+      : home(benchHome(homeName)), console(out) {}
   // Boots the default machine in a fresh home and lets the app's first
   // reconfiguration pass run; false, with `error`, when it does not boot.
   bool boot(std::string& error) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_home.h"
 #include "console/console.h"
 #include "console/console_text.h"
 #include "support/test_paths.h"
@@ -40,7 +41,7 @@ orvane::console::Console& console() {
   auto* made = new orvane::console::Console(nullOut());
   orvane::console::ConsoleOptions options;
   options.machine = std::filesystem::path(ORVANE_SOURCE_DIR) / "machines" / "default.json";
-  options.home = std::filesystem::temp_directory_path() / "orvane-fuzz-console" / "home";
+  options.home = fuzzHome("orvane-fuzz-console");
   options.virtualClock = true;
   options.echoLog = false;
   std::string error;

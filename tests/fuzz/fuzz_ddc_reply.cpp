@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <span>
 
+#include "fuzz_home.h"
 #include "controls/intel_i2c.h"
 #include "platform/sim/reset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A simulated Mac whose log keeps the transport's complaints off the terminal.
   static const bool booted = [] {
-    platform::sim::freshMachine({std::filesystem::temp_directory_path() / "orvane-fuzz-ddc" / "home", true, false});
+    platform::sim::freshMachine({fuzzHome("orvane-fuzz-ddc"), true, false});
     return true;
   }();
   (void)booted;

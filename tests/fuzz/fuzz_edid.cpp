@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_home.h"
 #include "controls/intel_i2c.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/registry.h"
 #include "platform/sim/reset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path home = std::filesystem::temp_directory_path() / "orvane-fuzz-edid" / "home";
+  static const std::filesystem::path home = fuzzHome("orvane-fuzz-edid");
   platform::machine::MachineDescription m;
   platform::machine::DisplayDescription d;
   d.name = "monitor";

@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_home.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path home = std::filesystem::temp_directory_path() / "orvane-fuzz-machine" / "home";
+  static const std::filesystem::path home = fuzzHome("orvane-fuzz-machine");
   std::string error;
   auto m = platform::sim::parseMachineDescription(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", error);
   if (!m) {
