@@ -17,8 +17,6 @@
 #include <set>
 #include <string>
 
-
-#include "support/bench_home.h"
 #include "app/application.h"
 #include "app/display_registry.h"
 #include "base/prefs.h"
@@ -33,6 +31,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/reset.h"
+#include "support/bench_home.h"
 
 using namespace orvane;
 namespace sim = platform::sim;

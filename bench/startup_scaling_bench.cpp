@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "support/bench_home.h"
 #include "app/application.h"
 #include "app/display_registry.h"
 #include "controls/service_port_search.h"
 #include "display/display_lookup.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
+#include "support/bench_home.h"
 
 using namespace orvane;
 namespace sim = platform::sim;

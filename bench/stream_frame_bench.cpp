@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
-#include "support/bench_home.h"
 #include "app/app_globals.h"
 #include "app/display_registry.h"
 #include "platform/sim/display_streams.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
+#include "support/bench_home.h"
 #include "virtual/stream_view_controller.h"
 
 using namespace orvane;

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "support/bench_home.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "platform/sim/reset.h"
+#include "support/bench_home.h"
 
 using namespace platform;
 

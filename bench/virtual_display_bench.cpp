@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "support/bench_home.h"
 #include "platform/graphics/display_modes.h"
 #include "platform/graphics/virtual_display.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
+#include "support/bench_home.h"
 
 using namespace platform;
 

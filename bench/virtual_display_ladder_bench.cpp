@@ -6,12 +6,12 @@
 
 #include <filesystem>
 
-#include "support/bench_home.h"
 #include "app/app_globals.h"
 #include "base/prefs.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
+#include "support/bench_home.h"
 #include "virtual/dummy_services.h"
 
 using namespace orvane;

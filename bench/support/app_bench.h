@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "bench_home.h"
 #include "app/application.h"
+#include "bench_home.h"
 #include "platform/sim/log.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"

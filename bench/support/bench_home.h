@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ inline std::vector<std::filesystem::path>& benchHomes() {
 
 inline std::filesystem::path benchHome(const std::string& name) {
   auto home = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
-  benchHomes().push_back(home);
+  auto& homes = benchHomes();
+  if (std::find(homes.begin(), homes.end(), home) == homes.end()) homes.push_back(home);
   return home;
 }
 

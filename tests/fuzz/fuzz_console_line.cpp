@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "fuzz_home.h"
 #include "console/console.h"
 #include "console/console_text.h"
+#include "fuzz_home.h"
 #include "support/test_paths.h"
 
 namespace {

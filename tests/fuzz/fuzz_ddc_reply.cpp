@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <span>
 
-#include "fuzz_home.h"
 #include "controls/intel_i2c.h"
+#include "fuzz_home.h"
 #include "platform/sim/reset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_home.h"
 #include "controls/intel_i2c.h"
+#include "fuzz_home.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/registry.h"
 #include "platform/sim/reset.h"
