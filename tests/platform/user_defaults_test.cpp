@@ -678,10 +678,12 @@ TEST_F(Defaults, TemporaryFilesOfAnEarlierRunAreRemovedAtStart) {
   ASSERT_TRUE(d.synchronize());
   const std::string path = d.filePath();
   writeBytes(path + ended, "half a file");
+  writeBytes(path + ended + ".1", "half a file made beside a name that was taken");
   writeBytes(path + running, "another process's save");
   d.reload();
   EXPECT_EQ(d.integerForKey("a"), 1);
   EXPECT_FALSE(std::filesystem::exists(path + ended));
+  EXPECT_FALSE(std::filesystem::exists(path + ended + ".1"));
   EXPECT_TRUE(std::filesystem::exists(path + running));
 
   const std::string other = (home() / "other.plist").string();
