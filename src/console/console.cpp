@@ -129,7 +129,7 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
   // A run on a home a run used before is the same Mac restarted.
   fresh.keptState = platform::sim::KeptState::restore;
   if (!platform::sim::freshMachine(fresh, error)) {
-    error += "; quit that run, or give --home another folder";
+    error += ", or give --home another folder";
     return false;
   }
   resetAppGlobals();

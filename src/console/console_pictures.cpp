@@ -79,7 +79,7 @@ const std::vector<Command>& pictureCommands() {
   static const std::vector<Command> part = {
       {"snapshot", "FILE.png [desktop|menu|alert|WINDOW|sliders ID]",
        "a picture of the desktop, the open menu, the open alert, a window (its number or title: the rest of the "
-       "line) or a display's slider rows",
+       "line) or a display's slider rows; never written through a symbolic link at FILE.png",
        snapshot, NeedsApp::yes, WhileAlertOpen::allowed, 1, kManyArguments},
   };
   return part;

@@ -43,6 +43,7 @@
 #include <utility>
 
 #include "platform/core/clock.h"
+#include "platform/core/detail/new_file.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/log_sink.h"
@@ -438,15 +439,11 @@ void readFile(Saver& s) {
             "); it was left as it is and the machine boots from its description without keeping its state");
     return;
   }
-  std::error_code ec;
-  std::string aside = resolved->string() + ".corrupt";
-  for (int n = 1; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n)
-    aside = resolved->string() + ".corrupt-" + std::to_string(n);
-  std::filesystem::rename(*resolved, aside, ec);
-  s.fileKept = static_cast<bool>(ec);
+  const auto aside = platform::detail::moveAside(resolved->string(), resolved->string() + ".corrupt");
+  s.fileKept = !aside.moved;
   logInfo("Machine state file " + filePath() + " could not be read (" + error + "); " +
-          (ec ? "it could not be moved aside (" + ec.message() + ") and was left as it is"
-              : "it was moved to " + aside) +
+          (aside.moved ? "it was moved to " + aside.aside
+                       : "it could not be moved aside (" + aside.error + ") and was left as it is") +
           " and the machine boots from its description");
 }
 

@@ -2,13 +2,17 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
+#include "platform/core/detail/file_size_limit.h"
+#include "platform/core/detail/new_file.h"
 #include "platform/graphics/detail/display_picture.h"
 #include "platform/graphics/detail/window_server.h"
 #include "platform/sim/cairo_context.h"
@@ -65,13 +69,30 @@ Rect arrangement(const std::vector<Picture>& displays) {
   return all;
 }
 
+// Writes the surface as a PNG file at `path`: never through a symbolic link
+// there, and never into anything but a regular file.
 bool writeSurface(cairo_surface_t* surface, const std::string& path, std::string& why) {
-  const auto status = cairo_surface_write_to_png(surface, path.c_str());
+  std::string png;
+  const auto status = cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
   if (status != CAIRO_STATUS_SUCCESS) {
     why = path + ": cannot write the picture: " + cairo_status_to_string(status);
     return false;
   }
-  return true;
+  platform::detail::failWritesBeyondTheFileSizeLimit();
+  std::string error;
+  const int fd = platform::detail::openToWriteOver(path, error);
+  int fault = fd < 0 ? 0 : platform::detail::writeAll(fd, png);
+  if (fd >= 0 && ::close(fd) != 0 && fault == 0) fault = errno;
+  if (fault != 0) error = std::strerror(fault);
+  if (fd >= 0 && fault == 0) return true;
+  why = path + ": cannot write the picture: " + error;
+  return false;
 }
 
 // Cairo's text keeps font caches for the process; they are released when it

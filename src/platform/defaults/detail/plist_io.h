@@ -68,8 +68,9 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
 bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error);
 // Writes property-list bytes the same way.
 bool writeBytes(const std::string& path, const std::string& bytes, std::string& error);
-// The two steps of that write: the bytes go to a new file beside `path`,
-// whose path is answered (none, with `error`, when it cannot be written, and
+// The two steps of that write: the bytes go to a new file beside `path`
+// (made with O_EXCL | O_NOFOLLOW under a name nothing is at, so that a link
+// there is never written through), whose path is answered (none, with `error`, when it cannot be written, and
 // nothing left behind: a file too large for the process's limit is such a
 // write); then that file replaces `path` (false, and the file removed, when
 // it cannot). Until then `path` keeps what it held. The first write beside a
