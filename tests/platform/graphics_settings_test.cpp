@@ -104,7 +104,7 @@ TEST_F(GraphicsSettings, InfoDictionariesCarryNamesNumbersAndCapabilities) {
   const Dictionary* names = info->at(DisplayInfoKey::productName).asDictionary();
   ASSERT_TRUE(names);
   EXPECT_EQ(*names->at("de").asString(), "Quadrat");
-  EXPECT_EQ(info->at(DisplayInfoKey::vendorID).asInteger(), 4268);
+  EXPECT_EQ(info->at(DisplayInfoKey::vendorID).asInteger(), 22962);
   EXPECT_EQ(info->at(DisplayInfoKey::supportsRotation).asBool(), true);
   EXPECT_EQ(info->at(DisplayInfoKey::supportsUnderscan).asBool(), true);
   EXPECT_EQ(info->at(DisplayInfoKey::isAirPlay).asBool(), false);

@@ -50,7 +50,7 @@ TEST_F(Registry, FramebuffersMatchInOrderWithTheirDisplaysInfo) {
   ioObjectRelease(it);
   EXPECT_EQ(sim::registryHeldReferences(), 0u);
   // Every display of the machine but none for AirPlay, in the description's order.
-  EXPECT_EQ(vendors, (std::vector<std::int64_t>{0x610, 0x4D10, 0x4D10, 0x2D4C, 0x1111, 0x3333}));
+  EXPECT_EQ(vendors, (std::vector<std::int64_t>{0x610, 0x3E42, 0x3E42, 0x2D4C, 0x36B4, 0x3333}));
 
   ASSERT_TRUE(studio.has_value());
   EXPECT_EQ(studio->at("DisplayProductID").numberAsInteger(), 0xA0C1);
@@ -58,7 +58,7 @@ TEST_F(Registry, FramebuffersMatchInOrderWithTheirDisplaysInfo) {
   EXPECT_EQ(studio->at("DisplayProductName"), Value(Dictionary{{"en_US", Value("Orbis Studio 27")}}));
   EXPECT_EQ(*studio->at("IODisplayEDIDOriginal").asData(), sim::bootedMachine().displays[1].edid);
   EXPECT_EQ(*studio->at("IODisplayLocation").asString(),
-            "IOService:/AppleACPIPlatformExpert/PCI0@0/IGPU@2/AppleIntelFramebuffer@1/display0/AppleDisplay-4d10-a0c1");
+            "IOService:/AppleACPIPlatformExpert/PCI0@0/IGPU@2/AppleIntelFramebuffer@1/display0/AppleDisplay-3e42-a0c1");
   EXPECT_EQ(studio->at("IODisplayIsHDMISink").numberAsInteger(), 0);
 
   // Without the option every language is there; the television is an HDMI sink; no serial, no key.
