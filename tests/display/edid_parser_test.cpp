@@ -274,6 +274,37 @@ TEST(EDIDParser, DescriptorTextEndsAtItsTerminator) {
   }
 }
 
+// A text byte above 0x7F is the ISO 8859-1 character of that code, given as
+// UTF-8: at either end of the text too, where only the two Latin-1 blanks
+// (next line 0x85, no-break space 0xA0) are trimmed, as white space.
+TEST(EDIDParser, DescriptorTextBytesAbove7FAreLatin1Characters) {
+  struct Case {
+    const char* what;
+    Bytes descriptor;  // the 18 bytes of the descriptor
+    std::string text;  // UTF-8
+  };
+  const Case cases[] = {
+      {"a name that begins and ends with a letter above 0x7F",
+       {0, 0, 0, 0xFC, 0, 0xC9, 'c', 'r', 'a', 'n', ' ', 'c', 'a', 'f', 0xE9, 0x0A, 0x20, 0x20},
+       "\xC3\x89" "cran caf\xC3\xA9"},
+      {"the lowest and highest codes, in a serial number",
+       {0, 0, 0, 0xFF, 0, 'A', 0x80, 0xFF, 'B', 0x0A, 0, 0, 0, 0, 0, 0, 0, 0},
+       "A\xC2\x80\xC3\xBF" "B"},
+      {"Latin-1 blanks trimmed at the ends, kept inside, in free text",
+       {0, 0, 0, 0xFE, 0, 0xA0, 0x85, '2', '7', 0xB0, 0xA0, 'Q', 0xA0, 0x85, 0x0A, 0, 0, 0},
+       "27\xC2\xB0\xC2\xA0Q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.descriptor.size(), 18u);
+    std::map<std::size_t, std::uint8_t> bytes;
+    for (std::size_t i = 0; i < 18; ++i) bytes[90 + i] = c.descriptor[i];
+    auto p = EDIDParser::make(block(bytes));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->descriptors.get()[2].text, c.text);
+  }
+}
+
 TEST(EDIDParser, EveryMonitorOfTheDefaultMachineParses) {
   std::string error;
   auto machine = platform::sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
