@@ -11,6 +11,7 @@
 #include "platform/graphics/virtual_display.h"
 #include "platform/iokit/service_for_display.h"
 #include "platform/machine/facility_boot.h"
+#include "platform/sim/graphics.h"
 #include "platform/sim/system.h"
 #include "support/recorded.h"
 
@@ -256,6 +257,42 @@ TEST_F(Registry, AnUnpluggedDisplaysServicesGoOnceNobodyHoldsThem) {
   EXPECT_EQ(objects(), attached);
   EXPECT_TRUE(transact(kStudio, 1, writeRequest(setVcp(0x10, 12))).ok());
   EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 12);
+}
+
+// The single lookup by name or class answers the first service still
+// attached, as the iterators do: a display unplugged leaves it at once,
+// even while a caller holds one of its services, and with every display
+// that has a bus gone, it answers none.
+TEST_F(Registry, ASingleLookupAnswersNoServiceOfADisplayThatLeft) {
+  const auto interfaceByName = serviceNameMatching("IOFramebufferI2CInterface");
+  const auto interfaceByClass = serviceMatching("IOI2CInterface");
+  auto firstInterface = [](const ServiceMatching& m) {
+    IOService s = ioServiceGetMatchingService(m);
+    if (s != kIONullObject) ioObjectRelease(s);
+    return s;
+  };
+  std::vector<std::pair<std::uint32_t, IOService>> withBus;  // each display with a bus, and its first bus
+  for (std::uint32_t id : sim::graphicsDisplayIDs())
+    if (auto services = sim::registryServicesOf(id); services && !services->i2cInterfaces.empty())
+      withBus.emplace_back(id, services->i2cInterfaces.front());
+  ASSERT_EQ(withBus.size(), 6u) << "each display of the machine has a bus";
+
+  // The first bus, held across the unplugs as a caller that forgot it would.
+  IOService held = ioServiceGetMatchingService(interfaceByName);
+  ASSERT_EQ(held, withBus.front().second);
+  std::string error;
+  for (std::size_t i = 0; i < withBus.size(); ++i) {
+    SCOPED_TRACE("display " + std::to_string(withBus[i].first) + " unplugged");
+    ASSERT_TRUE(sim::unplugDisplay(withBus[i].first, error)) << error;
+    const IOService next = i + 1 < withBus.size() ? withBus[i + 1].second : kIONullObject;
+    EXPECT_EQ(firstInterface(interfaceByName), next);
+    EXPECT_EQ(firstInterface(interfaceByClass), next);
+  }
+  EXPECT_EQ(ioServiceGetMatchingService(serviceMatching("IOFramebuffer")), kIONullObject);
+  EXPECT_EQ(ioServiceGetMatchingService(serviceMatching("IODisplayConnect")), kIONullObject);
+  EXPECT_EQ(ioObjectClassName(held), "IOFramebufferI2CInterface") << "still a valid object while held";
+  EXPECT_EQ(ioObjectRelease(held), IOReturn::success);
+  EXPECT_EQ(sim::registryHeldReferences(), 0u);
 }
 
 // On the default machine, which names no unit numbers: each display has its
