@@ -109,7 +109,7 @@ TEST_F(GraphicsSettings, InfoDictionariesCarryNamesNumbersAndCapabilities) {
   EXPECT_EQ(info->at(DisplayInfoKey::supportsUnderscan).asBool(), true);
   EXPECT_EQ(info->at(DisplayInfoKey::isAirPlay).asBool(), false);
   EXPECT_EQ(info->count(DisplayInfoKey::isVirtualDevice), 0u);
-  EXPECT_EQ(skyLightInfoDictionary(kSquare), info);
+  ASSERT_EQ(skyLightInfoDictionary(kSquare), info);
   EXPECT_FALSE(coreDisplayInfoDictionary(99));
 
   // A value of the wrong type, in one dictionary only.

@@ -43,7 +43,7 @@ TEST_F(Registry, FramebuffersMatchInOrderWithTheirDisplaysInfo) {
   std::optional<Dictionary> studio;
   while (IOService fb = ioIteratorNext(it)) {
     auto info = ioDisplayCreateInfoDictionary(fb, kDisplayOnlyPreferredName);
-    EXPECT_TRUE(info.has_value());
+    ASSERT_TRUE(info.has_value());
     vendors.push_back(info->at("DisplayVendorID").numberAsInteger().value_or(0));
     if (fb == framebuffer(kStudio)) studio = info;
     ioObjectRelease(fb);

@@ -128,12 +128,14 @@ TEST_F(DisplaysOverrides, EntryRowsByKindOfDisplay) {
   ASSERT_TRUE(dummy->connect(orvane::Dummy::ConnectIf::always));
   advance(2);
   clickEntry("Spare");
-  EXPECT_EQ(section().front(), "\"Configuration:\" | text \"The configuration of this dummy display is managed by the app\"");
+  EXPECT_EQ(firstRecorded(section(), "the configuration section"),
+            "\"Configuration:\" | text \"The configuration of this dummy display is managed by the app\"");
   EXPECT_EQ(section().size(), 2u);
   auto other = displayNamed("Narrow");
   other->isOverrideCapable = false;
   clickEntry("Narrow");
-  EXPECT_EQ(section().front(), "\"Configuration:\" | text \"System configuration override not supported\"");
+  EXPECT_EQ(firstRecorded(section(), "the configuration section"),
+            "\"Configuration:\" | text \"System configuration override not supported\"");
   EXPECT_EQ(section().size(), 2u);
 }
 
