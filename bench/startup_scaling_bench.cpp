@@ -30,7 +30,7 @@ platform::machine::MachineDescription manyMonitors(int count) {
     platform::machine::DisplayDescription d;
     d.name = "monitor" + std::to_string(i);
     d.displayID = static_cast<std::uint32_t>(100 + i);
-    d.vendor = 0x10AC;
+    d.vendor = 0x59B2;
     d.model = 0xA000 + static_cast<std::uint32_t>(i % 16);
     d.serial = static_cast<std::uint32_t>(i + 1);
     d.placeAutomatically = true;

@@ -94,7 +94,7 @@ TEST_F(Commands, MonitorShowsItsValuesAndItsButtonsChangeThem) {
   auto lines = step("monitor 3");
   EXPECT_TRUE(contains(lines, "vcp 0x10 current=35 max=100"));
   EXPECT_TRUE(contains(lines, "vcp 0x8D current=2 max=2"));
-  EXPECT_EQ(lines.size(), 15u);  // the EDID, thirteen codes, then power and input
+  ASSERT_EQ(lines.size(), 15u);  // the EDID, thirteen codes, then power and input
   EXPECT_EQ(lines.front(), "edid 128 bytes: manufacturer HLM, product 0x2401, serial 0x00A1B2C3, name \"Helmar S24\"");
   EXPECT_EQ(lines.back(), "power=on input=18");
 

@@ -356,6 +356,63 @@ TEST_F(MachineState, TwinMonitorsKeepTheirOwnPlacesAndBusesAcrossARestart) {
   }
 }
 
+// A file of an older run keeps no unit numbers: a set of it is still the set
+// of the displays attached, each entry paired with a display of its identity,
+// twins in the file's order, each display once. So both twins have their own
+// places again, and keep them when one is plugged out and in again (which
+// puts it after its twin): the set restored takes the displays' unit numbers.
+TEST_F(MachineState, TwinsRestoredFromEntriesWithoutUnitNumbersTakeOnePlaceEach) {
+  auto twins = loaded(kDefaultMachine);
+  twins.displays.push_back(twins.spares[0]);
+  twins.spares.erase(twins.spares.begin());
+  restart(twins);
+  ASSERT_EQ(permanently([](ConfigurationRef c) {
+              configureDisplayOrigin(c, 5, 1536, 0);
+              configureDisplayOrigin(c, 2, 3456, 0);
+              configureDisplayOrigin(c, 4, 1536, -1080);
+            }),
+            GraphicsStatus::success);
+  const auto before = seen();
+  ASSERT_EQ(before.at(5).bounds.origin, (Point{1536, 0})) << "the second twin where the description puts the first";
+  ASSERT_EQ(before.at(2).bounds.origin, (Point{3456, 0}));
+  // Without the second twin, another set, kept first: the twins' set is the
+  // file's other set.
+  std::string error;
+  ASSERT_TRUE(sim::unplugDisplay(5, error)) << error;
+  ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 2, 1536, 0); }), GraphicsStatus::success);
+  sim::saveMachineState();
+
+  auto file = plistio::readDictionary(stateFile().string(), error);
+  ASSERT_TRUE(file) << error;
+  auto withoutUnits = [](Value& set) {
+    const Array* entries = set.asArray();
+    ASSERT_TRUE(entries);
+    Array stripped;
+    for (const Value& entry : *entries) {
+      ASSERT_TRUE(entry.isDictionary());
+      Dictionary d = *entry.asDictionary();
+      EXPECT_EQ(d.erase("Unit"), 1u);
+      stripped.push_back(Value(std::move(d)));
+    }
+    set = Value(std::move(stripped));
+  };
+  ASSERT_TRUE(file->count("Displays") && file->count("DisplaySets"));
+  Array* otherSets = (*file)["DisplaySets"].asArray();
+  ASSERT_TRUE(otherSets && otherSets->size() == 1u);
+  withoutUnits((*file)["Displays"]);
+  withoutUnits(otherSets->front());
+  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), *file, error)) << error;
+
+  restart(twins);
+  EXPECT_EQ(seen(), before);
+  EXPECT_EQ(sim::restoredMachineState().displays, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(orvane_test::arrangementFault(), "");
+
+  ASSERT_TRUE(sim::unplugDisplay(2, error)) << error;
+  ASSERT_TRUE(sim::plugDisplayAgain(twins.displays[1], error)) << error;
+  EXPECT_EQ(seen(), before);
+}
+
 // A stored value is given back up to the monitor's maximum, the maximum
 // itself included; one above it is not the monitor's own.
 TEST_F(MachineState, AStoredValueUpToTheMaximumIsGivenBackAtAttach) {

@@ -41,7 +41,7 @@ class AdminShell : public orvane_test::FreshMachine {
 };
 
 TEST_F(AdminShell, InstallsAnOverrideFileInsideTheSimulatedRoot) {
-  const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-10ac";
+  const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-59b2";
   writeFile(folder + "/DisplayProductID-a0c4", "old");
   writeFile("/private/var/folders/zz/T/DisplayProductID-a0c4.1234", "new");
   sim::queueCredentialAnswer(true);

@@ -928,7 +928,9 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
     markLog();
     d.set("later", Value(3));
     advance(5.0);
-    EXPECT_EQ(plistio::readDictionary(path, error)->at("later"), Value(3));
+    const auto later = plistio::readDictionary(path, error);
+    ASSERT_TRUE(later) << error;
+    EXPECT_EQ(later->at("later"), Value(3));
     EXPECT_FALSE(loggedContains("were saved without"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}), 1)
         << "nothing left beside the file";

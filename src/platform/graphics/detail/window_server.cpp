@@ -519,6 +519,18 @@ std::optional<std::pair<std::size_t, std::vector<SimDisplay*>>> attachedSet(Wind
   return std::nullopt;
 }
 
+// Gives the displays attached now the kept set at `at` (`to` pairs each of
+// its entries with its display) and keeps it first, each entry with the unit
+// number of its display: a set read from a file of an older run, which keeps
+// none, pairs twins by their units from now on, not by the order they attach in.
+std::vector<DisplayID> restoreAttachedSet(WindowServer& s, std::size_t at, const std::vector<SimDisplay*>& to) {
+  KeptSet set = s.kept[at];
+  auto ids = restoreSet(s, set, to);
+  for (std::size_t k = 0; k < set.size(); ++k) set[k].unit = to[k]->description.unit;
+  keepFirst(s, std::move(set), at);
+  return ids;
+}
+
 }  // namespace
 
 void WindowServer::keep() {
@@ -530,12 +542,7 @@ void WindowServer::keep() {
 std::vector<DisplayID> WindowServer::restoreKept(std::vector<KeptSet> sets) {
   kept = std::move(sets);
   if (kept.size() > kMaxKeptSets) kept.resize(kMaxKeptSets);
-  if (auto found = attachedSet(*this)) {
-    auto set = kept[found->first];
-    auto ids = restoreSet(*this, set, found->second);
-    keepFirst(*this, std::move(set), found->first);
-    return ids;
-  }
+  if (auto found = attachedSet(*this)) return restoreAttachedSet(*this, found->first, found->second);
   std::vector<DisplayID> ids;
   if (!kept.empty()) ids = restoreSet(*this, kept.front(), displaysOf(*this, kept.front(), Pairing::sameUnitFirst));
   keepFirst(*this, configurationOf(*this), std::nullopt);
@@ -544,9 +551,7 @@ std::vector<DisplayID> WindowServer::restoreKept(std::vector<KeptSet> sets) {
 
 void WindowServer::displaySetChanged(const std::vector<DisplayID>& asked) {
   if (auto found = attachedSet(*this)) {
-    auto set = kept[found->first];
-    restoreSet(*this, set, found->second);
-    keepFirst(*this, std::move(set), found->first);
+    restoreAttachedSet(*this, found->first, found->second);
     return;
   }
   settleArrangement(asked);
