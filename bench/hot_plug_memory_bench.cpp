@@ -5,7 +5,9 @@
 // up: from the 1,000th to the 4,000th cycle the heap the process holds grows
 // by less than 4 MB, and what the simulated Mac keeps for inspection (the
 // event taps and the distributed posts it shows) does not grow at all. A
-// shorter run (150 to 450 cycles) holds the same, for the test command.
+// shorter run (150 to 450 cycles), for the test command, holds the second:
+// its heap is reported, not bounded, since the log (which keeps the newest
+// 200,000 messages, some 260 a cycle here) is still filling then.
 //
 // It reports the growth of the heap, and what the simulated Mac shows for
 // inspection at the end; it fails when a cycle did
@@ -47,6 +49,7 @@ struct Kept {
 
 void BM_HotPlugMemory(benchmark::State& state) {
   const auto first = static_cast<std::size_t>(state.range(0)), last = static_cast<std::size_t>(state.range(1));
+  const bool heapBounded = state.range(2) != 0;
   orvane_bench::BenchConsole bench("orvane-bench-hot-plug-memory-home");
   if (std::string error; !bench.boot(error)) {
     state.SkipWithError(("the machine did not boot: " + error).c_str());
@@ -82,7 +85,7 @@ void BM_HotPlugMemory(benchmark::State& state) {
   state.counters["tapsShown"] = static_cast<double>(atLast.taps);
   state.counters["postsShown"] = static_cast<double>(atLast.posts);
   state.counters["logMessages"] = static_cast<double>(logMessages);
-  if (heapGrowth > kBoundBytes)
+  if (heapBounded && heapGrowth > kBoundBytes)
     state.SkipWithError(
         ("the heap grew by " + std::to_string(heapGrowth / kMB) + " MB" + span + ", beyond 4 MB").c_str());
   else if (atLast.taps > atFirst.taps || atLast.posts > atFirst.posts)
@@ -95,8 +98,8 @@ void BM_HotPlugMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_HotPlugMemory)
-    ->ArgNames({"first", "last"})
-    ->Args({1000, 4000})
-    ->Args({150, 450})
+    ->ArgNames({"first", "last", "heapBounded"})
+    ->Args({1000, 4000, 1})
+    ->Args({150, 450, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -1,5 +1,7 @@
 #include "platform/machine/kept_login_items.h"
 
+#include <utility>
+
 #include "platform/defaults/detail/plist_io.h"
 
 namespace platform::sim {
