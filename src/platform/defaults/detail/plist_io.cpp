@@ -470,6 +470,16 @@ Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::strin
   return binaryLayoutBound(bytes, limits, error);
 }
 
+std::string valueForLog(const Value& v) {
+  if (v.isBool()) return *v.asBool() ? "true" : "false";
+  if (v.isString()) return quoteForLog(*v.asString());
+  if (v.isArray()) return "a list";
+  if (v.isDictionary()) return "a dictionary";
+  if (v.isData()) return "data";
+  if (v.isDate()) return "a date";
+  return v.description();
+}
+
 std::string quoteForLog(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "\"";

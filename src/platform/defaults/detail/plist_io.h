@@ -116,6 +116,10 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
 // `text` for a log line: valid UTF-8 in double quotes, with a quote, a
 // backslash and every control character (U+0000 among them) escaped.
 std::string quoteForLog(std::string_view text);
+// `value` for a log line: text as quoteForLog writes it, a number, true or
+// false as it is, and another kind by its name ("a list", "a dictionary",
+// "data", "a date").
+std::string valueForLog(const Value& value);
 
 inline std::string EntryPath::words() const {
   std::string step = key ? quoteForLog(*key) : std::string(noun) + " " + std::to_string(item);

@@ -228,6 +228,10 @@ class WindowServer {
   // whom to tell when it changes (the machine saves it behind).
   std::vector<KeptSet> kept;
   std::function<void()> keptChanged;
+  // Told (the lock held) of each kept mode that a display of a set being
+  // restored does not have, which keeps the mode it shows: the set's place
+  // in `kept`, the entry's place in the set, the display and the mode.
+  std::function<void(std::size_t set, std::size_t entry, DisplayID display, std::uint32_t mode)> keptModeMissing;
   // The list of the last snapshot compared, reused: with hundreds of displays
   // a fresh list each time costs more than filling it.
   std::vector<DisplaySnapshot> spareSnapshot;
@@ -344,7 +348,7 @@ class WindowServer {
   // After a hot plug: when the set of displays attached now was kept, its
   // displays take back what was kept for them; otherwise the arrangement is
   // settled (the displays in `asked` keeping their place) and is the new
-  // set's first configuration.
+  // set's first configuration. Tells `keptChanged`.
   void displaySetChanged(const std::vector<DisplayID>& asked);
   // Makes every mirror set have one source that mirrors nothing itself.
   void oneSourcePerMirrorSet();
