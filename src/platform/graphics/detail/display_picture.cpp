@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/detail/window_server.h"
+#include "platform/input/events.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/layer.h"
@@ -15,15 +16,18 @@ namespace {
 
 using Frame = DisplayPicture::Frame;
 
-// How much of the window covers its screen: its own alpha, its content view's
-// alpha, the colour it fills with (its content layer's or its background's).
+// How opaque the window's content shows: its own alpha and its content view's.
+double windowAlpha(const Window& w) {
+  const auto& c = w.contentView();
+  return w.alphaValue() * (c ? c->alphaValue() : 1.0);
+}
+
+// How much of the window covers its screen: its alpha, the colour it fills
+// with (its content layer's or its background's).
 double windowCover(const Window& w) {
-  double a = w.alphaValue();
-  if (auto c = w.contentView()) {
-    a *= c->alphaValue();
-    if (c->layer() && c->layer()->backgroundColor) return a * c->layer()->backgroundColor->alpha;
-  }
-  return a * windowFill(w, windowAppearance(w)).alpha;
+  if (const auto& c = w.contentView(); c && c->layer() && c->layer()->backgroundColor)
+    return windowAlpha(w) * c->layer()->backgroundColor->alpha;
+  return windowAlpha(w) * windowFill(w, windowAppearance(w)).alpha;
 }
 
 // The picture kept nested at most `depth` deep: the picture itself when it
@@ -62,6 +66,12 @@ void collectFrames(const View& v, Point at, const View* superview, std::vector<F
 
 }  // namespace
 
+bool operator==(const Frame& a, const Frame& b) {
+  const bool samePicture = a.picture == b.picture || (a.picture && b.picture && *a.picture == *b.picture);
+  return samePicture && a.position == b.position && a.size == b.size && a.anchorPoint == b.anchorPoint &&
+         a.transform == b.transform && a.sourceRect == b.sourceRect;
+}
+
 Color windowFill(const Window& w, AppearanceName appearance) {
   Color fill = w.backgroundColor.value_or(resolveColor(NamedColor::windowBackground, appearance));
   if (w.isOpaque) fill.alpha = 1;
@@ -86,7 +96,8 @@ Frame shownFrame(const Layer& layer, Point offset) {
   return frame;
 }
 
-std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, const SimDisplay& d) {
+std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, const SimDisplay& d,
+                                                         PointerShown pointer) {
   auto picture = std::make_shared<DisplayPicture>();
   picture->id = d.id;
   picture->name = d.description.name;
@@ -117,6 +128,10 @@ std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, 
     return makeRect(r.minX(), mainHeight - r.maxY(), r.size.width, r.size.height);
   };
   const Rect b = picture->bounds;
+  if (pointer == PointerShown::yes) {
+    const Point at = mouseLocation();
+    if (const Point global{at.x, mainHeight - at.y}; b.contains(global)) picture->pointer = global;
+  }
   for (const auto& w : sim::openWindows()) {
     if (!w->isVisible()) continue;
     const Rect frame = global(w->frame());
@@ -133,6 +148,7 @@ std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, 
     shown.content = global(w->contentRect());
     shown.fill = windowFill(*w, windowAppearance(*w));
     shown.cover = std::clamp(windowCover(*w), 0.0, 1.0);
+    shown.alpha = std::clamp(windowAlpha(*w), 0.0, 1.0);
     shown.title = w->title;
     if (const auto& content = w->contentView()) collectFrames(*content, {0, 0}, nullptr, shown.frames);
     for (const auto& f : shown.frames)
