@@ -487,6 +487,22 @@ TEST_F(StreamFrames, AWindowInAFrameIsDrawnAsTheScreenShowsIt) {
   EXPECT_TRUE(std::none_of(ops.begin(), ops.end(), [&](const DrawOp& op) {
     return op.kind == DrawOp::Kind::strokeRect && op.rect == filled[0];
   })) << "no outline";
+
+  // Windows stack as on the screen: the one brought forward last is drawn
+  // over the other, whichever was made first.
+  const Color otherFill{0.6, 0.4, 0.2, 1};
+  auto other = windowOver(makeRect(2100, 150, 400, 300));
+  other->backgroundColor = otherFill;
+  window->orderFrontRegardless();
+  advance(1);
+  const auto stacked = drawn(surface, {1920, 1080});
+  const auto filledWith = [&stacked](Color colour) {
+    return std::find_if(stacked.begin(), stacked.end(), [colour](const DrawOp& op) {
+             return op.kind == DrawOp::Kind::fillRect && op.color == colour;
+           }) - stacked.begin();
+  };
+  ASSERT_LT(filledWith(otherFill), static_cast<std::ptrdiff_t>(stacked.size()));
+  EXPECT_LT(filledWith(otherFill), filledWith(kWindowFill)) << "the window brought forward on top";
 }
 
 // A frame of the laptop draws a window on it that shows the monitor's stream

@@ -132,7 +132,12 @@ std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, 
     const Point at = mouseLocation();
     if (const Point global{at.x, mainHeight - at.y}; b.contains(global)) picture->pointer = global;
   }
-  for (const auto& w : sim::openWindows()) {
+  // Back to front, as the screen stacks them: by level, then by when each was last brought forward.
+  auto windows = sim::openWindows();
+  std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+    return a->level != b->level ? a->level < b->level : a->orderStamp() < b->orderStamp();
+  });
+  for (const auto& w : windows) {
     if (!w->isVisible()) continue;
     const Rect frame = global(w->frame());
     if (w->ignoresMouseEvents) {

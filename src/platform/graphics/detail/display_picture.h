@@ -74,7 +74,7 @@ struct DisplayPicture {
   // let through (an overlay at alpha a lets 1 - a through).
   double light = 1;
   // The visible windows over it that take the mouse (overlays show in the
-  // light level), in the order the window server lists them.
+  // light level), back to front.
   std::vector<WindowShown> windows;
   // Where the pointer was on it (global coordinates), for a capture that
   // shows the cursor; none when it was on another display.
