@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "platform/core/dispatch.h"
 #include "platform/graphics/display_configuration.h"
@@ -391,6 +394,18 @@ std::size_t darkFrames(const std::vector<DrawOp>& ops) {
   }));
 }
 
+using OpTest = std::function<bool(const DrawOp&)>;
+OpTest fillOf(Color colour) {
+  return [colour](const DrawOp& op) { return op.kind == DrawOp::Kind::fillRect && op.color == colour; };
+}
+OpTest textOf(std::string text) {
+  return [text](const DrawOp& op) { return op.kind == DrawOp::Kind::text && op.text == text; };
+}
+// Where the first operation that passes `test` is among `ops` (their count when none does).
+std::ptrdiff_t firstOp(const std::vector<DrawOp>& ops, const OpTest& test) {
+  return std::find_if(ops.begin(), ops.end(), test) - ops.begin();
+}
+
 // Where windows were drawn as the screen shows them: filled opaque with their colour.
 std::vector<Rect> windowsFilled(const std::vector<DrawOp>& ops) {
   std::vector<Rect> out;
@@ -468,22 +483,14 @@ TEST_F(StreamFrames, AWindowInAFrameIsDrawnAsTheScreenShowsIt) {
   ASSERT_EQ(filled.size(), 1u) << "filled opaque";
   // Its frame, the title bar above its content, in the layer's points (y up).
   EXPECT_EQ(filled[0], makeRect(2000 - 1536, 1080 - 100 - 300, 400, 300 + Window::kTitleBarHeight));
-  const auto at = [&ops](const std::function<bool(const DrawOp&)>& what) {
-    return std::find_if(ops.begin(), ops.end(), what) - ops.begin();
-  };
-  const auto fill = at([](const DrawOp& op) { return op.kind == DrawOp::Kind::fillRect && op.color == kWindowFill; });
-  const auto number = at([](const DrawOp& op) { return op.kind == DrawOp::Kind::text && op.text == "#2"; });
-  const auto title = at([](const DrawOp& op) { return op.kind == DrawOp::Kind::text && op.text == "Notes"; });
-  ASSERT_LT(number, static_cast<std::ptrdiff_t>(ops.size()));
+  const auto fill = firstOp(ops, fillOf(kWindowFill));
+  const auto number = firstOp(ops, textOf("#2"));
+  const auto title = firstOp(ops, textOf("Notes"));
+  ASSERT_LT(number, std::ssize(ops));
   EXPECT_LT(number, fill) << "the display's texts under the window";
-  ASSERT_LT(title, static_cast<std::ptrdiff_t>(ops.size()));
+  ASSERT_LT(title, std::ssize(ops));
   EXPECT_GT(title, fill) << "the title in the title bar";
-  EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
-                          [](const DrawOp& op) {
-                            return op.kind == DrawOp::Kind::fillRect && op.color == Color{0.85, 0.85, 0.86, 1};
-                          }),
-            1)
-      << "one title bar";
+  EXPECT_EQ(std::count_if(ops.begin(), ops.end(), fillOf({0.85, 0.85, 0.86, 1})), 1) << "one title bar";
   EXPECT_TRUE(std::none_of(ops.begin(), ops.end(), [&](const DrawOp& op) {
     return op.kind == DrawOp::Kind::strokeRect && op.rect == filled[0];
   })) << "no outline";
@@ -496,13 +503,9 @@ TEST_F(StreamFrames, AWindowInAFrameIsDrawnAsTheScreenShowsIt) {
   window->orderFrontRegardless();
   advance(1);
   const auto stacked = drawn(surface, {1920, 1080});
-  const auto filledWith = [&stacked](Color colour) {
-    return std::find_if(stacked.begin(), stacked.end(), [colour](const DrawOp& op) {
-             return op.kind == DrawOp::Kind::fillRect && op.color == colour;
-           }) - stacked.begin();
-  };
-  ASSERT_LT(filledWith(otherFill), static_cast<std::ptrdiff_t>(stacked.size()));
-  EXPECT_LT(filledWith(otherFill), filledWith(kWindowFill)) << "the window brought forward on top";
+  ASSERT_LT(firstOp(stacked, fillOf(otherFill)), std::ssize(stacked));
+  EXPECT_LT(firstOp(stacked, fillOf(otherFill)), firstOp(stacked, fillOf(kWindowFill)))
+      << "the window brought forward on top";
 }
 
 // A frame of the laptop draws a window on it that shows the monitor's stream
@@ -546,24 +549,32 @@ std::size_t picturesHeld(const std::shared_ptr<Surface>& surface) {
   return seen.size();
 }
 
+// Stream windows whose frames feed each other: a window on the monitor
+// showing the monitor's own frames, or one on the monitor showing the
+// laptop's and one on the laptop showing the monitor's.
+struct FeedingWindows {
+  const char* what;
+  std::vector<std::pair<Rect, DisplayID>> windows;
+  std::vector<std::unique_ptr<StreamWindow>> open() const {
+    std::vector<std::unique_ptr<StreamWindow>> out;
+    for (const auto& [where, display] : windows) out.push_back(std::make_unique<StreamWindow>(where, display));
+    return out;
+  }
+};
+const FeedingWindows kFeedingWindows[] = {
+    {"its own display", {{makeRect(2000, 100, 640, 360), kMonitor}}},
+    {"each other's display", {{makeRect(2000, 100, 640, 360), kLaptop}, {makeRect(100, 100, 640, 360), kMonitor}}},
+};
+
 // A window on the monitor showing the monitor's own frames: each frame shows
 // the window with the frame before it, pictures in pictures, only so deep, so
 // a thousand frames hold no more than ten. The same for two windows that show
 // each other's display.
 TEST_F(StreamFrames, StreamWindowsFeedingEachOtherHoldPicturesOnlySoDeep) {
   const std::size_t deepest = graphics_detail::kMaxNesting + 1;
-  struct Case {
-    const char* what;
-    std::vector<std::pair<Rect, DisplayID>> windows;
-  };
-  const Case cases[] = {
-      {"its own display", {{makeRect(2000, 100, 640, 360), kMonitor}}},
-      {"each other's display", {{makeRect(2000, 100, 640, 360), kLaptop}, {makeRect(100, 100, 640, 360), kMonitor}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::unique_ptr<StreamWindow>> windows;
-    for (const auto& [where, display] : c.windows) windows.push_back(std::make_unique<StreamWindow>(where, display));
+  for (const auto& feeding : kFeedingWindows) {
+    SCOPED_TRACE(feeding.what);
+    auto windows = feeding.open();
     advance(1);
     const StreamWindow& watched = *windows.front();
     std::size_t afterTen = 0;
@@ -613,18 +624,9 @@ TEST_F(StreamFrames, AStreamWindowsNewFrameIsAChangeOfTheDisplayItSitsOn) {
 // few frames more, and they settle again.
 TEST_F(StreamFrames, StreamWindowsShowingTheirOwnOrEachOthersDisplaySettle) {
   const int few = graphics_detail::kMaxNesting + 2;
-  struct Case {
-    const char* what;
-    std::vector<std::pair<Rect, DisplayID>> windows;
-  };
-  const Case cases[] = {
-      {"its own display", {{makeRect(2000, 100, 640, 360), kMonitor}}},
-      {"each other's display", {{makeRect(2000, 100, 640, 360), kLaptop}, {makeRect(100, 100, 640, 360), kMonitor}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::unique_ptr<StreamWindow>> windows;
-    for (const auto& [where, display] : c.windows) windows.push_back(std::make_unique<StreamWindow>(where, display));
+  for (const auto& feeding : kFeedingWindows) {
+    SCOPED_TRACE(feeding.what);
+    auto windows = feeding.open();
     const auto counts = [&windows] {
       std::vector<int> out;
       for (const auto& w : windows) out.push_back(w->frames);
