@@ -64,6 +64,38 @@ void collectFrames(const View& v, Point at, const View* superview, std::vector<F
     collectFrames(*sub, {origin.x - bounds.origin.x, origin.y - bounds.origin.y}, &v, out);
 }
 
+// How bright the display itself looks: its native brightness (1 without
+// one) times the peak of its gamma tables.
+double ownLight(const SimDisplay& d) {
+  double light = d.description.hasNativeBrightness ? d.brightness : 1.0;
+  if (!d.red.empty()) {
+    float peak = 0;
+    for (const auto* channel : {&d.red, &d.green, &d.blue})
+      for (float v : *channel) peak = std::max(peak, v);
+    light *= std::clamp(static_cast<double>(peak), 0.0, 1.0);
+  }
+  return light;
+}
+
+// The height of the main display, from whose bottom AppKit's screen
+// coordinates run up; without a main display, the first online one stands in.
+double mainDisplayHeight(const WindowServer& s) {
+  const SimDisplay* main = s.find(s.mainID);
+  for (auto it = s.displays.begin(); !main && it != s.displays.end(); ++it)
+    if (it->enabled) main = &*it;
+  return main ? s.bounds(*main).size.height : 0;
+}
+
+// The open windows back to front, as the screen stacks them: by level, then
+// by when each was last brought forward.
+std::vector<std::shared_ptr<Window>> stackedWindows() {
+  auto windows = sim::openWindows();
+  std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+    return a->level != b->level ? a->level < b->level : a->orderStamp() < b->orderStamp();
+  });
+  return windows;
+}
+
 }  // namespace
 
 bool operator==(const Frame& a, const Frame& b) {
@@ -110,20 +142,9 @@ std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, 
   picture->refreshRate = mode.refresh;
   picture->mirrorOf = d.mirrorOf;
 
-  double light = d.description.hasNativeBrightness ? d.brightness : 1.0;
-  if (!d.red.empty()) {
-    float peak = 0;
-    for (const auto* channel : {&d.red, &d.green, &d.blue})
-      for (float v : *channel) peak = std::max(peak, v);
-    light *= std::clamp(static_cast<double>(peak), 0.0, 1.0);
-  }
-
-  // Window frames are in AppKit's screen coordinates (y up from the bottom
-  // of the main display); without a main display, the first online one stands in.
-  const SimDisplay* main = s.find(s.mainID);
-  for (auto it = s.displays.begin(); !main && it != s.displays.end(); ++it)
-    if (it->enabled) main = &*it;
-  const double mainHeight = main ? s.bounds(*main).size.height : 0;
+  double light = ownLight(d);
+  // Window frames are in AppKit's screen coordinates (y up from the bottom of the main display).
+  const double mainHeight = mainDisplayHeight(s);
   const auto global = [mainHeight](Rect r) {
     return makeRect(r.minX(), mainHeight - r.maxY(), r.size.width, r.size.height);
   };
@@ -132,12 +153,7 @@ std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, 
     const Point at = mouseLocation();
     if (const Point global{at.x, mainHeight - at.y}; b.contains(global)) picture->pointer = global;
   }
-  // Back to front, as the screen stacks them: by level, then by when each was last brought forward.
-  auto windows = sim::openWindows();
-  std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
-    return a->level != b->level ? a->level < b->level : a->orderStamp() < b->orderStamp();
-  });
-  for (const auto& w : windows) {
+  for (const auto& w : stackedWindows()) {
     if (!w->isVisible()) continue;
     const Rect frame = global(w->frame());
     if (w->ignoresMouseEvents) {
