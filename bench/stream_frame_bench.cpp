@@ -47,7 +47,7 @@ void BM_StreamFrameShown(benchmark::State& state) {
   const auto subview = controller->streamSubView->frame();
   std::int64_t shown = 0;
   for (auto _ : state) {
-    const auto before = layer->contents;
+    const std::shared_ptr<platform::Surface> before = layer->contents;
     sim::deliverStreamFrame(stream);
     sim::virtualClock().runUntilIdle();
     if (!layer->contents || layer->contents == before) {
