@@ -12,7 +12,7 @@
 #include "platform/sim/executor.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
-#include "support/bench_home.h"
+#include "platform/sim/temporary_folder.h"
 #include "virtual/stream_view_controller.h"
 
 using namespace orvane;
@@ -21,7 +21,7 @@ namespace sim = platform::sim;
 namespace {
 
 void BM_StreamFrameShown(benchmark::State& state) {
-  const auto home = orvane_bench::benchHome("orvane-bench-stream-home");
+  const auto home = platform::sim::processFolder("orvane-bench-stream-home");
   std::filesystem::remove_all(home);
   sim::freshMachine({home, true});
   resetAppGlobals();

@@ -15,6 +15,7 @@
 
 #include "platform/core/paths.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/sim/home_lock.h"
 #include "support/as_ordinary_user.h"
 #include "support/fresh_machine.h"
 
@@ -208,7 +209,7 @@ TEST_F(HomeLock, TheRunRefusedNamesTheHolderWhateverTheFileHeldWhenItLooked) {
       [[maybe_unused]] const auto told = ::write(ready[1], &took, 1);
       ::usleep(50'000);
       const std::string words = "process " + std::to_string(::getpid()) + ", started 2030-01-01T00:00:00Z\n";
-      if (::ftruncate(fd, 0) == 0) [[maybe_unused]] const auto written = ::pwrite(fd, words.data(), words.size(), 0);
+      sim::writeHolderWords(fd, words);
       ::pause();
       ::_exit(0);
     }

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/sim/reset.h"
+#include "platform/sim/home_lock.h"
 
 namespace platform::sim {
 namespace {
@@ -190,7 +190,7 @@ std::string startedNow() {
 // the file still locked never takes them for those of a run that holds it.
 void letGo(Held& h) {
   if (h.fd < 0) return;
-  if (h.taker == ::getpid()) [[maybe_unused]] const int emptied = ::ftruncate(h.fd, 0);
+  if (h.taker == ::getpid()) writeHolderWords(h.fd, {});
   ::close(h.fd);
   h.fd = -1;
   h.home.clear();
@@ -212,17 +212,17 @@ bool holdHome(const fs::path& home, std::string& error) {
     ::close(fd);
     return false;
   }
-  // Emptied first, then written whole: a second run reads either no words,
-  // a part of them without its line's end, or all of them (see holderOf).
-  // What the file says of its holder is for a second run's error alone: a
-  // write that fails costs nothing else.
-  const std::string self = "process " + std::to_string(::getpid()) + ", started " + startedNow() + "\n";
-  if (::ftruncate(fd, 0) == 0) [[maybe_unused]] const auto written = ::pwrite(fd, self.data(), self.size(), 0);
+  writeHolderWords(fd, "process " + std::to_string(::getpid()) + ", started " + startedNow() + "\n");
   letGo(h);
   h.fd = fd;
   h.home = place;
   h.taker = ::getpid();
   return true;
+}
+
+bool writeHolderWords(int fd, std::string_view words) {
+  if (::ftruncate(fd, 0) != 0) return false;
+  return words.empty() || ::pwrite(fd, words.data(), words.size(), 0) == static_cast<ssize_t>(words.size());
 }
 
 }  // namespace platform::sim
