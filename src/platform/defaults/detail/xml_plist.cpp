@@ -1,0 +1,368 @@
+#include "platform/defaults/detail/xml_plist.h"
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include "platform/core/unicode_text.h"
+#include "platform/defaults/detail/binary_plist.h"
+
+namespace platform::plistio {
+namespace {
+
+// The dates an XML file holds: years 1000 to 9999, written with four digits.
+constexpr double kEarliestXmlDate = -31588531200.0;  // 1000-01-01T00:00:00Z
+constexpr double kLatestXmlDate = 252423993599.0;    // 9999-12-31T23:59:59Z
+
+// `v` as an XML file keeps it: text up to a U+0000 (XML has no such
+// character), and a date within the years XML holds (not a number is the
+// reference date).
+Value forXml(const Value& v) {
+  auto cut = [](const std::string& text) { return text.substr(0, text.find('\0')); };
+  if (const auto* text = v.asString()) return Value(cut(*text));
+  if (const auto date = v.asDate())
+    return Value(Date{std::isnan(date->seconds) ? 0.0 : std::clamp(date->seconds, kEarliestXmlDate, kLatestXmlDate)});
+  if (const auto* list = v.asArray()) {
+    Array out;
+    out.reserve(list->size());
+    for (const auto& item : *list) out.push_back(forXml(item));
+    return Value(std::move(out));
+  }
+  if (const auto* dict = v.asDictionary()) {
+    Dictionary out;
+    for (const auto& [key, item] : *dict) out.emplace(cut(key), forXml(item));
+    return Value(std::move(out));
+  }
+  return v;
+}
+
+// The markup of an XML text that starts at a '<': a tag with its name, or
+// other markup (a comment, CDATA, a declaration) with none. `end` is just
+// past it; npos when it does not end.
+struct XmlTag {
+  std::string_view name;
+  bool closing = false, selfClosing = false;
+  std::size_t end = std::string::npos;
+};
+
+XmlTag tagAt(std::string_view text, std::size_t at) {
+  XmlTag tag;
+  auto through = [&](std::string_view close) {
+    const std::size_t found = text.find(close, at);
+    if (found != std::string::npos) tag.end = found + close.size();
+    return tag;
+  };
+  if (text.substr(at, 4) == "<!--") return through("-->");
+  if (text.substr(at, 9) == "<![CDATA[") return through("]]>");
+  const std::size_t close = text.find('>', at);
+  if (close == std::string::npos) return tag;
+  tag.end = close + 1;
+  std::size_t name = at + 1;
+  if (name < close && (text[name] == '?' || text[name] == '!')) return tag;
+  if (name < close && text[name] == '/') {
+    tag.closing = true;
+    ++name;
+  }
+  std::size_t nameEnd = name;
+  while (nameEnd < close && text[nameEnd] != '/' && !std::isspace(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
+  tag.name = text.substr(name, nameEnd - name);
+  tag.selfClosing = text[close - 1] == '/';
+  return tag;
+}
+
+bool isContainerTag(const XmlTag& tag) { return tag.name == "array" || tag.name == "dict"; }
+
+// The end of the element whose opening tag `open` ends at `from`: where its
+// contents end (the closing tag named `name` starts) and where that tag
+// ends. None when another element comes first (comments and CDATA are
+// contents) or it does not close.
+struct Closing {
+  std::size_t contentsEnd = 0, end = 0;
+};
+std::optional<Closing> closingOf(std::string_view text, std::size_t from, std::string_view name) {
+  for (std::size_t i = text.find('<', from); i != std::string_view::npos; i = text.find('<', i)) {
+    const XmlTag tag = tagAt(text, i);
+    if (tag.end == std::string_view::npos) return std::nullopt;
+    if (tag.closing && tag.name == name) return Closing{i, tag.end};
+    if (!tag.name.empty()) return std::nullopt;
+    i = tag.end;
+  }
+  return std::nullopt;
+}
+
+// The text an element holds as the parser reads it: comments dropped, CDATA
+// as it is, and character references (named or by number) read.
+std::string xmlContents(std::string_view raw) {
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (std::size_t i = 0; i < raw.size();) {
+    const std::string_view rest = raw.substr(i);
+    if (rest.starts_with("<!--") || rest.starts_with("<![CDATA[")) {
+      const bool comment = rest.starts_with("<!--");
+      const std::size_t close = rest.find(comment ? "-->" : "]]>");
+      if (!comment) out += rest.substr(9, close == std::string_view::npos ? std::string_view::npos : close - 9);
+      i = close == std::string_view::npos ? raw.size() : i + close + 3;
+      continue;
+    }
+    const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                    [&](const auto& entry) { return rest.starts_with(entry.first); });
+    if (named != std::end(kNamed)) {
+      out += named->second;
+      i += named->first.size();
+      continue;
+    }
+    const std::size_t semicolon = rest.find(';');
+    if (rest.starts_with("&#") && semicolon != std::string_view::npos) {
+      const bool hex = rest.size() > 2 && (rest[2] == 'x' || rest[2] == 'X');
+      const std::string_view digits = rest.substr(hex ? 3 : 2, semicolon - (hex ? 3 : 2));
+      std::uint32_t c = 0;
+      const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), c, hex ? 16 : 10);
+      if (fault == std::errc() && end == digits.data() + digits.size() && !digits.empty() && c <= 0x10FFFF) {
+        platform::appendUtf8(out, static_cast<char32_t>(c));
+        i += semicolon + 1;
+        continue;
+      }
+    }
+    out += raw[i++];
+  }
+  return out;
+}
+
+// The integer an XML file writes as `text`, in plain decimal; none (with
+// why) when the text is not a whole number, or one beyond 64 bits.
+struct XmlInteger {
+  std::optional<std::string> decimal;
+  const char* why = nullptr;
+};
+XmlInteger readXmlInteger(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  text = first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex) text.remove_prefix(2);
+  const unsigned base = hex ? 16 : 10;
+  auto digit = [hex](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [&](char c) { return digit(c) >= 0; }))
+    return {std::nullopt, "an integer that is not a whole number"};
+  constexpr const char* kBeyond = "an integer beyond 64 bits";
+  std::uint64_t magnitude = 0;
+  for (char c : text) {
+    const auto d = static_cast<std::uint64_t>(digit(c));
+    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / base) return {std::nullopt, kBeyond};
+    magnitude = magnitude * base + d;
+  }
+  if (negative && magnitude > std::uint64_t{1} << 63) return {std::nullopt, kBeyond};
+  return {(negative && magnitude != 0 ? "-" : "") + std::to_string(magnitude), nullptr};
+}
+
+// What the scan of an XML property list gives the parser, and the entries
+// of its root dictionary as the file writes them.
+struct XmlScan {
+  std::string text;  // for the parser: what is left out cut, every integer in plain decimal
+  struct Entry {
+    std::string key;
+    std::size_t from = 0, to = 0;  // from its <key> to its value's end
+    bool leftOut = false;          // it holds what is left out
+    bool partlyRead = true;        // the parser reads what is left of its value
+  };
+  std::vector<Entry> entries;
+};
+
+// Scans an XML property list as decodeXmlPlist says, noting what is cut in
+// `leftOut`: the parser recurses once per level, and would run out of stack
+// on a deep enough file. None when a list or dictionary that is cut does
+// not close.
+std::optional<XmlScan> scanXml(const std::string& text, std::size_t limit, std::vector<LeftOut>& leftOut) {
+  struct Level {
+    bool dictionary = false;
+    std::string key;                        // the key of the dictionary's entry now read
+    std::size_t keyAt = std::string::npos;  // where that key starts
+    std::uint64_t items = 0;                // the list's items so far
+  };
+  std::vector<Level> levels;  // the root dictionary is the first
+  XmlScan scan;
+  std::optional<std::size_t> entry;  // the root's entry now read
+  std::size_t copied = 0;            // the text before this is in `scan.text`
+  // Cuts the element from `at` to `end` (with its key, in a dictionary) for `why`.
+  auto cut = [&](std::size_t at, std::size_t end, std::string why) {
+    std::vector<EntryPath> path(levels.size() + 1);
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+      const Level& level = levels[k];
+      path[k + 1] = level.dictionary ? EntryPath{&path[k], std::string_view(level.key), 0}
+                                     : EntryPath{&path[k], std::nullopt, level.items};
+    }
+    leftOut.push_back({path.back().words(), std::move(why)});
+    const Level& parent = levels.back();
+    const std::size_t from = parent.dictionary && parent.keyAt != std::string::npos && parent.keyAt >= copied ? parent.keyAt : at;
+    scan.text.append(text, copied, from - copied);
+    copied = end;
+    if (!entry) return;
+    scan.entries[*entry].leftOut = true;
+    if (levels.size() == 1) scan.entries[*entry].partlyRead = false;
+  };
+  // The root's entry now read ends at `end` when its value does.
+  auto valueEnds = [&](std::size_t end) {
+    if (entry && levels.size() == 1) scan.entries[*entry].to = end;
+  };
+  for (std::size_t i = text.find('<'); i != std::string::npos; i = text.find('<', i)) {
+    const XmlTag tag = tagAt(text, i);
+    if (tag.end == std::string::npos) break;  // the parser refuses what does not end
+    if (tag.closing || tag.name.empty() || tag.name == "plist") {
+      if (tag.closing && isContainerTag(tag) && !levels.empty()) levels.pop_back();
+      if (!tag.name.empty()) valueEnds(tag.end);
+      i = tag.end;
+      continue;
+    }
+    if (tag.name == "key") {
+      const auto close = tag.selfClosing ? std::nullopt : closingOf(text, tag.end, "key");
+      const std::string key = close ? xmlContents(std::string_view(text).substr(tag.end, close->contentsEnd - tag.end)) : "";
+      if (levels.size() == 1 && levels.front().dictionary) {
+        entry = scan.entries.size();
+        scan.entries.push_back({key, i, close ? close->end : tag.end});
+      }
+      if (!levels.empty()) {
+        levels.back().key = key;
+        levels.back().keyAt = i;
+      }
+      i = close ? close->end : tag.end;
+      continue;
+    }
+    if (!levels.empty() && !levels.back().dictionary) ++levels.back().items;
+    if (tag.name == "integer") {
+      const auto close = tag.selfClosing ? std::optional<Closing>(Closing{tag.end, tag.end}) : closingOf(text, tag.end, "integer");
+      if (!close) {  // the parser judges what does not close
+        i = tag.end;
+        continue;
+      }
+      const XmlInteger number = readXmlInteger(xmlContents(std::string_view(text).substr(tag.end, close->contentsEnd - tag.end)));
+      if (!number.decimal) {
+        cut(i, close->end, number.why);
+      } else {
+        scan.text.append(text, copied, i - copied);
+        scan.text += "<integer>" + *number.decimal + "</integer>";
+        copied = close->end;
+      }
+      valueEnds(close->end);
+      i = close->end;
+      continue;
+    }
+    if (!isContainerTag(tag) || tag.selfClosing) {
+      valueEnds(tag.end);
+      i = tag.end;
+      continue;
+    }
+    if (levels.size() < limit) {
+      levels.push_back({tag.name == "dict", {}, std::string::npos, 0});
+      i = tag.end;
+      continue;
+    }
+    // Too deep: cut through the tag that closes it.
+    std::size_t open = 1, j = tag.end;
+    while (open > 0) {
+      j = text.find('<', j);
+      if (j == std::string::npos) return std::nullopt;
+      const XmlTag inner = tagAt(text, j);
+      if (inner.end == std::string::npos) return std::nullopt;
+      if (isContainerTag(inner) && inner.closing)
+        --open;
+      else if (isContainerTag(inner) && !inner.selfClosing)
+        ++open;
+      j = inner.end;
+    }
+    cut(i, j, "nested more than " + std::to_string(limit) + " levels deep");
+    i = j;
+  }
+  scan.text.append(text, copied);
+  return scan;
+}
+
+}  // namespace
+
+std::optional<Dictionary> decodeXmlPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
+                                         std::vector<LeftOut>* leftOut, KeptEntries* kept) {
+  // Text is UTF-8; a malformed stretch is U+FFFD before the parser sees it.
+  const std::string text = platform::validUtf8(bytes);
+  std::vector<LeftOut> found;
+  auto scan = scanXml(text, kMaxNestingDepth, found);
+  plist_t root = nullptr;
+  if (scan) plist_from_xml(scan->text.data(), static_cast<uint32_t>(scan->text.size()), &root);
+  if (!root) {
+    error = "not a property list";
+    return std::nullopt;
+  }
+  if (plist_get_node_type(root) != PLIST_DICT) {
+    plist_free(root);
+    error = "the root is not a dictionary";
+    return std::nullopt;
+  }
+  // The parser keeps a number and a date whole, but gives them only in
+  // narrower forms (an unsigned number as a signed one, a date in 32-bit
+  // seconds): the parsed list is read through the binary format instead,
+  // which holds both exactly.
+  char* binary = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &binary, &length);
+  plist_free(root);
+  const std::string converted(binary ? binary : "", binary ? length : 0);
+  plist_to_bin_free(binary);
+  KeptEntries beyondBounds;
+  auto dict = decodeBinaryPlist(converted, limits, error, &found, kept ? &beyondBounds : nullptr);
+  if (!dict) return std::nullopt;
+  if (leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
+  if (!kept) return dict;
+  // An entry the parsed list left out in part is the file's entry of that
+  // key (the parser keeps the last of two that share one).
+  for (const KeptEntry& parsed : beyondBounds) {
+    const auto it = std::find_if(scan->entries.rbegin(), scan->entries.rend(),
+                                 [&](const XmlScan::Entry& e) { return parsed.key && e.key == *parsed.key; });
+    if (it == scan->entries.rend()) continue;
+    it->leftOut = true;
+    it->partlyRead = it->partlyRead && parsed.partlyRead;
+  }
+  for (const XmlScan::Entry& e : scan->entries)
+    if (e.leftOut) kept->push_back({e.key, nullptr, 0, 0, text.substr(e.from, e.to - e.from), e.partlyRead});
+  return dict;
+}
+
+std::string encodeXmlPlist(const Dictionary& dict, const KeptEntries& kept) {
+  // Through the binary format, which gives the parser a number above the
+  // signed range and a date beyond 32-bit seconds as they are.
+  const Value forFile = forXml(Value(dict));
+  const std::string binary = encodeBinaryPlist(*forFile.asDictionary());
+  plist_t root = nullptr;
+  plist_from_bin(binary.data(), static_cast<uint32_t>(binary.size()), &root);
+  char* xml = nullptr;
+  uint32_t len = 0;
+  if (root) plist_to_xml(root, &xml, &len);
+  std::string out(xml ? xml : "", xml ? len : 0);
+  plist_to_xml_free(xml);
+  plist_free(root);
+  std::string entries;
+  for (const KeptEntry& entry : kept)
+    if (!entry.xml.empty()) entries += "\t" + entry.xml + "\n";
+  if (entries.empty()) return out;
+  // Before the root's end: the last "</dict>", or its "<dict/>" when it is empty.
+  const std::size_t close = out.rfind("</dict>"), empty = out.rfind("<dict/>");
+  if (empty != std::string::npos && (close == std::string::npos || empty > close))
+    out.replace(empty, 7, "<dict>\n" + entries + "</dict>");
+  else if (close != std::string::npos)
+    out.insert(close, entries);
+  return out;
+}
+
+}  // namespace platform::plistio
