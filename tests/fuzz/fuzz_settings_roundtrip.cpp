@@ -415,6 +415,7 @@ class ToolFile {
       case 2:
         if (previous_ && level + previous_->levels <= kReaderDepth + 1 && previous_->objects <= kMostUsedAgain) {
           expected = previous_->expected;
+          leftOut_ += previous_->leftOut;  // named again where it is used again
           return previous_->object;
         }
         break;
@@ -424,9 +425,11 @@ class ToolFile {
       default:
         break;
     }
+    const std::size_t before = leftOut_;
     const Object o = value(v, expected, level);
     const std::size_t levels = levels_[o];
-    if (expected && level + levels <= kReaderDepth + 1) previous_ = Previous{o, *expected, levels, objectsOf(o)};
+    if (expected && level + levels <= kReaderDepth + 1)
+      previous_ = Previous{o, *expected, levels, objectsOf(o), leftOut_ - before};
     return o;
   }
 
@@ -487,6 +490,7 @@ class ToolFile {
     Value expected;
     std::size_t levels;
     std::uint64_t objects;
+    std::size_t leftOut;  // what is left out of it
   };
   // A value is used again only when it expands to this many objects at
   // most: every use takes a byte of the input, so what is read stays far
