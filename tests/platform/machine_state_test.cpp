@@ -520,7 +520,9 @@ TEST_F(MachineState, AValueNestedTooDeepIsPassedOverAndEveryMonitorKeepsItsValue
   ASSERT_TRUE(sim::setMonitorValue(3, 0x10, 12));
   sim::saveMachineState();
   const std::string saved = stateBytes();
-  EXPECT_NE(orvane_test::binaryPlistEntries(saved, "Monitors"), monitorsAsWritten);
+  const auto monitorsNow = orvane_test::binaryPlistEntries(saved, "Monitors");
+  ASSERT_EQ(monitorsNow.size(), 1u);
+  EXPECT_NE(monitorsNow, monitorsAsWritten);
   EXPECT_EQ(orvane_test::binaryPlistEntries(saved, "Extra"), std::vector<std::string>{"8009"});
   restart(machine);
   EXPECT_EQ(sim::monitorValue(3, 0x10), 12);

@@ -1,6 +1,7 @@
 // User-defaults stand-in: one store per domain (the app's, the global domain),
 // typed reads with Foundation's conversions, persisted as a binary property list
-// under the simulated home in Library/Preferences/<domain>.plist. Reads of the
+// under the simulated home in Library/Preferences/<domain>.plist (an XML one
+// stays XML while it holds a value the store keeps on disk unread). Reads of the
 // standard defaults go on to the global domain for keys the app's domain does
 // not hold (the search list); writes and removals stay in the app's domain.
 //
