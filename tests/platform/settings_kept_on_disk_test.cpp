@@ -134,6 +134,23 @@ TEST_F(KeptOnDisk, WhatABinaryFileHoldsThatTheStoreCannotIsWrittenBackAsItWas) {
   EXPECT_EQ(store().integerForKey("uid"), 5);
 }
 
+// An entry the store would keep unread whose bytes run past the objects'
+// part of the file (a UID whose number would take 16 bytes, more than the
+// file holds after it) cannot be kept as the file holds it: the file is
+// malformed, as it is when a value read runs past it, and is moved aside.
+TEST_F(KeptOnDisk, AnEntryWhoseBytesRunPastTheFileMakesItMalformed) {
+  orvane_test::BinaryPlistBuilder b;
+  const auto root = b.dictionary({{b.ascii("keep"), b.ascii("yes")}, {b.ascii("uid"), b.uid(7)}});
+  std::string bytes = b.bytes(root);
+  const std::size_t uid = bytes.find(std::string("\x80\x07", 2));
+  ASSERT_NE(uid, std::string::npos);
+  bytes[uid] = '\x8F';
+  writeFile(bytes);
+  readAgain();
+  EXPECT_FALSE(store().objectExists("keep"));
+  EXPECT_TRUE(std::filesystem::exists(path() + ".corrupt"));
+}
+
 // An XML file of another tool: an integer beyond 64 bits, either side, one
 // whose text is not a number, a list nested 80 deep and a list holding such
 // an integer are each named and not held; a save keeps the file XML, each of
