@@ -554,11 +554,12 @@ void anotherToolsFile(Choices& in, int count, const std::string& path, const std
     store.set("fuzzAfter", Value(1));
     if (!store.synchronize()) fail("what was read of another tool's file could not be saved", data, size);
   }
-  // Each entry kept unread is in the file as the tool wrote it.
+  // Each entry kept unread is in the file as the tool wrote it, but under
+  // the key the store wrote.
   const auto before = orvane_test::binaryPlistRoot(bytes);
   auto after = orvane_test::binaryPlistRoot(fileBytesAt(path));
   for (std::size_t i = 0; i < before.size(); ++i) {
-    if (!file.keptAt().at(i)) continue;
+    if (!file.keptAt().at(i) || before[i].asciiKey == "fuzzAfter") continue;
     const auto it = std::find(after.begin(), after.end(), before[i]);
     if (it == after.end()) fail("an entry another tool wrote did not come back from the file unchanged", data, size);
     after.erase(it);
