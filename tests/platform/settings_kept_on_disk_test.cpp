@@ -196,6 +196,23 @@ TEST_F(KeptOnDisk, WhatAnXmlFileHoldsThatTheStoreCannotStaysInItAsItsOwnText) {
   EXPECT_EQ(store().integerForKey("low"), -1);
 }
 
+// An XML file keeping an entry unread is written back as XML: one whose
+// other values XML would not give back as they were read (text holding a
+// U+0000 the parser took) is moved aside whole instead; without an entry
+// kept, it is read as it is.
+TEST_F(KeptOnDisk, AnXmlFileKeepingAnEntryMustWriteBackWhole) {
+  const std::string nul = std::string("<key>t</key><string>a") + '\0' + "b</string>";
+  for (const bool keeps : {false, true}) {
+    SCOPED_TRACE(keeps);
+    std::filesystem::remove(path() + ".corrupt");
+    writeFile("<plist version=\"1.0\"><dict><key>keep</key><true/>" + nul +
+              (keeps ? "<key>n</key><integer>12abc</integer>" : "") + "</dict></plist>");
+    readAgain();
+    EXPECT_EQ(store().objectExists("keep"), !keeps);
+    EXPECT_EQ(std::filesystem::exists(path() + ".corrupt"), keeps);
+  }
+}
+
 // An XML integer is read only when its text is a whole number within 64
 // bits, signed or not (decimal, leading zeros and all, or hexadecimal after
 // "0x"; blanks around it, a comment or CDATA in it, a character reference

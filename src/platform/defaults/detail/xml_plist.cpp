@@ -98,8 +98,10 @@ std::optional<Closing> closingOf(std::string_view text, std::size_t from, std::s
 }
 
 // The text an element holds as the parser reads it: comments dropped, CDATA
-// as it is, and character references (named or by number) read.
+// as it is, character references (named or by number) read, and nothing
+// from a U+0000 on (the parser's text ends there).
 std::string xmlContents(std::string_view raw) {
+  raw = raw.substr(0, raw.find('\0'));
   static constexpr std::pair<std::string_view, char> kNamed[] = {
       {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
   std::string out;
@@ -176,7 +178,8 @@ struct XmlScan {
   std::string text;  // for the parser: what is left out cut, every integer in plain decimal
   struct Entry {
     std::string key;
-    std::size_t from = 0, to = 0;  // from its <key> to its value's end
+    std::size_t from = 0, to = 0;  // from its <key> through its value: one element
+    bool valueRead = false;        // the scan is past that element
     bool leftOut = false;          // it holds what is left out
     bool partlyRead = true;        // the parser reads what is left of its value
   };
@@ -197,6 +200,7 @@ std::optional<XmlScan> scanXml(const std::string& text, std::size_t limit, std::
   std::vector<Level> levels;  // the root dictionary is the first
   XmlScan scan;
   std::optional<std::size_t> entry;  // the root's entry now read
+  bool rootClosed = false;
   std::size_t copied = 0;            // the text before this is in `scan.text`
   // Cuts the element from `at` to `end` (with its key, in a dictionary) for `why`.
   auto cut = [&](std::size_t at, std::size_t end, std::string why) {
@@ -207,31 +211,46 @@ std::optional<XmlScan> scanXml(const std::string& text, std::size_t limit, std::
                                      : EntryPath{&path[k], std::nullopt, level.items};
     }
     leftOut.push_back({path.back().words(), std::move(why)});
-    const Level& parent = levels.back();
-    const std::size_t from = parent.dictionary && parent.keyAt != std::string::npos && parent.keyAt >= copied ? parent.keyAt : at;
+    // An integer outside every list and dictionary is cut alone (the root is then no dictionary).
+    const Level* parent = levels.empty() ? nullptr : &levels.back();
+    const std::size_t from =
+        parent && parent->dictionary && parent->keyAt != std::string::npos && parent->keyAt >= copied ? parent->keyAt : at;
     scan.text.append(text, copied, from - copied);
     copied = end;
-    if (!entry) return;
+    // Of the root's entry now read while its value is (an element after
+    // that is none of it).
+    if (!entry || scan.entries[*entry].valueRead) return;
     scan.entries[*entry].leftOut = true;
     if (levels.size() == 1) scan.entries[*entry].partlyRead = false;
   };
-  // The root's entry now read ends at `end` when its value does.
-  auto valueEnds = [&](std::size_t end) {
-    if (entry && levels.size() == 1) scan.entries[*entry].to = end;
+  // The root's entry now read ends at `end` when its value does (`whole`:
+  // the value's element ends there); an element at the root after that is
+  // none of it.
+  auto valueEnds = [&](std::size_t end, bool whole) {
+    if (!entry || levels.size() != 1 || scan.entries[*entry].valueRead) return;
+    scan.entries[*entry].to = end;
+    scan.entries[*entry].valueRead = whole;
   };
   for (std::size_t i = text.find('<'); i != std::string::npos; i = text.find('<', i)) {
     const XmlTag tag = tagAt(text, i);
     if (tag.end == std::string::npos) break;  // the parser refuses what does not end
     if (tag.closing || tag.name.empty() || tag.name == "plist") {
-      if (tag.closing && isContainerTag(tag) && !levels.empty()) levels.pop_back();
-      if (!tag.name.empty()) valueEnds(tag.end);
+      if (tag.closing && isContainerTag(tag) && !levels.empty()) {
+        levels.pop_back();
+        // What follows the root is no entry of it (the parser reads no further).
+        if (levels.empty()) {
+          rootClosed = true;
+          entry.reset();
+        }
+      }
+      if (!tag.name.empty()) valueEnds(tag.end, tag.closing);
       i = tag.end;
       continue;
     }
     if (tag.name == "key") {
       const auto close = tag.selfClosing ? std::nullopt : closingOf(text, tag.end, "key");
       const std::string key = close ? xmlContents(std::string_view(text).substr(tag.end, close->contentsEnd - tag.end)) : "";
-      if (levels.size() == 1 && levels.front().dictionary) {
+      if (levels.size() == 1 && levels.front().dictionary && !rootClosed) {
         entry = scan.entries.size();
         scan.entries.push_back({key, i, close ? close->end : tag.end});
       }
@@ -257,12 +276,12 @@ std::optional<XmlScan> scanXml(const std::string& text, std::size_t limit, std::
         scan.text += "<integer>" + *number.decimal + "</integer>";
         copied = close->end;
       }
-      valueEnds(close->end);
+      valueEnds(close->end, true);
       i = close->end;
       continue;
     }
     if (!isContainerTag(tag) || tag.selfClosing) {
-      valueEnds(tag.end);
+      valueEnds(tag.end, tag.selfClosing);
       i = tag.end;
       continue;
     }
@@ -289,6 +308,56 @@ std::optional<XmlScan> scanXml(const std::string& text, std::size_t limit, std::
   }
   scan.text.append(text, copied);
   return scan;
+}
+
+// Whether `entry`, the text of an entry of a root dictionary, reads alone as
+// one entry of a dictionary: then it reads so again wherever it is written.
+bool readsAloneAsEntry(const std::string& entry) {
+  std::vector<LeftOut> ignored;
+  const auto scan = scanXml("<plist version=\"1.0\"><dict>" + entry + "</dict></plist>", kMaxNestingDepth, ignored);
+  if (!scan || scan->entries.size() != 1 || !scan->entries.front().valueRead) return false;
+  plist_t root = nullptr;
+  plist_from_xml(scan->text.data(), static_cast<uint32_t>(scan->text.size()), &root);
+  const bool read = root && plist_get_node_type(root) == PLIST_DICT && plist_dict_get_size(root) <= 1;
+  plist_free(root);
+  return read;
+}
+
+// The entries of the root of `text` (scanned as `scan`) that hold what was
+// left out, the scan's and those the parsed list left out in part
+// (`parsed`, the file's entry of that key: the parser keeps the last of two
+// that share one), as the file's text. Each is kept only as an entry that
+// reads alone, its value whole; false when one does not (the parser made
+// something of it only where it stood): the file is then malformed.
+bool keptEntries(const std::string& text, XmlScan& scan, const KeptEntries& parsed, KeptEntries& out) {
+  for (const KeptEntry& entry : parsed) {
+    const auto it = std::find_if(scan.entries.rbegin(), scan.entries.rend(),
+                                 [&](const XmlScan::Entry& e) { return entry.key && e.key == *entry.key; });
+    if (it == scan.entries.rend()) continue;
+    it->leftOut = true;
+    it->partlyRead = it->partlyRead && entry.partlyRead;
+  }
+  for (const XmlScan::Entry& e : scan.entries) {
+    if (!e.leftOut) continue;
+    std::string entry = text.substr(e.from, e.to - e.from);
+    if (!e.valueRead || !readsAloneAsEntry(entry)) return false;
+    out.push_back({e.key, nullptr, 0, 0, std::move(entry), e.partlyRead});
+  }
+  return true;
+}
+
+// Whether the values of `dict` that are read whole (those of `kept` aside)
+// read back as they are from the XML file written of them: a file that
+// keeps entries is written back as XML, and one that holds what XML cannot
+// (a U+0000 the parser took, a date of a year XML does not write) is not a
+// property list to keep so.
+bool xmlHoldsWhole(const Dictionary& dict, const KeptEntries& kept) {
+  if (kept.empty()) return true;
+  Dictionary whole = dict;
+  removePartlyRead(whole, kept);
+  std::string error;
+  const auto again = decodeXmlPlist(encodeXmlPlist(whole), {}, error, nullptr);
+  return again && readsBackAs(Value(*again), Value(whole));
 }
 
 }  // namespace
@@ -322,20 +391,17 @@ std::optional<Dictionary> decodeXmlPlist(const std::string& bytes, const ReadLim
   plist_to_bin_free(binary);
   KeptEntries beyondBounds;
   auto dict = decodeBinaryPlist(converted, limits, error, &found, kept ? &beyondBounds : nullptr);
+  KeptEntries entries;
+  if (dict && kept && !keptEntries(text, *scan, beyondBounds, entries)) {
+    error = "not a property list: an entry holding what is left out does not read on its own";
+    dict.reset();
+  } else if (dict && kept && !xmlHoldsWhole(*dict, entries)) {
+    error = "an XML file holding what is left out, and values it would not write back as they were read";
+    dict.reset();
+  }
   if (!dict) return std::nullopt;
   if (leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
-  if (!kept) return dict;
-  // An entry the parsed list left out in part is the file's entry of that
-  // key (the parser keeps the last of two that share one).
-  for (const KeptEntry& parsed : beyondBounds) {
-    const auto it = std::find_if(scan->entries.rbegin(), scan->entries.rend(),
-                                 [&](const XmlScan::Entry& e) { return parsed.key && e.key == *parsed.key; });
-    if (it == scan->entries.rend()) continue;
-    it->leftOut = true;
-    it->partlyRead = it->partlyRead && parsed.partlyRead;
-  }
-  for (const XmlScan::Entry& e : scan->entries)
-    if (e.leftOut) kept->push_back({e.key, nullptr, 0, 0, text.substr(e.from, e.to - e.from), e.partlyRead});
+  if (kept) kept->insert(kept->end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
   return dict;
 }
 

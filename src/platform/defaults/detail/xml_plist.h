@@ -20,7 +20,11 @@ namespace platform::plistio {
 // every other integer is given to the parser in plain decimal. The parsed
 // list is then read through the binary format, which leaves out on its own
 // what is beyond the other bounds. Each entry of the root that holds what
-// was left out goes to `kept` (when given) as the text of the file.
+// was left out goes to `kept` (when given) as the text of the file: its key
+// and one value element. Such a file is written back as XML, so (`kept`
+// given) one is not read whose entry does not read on its own, or whose
+// values an XML file would not give back as they were read (a U+0000 the
+// parser took, a date beyond the years XML writes).
 std::optional<Dictionary> decodeXmlPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
                                          std::vector<LeftOut>* leftOut, KeptEntries* kept = nullptr);
 
