@@ -340,7 +340,7 @@ bool keptEntries(const std::string& text, XmlScan& scan, const KeptEntries& pars
   for (const XmlScan::Entry& e : scan.entries) {
     if (!e.leftOut) continue;
     std::string entry = text.substr(e.from, e.to - e.from);
-    if (!e.valueRead || !readsAloneAsEntry(entry)) return false;
+    if (!readsAloneAsEntry(entry)) return false;
     out.push_back({e.key, nullptr, 0, 0, std::move(entry), e.partlyRead});
   }
   return true;
