@@ -188,114 +188,86 @@ struct XmlScan {
 
 // Scans an XML property list as decodeXmlPlist says, noting what is cut in
 // `leftOut`: the parser recurses once per level, and would run out of stack
-// on a deep enough file. None when a list or dictionary that is cut does
-// not close.
-std::optional<XmlScan> scanXml(const std::string& text, std::size_t limit, std::vector<LeftOut>& leftOut) {
+// on a deep enough file. Walks the markup once, without recursion.
+class XmlScanner {
+ public:
+  XmlScanner(const std::string& text, std::size_t limit, std::vector<LeftOut>& leftOut)
+      : text_(text), limit_(limit), leftOut_(leftOut) {}
+
+  // None when a list or dictionary that is cut does not close.
+  std::optional<XmlScan> scan() && {
+    for (std::size_t i = text_.find('<'); i != std::string::npos; i = text_.find('<', i)) {
+      const XmlTag tag = tagAt(text_, i);
+      if (tag.end == std::string::npos) break;  // the parser refuses what does not end
+      std::optional<std::size_t> next;
+      if (tag.closing || tag.name.empty() || tag.name == "plist")
+        next = other(tag);
+      else if (tag.name == "key")
+        next = key(tag, i);
+      else
+        next = element(tag, i);
+      if (!next) return std::nullopt;
+      i = *next;
+    }
+    scan_.text.append(text_, copied_);
+    return std::move(scan_);
+  }
+
+ private:
   struct Level {
     bool dictionary = false;
     std::string key;                        // the key of the dictionary's entry now read
     std::size_t keyAt = std::string::npos;  // where that key starts
     std::uint64_t items = 0;                // the list's items so far
   };
-  std::vector<Level> levels;  // the root dictionary is the first
-  XmlScan scan;
-  std::optional<std::size_t> entry;  // the root's entry now read
-  bool rootClosed = false;
-  std::size_t copied = 0;            // the text before this is in `scan.text`
-  // Cuts the element from `at` to `end` (with its key, in a dictionary) for `why`.
-  auto cut = [&](std::size_t at, std::size_t end, std::string why) {
-    std::vector<EntryPath> path(levels.size() + 1);
-    for (std::size_t k = 0; k < levels.size(); ++k) {
-      const Level& level = levels[k];
-      path[k + 1] = level.dictionary ? EntryPath{&path[k], std::string_view(level.key), 0}
-                                     : EntryPath{&path[k], std::nullopt, level.items};
+
+  // A closing tag, or markup that is no element; where the scan goes on.
+  std::size_t other(const XmlTag& tag) {
+    if (tag.closing && isContainerTag(tag) && !levels_.empty()) {
+      levels_.pop_back();
+      // What follows the root is no entry of it (the parser reads no further).
+      if (levels_.empty()) {
+        rootClosed_ = true;
+        entry_.reset();
+      }
     }
-    leftOut.push_back({path.back().words(), std::move(why)});
-    // An integer outside every list and dictionary is cut alone (the root is then no dictionary).
-    const Level* parent = levels.empty() ? nullptr : &levels.back();
-    const std::size_t from =
-        parent && parent->dictionary && parent->keyAt != std::string::npos && parent->keyAt >= copied ? parent->keyAt : at;
-    scan.text.append(text, copied, from - copied);
-    copied = end;
-    // Of the root's entry now read while its value is (an element after
-    // that is none of it).
-    if (!entry || scan.entries[*entry].valueRead) return;
-    scan.entries[*entry].leftOut = true;
-    if (levels.size() == 1) scan.entries[*entry].partlyRead = false;
-  };
-  // The root's entry now read ends at `end` when its value does (`whole`:
-  // the value's element ends there); an element at the root after that is
-  // none of it.
-  auto valueEnds = [&](std::size_t end, bool whole) {
-    if (!entry || levels.size() != 1 || scan.entries[*entry].valueRead) return;
-    scan.entries[*entry].to = end;
-    scan.entries[*entry].valueRead = whole;
-  };
-  for (std::size_t i = text.find('<'); i != std::string::npos; i = text.find('<', i)) {
-    const XmlTag tag = tagAt(text, i);
-    if (tag.end == std::string::npos) break;  // the parser refuses what does not end
-    if (tag.closing || tag.name.empty() || tag.name == "plist") {
-      if (tag.closing && isContainerTag(tag) && !levels.empty()) {
-        levels.pop_back();
-        // What follows the root is no entry of it (the parser reads no further).
-        if (levels.empty()) {
-          rootClosed = true;
-          entry.reset();
-        }
-      }
-      if (!tag.name.empty()) valueEnds(tag.end, tag.closing);
-      i = tag.end;
-      continue;
+    if (!tag.name.empty()) valueEnds(tag.end, tag.closing);
+    return tag.end;
+  }
+
+  // A key at `at`: at the root, an entry begins there.
+  std::size_t key(const XmlTag& tag, std::size_t at) {
+    const auto close = tag.selfClosing ? std::nullopt : closingOf(text_, tag.end, "key");
+    const std::string key = close ? xmlContents(std::string_view(text_).substr(tag.end, close->contentsEnd - tag.end)) : "";
+    if (levels_.size() == 1 && levels_.front().dictionary && !rootClosed_) {
+      entry_ = scan_.entries.size();
+      scan_.entries.push_back({key, at, close ? close->end : tag.end});
     }
-    if (tag.name == "key") {
-      const auto close = tag.selfClosing ? std::nullopt : closingOf(text, tag.end, "key");
-      const std::string key = close ? xmlContents(std::string_view(text).substr(tag.end, close->contentsEnd - tag.end)) : "";
-      if (levels.size() == 1 && levels.front().dictionary && !rootClosed) {
-        entry = scan.entries.size();
-        scan.entries.push_back({key, i, close ? close->end : tag.end});
-      }
-      if (!levels.empty()) {
-        levels.back().key = key;
-        levels.back().keyAt = i;
-      }
-      i = close ? close->end : tag.end;
-      continue;
+    if (!levels_.empty()) {
+      levels_.back().key = key;
+      levels_.back().keyAt = at;
     }
-    if (!levels.empty() && !levels.back().dictionary) ++levels.back().items;
-    if (tag.name == "integer") {
-      const auto close = tag.selfClosing ? std::optional<Closing>(Closing{tag.end, tag.end}) : closingOf(text, tag.end, "integer");
-      if (!close) {  // the parser judges what does not close
-        i = tag.end;
-        continue;
-      }
-      const XmlInteger number = readXmlInteger(xmlContents(std::string_view(text).substr(tag.end, close->contentsEnd - tag.end)));
-      if (!number.decimal) {
-        cut(i, close->end, number.why);
-      } else {
-        scan.text.append(text, copied, i - copied);
-        scan.text += "<integer>" + *number.decimal + "</integer>";
-        copied = close->end;
-      }
-      valueEnds(close->end, true);
-      i = close->end;
-      continue;
-    }
+    return close ? close->end : tag.end;
+  }
+
+  // An element at `at`; none when one cut does not close.
+  std::optional<std::size_t> element(const XmlTag& tag, std::size_t at) {
+    if (!levels_.empty() && !levels_.back().dictionary) ++levels_.back().items;
+    if (tag.name == "integer") return integer(tag, at);
     if (!isContainerTag(tag) || tag.selfClosing) {
       valueEnds(tag.end, tag.selfClosing);
-      i = tag.end;
-      continue;
+      return tag.end;
     }
-    if (levels.size() < limit) {
-      levels.push_back({tag.name == "dict", {}, std::string::npos, 0});
-      i = tag.end;
-      continue;
+    if (levels_.size() < limit_) {
+      levels_.push_back({tag.name == "dict", {}, std::string::npos, 0});
+      return tag.end;
     }
     // Too deep: cut through the tag that closes it.
     std::size_t open = 1, j = tag.end;
     while (open > 0) {
-      j = text.find('<', j);
+      j = text_.find('<', j);
       if (j == std::string::npos) return std::nullopt;
-      const XmlTag inner = tagAt(text, j);
+      const XmlTag inner = tagAt(text_, j);
       if (inner.end == std::string::npos) return std::nullopt;
       if (isContainerTag(inner) && inner.closing)
         --open;
@@ -303,11 +275,71 @@ std::optional<XmlScan> scanXml(const std::string& text, std::size_t limit, std::
         ++open;
       j = inner.end;
     }
-    cut(i, j, "nested more than " + std::to_string(limit) + " levels deep");
-    i = j;
+    cut(at, j, "nested more than " + std::to_string(limit_) + " levels deep");
+    return j;
   }
-  scan.text.append(text, copied);
-  return scan;
+
+  // An integer at `at`: cut, or given to the parser in plain decimal.
+  std::size_t integer(const XmlTag& tag, std::size_t at) {
+    const auto close =
+        tag.selfClosing ? std::optional<Closing>(Closing{tag.end, tag.end}) : closingOf(text_, tag.end, "integer");
+    if (!close) return tag.end;  // the parser judges what does not close
+    const XmlInteger number =
+        readXmlInteger(xmlContents(std::string_view(text_).substr(tag.end, close->contentsEnd - tag.end)));
+    if (!number.decimal) {
+      cut(at, close->end, number.why);
+    } else {
+      scan_.text.append(text_, copied_, at - copied_);
+      scan_.text += "<integer>" + *number.decimal + "</integer>";
+      copied_ = close->end;
+    }
+    valueEnds(close->end, true);
+    return close->end;
+  }
+
+  // Cuts the element from `at` to `end` (with its key, in a dictionary) for `why`.
+  void cut(std::size_t at, std::size_t end, std::string why) {
+    std::vector<EntryPath> path(levels_.size() + 1);
+    for (std::size_t k = 0; k < levels_.size(); ++k) {
+      const Level& level = levels_[k];
+      path[k + 1] = level.dictionary ? EntryPath{&path[k], std::string_view(level.key), 0}
+                                     : EntryPath{&path[k], std::nullopt, level.items};
+    }
+    leftOut_.push_back({path.back().words(), std::move(why)});
+    // An integer outside every list and dictionary is cut alone (the root is then no dictionary).
+    const Level* parent = levels_.empty() ? nullptr : &levels_.back();
+    const std::size_t from =
+        parent && parent->dictionary && parent->keyAt != std::string::npos && parent->keyAt >= copied_ ? parent->keyAt : at;
+    scan_.text.append(text_, copied_, from - copied_);
+    copied_ = end;
+    // Of the root's entry now read while its value is (an element after
+    // that is none of it).
+    if (!entry_ || scan_.entries[*entry_].valueRead) return;
+    scan_.entries[*entry_].leftOut = true;
+    if (levels_.size() == 1) scan_.entries[*entry_].partlyRead = false;
+  }
+
+  // The root's entry now read ends at `end` when its value does (`whole`:
+  // the value's element ends there); an element at the root after that is
+  // none of it.
+  void valueEnds(std::size_t end, bool whole) {
+    if (!entry_ || levels_.size() != 1 || scan_.entries[*entry_].valueRead) return;
+    scan_.entries[*entry_].to = end;
+    scan_.entries[*entry_].valueRead = whole;
+  }
+
+  const std::string& text_;
+  const std::size_t limit_;
+  std::vector<LeftOut>& leftOut_;
+  std::vector<Level> levels_;  // the root dictionary is the first
+  XmlScan scan_;
+  std::optional<std::size_t> entry_;  // the root's entry now read
+  bool rootClosed_ = false;
+  std::size_t copied_ = 0;  // the text before this is in `scan_.text`
+};
+
+std::optional<XmlScan> scanXml(const std::string& text, std::size_t limit, std::vector<LeftOut>& leftOut) {
+  return XmlScanner(text, limit, leftOut).scan();
 }
 
 // Whether `entry`, the text of an entry of a root dictionary, reads alone as
