@@ -51,6 +51,7 @@
 #include "platform/sim/reset.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
+#include "platform/sim/temporary_folder.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -101,7 +102,7 @@ class CountingDDC : public DDC {
 };
 
 std::filesystem::path benchHomePath() {
-  return orvane_bench::benchHome("orvane-bench-brightness-key");
+  return platform::sim::processFolder("orvane-bench-brightness-key");
 }
 
 // Puts the counting controller in the place of the monitor's own, and the

@@ -31,7 +31,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/reset.h"
-#include "support/bench_home.h"
+#include "platform/sim/temporary_folder.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -61,7 +61,7 @@ std::filesystem::path fixtureMachine() {
 
 // One folder per process: benchmarks running side by side must not share a home.
 std::filesystem::path benchHomePath() {
-  return orvane_bench::benchHome("orvane-bench-ddc-home");
+  return platform::sim::processFolder("orvane-bench-ddc-home");
 }
 
 std::filesystem::path benchHome() {

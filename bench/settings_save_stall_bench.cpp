@@ -35,6 +35,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
 #include "platform/sim/system.h"
+#include "platform/sim/temporary_folder.h"
 #include "support/app_bench.h"
 
 using namespace orvane;
@@ -85,7 +86,7 @@ class TimingKeyboard : public Keyboard {
 };
 
 std::filesystem::path benchHomePath() {
-  return orvane_bench::benchHome("orvane-bench-settings-save");
+  return platform::sim::processFolder("orvane-bench-settings-save");
 }
 
 struct Percentiles {

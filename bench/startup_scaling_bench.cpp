@@ -17,7 +17,7 @@
 #include "display/display_lookup.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
-#include "support/bench_home.h"
+#include "platform/sim/temporary_folder.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -30,7 +30,7 @@ platform::machine::MachineDescription manyMonitors(int count) {
     platform::machine::DisplayDescription d;
     d.name = "monitor" + std::to_string(i);
     d.displayID = static_cast<std::uint32_t>(100 + i);
-    d.vendor = 0x10AC;
+    d.vendor = 0x59B2;
     d.model = 0xA000 + static_cast<std::uint32_t>(i % 16);
     d.serial = static_cast<std::uint32_t>(i + 1);
     d.placeAutomatically = true;
@@ -47,7 +47,7 @@ platform::machine::MachineDescription manyMonitors(int count) {
 void BM_StartupDisplayPass(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const auto machine = manyMonitors(count);
-  const auto home = orvane_bench::benchHome("orvane-bench-startup-home");
+  const auto home = platform::sim::processFolder("orvane-bench-startup-home");
   std::size_t listed = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -12,7 +12,7 @@
 #include "platform/sim/executor.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
-#include "support/bench_home.h"
+#include "platform/sim/temporary_folder.h"
 #include "virtual/stream_view_controller.h"
 
 using namespace orvane;
@@ -21,7 +21,7 @@ namespace sim = platform::sim;
 namespace {
 
 void BM_StreamFrameShown(benchmark::State& state) {
-  const auto home = orvane_bench::benchHome("orvane-bench-stream-home");
+  const auto home = platform::sim::processFolder("orvane-bench-stream-home");
   std::filesystem::remove_all(home);
   sim::freshMachine({home, true});
   resetAppGlobals();
@@ -47,7 +47,7 @@ void BM_StreamFrameShown(benchmark::State& state) {
   const auto subview = controller->streamSubView->frame();
   std::int64_t shown = 0;
   for (auto _ : state) {
-    const auto before = layer->contents;
+    const std::shared_ptr<platform::Surface> before = layer->contents;
     sim::deliverStreamFrame(stream);
     sim::virtualClock().runUntilIdle();
     if (!layer->contents || layer->contents == before) {

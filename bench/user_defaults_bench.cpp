@@ -8,14 +8,14 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "platform/sim/reset.h"
-#include "support/bench_home.h"
+#include "platform/sim/temporary_folder.h"
 
 using namespace platform;
 
 namespace {
 
 std::filesystem::path benchHome() {
-  auto p = orvane_bench::benchHome("orvane-bench-user-defaults-home");
+  auto p = platform::sim::processFolder("orvane-bench-user-defaults-home");
   std::filesystem::create_directories(p);
   return p;
 }

@@ -10,14 +10,14 @@
 #include "platform/sim/executor.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
-#include "support/bench_home.h"
+#include "platform/sim/temporary_folder.h"
 
 using namespace platform;
 
 namespace {
 
 void BM_ApplyLadder(benchmark::State& state) {
-  const auto home = orvane_bench::benchHome("orvane-bench-virtual-display-home");
+  const auto home = platform::sim::processFolder("orvane-bench-virtual-display-home");
   std::filesystem::create_directories(home);
   sim::freshMachine({home});
   std::string error;

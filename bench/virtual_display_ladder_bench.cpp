@@ -11,7 +11,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
-#include "support/bench_home.h"
+#include "platform/sim/temporary_folder.h"
 #include "virtual/dummy_services.h"
 
 using namespace orvane;
@@ -21,7 +21,7 @@ namespace {
 
 void BM_LongestLadder(benchmark::State& state) {
   const bool sixteenK = state.range(0) != 0;
-  const auto home = orvane_bench::benchHome("orvane-bench-ladder-home");
+  const auto home = platform::sim::processFolder("orvane-bench-ladder-home");
   std::filesystem::remove_all(home);
   sim::freshMachine({home, true});
   resetAppGlobals();

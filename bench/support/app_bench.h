@@ -10,10 +10,10 @@
 #include <string>
 
 #include "app/application.h"
-#include "bench_home.h"
 #include "platform/sim/log.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
+#include "platform/sim/temporary_folder.h"
 
 // GCC says a sanitizer is on with a macro, clang through __has_feature. The
 // address and thread sanitizers bring their own allocator, which mallinfo2
@@ -35,7 +35,7 @@ namespace orvane_bench {
 
 // An empty folder of that name under the temporary folder.
 inline std::filesystem::path freshHome(const std::string& name) {
-  auto p = benchHome(name);
+  auto p = platform::sim::processFolder(name);
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;

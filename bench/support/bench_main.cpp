@@ -1,10 +1,10 @@
 // The main function of every benchmark program: runs the benchmarks, then
 // lets go of the app's objects before the process ends, while the simulated
-// Mac they reach still exists, and removes the homes the benchmarks made.
+// Mac they reach still exists. The homes the benchmarks made
+// (platform/sim/temporary_folder.h) go when the process ends.
 #include <benchmark/benchmark.h>
 
 #include "app/application.h"
-#include "bench_home.h"
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -12,6 +12,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   orvane::tearDownApplication();
-  orvane_bench::removeBenchHomes();
   return 0;
 }

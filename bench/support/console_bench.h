@@ -7,15 +7,15 @@
 #include <sstream>
 #include <string>
 
-#include "bench_home.h"
 #include "console/console.h"
+#include "platform/sim/temporary_folder.h"
 
 namespace orvane_bench {
 
 struct BenchConsole {
   // A console whose home is the folder `homeName` under the temporary folder.
   explicit BenchConsole(const std::string& homeName)
-      : home(benchHome(homeName)), console(out) {}
+      : home(platform::sim::processFolder(homeName)), console(out) {}
   // Boots the default machine in a fresh home and lets the app's first
   // reconfiguration pass run; false, with `error`, when it does not boot.
   bool boot(std::string& error) {

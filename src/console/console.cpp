@@ -70,7 +70,13 @@ void Console::printOwn(const std::string& line) {
 
 void Console::printAnswers(std::size_t end) {
   end = std::min(end, answers_.size());
-  for (std::size_t i = 0; i < end; ++i) writeLine(answers_[i].words + changesSince(answers_[i].mark));
+  for (std::size_t i = 0; i < end; ++i) {
+    if (!answers_[i].lines) {
+      writeLine(answers_[i].words + changesSince(answers_[i].mark));
+      continue;
+    }
+    for (const auto& line : answers_[i].lines()) writeLine(line);
+  }
   answers_.erase(answers_.begin(), answers_.begin() + static_cast<std::ptrdiff_t>(end));
   if (!answers_.empty()) return;
   auto held = std::move(held_);
@@ -81,14 +87,21 @@ void Console::printAnswers(std::size_t end) {
 Console::AnswerTicket Console::beginAnswer(std::string words) {
   std::lock_guard lock(outMutex_);
   const int depth = depth_;
-  answers_.push_back({nextTicket_, std::move(words), screenMark(), depth, depth});
+  answers_.push_back({nextTicket_, std::move(words), {}, screenMark(), depth, depth});
+  return nextTicket_++;
+}
+
+Console::AnswerTicket Console::beginAnswerLines(std::function<std::vector<std::string>()> lines) {
+  std::lock_guard lock(outMutex_);
+  const int depth = depth_;
+  answers_.push_back({nextTicket_, "", std::move(lines), screenMark(), depth, depth});
   return nextTicket_++;
 }
 
 void Console::beginAlertAnswer(std::string words) {
   std::lock_guard lock(outMutex_);
   const int depth = depth_;
-  answers_.push_back({nextTicket_++, std::move(words), screenMark(), depth, depth - 1});
+  answers_.push_back({nextTicket_++, std::move(words), {}, screenMark(), depth, depth - 1});
 }
 
 void Console::finishAnswer(AnswerTicket ticket, const std::string& more) {
@@ -129,7 +142,7 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
   // A run on a home a run used before is the same Mac restarted.
   fresh.keptState = platform::sim::KeptState::restore;
   if (!platform::sim::freshMachine(fresh, error)) {
-    error += "; quit that run, or give --home another folder";
+    error += ", or give --home another folder";
     return false;
   }
   resetAppGlobals();

@@ -118,6 +118,11 @@ class Console {
   AnswerTicket beginAnswer(std::string words);
   // `more` follows the first words ("; on": the state a press left).
   void finishAnswer(AnswerTicket ticket, const std::string& more = "");
+  // An answer of several lines that only the action makes known (the events a
+  // key made and where each ended): `lines` gives those not given yet when
+  // the answer is printed, by finishAnswer or earlier when an alert opens.
+  // Until then the lines the action causes wait, as for any answer.
+  AnswerTicket beginAnswerLines(std::function<std::vector<std::string>()> lines);
   // The open alert's answer: its button closes the alert once the command
   // has returned, so the answer line waits for what the app does next (it is
   // printed when the next alert or panel opens, or when the command that was
@@ -214,6 +219,7 @@ class Console {
   struct PendingAnswer {
     AnswerTicket ticket = 0;
     std::string words;
+    std::function<std::vector<std::string>()> lines;  // instead of words (see beginAnswerLines)
     ScreenMark mark;
     int madeAt = 0;   // the depth of the command that began it
     int printAt = 0;  // printed, at the latest, when the command at this depth ends

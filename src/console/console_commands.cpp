@@ -60,34 +60,61 @@ bool screensaver(Console& console, const Args& args) {
   return console.error("screensaver needs start or stop");
 }
 
+// The display of the machine's description (its own, or a spare) with this
+// ID, if any.
+const platform::machine::DisplayDescription* describedDisplay(std::uint32_t displayID) {
+  const auto& machine = platform::sim::bootedMachine();
+  for (const auto* list : {&machine.displays, &machine.spares})
+    for (const auto& d : *list)
+      if (d.displayID == displayID) return &d;
+  return nullptr;
+}
+
 // A spare display of the machine, or one of its own displays that was
-// unplugged: the same monitor comes back on the same connector.
+// unplugged: the same monitor comes back on the same connector. Answers the
+// display it is now (`plugged in display 5 "norvik27b"`) before what the
+// window server and the app make of it.
 bool plug(Console& console, const Args& args) {
   const auto& machine = platform::sim::bootedMachine();
   const platform::machine::DisplayDescription* found = nullptr;
   bool spare = false;
-  for (auto& d : machine.displays)
-    if (d.name == args[0]) found = &d;
-  for (auto& d : machine.spares)
-    if (!found && d.name == args[0]) {
-      found = &d;
-      spare = true;
+  // The names plug takes now: the machine's displays and spares not plugged in.
+  std::vector<std::string> names;
+  for (const auto* list : {&machine.displays, &machine.spares})
+    for (const auto& d : *list) {
+      if (d.name == args[0] && !found) {
+        found = &d;
+        spare = list == &machine.spares;
+      }
+      if (!platform::sim::displayState(d.displayID)) names.push_back(d.name);
     }
-  if (!found) return console.error("the machine has no display named " + quotedText(args[0]));
+  if (!found)
+    return console.error("the machine has no display named " + quotedText(args[0]) + " (" +
+                         (names.empty() ? "every display it has is plugged in" : "plug takes " + listedText(names)) +
+                         ")");
   if (platform::sim::displayState(found->displayID))
     return console.error(quotedText(args[0]) + " is plugged in already (display " + std::to_string(found->displayID) + ")");
+  const auto answer =
+      console.beginAnswer("plugged in display " + std::to_string(found->displayID) + " " + quotedText(found->name));
   std::string why;
   const bool plugged = spare ? platform::sim::plugDisplay(found->name, why)
                              : platform::sim::plugDisplayAgain(*found, why);
   if (!plugged) return console.error(why);
+  console.finishAnswer(answer);
   return true;
 }
 
+// Answers the display that went, with the name plug takes to plug it back
+// in (`unplugged display 3 "helmar24"`), before what it caused.
 bool unplug(Console& console, const Args& args) {
   auto display = console.displayArgument(args[0]);
   if (!display) return false;
+  const auto* described = describedDisplay(*display);
+  const auto answer = console.beginAnswer("unplugged display " + std::to_string(*display) +
+                                          (described ? " " + quotedText(described->name) : std::string()));
   std::string why;
   if (!platform::sim::unplugDisplay(*display, why)) return console.error(why);
+  console.finishAnswer(answer);
   return true;
 }
 
@@ -148,7 +175,7 @@ const std::vector<Command>& actionCommands() {
       {"unlock", "", "the screen unlocks", unlock, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
       {"screensaver", "start|stop", "the screensaver starts or stops", screensaver, NeedsApp::yes,
        WhileAlertOpen::refused, 1, 1},
-      {"plug", "NAME", "plug in a spare display of the machine (or one that was unplugged)", plug, NeedsApp::yes,
+      {"plug", "NAME", "plug in a spare display of the machine (or one that was unplugged); answers the display it is", plug, NeedsApp::yes,
        WhileAlertOpen::refused, 1, 1},
       {"unplug", "ID", "unplug a display", unplug, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"shift", "on|off", "hold or release Shift", shift, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},

@@ -3,6 +3,8 @@
 // applications launching, coming to the front and quitting.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 
 #include "app/app_delegate.h"
 #include "base/device.h"
@@ -11,6 +13,7 @@
 #include "console/console_lines.h"
 #include "console/console_points.h"
 #include "console/console_text.h"
+#include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/presslane.h"
 #include "keyboard/shortcut_name.h"
@@ -113,21 +116,71 @@ void letInputRun(Console& console, double seconds) {
 struct FirstEvent {
   bool keptBySystem = false;  // no tap took it: the system's own handling
   bool seenByTap = false;     // an event tap saw it (and let it pass, when kept)
+  std::uint64_t modifiers = 0;  // the modifier flags it carried
 };
 
-// One line per event the command made: when, what, and where it ended. The
-// stream's record is emptied before and after, so a command keeps (and copies)
-// only its own events however long the console runs.
-FirstEvent printDeliveries(Console& console) {
-  const auto all = sim::takeEventDeliveries();
-  for (const auto& d : all) {
-    std::string line = fixed3(d.time - console.bootTime()) + " " + eventName(d.event);
-    if (auto mods = modifierWords(d.event.modifierFlags); !mods.empty()) line += " " + mods;
-    console.print(line + ": " + outcome(d));
+// A key command's answer: a line per event the command made (when, what, and
+// where it ended), then what the command adds (what a recorder took, why no
+// display took a key). It is the command's answer, so the lines the events
+// cause (the app's log) come after it; when an alert the events opened prints
+// it early, the lines made since follow as they come. The stream's record is
+// emptied before and as it is read, so a command keeps (and copies) only its
+// own events however long the console runs.
+class KeyAnswer {
+ public:
+  explicit KeyAnswer(Console& console) : console_(console), lines_(std::make_shared<Lines>()) {
+    lines_->bootTime = console.bootTime();
+    sim::clearEventDeliveries();
+    ticket_ = console.beginAnswerLines([lines = lines_] { return lines->takeUngiven(); });
   }
-  if (all.empty()) return {};
-  return {all.front().handledBySystem, !all.front().tapsSeen.empty()};
-}
+  // The events the stream has finished with so far, as lines; what became of the first.
+  FirstEvent takeEvents() {
+    std::lock_guard lock(lines_->mutex);
+    lines_->takeEvents();
+    return lines_->first;
+  }
+  void add(std::string line) {
+    std::lock_guard lock(lines_->mutex);
+    lines_->lines.push_back(std::move(line));
+  }
+  // Prints the answer (or, printed early, the lines added since), then what waited for it.
+  void finish() {
+    console_.finishAnswer(ticket_);
+    for (auto& line : lines_->takeUngiven()) console_.print(line);
+  }
+
+ private:
+  struct Lines {
+    std::mutex mutex;
+    double bootTime = 0;
+    std::vector<std::string> lines;
+    std::size_t given = 0;
+    bool anyEvent = false;
+    FirstEvent first;
+
+    void takeEvents() {
+      const auto all = sim::takeEventDeliveries();
+      for (const auto& d : all) {
+        std::string line = fixed3(d.time - bootTime) + " " + eventName(d.event);
+        if (auto mods = modifierWords(d.event.modifierFlags); !mods.empty()) line += " " + mods;
+        lines.push_back(line + ": " + outcome(d));
+      }
+      if (all.empty() || anyEvent) return;
+      anyEvent = true;
+      first = {all.front().handledBySystem, !all.front().tapsSeen.empty(), all.front().event.modifierFlags};
+    }
+    std::vector<std::string> takeUngiven() {
+      std::lock_guard lock(mutex);
+      takeEvents();
+      std::vector<std::string> out(lines.begin() + static_cast<std::ptrdiff_t>(given), lines.end());
+      given = lines.size();
+      return out;
+    }
+  };
+  Console& console_;
+  std::shared_ptr<Lines> lines_;
+  Console::AnswerTicket ticket_ = 0;
+};
 
 // Runs `read` where the app's state may be read: the main thread (key commands
 // run on the reading thread in real time).
@@ -246,10 +299,56 @@ std::string keptKeyReason(int mediaType, const TapFacts& facts, bool seenByTap) 
   return kept + "the app's media-key tap is switched off";
 }
 
+// What a key aims at, as the words of a reason: "the display under the
+// pointer" (`one` display), "every display", ...
+std::string targetWords(KeyboardTarget target, bool one) {
+  switch (target) {
+    case KeyboardTarget::underPointer:
+      return one ? "the display under the pointer" : "the display under the pointer with its mirrors and stream";
+    case KeyboardTarget::mainScreen:
+      return one ? "the display of the main screen" : "the display of the main screen with its mirrors and stream";
+    case KeyboardTarget::builtIn:
+      return "the built-in display (Control held)";
+    case KeyboardTarget::allButBuiltIn:
+      return "every display but the built-in and virtual ones (Control and Command held)";
+    case KeyboardTarget::all:
+      return "every display";
+    case KeyboardTarget::audioDeviceName:
+      return one ? "the display named like the audio output device" : "the displays named like the audio output device";
+  }
+  return "";
+}
+
+// When every display a key the app took aims at is left out by its "Keyboard
+// control affects this display", what the key aims at and those displays
+// ("the display under the pointer, display 2 "Norvik 27Q", is left out by its
+// setting ..."); nothing when a display is left to take it, or the key aims
+// at none.
+std::optional<std::string> leftOutBySetting(Console& console, int mediaType, std::uint64_t modifiers) {
+  return onMainThread(console, [mediaType, modifiers]() -> std::optional<std::string> {
+    const auto key = mediaKeyForSystemKeyType(mediaType);
+    if (!app || !app->keyboard || !key) return std::nullopt;
+    const auto& keyboard = *app->keyboard;
+    const auto target = keyboard.mediaKeyTarget(*key, modifiers);
+    const auto aimed = keyboard.mediaKeyTargetDisplays(*key, modifiers, DisabledDisplays::kept);
+    if (!target || aimed.empty() || !keyboard.mediaKeyTargetDisplays(*key, modifiers, DisabledDisplays::leftOut).empty())
+      return std::nullopt;
+    std::vector<std::string> names;
+    for (auto& display : aimed) names.push_back(std::to_string(display->identifier) + " " + quotedText(display->displayedName()));
+    const bool one = aimed.size() == 1;
+    const bool each = one || *target == KeyboardTarget::all || *target == KeyboardTarget::allButBuiltIn;
+    return targetWords(*target, one) + ", display" + (one ? " " : "s ") + listedText(names, " and ") + ", " +
+           (each ? "is left out by its setting" : "are left out by their setting") +
+           " \"Keyboard control affects this display\" (off in the settings' Displays pane)";
+  });
+}
+
 // Says why no display took a brightness or volume key that changed nothing:
 // the system kept it (see keptKeyReason), or no screen is under the pointer,
-// or the app took it and changed no display.
-void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before, const FirstEvent& first) {
+// or the app took it and changed no display (its displays left out by their
+// setting, when they are).
+void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before, KeyAnswer& answer) {
+  const auto first = answer.takeEvents();
   if (!isDisplayKey(mediaType) || keyEffects(console) != before) return;
   const auto facts = tapFacts(console, mediaType);
   const auto pointer = displayPoint(platform::mouseLocation());
@@ -258,10 +357,12 @@ void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before
     why = keptKeyReason(mediaType, facts, first.seenByTap);
   else if (!displayAtPoint(pointer))
     why = "no display is under the pointer (mouse " + pointText(pointer) + " is outside the screens; move it with mouse X Y)";
+  else if (auto leftOut = leftOutBySetting(console, mediaType, first.modifiers))
+    why = "the app took the key and changed no display: " + *leftOut;
   else
     why = "the app took the key and changed no display";
-  console.print("no display takes " + mediaKeyName(mediaType) + ": " + why);
-  if (facts.beforeFirstPass) console.print(Console::firstPassHint());
+  answer.add("no display takes " + mediaKeyName(mediaType) + ": " + why);
+  if (facts.beforeFirstPass) answer.add(Console::firstPassHint());
 }
 
 std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& args, std::size_t index) {
@@ -304,16 +405,17 @@ bool key(Console& console, const Args& args) {
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
   const auto recording = recordingNow(console);
-  sim::clearEventDeliveries();
+  KeyAnswer answer(console);
   sim::pressKey(*code, *mods);
   letInputRun(console, 0);
-  printDeliveries(console);
+  answer.takeEvents();
   // A key a recorder took: what it recorded, as the recorder shows it.
   if (recording) {
     const auto now = onMainThread(console, [&] { return platform::GlobalShortcuts::shortcut(recording->name); });
     if (now && now != recording->shortcut)
-      console.print("recorded " + platform::ShortcutRecorder::displayText(*now) + " for " + recording->name);
+      answer.add("recorded " + platform::ShortcutRecorder::displayText(*now) + " for " + recording->name);
   }
+  answer.finish();
   return true;
 }
 
@@ -335,14 +437,14 @@ bool hold(Console& console, const Args& args) {
   auto mods = modifiersArgument(console, args, 2);
   if (!mods) return false;
   const auto before = isMediaKey ? keyEffects(console) : KeyEffects{};
-  sim::clearEventDeliveries();
+  KeyAnswer answer(console);
   if (code)
     sim::holdKey(*code, *seconds, *mods);
   else
     sim::holdMediaKey(mediaKeyType, *seconds, *mods);
   letInputRun(console, *seconds);
-  const auto first = printDeliveries(console);
-  if (isMediaKey) explainUntakenKey(console, mediaKeyType, before, first);
+  if (isMediaKey) explainUntakenKey(console, mediaKeyType, before, answer);
+  answer.finish();
   return true;
 }
 
@@ -356,10 +458,11 @@ bool media(Console& console, const Args& args) {
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
   const auto before = keyEffects(console);
-  sim::clearEventDeliveries();
+  KeyAnswer answer(console);
   sim::pressMediaKey(*type, *mods);
   letInputRun(console, 0);
-  explainUntakenKey(console, *type, before, printDeliveries(console));
+  explainUntakenKey(console, *type, before, answer);
+  answer.finish();
   return true;
 }
 

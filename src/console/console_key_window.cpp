@@ -111,12 +111,19 @@ const TitleBarButton* titleBarButtonNamed(const std::string& name) {
   return nullptr;
 }
 
-std::shared_ptr<platform::Window> openWindowNamed(const std::string& numberOrTitle) {
+std::shared_ptr<platform::Window> openWindowNamed(const std::string& numberOrTitle, std::string& why) {
   const auto open = platform::sim::openWindows();
   for (auto& w : open)
     if (std::to_string(w->windowNumber()) == numberOrTitle) return w;
+  std::vector<std::shared_ptr<platform::Window>> titled;
   for (auto& w : open)
-    if (w->title == numberOrTitle) return w;
+    if (w->title == numberOrTitle) titled.push_back(w);
+  if (titled.size() == 1) return titled.front();
+  if (titled.empty()) return nullptr;
+  std::vector<std::string> numbers;
+  for (auto& w : titled) numbers.push_back(std::to_string(w->windowNumber()));
+  why = "the title " + quotedText(numberOrTitle) + " names " + std::to_string(titled.size()) + " windows: " +
+        listedText(numbers, " and ") + " (name one by its number, as windows lists it)";
   return nullptr;
 }
 

@@ -38,9 +38,10 @@ inline constexpr TitleBarButton kTitleBarButtons[] = {
 // The title-bar button the console names `name` ("close", "minimise", "zoom"), if any.
 const TitleBarButton* titleBarButtonNamed(const std::string& name);
 
-// The open window `windows` lists under that number, else the first with
-// that title; null when none does.
-std::shared_ptr<platform::Window> openWindowNamed(const std::string& numberOrTitle);
+// The open window `windows` lists under that number, else the one with that
+// title; null when none does, or (with `why` listing their numbers) when
+// several share the title.
+std::shared_ptr<platform::Window> openWindowNamed(const std::string& numberOrTitle, std::string& why);
 
 // The window a person's mouse finds in front: the visible window with a
 // title bar at the highest level, of those the one brought forward last;

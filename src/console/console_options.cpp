@@ -5,7 +5,9 @@ namespace orvane::console {
 std::string usage() {
   return "usage: orvane [--machine FILE] [--home DIR] [--virtual] [--script FILE] [--log on|off]\n"
          "  --machine FILE  the machine description (default machines/default.json)\n"
-         "  --home DIR      the simulated home folder (default ~/.local/share/orvane/home)\n"
+         "  --home DIR      the simulated home folder (default ~/.local/share/orvane/home); a run holds it\n"
+         "                  with its run.lock, and one that cannot (another run holds it, run.lock is a\n"
+         "                  link or no file, or no lock can be taken there) ends at once, writing nothing\n"
          "  --virtual       run on the virtual clock: time moves only with wait\n"
          "  --script FILE   read commands from FILE, then end\n"
          "  --log on|off    print the app's log lines (default on)\n";

@@ -1,5 +1,8 @@
 // The console's pictures: `snapshot` writes a PNG of the desktop, the open
 // status menu or one window.
+#include <filesystem>
+#include <optional>
+
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_key_window.h"
@@ -28,10 +31,26 @@ std::shared_ptr<platform::Menu> sliderMenu(Console& console, const std::string& 
   return menu;
 }
 
+// Why no picture can be written at `path` (a path of the computer the
+// console runs on), if none can: its name does not end in .png, or its
+// folder is not there.
+std::optional<std::string> picturePathProblem(const std::string& path) {
+  if (path.size() < 5 || path.substr(path.size() - 4) != ".png") return "the picture's file name must end in .png";
+  const auto folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) return std::nullopt;
+  std::error_code ec;
+  const auto status = std::filesystem::status(folder, ec);
+  if (status.type() == std::filesystem::file_type::not_found)
+    return "the folder " + quotedText(folder.string()) + " does not exist";
+  if (!ec && status.type() != std::filesystem::file_type::directory)
+    return quotedText(folder.string()) + " is not a folder";
+  return std::nullopt;
+}
+
 bool snapshot(Console& console, const Args& args) {
+  if (auto problem = picturePathProblem(args[0])) return console.error(*problem);
   if (args.size() == 3 && args[1] == "sliders") {
     const std::string& path = args[0];
-    if (path.size() < 5 || path.substr(path.size() - 4) != ".png") return console.error("the picture's file name must end in .png");
     auto menu = sliderMenu(console, args[2]);
     if (!menu) return false;
     std::string why;
@@ -41,7 +60,6 @@ bool snapshot(Console& console, const Args& args) {
     return true;
   }
   const std::string& path = args[0];
-  if (path.size() < 5 || path.substr(path.size() - 4) != ".png") return console.error("the picture's file name must end in .png");
   // A window's title may have blanks: the rest of the line is the title.
   std::string what = args.size() == 1 ? "desktop" : args[1];
   for (std::size_t i = 2; i < args.size(); ++i) what += " " + args[i];
@@ -62,10 +80,12 @@ bool snapshot(Console& console, const Args& args) {
     ok = platform::sim::writeAlertPicture(*open, path, why, &size);
   } else {
     // A window by its number or its title.
-    auto found = openWindowNamed(what);
+    auto found = openWindowNamed(what, why);
     if (!found)
-      return console.error("no open window " + quotedText(what) + " (see windows; a title is the rest of the line, " +
-                           "or in quotes where it has blanks in a row)");
+      return console.error(why.empty() ? "no open window " + quotedText(what) +
+                                             " (see windows; a title is the rest of the line, or in quotes where it "
+                                             "has blanks in a row)"
+                                       : why);
     ok = platform::sim::writeWindowPicture(*found, path, why, &size);
   }
   if (!ok) return console.error(why);
@@ -79,7 +99,7 @@ const std::vector<Command>& pictureCommands() {
   static const std::vector<Command> part = {
       {"snapshot", "FILE.png [desktop|menu|alert|WINDOW|sliders ID]",
        "a picture of the desktop, the open menu, the open alert, a window (its number or title: the rest of the "
-       "line) or a display's slider rows",
+       "line) or a display's slider rows; never written through a symbolic link at FILE.png",
        snapshot, NeedsApp::yes, WhileAlertOpen::allowed, 1, kManyArguments},
   };
   return part;

@@ -11,8 +11,15 @@ namespace orvane::console {
 namespace {
 
 // The commands by area, each under its area's title, in the table's order
-// within it; a command no area lists comes last, under "other".
-bool help(Console& console, const Args&) {
+// within it; a command no area lists comes last, under "other". With a
+// command's name, that command's line.
+bool help(Console& console, const Args& args) {
+  if (!args.empty()) {
+    const Command* command = findCommand(args[0]);
+    if (!command) return console.error("no command " + quotedText(args[0]) + " (help lists them)");
+    console.print(command->usage());
+    return true;
+  }
   std::vector<std::string_view> listed;
   for (const auto& area : commandAreas()) {
     console.print(std::string(area.title) + ":");
@@ -102,7 +109,7 @@ bool quit(Console& console, const Args&) {
 
 const std::vector<Command>& sessionCommands() {
   static const std::vector<Command> part = {
-      {"help", "", "the commands", help, NeedsApp::no, WhileAlertOpen::refused, 0, 0},
+      {"help", "[COMMAND]", "the commands, or one command's line", help, NeedsApp::no, WhileAlertOpen::refused, 0, 1},
       {"alert", "", "the alert that is open", alert, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
       {"answer", "N [TEXT ...]",
        "fill the open alert's fields with the texts in order, then press its button N (1 is the first); answers "

@@ -63,7 +63,12 @@ bool settings(Console& console, const Args& args) {
   if (!controller) return console.error("the settings window did not open");
   if (!args.empty()) {
     const std::string pane = args.size() == 1 ? args[0] : args[0] + " " + args[1];
-    if (!clickPane(*controller, pane)) return console.error("the settings window has no pane " + quotedText(pane));
+    if (!clickPane(*controller, pane)) {
+      std::vector<std::string> panes;
+      for (auto& each : controller->panes()) panes.push_back(quotedText(each->paneTitle()));
+      return console.error("the settings window has no pane " + quotedText(pane) + " (its panes: " +
+                           listedText(panes) + ")");
+    }
     console.settle();
   }
   printPane(console, *controller);

@@ -37,6 +37,15 @@ std::string quotedText(std::string_view text) {
   return out + "\"";
 }
 
+std::string listedText(const std::vector<std::string>& texts, std::string_view last) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += i + 1 == texts.size() ? std::string(last) : std::string(", ");
+    out += texts[i];
+  }
+  return out;
+}
+
 std::string oneLine(std::string_view text) {
   std::string out;
   for (char c : text) {

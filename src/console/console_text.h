@@ -22,6 +22,8 @@ std::string fixed3(double value);
 std::string plainNumber(double value);
 // A VCP code as the console writes and reads it ("0x10").
 std::string hexCode(unsigned code);
+// Texts joined by ", " ("a, b, c"), or with `last` before the last one ("a, b and c").
+std::string listedText(const std::vector<std::string>& texts, std::string_view last = ", ");
 
 // The words of a command line, split at blanks; everything from a word that
 // starts with '#' (outside quotes) on is a comment. Double quotes keep blanks (and '#') in a word, as a

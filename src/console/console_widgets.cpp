@@ -5,7 +5,7 @@
 // header's title; what still matches more than once is an error that lists
 // the matches. An action can also be sent to the application delegate
 // directly, from a menu item made for it.
-#include <set>
+#include <algorithm>
 
 #include "base/packed_tag.h"
 #include "console/command_table.h"
@@ -13,6 +13,7 @@
 #include "console/console_key_window.h"
 #include "console/console_lines.h"
 #include "console/console_menu.h"
+#include "console/console_menu_paths.h"
 #include "console/console_sliders.h"
 #include "console/console_text.h"
 #include "platform/sim/widgets.h"
@@ -25,37 +26,6 @@ namespace {
 std::string joined(const std::vector<std::string>& words, std::size_t from) {
   std::string out;
   for (std::size_t i = from; i < words.size(); ++i) out += (i > from ? " " : "") + words[i];
-  return out;
-}
-
-std::string listed(const std::vector<std::string>& texts) {
-  std::string out;
-  for (const auto& t : texts) out += (out.empty() ? "" : ", ") + t;
-  return out;
-}
-
-// A path as the person writes it: titles separated by the word ">", each
-// title one or more words (joined by a blank). A title in double quotes keeps
-// its blanks, a " > " and, written \" and \\, quotes and backslashes.
-std::vector<std::string> pathSegments(const Args& words) {
-  std::vector<std::string> segments(1);
-  bool started = false;
-  for (const auto& word : words) {
-    if (word == ">") {
-      segments.emplace_back();
-      started = false;
-      continue;
-    }
-    segments.back() += (started ? " " : "") + word;
-    started = true;
-  }
-  return segments;
-}
-
-// The path again as `click` takes it, each title quoted.
-std::string pathText(const std::vector<std::string>& segments) {
-  std::string out;
-  for (const auto& segment : segments) out += (out.empty() ? "" : " > ") + quotedText(segment);
   return out;
 }
 
@@ -132,129 +102,7 @@ bool menuCommand(Console& console, const Args& args) {
   }
   if (headers.empty() && console.beforeFirstPass())
     return console.error("the menu has no entry " + quotedText(header) + " yet: " + Console::firstPassHint());
-  return console.error("the menu has no entry " + quotedText(header) + " (its entries: " + listed(headers) + ")");
-}
-
-struct ItemMatch {
-  std::shared_ptr<platform::MenuItem> item;
-  std::string path;  // as `click` takes it, with its entry
-};
-
-using MenuItems = std::vector<std::shared_ptr<platform::MenuItem>>;
-
-// A line of text in a menu that heads the items below it (a section's
-// header such as "LoDPI, 60Hz, 8 bpc"): an item that does nothing when
-// clicked, opens no submenu and shows no view.
-bool isTextLine(const platform::MenuItem& item) {
-  return !item.isSeparatorItem() && !item.action && !item.hasSubmenu() && !item.view();
-}
-
-// The items of `items` under the header at `at`, up to the next separator or header.
-MenuItems section(const MenuItems& items, std::size_t at) {
-  MenuItems out;
-  for (std::size_t i = at + 1; i < items.size() && !items[i]->isSeparatorItem() && !isTextLine(*items[i]); ++i)
-    out.push_back(items[i]);
-  return out;
-}
-
-std::size_t countTitled(const MenuItems& items, const std::string& title) {
-  return static_cast<std::size_t>(std::count_if(items.begin(), items.end(), [&](const auto& i) {
-    return !i->isSeparatorItem() && i->displayedTitle() == title;
-  }));
-}
-
-// The segment `name` names `item` of `items`: by its title; a header also by
-// its title's part before the first ", " ("LoDPI" for "LoDPI, 60Hz, 8 bpc").
-bool namesItem(const platform::MenuItem& item, const std::string& name, bool asHeader) {
-  if (item.isSeparatorItem()) return false;
-  const auto& title = item.displayedTitle();
-  return title == name || (asHeader && isTextLine(item) && title.starts_with(name + ", "));
-}
-
-// The items of `items` that the segments from `at` on reach: a title leads
-// into its item's submenu, or (a header's) into its section; `TITLE#N` is the
-// Nth item of that title in the menu or section the path has reached.
-void matchTitles(const MenuItems& items, const std::vector<std::string>& titles, std::size_t at,
-                 std::vector<std::shared_ptr<platform::MenuItem>>& out) {
-  const std::string& name = titles[at];
-  const bool last = at + 1 == titles.size();
-  std::vector<std::size_t> found;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (namesItem(*items[i], name, !last)) found.push_back(i);
-  if (found.empty()) {
-    // TITLE#N: by place, when no item has the title as written.
-    const auto hash = name.rfind('#');
-    const auto place = hash == std::string::npos ? std::nullopt : parseUnsigned(name.substr(hash + 1), 1000000);
-    if (place && *place > 0) {
-      const std::string title = name.substr(0, hash);
-      unsigned long long seen = 0;
-      for (std::size_t i = 0; i < items.size(); ++i)
-        if (!items[i]->isSeparatorItem() && items[i]->displayedTitle() == title && ++seen == *place) found.push_back(i);
-    }
-  }
-  for (std::size_t i : found) {
-    const auto& item = items[i];
-    if (last)
-      out.push_back(item);
-    else if (item->submenu())
-      matchTitles(item->submenu()->items(), titles, at + 1, out);
-    else if (isTextLine(*item))
-      matchTitles(section(items, i), titles, at + 1, out);
-  }
-}
-
-// How `click` names `item` of `items`, so that no other item there answers
-// to it: its title; when others share it, the header of its section first
-// (when that tells it apart), else its place (`"TITLE"#N`).
-std::string clickName(const MenuItems& items, const std::shared_ptr<platform::MenuItem>& item) {
-  const std::string& title = item->displayedTitle();
-  if (countTitled(items, title) <= 1) return quotedText(title);
-  const auto at = static_cast<std::size_t>(std::find(items.begin(), items.end(), item) - items.begin());
-  for (std::size_t h = at; h-- > 0 && !items[h]->isSeparatorItem();)
-    if (isTextLine(*items[h])) {
-      if (countTitled(section(items, h), title) == 1 && countTitled(items, items[h]->displayedTitle()) == 1)
-        return quotedText(items[h]->displayedTitle()) + " > " + quotedText(title);
-      break;
-    }
-  std::size_t place = 0;
-  for (std::size_t i = 0; i <= at && i < items.size(); ++i)
-    if (!items[i]->isSeparatorItem() && items[i]->displayedTitle() == title) ++place;
-  return quotedText(title) + "#" + std::to_string(place);
-}
-
-// The path `click` takes to `item`, from its entry's header.
-std::string clickPath(const platform::Menu& menu, const std::shared_ptr<platform::MenuItem>& item) {
-  std::vector<std::string> names;
-  auto at = item;
-  for (auto parent = parentItem(*at); parent; at = parent, parent = parentItem(*at))
-    names.push_back(clickName(parent->submenu()->items(), at));
-  for (auto& entry : menuEntries(menu)) {
-    if (std::find(entry.items.begin(), entry.items.end(), at) == entry.items.end()) continue;
-    names.push_back(clickName(entry.items, at));
-    if (!entry.title.empty()) names.push_back(quotedText(entry.title));
-    break;
-  }
-  std::string path;
-  for (auto it = names.rbegin(); it != names.rend(); ++it) path += (path.empty() ? "" : " > ") + *it;
-  return path;
-}
-
-// Every item the path names: from the top of the menu, and inside each entry
-// whose header title is the path's first segment.
-std::vector<ItemMatch> itemsAtPath(const platform::Menu& menu, const std::vector<std::string>& segments) {
-  std::vector<std::shared_ptr<platform::MenuItem>> matches;
-  for (auto& entry : menuEntries(menu)) {
-    matchTitles(entry.items, segments, 0, matches);
-    if (!entry.title.empty() && segments.size() > 1 && segments[0] == entry.title) {
-      const std::vector<std::string> rest(segments.begin() + 1, segments.end());
-      matchTitles(entry.items, rest, 0, matches);
-    }
-  }
-  std::set<const platform::MenuItem*> seen;
-  std::vector<ItemMatch> unique;
-  for (auto& m : matches)
-    if (seen.insert(m.get()).second) unique.push_back({m, clickPath(menu, m)});
-  return unique;
+  return console.error("the menu has no entry " + quotedText(header) + " (its entries: " + listedText(headers) + ")");
 }
 
 // How a button is named: by identifier, else by title, else by the selector it sends.
@@ -336,7 +184,8 @@ bool click(Console& console, const Args& args) {
   if (std::find(segments.begin(), segments.end(), "") != segments.end())
     return console.error("the path " + path + " has an empty title");
   auto matches = itemsAtPath(*status->menu, segments);
-  if (matches.empty()) return console.error("the menu has no item " + path);
+  if (matches.empty())
+    return console.error("the menu has no item " + path + " (" + whereThePathBroke(*status->menu, segments) + ")");
   // Items the person cannot see do not make a path ambiguous (unless none shows).
   std::vector<ItemMatch> shown;
   for (auto& m : matches)
@@ -445,10 +294,12 @@ bool pressTitleBarButton(Console& console, platform::Window& window, const char*
 // `press close|minimise|zoom WINDOW`: the title-bar button of the window
 // `windows` lists under that number or title, which must be on screen.
 bool pressTitleBarOf(Console& console, const TitleBarButton& which, const std::string& numberOrTitle) {
-  auto window = openWindowNamed(numberOrTitle);
+  std::string why;
+  auto window = openWindowNamed(numberOrTitle, why);
   if (!window)
-    return console.error("no open window " + quotedText(numberOrTitle) +
-                         " (see windows; a title is the rest of the line)");
+    return console.error(why.empty() ? "no open window " + quotedText(numberOrTitle) +
+                                           " (see windows; a title is the rest of the line)"
+                                     : why);
   if (!window->isVisible())
     return console.error("the window " + quotedText(window->title) +
                          " is not on screen: its title bar cannot be pressed");
@@ -529,7 +380,7 @@ bool press(Console& console, const Args& args) {
   if (matches.size() > 1) {
     std::vector<std::string> found;
     for (auto& m : matches) found.push_back(describeButton(m));
-    return console.error(path + " names " + std::to_string(matches.size()) + " buttons: " + listed(found));
+    return console.error(path + " names " + std::to_string(matches.size()) + " buttons: " + listedText(found));
   }
   return clickButton(console, matches.front(), name);
 }

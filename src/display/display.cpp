@@ -18,23 +18,13 @@
 namespace orvane {
 namespace {
 
-// Unicode's white space: the ASCII blanks and controls \t to \r, next line,
-// no-break space, ogham space mark, the spaces U+2000 to U+200A, the line and
-// paragraph separators, the narrow no-break, medium mathematical and
-// ideographic spaces.
-bool isWhitespace(char32_t c) {
-  return c == U' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// `text` without its white space; a byte that starts no well-formed UTF-8
-// sequence is kept as it is.
+// `text` without its white space (Unicode's); a byte that starts no
+// well-formed UTF-8 sequence is kept as it is.
 std::string withoutWhitespace(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const auto character = platform::utf8CharacterAt(text, i);
-    const std::size_t length = character ? character->length : 1;
-    if (!character || !isWhitespace(character->scalar)) out.append(text.substr(i, length));
+    const auto [scalar, length] = platform::decodeUtf8At(text, i);
+    if (!platform::isWhitespace(scalar)) out.append(text.substr(i, length));
     i += length;
   }
   return out;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ class Display;
 // Whether a command acts on the built-in display alone, and on every external display.
 enum class BuiltInOnly { no, yes };
 enum class AllDisplays { no, yes };
+
+// What a keyboard command aims at, as the settings and its modifiers choose:
+// the display under the pointer or the main screen's (each with the displays
+// that mirror it and the one its full-screen stream fills), the built-in
+// display, every display but the built-in and the virtual ones, every display,
+// or (volume and mute) the displays named like the audio output device.
+enum class KeyboardTarget { underPointer, mainScreen, builtIn, allButBuiltIn, all, audioDeviceName };
+// Whether a target list leaves out the displays whose "Keyboard control
+// affects this display" is off, as every command's does, or keeps them (to
+// tell which displays the setting left out).
+enum class DisabledDisplays { leftOut, kept };
 
 // A step's direction and size, as the controllers take them.
 using StepDirection = Controller::StepDirection;
@@ -77,8 +89,19 @@ class Keyboard : public PresslaneDelegate, public platform::Object, public std::
   virtual void toggleMute();
 
   // The displays a command acts on, read from the settings on every call.
-  std::vector<std::shared_ptr<Display>> targetDisplays(BuiltInOnly builtInOnly, AllDisplays all) const;
-  std::vector<std::shared_ptr<Display>> audioTargetDisplays() const;
+  std::vector<std::shared_ptr<Display>> targetDisplays(BuiltInOnly builtInOnly, AllDisplays all,
+                                                       DisabledDisplays disabled = DisabledDisplays::leftOut) const;
+  std::vector<std::shared_ptr<Display>> audioTargetDisplays(DisabledDisplays disabled = DisabledDisplays::leftOut) const;
+  // What those lists aim at.
+  KeyboardTarget videoTarget(BuiltInOnly builtInOnly, AllDisplays all) const;
+  KeyboardTarget audioTarget() const;
+  // What a media key pressed with these modifiers aims at, and its displays:
+  // a brightness key the video target (Control picks the built-in display,
+  // Control and Command every external one), a volume key or mute the audio
+  // target; none for another key.
+  std::optional<KeyboardTarget> mediaKeyTarget(MediaKey key, std::optional<std::uint64_t> modifiers) const;
+  std::vector<std::shared_ptr<Display>> mediaKeyTargetDisplays(MediaKey key, std::optional<std::uint64_t> modifiers,
+                                                               DisabledDisplays disabled) const;
   // Whether the media-key tap takes the volume keys and mute.
   bool audioKeysNeeded() const;
   // Registers a key-down handler for every name and a key-up handler for every

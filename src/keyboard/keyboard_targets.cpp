@@ -35,21 +35,27 @@ bool matchesAudioDevice(const Display& display) {
 
 }  // namespace
 
-DisplayList Keyboard::targetDisplays(BuiltInOnly builtInOnly, AllDisplays all) const {
+KeyboardTarget Keyboard::videoTarget(BuiltInOnly builtInOnly, AllDisplays all) const {
   const auto setting = prefs().integerForKey(prefsKey(PrefKey::videoKeyboardControlTarget));
-  if (setting == kTargetAllDisplays) return withoutDisabled(allDisplays());
-  if (builtInOnly == BuiltInOnly::yes) {
-    auto builtIn = builtInDisplay();
-    if (!builtIn || keyboardControlDisabled(*builtIn)) return {};
-    return {builtIn};
-  }
-  if (all == AllDisplays::yes) {
-    DisplayList out;
-    for (auto& d : allDisplays())
-      if (!d->isBuiltIn && !d->isDummy && !keyboardControlDisabled(*d)) out.push_back(d);
-    return out;
-  }
-  auto active = activeDisplay(setting == kTargetMainScreen ? UseMainScreen::yes : UseMainScreen::no);
+  if (setting == kTargetAllDisplays) return KeyboardTarget::all;
+  if (builtInOnly == BuiltInOnly::yes) return KeyboardTarget::builtIn;
+  if (all == AllDisplays::yes) return KeyboardTarget::allButBuiltIn;
+  return setting == kTargetMainScreen ? KeyboardTarget::mainScreen : KeyboardTarget::underPointer;
+}
+
+KeyboardTarget Keyboard::audioTarget() const {
+  if (prefs().integerForKey(prefsKey(PrefKey::audioKeyboardControlTarget)) != kAudioTargetByDeviceName)
+    return videoTarget(BuiltInOnly::no, AllDisplays::no);
+  return KeyboardTarget::audioDeviceName;
+}
+
+namespace {
+
+// The active display (under the pointer, or the main screen's), the displays
+// that mirror it when it is a mirror set's source, and the display its
+// full-screen stream fills.
+DisplayList activeDisplayAndFollowers(UseMainScreen useMainScreen) {
+  auto active = activeDisplay(useMainScreen);
   if (!active) return {};
   DisplayList list{active};
   const auto id = active->identifier;
@@ -60,16 +66,41 @@ DisplayList Keyboard::targetDisplays(BuiltInOnly builtInOnly, AllDisplays all) c
   if (fullScreenTargetOf(*active) != 0)
     if (auto target = displayWithID(fullScreenTargetOf(*active)))
       if (std::none_of(list.begin(), list.end(), [&](const auto& d) { return *d == *target; })) list.push_back(target);
-  return withoutDisabled(std::move(list));
+  return list;
 }
 
-DisplayList Keyboard::audioTargetDisplays() const {
-  if (prefs().integerForKey(prefsKey(PrefKey::audioKeyboardControlTarget)) != kAudioTargetByDeviceName)
-    return targetDisplays(BuiltInOnly::no, AllDisplays::no);
+}  // namespace
+
+DisplayList Keyboard::targetDisplays(BuiltInOnly builtInOnly, AllDisplays all, DisabledDisplays disabled) const {
+  DisplayList list;
+  switch (videoTarget(builtInOnly, all)) {
+    case KeyboardTarget::all:
+      list = allDisplays();
+      break;
+    case KeyboardTarget::builtIn:
+      if (auto builtIn = builtInDisplay()) list.push_back(builtIn);
+      break;
+    case KeyboardTarget::allButBuiltIn:
+      for (auto& d : allDisplays())
+        if (!d->isBuiltIn && !d->isDummy) list.push_back(d);
+      break;
+    case KeyboardTarget::mainScreen:
+      list = activeDisplayAndFollowers(UseMainScreen::yes);
+      break;
+    case KeyboardTarget::underPointer:
+    case KeyboardTarget::audioDeviceName:
+      list = activeDisplayAndFollowers(UseMainScreen::no);
+      break;
+  }
+  return disabled == DisabledDisplays::leftOut ? withoutDisabled(std::move(list)) : list;
+}
+
+DisplayList Keyboard::audioTargetDisplays(DisabledDisplays disabled) const {
+  if (audioTarget() != KeyboardTarget::audioDeviceName) return targetDisplays(BuiltInOnly::no, AllDisplays::no, disabled);
   DisplayList out;
   for (auto& d : allDisplays())
-    if (matchesAudioDevice(*d) && !keyboardControlDisabled(*d)) out.push_back(d);
-  return out;
+    if (matchesAudioDevice(*d)) out.push_back(d);
+  return disabled == DisabledDisplays::leftOut ? withoutDisabled(std::move(out)) : out;
 }
 
 bool Keyboard::audioKeysNeeded() const {

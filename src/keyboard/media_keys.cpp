@@ -31,7 +31,37 @@ Modifiers readModifiers(std::optional<std::uint64_t> flags) {
   return {(*flags & F::shift) != 0, (*flags & F::control) != 0, (*flags & F::option) != 0, (*flags & F::command) != 0};
 }
 
+// A brightness key aims at the built-in display with Control held (without
+// Command), at every external display with Control and Command.
+BuiltInOnly builtInOnlyFor(const Modifiers& mods) {
+  return mods.control && !mods.command ? BuiltInOnly::yes : BuiltInOnly::no;
+}
+AllDisplays allDisplaysFor(const Modifiers& mods) {
+  return mods.control && mods.command ? AllDisplays::yes : AllDisplays::no;
+}
+
+bool isBrightnessKey(MediaKey key) { return key == MediaKey::brightnessUp || key == MediaKey::brightnessDown; }
+bool isAudioKey(MediaKey key) {
+  return key == MediaKey::volumeUp || key == MediaKey::volumeDown || key == MediaKey::mute;
+}
+
 }  // namespace
+
+std::optional<KeyboardTarget> Keyboard::mediaKeyTarget(MediaKey key, std::optional<std::uint64_t> modifiers) const {
+  const Modifiers mods = readModifiers(modifiers);
+  if (isBrightnessKey(key)) return videoTarget(builtInOnlyFor(mods), allDisplaysFor(mods));
+  if (isAudioKey(key)) return audioTarget();
+  return std::nullopt;
+}
+
+std::vector<std::shared_ptr<Display>> Keyboard::mediaKeyTargetDisplays(MediaKey key,
+                                                                       std::optional<std::uint64_t> modifiers,
+                                                                       DisabledDisplays disabled) const {
+  const Modifiers mods = readModifiers(modifiers);
+  if (isBrightnessKey(key)) return targetDisplays(builtInOnlyFor(mods), allDisplaysFor(mods), disabled);
+  if (isAudioKey(key)) return audioTargetDisplays(disabled);
+  return {};
+}
 
 std::vector<MediaKey> Keyboard::mediaKeysToWatch() const {
   std::vector<MediaKey> keys;
@@ -72,8 +102,7 @@ void Keyboard::handleMediaKey(MediaKey key, std::optional<KeyEvent> event, std::
       const bool fine = fineModifier != appPrefsBool(PrefKey::videoMediaKeyFineControlByDefault);
       changeBrightness(key == MediaKey::brightnessUp ? StepDirection::up : StepDirection::down,
                        fine ? StepSize::fine : StepSize::normal,
-                       mods.control && !mods.command ? BuiltInOnly::yes : BuiltInOnly::no,
-                       mods.control && mods.command ? AllDisplays::yes : AllDisplays::no);
+                       builtInOnlyFor(mods), allDisplaysFor(mods));
       return;
     }
     case MediaKey::volumeUp:

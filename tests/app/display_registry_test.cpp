@@ -75,9 +75,9 @@ TEST_F(Registry, PassesCreateRefreshRememberReviveAndRemoveDisplays) {
   EXPECT_EQ(identicalDisplays()[1][0]->tagNumber, 2);
   EXPECT_EQ(identicalDisplays()[1][1]->tagNumber, 3);
   EXPECT_EQ(identicalDisplays()[2].size(), 1u);
-  EXPECT_TRUE(loggedContains("Found an identical displays with serial 4242 model 23312 vendor 7789 "));
+  EXPECT_TRUE(loggedContains("Found an identical displays with serial 4242 model 23312 vendor 12719 "));
   EXPECT_TRUE(loggedContains("Display found - ID: 2, UUID: 20000000-0000-0000-0000-000000000002, name: Lumo 24, "
-                             "vendor: 7789, model: 23312, s/n: 4242 "));
+                             "vendor: 12719, model: 23312, s/n: 4242 "));
   EXPECT_TRUE(loggedContains("System not in clamshell mode "));
   auto lumoA = displayWithID(2);
   ASSERT_TRUE(lumoA);
@@ -104,7 +104,7 @@ TEST_F(Registry, PassesCreateRefreshRememberReviveAndRemoveDisplays) {
   unplug(9);
   pass();
   EXPECT_TRUE(loggedContains("Display left over - ID: 9, UUID: A0000000-0000-0000-0000-00000000000A, name: Roam 27, "
-                             "vendor: 19728, model: 2570, s/n: 1234 "));
+                             "vendor: 15938, model: 2570, s/n: 1234 "));
   EXPECT_TRUE(loggedContains("Keeping display as memento "));
   EXPECT_EQ(orvane_test::lastRecorded(summary(), "the device summary"), "5 #9 Roam 27 memento offline");
   EXPECT_FALSE(displayWithTag(5)) << "a stale menu item finds no memento";
@@ -189,9 +189,9 @@ TEST_F(Registry, DisplayWithoutUUIDHasTheSerialIdentityAndIsKnownByItsParameters
   pass();
   auto plain = displayWithID(7);
   ASSERT_TRUE(plain);
-  EXPECT_TRUE(loggedContains("Display found - ID: 7, UUID: Unknown, name: Plain View, vendor: 8944, model: 257, s/n: 0 "));
+  EXPECT_TRUE(loggedContains("Display found - ID: 7, UUID: Unknown, name: Plain View, vendor: 16782, model: 257, s/n: 0 "));
   // No serial: the display ID stands in for it in the identity, the field stays 0.
-  EXPECT_EQ(plain->prefsId(), "@1:Quillet.Display:PlainView89442577-");
+  EXPECT_EQ(plain->prefsId(), "@1:Quillet.Display:PlainView167822577-");
   EXPECT_EQ(plain->serial, 0u);
   const auto tag = plain->tagNumber;
 
@@ -250,7 +250,7 @@ TEST_F(Registry, SerialIdentityForEveryDisplayWhenTheSettingAsks) {
   prefs().set(std::string(rawValue(PrefKey::alwaysUseSerialForDisplayPrefsId)), true);
   pass(true);
   ASSERT_TRUE(displayWithID(2));
-  EXPECT_EQ(found(2)->prefsId(), "@1:Quillet.Display:Lumo247789233124242-");
+  EXPECT_EQ(found(2)->prefsId(), "@1:Quillet.Display:Lumo2412719233124242-");
   EXPECT_EQ(found(2)->tagNumber, 6) << "a full pass creates every display anew";
 }
 

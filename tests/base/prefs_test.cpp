@@ -166,7 +166,7 @@ TEST_F(Prefs, UpgradeTurnsOnConnectionManagementForBuildsUpTo12727) {
     markLog();
     applyFirstLaunchDefaults();
     EXPECT_EQ(prefs().boolForKey("isDisplayConnectionManagement"), c.turnedOn);
-    EXPECT_EQ(logged().size(), c.turnedOn ? 1u : 0u);
+    ASSERT_EQ(logged().size(), c.turnedOn ? 1u : 0u);
     if (c.turnedOn) {
       EXPECT_EQ(logged()[0], "Enabling display connection management as default ");
     }

@@ -49,7 +49,7 @@ TEST_F(Commands, DisplaysShowWhatTheWindowServerHas) {
   for (int i = 0; i < 256; ++i) half.red.push_back(0.5f * static_cast<float>(i) / 255.0f);
   half.green = half.blue = half.red;
   ASSERT_TRUE(platform::sim::writeForeignGammaTables(2, half));
-  ASSERT_TRUE(step("unplug 3").empty());
+  ASSERT_EQ(step("unplug 3"), std::vector<std::string>{"unplugged display 3 \"helmar24\""});
   lines = step("displays");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[1].find(" gamma=0.000..0.500 "), std::string::npos) << lines[1];
@@ -59,7 +59,7 @@ TEST_F(Commands, DisplaysShowWhatTheWindowServerHas) {
 // The spare twin of the 27" monitor plugged in: the app reaches each monitor
 // on its own bus.
 TEST_F(Commands, TheTwinOfAMonitorIsReachedOnItsOwnBus) {
-  ASSERT_TRUE(step("plug norvik27b").empty());
+  ASSERT_EQ(step("plug norvik27b"), std::vector<std::string>{"plugged in display 5 \"norvik27b\""});
   step("wait 2");
   ASSERT_EQ(step("slide 5 hardwareContrast 0.3"),
             std::vector<std::string>{"slider hardwareContrast value=0.3 left=\"\" right=\"30%\" enabled"});
@@ -80,9 +80,9 @@ TEST_F(Commands, ADisplayPluggedBackInIsWhereItWasPut) {
   const auto moved = startingWith(step("displays"), "display 3 ");
   ASSERT_EQ(moved.size(), 1u);
   ASSERT_NE(moved[0].find(" bounds=0,-1200,1920,1200 mode=1920x1200@60 "), std::string::npos) << moved[0];
-  ASSERT_TRUE(step("unplug 3").empty());
+  ASSERT_EQ(step("unplug 3"), std::vector<std::string>{"unplugged display 3 \"helmar24\""});
   step("wait 1");
-  ASSERT_TRUE(step("plug helmar24").empty());
+  ASSERT_EQ(step("plug helmar24"), std::vector<std::string>{"plugged in display 3 \"helmar24\""});
   step("wait 1");
   EXPECT_EQ(startingWith(step("displays"), "display 3 "), moved);
 }
@@ -94,7 +94,7 @@ TEST_F(Commands, MonitorShowsItsValuesAndItsButtonsChangeThem) {
   auto lines = step("monitor 3");
   EXPECT_TRUE(contains(lines, "vcp 0x10 current=35 max=100"));
   EXPECT_TRUE(contains(lines, "vcp 0x8D current=2 max=2"));
-  EXPECT_EQ(lines.size(), 15u);  // the EDID, thirteen codes, then power and input
+  ASSERT_EQ(lines.size(), 15u);  // the EDID, thirteen codes, then power and input
   EXPECT_EQ(lines.front(), "edid 128 bytes: manufacturer HLM, product 0x2401, serial 0x00A1B2C3, name \"Helmar S24\"");
   EXPECT_EQ(lines.back(), "power=on input=18");
 
@@ -262,7 +262,7 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"transactions 1 2", "usage: transactions [N]"},
       {"screensaver pause", "screensaver needs start or stop"},
       {"plug", "usage: plug NAME"},
-      {"plug nothing", "the machine has no display named \"nothing\""},
+      {"plug nothing", "the machine has no display named \"nothing\" (plug takes norvik27b, appledisplay)"},
       {"plug norvik27", "\"norvik27\" is plugged in already (display 2)"},
       {"unplug 4294967296", "\"4294967296\" is not a display ID"},
       {"unplug 7", "no display 7"},

@@ -86,8 +86,13 @@ TEST_F(DisplaySubmenuCommands, ItemsThatShareATitleArePickedByTheirSectionOrThei
     EXPECT_NE(displayLine("2").find(c.mode), std::string::npos) << c.command << "\n" << displayLine("2");
   }
   const std::string third = "click \"Norvik 27Q\" > Set Resolution > 2560x1440#3";
+  // The refusal lists the items where the path broke: the submenu's, its sections' included.
   EXPECT_EQ(step(third),
-            refusal(third, "the menu has no item \"Norvik 27Q\" > \"Set Resolution\" > \"2560x1440#3\""));
+            refusal(third, "the menu has no item \"Norvik 27Q\" > \"Set Resolution\" > \"2560x1440#3\" "
+                           "(\"Norvik 27Q\" > \"Set Resolution\" holds \"Favorites\", \"Set Current As\", "
+                           "\"Default Resolution HiDPI\", \"Native Resolution LoDPI\", \"Undo Last Mode Change\", "
+                           "\"HiDPI, 60Hz, 8 bpc\", \"2560x1440\", \"1920x1080, Default\", \"1600x900\", \"1280x720\", "
+                           "\"LoDPI, 60Hz, 8 bpc\", \"3840x2160, Native\", \"1920x1080\", \"More Resolutions\")"));
 }
 
 // A title in quotes keeps a " > " and, escaped, quotes: an entry renamed so
@@ -151,7 +156,11 @@ TEST_F(DisplaySubmenuCommands, MirrorDisplayAndStopMirroring) {
   EXPECT_EQ(statusLines("Helmar S24"), std::vector<std::string>{"Mirror of Norvik 27Q"});
   // The 24-inch monitor shows another's picture: it has none to give.
   ASSERT_TRUE(carriedOut(step("press \"Helmar S24\" > moreOptionsClicked:")));
-  EXPECT_EQ(step("click \"Helmar S24\" > Mirror Display"), refusal("click \"Helmar S24\" > Mirror Display", "the menu has no item \"Helmar S24\" > \"Mirror Display\""));
+  EXPECT_EQ(step("click \"Helmar S24\" > Mirror Display"),
+            refusal("click \"Helmar S24\" > Mirror Display",
+                    "the menu has no item \"Helmar S24\" > \"Mirror Display\" (\"Helmar S24\" holds \"Screen "
+                    "Rotation\", \"Image Adjustments\", \"DDC Control\", \"DDC Input Source\", \"Move Next to\", "
+                    "\"Config Protection\")"));
   // Its item in the 27-inch monitor's submenu is checked.
   EXPECT_EQ(entryAt(dumpSection("\"Mirror Display\" id=m,2"), 2, "line of the mirror submenu"),
             "  [on] \"Helmar S24 (Extended, Mirror Target)\" tag=3 action=mirrorDisplay: image=checkmark.circle");

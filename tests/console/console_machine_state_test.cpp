@@ -39,6 +39,19 @@ TEST_F(MachineStateConsole, ASecondRunOnTheSameHomeFindsTheArrangementTheMainDis
                                       "restored monitors 2 3: stored VCP values"}));
 }
 
+// "Automatically launch on login" registers the app as a login item, which
+// the Mac keeps: the next run on the same home finds it on.
+TEST_F(MachineStateConsole, LaunchAtLoginTurnedOnIsStillOnAfterARestart) {
+  const std::string on =
+      "row 0 \"Application:\" | checkbox \"Automatically launch on login\" on action=toggleStartAtLogin:";
+  EXPECT_EQ(runScript("wait 1.1\nsettings General\npress \"Automatically launch on login\"\nquit\n", true), 0);
+  ASSERT_TRUE(contains(output(), "row changed: " + on));
+  const auto first = output().size();
+  boot(defaultMachine(), /*echoLog=*/false);
+  EXPECT_EQ(runScript("wait 1.1\nsettings General\n", true), 0);
+  EXPECT_TRUE(contains(since(output(), first), on));
+}
+
 // The television's underscan, set with the app's slider, is the window
 // server's to keep: the next run's app reads it back from the system.
 TEST_F(MachineStateConsole, ATelevisionsUnderscanIsKeptAcrossARestart) {

@@ -23,12 +23,14 @@ class PipCommands : public ConsoleTest {
       if (line.find(" \"" + title + "\" ") != std::string::npos) out.push_back(line);
     return out;
   }
-  // How many frames the first stream `streams` lists has had.
-  int framesOfFirstStream() {
-    const std::string line = firstRecorded(startingWith(step("streams"), "stream 1 "), "the first stream");
+  // How many frames the stream `streams` lists under `number` has had.
+  int framesOfStream(int number) {
+    const std::string line =
+        firstRecorded(startingWith(step("streams"), "stream " + std::to_string(number) + " "), "the stream");
     const auto at = line.find(" frames=");
     return at == std::string::npos ? -1 : std::stoi(line.substr(at + 8));
   }
+  int framesOfFirstStream() { return framesOfStream(1); }
 };
 
 TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
@@ -177,9 +179,11 @@ TEST_F(PipCommands, TheMonitorsWindowShowsItsPictureWithoutAFrameCommand) {
   EXPECT_NEAR(png.grey(360, 250), 235, 4);
 }
 
-// The monitor made main, its window opens on the monitor itself: the frames
-// it shows are no change of the monitor's picture, so it does not feed itself.
-TEST_F(PipCommands, TheMonitorShownInItsOwnWindowDoesNotFeedItself) {
+// The monitor made main, its window opens on the monitor itself: each frame
+// it shows is a change of the monitor's picture, and the next frame shows it
+// within the picture before, only so deep; then the picture is the last one
+// again, and it settles after a few frames.
+TEST_F(PipCommands, TheMonitorShownInItsOwnWindowSettlesAfterAFewFrames) {
   EXPECT_TRUE(step("main 2").empty());
   EXPECT_TRUE(step("wait 1.1").empty());
   EXPECT_TRUE(step("action showDisplayPipWindow: 2").empty());
@@ -188,16 +192,79 @@ TEST_F(PipCommands, TheMonitorShownInItsOwnWindowDoesNotFeedItself) {
   EXPECT_EQ(windowsTitled("Norvik 27Q"),
             std::vector<std::string>{"window 4 \"Norvik 27Q\" kind=window level=0 frame=600,231.667,720,433 alpha=1 "
                                      "visible key collection=2180 shadow=yes titlebar=yes buttons=close,minimise,zoom"});
-  // The frame it started with and one for the window that came onto the monitor.
   const int shown = framesOfFirstStream();
-  EXPECT_EQ(shown, 2);
+  EXPECT_GT(shown, 2) << "the window's own frames are changes of the monitor";
+  EXPECT_LE(shown, 8);
   EXPECT_TRUE(step("wait 600").empty());
   EXPECT_EQ(framesOfFirstStream(), shown);
 }
 
+// A full-screen window cannot be minimised: its minimise button is disabled
+// (`windows` lists none, and pressing it is refused) and the menu's
+// "Miniaturize" leaves it on its screen, full screen.
+TEST_F(PipCommands, AFullScreenWindowCannotBeMinimised) {
+  ASSERT_TRUE(carriedOut(step("press \"Norvik 27Q\" > moreOptionsClicked:")));
+  ASSERT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Picture in Picture > Start Picture in Picture")));
+  ASSERT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Picture in Picture > Toggle Full Screen (Stretch)")));
+  // The laptop's whole screen, 1536 x 960.
+  const std::vector<std::string> fullScreen{
+      "window 3 \"Norvik 27Q\" kind=window level=0 frame=0,0,1536,960 alpha=1 visible key collection=2180 "
+      "shadow=yes titlebar=yes buttons=close,zoom"};
+  EXPECT_EQ(windowsTitled("Norvik 27Q"), fullScreen);
+  EXPECT_EQ(step("press minimise"),
+            refusal("press minimise", "the minimise button of \"Norvik 27Q\" is disabled"));
+  EXPECT_EQ(windowsTitled("Norvik 27Q"), fullScreen);
+  EXPECT_EQ(step("click \"Norvik 27Q\" > Picture in Picture > Miniaturize"),
+            std::vector<std::string>{"clicked \"Norvik 27Q\" > \"Picture in Picture\" > \"Miniaturize\""});
+  EXPECT_EQ(windowsTitled("Norvik 27Q"), fullScreen);
+  // Still full screen: the zoom button takes it out.
+  EXPECT_EQ(step("press zoom"), std::vector<std::string>{"pressed the zoom button of \"Norvik 27Q\"; out of full screen"});
+}
+
+// A stream of the television while the monitor's window sits on it (the
+// television made main, the laptop moved above it, both windows open on the
+// television; the television's capture hides the cursor): the pointer moved
+// from the television onto the monitor changes only the monitor's picture,
+// and the monitor's window showing it is a change of the television, whose
+// stream gets a frame within a refresh; then both settle.
+TEST_F(PipCommands, AStreamOfTheTelevisionFollowsTheMonitorsWindowOnIt) {
+  ASSERT_TRUE(step("main 4").empty());
+  ASSERT_TRUE(step("move 1 above centre").empty());
+  ASSERT_TRUE(step("wait 1.1").empty());
+  ASSERT_TRUE(step("action showDisplayPipWindow: 4").empty());
+  ASSERT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  ASSERT_TRUE(carriedOut(step("press \"Tevra TV\" > moreOptionsClicked:")));
+  ASSERT_TRUE(carriedOut(step("click \"Tevra TV\" > Picture in Picture > Hide Mouse Cursor")));
+  const std::string onTheTelevision = " frame=600,231.667,720,433 ";
+  for (const auto& title : {"Tevra TV", "Norvik 27Q"})
+    EXPECT_NE(firstRecorded(windowsTitled(title), title).find(onTheTelevision), std::string::npos) << title;
+  // The monitor's capture, and the television's made anew without the cursor.
+  const auto streams = startingWith(step("streams"), "stream ");
+  ASSERT_EQ(streams.size(), 3u);
+  EXPECT_TRUE(streams[1].starts_with("stream 2 display=2 ") && streams[1].find(" cursor=shown ") != std::string::npos)
+      << streams[1];
+  EXPECT_TRUE(streams[2].starts_with("stream 3 display=4 ") && streams[2].find(" cursor=hidden ") != std::string::npos)
+      << streams[2];
+  ASSERT_TRUE(step("wait 600").empty());
+  const int television = framesOfStream(3), monitor = framesOfStream(2);
+
+  ASSERT_EQ(step("mouse 2500 1500"), std::vector<std::string>{"mouse 2500 1500 on display 2"});
+  ASSERT_TRUE(step("wait 0.017").empty());
+  EXPECT_EQ(framesOfStream(2), monitor + 1);
+  EXPECT_GT(framesOfStream(3), television) << "the monitor's new frame on the television";
+  ASSERT_TRUE(step("wait 600").empty());
+  EXPECT_LE(framesOfStream(3), television + 8);
+  const int settled = framesOfStream(3);
+  ASSERT_TRUE(step("wait 600").empty());
+  EXPECT_EQ(framesOfStream(3), settled);
+  EXPECT_EQ(framesOfStream(2), monitor + 1);
+}
+
 // A window's background is painted: where the capture shows no picture (the
 // full-screen stream of the 27" monitor letterboxed on Helmar's 16:10 screen)
-// the window is black.
+// the window is black. Seen in another stream (Helmar's picture-in-picture
+// window), it is drawn as the screen shows it, opaque: the bars are black
+// there too.
 TEST_F(PipCommands, AStreamWindowsBlackBackgroundIsPainted) {
   EXPECT_TRUE(step("action fullScreenStreamDisplay: 3:2").empty());
   EXPECT_TRUE(step("wait 1").empty());
@@ -208,6 +275,17 @@ TEST_F(PipCommands, AStreamWindowsBlackBackgroundIsPainted) {
   ASSERT_TRUE(png.valid());
   EXPECT_EQ(png.grey(960, 20), 0) << "the bar above the picture";
   EXPECT_NEAR(png.grey(960, 600), 235, 4) << "the picture";
+
+  EXPECT_TRUE(step("action showDisplayPipWindow: 3").empty());
+  EXPECT_TRUE(step("wait 1").empty());
+  const auto seen = (home_.path() / "helmar.png").string();
+  // Content 720 x 450 (Helmar's 1920 x 1200 points at 0.375) under a 28-point title bar.
+  ASSERT_EQ(step("snapshot " + seen + " Helmar S24"), std::vector<std::string>{"snapshot " + seen + " 720x478"});
+  Png helmar(seen);
+  ASSERT_TRUE(helmar.valid());
+  // The bars of 60 points above and below the monitor's picture, 22.5 pixels here.
+  for (int y : {28 + 10, 28 + 450 - 10}) EXPECT_EQ(helmar.pixel(360, y), 0xFF000000u) << "the bar at " << y;
+  EXPECT_NEAR(helmar.grey(360, 28 + 225), 235, 4) << "the monitor's picture";
 }
 
 std::string fileBytes(const std::string& path) {

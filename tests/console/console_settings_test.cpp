@@ -53,7 +53,9 @@ TEST_F(SettingsCommands, SettingsOpensGeneralAndTheMenuPaneSetsALevelUntilComman
 
   EXPECT_EQ(step("key w command").size(), 2u);  // down and up, each where it ended
   EXPECT_EQ(settingsWindowLine(), "");
-  EXPECT_EQ(firstRecorded(step("settings Nowhere"), "the output"), "error: the settings window has no pane \"Nowhere\"");
+  EXPECT_EQ(firstRecorded(step("settings Nowhere"), "the output"),
+            "error: the settings window has no pane \"Nowhere\" (its panes: \"General\", \"Displays\", \"Menu\", "
+            "\"Keyboard\", \"Advanced\", \"About\")");
   EXPECT_NE(settingsWindowLine().find("window 3 \"Menu\""), std::string::npos);  // the button opened it again
   step("key w command");
   shown = step("settings");

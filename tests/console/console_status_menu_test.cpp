@@ -61,7 +61,12 @@ TEST_F(StatusMenuCommands, AmbiguousButtonsAndPathsNameTheirMatches) {
                                        "action=collapsibleClicked:, \"Helmar S24\" > button tag=3"))
       << ambiguous[0];
   EXPECT_EQ(step("press Nowhere > collapsibleClicked:"), refusal("press Nowhere > collapsibleClicked:", "the menu has no entry \"Nowhere\""));
-  EXPECT_EQ(step("click \"Color LCD\" > Set Refresh"), refusal("click \"Color LCD\" > Set Refresh", "the menu has no item \"Color LCD\" > \"Set Refresh\""));
+  EXPECT_EQ(step("click \"Color LCD\" > Set Refresh"),
+            refusal("click \"Color LCD\" > Set Refresh",
+                    "the menu has no item \"Color LCD\" > \"Set Refresh\" (\"Color LCD\" holds \"Mirror Display\", "
+                    "\"Stream Display\", \"Picture in Picture\", \"Set Resolution\", \"Image Adjustments\", "
+                    "\"Move Next to\", \"Config Protection\", \"High Resolution (HiDPI)\", \"Set as Main "
+                    "Display\", \"Auto Brightness\")"));
   // An item shown only while its entry is expanded cannot be clicked before.
   EXPECT_EQ(step("click \"Color LCD\" > Set Resolution"),
             refusal("click", "cannot click \"Color LCD\" > \"Set Resolution\": the item is hidden (press \"Color "

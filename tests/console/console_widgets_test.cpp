@@ -44,7 +44,11 @@ TEST_F(InterfaceCommands, MenuShowsTheStatusMenuAndClickSelectsByPath) {
   EXPECT_TRUE(carriedOut(step("click More > Deep item")));
   EXPECT_FALSE(menu->isOpen());
   EXPECT_EQ(step("click More"), refusal("click More", "cannot click \"More\": the item opens a submenu"));
-  EXPECT_EQ(step("click Nothing"), refusal("click Nothing", "the menu has no item \"Nothing\""));
+  // A path that names nothing lists the items where it broke.
+  EXPECT_EQ(step("click Nothing"),
+            refusal("click Nothing", "the menu has no item \"Nothing\" (the menu holds \"Top item\", \"More\")"));
+  EXPECT_EQ(step("click More > Nothing"),
+            refusal("click More > Nothing", "the menu has no item \"More\" > \"Nothing\" (\"More\" holds \"Deep item\")"));
   EXPECT_EQ(sent, std::vector<std::string>{"Deep item"});
 }
 

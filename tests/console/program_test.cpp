@@ -154,6 +154,28 @@ TEST_F(Program, InRealTimeItAnswersCommandsFromStandardInput) {
   EXPECT_EQ(lines.back(), "log: Done terminating ");
 }
 
+// A brightness key over the television, whose writes nothing answers, with
+// the app's queues on their own threads: the key's answer is made while they
+// log (the ThreadSanitizer build runs this), and its events come before the
+// failed writes. (That the order holds when the writes fail while the
+// command still runs is shown on the virtual clock, in KeyAnswers.)
+TEST_F(Program, InRealTimeAKeysEventsComeBeforeWhatTheyCaused) {
+  auto run = runProgram({"--home", home(), "--log", "on"},
+                        "wait 1.3\nmouse 960 -540\nmedia brightnessDown\nwait 0.5\nquit\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto lines = splitLines(run.out);
+  auto at = [&](const std::string& start) {
+    return std::find_if(lines.begin(), lines.end(), [&](auto& l) { return l.starts_with(start); }) - lines.begin();
+  };
+  const auto failed = at("log: Request to interface 0 for framebuffer with ID 23 did not return success");
+  ASSERT_LT(failed, static_cast<std::ptrdiff_t>(lines.size())) << run.out;
+  EXPECT_LT(at("mouse 960 -540 on display 4"), failed) << run.out;
+  EXPECT_EQ(std::count_if(lines.begin(), lines.begin() + failed,
+                          [](auto& l) { return l.find(" brightnessDown: swallowed by tap ") != std::string::npos; }),
+            2)
+      << run.out;
+}
+
 TEST_F(Program, InRealTimeSigtermEndsTheAppThroughItsTerminationPass) {
   pid_t pid = start({"--home", home()}, std::nullopt);
   // Standard input stays open, so only the signal ends the run; the first

@@ -242,7 +242,7 @@ TEST_F(IntelI2CTest, DiscoveryMatchesTheFramebufferOfEachExternalDisplay) {
   EXPECT_EQ(studio->replyTransactionType, platform::kI2CDDCciReplyTransactionType);
   EXPECT_FALSE(studio->isDP2HDMIMCDP);
   EXPECT_FALSE(studio->isHDMISink);
-  EXPECT_TRUE(loggedContains("Vendor ID:  19728 , Product ID:  41153 , Serial Number:  808464433 "));
+  EXPECT_TRUE(loggedContains("Vendor ID:  15938 , Product ID:  41153 , Serial Number:  808464433 "));
   EXPECT_TRUE(loggedContains("Service port " + fb(kStudio) + " found for display with ID 2 "));
   expectHeld(1);  // the one the record keeps
   platform::ioObjectRelease(studio->service);

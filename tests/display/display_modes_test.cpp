@@ -29,7 +29,7 @@ TEST_F(ModeList, HasHiDPIWantsAUsefulShorterSide) {
     startMachine();
     bootDisplays("[" + monitor(2, R"({"width": 1920, "height": 1080, "native": true, "default": true}, )" +
                                        std::string(c.mode)) + "]");
-    auto d = std::make_shared<Display>(2, std::nullopt, "m", 4268, 1002, 2, IsVirtual::no, IsDummy::no, std::nullopt);
+    auto d = std::make_shared<Display>(2, std::nullopt, "m", 22962, 1002, 2, IsVirtual::no, IsDummy::no, std::nullopt);
     EXPECT_EQ(d->hasHiDPI, c.hasHiDPI) << c.mode;
   }
 }

@@ -68,7 +68,7 @@ class DisplayModel : public orvane_test::AppTest {
 };
 
 TEST_F(DisplayModel, SerialIdentityDropsEveryWhitespaceAndStandsInForMissingNumbers) {
-  EXPECT_EQ(Display::serialIdentity("My Monitor", 7789, 30471, std::nullopt, 2), "MyMonitor7789304712");
+  EXPECT_EQ(Display::serialIdentity("My Monitor", 12719, 30471, std::nullopt, 2), "MyMonitor12719304712");
   EXPECT_EQ(Display::serialIdentity("A\tB  C\xC2\xA0" "D\xE3\x80\x80" "E", std::nullopt, std::nullopt, 5, 9),
             "ABCDE005");
 }
@@ -309,9 +309,9 @@ TEST_F(DisplayModel, LookupsReturnDisplaysOnlyInListOrderWithMementosOnRequest) 
       {"by parameters, both numbers absent",
        displayWithParameters(3, "Quadrat", std::nullopt, std::nullopt, IsVirtual::no, IsDummy::no), square},
       {"by parameters, one number absent",
-       displayWithParameters(3, "Quadrat", 4268, std::nullopt, IsVirtual::no, IsDummy::no), nullptr},
+       displayWithParameters(3, "Quadrat", 22962, std::nullopt, IsVirtual::no, IsDummy::no), nullptr},
       {"by parameters, other flags",
-       displayWithParameters(2, "Wide Monitor", 4268, 1001, IsVirtual::yes, IsDummy::no), nullptr},
+       displayWithParameters(2, "Wide Monitor", 22962, 1001, IsVirtual::yes, IsDummy::no), nullptr},
       {"built-in", builtInDisplay(), panel},
       {"main screen", activeDisplay(UseMainScreen::yes), panel},
   };

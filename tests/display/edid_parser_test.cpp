@@ -244,15 +244,16 @@ TEST(EDIDParser, DescriptorTextEndsAtItsTerminator) {
     const char* text;
   };
   const Case cases[] = {
-      {"line feed then NULs", {0, 0, 0, 0xFC, 0, 0x43, 0x69, 0x6E, 0x65, 0x6D, 0x61, 0x20, 0x48, 0x44, 0x0A, 0, 0, 0},
-       "Cinema HD"},
-      {"NUL then line feed", {0, 0, 0, 0xFC, 0, 0x35, 0x35, 0x53, 0x34, 0x33, 0x31, 0, 0x0A, 0, 0, 0, 0, 0}, "55S431"},
+      {"line feed then NULs", {0, 0, 0, 0xFC, 0, 0x4E, 0x6F, 0x72, 0x76, 0x69, 0x6B, 0x20, 0x48, 0x44, 0x0A, 0, 0, 0},
+       "Norvik HD"},
+      {"NUL then line feed", {0, 0, 0, 0xFC, 0, 0x54, 0x65, 0x76, 0x72, 0x61, 0x35, 0x35, 0, 0x0A, 0, 0, 0, 0},
+       "Tevra55"},
       {"text after the line feed",
        {0, 0, 0, 0xFC, 0, 0x4C, 0x39, 0x57, 0x0A, 0x34, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
        "L9W"},
       {"line feed then spaces",
-       {0, 0, 0, 0xFC, 0, 'U', '2', '7', '2', '0', 'Q', 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-       "U2720Q"},
+       {0, 0, 0, 0xFC, 0, 'H', 'e', 'l', 'm', 'a', 'r', '2', '4', 0x0A, 0x20, 0x20, 0x20, 0x20},
+       "Helmar24"},
       {"NUL padding, no line feed", {0, 0, 0, 0xFF, 0, 'A', 'B', '1', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0}, "AB12"},
       {"13 characters, no terminator",
        {0, 0, 0, 0xFE, 0, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M'},
@@ -270,6 +271,37 @@ TEST(EDIDParser, DescriptorTextEndsAtItsTerminator) {
     auto p = EDIDParser::make(block(bytes));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->descriptors.get()[1].text, c.text);
+  }
+}
+
+// A text byte above 0x7F is the ISO 8859-1 character of that code, given as
+// UTF-8: at either end of the text too, where only the two Latin-1 blanks
+// (next line 0x85, no-break space 0xA0) are trimmed, as white space.
+TEST(EDIDParser, DescriptorTextBytesAbove7FAreLatin1Characters) {
+  struct Case {
+    const char* what;
+    Bytes descriptor;  // the 18 bytes of the descriptor
+    std::string text;  // UTF-8
+  };
+  const Case cases[] = {
+      {"a name that begins and ends with a letter above 0x7F",
+       {0, 0, 0, 0xFC, 0, 0xC9, 'c', 'r', 'a', 'n', ' ', 'c', 'a', 'f', 0xE9, 0x0A, 0x20, 0x20},
+       "\xC3\x89" "cran caf\xC3\xA9"},
+      {"the lowest and highest codes, in a serial number",
+       {0, 0, 0, 0xFF, 0, 'A', 0x80, 0xFF, 'B', 0x0A, 0, 0, 0, 0, 0, 0, 0, 0},
+       "A\xC2\x80\xC3\xBF" "B"},
+      {"Latin-1 blanks trimmed at the ends, kept inside, in free text",
+       {0, 0, 0, 0xFE, 0, 0xA0, 0x85, '2', '7', 0xB0, 0xA0, 'Q', 0xA0, 0x85, 0x0A, 0, 0, 0},
+       "27\xC2\xB0\xC2\xA0Q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.descriptor.size(), 18u);
+    std::map<std::size_t, std::uint8_t> bytes;
+    for (std::size_t i = 0; i < 18; ++i) bytes[90 + i] = c.descriptor[i];
+    auto p = EDIDParser::make(block(bytes));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->descriptors.get()[2].text, c.text);
   }
 }
 

@@ -42,7 +42,7 @@ class ModeTest : public AppTest {
   // A monitor with the given modes, the first one current.
   static std::string monitor(std::uint32_t id, const std::string& modes, const std::string& extra = "") {
     return R"({"name": "m)" + std::to_string(id) + R"(", "displayID": )" + std::to_string(id) +
-           R"(, "vendor": 4268, "model": )" + std::to_string(1000 + id) + R"(, "serial": )" + std::to_string(id) +
+           R"(, "vendor": 22962, "model": )" + std::to_string(1000 + id) + R"(, "serial": )" + std::to_string(id) +
            R"(, "modes": [)" + modes + "]" + extra + "}";
   }
 };

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "console/console_text.h"
-#include "fuzz_home.h"
+#include "platform/sim/temporary_folder.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -41,7 +41,7 @@ orvane::console::Console& console() {
   auto* made = new orvane::console::Console(nullOut());
   orvane::console::ConsoleOptions options;
   options.machine = std::filesystem::path(ORVANE_SOURCE_DIR) / "machines" / "default.json";
-  options.home = fuzzHome("orvane-fuzz-console");
+  options.home = platform::sim::processFolder("orvane-fuzz-console") / "home";
   options.virtualClock = true;
   options.echoLog = false;
   std::string error;

@@ -5,13 +5,13 @@
 #include <span>
 
 #include "controls/intel_i2c.h"
-#include "fuzz_home.h"
 #include "platform/sim/reset.h"
+#include "platform/sim/temporary_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A simulated Mac whose log keeps the transport's complaints off the terminal.
   static const bool booted = [] {
-    platform::sim::freshMachine({fuzzHome("orvane-fuzz-ddc"), true, false});
+    platform::sim::freshMachine({platform::sim::processFolder("orvane-fuzz-ddc") / "home", true, false});
     return true;
   }();
   (void)booted;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "controls/intel_i2c.h"
-#include "fuzz_home.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/registry.h"
 #include "platform/sim/reset.h"
+#include "platform/sim/temporary_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path home = fuzzHome("orvane-fuzz-edid");
+  static const std::filesystem::path home = platform::sim::processFolder("orvane-fuzz-edid") / "home";
   platform::machine::MachineDescription m;
   platform::machine::DisplayDescription d;
   d.name = "monitor";

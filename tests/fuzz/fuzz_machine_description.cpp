@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "fuzz_home.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
+#include "platform/sim/temporary_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path home = fuzzHome("orvane-fuzz-machine");
+  static const std::filesystem::path home = platform::sim::processFolder("orvane-fuzz-machine") / "home";
   std::string error;
   auto m = platform::sim::parseMachineDescription(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", error);
   if (!m) {

@@ -380,18 +380,18 @@ TEST_F(MediaKeysTest, ArbitrationAnswersOtherTapsRefusesMalformedNamesAndRestart
   EXPECT_EQ(lastRecorded(sim::distributedPosts(), "the distributed notifications").name, "PresslaneDidStart");
   EXPECT_EQ(lastRecorded(sim::distributedPosts(), "the distributed notifications").object, platform::bundleIdentifier());
 
-  const auto posts = sim::distributedPosts().size();
+  const auto posts = sim::distributedPostCount();
   sim::postDistributedAsOtherApplication("PresslaneDidStart", "com.example.player");
   advance(0);
   EXPECT_TRUE(watcher.dynamicWhitelist.count("com.example.player"));
-  ASSERT_EQ(sim::distributedPosts().size(), posts + 1);
+  ASSERT_EQ(sim::distributedPostCount(), posts + 1);
   EXPECT_EQ(lastRecorded(sim::distributedPosts(), "the distributed notifications").name, "PresslaneReply");
   sim::postDistributedAsOtherApplication("PresslaneDidStart", platform::bundleIdentifier());
   sim::postDistributedAsOtherApplication("PresslaneReply", std::nullopt);
   for (const char* bad : {"", "noDots", "a..b", "com.example.$(rm -rf)", ".com.x"})
     sim::postDistributedAsOtherApplication("PresslaneDidStart", std::string(bad));
   advance(0);
-  EXPECT_EQ(sim::distributedPosts().size(), posts + 1) << "no answer to itself or to malformed names";
+  EXPECT_EQ(sim::distributedPostCount(), posts + 1) << "no answer to itself or to malformed names";
   EXPECT_EQ(watcher.dynamicWhitelist.size(), 1u);
   for (int i = 0; i < 100; ++i) sim::postDistributedAsOtherApplication("PresslaneReply", "com.example.p" + std::to_string(i));
   advance(0);
@@ -416,10 +416,10 @@ TEST_F(MediaKeysTest, ArbitrationAnswersOtherTapsRefusesMalformedNamesAndRestart
 
   // A stopped watcher answers nobody.
   lane->stop();
-  const auto afterStop = sim::distributedPosts().size();
+  const auto afterStop = sim::distributedPostCount();
   sim::postDistributedAsOtherApplication("PresslaneDidStart", "com.example.late");
   advance(0);
-  EXPECT_EQ(sim::distributedPosts().size(), afterStop);
+  EXPECT_EQ(sim::distributedPostCount(), afterStop);
 }
 
 TEST_F(MediaKeysTest, OnScreenDisplay) {

@@ -234,8 +234,10 @@ TEST_F(DataFile, ThePathsLinksSayWhatTheyDid) {
     EXPECT_EQ(links.trouble, c.trouble);
     EXPECT_EQ(links.why(), c.why);
   }
-  EXPECT_EQ(platform::resolvedHostPath("/a/absolute/f"), fs::weakly_canonical(a / "real") / "f");
-  EXPECT_EQ(platform::macPathOf(*platform::resolvedHostPath("/a/absolute/f")), "/a/real/f");
+  const auto resolved = platform::resolvedHostPath("/a/absolute/f");
+  ASSERT_TRUE(resolved);
+  EXPECT_EQ(*resolved, fs::weakly_canonical(a / "real") / "f");
+  EXPECT_EQ(platform::macPathOf(*resolved), "/a/real/f");
 }
 
 }  // namespace

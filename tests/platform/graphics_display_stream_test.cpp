@@ -4,9 +4,13 @@
 // display goes, and surfaces a layer shows as they came.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "platform/core/dispatch.h"
 #include "platform/graphics/display_configuration.h"
@@ -253,11 +257,15 @@ std::shared_ptr<DisplayStream> capture(DisplayID display, int& frames, bool curs
   return stream;
 }
 
+// The colour the windows of these tests fill with.
+constexpr Color kWindowFill{0.2, 0.4, 0.6, 1};
+
 // A window shown over `global` (in the coordinates of the displays' bounds;
 // the laptop, 960 points high, is main).
-std::shared_ptr<Window> windowOver(Rect global) {
-  auto window = Window::create(makeRect(global.minX(), 960 - global.maxY(), global.size.width, global.size.height),
-                               WindowStyle::borderless);
+std::shared_ptr<Window> windowOver(Rect global, std::uint64_t style = WindowStyle::borderless) {
+  auto window =
+      Window::create(makeRect(global.minX(), 960 - global.maxY(), global.size.width, global.size.height), style);
+  window->backgroundColor = kWindowFill;
   window->orderFrontRegardless();
   return window;
 }
@@ -298,11 +306,17 @@ const PictureChangeRow kPictureChangeRows[] = {
     {"its rotation", [] { ASSERT_EQ(setDisplayRotation(kMonitor, 90), GraphicsStatus::success); }, 1, 1},
     {"its gamma tables", [] { gammaTables(kMonitor, 0.5f); }, 1, 1},
     {"the gamma tables it has", [] { gammaTables(kMonitor, 1.0f); }, 0, 0},
+    {"its gamma tables changed and changed back", [] {
+       gammaTables(kMonitor, 0.5f);
+       gammaTables(kMonitor, 1.0f);
+     }, 0, 0},
     {"another display's gamma tables", [] { gammaTables(kLaptop, 0.5f); }, 0, 0},
     {"a window shown on it", [] { windowOver(makeRect(2000, 100, 400, 300)); }, 1, 1},
     {"a window shown across it and the laptop", [] { windowOver(makeRect(1400, 100, 400, 300)); }, 1, 1},
     {"a window shown on another display", [] { windowOver(makeRect(100, 100, 400, 300)); }, 0, 0},
     {"the pointer moved onto it", [] { pointerAt(2000, 500); }, 1, 0},
+    {"the pointer moved across it", [] { pointerAt(2000, 500); pointerAt(2100, 600); }, 1, 0},
+    {"the pointer moved across it and back", [] { pointerAt(2000, 500); pointerAt(300, 200); }, 0, 0},
     {"the pointer moved on another display", [] { pointerAt(300, 200); }, 0, 0},
 };
 
@@ -348,25 +362,6 @@ TEST_F(StreamFrames, ChangesWithinARefreshMakeOneFrameAndNothingComesWhileNothin
   EXPECT_EQ(orvane_test::required(sim::displayStream(stream->streamID()), "display stream", {})->frames.size(), 3u);
 }
 
-// A window on the monitor that shows the monitor's own frames, as a stream
-// window does: its new surfaces change nothing the window server sees.
-TEST_F(StreamFrames, AWindowShowingItsOwnDisplaysFramesDoesNotFeedItself) {
-  auto window = windowOver(makeRect(2000, 100, 640, 360));
-  auto picture = std::make_shared<View>(makeRect(0, 0, 640, 360));
-  picture->setWantsLayer(true);
-  window->contentView()->addSubview(picture);
-  int frames = 0;
-  auto stream = capture(kMonitor, frames, true, [picture](const std::shared_ptr<Surface>& surface) {
-    picture->layer()->contents = surface;
-  });
-  advance(1);
-  ASSERT_EQ(frames, 1);
-  ASSERT_TRUE(picture->layer()->contents);
-  window->setFrameOrigin({2100, 960 - 560});
-  advance(600);
-  EXPECT_EQ(frames, 2) << "the window moved once";
-}
-
 // What a view whose layer, `size` points, shows `surface` draws.
 std::vector<DrawOp> drawn(const std::shared_ptr<Surface>& surface, Size size) {
   auto view = std::make_shared<View>(Rect{{0, 0}, size});
@@ -399,11 +394,24 @@ std::size_t darkFrames(const std::vector<DrawOp>& ops) {
   }));
 }
 
-// How many window frames were drawn (the renderer's blue outline).
-std::size_t windowOutlines(const std::vector<DrawOp>& ops) {
-  return static_cast<std::size_t>(std::count_if(ops.begin(), ops.end(), [](const DrawOp& op) {
-    return op.kind == DrawOp::Kind::strokeRect && sameColour(op.color, 0.1, 0.3, 0.7);
-  }));
+using OpTest = std::function<bool(const DrawOp&)>;
+OpTest fillOf(Color colour) {
+  return [colour](const DrawOp& op) { return op.kind == DrawOp::Kind::fillRect && op.color == colour; };
+}
+OpTest textOf(std::string text) {
+  return [text](const DrawOp& op) { return op.kind == DrawOp::Kind::text && op.text == text; };
+}
+// Where the first operation that passes `test` is among `ops` (their count when none does).
+std::ptrdiff_t firstOp(const std::vector<DrawOp>& ops, const OpTest& test) {
+  return std::find_if(ops.begin(), ops.end(), test) - ops.begin();
+}
+
+// Where windows were drawn as the screen shows them: filled opaque with their colour.
+std::vector<Rect> windowsFilled(const std::vector<DrawOp>& ops) {
+  std::vector<Rect> out;
+  for (const auto& op : ops)
+    if (op.kind == DrawOp::Kind::fillRect && op.color == kWindowFill) out.push_back(op.rect);
+  return out;
 }
 
 // A window over `global` whose content is one view showing, in its layer,
@@ -440,7 +448,7 @@ TEST_F(StreamFrames, AFrameKeepsWhatItsDisplayShowedWhenItWasMade) {
   const Size layer{640, 360};
   const auto first = drawn(surfaces[0], layer);
   EXPECT_EQ(desktopsAt(first, 1.0).size(), 1u) << "the monitor at full light";
-  EXPECT_EQ(windowOutlines(first), 0u);
+  EXPECT_TRUE(windowsFilled(first).empty());
 
   gammaTables(kMonitor, 0.5f);
   auto window = windowOver(makeRect(2000, 100, 400, 300));
@@ -449,13 +457,55 @@ TEST_F(StreamFrames, AFrameKeepsWhatItsDisplayShowedWhenItWasMade) {
   EXPECT_EQ(drawn(surfaces[0], layer), first) << "the first frame still shows its moment";
   const auto second = drawn(surfaces[1], layer);
   EXPECT_EQ(desktopsAt(second, 0.5).size(), 1u);
-  EXPECT_EQ(windowOutlines(second), 1u);
+  EXPECT_EQ(windowsFilled(second).size(), 1u);
 
   const auto unfilled = drawn(std::make_shared<Surface>(99, 1920, 1080, kPixelFormatBGRA, kMonitor,
                                                         makeRect(0, 0, 1920, 1080)),
                               layer);
   EXPECT_EQ(darkFrames(unfilled), 1u);
   EXPECT_TRUE(desktopsAt(unfilled, 0.5).empty());
+}
+
+// A window in a frame is drawn as the screen shows it: opaque over the
+// display's texts (they lie on its desktop, under the windows), with its
+// title bar and title, and no outline.
+TEST_F(StreamFrames, AWindowInAFrameIsDrawnAsTheScreenShowsIt) {
+  auto window = windowOver(makeRect(2000, 100, 400, 300), WindowStyle::titled);
+  window->title = "Notes";
+  std::shared_ptr<Surface> surface;
+  int frames = 0;
+  auto stream = capture(kMonitor, frames, true, [&surface](const std::shared_ptr<Surface>& s) { surface = s; });
+  advance(1);
+  ASSERT_TRUE(surface);
+  // The monitor's 1920 x 1080 points at one point a point of the layer.
+  const auto ops = drawn(surface, {1920, 1080});
+  const auto filled = windowsFilled(ops);
+  ASSERT_EQ(filled.size(), 1u) << "filled opaque";
+  // Its frame, the title bar above its content, in the layer's points (y up).
+  EXPECT_EQ(filled[0], makeRect(2000 - 1536, 1080 - 100 - 300, 400, 300 + Window::kTitleBarHeight));
+  const auto fill = firstOp(ops, fillOf(kWindowFill));
+  const auto number = firstOp(ops, textOf("#2"));
+  const auto title = firstOp(ops, textOf("Notes"));
+  ASSERT_LT(number, std::ssize(ops));
+  EXPECT_LT(number, fill) << "the display's texts under the window";
+  ASSERT_LT(title, std::ssize(ops));
+  EXPECT_GT(title, fill) << "the title in the title bar";
+  EXPECT_EQ(std::count_if(ops.begin(), ops.end(), fillOf({0.85, 0.85, 0.86, 1})), 1) << "one title bar";
+  EXPECT_TRUE(std::none_of(ops.begin(), ops.end(), [&](const DrawOp& op) {
+    return op.kind == DrawOp::Kind::strokeRect && op.rect == filled[0];
+  })) << "no outline";
+
+  // Windows stack as on the screen: the one brought forward last is drawn
+  // over the other, whichever was made first.
+  const Color otherFill{0.6, 0.4, 0.2, 1};
+  auto other = windowOver(makeRect(2100, 150, 400, 300));
+  other->backgroundColor = otherFill;
+  window->orderFrontRegardless();
+  advance(1);
+  const auto stacked = drawn(surface, {1920, 1080});
+  ASSERT_LT(firstOp(stacked, fillOf(otherFill)), std::ssize(stacked));
+  EXPECT_LT(firstOp(stacked, fillOf(otherFill)), firstOp(stacked, fillOf(kWindowFill)))
+      << "the window brought forward on top";
 }
 
 // A frame of the laptop draws a window on it that shows the monitor's stream
@@ -499,24 +549,32 @@ std::size_t picturesHeld(const std::shared_ptr<Surface>& surface) {
   return seen.size();
 }
 
+// Stream windows whose frames feed each other: a window on the monitor
+// showing the monitor's own frames, or one on the monitor showing the
+// laptop's and one on the laptop showing the monitor's.
+struct FeedingWindows {
+  const char* what;
+  std::vector<std::pair<Rect, DisplayID>> windows;
+  std::vector<std::unique_ptr<StreamWindow>> open() const {
+    std::vector<std::unique_ptr<StreamWindow>> out;
+    for (const auto& [where, display] : windows) out.push_back(std::make_unique<StreamWindow>(where, display));
+    return out;
+  }
+};
+const FeedingWindows kFeedingWindows[] = {
+    {"its own display", {{makeRect(2000, 100, 640, 360), kMonitor}}},
+    {"each other's display", {{makeRect(2000, 100, 640, 360), kLaptop}, {makeRect(100, 100, 640, 360), kMonitor}}},
+};
+
 // A window on the monitor showing the monitor's own frames: each frame shows
 // the window with the frame before it, pictures in pictures, only so deep, so
 // a thousand frames hold no more than ten. The same for two windows that show
 // each other's display.
 TEST_F(StreamFrames, StreamWindowsFeedingEachOtherHoldPicturesOnlySoDeep) {
   const std::size_t deepest = graphics_detail::kMaxNesting + 1;
-  struct Case {
-    const char* what;
-    std::vector<std::pair<Rect, DisplayID>> windows;
-  };
-  const Case cases[] = {
-      {"its own display", {{makeRect(2000, 100, 640, 360), kMonitor}}},
-      {"each other's display", {{makeRect(2000, 100, 640, 360), kLaptop}, {makeRect(100, 100, 640, 360), kMonitor}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::unique_ptr<StreamWindow>> windows;
-    for (const auto& [where, display] : c.windows) windows.push_back(std::make_unique<StreamWindow>(where, display));
+  for (const auto& feeding : kFeedingWindows) {
+    SCOPED_TRACE(feeding.what);
+    auto windows = feeding.open();
     advance(1);
     const StreamWindow& watched = *windows.front();
     std::size_t afterTen = 0;
@@ -532,6 +590,63 @@ TEST_F(StreamFrames, StreamWindowsFeedingEachOtherHoldPicturesOnlySoDeep) {
     EXPECT_EQ(picturesHeld(watched.shown()), afterTen);
     const auto ops = drawn(watched.shown(), {640, 360});
     EXPECT_EQ(darkFrames(ops), 1u) << "the frame below the deepest picture";
+    windows.clear();
+    advance(1);
+  }
+}
+
+// A stream window's new frame is a change of the display it sits on: the
+// monitor dimmed, the laptop's capture gets a frame within a refresh, and it
+// shows the monitor's window with the dimmed picture.
+TEST_F(StreamFrames, AStreamWindowsNewFrameIsAChangeOfTheDisplayItSitsOn) {
+  StreamWindow monitor(makeRect(100, 100, 640, 360), kMonitor);
+  std::shared_ptr<Surface> laptop;
+  int frames = 0;
+  auto stream = capture(kLaptop, frames, true, [&laptop](const std::shared_ptr<Surface>& s) { laptop = s; });
+  advance(600);
+  const int settled = frames;
+  const int monitorFrames = monitor.frames;
+
+  gammaTables(kMonitor, 0.5f);
+  advance(1.0 / 60);
+  EXPECT_EQ(monitor.frames, monitorFrames + 1);
+  EXPECT_EQ(frames, settled + 1);
+  ASSERT_TRUE(laptop);
+  EXPECT_EQ(desktopsAt(drawn(laptop, {1536, 960}), 0.5).size(), 1u) << "the dimmed monitor in its window";
+  advance(600);
+  EXPECT_EQ(frames, settled + 1);
+}
+
+// A window showing its own display's frames, or two showing each other's,
+// settle: each frame shows the one before it, pictures in pictures, until
+// they are as deep as pictures keep them; the next picture then shows what
+// the last one did, which is no change. A change on the display starts a
+// few frames more, and they settle again.
+TEST_F(StreamFrames, StreamWindowsShowingTheirOwnOrEachOthersDisplaySettle) {
+  const int few = graphics_detail::kMaxNesting + 2;
+  for (const auto& feeding : kFeedingWindows) {
+    SCOPED_TRACE(feeding.what);
+    auto windows = feeding.open();
+    const auto counts = [&windows] {
+      std::vector<int> out;
+      for (const auto& w : windows) out.push_back(w->frames);
+      return out;
+    };
+    advance(600);
+    const auto settled = counts();
+    for (int n : settled) EXPECT_LE(n, few);
+    advance(600);
+    EXPECT_EQ(counts(), settled);
+
+    windows.front()->window->setFrameOrigin({2100, 960 - 560});
+    advance(600);
+    const auto moved = counts();
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+      EXPECT_GT(moved[i], settled[i]);
+      EXPECT_LE(moved[i], settled[i] + few);
+    }
+    advance(600);
+    EXPECT_EQ(counts(), moved);
     windows.clear();
     advance(1);
   }

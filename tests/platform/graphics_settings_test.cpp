@@ -104,12 +104,12 @@ TEST_F(GraphicsSettings, InfoDictionariesCarryNamesNumbersAndCapabilities) {
   const Dictionary* names = info->at(DisplayInfoKey::productName).asDictionary();
   ASSERT_TRUE(names);
   EXPECT_EQ(*names->at("de").asString(), "Quadrat");
-  EXPECT_EQ(info->at(DisplayInfoKey::vendorID).asInteger(), 4268);
+  EXPECT_EQ(info->at(DisplayInfoKey::vendorID).asInteger(), 22962);
   EXPECT_EQ(info->at(DisplayInfoKey::supportsRotation).asBool(), true);
   EXPECT_EQ(info->at(DisplayInfoKey::supportsUnderscan).asBool(), true);
   EXPECT_EQ(info->at(DisplayInfoKey::isAirPlay).asBool(), false);
   EXPECT_EQ(info->count(DisplayInfoKey::isVirtualDevice), 0u);
-  EXPECT_EQ(skyLightInfoDictionary(kSquare), info);
+  ASSERT_EQ(skyLightInfoDictionary(kSquare), info);
   EXPECT_FALSE(coreDisplayInfoDictionary(99));
 
   // A value of the wrong type, in one dictionary only.

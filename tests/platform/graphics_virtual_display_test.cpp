@@ -206,7 +206,7 @@ TEST_F(VirtualDisplays, TheTerminationHandlerRunsOnTheDescriptorsQueueWithTheDis
   ASSERT_TRUE(display && display->applySettings(settings(false)));
   ASSERT_TRUE(sim::terminateVirtualDisplay(display->displayID(), error)) << error;
   advance(0);
-  EXPECT_EQ(seen.back(), mainQueue().label());
+  EXPECT_EQ(orvane_test::lastRecorded(seen, "the queues the handlers ran on"), mainQueue().label());
 }
 
 TEST_F(VirtualDisplays, IDsAreFreshUnlessReuseIsOnAndUUIDsFollowTheIdentity) {

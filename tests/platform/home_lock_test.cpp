@@ -1,21 +1,54 @@
 // One home is one Mac at a time: a run holds its home for as long as it runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 
 #include "platform/core/paths.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/sim/home_lock.h"
+#include "support/as_ordinary_user.h"
 #include "support/fresh_machine.h"
 
 using namespace platform;
+namespace fs = std::filesystem;
 
 namespace {
 
-class HomeLock : public orvane_test::FreshMachine {};
+class HomeLock : public orvane_test::FreshMachine {
+ protected:
+  // Everything under `folder` as it is: each entry's kind, a link's target, a file's bytes.
+  static std::map<std::string, std::string> contents(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const fs::path& path = it->path();
+      std::string& entry = out[path.string()];
+      const auto kind = fs::symlink_status(path, ec).type();
+      entry = std::to_string(static_cast<int>(kind));
+      if (kind == fs::file_type::symlink) entry += " -> " + fs::read_symlink(path, ec).string();
+      if (kind == fs::file_type::regular) entry += " " + bytesOf(path);
+    }
+    return out;
+  }
+  static std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+};
 
 // A machine that boots on a home another process holds is refused, the error
 // naming the home and that process, and writes nothing there; once the
@@ -48,7 +81,7 @@ TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   EXPECT_EQ(error.rfind(shared.string() + " is the home of another run (process " + std::to_string(holder) + ", started ", 0),
             0u)
       << error;
-  EXPECT_TRUE(error.ends_with("), and one home is one Mac at a time")) << error;
+  EXPECT_TRUE(error.ends_with("), and one home is one Mac at a time; quit that run")) << error;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 1) << "nothing written but the holder's file";
   EXPECT_EQ(std::filesystem::last_write_time(shared / "run.lock"), before);
   EXPECT_EQ(homeDirectory(), home() / "home") << "this process stays on its own home";
@@ -60,6 +93,142 @@ TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   ASSERT_TRUE(UserDefaults::standard().synchronize());
   EXPECT_TRUE(sim::freshMachine(options, error)) << "booting again on the home it holds";
   EXPECT_EQ(UserDefaults::standard().integerForKey("a"), 1);
+}
+
+// A run.lock that is not a regular file of the home's own is refused, the
+// error naming it and what it is, and nothing is written anywhere: not
+// where a link leads (outside the home or inside it, to a file or to
+// nothing), not in the home. The process stays on the home it held.
+TEST_F(HomeLock, ALockFileThatIsALinkOrNoFileIsRefusedWritingNothing) {
+  const fs::path shared = home() / "shared", outside = home() / "outside";
+  const fs::path lock = shared / "run.lock", settings = shared / "Library/Preferences/app.orvane.Orvane.plist";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string kind;
+  };
+  const Case cases[] = {
+      {"a link to a file outside the home", [&] { fs::create_symlink(outside / "precious.txt", lock); },
+       "a symbolic link to " + (outside / "precious.txt").string()},
+      {"a link to the settings file", [&] { fs::create_symlink("Library/Preferences/app.orvane.Orvane.plist", lock); },
+       "a symbolic link to Library/Preferences/app.orvane.Orvane.plist"},
+      {"a link to nothing outside the home", [&] { fs::create_symlink(outside / "none", lock); },
+       "a symbolic link to " + (outside / "none").string()},
+      {"a link to nothing inside the home", [&] { fs::create_symlink("Library/none", lock); },
+       "a symbolic link to Library/none"},
+      {"a link round a loop", [&] { fs::create_symlink("run.lock", lock); }, "a symbolic link to run.lock"},
+      {"a folder", [&] { fs::create_directory(lock); }, "a folder"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }, "a FIFO"},
+      {"a hard link to a file outside", [&] { fs::create_hard_link(outside / "precious.txt", lock); },
+       "a file with other names (hard links)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(shared);
+    writeFile(outside / "precious.txt", "precious");
+    writeFile(settings, "precious settings");
+    c.make();
+    const auto before = contents(home());
+
+    sim::FreshMachineOptions options;
+    options.home = shared;
+    std::string error;
+    EXPECT_FALSE(sim::freshMachine(options, error));
+    EXPECT_EQ(error, lock.string() + " is " + c.kind +
+                         ": the lock that holds a home is a regular file of the home's own, never made or written "
+                         "through a link, so this run did not use it; remove it");
+    EXPECT_EQ(contents(home()), before) << "nothing written";
+    EXPECT_EQ(homeDirectory(), home() / "home") << "this process stays on its own home";
+  }
+}
+
+// A home in which no lock can be taken (its own folder takes no new file,
+// while the folders under it still do, or its run.lock cannot be written)
+// is refused: two runs on it at once would each save over the other.
+TEST_F(HomeLock, AHomeThatCannotBeHeldIsRefused) {
+  const fs::path shared = home() / "shared";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"its folder takes no new file", [&] { ASSERT_EQ(::chmod(shared.c_str(), 0555), 0); },
+       "run.lock cannot be made in it (Permission denied), and a run that cannot hold its home does not run on it "
+       "(another run could save into it at the same time); let this user make files in that folder"},
+      {"its lock cannot be written",
+       [&] {
+         writeFile(shared / "run.lock", "");
+         ASSERT_EQ(::chmod((shared / "run.lock").c_str(), 0444), 0);
+       },
+       "run.lock cannot be opened in it (Permission denied), and a run that cannot hold its home does not run on it "
+       "(another run could save into it at the same time); let this user write it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (fs::exists(shared)) fs::permissions(shared, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(shared);
+    writeFile(shared / "Library/Preferences/app.orvane.Orvane.plist", "precious settings");
+    c.make();
+    const auto before = contents(shared);
+    sim::FreshMachineOptions options;
+    options.home = shared;
+    std::string error;
+    {
+      orvane_test::AsOrdinaryUser user;
+      EXPECT_FALSE(sim::freshMachine(options, error));
+    }
+    EXPECT_EQ(error, shared.string() + " cannot be held: " + c.why);
+    EXPECT_EQ(contents(shared), before) << "nothing written";
+    EXPECT_EQ(homeDirectory(), home() / "home");
+  }
+  fs::permissions(shared, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// The run that finds the home held names the holder whenever it reads the
+// file: while the holder has the lock but has not yet written its words,
+// the file is empty, holds a part of them, or still holds those of a run
+// that ended; the second run waits for the words of the one that holds it.
+TEST_F(HomeLock, TheRunRefusedNamesTheHolderWhateverTheFileHeldWhenItLooked) {
+  std::int64_t pidMax = 4194304;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;
+  const std::string ended = "process " + std::to_string(pidMax) + ", started 2000-01-01T00:00:00Z\n";
+  for (const std::string& first : {std::string(), std::string("process 1"), ended}) {
+    SCOPED_TRACE("the file held \"" + first + "\"");
+    const fs::path shared = home() / "shared";
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    writeFile(shared / "run.lock", first);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      // A holder that takes the lock and writes its words a moment later.
+      const int fd = ::open((shared / "run.lock").c_str(), O_RDWR);
+      const char took = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+      [[maybe_unused]] const auto told = ::write(ready[1], &took, 1);
+      ::usleep(50'000);
+      const std::string words = "process " + std::to_string(::getpid()) + ", started 2030-01-01T00:00:00Z\n";
+      sim::writeHolderWords(fd, words);
+      ::pause();
+      ::_exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    char took = 0;
+    ASSERT_EQ(::read(ready[0], &took, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(took, 'y');
+
+    sim::FreshMachineOptions options;
+    options.home = shared;
+    std::string error;
+    EXPECT_FALSE(sim::freshMachine(options, error));
+    EXPECT_EQ(error, shared.string() + " is the home of another run (process " + std::to_string(holder) +
+                         ", started 2030-01-01T00:00:00Z), and one home is one Mac at a time; quit that run");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+  }
 }
 
 }  // namespace

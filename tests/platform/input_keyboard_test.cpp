@@ -219,6 +219,37 @@ TEST_F(Keyboard, TapCreationCanFailAndATapOnNoRunningLoopIsPassedBy) {
   EXPECT_TRUE(firstRecorded(sim::eventDeliveries(), "the event deliveries").tapsSeen.empty());
 }
 
+// A tap its owner lets go is gone: nothing of it stays but a record of its
+// last state, and of those only the last 64 are shown; a tap held is shown
+// however old it is.
+TEST_F(Keyboard, ATapLetGoLeavesOnlyABoundedRecord) {
+  auto pass = [](EventType, const Event& e) { return std::optional<Event>(e); };
+  auto make = [&] {
+    return EventTap::create(EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::defaultTap,
+                            kKeys, pass);
+  };
+  auto held = make();
+  ASSERT_TRUE(held);
+  std::weak_ptr<EventTap::State> firstLetGo;
+  for (int i = 0; i < 100; ++i) {
+    auto tap = make();
+    ASSERT_TRUE(tap);
+    tap->createRunLoopSource();
+    if (i == 0) firstLetGo = tap->state();
+  }
+  EXPECT_TRUE(firstLetGo.expired()) << "a tap let go is freed";
+
+  const auto taps = sim::eventTaps();
+  ASSERT_EQ(taps.size(), 65u);
+  EXPECT_EQ(taps.front().id, 1u);
+  EXPECT_TRUE(taps.front().valid) << "the tap held";
+  EXPECT_EQ(taps[1].id, 38u) << "the oldest of the last 64 let go";
+  EXPECT_EQ(taps.back().id, 101u);
+  EXPECT_FALSE(taps.back().valid);
+  held->invalidate();
+  EXPECT_FALSE(firstRecorded(sim::eventTaps(), "the event taps").valid);
+}
+
 // As on a Mac, only a process the person trusted for accessibility gets a tap
 // that sees keys (the media keys come as system-defined events); a tap on the
 // mouse needs no trust. A key pressed meanwhile goes past the refused taps.

@@ -11,6 +11,7 @@
 #include "platform/graphics/virtual_display.h"
 #include "platform/iokit/service_for_display.h"
 #include "platform/machine/facility_boot.h"
+#include "platform/sim/graphics.h"
 #include "platform/sim/system.h"
 #include "support/recorded.h"
 
@@ -42,7 +43,7 @@ TEST_F(Registry, FramebuffersMatchInOrderWithTheirDisplaysInfo) {
   std::optional<Dictionary> studio;
   while (IOService fb = ioIteratorNext(it)) {
     auto info = ioDisplayCreateInfoDictionary(fb, kDisplayOnlyPreferredName);
-    EXPECT_TRUE(info.has_value());
+    ASSERT_TRUE(info.has_value());
     vendors.push_back(info->at("DisplayVendorID").numberAsInteger().value_or(0));
     if (fb == framebuffer(kStudio)) studio = info;
     ioObjectRelease(fb);
@@ -50,7 +51,7 @@ TEST_F(Registry, FramebuffersMatchInOrderWithTheirDisplaysInfo) {
   ioObjectRelease(it);
   EXPECT_EQ(sim::registryHeldReferences(), 0u);
   // Every display of the machine but none for AirPlay, in the description's order.
-  EXPECT_EQ(vendors, (std::vector<std::int64_t>{0x610, 0x4D10, 0x4D10, 0x2D4C, 0x1111, 0x3333}));
+  EXPECT_EQ(vendors, (std::vector<std::int64_t>{0x610, 0x3E42, 0x3E42, 0x2D4C, 0x36B4, 0x3333}));
 
   ASSERT_TRUE(studio.has_value());
   EXPECT_EQ(studio->at("DisplayProductID").numberAsInteger(), 0xA0C1);
@@ -58,7 +59,7 @@ TEST_F(Registry, FramebuffersMatchInOrderWithTheirDisplaysInfo) {
   EXPECT_EQ(studio->at("DisplayProductName"), Value(Dictionary{{"en_US", Value("Orbis Studio 27")}}));
   EXPECT_EQ(*studio->at("IODisplayEDIDOriginal").asData(), sim::bootedMachine().displays[1].edid);
   EXPECT_EQ(*studio->at("IODisplayLocation").asString(),
-            "IOService:/AppleACPIPlatformExpert/PCI0@0/IGPU@2/AppleIntelFramebuffer@1/display0/AppleDisplay-4d10-a0c1");
+            "IOService:/AppleACPIPlatformExpert/PCI0@0/IGPU@2/AppleIntelFramebuffer@1/display0/AppleDisplay-3e42-a0c1");
   EXPECT_EQ(studio->at("IODisplayIsHDMISink").numberAsInteger(), 0);
 
   // Without the option every language is there; the television is an HDMI sink; no serial, no key.
@@ -256,6 +257,42 @@ TEST_F(Registry, AnUnpluggedDisplaysServicesGoOnceNobodyHoldsThem) {
   EXPECT_EQ(objects(), attached);
   EXPECT_TRUE(transact(kStudio, 1, writeRequest(setVcp(0x10, 12))).ok());
   EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 12);
+}
+
+// The single lookup by name or class answers the first service still
+// attached, as the iterators do: a display unplugged leaves it at once,
+// even while a caller holds one of its services, and with every display
+// that has a bus gone, it answers none.
+TEST_F(Registry, ASingleLookupAnswersNoServiceOfADisplayThatLeft) {
+  const auto interfaceByName = serviceNameMatching("IOFramebufferI2CInterface");
+  const auto interfaceByClass = serviceMatching("IOI2CInterface");
+  auto firstInterface = [](const ServiceMatching& m) {
+    IOService s = ioServiceGetMatchingService(m);
+    if (s != kIONullObject) ioObjectRelease(s);
+    return s;
+  };
+  std::vector<std::pair<std::uint32_t, IOService>> withBus;  // each display with a bus, and its first bus
+  for (std::uint32_t id : sim::graphicsDisplayIDs())
+    if (auto services = sim::registryServicesOf(id); services && !services->i2cInterfaces.empty())
+      withBus.emplace_back(id, services->i2cInterfaces.front());
+  ASSERT_EQ(withBus.size(), 6u) << "each display of the machine has a bus";
+
+  // The first bus, held across the unplugs as a caller that forgot it would.
+  IOService held = ioServiceGetMatchingService(interfaceByName);
+  ASSERT_EQ(held, withBus.front().second);
+  std::string error;
+  for (std::size_t i = 0; i < withBus.size(); ++i) {
+    SCOPED_TRACE("display " + std::to_string(withBus[i].first) + " unplugged");
+    ASSERT_TRUE(sim::unplugDisplay(withBus[i].first, error)) << error;
+    const IOService next = i + 1 < withBus.size() ? withBus[i + 1].second : kIONullObject;
+    EXPECT_EQ(firstInterface(interfaceByName), next);
+    EXPECT_EQ(firstInterface(interfaceByClass), next);
+  }
+  EXPECT_EQ(ioServiceGetMatchingService(serviceMatching("IOFramebuffer")), kIONullObject);
+  EXPECT_EQ(ioServiceGetMatchingService(serviceMatching("IODisplayConnect")), kIONullObject);
+  EXPECT_EQ(ioObjectClassName(held), "IOFramebufferI2CInterface") << "still a valid object while held";
+  EXPECT_EQ(ioObjectRelease(held), IOReturn::success);
+  EXPECT_EQ(sim::registryHeldReferences(), 0u);
 }
 
 // On the default machine, which names no unit numbers: each display has its

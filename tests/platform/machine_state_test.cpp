@@ -15,13 +15,20 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/registry.h"
+#include "platform/sim/services.h"
 #include "platform/sim/system.h"
+#include "platform/system/launch_at_login.h"
 #include "platform/system/system_info.h"
 #include "support/arrangement_check.h"
 #include "support/fresh_machine.h"
+#include "support/lookups.h"
 #include "support/property_lists.h"
+#include "support/recorded.h"
 
 using namespace platform;
+using orvane_test::entryAt;
+using orvane_test::lastRecorded;
+using orvane_test::required;
 
 namespace {
 
@@ -262,6 +269,7 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
                             {"SerialNumber", Value(norvik.serial)},
                             {"Values", Value(Dictionary{{"0x10", Value(brightness)}})}});
   };
+  sim::saveMachineState();  // what the plug changed is saved first, then the file is replaced
   ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{memory(21), memory(56)})}}, error))
       << error;
   restart(machine);
@@ -359,6 +367,63 @@ TEST_F(MachineState, TwinMonitorsKeepTheirOwnPlacesAndBusesAcrossARestart) {
     EXPECT_NE(location.find("AppleIntelFramebuffer@" + std::to_string(displayUnitNumber(id)) + "/"), std::string::npos)
         << location;
   }
+}
+
+// A file of an older run keeps no unit numbers: a set of it is still the set
+// of the displays attached, each entry paired with a display of its identity,
+// twins in the file's order, each display once. So both twins have their own
+// places again, and keep them when one is plugged out and in again (which
+// puts it after its twin): the set restored takes the displays' unit numbers.
+TEST_F(MachineState, TwinsRestoredFromEntriesWithoutUnitNumbersTakeOnePlaceEach) {
+  auto twins = loaded(kDefaultMachine);
+  twins.displays.push_back(twins.spares[0]);
+  twins.spares.erase(twins.spares.begin());
+  restart(twins);
+  ASSERT_EQ(permanently([](ConfigurationRef c) {
+              configureDisplayOrigin(c, 5, 1536, 0);
+              configureDisplayOrigin(c, 2, 3456, 0);
+              configureDisplayOrigin(c, 4, 1536, -1080);
+            }),
+            GraphicsStatus::success);
+  const auto before = seen();
+  ASSERT_EQ(before.at(5).bounds.origin, (Point{1536, 0})) << "the second twin where the description puts the first";
+  ASSERT_EQ(before.at(2).bounds.origin, (Point{3456, 0}));
+  // Without the second twin, another set, kept first: the twins' set is the
+  // file's other set.
+  std::string error;
+  ASSERT_TRUE(sim::unplugDisplay(5, error)) << error;
+  ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 2, 1536, 0); }), GraphicsStatus::success);
+  sim::saveMachineState();
+
+  auto file = plistio::readDictionary(stateFile().string(), error);
+  ASSERT_TRUE(file) << error;
+  auto withoutUnits = [](Value& set) {
+    const Array* entries = set.asArray();
+    ASSERT_TRUE(entries);
+    Array stripped;
+    for (const Value& entry : *entries) {
+      ASSERT_TRUE(entry.isDictionary());
+      Dictionary d = *entry.asDictionary();
+      EXPECT_EQ(d.erase("Unit"), 1u);
+      stripped.push_back(Value(std::move(d)));
+    }
+    set = Value(std::move(stripped));
+  };
+  ASSERT_TRUE(file->count("Displays") && file->count("DisplaySets"));
+  Array* otherSets = (*file)["DisplaySets"].asArray();
+  ASSERT_TRUE(otherSets && otherSets->size() == 1u);
+  withoutUnits((*file)["Displays"]);
+  withoutUnits(otherSets->front());
+  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), *file, error)) << error;
+
+  restart(twins);
+  EXPECT_EQ(seen(), before);
+  EXPECT_EQ(sim::restoredMachineState().displays, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(orvane_test::arrangementFault(), "");
+
+  ASSERT_TRUE(sim::unplugDisplay(2, error)) << error;
+  ASSERT_TRUE(sim::plugDisplayAgain(twins.displays[1], error)) << error;
+  EXPECT_EQ(seen(), before);
 }
 
 // A stored value is given back up to the monitor's maximum, the maximum
@@ -470,6 +535,7 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
       "Monitors[1]: a second entry for the monitor of Monitors[0]",
       "Displays[0]: no display of this machine is vendor 0x1234, model 0x5678, serial 9",
       "DisplaySets[2]: no display of this machine is vendor 0x1234, model 0x5678, serial 9",
+      "Displays[2].Mode: 0 is no mode of display 4, which keeps the mode it shows",
       "Monitors[0].Values.0x62: 500 is above the monitor's maximum 100",
   };
   EXPECT_EQ(sim::restoredMachineState().ignored, ignored);
@@ -527,6 +593,100 @@ TEST_F(MachineState, AValueNestedTooDeepIsPassedOverAndEveryMonitorKeepsItsValue
   restart(machine);
   EXPECT_EQ(sim::monitorValue(3, 0x10), 12);
   EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "Extra"), std::vector<std::string>{"8009"});
+}
+
+// The window server keeps sixteen sets of displays: a file with more has the
+// others passed over, and says so. A kept mode that a display lacks is passed
+// over by name, at boot and when its set attaches again at a hot plug.
+TEST_F(MachineState, SetsBeyondSixteenAndModesADisplayLacksAreNamed) {
+  const auto machine = loaded(kDefaultMachine);
+  restart(machine);
+  std::string error;
+  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
+  ASSERT_TRUE(sim::plugDisplayAgain(machine.displays[2], error)) << error;
+  sim::saveMachineState();
+  auto file = plistio::readDictionary(stateFile().string(), error);
+  ASSERT_TRUE(file) << error;
+  // The set without the 24" monitor keeps a mode the television lacks; the
+  // laptop's entry of the set of all four is a set of its own eighteen times.
+  const Value kept = entryAt(*file, "DisplaySets", "key"), attached = entryAt(*file, "Displays", "key");
+  ASSERT_TRUE(kept.asArray() && kept.asArray()->size() == 1u && attached.asArray());
+  Array sets = *kept.asArray();
+  for (Value& entry : *sets[0].asArray())
+    if (entry.asDictionary()->at("VendorID") == Value(machine.displays[3].vendor))
+      (*entry.asDictionary())["Mode"] = Value(9999);
+  for (int i = 0; i < 18; ++i) sets.push_back(Value(Array{entryAt(*attached.asArray(), 0, "display")}));
+  (*file)["DisplaySets"] = Value(sets);
+  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), *file, error)) << error;
+  markLog();
+
+  restart(machine);
+  const std::string cut = "DisplaySets[15] to DisplaySets[18] (4 sets)";
+  EXPECT_EQ(sim::restoredMachineState().ignored,
+            std::vector<std::string>{cut + ": the window server keeps 16 sets of displays, the last attached first"});
+  EXPECT_TRUE(loggedContains(cut + " was ignored: the window server keeps 16 sets"));
+  const auto before = sim::displayState(4);
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
+  const std::string missing = "the Mode kept for display 4 in its set: 9999 is no mode of display 4, which keeps the "
+                              "mode it shows";
+  EXPECT_EQ(lastRecorded(sim::restoredMachineState().ignored, "the entries passed over"), missing);
+  EXPECT_TRUE(loggedContains("the Mode kept for display 4 in its set was ignored: 9999 is no mode of display 4"));
+  EXPECT_EQ(required(sim::displayState(4), "display 4")->modeNumber, before->modeNumber);
+}
+
+// A registered login item is the machine's, kept in its home: the app's own
+// (also one awaiting the person's approval) and its login helper's job. A
+// value of the file that does not read is named and passed over.
+TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
+  std::string error;
+  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(setLoginHelperEnabled("app.example.Helper", true));
+  const auto jobs = loginJobDictionaries();
+  ASSERT_TRUE(jobs && jobs->size() == 1u);
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
+  EXPECT_EQ(loginJobDictionaries(), jobs);
+
+  ASSERT_TRUE(unregisterMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(setLoginHelperEnabled("app.example.Helper", false));
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered);
+  EXPECT_EQ(loginJobDictionaries(), Array{});
+
+  sim::setLoginItemNeedsApproval(true);
+  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::requiresApproval);
+  restart(loaded(kDefaultMachine), sim::KeptState::ignore);
+  EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered) << "a new machine has none";
+
+  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(),
+                                       {{"LoginItem", Value(5)}, {"LoginJobs", Value(Array{Value(3), *jobs->begin()})}},
+                                       error))
+      << error;
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered);
+  EXPECT_EQ(loginJobDictionaries(), jobs);
+  EXPECT_EQ(sim::restoredMachineState().ignored,
+            (std::vector<std::string>{"LoginItem: 5 is not \"enabled\" or \"requiresApproval\"",
+                                      "LoginJobs[0]: 3 is not a dictionary"}));
+
+  // A login item the file holds as nothing the reader takes (a UID) stays as
+  // it was until the app registers one; then the file holds that alone.
+  orvane_test::BinaryPlistBuilder b;
+  const auto key = b.ascii("LoginItem");
+  const auto uid = b.uid(7);
+  std::ofstream(stateFile(), std::ios::binary | std::ios::trunc) << b.bytes(b.dictionary({{key, uid}}));
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered);
+  sim::saveMachineState();
+  EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "LoginItem"), std::vector<std::string>{"8007"});
+  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
+  EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "LoginItem"), std::vector<std::string>{"57656e61626c6564"})
+      << "\"enabled\", the kept entry gone";
 }
 
 TEST_F(MachineState, AFileThatCannotBeReadIsLoggedAndTheMachineBootsClean) {

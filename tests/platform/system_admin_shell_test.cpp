@@ -42,7 +42,7 @@ class AdminShell : public orvane_test::FreshMachine {
 };
 
 TEST_F(AdminShell, InstallsAnOverrideFileInsideTheSimulatedRoot) {
-  const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-10ac";
+  const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-59b2";
   writeFile(folder + "/DisplayProductID-a0c4", "old");
   writeFile("/private/var/folders/zz/T/DisplayProductID-a0c4.1234", "new");
   sim::queueCredentialAnswer(true);
@@ -350,8 +350,8 @@ TEST_F(FileOwners, ATableThatCannotBeReadIsLeftAsItIs) {
   fs::create_directories(hostPath("/Library"));
   std::ofstream(hostPath("/Library/file")) << "data";
   for (const std::string table : {"not a property list",
-                                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>/Library/file</key>"
-                                  "<integer>0</integer></dict></plist>"}) {
+                                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>/Library/file"
+                                  "</string></array></plist>"}) {
     SCOPED_TRACE(table);
     startMachine();
     std::ofstream(hostPath("/.owners.plist"), std::ios::trunc) << table;
@@ -362,6 +362,62 @@ TEST_F(FileOwners, ATableThatCannotBeReadIsLeftAsItIs) {
     std::ifstream in(hostPath("/.owners.plist"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), table);
   }
+}
+
+// An entry whose owner is not text costs only itself: its file reads as the
+// user's and the log names it, the other owners count, and the table written
+// after a change still holds it as the file did.
+TEST_F(FileOwners, AnOwnerThatIsNotTextIsPassedOverAloneAndKept) {
+  fs::create_directories(hostPath("/Library"));
+  for (const char* file : {"/Library/kept", "/Library/new", "/y"}) std::ofstream(hostPath(file)) << "data";
+  std::string error;
+  ASSERT_TRUE(plistio::writeDictionary(hostPath("/.owners.plist").string(),
+                                       {{"/Library/kept", Value("root:wheel")},
+                                        {"/y", Value(5)},
+                                        {"/Library/list", Value(Array{Value("root"), Value(1)})}},
+                                       error))
+      << error;
+  EXPECT_EQ(sim::adminFileOwner("/Library/kept"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner("/y"), std::nullopt);
+  EXPECT_TRUE(loggedContains("File owners table /.owners.plist: the owner of \"/y\" is 5, not text"));
+  EXPECT_TRUE(loggedContains("the owner of \"/Library/list\" is a list, not text"));
+  EXPECT_FALSE(loggedContains("could not be read"));
+
+  ASSERT_EQ(run("chown root:wheel '/Library/new'"), std::nullopt);
+  const Dictionary saved{{"/Library/kept", Value("root:wheel")},
+                         {"/Library/new", Value("root:wheel")},
+                         {"/y", Value(5)},
+                         {"/Library/list", Value(Array{Value("root"), Value(1)})}};
+  EXPECT_EQ(plistio::readDictionary(hostPath("/.owners.plist").string(), error), saved) << error;
+
+  // The next run has the same owners; an owner given to the file replaces the entry.
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/new"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner("/y"), std::nullopt);
+  ASSERT_EQ(run("chown root:wheel '/y'"), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner("/y"), "root:wheel");
+}
+
+// A path whose name begins with another's is not under it: a move from or
+// onto one leaves the other's owner where it was.
+TEST_F(FileOwners, AMoveCarriesTheOwnersOfThePathAndOfWhatIsUnderItAlone) {
+  const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-218d";
+  const std::string shorter = folder + "/DisplayProductID-24", longer = folder + "/DisplayProductID-2401";
+  fs::create_directories(hostPath(folder));
+  std::ofstream(hostPath(shorter)) << "a";
+  std::ofstream(hostPath(longer)) << "b";
+  ASSERT_EQ(run("chown root:wheel '" + shorter + "' && chown root:wheel '" + longer + "'"), std::nullopt);
+
+  ASSERT_EQ(run("mv '" + shorter + "' '" + folder + "/DisplayProductID-25'"), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(folder + "/DisplayProductID-25"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner(longer), "root:wheel") << "moving the shorter name";
+
+  // A file of the user's moved onto the shorter name replaces what was there alone.
+  fs::create_directories(hostPath("/private/tmp"));
+  std::ofstream(hostPath("/private/tmp/new")) << "c";
+  ASSERT_EQ(run("mv '/private/tmp/new' '" + shorter + "'"), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(shorter), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(longer), "root:wheel") << "moving onto the shorter name";
 }
 
 }  // namespace

@@ -260,6 +260,17 @@ TEST_F(SystemServices, DistributedPostsOfThisProcessAreLoggedAndOthersAreNot) {
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].name, "PresslaneDidStart");
   EXPECT_EQ(posts[0].object, bundleIdentifier());
+
+  // Inspection keeps the last 256 posts and counts them all.
+  for (int i = 0; i < 300; ++i) {
+    own.objectText = std::to_string(i);
+    NotificationCenter::distributedCenter().post(own);
+  }
+  posts = sim::distributedPosts();
+  EXPECT_EQ(sim::distributedPostCount(), 301u);
+  ASSERT_EQ(posts.size(), 256u);
+  EXPECT_EQ(posts.front().object, "44");
+  EXPECT_EQ(posts.back().object, "299");
 }
 
 TEST_F(SystemServices, SoundPlayerLoadsSystemSoundsAndFilesUnderTheRoot) {

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -22,10 +19,12 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "platform/sim/system.h"
+#include "support/as_ordinary_user.h"
 #include "support/fresh_machine.h"
 #include "support/property_lists.h"
 
 using namespace platform;
+using orvane_test::AsOrdinaryUser;
 using orvane_test::sharedListsPlist;
 
 namespace {
@@ -44,32 +43,6 @@ class Defaults : public orvane_test::FreshMachine {
     EXPECT_TRUE(d.synchronize());
     d.reload();
   }
-};
-
-// Root opens and renames any file. Inside this scope the test's thread (the
-// one the store reads and writes on, on the virtual clock) goes without the
-// capabilities that override permissions, keeping its user: the files and
-// folders the test made are then an ordinary user's own, and their modes
-// hold as they would for the app. Nothing is asked of the folders above the
-// test's own (a temporary folder of mode 0700 is fine).
-class AsOrdinaryUser {
- public:
-  AsOrdinaryUser() {
-    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
-    switched_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  ~AsOrdinaryUser() {
-    if (switched_) {
-      EXPECT_EQ(::syscall(SYS_capset, &header_, saved_), 0);
-    }
-  }
-
- private:
-  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct saved_[2] = {};
-  bool switched_ = false;
 };
 
 // A binary property list of a dictionary {"a": [[[...]]]} with `depth` lists.
@@ -718,10 +691,12 @@ TEST_F(Defaults, TemporaryFilesOfAnEarlierRunAreRemovedAtStart) {
   ASSERT_TRUE(d.synchronize());
   const std::string path = d.filePath();
   writeBytes(path + ended, "half a file");
+  writeBytes(path + ended + ".1", "half a file made beside a name that was taken");
   writeBytes(path + running, "another process's save");
   d.reload();
   EXPECT_EQ(d.integerForKey("a"), 1);
   EXPECT_FALSE(std::filesystem::exists(path + ended));
+  EXPECT_FALSE(std::filesystem::exists(path + ended + ".1"));
   EXPECT_TRUE(std::filesystem::exists(path + running));
 
   const std::string other = (home() / "other.plist").string();
@@ -966,7 +941,9 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
     markLog();
     d.set("later", Value(3));
     advance(5.0);
-    EXPECT_EQ(plistio::readDictionary(path, error)->at("later"), Value(3));
+    const auto later = plistio::readDictionary(path, error);
+    ASSERT_TRUE(later) << error;
+    EXPECT_EQ(later->at("later"), Value(3));
     EXPECT_FALSE(loggedContains("were saved without"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}), 1)
         << "nothing left beside the file";

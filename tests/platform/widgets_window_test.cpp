@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/sim/widgets.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/graphics/screens.h"
@@ -238,6 +240,43 @@ TEST_F(Windows, TheTitleBarButtonsDoWhatThePersonsMouseDoes) {
   EXPECT_FALSE(borderless->standardWindowButton(WindowButton::close));
   EXPECT_FALSE(sim::pressCloseButton(*borderless));
   EXPECT_FALSE(borderless->isClosed());
+}
+
+// A full-screen window stays on its screen: its minimise button is disabled
+// and every way of asking it to minimise (the button, the action a menu
+// sends, the call an app makes) leaves it visible, key and full screen; back
+// out of full screen, it minimises again.
+TEST_F(Windows, AFullScreenWindowCannotBeMinimised) {
+  bootMachineFile("laptop_alone.json");
+  const auto screen = mainScreen();
+  ASSERT_TRUE(screen);
+  auto w = Window::create(Rect::make(100, 100, 300, 200),
+                          WindowStyle::titled | WindowStyle::closable | WindowStyle::miniaturizable |
+                              WindowStyle::resizable);
+  w->collectionBehavior = WindowCollectionBehavior::fullScreenPrimary;
+  w->makeKeyAndOrderFront();
+  w->toggleFullScreen();
+  ASSERT_TRUE(w->isFullScreen());
+  EXPECT_FALSE(w->standardWindowButton(WindowButton::miniaturize)->isEnabled);
+  EXPECT_TRUE(w->standardWindowButton(WindowButton::zoom)->isEnabled) << "the way out of full screen";
+  const std::function<void()> asks[] = {
+      [&] { EXPECT_FALSE(sim::pressTitleBarButton(*w, WindowButton::miniaturize)); },
+      [&] { EXPECT_TRUE(Application::shared()->sendAction("performMiniaturize:", w, nullptr)); },
+      [&] { w->miniaturize(); },
+  };
+  for (const auto& ask : asks) {
+    ask();
+    EXPECT_FALSE(w->isMiniaturized());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isKeyWindow());
+    EXPECT_TRUE(w->isFullScreen());
+    EXPECT_EQ(w->frame(), screen->frame);
+  }
+
+  w->toggleFullScreen();
+  EXPECT_TRUE(w->standardWindowButton(WindowButton::miniaturize)->isEnabled);
+  ASSERT_TRUE(sim::pressTitleBarButton(*w, WindowButton::miniaturize));
+  EXPECT_TRUE(w->isMiniaturized());
 }
 
 // Each title-bar button follows its own bit of the style: a window with only

@@ -39,7 +39,7 @@ class DisplaysPaneTest : public SettingsTest {
   // A display of a written machine: no DDC, one mode; `extra` adds JSON members.
   static std::string monitor(int id, const std::string& name, const std::string& uuid, const std::string& extra = "") {
     return R"({"name": "m)" + std::to_string(id) + R"(", "displayID": )" + std::to_string(id) +
-           R"(, "vendor": 4268, "model": )" + std::to_string(1000 + id) + R"(, "serial": )" + std::to_string(id) +
+           R"(, "vendor": 22962, "model": )" + std::to_string(1000 + id) + R"(, "serial": )" + std::to_string(id) +
            R"(, "uuid": )" + (uuid.empty() ? std::string("null") : "\"" + uuid + "\"") +
            R"(, "productName": {"en_US": ")" + name + R"("}, "origin": [)" + std::to_string(id * 2000) +
            R"(, 0], "modes": [{"width": 1920, "height": 1080, "number": 1}])" + extra + "}";

@@ -56,8 +56,8 @@ TEST_F(DisplaysInformation, IdentifiersAndCapabilities) {
   ASSERT_TRUE(clickIn("Show display information"));
   const auto identifiers = linesWith(rows(), "\"Identifiers:\"");
   ASSERT_EQ(identifiers.size(), 1u);
-  // Serial 5, vendor 4268 and model 1005 in upper-case hexadecimal of at least two digits.
-  const std::string start = textRow("Identifiers:", "Serial: 05, vendor: 10AC, model: 3ED\\nCGDirectDisplayID: 5, tag: " +
+  // Serial 5, vendor 22962 and model 1005 in upper-case hexadecimal of at least two digits.
+  const std::string start = textRow("Identifiers:", "Serial: 05, vendor: 59B2, model: 3ED\\nCGDirectDisplayID: 5, tag: " +
                                                         std::to_string(display->tagNumber) + ", configuration ID: ");
   EXPECT_EQ(identifiers[0].substr(0, start.size() - 1), start.substr(0, start.size() - 1));
   EXPECT_TRUE(identifiers[0].ends_with(" \\nUUID: n/a\"")) << identifiers[0];

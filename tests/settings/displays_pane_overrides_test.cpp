@@ -26,24 +26,24 @@ namespace {
 using orvane::PrefKey;
 using platform::Value;
 
-// Two monitors of one vendor and model (4268, 2000), one of another model
+// Two monitors of one vendor and model (22962, 2000), one of another model
 // with a 1280 x 768 panel, and one of a third model turned a quarter.
 const std::string kMachine = R"([
-  {"name": "t1", "displayID": 2, "vendor": 4268, "model": 2000, "serial": 1, "uuid": "11111111-0000-0000-0000-000000000001",
+  {"name": "t1", "displayID": 2, "vendor": 22962, "model": 2000, "serial": 1, "uuid": "11111111-0000-0000-0000-000000000001",
    "productName": {"en_US": "Twin"}, "origin": [0, 0],
    "modes": [{"width": 1920, "height": 1080, "number": 1, "native": true}, {"width": 1280, "height": 720, "number": 2}]},
-  {"name": "t2", "displayID": 3, "vendor": 4268, "model": 2000, "serial": 2, "uuid": "11111111-0000-0000-0000-000000000002",
+  {"name": "t2", "displayID": 3, "vendor": 22962, "model": 2000, "serial": 2, "uuid": "11111111-0000-0000-0000-000000000002",
    "productName": {"en_US": "Twin"}, "origin": [1920, 0],
    "modes": [{"width": 1920, "height": 1080, "number": 1, "native": true}]},
-  {"name": "n", "displayID": 4, "vendor": 4268, "model": 3000, "serial": 3, "uuid": "11111111-0000-0000-0000-000000000003",
+  {"name": "n", "displayID": 4, "vendor": 22962, "model": 3000, "serial": 3, "uuid": "11111111-0000-0000-0000-000000000003",
    "productName": {"en_US": "Narrow"}, "origin": [3840, 0],
    "modes": [{"width": 1280, "height": 768, "number": 1, "native": true}]},
-  {"name": "r", "displayID": 5, "vendor": 4268, "model": 4000, "serial": 4, "uuid": "11111111-0000-0000-0000-000000000004",
+  {"name": "r", "displayID": 5, "vendor": 22962, "model": 4000, "serial": 4, "uuid": "11111111-0000-0000-0000-000000000004",
    "productName": {"en_US": "Turned"}, "origin": [5120, 0], "rotation": 90, "canRotate": true,
    "modes": [{"width": 1920, "height": 1080, "number": 1, "native": true}]}
 ])";
-const std::string kTwin = "@2:v4268m2000-";
-const std::string kTwinFile = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-10ac/DisplayProductID-7d0";
+const std::string kTwin = "@2:v22962m2000-";
+const std::string kTwinFile = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-59b2/DisplayProductID-7d0";
 
 class DisplaysOverrides : public DisplaysPaneTest {
  protected:
@@ -128,12 +128,14 @@ TEST_F(DisplaysOverrides, EntryRowsByKindOfDisplay) {
   ASSERT_TRUE(dummy->connect(orvane::Dummy::ConnectIf::always));
   advance(2);
   clickEntry("Spare");
-  EXPECT_EQ(section().front(), "\"Configuration:\" | text \"The configuration of this dummy display is managed by the app\"");
+  EXPECT_EQ(firstRecorded(section(), "the configuration section"),
+            "\"Configuration:\" | text \"The configuration of this dummy display is managed by the app\"");
   EXPECT_EQ(section().size(), 2u);
   auto other = displayNamed("Narrow");
   other->isOverrideCapable = false;
   clickEntry("Narrow");
-  EXPECT_EQ(section().front(), "\"Configuration:\" | text \"System configuration override not supported\"");
+  EXPECT_EQ(firstRecorded(section(), "the configuration section"),
+            "\"Configuration:\" | text \"System configuration override not supported\"");
   EXPECT_EQ(section().size(), 2u);
 }
 
@@ -165,7 +167,7 @@ TEST_F(DisplaysOverrides, ProtectionRowsOnlyBefore10_15WhenFileSystemAccessIsNot
 
 TEST_F(DisplaysOverrides, RangeWarnings) {
   // The range is the model's; the native ratio each display's own.
-  for (auto item : {kTwin, std::string("@2:v4268m3000-")}) {
+  for (auto item : {kTwin, std::string("@2:v22962m3000-")}) {
     for (auto key : {PrefKey::isOverrideEnabled, PrefKey::isOverrideAllowSmoothScale, PrefKey::isOverrideSmoothScaleCustomize})
       store(key, true, item);
   }
@@ -194,7 +196,7 @@ TEST_F(DisplaysOverrides, RangeWarnings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.minW) + "x" + std::to_string(c.minH) + " - " + std::to_string(c.maxW) + "x" +
                  std::to_string(c.maxH));
-    for (auto item : {kTwin, std::string("@2:v4268m3000-")}) {
+    for (auto item : {kTwin, std::string("@2:v22962m3000-")}) {
       store(PrefKey::overrideSmoothScaleMinWidth, c.minW, item);
       store(PrefKey::overrideSmoothScaleMinHeight, c.minH, item);
       store(PrefKey::overrideSmoothScaleMaxWidth, c.maxW, item);
@@ -212,7 +214,7 @@ TEST_F(DisplaysOverrides, RangeWarnings) {
   }
   // Range fields show stored values above 0 only.
   EXPECT_EQ(control<platform::TextField>(pane(), "overrideSmoothScaleMinWidth")->stringValue, "1280");
-  store(PrefKey::overrideSmoothScaleMinWidth, std::int64_t{0}, "@2:v4268m3000-");
+  store(PrefKey::overrideSmoothScaleMinWidth, std::int64_t{0}, "@2:v22962m3000-");
   orvane::refreshSettingsPanes();
   EXPECT_EQ(control<platform::TextField>(pane(), "overrideSmoothScaleMinWidth")->stringValue, "");
   // Collapsed, the disclosure shows none of its rows and closes no section.
@@ -266,7 +268,7 @@ TEST_F(DisplaysOverrides, ManualResolutionRows) {
 
 TEST_F(DisplaysOverrides, SizeEditorsPrefillFromTheDisplayTurnedWhenRotatedAndTypedSizesSurviveRebuilds) {
   for (auto key : {PrefKey::isOverrideEnabled, PrefKey::isOverrideNativeResolution, PrefKey::isOverrideManualResolutions})
-    store(key, true, "@2:v4268m4000-");
+    store(key, true, "@2:v22962m4000-");
   clickEntry("Turned");
   // Turned a quarter, the display reports its modes (the native one too)
   // turned; the configuration takes the panel as it is built.
@@ -275,7 +277,7 @@ TEST_F(DisplaysOverrides, SizeEditorsPrefillFromTheDisplayTurnedWhenRotatedAndTy
   EXPECT_EQ(control<platform::TextField>(pane(), "overrideNativeResolutionHeight")->stringValue, "1080");
   EXPECT_EQ(linesWith(rows(), "text \"  (currently 1920 x 1080)\"").size(), 1u);
   // A stored value (any, present) wins over the display's own.
-  store(PrefKey::overrideNativeResolutionWidth, std::int64_t{0}, "@2:v4268m4000-");
+  store(PrefKey::overrideNativeResolutionWidth, std::int64_t{0}, "@2:v22962m4000-");
   orvane::refreshSettingsPanes();
   EXPECT_EQ(control<platform::TextField>(pane(), "overrideNativeResolutionWidth")->stringValue, "0");
 

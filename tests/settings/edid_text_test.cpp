@@ -49,7 +49,7 @@ TEST(EDIDText, AWholeBlockInTheLineViews) {
   const auto hex = splitLines(formatEDIDData(block, 1));
   ASSERT_EQ(hex.size(), 8u);
   for (auto& line : hex) {
-    EXPECT_EQ(line.size(), 16u * 3 - 1) << line;
+    ASSERT_EQ(line.size(), 16u * 3 - 1) << line;
     EXPECT_NE(line.back(), ' ');
   }
   EXPECT_EQ(hex[7], "70 71 72 73 74 75 76 77 78 79 7A 7B 7C 7D 7E 7F");

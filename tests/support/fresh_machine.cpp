@@ -1,28 +1,11 @@
 #include "support/fresh_machine.h"
 
-#include <atomic>
-#include <random>
-#include <unistd.h>
-
 #include "platform/sim/machine.h"
 
 #include "platform/sim/services.h"
 #include "platform/sim/widgets.h"
 
 namespace orvane_test {
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  std::random_device rd;
-  path_ = std::filesystem::temp_directory_path() /
-          ("orvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 void FreshMachine::startMachine(bool virtualClock) {
   platform::sim::FreshMachineOptions options;

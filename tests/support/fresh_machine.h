@@ -12,19 +12,15 @@
 #include "platform/sim/executor.h"
 #include "platform/sim/log.h"
 #include "platform/sim/reset.h"
+#include "platform/sim/temporary_folder.h"
 #include "support/test_paths.h"
 
 namespace orvane_test {
 
-// A temporary folder removed at the end of the test.
-class TempDir {
+// A temporary folder of the test's own, removed at the end of the test.
+class TempDir : public platform::sim::TemporaryFolder {
  public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : TemporaryFolder("orvane-test") {}
 };
 
 class FreshMachine : public ::testing::Test {

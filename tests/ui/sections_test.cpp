@@ -215,7 +215,7 @@ TEST_F(Sections, ABoxAndATriangleDrawTheirShapesOverTheirBounds) {
   EXPECT_EQ(box.color, platform::Color::black());
   EXPECT_EQ(box.rect, makeRect(10, 20, 100, 50));
   auto expectedBox = platform::BezierPath::roundedRect(makeRect(0, 0, 100, 50), 12, 12);
-  EXPECT_EQ(box.path.elements().size(), expectedBox.elements().size());
+  ASSERT_EQ(box.path.elements().size(), expectedBox.elements().size());
   EXPECT_EQ(box.path.elements()[0].point.x, expectedBox.elements()[0].point.x + 10);
 
   const auto& line = context.ops()[1];

@@ -45,7 +45,7 @@ class CropAreaDialogTest : public StreamTest {
  protected:
   void SetUp() override {
     StreamTest::SetUp();
-    sharp = display(kSharp);
+    velmor = display(kVelmor);
   }
   // The person types the four texts and presses OK (button 0) or Cancel (1).
   static void answer(const std::array<std::string, 4>& texts, int button = 0) {
@@ -55,7 +55,7 @@ class CropAreaDialogTest : public StreamTest {
     sim::queueAlertAnswer(a);
   }
   std::optional<float> stored(PrefKey key) const {
-    auto value = orvane::prefs().object(sharp->prefsKey(key));
+    auto value = orvane::prefs().object(velmor->prefsKey(key));
     if (!value || !value->asReal()) return std::nullopt;
     return static_cast<float>(*value->asReal());
   }
@@ -63,12 +63,12 @@ class CropAreaDialogTest : public StreamTest {
     return {stored(k.width), stored(k.height), stored(k.originX), stored(k.originY)};
   }
   void forget(const Kind& k) const {
-    for (auto key : {k.width, k.height, k.originX, k.originY}) orvane::prefs().remove(sharp->prefsKey(key));
+    for (auto key : {k.width, k.height, k.originX, k.originY}) orvane::prefs().remove(velmor->prefsKey(key));
   }
-  void set(PrefKey key, platform::Value value) const { orvane::prefs().set(sharp->prefsKey(key), std::move(value)); }
+  void set(PrefKey key, platform::Value value) const { orvane::prefs().set(velmor->prefsKey(key), std::move(value)); }
   static int menuCloses() { return orvane::statusMenu()->cancelTrackingWithoutAnimationCalls(); }
 
-  std::shared_ptr<orvane::Display> sharp;
+  std::shared_ptr<orvane::Display> velmor;
 };
 
 TEST_F(CropAreaDialogTest, ShowsTheStoredAreaInElevenControlsAtTheirFramesWithTabbingThroughTheFields) {
@@ -80,7 +80,7 @@ TEST_F(CropAreaDialogTest, ShowsTheStoredAreaInElevenControlsAtTheirFramesWithTa
   for (const auto& k : kKinds) {
     SCOPED_TRACE(k.message);
     answer({"100", "100", "0", "0"}, 1);
-    orvane::showCropAreaDialog(*sharp, k.kind);
+    orvane::showCropAreaDialog(*velmor, k.kind);
     auto shown = lastRecorded(sim::alertsShown(), "the alerts shown");
     EXPECT_EQ(shown.messageText, k.message);
     EXPECT_EQ(shown.buttons, (std::vector<std::string>{"OK", "Cancel"}));
@@ -127,7 +127,7 @@ TEST_F(CropAreaDialogTest, ShowsTheStoredAreaInElevenControlsAtTheirFramesWithTa
         ADD_FAILURE() << "the accessory view holds a " << view->kind();
     return sim::AlertAnswer::pressing(1);
   });
-  orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);
+  orvane::showCropAreaDialog(*velmor, CropAreaKind::pip);
   const auto shown = lastRecorded(sim::alertsShown(), "the alerts shown");
   ASSERT_EQ(shown.accessory.size(), 11u);
   EXPECT_EQ(shown.accessory[1].text, "50.00");
@@ -158,7 +158,7 @@ TEST_F(CropAreaDialogTest, StoresTheTypedAreaWithinTheDisplay) {
       SCOPED_TRACE(std::string(k.message) + ": " + c.typed[0] + " " + c.typed[1] + " " + c.typed[2] + " " + c.typed[3]);
       forget(k);
       answer(c.typed);
-      orvane::showCropAreaDialog(*sharp, k.kind);
+      orvane::showCropAreaDialog(*velmor, k.kind);
       const Area got = area(k);
       for (std::size_t i = 0; i < 4; ++i) {
         ASSERT_TRUE(got[i]) << i;
@@ -171,8 +171,8 @@ TEST_F(CropAreaDialogTest, AnyFieldThatIsNoPlainNumberOrCancelChangesNothing) {
   ASSERT_TRUE(orvane::statusItem->popUpMenu());
   set(PrefKey::isPipWindowPartial, platform::Value(true));
   set(PrefKey::isFullScreenWindowPartial, platform::Value(true));
-  streamWindows(*sharp).showPipWindow();
-  streamWindows(*sharp).startFullScreenStream(kPlain);
+  streamWindows(*velmor).showPipWindow();
+  streamWindows(*velmor).startFullScreenStream(kPlain);
   set(PrefKey::pipWindowPartialWidth, platform::Value(0.5f));
   const std::vector<std::string> invalid = {"50%", "12,5", "", " 5", "5 ", "nan", "inf", "-inf", "0x10", "1e999",
                                             "1" + std::string(400, '0'), ".", "-", "5e", "e5", "1.2.3", "1E1", ".5e2"};
@@ -187,7 +187,7 @@ TEST_F(CropAreaDialogTest, AnyFieldThatIsNoPlainNumberOrCancelChangesNothing) {
         const int closes = menuCloses();
         markLog();
         answer(typed);
-        orvane::showCropAreaDialog(*sharp, k.kind);
+        orvane::showCropAreaDialog(*velmor, k.kind);
         EXPECT_EQ(area(k), before);
         EXPECT_EQ(sim::displayStreams().size(), captures) << "no follow-up";
         EXPECT_FALSE(loggedContains("Menu update"));
@@ -195,23 +195,23 @@ TEST_F(CropAreaDialogTest, AnyFieldThatIsNoPlainNumberOrCancelChangesNothing) {
       }
   // Cancel with valid numbers stores nothing either.
   answer({"50", "50", "25", "25"}, 1);
-  orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);
+  orvane::showCropAreaDialog(*velmor, CropAreaKind::pip);
   EXPECT_EQ(stored(PrefKey::pipWindowPartialHeight), std::nullopt);
   EXPECT_TRUE(orvane::statusMenu()->isOpen());
 }
 
 TEST_F(CropAreaDialogTest, ThePictureInPictureAreaRefitsAnOpenWindowWhileCroppingIsOnAndWaitsWhileItIsOff) {
-  streamWindows(*sharp).showPipWindow();
-  auto& window = *streamWindows(*sharp).pipWindow;
+  streamWindows(*velmor).showPipWindow();
+  auto& window = *streamWindows(*velmor).pipWindow;
   const Rect before = window.frame();
   ASSERT_TRUE(orvane::statusItem->popUpMenu());
   const int closes = menuCloses();
   markLog();
   answer({"50", "25", "25", "25"});
-  orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);
+  orvane::showCropAreaDialog(*velmor, CropAreaKind::pip);
   EXPECT_FLOAT_EQ(stored(PrefKey::pipWindowPartialWidth).value_or(-1), 0.5f);
   EXPECT_FALSE(newestStream()->sourceRect) << "cropping is off: the whole display";
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 1);
   EXPECT_EQ(window.frame(), before);
   EXPECT_TRUE(loggedContains("Menu update"));
   EXPECT_EQ(menuCloses(), closes + 1);
@@ -219,15 +219,15 @@ TEST_F(CropAreaDialogTest, ThePictureInPictureAreaRefitsAnOpenWindowWhileCroppin
 
   set(PrefKey::isPipWindowPartial, platform::Value(true));
   answer({"50", "50", "25", "25"});
-  orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);
+  orvane::showCropAreaDialog(*velmor, CropAreaKind::pip);
   auto capture = newestStream();
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 1);
   EXPECT_EQ(capture->sourceRect, Rect::make(480, 270, 960, 540));
   EXPECT_EQ(capture->outputWidth, 1920u);
   EXPECT_EQ(capture->outputHeight, 1080u);
   // Half of each side keeps the aspect; a quarter of the height would not.
   answer({"50", "25", "0", "0"});
-  orvane::showCropAreaDialog(*sharp, CropAreaKind::pip);
+  orvane::showCropAreaDialog(*velmor, CropAreaKind::pip);
   EXPECT_EQ(window.contentAspectRatio, (platform::Size{1920, 540}));
   EXPECT_NE(window.frame().size, before.size);
   capture = newestStream();
@@ -238,23 +238,23 @@ TEST_F(CropAreaDialogTest, ThePictureInPictureAreaRefitsAnOpenWindowWhileCroppin
 
 TEST_F(CropAreaDialogTest, TheFullScreenAreaUpdatesItsStream) {
   set(PrefKey::isFullScreenWindowPartial, platform::Value(true));
-  streamWindows(*sharp).startFullScreenStream(kPlain);
+  streamWindows(*velmor).startFullScreenStream(kPlain);
   markLog();
   answer({"50", "50", "25", "25"});
-  orvane::showCropAreaDialog(*sharp, CropAreaKind::fullScreen);
+  orvane::showCropAreaDialog(*velmor, CropAreaKind::fullScreen);
   EXPECT_TRUE(loggedContains("Updating full screen stream window for display 2"));
   auto capture = newestStream();
   EXPECT_EQ(capture->sourceRect, Rect::make(480, 270, 960, 540));
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 1);
   EXPECT_TRUE(loggedContains("Menu update"));
   // A narrow, tall crop: each side cut by its own fraction.
   answer({"25", "75", "50", "0"});
-  orvane::showCropAreaDialog(*sharp, CropAreaKind::fullScreen);
+  orvane::showCropAreaDialog(*velmor, CropAreaKind::fullScreen);
   capture = newestStream();
   EXPECT_EQ(capture->sourceRect, Rect::make(960, 0, 480, 810));
   EXPECT_EQ(capture->outputWidth, 960u);
   EXPECT_EQ(capture->outputHeight, 1620u);
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 1);
 }
 
 TEST_F(CropAreaDialogTest, ThePictureInPictureItemOpensTheDialogForItsDisplay) {
@@ -263,7 +263,7 @@ TEST_F(CropAreaDialogTest, ThePictureInPictureItemOpensTheDialogForItsDisplay) {
     application->sendAction("setPipWindowPartial:", application->delegate(), sender);
   };
   auto item = platform::MenuItem::make("Define Crop Area", "setPipWindowPartial:");
-  item->tag = sharp->tagNumber;
+  item->tag = velmor->tagNumber;
   answer({"40", "40", "10", "10"});
   send(item.get());
   EXPECT_EQ(lastRecorded(sim::alertsShown(), "the alerts shown").messageText, "Set Up PIP Crop Area");
@@ -274,7 +274,7 @@ TEST_F(CropAreaDialogTest, ThePictureInPictureItemOpensTheDialogForItsDisplay) {
   item->tag = 999;
   send(item.get());
   auto field = std::make_shared<platform::TextField>();
-  field->tag = sharp->tagNumber;
+  field->tag = velmor->tagNumber;
   send(field.get());
   EXPECT_EQ(sim::alertsShown().size(), shown);
 }

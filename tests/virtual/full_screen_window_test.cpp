@@ -36,7 +36,7 @@ class FullScreenWindowTest : public StreamTest {
   void SetUp() override {
     StreamTest::SetUp();
     panel = display(kPanel);
-    sharp = display(kSharp);
+    velmor = display(kVelmor);
     plain = display(kPlain);
   }
   static void set(const orvane::Display& d, PrefKey key, platform::Value value) {
@@ -66,11 +66,11 @@ class FullScreenWindowTest : public StreamTest {
   }
   // Every source runs exactly one capture while it has a window, none without.
   void expectOneCapturePerWindow() const {
-    for (auto& d : {panel, sharp, plain})
+    for (auto& d : {panel, velmor, plain})
       EXPECT_EQ(sim::runningStreamCount(d->identifier), streamWindows(*d).fullScreenWindow ? 1 : 0) << d->name;
   }
 
-  std::shared_ptr<orvane::Display> panel, sharp, plain;
+  std::shared_ptr<orvane::Display> panel, velmor, plain;
 
  private:
   std::size_t transactionMark_ = 0;
@@ -78,9 +78,9 @@ class FullScreenWindowTest : public StreamTest {
 
 TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndEndsInClosedWindows) {
   markTransactions();
-  streamWindows(*sharp).startFullScreenStream(kPlain);
-  ASSERT_TRUE(streamWindows(*sharp).fullScreenWindow);
-  auto window = streamWindows(*sharp).fullScreenWindow;
+  streamWindows(*velmor).startFullScreenStream(kPlain);
+  ASSERT_TRUE(streamWindows(*velmor).fullScreenWindow);
+  auto window = streamWindows(*velmor).fullScreenWindow;
   // The 24" monitor's screen, below the 1117-point-high main display's top edge.
   EXPECT_EQ(window->frame(), Rect::make(3648, 37, 1920, 1080));
   EXPECT_EQ(window->styleMask(), 0u);
@@ -92,7 +92,7 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
   EXPECT_EQ(window->backgroundColor, platform::Color::black());
   EXPECT_FALSE(window->isReleasedWhenClosed);
   EXPECT_TRUE(window->isVisible());
-  auto controller = controllerOf(*sharp);
+  auto controller = controllerOf(*velmor);
   ASSERT_TRUE(controller);
   EXPECT_FALSE(window->delegate.lock()) << "the controller is the content, not the delegate";
   EXPECT_TRUE(controller->isFullScreenStream);
@@ -103,7 +103,7 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
 
   auto capture = newestStream();
   ASSERT_TRUE(capture);
-  EXPECT_EQ(capture->display, kSharp);
+  EXPECT_EQ(capture->display, kVelmor);
   EXPECT_EQ(capture->outputWidth, 3840u);
   EXPECT_EQ(capture->outputHeight, 2160u);
   EXPECT_TRUE(capture->showCursor);
@@ -111,21 +111,21 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
   expectOneCapturePerWindow();
 
   const auto move = lastRecorded(sim::cursorMoves(), "the cursor moves");
-  EXPECT_EQ(move.display, kSharp);
+  EXPECT_EQ(move.display, kVelmor);
   EXPECT_EQ(move.point, (Point{20, 20}));
   // Not the main display: no origins change; the target goes to its default mode (the one it has).
   EXPECT_EQ(transactions(), (std::vector<std::string>{"mode 3 #1; complete permanently"}));
-  EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, kPlain);
-  EXPECT_FALSE(streamWindows(*sharp).fullScreenWindowIsMain);
+  EXPECT_EQ(streamWindows(*velmor).fullScreenWindowTargetDisplayID, kPlain);
+  EXPECT_FALSE(streamWindows(*velmor).fullScreenWindowIsMain);
 
   markLog();
-  streamWindows(*sharp).startFullScreenStream(0);
+  streamWindows(*velmor).startFullScreenStream(0);
   EXPECT_TRUE(loggedContains("Destroying full screen stream window for Velmor 27"));
-  EXPECT_FALSE(streamWindows(*sharp).fullScreenWindow);
+  EXPECT_FALSE(streamWindows(*velmor).fullScreenWindow);
   EXPECT_TRUE(wasClosed(window));
   EXPECT_EQ(streamRecord(capture->id).state, sim::DisplayStreamRecord::State::stopped);
-  EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, 0u);
-  EXPECT_EQ(streamWindows(*sharp).fullScreenTargetResolutionBefore, 0);
+  EXPECT_EQ(streamWindows(*velmor).fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_EQ(streamWindows(*velmor).fullScreenTargetResolutionBefore, 0);
   expectOneCapturePerWindow();
 }
 
@@ -160,24 +160,24 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
       platform::ConfigurationRef config{};
       platform::beginConfiguration(config);
       platform::configureDisplayOrigin(config, kPanel, 0, 0);
-      platform::configureDisplayOrigin(config, kSharp, 1728, 0);
+      platform::configureDisplayOrigin(config, kVelmor, 1728, 0);
       platform::configureDisplayOrigin(config, kPlain, 3648, 0);
       platform::completeConfiguration(config, platform::ConfigureOption::permanently);
     }
     panel->setResolution(2);
     setApp(PrefKey::disableFullScreenTargetBestResolution, platform::Value(c.keepTargetMode));
     markTransactions();
-    streamWindows(*sharp).startFullScreenStream(kPanel);
-    auto window = streamWindows(*sharp).fullScreenWindow;
+    streamWindows(*velmor).startFullScreenStream(kPanel);
+    auto window = streamWindows(*velmor).fullScreenWindow;
     if (c.startTwice) {
       markLog();
-      streamWindows(*sharp).startFullScreenStream(kPanel);
+      streamWindows(*velmor).startFullScreenStream(kPanel);
       EXPECT_TRUE(loggedContains("We already have a full screen window for Velmor 27"));
-      EXPECT_EQ(streamWindows(*sharp).fullScreenWindow, window);
+      EXPECT_EQ(streamWindows(*velmor).fullScreenWindow, window);
     }
     EXPECT_EQ(transactions(), c.atStart);
-    EXPECT_TRUE(isMain(kSharp));
-    EXPECT_TRUE(streamWindows(*sharp).fullScreenWindowIsMain);
+    EXPECT_TRUE(isMain(kVelmor));
+    EXPECT_TRUE(streamWindows(*velmor).fullScreenWindowIsMain);
     EXPECT_EQ(modeOf(kPanel), c.keepTargetMode ? 2u : 1u);
     // The window covers the panel where the swap put it.
     EXPECT_EQ(window->frame(), required(platform::screenForDisplay(kPanel), "screen of the panel")->frame);
@@ -191,10 +191,10 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
         t = "origin 2 (" + std::to_string(static_cast<int>(panelAt.x)) + ", " +
             std::to_string(static_cast<int>(panelAt.y)) + "); origin 1 (0, 0); complete permanently";
     markTransactions();
-    streamWindows(*sharp).startFullScreenStream(0);
+    streamWindows(*velmor).startFullScreenStream(0);
     EXPECT_EQ(transactions(), atStop);
     EXPECT_EQ(modeOf(kPanel), 2u);
-    EXPECT_FALSE(streamWindows(*sharp).fullScreenWindowIsMain);
+    EXPECT_FALSE(streamWindows(*velmor).fullScreenWindowIsMain);
     EXPECT_TRUE(wasClosed(window));
     expectOneCapturePerWindow();
     EXPECT_EQ(isMain(kPanel), !c.mainMovedAway);
@@ -202,21 +202,21 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
 }
 
 TEST_F(FullScreenWindowTest, ATargetShowsOneStreamAndRetargetingGivesTheOldTargetItsModeBack) {
-  sharp->setResolution(2);
-  streamWindows(*plain).startFullScreenStream(kSharp);
+  velmor->setResolution(2);
+  streamWindows(*plain).startFullScreenStream(kVelmor);
   auto first = streamWindows(*plain).fullScreenWindow;
-  ASSERT_EQ(modeOf(kSharp), 1u);
+  ASSERT_EQ(modeOf(kVelmor), 1u);
 
   // The panel onto the same target: the 24" monitor's stream ends first and
   // gives the target its mode back, which the new stream then switches again.
   markTransactions();
-  streamWindows(*panel).startFullScreenStream(kSharp);
+  streamWindows(*panel).startFullScreenStream(kVelmor);
   EXPECT_TRUE(wasClosed(first));
   EXPECT_FALSE(streamWindows(*plain).fullScreenWindow);
   EXPECT_EQ(streamWindows(*plain).fullScreenWindowTargetDisplayID, 0u);
   EXPECT_EQ(transactions(), (std::vector<std::string>{"mode 2 #2; complete permanently",
                                                       "mode 2 #1; complete permanently"}));
-  EXPECT_EQ(streamWindows(*panel).fullScreenWindowTargetDisplayID, kSharp);
+  EXPECT_EQ(streamWindows(*panel).fullScreenWindowTargetDisplayID, kVelmor);
   expectOneCapturePerWindow();
 
   // Moved onto the 24" monitor: the old target first gets its mode back.
@@ -239,10 +239,10 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   ASSERT_TRUE(other) << error;
   orvane::setMainDisplay(*other);
   ASSERT_FALSE(orvane::displayWithID(*other));
-  ASSERT_NE(systemDisplay(kSharp).bounds.origin, (Point{0, 0}));
+  ASSERT_NE(systemDisplay(kVelmor).bounds.origin, (Point{0, 0}));
 
   markTransactions();
-  streamWindows(*sharp).startFullScreenStream(*other);
+  streamWindows(*velmor).startFullScreenStream(*other);
   const auto done = transactions();
   ASSERT_EQ(done.size(), 2u) << "the swap and the swap back, no mode";
   EXPECT_TRUE(done[0].starts_with("origin " + std::to_string(*other)));
@@ -251,25 +251,25 @@ TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoe
   // Undone: the other display is main at the origin again. (The 27" monitor
   // comes back beside it, where the window server settles it.)
   EXPECT_EQ(systemDisplay(*other).bounds.origin, (Point{0, 0}));
-  EXPECT_NE(systemDisplay(kSharp).bounds.origin, (Point{0, 0}));
-  EXPECT_FALSE(streamWindows(*sharp).fullScreenWindow);
+  EXPECT_NE(systemDisplay(kVelmor).bounds.origin, (Point{0, 0}));
+  EXPECT_FALSE(streamWindows(*velmor).fullScreenWindow);
   EXPECT_TRUE(wasClosed(lastRecorded(orvane::app->closedWindows, "the closed windows")));
-  EXPECT_FALSE(streamWindows(*sharp).fullScreenWindowIsMain);
-  EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_FALSE(streamWindows(*velmor).fullScreenWindowIsMain);
+  EXPECT_EQ(streamWindows(*velmor).fullScreenWindowTargetDisplayID, 0u);
   expectOneCapturePerWindow();
 
   // A display the window server does not have is no main display: nothing moves.
   markTransactions();
-  streamWindows(*sharp).startFullScreenStream(99);
+  streamWindows(*velmor).startFullScreenStream(99);
   EXPECT_TRUE(transactions().empty());
-  EXPECT_FALSE(streamWindows(*sharp).fullScreenWindow);
-  EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_FALSE(streamWindows(*velmor).fullScreenWindow);
+  EXPECT_EQ(streamWindows(*velmor).fullScreenWindowTargetDisplayID, 0u);
   expectOneCapturePerWindow();
 }
 
 TEST_F(FullScreenWindowTest, TheStreamEndsWhenItsTargetScreenGoes) {
   // A mirror target has no screen: the window stays where it was made, the target is kept.
-  orvane::configureMirror(kSharp, kPlain);
+  orvane::configureMirror(kVelmor, kPlain);
   forcedPass();
   ASSERT_TRUE(orvane::displayWithID(kPlain));
   markTransactions();
@@ -289,10 +289,10 @@ TEST_F(FullScreenWindowTest, TheStreamEndsWhenItsTargetScreenGoes) {
   expectOneCapturePerWindow();
 
   // Unplugged: the pass ends the stream, and a target that has gone gets no mode back.
-  orvane::configureMirror(kSharp, 0);
+  orvane::configureMirror(kVelmor, 0);
   forcedPass();
-  streamWindows(*sharp).startFullScreenStream(kPlain);
-  auto unplugged = streamWindows(*sharp).fullScreenWindow;
+  streamWindows(*velmor).startFullScreenStream(kPlain);
+  auto unplugged = streamWindows(*velmor).fullScreenWindow;
   ASSERT_TRUE(unplugged);
   std::string error;
   ASSERT_TRUE(sim::unplugDisplay(kPlain, error)) << error;
@@ -301,14 +301,14 @@ TEST_F(FullScreenWindowTest, TheStreamEndsWhenItsTargetScreenGoes) {
   advance(2.0);
   EXPECT_TRUE(loggedContains("Destroying full screen stream window for Velmor 27"));
   EXPECT_TRUE(wasClosed(unplugged));
-  EXPECT_EQ(streamWindows(*sharp).fullScreenWindowTargetDisplayID, 0u);
-  EXPECT_EQ(streamWindows(*sharp).fullScreenTargetResolutionBefore, 0);
+  EXPECT_EQ(streamWindows(*velmor).fullScreenWindowTargetDisplayID, 0u);
+  EXPECT_EQ(streamWindows(*velmor).fullScreenTargetResolutionBefore, 0);
   for (const auto& t : transactions()) EXPECT_EQ(t.find("mode"), std::string::npos) << t;
   expectOneCapturePerWindow();
 }
 
 TEST_F(FullScreenWindowTest, AnUpdateRestartsTheCaptureWithTheSettingsAndRefitsTheWindowToTheTarget) {
-  streamWindows(*panel).startFullScreenStream(kSharp);
+  streamWindows(*panel).startFullScreenStream(kVelmor);
   const auto first = newestStream()->id;
   set(*panel, PrefKey::isFullScreenWindowFlipHorizontal, platform::Value(true));
   set(*panel, PrefKey::isFullScreenWindowCursorHidden, platform::Value(true));
@@ -330,7 +330,7 @@ TEST_F(FullScreenWindowTest, AnUpdateRestartsTheCaptureWithTheSettingsAndRefitsT
   expectOneCapturePerWindow();
 
   // The person switches the target to its 3840 x 2160 mode: the pass re-fits the window.
-  sharp->setResolution(2);
+  velmor->setResolution(2);
   forcedPass();
   EXPECT_EQ(streamWindows(*panel).fullScreenWindow->frame(), Rect::make(1728, -1043, 3840, 2160));
   expectOneCapturePerWindow();
@@ -354,10 +354,10 @@ TEST_F(FullScreenWindowTest, ThePicturesPlaceFollowsTheLocationCodesRotationAndF
       {"left", kPanel, 1, 0, 0, false, false, Rect::make(0, 0, fitted, 1080)},
       {"right", kPanel, 2, 0, 0, false, false, Rect::make(1920 - fitted, 0, fitted, 1080)},
       {"other code centred", kPanel, 7, 0, 0, false, false, Rect::make((1920 - fitted) / 2, 0, fitted, 1080)},
-      {"top", kSharp, 0, 1, 0, false, true, Rect::make(0, 540, 1920, 540)},
-      {"bottom", kSharp, 0, 2, 0, false, true, Rect::make(0, 0, 1920, 540)},
-      {"middle", kSharp, 0, 0, 0, false, true, Rect::make(0, 270, 1920, 540)},
-      {"quarter turn", kSharp, 0, 0, 90, false, false, Rect::make(656.25, 0, 607.5, 1080)},
+      {"top", kVelmor, 0, 1, 0, false, true, Rect::make(0, 540, 1920, 540)},
+      {"bottom", kVelmor, 0, 2, 0, false, true, Rect::make(0, 0, 1920, 540)},
+      {"middle", kVelmor, 0, 0, 0, false, true, Rect::make(0, 270, 1920, 540)},
+      {"quarter turn", kVelmor, 0, 0, 90, false, false, Rect::make(656.25, 0, 607.5, 1080)},
       {"free aspect", kPanel, 2, 1, 0, true, false, Rect::make(0, 0, 1920, 1080)},
   };
   for (const auto& c : cases) {
@@ -378,48 +378,48 @@ TEST_F(FullScreenWindowTest, ThePicturesPlaceFollowsTheLocationCodesRotationAndF
   }
 
   // A layout change applies to the running picture without a new capture.
-  set(*sharp, PrefKey::fullScreenWindowRotateBy, platform::Value(0.0f));
-  set(*sharp, PrefKey::isFullScreenWindowPartial, platform::Value(true));
-  streamWindows(*sharp).startFullScreenStream(kPlain);
+  set(*velmor, PrefKey::fullScreenWindowRotateBy, platform::Value(0.0f));
+  set(*velmor, PrefKey::isFullScreenWindowPartial, platform::Value(true));
+  streamWindows(*velmor).startFullScreenStream(kPlain);
   const auto captures = sim::displayStreams().size();
-  set(*sharp, PrefKey::fullScreenWindowVerticalLocation, platform::Value(std::int64_t{2}));
-  streamWindows(*sharp).applyFullScreenWindowSettings();
-  EXPECT_TRUE(near(controllerOf(*sharp)->streamSubView->frame(), Rect::make(0, 0, 1920, 540)));
+  set(*velmor, PrefKey::fullScreenWindowVerticalLocation, platform::Value(std::int64_t{2}));
+  streamWindows(*velmor).applyFullScreenWindowSettings();
+  EXPECT_TRUE(near(controllerOf(*velmor)->streamSubView->frame(), Rect::make(0, 0, 1920, 540)));
   EXPECT_EQ(sim::displayStreams().size(), captures);
 }
 
 TEST_F(FullScreenWindowTest, UnderscanShrinksThePictureAboutItsCentreOnlyForValuesUpToOne) {
-  streamWindows(*sharp).startFullScreenStream(kPlain);
-  auto controller = controllerOf(*sharp);
+  streamWindows(*velmor).startFullScreenStream(kPlain);
+  auto controller = controllerOf(*velmor);
   const auto& layer = controller->streamSubView->layer();
   EXPECT_EQ(controller->underscan, 1.0) << "never set";
   EXPECT_EQ(layer->transform.apply({100, 50}), (Point{100, 50}));
 
   const auto captures = sim::displayStreams().size();
-  streamWindows(*sharp).setFullScreenStreamUnderscan(0.5f);
-  EXPECT_EQ(orvane::prefs().floatForKey(sharp->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.5f);
+  streamWindows(*velmor).setFullScreenStreamUnderscan(0.5f);
+  EXPECT_EQ(orvane::prefs().floatForKey(velmor->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.5f);
   EXPECT_EQ(layer->transform.apply({100, 50}), (Point{50, 25}));
   EXPECT_EQ(layer->anchorPoint, (Point{0.5, 0.5}));
   EXPECT_EQ(layer->position, (Point{960, 540}));
   EXPECT_EQ(sim::displayStreams().size(), captures) << "a layout change only";
 
   for (float ignored : {0.0f, -0.5f, 1.5f, std::nanf("")}) {
-    streamWindows(*sharp).setFullScreenStreamUnderscan(ignored);
-    EXPECT_EQ(orvane::prefs().floatForKey(sharp->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.5f) << ignored;
+    streamWindows(*velmor).setFullScreenStreamUnderscan(ignored);
+    EXPECT_EQ(orvane::prefs().floatForKey(velmor->prefsKey(PrefKey::fullScreenWindowUnderscan)), 0.5f) << ignored;
     EXPECT_EQ(controller->underscan, 0.5) << ignored;
   }
 
   // 1 itself is a value: the whole picture again.
-  streamWindows(*sharp).setFullScreenStreamUnderscan(1.0f);
-  EXPECT_EQ(orvane::prefs().floatForKey(sharp->prefsKey(PrefKey::fullScreenWindowUnderscan)), 1.0f);
+  streamWindows(*velmor).setFullScreenStreamUnderscan(1.0f);
+  EXPECT_EQ(orvane::prefs().floatForKey(velmor->prefsKey(PrefKey::fullScreenWindowUnderscan)), 1.0f);
   EXPECT_EQ(controller->underscan, 1.0);
   EXPECT_EQ(layer->transform.apply({100, 50}), (Point{100, 50}));
 
   // A new stream starts with the stored underscan; without a stream it is only stored.
-  streamWindows(*sharp).startFullScreenStream(0);
-  streamWindows(*sharp).setFullScreenStreamUnderscan(0.75f);
-  streamWindows(*sharp).startFullScreenStream(kPlain);
-  EXPECT_EQ(controllerOf(*sharp)->underscan, 0.75);
+  streamWindows(*velmor).startFullScreenStream(0);
+  streamWindows(*velmor).setFullScreenStreamUnderscan(0.75f);
+  streamWindows(*velmor).startFullScreenStream(kPlain);
+  EXPECT_EQ(controllerOf(*velmor)->underscan, 0.75);
 }
 
 }  // namespace

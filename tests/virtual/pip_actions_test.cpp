@@ -23,7 +23,7 @@ class PipActionsTest : public StreamTest {
  protected:
   void SetUp() override {
     StreamTest::SetUp();
-    sharp = display(kSharp);
+    velmor = display(kVelmor);
   }
   // Sends `selector` to the delegate from a menu item with this tag.
   static void sendTag(const std::string& selector, std::int64_t tag) {
@@ -34,19 +34,19 @@ class PipActionsTest : public StreamTest {
   }
   // From the display's item, the value (if any) in bits 24-47.
   void send(const std::string& selector, std::optional<std::int64_t> value = std::nullopt) const {
-    sendTag(selector, value ? *required(orvane::deviceValueTag(sharp->tagNumber, *value), "tag of a value") : sharp->tagNumber);
+    sendTag(selector, value ? *required(orvane::deviceValueTag(velmor->tagNumber, *value), "tag of a value") : velmor->tagNumber);
   }
-  std::optional<platform::Value> stored(PrefKey key) const { return orvane::prefs().object(sharp->prefsKey(key)); }
+  std::optional<platform::Value> stored(PrefKey key) const { return orvane::prefs().object(velmor->prefsKey(key)); }
   platform::Value storedValue(PrefKey key, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
     return *required(stored(key), "stored " + std::string(orvane::rawValue(key)), {}, file, line);
   }
   bool menuRebuilt() const { return loggedContains("Menu update"); }
   std::shared_ptr<orvane::StreamViewController> controller(const char* file = __builtin_FILE(),
                                                            int line = __builtin_LINE()) const {
-    return required(orvane::streamViewController(streamWindows(*sharp).pipWindow), "picture in picture", {}, file,
+    return required(orvane::streamViewController(streamWindows(*velmor).pipWindow), "picture in picture", {}, file,
                     line);
   }
-  std::shared_ptr<orvane::Display> sharp;
+  std::shared_ptr<orvane::Display> velmor;
 };
 
 TEST_F(PipActionsTest, RotationAndPriorityTakeTheirValueFromTheTag) {
@@ -57,13 +57,13 @@ TEST_F(PipActionsTest, RotationAndPriorityTakeTheirValueFromTheTag) {
 
   // A quarter-turn value above 3 stores nothing; a negative tag or a sender
   // that is no menu item names no display.
-  orvane::prefs().remove(sharp->prefsKey(PrefKey::pipRotateBy));
+  orvane::prefs().remove(velmor->prefsKey(PrefKey::pipRotateBy));
   send("pipRotateBy:", 4);
   EXPECT_FALSE(stored(PrefKey::pipRotateBy));
-  sendTag("pipRotateBy:", -(std::int64_t{1} << 62) + sharp->tagNumber);
+  sendTag("pipRotateBy:", -(std::int64_t{1} << 62) + velmor->tagNumber);
   EXPECT_FALSE(stored(PrefKey::pipRotateBy));
   auto button = platform::Button::push("Rotate", "pipRotateBy:");
-  button->tag = *required(orvane::deviceValueTag(sharp->tagNumber, 1), "tag of value 1");
+  button->tag = *required(orvane::deviceValueTag(velmor->tagNumber, 1), "tag of value 1");
   auto application = platform::Application::shared();
   application->sendAction("pipRotateBy:", application->delegate(), button.get());
   EXPECT_FALSE(stored(PrefKey::pipRotateBy));
@@ -73,7 +73,7 @@ TEST_F(PipActionsTest, RotationAndPriorityTakeTheirValueFromTheTag) {
   send("pipRotateBy:", 1);
   EXPECT_EQ(controller()->rotation, 90.0);
   send("pipWindowPriority:", 1);
-  EXPECT_EQ(streamWindows(*sharp).pipWindow->level, 8);
+  EXPECT_EQ(streamWindows(*velmor).pipWindow->level, 8);
 }
 
 TEST_F(PipActionsTest, AFlipWithoutAWindowIsStoredForTheNextOneWithAWindowTheCaptureRestarts) {
@@ -88,7 +88,7 @@ TEST_F(PipActionsTest, AFlipWithoutAWindowIsStoredForTheNextOneWithAWindowTheCap
   send("isPipFlipVertical:");
   EXPECT_EQ(streamRecord(first).state, sim::DisplayStreamRecord::State::stopped);
   EXPECT_NE(newestStream()->id, first);
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 1);
   EXPECT_EQ(layer->transform.apply({0, 1}), (platform::Point{0, -1}));
 }
 
@@ -111,9 +111,9 @@ TEST_F(PipActionsTest, TheOptionSwitchesInvertTheirKeyAndRefreshAnOpenWindow) {
     send(c.selector);
     EXPECT_EQ(storedValue(c.key).asBool(), true) << c.selector;
     EXPECT_TRUE(menuRebuilt()) << c.selector;
-    EXPECT_EQ(sim::runningStreamCount(kSharp), 1) << c.selector;
+    EXPECT_EQ(sim::runningStreamCount(kVelmor), 1) << c.selector;
   }
-  auto& window = *streamWindows(*sharp).pipWindow;
+  auto& window = *streamWindows(*velmor).pipWindow;
   EXPECT_FALSE(window.styleMask() & platform::WindowStyle::titled);
   EXPECT_FALSE(window.hasShadow) << "free aspect, no title bar and no shadow";
   const auto last = newestStream();
@@ -152,15 +152,15 @@ TEST_F(PipActionsTest, WindowCommandsActOnTheOpenWindowWithoutRebuildingTheMenu)
   markLog();
   send("showDisplayPipWindow:");
   EXPECT_TRUE(menuRebuilt());
-  EXPECT_EQ(orvane::prefs().stringForKey(orvane::prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId)), sharp->prefsId());
-  auto window = streamWindows(*sharp).pipWindow;
+  EXPECT_EQ(orvane::prefs().stringForKey(orvane::prefsKey(PrefKey::lastStartStopPIPDisplayPrefsId)), velmor->prefsId());
+  auto window = streamWindows(*velmor).pipWindow;
   const auto stream = newestStream()->id;
 
   markLog();
   send("hidePipWindow:");
   EXPECT_FALSE(window->isVisible());
   send("showDisplayPipWindow:");
-  EXPECT_EQ(streamWindows(*sharp).pipWindow, window);
+  EXPECT_EQ(streamWindows(*velmor).pipWindow, window);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(newestStream()->id, stream) << "the capture ran all the time";
   EXPECT_EQ(streamRecord(stream).state, sim::DisplayStreamRecord::State::running);
@@ -193,13 +193,13 @@ TEST_F(PipActionsTest, WindowCommandsActOnTheOpenWindowWithoutRebuildingTheMenu)
   EXPECT_EQ(newestStream()->id, stream);
 
   send("destroyDisplayPipWindow:");
-  EXPECT_FALSE(streamWindows(*sharp).pipWindow);
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
+  EXPECT_FALSE(streamWindows(*velmor).pipWindow);
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 0);
   EXPECT_TRUE(menuRebuilt());
   // Without a window the commands do nothing.
   for (auto selector : {"hidePipWindow:", "minimizePipWindow:", "zoomPipWindow:", "fullscreenPipWindow:"})
     send(selector);
-  EXPECT_FALSE(streamWindows(*sharp).pipWindow);
+  EXPECT_FALSE(streamWindows(*velmor).pipWindow);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(PipWindowTest, TheViewIs720PointsWideWithTheDisplaysProportions) {
     std::uint32_t id;
     std::int64_t height;
   };
-  for (const auto& c : {Case{kPanel, 465}, Case{kSharp, 405}, Case{kPlain, 405}}) {
+  for (const auto& c : {Case{kPanel, 465}, Case{kVelmor, 405}, Case{kPlain, 405}}) {
     auto d = display(c.id);
     streamWindows(*d).showPipWindow();
     auto controller = controllerOf(*d);
@@ -95,8 +95,8 @@ TEST_F(PipWindowTest, TheViewIs720PointsWideWithTheDisplaysProportions) {
 }
 
 TEST_F(PipWindowTest, OnlyAQuarterTurnDifferenceSwapsTheFrameAndNeverWithFreeAspect) {
-  auto sharp = display(kSharp);
-  streamWindows(*sharp).showPipWindow();
+  auto velmor = display(kVelmor);
+  streamWindows(*velmor).showPipWindow();
   struct Step {
     float rotation;
     bool freeAspect;
@@ -110,14 +110,14 @@ TEST_F(PipWindowTest, OnlyAQuarterTurnDifferenceSwapsTheFrameAndNeverWithFreeAsp
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.rotation);
-    set(*sharp, PrefKey::pipRotateBy, platform::Value(s.rotation));
-    set(*sharp, PrefKey::isPipWindowFreeAspect, platform::Value(s.freeAspect));
-    streamWindows(*sharp).showPipWindow();
-    EXPECT_EQ(streamWindows(*sharp).pipWindow->frame().size, s.frame);
-    EXPECT_EQ(controllerOf(*sharp)->rotation, s.rotation);
-    EXPECT_EQ(streamWindows(*sharp).tempPipLastRotateBy, s.rotation);
+    set(*velmor, PrefKey::pipRotateBy, platform::Value(s.rotation));
+    set(*velmor, PrefKey::isPipWindowFreeAspect, platform::Value(s.freeAspect));
+    streamWindows(*velmor).showPipWindow();
+    EXPECT_EQ(streamWindows(*velmor).pipWindow->frame().size, s.frame);
+    EXPECT_EQ(controllerOf(*velmor)->rotation, s.rotation);
+    EXPECT_EQ(streamWindows(*velmor).tempPipLastRotateBy, s.rotation);
   }
-  EXPECT_TRUE(streamWindows(*sharp).pipWindow->lastFrameChangeAnimated()) << "a refresh animates";
+  EXPECT_TRUE(streamWindows(*velmor).pipWindow->lastFrameChangeAnimated()) << "a refresh animates";
 }
 
 TEST_F(PipWindowTest, ShadowOnlyOffWithAllThreeSettingsAndTheTitleBarFollowsItsSetting) {
@@ -156,7 +156,7 @@ TEST_F(PipWindowTest, PriorityGivesLevelAndCollectionBehaviourAndAlphaSetsTheOpa
 }
 
 TEST_F(PipWindowTest, ContentSizeIsTheCroppedPixelSizeTurned) {
-  auto sharp = display(kSharp);
+  auto velmor = display(kVelmor);
   struct Case {
     std::string name;
     bool partial;
@@ -172,16 +172,16 @@ TEST_F(PipWindowTest, ContentSizeIsTheCroppedPixelSizeTurned) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    set(*sharp, PrefKey::isPipWindowPartial, platform::Value(c.partial));
+    set(*velmor, PrefKey::isPipWindowPartial, platform::Value(c.partial));
     for (auto [key, value] : {std::pair{PrefKey::pipWindowPartialWidth, c.width},
                               std::pair{PrefKey::pipWindowPartialHeight, c.height}}) {
       if (value)
-        set(*sharp, key, platform::Value(*value));
+        set(*velmor, key, platform::Value(*value));
       else
-        orvane::prefs().remove(sharp->prefsKey(key));
+        orvane::prefs().remove(velmor->prefsKey(key));
     }
-    set(*sharp, PrefKey::pipRotateBy, platform::Value(c.rotation));
-    EXPECT_EQ(streamWindows(*sharp).pipContentSize(), c.expected);
+    set(*velmor, PrefKey::pipRotateBy, platform::Value(c.rotation));
+    EXPECT_EQ(streamWindows(*velmor).pipContentSize(), c.expected);
   }
 }
 
@@ -203,37 +203,37 @@ TEST_F(PipWindowTest, ARefreshWithoutChangesKeepsTheFrameExactly) {
 }
 
 TEST_F(PipWindowTest, DestroyStopsTheCaptureClosesTheWindowAndKeepsIt) {
-  auto sharp = display(kSharp);
-  streamWindows(*sharp).destroyPipWindow();  // nothing to destroy
+  auto velmor = display(kVelmor);
+  streamWindows(*velmor).destroyPipWindow();  // nothing to destroy
   EXPECT_TRUE(orvane::app->closedWindows.empty());
-  set(*sharp, PrefKey::pipRotateBy, platform::Value(90.0f));
-  streamWindows(*sharp).showPipWindow();
-  auto window = streamWindows(*sharp).pipWindow;
-  ASSERT_EQ(streamWindows(*sharp).tempPipLastRotateBy, 90.0f);
-  streamWindows(*sharp).destroyPipWindow();
+  set(*velmor, PrefKey::pipRotateBy, platform::Value(90.0f));
+  streamWindows(*velmor).showPipWindow();
+  auto window = streamWindows(*velmor).pipWindow;
+  ASSERT_EQ(streamWindows(*velmor).tempPipLastRotateBy, 90.0f);
+  streamWindows(*velmor).destroyPipWindow();
   EXPECT_TRUE(loggedContains("Destroying PIP window for Velmor 27"));
-  EXPECT_FALSE(streamWindows(*sharp).pipWindow);
-  EXPECT_EQ(streamWindows(*sharp).tempPipLastRotateBy, 0.0f);
+  EXPECT_FALSE(streamWindows(*velmor).pipWindow);
+  EXPECT_EQ(streamWindows(*velmor).tempPipLastRotateBy, 0.0f);
   EXPECT_TRUE(window->isClosed());
   EXPECT_TRUE(window->isReleasedWhenClosed);
   ASSERT_EQ(orvane::app->closedWindows.size(), 1u);
   EXPECT_EQ(orvane::app->closedWindows[0], window);
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
-  EXPECT_FALSE(orvane::streamViewController(streamWindows(*sharp).pipWindow));
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 0);
+  EXPECT_FALSE(orvane::streamViewController(streamWindows(*velmor).pipWindow));
   EXPECT_FALSE(required(orvane::streamViewController(window), "closed window's stream view", {})->stream);
 }
 
 TEST_F(PipWindowTest, TheCloseButtonOnlyOrdersTheWindowOut) {
-  auto sharp = display(kSharp);
-  streamWindows(*sharp).showPipWindow();
-  auto window = streamWindows(*sharp).pipWindow;
+  auto velmor = display(kVelmor);
+  streamWindows(*velmor).showPipWindow();
+  auto window = streamWindows(*velmor).pipWindow;
   const auto stream = newestStream()->id;
   EXPECT_FALSE(sim::pressCloseButton(*window));
   EXPECT_FALSE(window->isClosed());
   EXPECT_FALSE(window->isVisible());
-  EXPECT_EQ(streamWindows(*sharp).pipWindow, window);
+  EXPECT_EQ(streamWindows(*velmor).pipWindow, window);
   EXPECT_EQ(streamRecord(stream).state, sim::DisplayStreamRecord::State::running);
-  streamWindows(*sharp).showPipWindow();
+  streamWindows(*velmor).showPipWindow();
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(newestStream()->id, stream) << "the same capture";
 }
@@ -256,27 +256,27 @@ TEST_F(PipWindowTest, ADisplayWithoutPixelsGetsNoWindowAndNoRestart) {
 }
 
 TEST_F(PipWindowTest, RestartReplacesTheCaptureWithTheSettingsAndKeepsTheFrame) {
-  auto sharp = display(kSharp);
-  streamWindows(*sharp).showPipWindow();
+  auto velmor = display(kVelmor);
+  streamWindows(*velmor).showPipWindow();
   const auto first = newestStream()->id;
-  const Rect frame = streamWindows(*sharp).pipWindow->frame();
-  set(*sharp, PrefKey::isPipFlipHorizontal, platform::Value(true));
-  set(*sharp, PrefKey::isPipWindowCursorHidden, platform::Value(true));
-  streamWindows(*sharp).restartPipStream();
+  const Rect frame = streamWindows(*velmor).pipWindow->frame();
+  set(*velmor, PrefKey::isPipFlipHorizontal, platform::Value(true));
+  set(*velmor, PrefKey::isPipWindowCursorHidden, platform::Value(true));
+  streamWindows(*velmor).restartPipStream();
   EXPECT_EQ(streamRecord(first).state, sim::DisplayStreamRecord::State::stopped);
   auto second = newestStream();
   EXPECT_NE(second->id, first);
   EXPECT_FALSE(second->showCursor);
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
-  EXPECT_EQ(streamWindows(*sharp).pipWindow->frame(), frame);
-  const auto& layer = *controllerOf(*sharp)->streamSubView->layer();
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 1);
+  EXPECT_EQ(streamWindows(*velmor).pipWindow->frame(), frame);
+  const auto& layer = *controllerOf(*velmor)->streamSubView->layer();
   EXPECT_EQ(layer.transform.apply({1, 0}), (platform::Point{-1, 0})) << "mirrored left to right";
 
   // The reconfiguration pass restarts it the same way.
   forcedPass();
   EXPECT_EQ(streamRecord(second->id).state, sim::DisplayStreamRecord::State::stopped);
   EXPECT_NE(newestStream()->id, second->id);
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 1);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ inline ::testing::AssertionResult near(platform::Rect actual, platform::Rect exp
 
 class StreamTest : public AppTest {
  protected:
-  static constexpr std::uint32_t kPanel = 1, kSharp = 2, kPlain = 3;
+  static constexpr std::uint32_t kPanel = 1, kVelmor = 2, kPlain = 3;
 
   void SetUp() override {
     AppTest::SetUp();

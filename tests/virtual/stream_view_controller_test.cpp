@@ -121,7 +121,7 @@ TEST_F(StreamViewTest, ACropIsCapturedInTheSourcesPointsAtAReducedOutput) {
   };
   for (const auto& c : cases) {
     auto controller = std::make_shared<StreamViewController>();
-    controller->displayId = kSharp;
+    controller->displayId = kVelmor;
     controller->outputWidth = c.outputWidth;
     controller->outputHeight = c.outputHeight;
     controller->isPartial = true;
@@ -138,7 +138,7 @@ TEST_F(StreamViewTest, ACropIsCapturedInTheSourcesPointsAtAReducedOutput) {
   }
 
   auto controller = std::make_shared<StreamViewController>();
-  controller->displayId = kSharp;
+  controller->displayId = kVelmor;
   controller->outputWidth = 3840;
   controller->outputHeight = 2160;
   controller->hideCursor = true;
@@ -148,7 +148,7 @@ TEST_F(StreamViewTest, ACropIsCapturedInTheSourcesPointsAtAReducedOutput) {
   controller->view();
 
   auto stream = newestStream();
-  EXPECT_EQ(stream->display, kSharp);
+  EXPECT_EQ(stream->display, kVelmor);
   EXPECT_FALSE(stream->showCursor);
   EXPECT_EQ(sim::pixelFormatName(stream->pixelFormat), "BGRA");
   EXPECT_EQ(stream->queueLabel, platform::mainQueue().label());
@@ -165,7 +165,7 @@ TEST_F(StreamViewTest, ACropIsCapturedInTheSourcesPointsAtAReducedOutput) {
   EXPECT_EQ(stream->outputHeight, 2160u);
   EXPECT_FALSE(stream->sourceRect);
   EXPECT_TRUE(stream->showCursor);
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 1);
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 1);
 }
 
 // Stored crops out of every range, of the picture-in-picture window and of the
@@ -194,39 +194,39 @@ TEST_F(StreamViewTest, AStoredCropBeyondTheSourceCapturesAtMostTheWholeSource) {
     std::string name;
     orvane::StreamCropKeys keys;
   };
-  auto sharp = display(kSharp);
+  auto velmor = display(kVelmor);
   for (const auto& kind : {Kind{"picture in picture", orvane::kPipCropKeys},
                            Kind{"full screen", orvane::kFullScreenCropKeys}}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(kind.name + ", " + c.name);
       const auto store = [&](PrefKey key, platform::Value value) {
-        orvane::prefs().set(sharp->prefsKey(key), std::move(value));
+        orvane::prefs().set(velmor->prefsKey(key), std::move(value));
       };
       store(kind.keys.isPartial, platform::Value(true));
       store(kind.keys.width, platform::Value(c.width));
       store(kind.keys.height, platform::Value(c.height));
       const bool pip = kind.keys.isPartial == PrefKey::isPipWindowPartial;
       if (pip)
-        streamWindows(*sharp).showPipWindow();
+        streamWindows(*velmor).showPipWindow();
       else
-        streamWindows(*sharp).startFullScreenStream(kPlain);
+        streamWindows(*velmor).startFullScreenStream(kPlain);
 
       auto stream = newestStream();
       ASSERT_TRUE(stream);
-      EXPECT_EQ(stream->display, kSharp);
+      EXPECT_EQ(stream->display, kVelmor);
       EXPECT_EQ(stream->state, sim::DisplayStreamRecord::State::running);
       EXPECT_EQ(stream->sourceRect, c.source);
       EXPECT_EQ(stream->outputWidth, c.outputWidth);
       EXPECT_EQ(stream->outputHeight, c.outputHeight);
       if (pip) {
         // The window takes the aspect of what is captured.
-        EXPECT_EQ(streamWindows(*sharp).pipWindow->contentAspectRatio,
+        EXPECT_EQ(streamWindows(*velmor).pipWindow->contentAspectRatio,
                   (platform::Size{static_cast<double>(c.outputWidth), static_cast<double>(c.outputHeight)}));
-        streamWindows(*sharp).destroyPipWindow();
+        streamWindows(*velmor).destroyPipWindow();
       } else {
-        streamWindows(*sharp).destroyFullScreenStreamWindow();
+        streamWindows(*velmor).destroyFullScreenStreamWindow();
       }
-      EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
+      EXPECT_EQ(sim::runningStreamCount(kVelmor), 0);
     }
   }
 }
@@ -240,13 +240,13 @@ TEST_F(StreamViewTest, NoCaptureWithoutAKnownDisplayOrWhenTheSystemRefuses) {
     EXPECT_EQ(controller->streamSubView->frame(), Rect::make(0, 0, 960, 540)) << "laid out, empty";
   }
   sim::setDisplayStreamsRefused(true);
-  auto refused = loaded(kSharp);
+  auto refused = loaded(kVelmor);
   EXPECT_FALSE(refused->stream);
-  EXPECT_EQ(sim::runningStreamCount(kSharp), 0);
+  EXPECT_EQ(sim::runningStreamCount(kVelmor), 0);
 }
 
 TEST_F(StreamViewTest, FramesShowTheirSurfaceUnlessEmptyOrPausedAndTheFirstLaysOutOnce) {
-  auto controller = loaded(kSharp);
+  auto controller = loaded(kVelmor);
   ASSERT_TRUE(controller->stream);
   const auto id = controller->stream->streamID();
 
@@ -286,7 +286,7 @@ TEST_F(StreamViewTest, FramesShowTheirSurfaceUnlessEmptyOrPausedAndTheFirstLaysO
 // capture's own first frame came while the view was paused) leave the
 // first-frame layout pending: the next picture lays the view out.
 TEST_F(StreamViewTest, AFrameWithoutASurfaceBeforeTheFirstPictureLeavesTheLayoutPending) {
-  auto controller = loaded(kSharp);
+  auto controller = loaded(kVelmor);
   ASSERT_TRUE(controller->stream);
   const auto id = controller->stream->streamID();
   controller->isPaused = true;

@@ -1,12 +1,16 @@
 #include "platform/core/data_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <string_view>
 
 #include "platform/core/detail/file_size_limit.h"
+#include "platform/core/detail/new_file.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/paths.h"
 #include "platform/sim/files.h"
@@ -30,12 +34,32 @@ Faults& dataFileFaults() {
   return f;
 }
 
-bool writeBytes(const Data& bytes, const std::filesystem::path& path) {
+std::string_view textOf(const Data& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Writes `bytes` over the file at `path` in place.
+bool writeInPlace(const Data& bytes, const std::filesystem::path& path) {
   detail::failWritesBeyondTheFileSizeLimit();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+  std::string error;
+  const int fd = detail::openToWriteOver(path.string(), error);
+  if (fd < 0) return false;
+  const int why = detail::writeAll(fd, textOf(bytes));
+  return ::close(fd) == 0 && why == 0;
+}
+
+// Writes `bytes` to a file made new beside `target`; its path, or none (and
+// nothing left) when it cannot be written.
+std::optional<std::filesystem::path> writeBeside(const Data& bytes, const std::filesystem::path& target) {
+  detail::failWritesBeyondTheFileSizeLimit();
+  std::string error;
+  const auto made = detail::createNewFile(target.string() + ".orvane-write", error);
+  if (!made) return std::nullopt;
+  const int why = detail::writeAll(made->fd, textOf(bytes));
+  if (::close(made->fd) == 0 && why == 0) return made->path;
+  std::error_code ec;
+  std::filesystem::remove(made->path, ec);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -70,21 +94,20 @@ bool writeDataToFile(const Data& bytes, const std::string& macPath, WriteMode mo
   const auto resolved = resolvedHostPath(macPath);
   if (!resolved) return false;
   const std::filesystem::path& target = *resolved;
-  if (mode == WriteMode::direct) return writeBytes(bytes, target);
-  const std::filesystem::path temporary = target.string() + ".orvane-write";
+  if (mode == WriteMode::direct) return writeInPlace(bytes, target);
+  // The link a path's last part may be was followed inside the root; the
+  // file beside the target is made new, never through a link at its name.
+  const auto temporary = writeBeside(bytes, target);
+  if (!temporary) return false;
   std::error_code ec;
-  if (!writeBytes(bytes, temporary)) {
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
   if (faults.failRenames) {
-    std::filesystem::remove(temporary, ec);
+    std::filesystem::remove(*temporary, ec);
     return false;
   }
-  std::filesystem::rename(temporary, target, ec);
+  std::filesystem::rename(*temporary, target, ec);
   if (ec) {
     std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+    std::filesystem::remove(*temporary, ignored);
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
 #include "platform/core/notifications.h"
 
+#include <deque>
+
 #include "platform/core/clock.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
@@ -7,13 +9,20 @@
 namespace platform {
 namespace {
 
+// How many of this process's distributed posts inspection keeps, the last
+// posted kept: an app that posts at every reconfiguration pass costs no
+// memory for it.
+constexpr std::size_t kKeptPosts = 256;
+
 struct DistributedLog {
   std::mutex mutex;
-  std::vector<sim::DistributedPost> posts;
+  std::deque<sim::DistributedPost> posts;
+  std::size_t count = 0;  // every post, those no longer kept included
   DistributedLog() {
     detail::registerResetHook("core.distributed_log", [this] {
       std::lock_guard lock(mutex);
       posts.clear();
+      count = 0;
     });
   }
 };
@@ -74,6 +83,8 @@ void NotificationCenter::post(const Notification& n) {
   if (this == &distributedCenter() && !asOther) {
     std::lock_guard lock(distributedLog().mutex);
     distributedLog().posts.push_back({n.name, n.objectText, secondsSinceReferenceDate()});
+    ++distributedLog().count;
+    if (distributedLog().posts.size() > kKeptPosts) distributedLog().posts.pop_front();
   }
   std::vector<Observer> matching;
   {
@@ -106,7 +117,12 @@ namespace platform::sim {
 
 std::vector<DistributedPost> distributedPosts() {
   std::lock_guard lock(distributedLog().mutex);
-  return distributedLog().posts;
+  return {distributedLog().posts.begin(), distributedLog().posts.end()};
+}
+
+std::size_t distributedPostCount() {
+  std::lock_guard lock(distributedLog().mutex);
+  return distributedLog().count;
 }
 
 void postDistributedAsOtherApplication(const std::string& name, std::optional<std::string> objectText) {

@@ -88,6 +88,11 @@ bool makeValidUtf8(std::string& text) {
 
 bool holdsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
+bool isWhitespace(char32_t c) {
+  return c == U' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

@@ -23,6 +23,12 @@ bool makeValidUtf8(std::string& text);
 // Whether `text` holds U+0000, a character no key types.
 bool holdsNul(std::string_view text);
 
+// Whether `c` is Unicode's white space: the ASCII blanks and controls \t to
+// \r, next line, no-break space, ogham space mark, the spaces U+2000 to
+// U+200A, the line and paragraph separators, the narrow no-break, medium
+// mathematical and ideographic spaces.
+bool isWhitespace(char32_t c);
+
 // Appends code point `c` (at most U+10FFFF) as UTF-8.
 void appendUtf8(std::string& out, char32_t c);
 

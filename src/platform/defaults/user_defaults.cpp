@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/core/bundle.h"
+#include "platform/core/detail/new_file.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
@@ -226,19 +227,15 @@ void UserDefaults::loadLocked() const {
       break;
   }
   // Keep the corrupt file for whoever wants to recover it; start empty.
-  std::error_code ec;
-  std::string aside = path + ".corrupt";
-  for (int n = 1; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n)
-    aside = path + ".corrupt-" + std::to_string(n);
-  std::filesystem::rename(*resolved, aside, ec);
-  if (!ec) {
-    logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + aside +
+  const auto aside = detail::moveAside(resolved->string(), path + ".corrupt");
+  if (aside.moved) {
+    logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + aside.aside +
             " and the domain " + domain_ + " starts empty");
     return;
   }
   fileKept_ = true;
-  logInfo("Settings file " + path + " could not be read (" + error + ") and could not be moved to " + aside + " (" +
-          ec.message() + "); it was left as it is and the domain " + domain_ +
+  logInfo("Settings file " + path + " could not be read (" + error + ") and could not be moved to " + aside.aside +
+          " (" + aside.error + "); it was left as it is and the domain " + domain_ +
           " runs on its defaults without saving");
 }
 

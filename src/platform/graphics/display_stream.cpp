@@ -11,6 +11,7 @@
 
 namespace platform {
 
+using graphics_detail::PointerShown;
 using graphics_detail::SimDisplay;
 using graphics_detail::StreamAccess;
 using graphics_detail::StreamEntry;
@@ -93,8 +94,15 @@ double refreshInterval(const SimDisplay& d) {
   return 1.0 / (rate > 0 ? rate : 60.0);
 }
 
-// Delivers the changed picture to the stream, if it still captures and its
-// picture is still changed (a frame the simulation gave meanwhile showed it).
+// Whether the stream's pictures record the pointer: those of a capture that shows the cursor.
+PointerShown pointerShown(const StreamEntry& e) { return e.record.showCursor ? PointerShown::yes : PointerShown::no; }
+
+// Delivers the changed picture to the stream, if it still captures, its
+// picture is still changed (a frame the simulation gave meanwhile showed it)
+// and the display shows other than the stream's last frame does. So a window
+// showing its own display's frames (or two showing each other's) settles:
+// once their pictures within pictures are as deep as pictures keep them, the
+// next picture is the last one again.
 void deliverChangedPicture(std::uint64_t streamID, std::uint64_t generation) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
@@ -102,13 +110,19 @@ void deliverChangedPicture(std::uint64_t streamID, std::uint64_t generation) {
   StreamEntry* e = s.stream(streamID);
   if (!e) return;
   e->frameScheduled = false;
-  if (!e->pictureChanged) return;
-  s.deliverFrame(*e, DisplayStreamFrameStatus::frameComplete);
+  if (!e->pictureChanged || !e->captures()) return;
+  e->pictureChanged = false;
+  const SimDisplay* d = s.find(e->record.display);
+  if (!d) return;
+  auto picture = takeDisplayPicture(s, *d, pointerShown(*e));
+  if (e->lastPicture && *picture == *e->lastPicture) return;
+  s.deliverFrame(*e, DisplayStreamFrameStatus::frameComplete, std::nullopt, std::move(picture));
 }
 
 }  // namespace
 
-bool WindowServer::deliverFrame(StreamEntry& e, DisplayStreamFrameStatus status, std::optional<Size> surfaceSize) {
+bool WindowServer::deliverFrame(StreamEntry& e, DisplayStreamFrameStatus status, std::optional<Size> surfaceSize,
+                                std::shared_ptr<const DisplayPicture> picture) {
   if (status == DisplayStreamFrameStatus::stopped || !e.captures()) return false;
   const SimDisplay* d = find(e.record.display);
   auto stream = e.stream.lock();
@@ -121,9 +135,11 @@ bool WindowServer::deliverFrame(StreamEntry& e, DisplayStreamFrameStatus status,
     const double width = surfaceSize ? surfaceSize->width : static_cast<double>(e.record.outputWidth);
     const double height = surfaceSize ? surfaceSize->height : static_cast<double>(e.record.outputHeight);
     // The frame keeps what the display shows now, whatever it shows later.
+    if (!picture) picture = takeDisplayPicture(*this, *d, pointerShown(e));
+    e.lastPicture = picture;
     surface = std::make_shared<Surface>(nextSurface++, static_cast<std::size_t>(std::max(0.0, width)),
                                         static_cast<std::size_t>(std::max(0.0, height)), e.record.pixelFormat, d->id,
-                                        source, takeDisplayPicture(*this, *d));
+                                        source, std::move(picture));
     update.dirtyRects.push_back(makeRect(0, 0, width, height));
     e.pictureChanged = false;
     e.lastFrameAt = secondsSinceReferenceDate();

@@ -2,10 +2,12 @@
 // variant): captures one display into surfaces and calls a handler on a queue
 // with every frame. A started stream gets a complete frame at once, and again
 // whenever the picture of its display changes (its mode, rotation, gamma
-// tables or light, a window on it, the pointer over it when the cursor is
-// shown), at most one a refresh interval of the display and none while
-// nothing changes; a surface shown in a window is no change. The simulation
-// may give more (sim/display_streams.h). A frame that completes carries a new
+// tables or light, a window on it or the surface a window on it shows, the
+// pointer over it when the cursor is shown), at most one a refresh interval
+// of the display and none while nothing changes: a picture that shows what
+// the stream's last frame showed is no change, so a window showing its own
+// display's frames settles after a few. The simulation may give more
+// (sim/display_streams.h). A frame that completes carries a new
 // surface holding the display (or the source rectangle of it) at the output
 // size, as it was when the frame was made: a surface kept shows that moment
 // however the display changes after it. Idle and blank frames carry none.

@@ -1,6 +1,7 @@
 #include "platform/input/event_tap.h"
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct EventTap::State {
   mutable std::mutex mutex;
   bool enabled = true;
   bool valid = true;
+  bool released = false;  // its owner let the tap go: inspection shows its last record
   std::shared_ptr<RunLoopSource> source;
   int timeouts = 0;
   int eventsSeen = 0;
@@ -35,26 +37,52 @@ namespace {
 // How long the system waits for a tap's answer before it disables the tap.
 constexpr double kTapTimeout = 1.0;
 
+// How many taps let go inspection still shows, the last let go kept: a tap
+// made anew at every reconfiguration pass costs no memory once it is gone.
+constexpr std::size_t kKeptReleasedTaps = 64;
+
 struct Taps {
   std::mutex mutex;
   std::vector<std::weak_ptr<EventTap::State>> all;  // creation order
-  std::vector<std::shared_ptr<EventTap::State>> records;  // kept for inspection
+  std::deque<sim::EventTapRecord> released;         // the last taps let go, for inspection
   std::uint64_t nextId = 1;
   bool creationFails = false;
   Taps() {
     detail::registerResetHook("input.event_taps", [this] {
       std::lock_guard lock(mutex);
       all.clear();
-      records.clear();
+      released.clear();
       nextId = 1;
       creationFails = false;
     });
   }
 };
 
+// Never destroyed: a tap its owner lets go while the process exits is still noted.
 Taps& taps() {
-  static Taps t;
-  return t;
+  static Taps* t = new Taps;
+  return *t;
+}
+
+// What inspection shows of a tap.
+sim::EventTapRecord recordOf(const EventTap::State& t) {
+  sim::EventTapRecord r;
+  std::shared_ptr<RunLoopSource> source;
+  {
+    std::lock_guard lock(t.mutex);
+    r.id = t.id;
+    r.location = t.location;
+    r.placement = t.placement;
+    r.options = t.options;
+    r.mask = t.mask;
+    r.enabled = t.valid && t.enabled;
+    r.valid = t.valid;
+    r.timeouts = t.timeouts;
+    r.eventsSeen = t.eventsSeen;
+    source = t.source;
+  }
+  if (source) r.runLoop = detail::runningLoopLabel(*source);
+  return r;
 }
 
 // The events a tap may see only when the person has trusted the process for
@@ -103,16 +131,25 @@ std::shared_ptr<EventTap> EventTap::create(EventTapLocation location, EventTapPl
   state->options = options;
   state->mask = mask;
   state->callback = std::move(callback);
+  std::erase_if(taps().all, [](auto& w) { return w.expired(); });
   taps().all.push_back(state);
-  taps().records.push_back(state);
   return std::make_shared<EventTap>(state);
 }
 
-// Releasing the tap's port ends the tap.
+// Releasing the tap's port ends the tap; inspection keeps its last record
+// for a while, and nothing else of it.
 EventTap::~EventTap() {
   invalidate();
-  std::lock_guard lock(state_->mutex);
-  state_->callback = nullptr;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->callback = nullptr;
+    state_->source.reset();
+    state_->released = true;
+  }
+  auto record = recordOf(*state_);
+  std::lock_guard lock(taps().mutex);
+  taps().released.push_back(std::move(record));
+  if (taps().released.size() > kKeptReleasedTaps) taps().released.pop_front();
 }
 
 void EventTap::enable(bool enabled) {
@@ -228,31 +265,23 @@ std::optional<Event> callTap(const std::shared_ptr<EventTap::State>& tap, const 
 namespace sim {
 
 std::vector<EventTapRecord> eventTaps() {
-  std::vector<std::shared_ptr<EventTap::State>> all;
+  std::vector<std::shared_ptr<EventTap::State>> held;
+  std::vector<EventTapRecord> out;
   {
     std::lock_guard lock(taps().mutex);
-    all = taps().records;
+    out.assign(taps().released.begin(), taps().released.end());
+    for (auto& w : taps().all)
+      if (auto t = w.lock()) held.push_back(std::move(t));
   }
-  std::vector<EventTapRecord> out;
-  for (auto& t : all) {
-    EventTapRecord r;
-    std::shared_ptr<RunLoopSource> source;
+  for (auto& t : held) {
+    bool released = false;
     {
       std::lock_guard lock(t->mutex);
-      r.id = t->id;
-      r.location = t->location;
-      r.placement = t->placement;
-      r.options = t->options;
-      r.mask = t->mask;
-      r.enabled = t->valid && t->enabled;
-      r.valid = t->valid;
-      r.timeouts = t->timeouts;
-      r.eventsSeen = t->eventsSeen;
-      source = t->source;
+      released = t->released;
     }
-    if (source) r.runLoop = detail::runningLoopLabel(*source);
-    out.push_back(r);
+    if (!released) out.push_back(recordOf(*t));
   }
+  std::sort(out.begin(), out.end(), [](const EventTapRecord& a, const EventTapRecord& b) { return a.id < b.id; });
   return out;
 }
 
@@ -265,8 +294,8 @@ bool disableEventTapByTimeout(std::uint64_t tapId) {
   std::shared_ptr<EventTap::State> tap;
   {
     std::lock_guard lock(taps().mutex);
-    for (auto& t : taps().records)
-      if (t->id == tapId) tap = t;
+    for (auto& w : taps().all)
+      if (auto t = w.lock(); t && t->id == tapId) tap = t;
   }
   if (!tap) return false;
   {

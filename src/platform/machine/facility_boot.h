@@ -24,8 +24,9 @@ void unplugRegistry(std::uint32_t displayID);
 // The window server tells the registry when a display's ID changes.
 void registryDisplayIDChanged(std::uint32_t oldID, std::uint32_t newID);
 // What the machine keeps across restarts changed: the window server's
-// permanent configuration or a monitor's memory (machine_state.cpp saves it behind).
-enum class MachineStatePart { displays, monitors };
+// permanent configuration, a monitor's memory or the login items
+// (machine_state.cpp saves it behind).
+enum class MachineStatePart { displays, monitors, loginItems };
 void machineStateChanged(MachineStatePart part);
 // The small system services: audio devices, ... (services_boot.cpp).
 bool bootSystemServices(const machine::MachineDescription& description, std::string& error);

@@ -15,7 +15,8 @@
 //   "Monitors"  each DDC/CI monitor's memory, one entry a monitor ever
 //               attached, kept while it is away: its identity, as above,
 //               "DisplayID" (where it was last attached) and "Values"
-//               ({"0x10": 30, ...}).
+//               ({"0x10": 30, ...}),
+//   "LoginItem", "LoginJobs" the registered login items (kept_login_items.h).
 // The window server and the monitors say when what they keep changes; the
 // file is written behind, on a queue of its own, half a second after the
 // first change (later ones join it), and at the end of a run.
@@ -46,6 +47,7 @@
 #include <utility>
 
 #include "platform/core/clock.h"
+#include "platform/core/detail/new_file.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/log_sink.h"
@@ -55,6 +57,7 @@
 #include "platform/hardware/detail/ddc_monitor.h"
 #include "platform/iokit/detail/registry_state.h"
 #include "platform/machine/facility_boot.h"
+#include "platform/machine/kept_login_items.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/system.h"
@@ -64,6 +67,7 @@ namespace {
 
 using graphics_detail::KeptDisplay;
 using graphics_detail::KeptSet;
+using graphics_detail::kMaxKeptSets;
 using graphics_detail::WindowServer;
 using hardware::DdcMonitor;
 
@@ -99,7 +103,7 @@ struct Saver {
   plistio::KeptEntries kept;
   bool restore = false;          // the next boot takes back what the file holds
   bool fileKept = false;         // a file that could not be opened is left alone, never written
-  bool displaysChanged = false, monitorsChanged = false, saveQueued = false;
+  bool displaysChanged = false, monitorsChanged = false, loginChanged = false, saveQueued = false;
   // As read at boot: the set of "Displays" (each entry's place in the file's
   // list in `displayPlaces`), then each whole set of "DisplaySets" (its place
   // in `setPlaces`).
@@ -107,6 +111,7 @@ struct Saver {
   std::vector<std::size_t> displayPlaces;
   std::vector<std::size_t> setPlaces;
   std::vector<KeptMonitor> monitors;       // every monitor's memory, attached or away
+  KeptLoginItems loginItems;               // as read at boot
   RestoredMachineState restored;
 };
 
@@ -118,11 +123,13 @@ Saver& saver() {
       ++created->generation;
       created->file.clear();
       created->kept.clear();
-      created->fileKept = created->displaysChanged = created->monitorsChanged = created->saveQueued = false;
+      created->fileKept = created->displaysChanged = created->monitorsChanged = created->loginChanged =
+          created->saveQueued = false;
       created->keptSets.clear();
       created->displayPlaces.clear();
       created->setPlaces.clear();
       created->monitors.clear();
+      created->loginItems = {};
       created->restored = {};
     });
     return created;
@@ -139,15 +146,7 @@ void ignore(Saver& s, const std::string& what, const std::string& why) {
 }
 
 // A value as the reports show it.
-std::string shown(const Value& v) {
-  if (v.isBool()) return *v.asBool() ? "true" : "false";
-  if (v.isString()) return plistio::quoteForLog(*v.asString());
-  if (v.isArray()) return "a list";
-  if (v.isDictionary()) return "a dictionary";
-  if (v.isData()) return "data";
-  if (v.isDate()) return "a date";
-  return v.description();
-}
+std::string shown(const Value& v) { return plistio::valueForLog(v); }
 
 std::optional<std::int64_t> wholeNumber(const Value& v) {
   if (auto i = v.asInteger()) return *i;
@@ -419,6 +418,7 @@ void readEntries(Saver& s, const Dictionary& file) {
     monitor.place = place;
     s.monitors.push_back(std::move(monitor));
   }
+  s.loginItems = loginItemsIn(file, [&](const std::string& what, const std::string& why) { ignore(s, what, why); });
 }
 
 // Reads the file into `s` (its lock held); a problem is logged and noted, and the machine boots clean.
@@ -455,15 +455,11 @@ void readFile(Saver& s) {
             "); it was left as it is and the machine boots from its description without keeping its state");
     return;
   }
-  std::error_code ec;
-  std::string aside = resolved->string() + ".corrupt";
-  for (int n = 1; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n)
-    aside = resolved->string() + ".corrupt-" + std::to_string(n);
-  std::filesystem::rename(*resolved, aside, ec);
-  s.fileKept = static_cast<bool>(ec);
+  const auto aside = platform::detail::moveAside(resolved->string(), resolved->string() + ".corrupt");
+  s.fileKept = !aside.moved;
   logInfo("Machine state file " + filePath() + " could not be read (" + error + "); " +
-          (ec ? "it could not be moved aside (" + ec.message() + ") and was left as it is"
-              : "it was moved to " + aside) +
+          (aside.moved ? "it was moved to " + aside.aside
+                       : "it could not be moved aside (" + aside.error + ") and was left as it is") +
           " and the machine boots from its description");
 }
 
@@ -599,10 +595,12 @@ std::vector<std::uint32_t> attachMemories(Saver& s, iokit_detail::RegistryState&
 
 void save(std::uint64_t generation);
 
-void changed(bool displays) {
+void changed(MachineStatePart part) {
   auto& s = saver();
   std::lock_guard lock(s.mutex);
-  (displays ? s.displaysChanged : s.monitorsChanged) = true;
+  (part == MachineStatePart::displays   ? s.displaysChanged
+   : part == MachineStatePart::monitors ? s.monitorsChanged
+                                        : s.loginChanged) = true;
   if (s.saveQueued || s.fileKept) return;
   s.saveQueued = true;
   s.writer.asyncAfter(kSaveDelaySeconds, [generation = s.generation] { save(generation); });
@@ -611,15 +609,16 @@ void changed(bool displays) {
 // Writes what changed since the last save; on the writer queue.
 void save(std::uint64_t generation) {
   auto& s = saver();
-  bool displays = false, monitors = false;
+  bool displays = false, monitors = false, login = false;
   {
     std::lock_guard lock(s.mutex);
     if (generation != s.generation || s.fileKept) return;
     s.saveQueued = false;
     displays = std::exchange(s.displaysChanged, false);
     monitors = std::exchange(s.monitorsChanged, false);
+    login = std::exchange(s.loginChanged, false);
   }
-  if (!displays && !monitors) return;
+  if (!displays && !monitors && !login) return;
   // The set attached now (the first kept), and the others.
   Value displayList = Value(Array{});
   Array otherSets;
@@ -635,6 +634,7 @@ void save(std::uint64_t generation) {
     std::lock_guard lock(r.mutex);
     attached = attachedMonitors(r);
   }
+  const auto loginItems = login ? std::optional(login_items::kept()) : std::nullopt;
   Dictionary file;
   plistio::KeptEntries kept;
   {
@@ -654,6 +654,10 @@ void save(std::uint64_t generation) {
       }
       putEntry(s, "Monitors", Value(std::move(monitorList)));
     }
+    if (loginItems)
+      putLoginItems(*loginItems, [&s](const std::string& key, std::optional<Value> value) {
+        putEntry(s, key, std::move(value));
+      });
     file = s.file;
     kept = s.kept;
   }
@@ -671,9 +675,72 @@ bool describedDisplay(const KeptDisplay& k) {
   return false;
 }
 
+// The sets of displays the window server is to take back, as read at boot
+// (its lock held): a display of "Displays" that the machine does not have is
+// passed over alone; a set of "DisplaySets" with one can never attach; sets
+// beyond those the window server keeps are passed over. `names` gets each
+// entry's name in the file, set by set.
+std::vector<KeptSet> setsToRestore(Saver& s, std::vector<std::vector<std::string>>& names) {
+  std::vector<KeptSet> sets;
+  names.clear();
+  for (std::size_t i = 0; i < s.keptSets.size(); ++i) {
+    const KeptSet& set = s.keptSets[i];
+    const std::string key = i == 0 ? "Displays" : "DisplaySets[" + std::to_string(s.setPlaces[i - 1]) + "]";
+    std::vector<std::string> entries;
+    for (std::size_t k = 0; k < set.size(); ++k)
+      entries.push_back(i == 0 ? key + "[" + std::to_string(s.displayPlaces[k]) + "]"
+                               : key + "[" + std::to_string(k) + "]");
+    const auto stranger = std::find_if(set.begin(), set.end(), [](auto& k) { return !describedDisplay(k); });
+    if (i == 0) {
+      for (std::size_t k = 0; k < set.size(); ++k)
+        if (!describedDisplay(set[k]))
+          ignore(s, entries[k], "no display of this machine is " + identityText(identityOf(set[k])));
+    } else if (stranger != set.end()) {
+      ignore(s, key, "no display of this machine is " + identityText(identityOf(*stranger)));
+      continue;
+    }
+    if (set.empty()) continue;
+    sets.push_back(set);
+    names.push_back(std::move(entries));
+  }
+  if (sets.size() > kMaxKeptSets) {
+    const auto setName = [&](std::size_t i) { return names[i].front().substr(0, names[i].front().rfind('[')); };
+    const std::size_t beyond = sets.size() - kMaxKeptSets;
+    ignore(s, setName(kMaxKeptSets) + (beyond > 1 ? " to " + setName(sets.size() - 1) : "") + " (" +
+                  std::to_string(beyond) + (beyond > 1 ? " sets)" : " set)"),
+           "the window server keeps " + std::to_string(kMaxKeptSets) + " sets of displays, the last attached first");
+    sets.resize(kMaxKeptSets);
+    names.resize(kMaxKeptSets);
+  }
+  return sets;
+}
+
+// A kept mode that a display being restored does not have.
+struct MissingMode {
+  std::size_t set = 0, entry = 0;
+  DisplayID display = 0;
+  std::uint32_t mode = 0;
+};
+
+std::string notAMode(DisplayID display, std::uint32_t mode) {
+  return std::to_string(mode) + " is no mode of display " + std::to_string(display) + ", which keeps the mode it shows";
+}
+
+// The login items the machine kept go back to the service, which from now on
+// tells the machine of every change.
+void restoreLoginItems(Saver& s) {
+  KeptLoginItems loginItems;
+  {
+    std::lock_guard lock(s.mutex);
+    loginItems = s.loginItems;
+  }
+  login_items::restore(loginItems.status, std::move(loginItems.jobs));
+  login_items::onChanged([] { machineStateChanged(MachineStatePart::loginItems); });
+}
+
 }  // namespace
 
-void machineStateChanged(MachineStatePart part) { changed(part == MachineStatePart::displays); }
+void machineStateChanged(MachineStatePart part) { changed(part); }
 
 void useKeptMachineState(bool restore) {
   auto& s = saver();
@@ -690,38 +757,39 @@ void readMachineState() {
 
 void restoreMachineState() {
   auto& s = saver();
+  std::vector<std::vector<std::string>> names;
   std::vector<KeptSet> keptSets;
   {
     std::lock_guard lock(s.mutex);
-    keptSets = s.keptSets;
-    // A display of "Displays" that the machine does not have is passed over
-    // alone; a set of "DisplaySets" with one can never attach.
-    for (std::size_t k = 0; !keptSets.empty() && k < keptSets.front().size(); ++k)
-      if (!describedDisplay(keptSets.front()[k]))
-        ignore(s, "Displays[" + std::to_string(s.displayPlaces[k]) + "]",
-               "no display of this machine is " + identityText(identityOf(keptSets.front()[k])));
-    for (std::size_t i = 1; i < keptSets.size(); ++i) {
-      auto stranger =
-          std::find_if(keptSets[i].begin(), keptSets[i].end(), [](auto& k) { return !describedDisplay(k); });
-      if (stranger == keptSets[i].end()) continue;
-      ignore(s, "DisplaySets[" + std::to_string(s.setPlaces[i - 1]) + "]",
-             "no display of this machine is " + identityText(identityOf(*stranger)));
-      keptSets[i].clear();
-    }
-    std::erase_if(keptSets, [](const KeptSet& set) { return set.empty(); });
+    keptSets = setsToRestore(s, names);
   }
   std::vector<std::uint32_t> displays, monitors;
+  std::vector<MissingMode> missing;
   {
     auto& server = WindowServer::shared();
     std::lock_guard lock(server.mutex);
+    server.keptModeMissing = [&missing](std::size_t set, std::size_t entry, DisplayID display, std::uint32_t mode) {
+      missing.push_back({set, entry, display, mode});
+    };
     displays = server.restoreKept(std::move(keptSets));
     server.keptChanged = [] { machineStateChanged(MachineStatePart::displays); };
+    // A set restored at a hot plug may lack a mode too: it is named by its display.
+    server.keptModeMissing = [](std::size_t, std::size_t, DisplayID display, std::uint32_t mode) {
+      auto& s = saver();
+      std::lock_guard lock(s.mutex);
+      ignore(s, "the Mode kept for display " + std::to_string(display) + " in its set", notAMode(display, mode));
+    };
+  }
+  {
+    std::lock_guard lock(s.mutex);
+    for (const MissingMode& m : missing) ignore(s, names[m.set][m.entry] + ".Mode", notAMode(m.display, m.mode));
   }
   {
     auto& r = iokit_detail::state();
     std::lock_guard lock(r.mutex);
     monitors = attachMemories(s, r);
   }
+  restoreLoginItems(s);
   std::lock_guard lock(s.mutex);
   s.restored.displays = std::move(displays);
   s.restored.monitors = std::move(monitors);

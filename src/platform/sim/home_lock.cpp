@@ -1,31 +1,49 @@
 // One home is one Mac at a time: a run holds its home with a lock on a file
 // in it (the kernel's, on an open file, so that a process that ends, killed
 // or not, holds nothing), and the file names the run for a second one that
-// finds the home held.
+// finds the home held. The file is the home's own: one that is a link, or
+// anything but a regular file, is refused, and so is a home in which no lock
+// can be taken: a run that cannot hold its home does not run on it, since it
+// would save into a home another run may be saving into too.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 
-#include "platform/sim/reset.h"
+#include "platform/sim/home_lock.h"
 
 namespace platform::sim {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kLockFile = "run.lock";
 
-// The home this process holds, and the open file that holds it.
+// How long a run that finds its home held waits for the holder's words: the
+// holder writes them just after it takes the lock, so only a holder stopped
+// in between keeps a second run waiting this long.
+constexpr auto kNamingWait = std::chrono::seconds(2);
+
+// The home this process holds, the open file that holds it, and the process
+// that took it (a child made by fork shares the file, not the holding).
 struct Held {
   std::mutex mutex;
-  std::filesystem::path home;
+  fs::path home;
   int fd = -1;
+  pid_t taker = 0;
 };
 
 Held& held() {
@@ -33,20 +51,130 @@ Held& held() {
   return h;
 }
 
-// Whether `fd` is still the file at `path` (the home was not removed and made again).
-bool sameFile(int fd, const std::filesystem::path& path) {
+// Whether `fd` is still the file named `path` (the home was not removed and
+// made again, nor the file replaced by a link).
+bool sameFile(int fd, const fs::path& path) {
   struct stat open {}, named {};
-  return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
          open.st_ino == named.st_ino;
 }
 
-// What the holder wrote of itself: "process N, started TIME".
-std::string holderOf(int fd) {
-  char text[256] = {};
-  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-  std::string words(text, n > 0 ? static_cast<std::size_t>(n) : 0);
-  while (!words.empty() && (words.back() == '\n' || words.back() == '\0')) words.pop_back();
-  return words.empty() ? "a process that has not said which" : words;
+// What `info`, found at `lock`, is when it is not a file a home's lock may
+// be: anything but a regular file of one name. None for such a file.
+std::optional<std::string> unfitLock(const struct stat& info, const fs::path& lock) {
+  if (S_ISLNK(info.st_mode)) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(lock, ec);
+    return "a symbolic link" + (ec ? std::string() : " to " + target.string());
+  }
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISFIFO(info.st_mode)) return "a FIFO";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  if (!S_ISREG(info.st_mode)) return "a device";
+  if (info.st_nlink > 1) return "a file with other names (hard links)";
+  return std::nullopt;
+}
+
+std::string notALockFile(const fs::path& lock, const std::string& kind) {
+  return lock.string() + " is " + kind +
+         ": the lock that holds a home is a regular file of the home's own, never made or written through a link, "
+         "so this run did not use it; remove it";
+}
+
+std::string cannotHold(const fs::path& home, const std::string& why, const std::string& remedy) {
+  return home.string() + " cannot be held: " + why +
+         ", and a run that cannot hold its home does not run on it (another run could save into it at the same "
+         "time); " + remedy;
+}
+
+// Opens the home's lock file, making it when nothing is there: never through
+// a link, never anything but a regular file of the home's own. -1, with
+// `error`, when there is none to take.
+int openLock(const fs::path& home, const fs::path& place, const fs::path& lock, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(place, ec);
+  if (ec) {
+    error = cannotHold(home, "its folder cannot be made (" + ec.message() + ")", "let this user make it");
+    return -1;
+  }
+  struct stat info {};
+  if (::lstat(lock.c_str(), &info) == 0)
+    if (auto kind = unfitLock(info, lock)) {
+      error = notALockFile(lock, *kind);
+      return -1;
+    }
+  // Without blocking: a FIFO put there in the meantime cannot hold the run.
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int why = errno;
+    const bool there = ::lstat(lock.c_str(), &info) == 0;
+    if (auto kind = there ? unfitLock(info, lock) : std::nullopt)
+      error = notALockFile(lock, *kind);
+    else
+      error = cannotHold(home,
+                         std::string(kLockFile) + " cannot be " + (there ? "opened" : "made") + " in it (" +
+                             std::strerror(why) + ")",
+                         there ? "let this user write it" : "let this user make files in that folder");
+    return -1;
+  }
+  if (::fstat(fd, &info) == 0)
+    if (auto kind = unfitLock(info, lock)) {
+      ::close(fd);
+      error = notALockFile(lock, *kind);
+      return -1;
+    }
+  return fd;
+}
+
+// Whether the process numbered `pid` runs (one of another user's included).
+bool runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// The holder's words, "process N, started TIME", when the file holds them
+// whole and process N runs; none while it does not: between taking the lock
+// and writing its words the holder empties the file, and until it does the
+// file may hold the words of a run that ended (a run that lets go of a home
+// while it goes on empties the file first).
+std::optional<std::string> holderOf(int fd) {
+  char text[256];
+  const ssize_t n = ::pread(fd, text, sizeof text, 0);
+  if (n <= 0 || static_cast<std::size_t>(n) == sizeof text) return std::nullopt;
+  std::string_view words(text, static_cast<std::size_t>(n));
+  constexpr std::string_view kProcess = "process ", kStarted = ", started ";
+  if (!words.ends_with('\n') || !words.starts_with(kProcess)) return std::nullopt;
+  words.remove_suffix(1);
+  pid_t pid = 0;
+  const char* last = words.data() + words.size();
+  const auto [end, fault] = std::from_chars(words.data() + kProcess.size(), last, pid);
+  if (fault != std::errc() || pid <= 0 || !std::string_view(end, static_cast<std::size_t>(last - end)).starts_with(kStarted) ||
+      words.find('\n') != std::string_view::npos || !runs(pid))
+    return std::nullopt;
+  return std::string(words);
+}
+
+// Takes the lock on `fd`; false, with `error` naming the run that holds it
+// (or saying why no lock can be taken there), when it cannot.
+bool takeLock(int fd, const fs::path& home, std::string& error) {
+  const auto giveUp = std::chrono::steady_clock::now() + kNamingWait;
+  auto pause = std::chrono::milliseconds(1);
+  while (true) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    const int why = errno;
+    if (why == EINTR) continue;
+    if (why != EWOULDBLOCK) {
+      error = cannotHold(home, "its file system takes no lock on " + std::string(kLockFile) + " (" +
+                                   std::strerror(why) + ")",
+                         "put it on one that does");
+      return false;
+    }
+    const auto holder = holderOf(fd);
+    if (holder || std::chrono::steady_clock::now() >= giveUp) {
+      error = home.string() + " is the home of another run (" + holder.value_or("a process that has not said which") +
+              "), and one home is one Mac at a time; quit that run";
+      return false;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
 }
 
 std::string startedNow() {
@@ -58,43 +186,43 @@ std::string startedNow() {
   return text;
 }
 
+// Lets go of the home held: its words go first, so that a run that finds
+// the file still locked never takes them for those of a run that holds it.
+void letGo(Held& h) {
+  if (h.fd < 0) return;
+  if (h.taker == ::getpid()) writeHolderWords(h.fd, {});
+  ::close(h.fd);
+  h.fd = -1;
+  h.home.clear();
+}
+
 }  // namespace
 
-bool holdHome(const std::filesystem::path& home, std::string& error) {
+bool holdHome(const fs::path& home, std::string& error) {
   std::error_code ec;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(home, ec);
-  const std::filesystem::path place = ec ? home : canonical;
-  const std::filesystem::path lock = place / kLockFile;
+  const fs::path canonical = fs::weakly_canonical(home, ec);
+  const fs::path place = ec ? home : canonical;
+  const fs::path lock = place / kLockFile;
   auto& h = held();
   std::lock_guard guard(h.mutex);
   if (h.fd >= 0 && h.home == place && sameFile(h.fd, lock)) return true;
-  std::filesystem::create_directories(place, ec);
-  int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    // A home nobody can write a lock into is one no run can save into
-    // either: it is not held, and the run goes on with what it can read.
-    if (h.fd >= 0) ::close(h.fd);
-    h.fd = -1;
-    h.home.clear();
-    return true;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool heldElsewhere = errno == EWOULDBLOCK;
-    if (heldElsewhere) error = home.string() + " is the home of another run (" + holderOf(fd) + "), and one home is one Mac at a time";
+  const int fd = openLock(home, place, lock, error);
+  if (fd < 0) return false;
+  if (!takeLock(fd, home, error)) {
     ::close(fd);
-    // A file system without such locks holds nothing either.
-    if (heldElsewhere) return false;
-    fd = -1;
+    return false;
   }
-  // What the file says of its holder is for a second run's error alone: a
-  // write that fails costs nothing else.
-  const std::string self = "process " + std::to_string(::getpid()) + ", started " + startedNow() + "\n";
-  if (fd >= 0 && ::ftruncate(fd, 0) == 0) [[maybe_unused]] const auto written = ::pwrite(fd, self.data(), self.size(), 0);
-  if (h.fd >= 0) ::close(h.fd);
+  writeHolderWords(fd, "process " + std::to_string(::getpid()) + ", started " + startedNow() + "\n");
+  letGo(h);
   h.fd = fd;
   h.home = place;
+  h.taker = ::getpid();
   return true;
+}
+
+bool writeHolderWords(int fd, std::string_view words) {
+  if (::ftruncate(fd, 0) != 0) return false;
+  return words.empty() || ::pwrite(fd, words.data(), words.size(), 0) == static_cast<ssize_t>(words.size());
 }
 
 }  // namespace platform::sim

@@ -74,7 +74,8 @@ void clearEventDeliveries();
 // wants only what happened since its last look keeps nothing behind).
 std::vector<EventDelivery> takeEventDeliveries();
 
-// Event taps, in creation order.
+// Event taps, in creation order: every tap whose owner holds it, and the
+// last 64 taps let go (their last state: invalid).
 struct EventTapRecord {
   std::uint64_t id = 0;
   EventTapLocation location = EventTapLocation::session;

@@ -2,16 +2,21 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
+#include "platform/core/detail/file_size_limit.h"
+#include "platform/core/detail/new_file.h"
 #include "platform/graphics/detail/display_picture.h"
 #include "platform/graphics/detail/window_server.h"
 #include "platform/sim/cairo_context.h"
+#include "platform/sim/picture_drawing.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/bezier_path.h"
@@ -39,12 +44,6 @@ constexpr double kMargin = 20;
 constexpr double kLegendHeight = 44;
 constexpr double kMaxPictureWidth = 1600;
 
-std::string numberText(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
-
 // What each online display shows now, in the order they were attached.
 std::vector<Picture> shownDisplays() {
   auto& s = graphics_detail::WindowServer::shared();
@@ -65,13 +64,30 @@ Rect arrangement(const std::vector<Picture>& displays) {
   return all;
 }
 
+// Writes the surface as a PNG file at `path`: never through a symbolic link
+// there, and never into anything but a regular file.
 bool writeSurface(cairo_surface_t* surface, const std::string& path, std::string& why) {
-  const auto status = cairo_surface_write_to_png(surface, path.c_str());
+  std::string png;
+  const auto status = cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
   if (status != CAIRO_STATUS_SUCCESS) {
     why = path + ": cannot write the picture: " + cairo_status_to_string(status);
     return false;
   }
-  return true;
+  platform::detail::failWritesBeyondTheFileSizeLimit();
+  std::string error;
+  const int fd = platform::detail::openToWriteOver(path, error);
+  int fault = fd < 0 ? 0 : platform::detail::writeAll(fd, png);
+  if (fd >= 0 && ::close(fd) != 0 && fault == 0) fault = errno;
+  if (fault != 0) error = std::strerror(fault);
+  if (fd >= 0 && fault == 0) return true;
+  why = path + ": cannot write the picture: " + error;
+  return false;
 }
 
 // Cairo's text keeps font caches for the process; they are released when it
@@ -123,160 +139,6 @@ Rect imageRect(const ImageView& view, Rect bounds) {
   const Size shown{natural.width * scale, natural.height * scale};
   return makeRect(bounds.origin.x + (bounds.size.width - shown.width) / 2,
                   bounds.origin.y + (bounds.size.height - shown.height) / 2, shown.width, shown.height);
-}
-
-// `text` cut at its end to fit `width` in `font`, an ellipsis marking the cut
-// (nothing when not even the ellipsis fits).
-std::string ellipsized(const std::string& text, const Font& font, double width) {
-  if (font.sizeOf(text).width <= width) return text;
-  const std::string ellipsis = "\u2026";
-  const double room = width - font.sizeOf(ellipsis).width;
-  if (room < 0) return "";
-  std::string kept;
-  for (const auto& character : font.setLine(text)) {
-    if (character.x + font.sizeOf(character.text).width > room) break;
-    kept += character.text;
-  }
-  return kept + ellipsis;
-}
-
-// The texts a display's box shows, fitted inside it: its name at the top, its
-// mode, light and mirroring under it, its number at the bottom right. All
-// shrink together (to a floor of 6 points) until they fit; at the floor a
-// line still too wide is cut with an ellipsis, except the number, which
-// wraps onto more lines and is never cut; the lines that then find no room
-// below the name are left out, the light first.
-struct TextLine {
-  std::string text;
-  Point origin;
-  Font font;
-};
-
-std::vector<TextLine> fitDisplayTexts(const DisplayPicture& d, Rect r, double light) {
-  constexpr double kFloor = 6, kGap = 2;
-  const double pad = std::clamp(std::min(r.size.width, r.size.height) / 16, 2.0, 8.0);
-  const double width = std::max(0.0, r.size.width - 2 * pad), height = std::max(0.0, r.size.height - 2 * pad);
-  const std::string name = d.name + (d.main ? "  (main)" : "");
-  std::vector<std::string> details = {std::to_string(d.width) + " x " + std::to_string(d.height) +
-                                          (d.hiDPI ? " HiDPI" : "") + " @" + numberText(d.refreshRate) + " Hz",
-                                      "light " + std::to_string(static_cast<int>(std::lround(light * 100))) + "%"};
-  if (d.mirrorOf) details.push_back("mirrors display " + std::to_string(*d.mirrorOf));
-  const std::string number = "#" + std::to_string(d.id);
-
-  const auto fonts = [](double scale) {
-    return std::make_pair(Font::boldSystemFont(13 * scale), Font::systemFont(11 * scale));
-  };
-  const auto linesHigh = [&](const Font& title, const Font& small, std::size_t detailCount, std::size_t numberLines) {
-    return title.lineHeight() + static_cast<double>(detailCount) * (small.lineHeight() + kGap) +
-           static_cast<double>(numberLines) * small.lineHeight() + kGap;
-  };
-  // The largest scale, in twentieths, at which everything fits whole.
-  double scale = 1;
-  for (; 11 * scale > kFloor; scale -= 0.05) {
-    const auto [title, small] = fonts(scale);
-    bool fits = title.sizeOf(name).width <= width && small.sizeOf(number).width <= width &&
-                linesHigh(title, small, details.size(), 1) <= height;
-    for (const auto& detail : details) fits = fits && small.sizeOf(detail).width <= width;
-    if (fits) break;
-  }
-  if (11 * scale < kFloor) scale = kFloor / 11;
-  const auto [title, small] = fonts(scale);
-
-  // The number whole, on as many lines as its digits need.
-  std::vector<std::string> numberLines =
-      small.sizeOf(number).width <= width
-          ? std::vector<std::string>{number}
-          : layoutLines(number, width, LineBreakMode::byCharWrapping,
-                        [&small = small](std::string_view piece) { return small.sizeOf(piece).width; });
-  // The details that fit under the name and above the number, the light
-  // given up first, then the mode.
-  while (!details.empty() && linesHigh(title, small, details.size(), numberLines.size()) > height) {
-    if (details.size() > 1)
-      details.erase(details.begin() + 1);
-    else
-      details.pop_back();
-  }
-
-  std::vector<TextLine> out;
-  double y = r.maxY() - pad - title.lineHeight();
-  out.push_back({ellipsized(name, title, width), {r.minX() + pad, y}, title});
-  for (const auto& detail : details) {
-    y -= small.lineHeight() + kGap;
-    out.push_back({ellipsized(detail, small, width), {r.minX() + pad, y}, small});
-  }
-  // The number's lines from the top down, the last on the box's bottom margin.
-  double bottom = r.minY() + pad + static_cast<double>(numberLines.size()) * small.lineHeight();
-  for (const auto& line : numberLines) {
-    bottom -= small.lineHeight();
-    out.push_back({line, {r.maxX() - pad - small.sizeOf(line).width, bottom}, small});
-  }
-  return out;
-}
-
-void drawFrame(GraphicsContext& cx, const DisplayPicture::Frame& frame);
-
-// Draws a display's picture as the desktop picture shows it, into `r`
-// (picture coordinates, y up): its desktop at its light level, the windows on
-// it (with the frames they show), its name, mode, light and number. `place`
-// turns global bounds (y down) into picture coordinates.
-void drawDisplay(GraphicsContext& cx, const DisplayPicture& d, Rect r, const std::function<Rect(Rect)>& place) {
-  const Font small = Font::systemFont(11);
-  // The screen shows a light grey desktop at its light level.
-  const double grey = 0.92 * d.light;
-  cx.fillRect(r, Color{grey, grey, grey * 1.02 > 1 ? 1 : grey * 1.02, 1});
-  cx.strokeRect(r, d.main ? Color{0.25, 0.6, 1, 1} : Color{0.6, 0.6, 0.6, 1}, d.main ? 3 : 1.5);
-  for (const auto& w : d.windows) {
-    const Rect f = rectIntersection(place(w.frame), r);
-    if (f.isEmpty()) continue;
-    cx.fillRect(f, Color{w.fill.red, w.fill.green, w.fill.blue, 0.5 * w.cover + 0.2});
-    // The frames its layers show, in its content area as the window's own picture places them.
-    const Rect content = place(w.content);
-    if (!w.frames.empty() && w.content.size.width > 0 && w.content.size.height > 0) {
-      cx.saveState();
-      cx.clipToRect(rectIntersection(content, r));
-      cx.translate(content.minX(), content.minY());
-      cx.concatTransform(AffineTransform::scaling(content.size.width / w.content.size.width,
-                                                  content.size.height / w.content.size.height));
-      for (const auto& frame : w.frames) drawFrame(cx, frame);
-      cx.restoreState();
-    }
-    cx.strokeRect(f, Color{0.1, 0.3, 0.7, 1}, 1);
-    if (!w.title.empty())
-      cx.drawText(ellipsized(w.title, small, f.size.width - 6), {f.minX() + 3, f.maxY() - small.lineHeight() - 2}, small,
-                  Color::black());
-  }
-  const Color ink = d.light > 0.45 ? Color{0.05, 0.05, 0.1, 1} : Color{0.95, 0.95, 0.95, 1};
-  for (const auto& line : fitDisplayTexts(d, r, d.light)) cx.drawText(line.text, line.origin, line.font, ink);
-}
-
-// Draws a frame a layer shows: the source rectangle of what its display
-// showed then, stretched over the layer's bounds, turned by the layer's
-// transform about its anchor point and placed at its position (the context is
-// at the origin of the coordinates the position is in).
-void drawFrame(GraphicsContext& cx, const DisplayPicture::Frame& frame) {
-  const Size size = frame.size;
-  if (size.width <= 0 || size.height <= 0) return;
-  cx.saveState();
-  cx.translate(frame.position.x, frame.position.y);
-  cx.concatTransform(frame.transform);
-  cx.translate(-frame.anchorPoint.x * size.width, -frame.anchorPoint.y * size.height);
-  const Rect bounds{{0, 0}, size};
-  cx.clipToRect(bounds);
-  const Rect cut = frame.sourceRect;
-  if (!frame.picture || cut.size.width <= 0 || cut.size.height <= 0) {
-    // The surface keeps no picture (nobody filled it, or it lies too deep in pictures of pictures).
-    cx.fillRect(bounds, Color{0.1, 0.1, 0.12, 1});
-  } else {
-    const Rect b = frame.picture->bounds;
-    // Display points (y down from its top edge) onto the layer (y up).
-    cx.concatTransform(AffineTransform::scaling(size.width / cut.size.width, size.height / cut.size.height));
-    cx.translate(-cut.origin.x, -(b.size.height - cut.maxY()));
-    const auto place = [&](Rect g) {
-      return makeRect(g.minX() - b.minX(), b.maxY() - g.maxY(), g.size.width, g.size.height);
-    };
-    drawDisplay(cx, *frame.picture, makeRect(0, 0, b.size.width, b.size.height), place);
-  }
-  cx.restoreState();
 }
 
 // Draws the frame a view's layer shows (its position is in the view's
@@ -568,7 +430,7 @@ void drawDesktopPicture(GraphicsContext& cx, const DesktopLayout& layout) {
   cx.fillRect({{0, 0}, layout.picture}, Color{0.16, 0.17, 0.2, 1});
   const Font small = Font::systemFont(11);
   const auto place = [&](Rect g) { return layout.place(g); };
-  for (auto& d : layout.displays) drawDisplay(cx, *d, layout.place(d->bounds), place);
+  for (auto& d : layout.displays) drawDisplay(cx, *d, layout.place(d->bounds), place, WindowLook::outlined);
   // The legend.
   const Color legend{0.85, 0.85, 0.88, 1};
   cx.strokeRect(makeRect(kMargin, 14, 14, 10), Color{0.25, 0.6, 1, 1}, 3);
@@ -611,15 +473,7 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
   const AppearanceName appearance = windowAppearance(window);
   return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
     cx.fillRect({{0, 0}, s}, withAlpha(windowFill(window, appearance), window.alphaValue()));
-    if (titleBar > 0) {
-      cx.fillRect(makeRect(0, s.height - titleBar, s.width, titleBar), Color{0.85, 0.85, 0.86, 1});
-      const Font titleFont = Font::boldSystemFont(13);
-      cx.drawText(window.title, {std::max(70.0, (s.width - titleFont.sizeOf(window.title).width) / 2), s.height - titleBar + 6},
-                  titleFont, Color{0.2, 0.2, 0.2, 1});
-      for (int i = 0; i < 3; ++i)
-        cx.fillRoundedRect(makeRect(8 + 20.0 * i, s.height - titleBar / 2 - 6, 12, 12), 6,
-                           i == 0 ? Color{1, 0.37, 0.34, 1} : i == 1 ? Color{1, 0.74, 0.18, 1} : Color{0.16, 0.79, 0.25, 1});
-    }
+    if (titleBar > 0) drawTitleBar(cx, makeRect(0, s.height - titleBar, s.width, titleBar), window.title);
     if (content) {
       cx.saveState();
       cx.translate(0, whole.extra);

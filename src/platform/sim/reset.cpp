@@ -9,6 +9,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/machine/machine_state.h"
 #include "platform/sim/executor.h"
+#include "platform/sim/home_lock.h"
 #include "platform/sim/log.h"
 #include "platform/sim/system.h"
 

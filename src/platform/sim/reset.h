@@ -19,18 +19,11 @@ struct FreshMachineOptions {
   KeptState keptState = KeptState::ignore;
 };
 
-// One home is one Mac at a time. Takes `home` for this process (letting go
-// of the one it held before); false, with `error` naming the home and the
-// run that holds it, when another process that still runs holds it. A
-// process that ends, killed or not, holds nothing; taking again the home this
-// process holds changes nothing.
-bool holdHome(const std::filesystem::path& home, std::string& error);
-
-// Takes `home` (holdHome), then drops the state of every facility (each
-// registers its reset hook), installs a fresh executor, points the settings
-// stores at `home` and starts them empty of memory (files under `home` are
-// read on first use). False, with `error`, and nothing changed or written,
-// when another run holds the home.
+// Takes `home` (holdHome, platform/sim/home_lock.h), then drops the state of
+// every facility (each registers its reset hook), installs a fresh executor,
+// points the settings stores at `home` and starts them empty of memory (files
+// under `home` are read on first use). False, with `error`, and nothing
+// changed or written, when the home cannot be held (holdHome).
 bool freshMachine(const FreshMachineOptions& options, std::string& error);
 // The same for a home of the caller's own (a test's, a benchmark's): one that
 // another run holds ends the process, with the error on standard error.

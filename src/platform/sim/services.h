@@ -72,13 +72,15 @@ struct CrashReporterCall {
 std::vector<CrashReporterCall> crashReporterCalls();
 
 // The distributed centre: what this process posted there (not what the
-// simulation posted as other applications), and posting as another application.
+// simulation posted as other applications): the last 256 posts, oldest
+// first, and how many there were in all; and posting as another application.
 struct DistributedPost {
   std::string name;
   std::optional<std::string> object;
   double time = 0;
 };
 std::vector<DistributedPost> distributedPosts();
+std::size_t distributedPostCount();
 void postDistributedAsOtherApplication(const std::string& name, std::optional<std::string> objectText = std::nullopt);
 
 // Other applications launching, coming to the front and quitting: the

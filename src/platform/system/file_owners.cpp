@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/log_sink.h"
@@ -20,10 +21,15 @@ constexpr char kTableFile[] = "/.owners.plist";
 struct Table {
   std::mutex mutex;
   bool loaded = false;
-  // The file could not be read: it is left as it is and never saved over, and
-  // the owners given in this run last until it ends.
+  // The file could not be read, or held an entry the reader cannot take: it
+  // is left as it is and never saved over, and the owners given in this run
+  // last until it ends.
   bool fileKept = false;
-  std::map<std::string, std::string> owners;  // Mac path -> "user:group"
+  // Mac path -> "user:group". An entry whose owner is not text is no owner
+  // (its file reads as the user's) but stays in the table as the file held it,
+  // and is written back with the others, until its file is given an owner,
+  // moved or removed.
+  std::map<std::string, Value> owners;
   Table() {
     // A fresh Mac reads the table of its own root when it is first asked.
     detail::registerResetHook("system.fileOwners", [this] {
@@ -55,16 +61,26 @@ void load(Table& t) {
   if (!host) return keepFile(t, links.why());
   std::string error;
   plistio::ReadFailure failure = plistio::ReadFailure::none;
-  const auto dict = plistio::readDictionary(host->string(), error, failure);
+  std::vector<plistio::LeftOut> leftOut;
+  auto dict = plistio::readDictionary(host->string(), error, failure, {}, &leftOut);
   if (!dict) {
     if (failure != plistio::ReadFailure::missing) keepFile(t, error);
     return;
   }
-  for (const auto& [path, owner] : *dict) {
-    const std::string* text = owner.asString();
-    if (!text) return keepFile(t, "the owner of " + plistio::quoteForLog(path) + " is not text");
-    t.owners[path] = *text;
-  }
+  // A bad entry costs only itself: the others are owners as usual.
+  for (auto& [path, owner] : *dict)
+    if (!owner.isString())
+      logInfo(std::string("File owners table ") + kTableFile + ": the owner of " + plistio::quoteForLog(path) +
+              " is " + plistio::valueForLog(owner) +
+              ", not text; its file reads as the user's, and the entry is kept as it is");
+  t.owners = std::move(*dict);
+  if (leftOut.empty()) return;
+  // An entry the reader cannot take could not be written back: the file is
+  // not saved over, so that it keeps it.
+  t.fileKept = true;
+  for (const auto& entry : leftOut)
+    logInfo(std::string("File owners table ") + kTableFile + ": the entry " + entry.where + " was passed over (" +
+            entry.why + "); the table is left as it is, and owners given in this run last until it ends");
 }
 
 // Writes the table behind a change (its lock held); an empty table is no file.
@@ -77,10 +93,8 @@ void save(Table& t) {
     fs::remove(*host, ec);
     return;
   }
-  Dictionary dict;
-  for (const auto& [path, owner] : t.owners) dict[path] = Value(owner);
   std::string error;
-  if (!plistio::writeDictionary(host->string(), dict, error))
+  if (!plistio::writeDictionary(host->string(), t.owners, error))
     logInfo(std::string("File owners table ") + kTableFile + " could not be written (" + error +
             "); the owners given last until the run ends");
 }
@@ -101,8 +115,8 @@ std::optional<std::string> ownerOf(const fs::path& host) {
   std::lock_guard lock(t.mutex);
   load(t);
   const auto it = t.owners.find(*path);
-  if (it == t.owners.end()) return std::nullopt;
-  return it->second;
+  if (it == t.owners.end() || !it->second.isString()) return std::nullopt;
+  return *it->second.asString();
 }
 
 void setOwner(const fs::path& host, const std::string& owner) {
@@ -111,7 +125,7 @@ void setOwner(const fs::path& host, const std::string& owner) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   load(t);
-  t.owners[*path] = owner;
+  t.owners[*path] = Value(owner);
   save(t);
 }
 
@@ -134,7 +148,7 @@ void moved(const fs::path& from, const fs::path& to) {
   const std::size_t before = t.owners.size();
   std::erase_if(t.owners, [&](const auto& entry) { return isAtOrUnder(entry.first, *target); });
   bool changed = t.owners.size() != before;
-  std::map<std::string, std::string> carried;
+  Dictionary carried;
   for (auto it = t.owners.begin(); it != t.owners.end();) {
     if (!isAtOrUnder(it->first, *source)) {
       ++it;

@@ -4,6 +4,7 @@
 
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
+#include "platform/system/detail/login_items.h"
 
 namespace platform {
 namespace {
@@ -15,12 +16,14 @@ struct LoginState {
   bool registerFails = false;
   bool unregisterFails = false;
   std::optional<Array> jobs = Array{};
+  std::function<void()> changed;  // the machine keeps what changed
   LoginState() {
     detail::registerResetHook("system.launchAtLogin", [this] {
       std::lock_guard lock(mutex);
       status = LoginItemStatus::notRegistered;
       needsApproval = registerFails = unregisterFails = false;
       jobs = Array{};
+      changed = nullptr;
     });
   }
 };
@@ -28,6 +31,16 @@ struct LoginState {
 LoginState& login() {
   static LoginState s;
   return s;
+}
+
+// Tells the machine that what the service holds changed (no lock held).
+void tellChanged() {
+  std::function<void()> changed;
+  {
+    std::lock_guard lock(login().mutex);
+    changed = login().changed;
+  }
+  if (changed) changed();
 }
 
 }  // namespace
@@ -38,26 +51,32 @@ LoginItemStatus mainAppLoginItemStatus() {
 }
 
 bool registerMainAppLoginItem(std::string& error) {
-  std::lock_guard lock(login().mutex);
-  if (login().registerFails) {
-    error = "The operation couldn't be completed. Operation not permitted";
-    return false;
+  {
+    std::lock_guard lock(login().mutex);
+    if (login().registerFails) {
+      error = "The operation couldn't be completed. Operation not permitted";
+      return false;
+    }
+    login().status = login().needsApproval ? LoginItemStatus::requiresApproval : LoginItemStatus::enabled;
   }
-  login().status = login().needsApproval ? LoginItemStatus::requiresApproval : LoginItemStatus::enabled;
+  tellChanged();
   return true;
 }
 
 bool unregisterMainAppLoginItem(std::string& error) {
-  std::lock_guard lock(login().mutex);
-  if (login().unregisterFails) {
-    error = "The operation couldn't be completed. Operation not permitted";
-    return false;
+  {
+    std::lock_guard lock(login().mutex);
+    if (login().unregisterFails) {
+      error = "The operation couldn't be completed. Operation not permitted";
+      return false;
+    }
+    if (login().status == LoginItemStatus::notRegistered || login().status == LoginItemStatus::notFound) {
+      error = "The operation couldn't be completed. The login item is not registered";
+      return false;
+    }
+    login().status = LoginItemStatus::notRegistered;
   }
-  if (login().status == LoginItemStatus::notRegistered || login().status == LoginItemStatus::notFound) {
-    error = "The operation couldn't be completed. The login item is not registered";
-    return false;
-  }
-  login().status = LoginItemStatus::notRegistered;
+  tellChanged();
   return true;
 }
 
@@ -66,9 +85,10 @@ std::optional<Array> loginJobDictionaries() {
   return login().jobs;
 }
 
-bool setLoginHelperEnabled(const std::string& identifier, bool enabled) {
-  if (identifier.empty()) return false;
-  std::lock_guard lock(login().mutex);
+namespace {
+
+// Enables or disables the helper's job in the list (its lock held); false when the list cannot be read.
+bool changeLoginHelper(const std::string& identifier, bool enabled) {
   if (!login().jobs) return false;
   Array& jobs = *login().jobs;
   for (auto it = jobs.begin(); it != jobs.end(); ++it) {
@@ -85,11 +105,46 @@ bool setLoginHelperEnabled(const std::string& identifier, bool enabled) {
   return true;
 }
 
+}  // namespace
+
+bool setLoginHelperEnabled(const std::string& identifier, bool enabled) {
+  if (identifier.empty()) return false;
+  {
+    std::lock_guard lock(login().mutex);
+    if (!changeLoginHelper(identifier, enabled)) return false;
+  }
+  tellChanged();
+  return true;
+}
+
+namespace login_items {
+
+Kept kept() {
+  std::lock_guard lock(login().mutex);
+  return {login().status, login().jobs};
+}
+
+void restore(std::optional<LoginItemStatus> status, std::optional<Array> jobs) {
+  std::lock_guard lock(login().mutex);
+  if (status) login().status = *status;
+  if (jobs) login().jobs = std::move(jobs);
+}
+
+void onChanged(std::function<void()> changed) {
+  std::lock_guard lock(login().mutex);
+  login().changed = std::move(changed);
+}
+
+}  // namespace login_items
+
 namespace sim {
 
 void setLoginItemStatus(LoginItemStatus status) {
-  std::lock_guard lock(login().mutex);
-  login().status = status;
+  {
+    std::lock_guard lock(login().mutex);
+    login().status = status;
+  }
+  tellChanged();
 }
 void setLoginItemNeedsApproval(bool needsApproval) {
   std::lock_guard lock(login().mutex);
@@ -101,8 +156,11 @@ void setLoginItemFailures(bool registerFails, bool unregisterFails) {
   login().unregisterFails = unregisterFails;
 }
 void setLoginJobs(std::optional<Array> jobs) {
-  std::lock_guard lock(login().mutex);
-  login().jobs = std::move(jobs);
+  {
+    std::lock_guard lock(login().mutex);
+    login().jobs = std::move(jobs);
+  }
+  tellChanged();
 }
 std::optional<Array> loginJobs() { return loginJobDictionaries(); }
 

@@ -2,7 +2,22 @@
 
 #include <algorithm>
 
+#include "platform/widgets/view.h"
+
 namespace platform {
+
+LayerContents& LayerContents::operator=(std::shared_ptr<Surface> surface) {
+  if (surface == surface_) return *this;
+  surface_ = std::move(surface);
+  layer_.contentsChanged();
+  return *this;
+}
+
+void Layer::contentsChanged() const {
+  const Layer* root = this;
+  for (auto up = superlayer_.lock(); up; up = up->superlayer_.lock()) root = up.get();
+  if (root->hostView_) root->hostView_->showsChange();
+}
 
 Rect Layer::frame() const {
   // Corners relative to the anchor point, turned, then moved to the position.

@@ -24,6 +24,33 @@
 
 namespace platform {
 
+class Layer;
+class View;
+
+// What a layer shows (its `contents`): a surface, kept by identity (never
+// copied); none shows the background only. Read it as the surface it holds.
+// Setting another surface is a change of what the window showing the layer
+// shows, as a Core Animation commit is: the window server recomposes the
+// screens under that window (a stream window's new frame is a change of the
+// display it sits on).
+class LayerContents {
+ public:
+  explicit LayerContents(Layer& layer) : layer_(layer) {}
+  LayerContents(const LayerContents&) = delete;
+  LayerContents& operator=(const LayerContents& other) { return *this = other.surface_; }
+  LayerContents& operator=(std::shared_ptr<Surface> surface);
+
+  operator const std::shared_ptr<Surface>&() const { return surface_; }
+  explicit operator bool() const { return surface_ != nullptr; }
+  Surface* get() const { return surface_.get(); }
+  Surface* operator->() const { return surface_.get(); }
+  friend bool operator==(const LayerContents& a, const std::shared_ptr<Surface>& b) { return a.surface_ == b; }
+
+ private:
+  Layer& layer_;
+  std::shared_ptr<Surface> surface_;
+};
+
 class Layer : public std::enable_shared_from_this<Layer> {
  public:
   virtual ~Layer() = default;
@@ -38,9 +65,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // the transform about the anchor point, placed at the position (the
   // enclosing rectangle when turned by other than quarter turns).
   Rect frame() const;
-  // What the layer shows: a surface, kept by identity (never copied); none
-  // shows the background only.
-  std::shared_ptr<Surface> contents;
+  // What the layer shows (see LayerContents).
+  LayerContents contents{*this};
 
   std::optional<Color> backgroundColor;  // none: transparent
   std::optional<Color> borderColor;
@@ -58,8 +84,15 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::shared_ptr<Layer> superlayer() const { return superlayer_.lock(); }
 
  private:
+  friend class LayerContents;
+  friend class View;
+  // Its contents changed: the view it backs (its own, or that of the layer
+  // it is a sublayer of) shows the change.
+  void contentsChanged() const;
   std::vector<std::shared_ptr<Layer>> sublayers_;
   std::weak_ptr<Layer> superlayer_;
+  // The view this layer backs, set by the view and cleared when it lets go of it.
+  View* hostView_ = nullptr;
 };
 
 // A layer that fills and strokes a path.

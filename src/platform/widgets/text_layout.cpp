@@ -1,14 +1,9 @@
 #include "platform/widgets/text_layout.h"
 
+#include "platform/core/unicode_text.h"
+
 namespace platform {
 namespace {
-
-// The byte length of the UTF-8 code point that starts at `i`.
-std::size_t codePointLength(std::string_view text, std::size_t i) {
-  std::size_t n = 1;
-  while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-  return n;
-}
 
 // How wide a line sets: spaces at its end hang past the edge, as a Mac's
 // layout lets them, and never push a line over the width.
@@ -18,11 +13,13 @@ double lineWidth(std::string_view line, const TextMeasure& measure) {
 }
 
 // Breaks `piece` between code points into lines no wider than `width`
-// (each at least one code point); the last, still open line stays in `line`.
+// (each at least one code point; a byte that starts no well-formed UTF-8
+// sequence counts as one, as the codec reads it); the last, still open line
+// stays in `line`.
 void breakBetweenCharacters(std::string_view piece, double width, const TextMeasure& measure,
                             std::vector<std::string>& lines, std::string& line) {
   for (std::size_t i = 0; i < piece.size();) {
-    const std::size_t n = codePointLength(piece, i);
+    const std::size_t n = decodeUtf8At(piece, i).second;
     std::string longer = line;
     longer.append(piece.substr(i, n));
     if (!line.empty() && lineWidth(longer, measure) > width) {

@@ -34,6 +34,7 @@ View::View(Rect frame) : frame_(frame) {}
 
 View::~View() {
   for (auto& child : subviews_) child->superview_.reset();
+  if (layer_ && layer_->hostView_ == this) layer_->hostView_ = nullptr;
 }
 
 void View::setFrame(Rect frame) {
@@ -84,12 +85,15 @@ void View::setWantsLayer(bool wants) {
     // A view's own backing layer is anchored at its lower-left corner.
     layer_ = std::make_shared<Layer>();
     layer_->anchorPoint = {0, 0};
+    layer_->hostView_ = this;
     followFrame();
   }
 }
 
 void View::setLayer(std::shared_ptr<Layer> layer) {
+  if (layer_ && layer_->hostView_ == this) layer_->hostView_ = nullptr;
   layer_ = std::move(layer);
+  if (layer_) layer_->hostView_ = this;
   followFrame();
   showsChange();
 }

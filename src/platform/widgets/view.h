@@ -153,12 +153,11 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   friend class Window;
   friend class ViewController;
   friend class MenuItem;
+  friend class Layer;
   // Puts the backing layer's bounds and position in line with the frame.
   void followFrame();
-  // What the view shows changed: the window showing it tells the window
-  // server. A new surface in the view's layer (a stream window's new frame)
-  // is not told: a display shown in its own stream window would otherwise
-  // feed itself a frame every refresh.
+  // What the view shows changed (a new surface in its layer too): the window
+  // showing it tells the window server.
   void showsChange() const;
   Rect frame_;
   Point boundsOrigin_;

@@ -325,6 +325,8 @@ void Window::sendEvent(const WidgetEvent& event) {
 
 void Window::miniaturize() {
   logCall("miniaturize");
+  // A full-screen window has its own space: it goes to the Dock only once out of full screen.
+  if (fullScreen_) return;
   showsChange();
   miniaturized_ = true;
   visible_ = false;
@@ -393,7 +395,7 @@ std::shared_ptr<Button> Window::standardWindowButton(WindowButton which) const {
       break;
     case WindowButton::miniaturize:
       button->action = "performMiniaturize:";
-      button->isEnabled = (styleMask_ & WindowStyle::miniaturizable) != 0;
+      button->isEnabled = (styleMask_ & WindowStyle::miniaturizable) && !fullScreen_;
       break;
     case WindowButton::zoom:
       button->action = (collectionBehavior & WindowCollectionBehavior::fullScreenPrimary) ? "toggleFullScreen:"

@@ -181,6 +181,8 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
   // the window controller); a mouse-down to the view under the point.
   void sendEvent(const WidgetEvent& event);
 
+  // Takes the window off the screen into the Dock; a full-screen window
+  // stays as it is (its minimise button is disabled).
   void miniaturize();
   void deminiaturize();
   bool isMiniaturized() const { return miniaturized_; }
@@ -202,7 +204,8 @@ class Window : public Responder, public std::enable_shared_from_this<Window> {
 
   // A button of the title bar (standardWindowButton:), as the person's mouse
   // presses it: null for a window without a title bar. Each is enabled while
-  // the style has what it needs (closable, miniaturizable, resizable). The
+  // the style has what it needs (closable, miniaturizable, resizable), the
+  // minimise button only while the window is not full screen. The
   // close button sends performClose: and the minimise button
   // performMiniaturize: to the window; the zoom button takes a window whose
   // collection behaviour allows full screen into full screen and out again

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/detail/file_size_limit.h"
+#include "platform/core/detail/new_file.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/unicode_text.h"
 #include "platform/defaults/detail/binary_format.h"
@@ -124,7 +125,8 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
 namespace {
 
 // What a file written beside its place is named: the file's name, this, and
-// the number of the process that writes it.
+// the number of the process that writes it (then ".N" when something is
+// already at that name).
 constexpr const char* kTemporaryInfix = ".tmp.";
 
 // Removes what earlier processes left beside `path` before the first write
@@ -161,33 +163,17 @@ std::optional<std::string> writeAside(const std::string& path, const std::string
   fs::create_directories(fs::path(path).parent_path(), ec);
   cleanBeforeFirstWrite(path);
   detail::failWritesBeyondTheFileSizeLimit();
-  const std::string aside = path + kTemporaryInfix + std::to_string(::getpid());
-  const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot create " + aside + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  int why = 0;
-  while (left > 0 && why == 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      why = EIO;  // a write that takes nothing would take nothing again
-    } else if (errno != EINTR) {
-      why = errno;
-    }
-  }
-  if (::close(fd) != 0 && why == 0) why = errno;
+  // A file of its own, made new: never one a link at its name leads to.
+  const auto made = detail::createNewFile(path + kTemporaryInfix + std::to_string(::getpid()), error);
+  if (!made) return std::nullopt;
+  int why = detail::writeAll(made->fd, bytes);
+  if (::close(made->fd) != 0 && why == 0) why = errno;
   if (why != 0) {
-    error = "cannot write " + aside + ": " + std::strerror(why);
-    fs::remove(aside, ec);
+    error = "cannot write " + made->path + ": " + std::strerror(why);
+    fs::remove(made->path, ec);
     return std::nullopt;
   }
-  return aside;
+  return made->path;
 }
 
 void removeStaleTemporaries(const std::string& path) {
@@ -200,10 +186,16 @@ void removeStaleTemporaries(const std::string& path) {
     const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(prefix)) continue;
+    // The process's number, and the number of a name taken before it was made, if any.
     const std::string digits = name.substr(prefix.size());
+    const char* digitsEnd = digits.data() + digits.size();
     pid_t pid = 0;
-    const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (fault != std::errc() || end != digits.data() + digits.size() || pid <= 0 || pid == ::getpid()) continue;
+    const auto [end, fault] = std::from_chars(digits.data(), digitsEnd, pid);
+    if (fault != std::errc() || pid <= 0 || pid == ::getpid()) continue;
+    unsigned taken = 0;
+    const bool numbered = end != digitsEnd && *end == '.' && end + 1 != digitsEnd &&
+                          std::from_chars(end + 1, digitsEnd, taken).ptr == digitsEnd;
+    if (end != digitsEnd && !numbered) continue;
     // A process of that number that still runs may be writing it.
     if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
     std::error_code ignored;
@@ -322,6 +314,16 @@ bool keptReadBack(const KeptEntries& written, const KeptEntries& readKept, const
     if (!found && !(entry.key && read.contains(*entry.key))) return false;
   }
   return true;
+}
+
+std::string valueForLog(const Value& v) {
+  if (v.isBool()) return *v.asBool() ? "true" : "false";
+  if (v.isString()) return quoteForLog(*v.asString());
+  if (v.isArray()) return "a list";
+  if (v.isDictionary()) return "a dictionary";
+  if (v.isData()) return "data";
+  if (v.isDate()) return "a date";
+  return v.description();
 }
 
 std::string quoteForLog(std::string_view text) {

@@ -124,8 +124,9 @@ void removePartlyRead(Dictionary& dict, const KeptEntries& kept);
 bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error, const KeptEntries& kept = {});
 // Writes property-list bytes the same way.
 bool writeBytes(const std::string& path, const std::string& bytes, std::string& error);
-// The two steps of that write: the bytes go to a new file beside `path`,
-// whose path is answered (none, with `error`, when it cannot be written, and
+// The two steps of that write: the bytes go to a new file beside `path`
+// (made with O_EXCL | O_NOFOLLOW under a name nothing is at, so that a link
+// there is never written through), whose path is answered (none, with `error`, when it cannot be written, and
 // nothing left behind: a file too large for the process's limit is such a
 // write); then that file replaces `path` (false, and the file removed, when
 // it cannot). Until then `path` keeps what it held. The first write beside a
@@ -188,6 +189,10 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
 // `text` for a log line: valid UTF-8 in double quotes, with a quote, a
 // backslash and every control character (U+0000 among them) escaped.
 std::string quoteForLog(std::string_view text);
+// `value` for a log line: text as quoteForLog writes it, a number, true or
+// false as it is, and another kind by its name ("a list", "a dictionary",
+// "data", "a date").
+std::string valueForLog(const Value& value);
 
 inline std::string EntryPath::words() const {
   std::string step = key ? quoteForLog(*key) : std::string(noun) + " " + std::to_string(item);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/detail/window_server.h"
+#include "platform/input/events.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/layer.h"
@@ -15,15 +16,18 @@ namespace {
 
 using Frame = DisplayPicture::Frame;
 
-// How much of the window covers its screen: its own alpha, its content view's
-// alpha, the colour it fills with (its content layer's or its background's).
+// How opaque the window's content shows: its own alpha and its content view's.
+double windowAlpha(const Window& w) {
+  const auto& c = w.contentView();
+  return w.alphaValue() * (c ? c->alphaValue() : 1.0);
+}
+
+// How much of the window covers its screen: its alpha, the colour it fills
+// with (its content layer's or its background's).
 double windowCover(const Window& w) {
-  double a = w.alphaValue();
-  if (auto c = w.contentView()) {
-    a *= c->alphaValue();
-    if (c->layer() && c->layer()->backgroundColor) return a * c->layer()->backgroundColor->alpha;
-  }
-  return a * windowFill(w, windowAppearance(w)).alpha;
+  if (const auto& c = w.contentView(); c && c->layer() && c->layer()->backgroundColor)
+    return windowAlpha(w) * c->layer()->backgroundColor->alpha;
+  return windowAlpha(w) * windowFill(w, windowAppearance(w)).alpha;
 }
 
 // The picture kept nested at most `depth` deep: the picture itself when it
@@ -60,7 +64,45 @@ void collectFrames(const View& v, Point at, const View* superview, std::vector<F
     collectFrames(*sub, {origin.x - bounds.origin.x, origin.y - bounds.origin.y}, &v, out);
 }
 
+// How bright the display itself looks: its native brightness (1 without
+// one) times the peak of its gamma tables.
+double ownLight(const SimDisplay& d) {
+  double light = d.description.hasNativeBrightness ? d.brightness : 1.0;
+  if (!d.red.empty()) {
+    float peak = 0;
+    for (const auto* channel : {&d.red, &d.green, &d.blue})
+      for (float v : *channel) peak = std::max(peak, v);
+    light *= std::clamp(static_cast<double>(peak), 0.0, 1.0);
+  }
+  return light;
+}
+
+// The height of the main display, from whose bottom AppKit's screen
+// coordinates run up; without a main display, the first online one stands in.
+double mainDisplayHeight(const WindowServer& s) {
+  const SimDisplay* main = s.find(s.mainID);
+  for (auto it = s.displays.begin(); !main && it != s.displays.end(); ++it)
+    if (it->enabled) main = &*it;
+  return main ? s.bounds(*main).size.height : 0;
+}
+
+// The open windows back to front, as the screen stacks them: by level, then
+// by when each was last brought forward.
+std::vector<std::shared_ptr<Window>> stackedWindows() {
+  auto windows = sim::openWindows();
+  std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+    return a->level != b->level ? a->level < b->level : a->orderStamp() < b->orderStamp();
+  });
+  return windows;
+}
+
 }  // namespace
+
+bool operator==(const Frame& a, const Frame& b) {
+  const bool samePicture = a.picture == b.picture || (a.picture && b.picture && *a.picture == *b.picture);
+  return samePicture && a.position == b.position && a.size == b.size && a.anchorPoint == b.anchorPoint &&
+         a.transform == b.transform && a.sourceRect == b.sourceRect;
+}
 
 Color windowFill(const Window& w, AppearanceName appearance) {
   Color fill = w.backgroundColor.value_or(resolveColor(NamedColor::windowBackground, appearance));
@@ -86,7 +128,8 @@ Frame shownFrame(const Layer& layer, Point offset) {
   return frame;
 }
 
-std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, const SimDisplay& d) {
+std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, const SimDisplay& d,
+                                                         PointerShown pointer) {
   auto picture = std::make_shared<DisplayPicture>();
   picture->id = d.id;
   picture->name = d.description.name;
@@ -99,25 +142,18 @@ std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, 
   picture->refreshRate = mode.refresh;
   picture->mirrorOf = d.mirrorOf;
 
-  double light = d.description.hasNativeBrightness ? d.brightness : 1.0;
-  if (!d.red.empty()) {
-    float peak = 0;
-    for (const auto* channel : {&d.red, &d.green, &d.blue})
-      for (float v : *channel) peak = std::max(peak, v);
-    light *= std::clamp(static_cast<double>(peak), 0.0, 1.0);
-  }
-
-  // Window frames are in AppKit's screen coordinates (y up from the bottom
-  // of the main display); without a main display, the first online one stands in.
-  const SimDisplay* main = s.find(s.mainID);
-  for (auto it = s.displays.begin(); !main && it != s.displays.end(); ++it)
-    if (it->enabled) main = &*it;
-  const double mainHeight = main ? s.bounds(*main).size.height : 0;
+  double light = ownLight(d);
+  // Window frames are in AppKit's screen coordinates (y up from the bottom of the main display).
+  const double mainHeight = mainDisplayHeight(s);
   const auto global = [mainHeight](Rect r) {
     return makeRect(r.minX(), mainHeight - r.maxY(), r.size.width, r.size.height);
   };
   const Rect b = picture->bounds;
-  for (const auto& w : sim::openWindows()) {
+  if (pointer == PointerShown::yes) {
+    const Point at = mouseLocation();
+    if (const Point global{at.x, mainHeight - at.y}; b.contains(global)) picture->pointer = global;
+  }
+  for (const auto& w : stackedWindows()) {
     if (!w->isVisible()) continue;
     const Rect frame = global(w->frame());
     if (w->ignoresMouseEvents) {
@@ -133,6 +169,7 @@ std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, 
     shown.content = global(w->contentRect());
     shown.fill = windowFill(*w, windowAppearance(*w));
     shown.cover = std::clamp(windowCover(*w), 0.0, 1.0);
+    shown.alpha = std::clamp(windowAlpha(*w), 0.0, 1.0);
     shown.title = w->title;
     if (const auto& content = w->contentView()) collectFrames(*content, {0, 0}, nullptr, shown.frames);
     for (const auto& f : shown.frames)

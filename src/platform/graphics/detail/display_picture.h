@@ -5,7 +5,8 @@
 // showing what its display showed when it was made, whatever the display
 // shows later. A picture never changes once made and is shared: the picture
 // of a frame shown in a window is held, not copied, by the pictures taken of
-// that window's display.
+// that window's display. Two pictures are equal when they show the same
+// (their frames' pictures compared by what they show, not by identity).
 #pragma once
 
 #include <memory>
@@ -42,18 +43,22 @@ struct DisplayPicture {
     AffineTransform transform;
     Rect sourceRect;
     std::shared_ptr<const DisplayPicture> picture;
+    friend bool operator==(const Frame& a, const Frame& b);
   };
   // A window over the display: its frame and content rectangle in global
   // coordinates (y down, as the displays' bounds), the colour it fills with,
-  // how much it covers, its title, and the frames its views' layers showed
-  // (positions in its content coordinates: y up from the content's bottom).
+  // how much it covers, how opaque its content is (its alpha and its content
+  // view's), its title, and the frames its views' layers showed (positions in
+  // its content coordinates: y up from the content's bottom).
   struct WindowShown {
     Rect frame;
     Rect content;
     Color fill;
     double cover = 1;
+    double alpha = 1;
     std::string title;
     std::vector<Frame> frames;
+    bool operator==(const WindowShown&) const = default;
   };
 
   DisplayID id = kNoDisplay;
@@ -69,11 +74,18 @@ struct DisplayPicture {
   // let through (an overlay at alpha a lets 1 - a through).
   double light = 1;
   // The visible windows over it that take the mouse (overlays show in the
-  // light level), in the order the window server lists them.
+  // light level), back to front.
   std::vector<WindowShown> windows;
+  // Where the pointer was on it (global coordinates), for a capture that
+  // shows the cursor; none when it was on another display.
+  std::optional<Point> pointer;
   // How many pictures deep its windows' frames go (0: they show none).
   int nesting = 0;
+  bool operator==(const DisplayPicture&) const = default;
 };
+
+// Whether a picture records the pointer (a capture that shows the cursor).
+enum class PointerShown { no, yes };
 
 // Pictures inside pictures (a stream window seen in another stream, or in
 // its own display's stream) go this deep at most; deeper frames are kept
@@ -85,7 +97,8 @@ inline constexpr int kMaxNesting = 4;
 // the windows, which are the main thread's: the window server makes frames
 // where a stream is started and on the stream's queue, both the main thread
 // for the app's streams.
-std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, const SimDisplay& d);
+std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, const SimDisplay& d,
+                                                         PointerShown pointer = PointerShown::no);
 
 // A frame shown by `layer`, its position moved by `offset`.
 DisplayPicture::Frame shownFrame(const Layer& layer, Point offset);

@@ -153,6 +153,7 @@ void WindowServer::reset() {
   undescribedUnits = 0;
   kept.clear();
   keptChanged = nullptr;
+  keptModeMissing = nullptr;
   ++generation;
   openConfigurations.clear();
   nextConfiguration = 1;
@@ -462,17 +463,24 @@ bool isAttachedSet(const WindowServer& s, const KeptSet& set, const std::vector<
          std::none_of(to.begin(), to.end(), [](const SimDisplay* d) { return d == nullptr; });
 }
 
-// Gives each display of `to` what `set` kept for it (a mode it no longer has
-// is passed over) and settles the arrangement. The IDs of the displays
-// restored, the main display first.
-std::vector<DisplayID> restoreSet(WindowServer& s, const KeptSet& set, const std::vector<SimDisplay*>& to) {
+// Gives each display of `to` what the set kept at `index` kept for it (a
+// mode it no longer has is passed over, and `keptModeMissing` told) and
+// settles the arrangement. The IDs of the displays restored, the main
+// display first.
+std::vector<DisplayID> restoreSet(WindowServer& s, std::size_t index, const std::vector<SimDisplay*>& to) {
+  const KeptSet set = s.kept[index];
   std::vector<DisplayID> ids;
   for (std::size_t k = 0; k < set.size(); ++k) {
     SimDisplay* d = to[k];
     if (!d) continue;
     const KeptDisplay& kd = set[k];
+    bool hasMode = false;
     for (std::size_t m = 0; m < d->modes.size(); ++m)
-      if (d->modes[m].number == kd.modeNumber) d->showMode(m);
+      if (d->modes[m].number == kd.modeNumber) {
+        d->showMode(m);
+        hasMode = true;
+      }
+    if (!hasMode && s.keptModeMissing) s.keptModeMissing(index, k, d->id, kd.modeNumber);
     if (kd.rotation % 90 == 0 && kd.rotation >= 0 && kd.rotation <= 270) d->rotation = kd.rotation;
     d->originX = kd.originX;
     d->originY = kd.originY;
@@ -519,6 +527,18 @@ std::optional<std::pair<std::size_t, std::vector<SimDisplay*>>> attachedSet(Wind
   return std::nullopt;
 }
 
+// Gives the displays attached now the kept set at `at` (`to` pairs each of
+// its entries with its display) and keeps it first, each entry with the unit
+// number of its display: a set read from a file of an older run, which keeps
+// none, pairs twins by their units from now on, not by the order they attach in.
+std::vector<DisplayID> restoreAttachedSet(WindowServer& s, std::size_t at, const std::vector<SimDisplay*>& to) {
+  KeptSet set = s.kept[at];
+  auto ids = restoreSet(s, at, to);
+  for (std::size_t k = 0; k < set.size(); ++k) set[k].unit = to[k]->description.unit;
+  keepFirst(s, std::move(set), at);
+  return ids;
+}
+
 }  // namespace
 
 void WindowServer::keep() {
@@ -530,27 +550,22 @@ void WindowServer::keep() {
 std::vector<DisplayID> WindowServer::restoreKept(std::vector<KeptSet> sets) {
   kept = std::move(sets);
   if (kept.size() > kMaxKeptSets) kept.resize(kMaxKeptSets);
-  if (auto found = attachedSet(*this)) {
-    auto set = kept[found->first];
-    auto ids = restoreSet(*this, set, found->second);
-    keepFirst(*this, std::move(set), found->first);
-    return ids;
-  }
+  if (auto found = attachedSet(*this)) return restoreAttachedSet(*this, found->first, found->second);
   std::vector<DisplayID> ids;
-  if (!kept.empty()) ids = restoreSet(*this, kept.front(), displaysOf(*this, kept.front(), Pairing::sameUnitFirst));
+  if (!kept.empty()) ids = restoreSet(*this, 0, displaysOf(*this, kept.front(), Pairing::sameUnitFirst));
   keepFirst(*this, configurationOf(*this), std::nullopt);
   return ids;
 }
 
 void WindowServer::displaySetChanged(const std::vector<DisplayID>& asked) {
   if (auto found = attachedSet(*this)) {
-    auto set = kept[found->first];
-    restoreSet(*this, set, found->second);
-    keepFirst(*this, std::move(set), found->first);
-    return;
+    restoreAttachedSet(*this, found->first, found->second);
+  } else {
+    settleArrangement(asked);
+    keepFirst(*this, configurationOf(*this), std::nullopt);
   }
-  settleArrangement(asked);
-  keepFirst(*this, configurationOf(*this), std::nullopt);
+  // The sets kept and their order changed: they last across a restart too.
+  if (keptChanged) keptChanged();
 }
 
 void WindowServer::oneSourcePerMirrorSet() {

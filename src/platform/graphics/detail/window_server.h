@@ -28,6 +28,8 @@
 
 namespace platform::graphics_detail {
 
+struct DisplayPicture;
+
 // One display mode as the window server describes it (unturned).
 struct ModeRecord {
   std::uint32_t number = 0;
@@ -180,6 +182,9 @@ struct StreamEntry {
   bool frameScheduled = false;
   // When the last complete frame was made (seconds since the reference date); none before the first.
   std::optional<double> lastFrameAt;
+  // What the last complete frame showed: a changed picture that shows the
+  // same makes no frame.
+  std::shared_ptr<const DisplayPicture> lastPicture;
 
   // Started, not stopped, its display still there, its owner holding it: frames reach it.
   bool captures() const {
@@ -228,6 +233,10 @@ class WindowServer {
   // whom to tell when it changes (the machine saves it behind).
   std::vector<KeptSet> kept;
   std::function<void()> keptChanged;
+  // Told (the lock held) of each kept mode that a display of a set being
+  // restored does not have, which keeps the mode it shows: the set's place
+  // in `kept`, the entry's place in the set, the display and the mode.
+  std::function<void(std::size_t set, std::size_t entry, DisplayID display, std::uint32_t mode)> keptModeMissing;
   // The list of the last snapshot compared, reused: with hundreds of displays
   // a fresh list each time costs more than filling it.
   std::vector<DisplaySnapshot> spareSnapshot;
@@ -344,7 +353,7 @@ class WindowServer {
   // After a hot plug: when the set of displays attached now was kept, its
   // displays take back what was kept for them; otherwise the arrangement is
   // settled (the displays in `asked` keeping their place) and is the new
-  // set's first configuration.
+  // set's first configuration. Tells `keptChanged`.
   void displaySetChanged(const std::vector<DisplayID>& asked);
   // Makes every mirror set have one source that mirrors nothing itself.
   void oneSourcePerMirrorSet();
@@ -402,15 +411,18 @@ class WindowServer {
   // The picture of the display changed: each stream capturing it that the
   // change concerns (a pointer move only those that show the cursor) gets a
   // complete frame, at once when its last one is a refresh interval of the
-  // display old, else when it is. Nothing is made while nothing changes.
+  // display old, else when it is, unless the display then shows what the
+  // stream's last frame showed. Nothing is made while nothing changes.
   void pictureChanged(DisplayID display, PictureChange what = PictureChange::shown);
   // What the screens show in `area` (global coordinates) changed: the
   // pictures of the displays it touches.
   void areaChanged(const Rect& area, PictureChange what = PictureChange::shown);
   // Queues a frame to a stream that captures: a complete one carries a new
   // surface of its display (`surfaceSize` pixels, the output size when not
-  // given) and counts as its last frame. False when it does not capture.
-  bool deliverFrame(StreamEntry& e, DisplayStreamFrameStatus status, std::optional<Size> surfaceSize = std::nullopt);
+  // given) showing `picture` (a picture taken now when none) and counts as
+  // its last frame. False when it does not capture.
+  bool deliverFrame(StreamEntry& e, DisplayStreamFrameStatus status, std::optional<Size> surfaceSize = std::nullopt,
+                    std::shared_ptr<const DisplayPicture> picture = nullptr);
   // Counts the streams that capture (after a stream starts, stops or loses its display).
   void recountCaptures();
   // Gives a display new gamma tables (of its capacity); a change is a new picture.

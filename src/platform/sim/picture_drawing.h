@@ -1,0 +1,38 @@
+// Simulation side, for the pictures of the simulated Mac (sim/pictures.h):
+// how what a display showed is drawn, in the desktop picture and in the
+// frames stream windows show, through the graphics-context interface.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/graphics/detail/display_picture.h"
+#include "platform/graphics/geometry.h"
+#include "platform/widgets/graphics_context.h"
+
+namespace platform::sim {
+
+// How drawDisplay draws the windows over a display: as the desktop picture's
+// outlines (see through, under the display's texts), or as a captured picture
+// shows them, as they are on the screen (over the display's texts, which lie
+// on its desktop).
+enum class WindowLook { outlined, asShown };
+
+// Draws a display's picture into `r` (picture coordinates, y up): its desktop
+// at its light level, its name, mode, light and number, and the windows on it
+// (with the frames they show). `place` turns global bounds (y down) into
+// picture coordinates.
+void drawDisplay(GraphicsContext& cx, const graphics_detail::DisplayPicture& d, Rect r,
+                 const std::function<Rect(Rect)>& place, WindowLook look);
+// Draws a frame a layer shows: the source rectangle of what its display
+// showed then, stretched over the layer's bounds, turned by the layer's
+// transform about its anchor point and placed at its position (the context is
+// at the origin of the coordinates the position is in); its windows as the
+// screen showed them.
+void drawFrame(GraphicsContext& cx, const graphics_detail::DisplayPicture::Frame& frame);
+// A window's title bar over `bar` (y up): its title in the middle and its three buttons at the left.
+void drawTitleBar(GraphicsContext& cx, Rect bar, const std::string& title);
+// A number as short as it prints ("60", "23.976").
+std::string numberText(double v);
+
+}  // namespace platform::sim

@@ -1,0 +1,81 @@
+// The console's small answers on the default machine: one command's help
+// line, what plug takes and what plug and unplug did, a picture for a folder
+// that is not there, and a window title two windows share.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "console/console_fixture.h"
+#include "platform/widgets/window.h"
+
+namespace orvane_test {
+namespace {
+
+using SmallAnswers = FirstPassConsoleTest;
+
+TEST_F(SmallAnswers, HelpWithACommandGivesItsLine) {
+  for (const auto& command : orvane::console::commandTable())
+    EXPECT_EQ(step("help " + std::string(command.name)), std::vector<std::string>{command.usage()}) << command.name;
+  EXPECT_EQ(step("help nothing"), refusal("help nothing", "no command \"nothing\" (help lists them)"));
+  // In a script it is no error: the script goes on.
+  EXPECT_EQ(runScript("help plug\nhelp unplug\n", /*stopOnError=*/true), 0);
+}
+
+TEST_F(SmallAnswers, PlugAndUnplugAnswerTheDisplayAndPlugNamesWhatItTakes) {
+  EXPECT_EQ(step("unplug 3"), std::vector<std::string>{"unplugged display 3 \"helmar24\""});
+  EXPECT_EQ(step("plug nothing"),
+            refusal("plug nothing", "the machine has no display named \"nothing\" (plug takes helmar24, norvik27b, "
+                                    "appledisplay)"));
+  for (const auto& [name, id] : std::vector<std::pair<std::string, int>>{{"helmar24", 3}, {"norvik27b", 5}, {"appledisplay", 6}})
+    EXPECT_EQ(step("plug " + name),
+              std::vector<std::string>{"plugged in display " + std::to_string(id) + " \"" + name + "\""});
+  EXPECT_EQ(step("plug nothing"),
+            refusal("plug nothing", "the machine has no display named \"nothing\" (every display it has is plugged in)"));
+  EXPECT_EQ(startingWith(step("displays"), "display ").size(), 6u);
+}
+
+TEST_F(SmallAnswers, APictureForAFolderThatIsNotThereSaysSo) {
+  const auto missing = (home_.path() / "missing").string();
+  const auto file = (home_.path() / "file").string();
+  std::ofstream(file) << "not a folder";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"snapshot " + missing + "/desk.png", "the folder \"" + missing + "\" does not exist"},
+      {"snapshot " + missing + "/rows.png sliders 2", "the folder \"" + missing + "\" does not exist"},
+      {"snapshot " + file + "/desk.png", "\"" + file + "\" is not a folder"},
+  };
+  for (const auto& [command, why] : cases) EXPECT_EQ(step(command), refusal(command, why)) << command;
+  const auto written = step("snapshot " + (home_.path() / "desk.png").string());
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(written[0].starts_with("snapshot ")) << written[0];
+}
+
+// Two windows of one title: a command that takes a window by its title
+// refuses it and lists both by number; a number names one.
+TEST_F(SmallAnswers, ATitleTwoWindowsShareIsRefusedWithBothNumbers) {
+  const auto titled = platform::WindowStyle::titled | platform::WindowStyle::closable;
+  std::vector<std::shared_ptr<platform::Window>> twins;
+  for (int i = 0; i < 2; ++i) {
+    twins.push_back(platform::Window::create(platform::Rect::make(100 + 50 * i, 100, 300, 200), titled));
+    twins.back()->title = "Twin";
+    twins.back()->orderFrontRegardless();
+  }
+  const auto first = std::to_string(twins[0]->windowNumber()), second = std::to_string(twins[1]->windowNumber());
+  const std::string why =
+      "the title \"Twin\" names 2 windows: " + first + " and " + second + " (name one by its number, as windows lists it)";
+  const auto picture = (home_.path() / "twin.png").string();
+  for (const std::string& command : std::vector<std::string>{"press close Twin", "snapshot " + picture + " Twin"})
+    EXPECT_EQ(step(command), refusal(command, why)) << command;
+  EXPECT_FALSE(twins[0]->isClosed());
+  EXPECT_FALSE(twins[1]->isClosed());
+  EXPECT_EQ(step("press close " + second),
+            std::vector<std::string>{"pressed the close button of \"Twin\"; window \"Twin\" closed"});
+  EXPECT_FALSE(twins[0]->isClosed());
+  EXPECT_TRUE(twins[1]->isClosed());
+  // One left of that title: the title names it.
+  EXPECT_EQ(step("press close Twin"),
+            std::vector<std::string>{"pressed the close button of \"Twin\"; window \"Twin\" closed"});
+  EXPECT_TRUE(twins[0]->isClosed());
+}
+
+}  // namespace
+}  // namespace orvane_test
