@@ -1,6 +1,7 @@
 // Fuzz target: a settings file (binary or XML property list). What is read
-// must write back and read again as the same dictionary, with nothing left
-// out the second time: the store writes only what it can read.
+// whole, written back with the entries kept unread, must read again as the
+// same dictionary, each kept entry kept again as it was (or, within the
+// bounds now, read whole), and nothing else left out.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,17 +27,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   namespace plistio = platform::plistio;
   std::string error;
   std::vector<plistio::LeftOut> leftOut;
-  auto dict = plistio::fromBytes(std::string(reinterpret_cast<const char*>(data), size), error, {}, &leftOut);
+  plistio::KeptEntries kept;
+  auto dict = plistio::fromBytes(std::string(reinterpret_cast<const char*>(data), size), error, {}, &leftOut, &kept);
   if (!dict) {
     if (error.empty()) fail("refused without a reason", "", data, size);
     return 0;
   }
   for (const auto& entry : leftOut)
     if (entry.where.empty() || entry.why.empty()) fail("an entry was left out without saying where or why", "", data, size);
+  if (!kept.empty() && leftOut.empty()) fail("an entry was kept unread with nothing left out", "", data, size);
+  plistio::removePartlyRead(*dict, kept);
   std::vector<plistio::LeftOut> leftOutAgain;
-  auto again = plistio::fromBytes(plistio::toBinary(*dict), error, {}, &leftOutAgain);
+  plistio::KeptEntries keptAgain;
+  auto again = plistio::fromBytes(plistio::fileBytes(*dict, kept), error, {}, &leftOutAgain, &keptAgain);
   if (!again) fail("what was read does not read again after writing: ", error, data, size);
-  if (!leftOutAgain.empty()) fail("what was written holds an entry the reader leaves out: ", leftOutAgain[0].where, data, size);
+  if (kept.empty() && !leftOutAgain.empty())
+    fail("what was written holds an entry the reader leaves out: ", leftOutAgain[0].where, data, size);
+  plistio::removePartlyRead(*again, keptAgain);
+  platform::Dictionary wholeNow;
+  for (const auto& entry : kept)
+    if (entry.key && !dict->contains(*entry.key))
+      if (const auto it = again->find(*entry.key); it != again->end()) wholeNow.insert(wholeNow.end(), again->extract(it));
+  if (!plistio::keptReadBack(kept, keptAgain, wholeNow))
+    fail("an entry kept unread does not read again as it was", "", data, size);
   if (!plistio::readsBackAs(platform::Value(*again), platform::Value(*dict)))
     fail("what was read does not read again as the same values", "", data, size);
   return 0;

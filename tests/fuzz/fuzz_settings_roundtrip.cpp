@@ -20,8 +20,10 @@
 // dates, objects shared by several references, lists nested past the
 // reader's depth, and entries the store cannot hold: UIDs, nulls, integers
 // beyond 64 bits, keys that are not text, a key twice). A fresh store reads
-// every value it can hold and leaves out only the others, naming them; it
-// saves them with one more change, and a fresh store reads them all back.
+// every value it can hold whole and leaves out the others, naming them, and
+// holds no part of a value holding one; it saves with one more change, a
+// fresh store reads them all back, and each entry of the root that holds
+// what was left out is in the saved file as the tool wrote it.
 //
 // Either way nothing is ever left beside the file, and nothing is ever moved
 // aside as corrupt.
@@ -336,6 +338,9 @@ class ToolFile {
   }
   const Dictionary& expected() const { return expected_; }
   std::size_t leftOut() const { return leftOut_; }
+  // Whether each entry of the root, in the file's order, holds what the
+  // store leaves out (or its key is not text, or repeats one).
+  const std::vector<bool>& keptAt() const { return keptAt_; }
 
  private:
   using Object = orvane_test::BinaryPlistBuilder::Object;
@@ -410,6 +415,7 @@ class ToolFile {
       case 2:
         if (previous_ && level + previous_->levels <= kReaderDepth + 1 && previous_->objects <= kMostUsedAgain) {
           expected = previous_->expected;
+          leftOut_ += previous_->leftOut;  // named again where it is used again
           return previous_->object;
         }
         break;
@@ -419,29 +425,40 @@ class ToolFile {
       default:
         break;
     }
+    const std::size_t before = leftOut_;
     const Object o = value(v, expected, level);
     const std::size_t levels = levels_[o];
-    if (expected && level + levels <= kReaderDepth + 1) previous_ = Previous{o, *expected, levels, objectsOf(o)};
+    if (expected && level + levels <= kReaderDepth + 1)
+      previous_ = Previous{o, *expected, levels, objectsOf(o), leftOut_ - before};
     return o;
   }
 
-  // A dictionary at `level` whose entries' values are at the next.
+  // A dictionary at `level` whose entries' values are at the next. At the
+  // root (level 1), a value holding what is left out is not held at all.
   Object dictionary(const Dictionary& d, Dictionary& expected, std::size_t level) {
     std::vector<std::pair<Object, Object>> entries;
+    std::vector<std::string> partlyRead;
     for (const auto& [key, item] : d) {
       std::optional<Value> e;
+      const std::size_t before = leftOut_;
       const Object valueObject = maybeHeldNot(item, e, level + 1);
+      const bool inside = leftOut_ != before;
       if (in_.byte() % 16 == 0) {
         // A key that is not text.
         ++leftOut_;
         entries.emplace_back(builder_.integer(7, 1), valueObject);
+        if (level == 1) keptAt_.push_back(true);
         continue;
       }
       entries.emplace_back(text(key), valueObject);
-      if (!e) continue;
       // The reader keeps the first of two keys that read as one.
-      if (!expected.emplace(validUtf8(key), std::move(*e)).second) ++leftOut_;
+      const bool twice = e && !expected.emplace(validUtf8(key), std::move(*e)).second;
+      if (twice) ++leftOut_;
+      if (level != 1) continue;
+      keptAt_.push_back(inside || twice);
+      if (inside && e && !twice) partlyRead.push_back(validUtf8(key));
     }
+    for (const std::string& key : partlyRead) expected.erase(key);
     std::vector<Object> values;
     for (const auto& entry : entries) values.push_back(entry.second);
     return nesting(builder_.dictionary(entries), values, entries.size());
@@ -473,6 +490,7 @@ class ToolFile {
     Value expected;
     std::size_t levels;
     std::uint64_t objects;
+    std::size_t leftOut;  // what is left out of it
   };
   // A value is used again only when it expands to this many objects at
   // most: every use takes a byte of the input, so what is read stays far
@@ -483,10 +501,21 @@ class ToolFile {
   orvane_test::BinaryPlistBuilder builder_;
   Dictionary expected_;
   std::size_t leftOut_ = 0;
+  std::vector<bool> keptAt_;
   std::optional<Previous> previous_;
   std::map<Object, std::size_t> levels_;     // each container's levels; none for another object
   std::map<Object, std::uint64_t> objects_;  // the objects each container expands to; one for another object
 };
+
+std::string fileBytesAt(const std::string& path) {
+  std::string out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out.append(buffer, n);
+    std::fclose(f);
+  }
+  return out;
+}
 
 bool logged(std::size_t mark, const std::string& text) {
   for (const auto& m : platform::sim::logSince(mark))
@@ -519,8 +548,21 @@ void anotherToolsFile(Choices& in, int count, const std::string& path, const std
       fail("a value of another tool's file was not read as it holds it", data, size);
     if ((file.leftOut() > 0) != logged(mark, "cannot hold, left out"))
       fail("what was left out of another tool's file was not named (or was, with nothing left out)", data, size);
+    const bool anyKept = std::find(file.keptAt().begin(), file.keptAt().end(), true) != file.keptAt().end();
+    if (anyKept != logged(mark, "kept on disk as the file holds"))
+      fail("what another tool's file keeps unread was not named (or was, with nothing kept)", data, size);
     store.set("fuzzAfter", Value(1));
     if (!store.synchronize()) fail("what was read of another tool's file could not be saved", data, size);
+  }
+  // Each entry kept unread is in the file as the tool wrote it, but under
+  // the key the store wrote.
+  const auto before = orvane_test::binaryPlistRoot(bytes);
+  auto after = orvane_test::binaryPlistRoot(fileBytesAt(path));
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (!file.keptAt().at(i) || before[i].asciiKey == "fuzzAfter") continue;
+    const auto it = std::find(after.begin(), after.end(), before[i]);
+    if (it == after.end()) fail("an entry another tool wrote did not come back from the file unchanged", data, size);
+    after.erase(it);
   }
   platform::UserDefaults fresh(kDomain);
   Dictionary expected = file.expected();

@@ -22,6 +22,7 @@
 #include "support/arrangement_check.h"
 #include "support/fresh_machine.h"
 #include "support/lookups.h"
+#include "support/property_lists.h"
 #include "support/recorded.h"
 
 using namespace platform;
@@ -87,6 +88,10 @@ class MachineState : public orvane_test::FreshMachine {
     ASSERT_TRUE(sim::bootMachine(description, error)) << error;
   }
   std::filesystem::path stateFile() const { return home() / "home" / sim::kMachineStateFile; }
+  std::string stateBytes() const {
+    std::ifstream in(stateFile(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   // The run ends and the same Mac boots again on its home, from `description`.
   void restart(const machine::MachineDescription& description, sim::KeptState kept = sim::KeptState::restore) {
     sim::saveMachineState();
@@ -543,18 +548,26 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
 
 // A value nested deeper than the reader takes is passed over on its own,
 // logged and listed: the monitors' values around it still count, and the
-// file is not set aside.
+// file is not set aside. The file keeps the entry holding it whole, never
+// cut, until the machine writes that entry, and an entry it cannot hold at
+// all (a UID) for good.
 TEST_F(MachineState, AValueNestedTooDeepIsPassedOverAndEveryMonitorKeepsItsValues) {
   const auto machine = loaded(kDefaultMachine);
   const auto& helmar = machine.displays[2];
-  Value deep(1);
-  for (int i = 0; i < 80; ++i) deep = Value(Array{deep});
-  const Dictionary memory{{"VendorID", Value(helmar.vendor)}, {"ProductID", Value(helmar.model)},
-                          {"SerialNumber", Value(helmar.serial)}, {"DisplayID", Value(3)},
-                          {"Values", Value(Dictionary{{"0x10", Value(11)}})}, {"Note", deep}};
-  std::string error;
-  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{Value(memory)})}}, error))
-      << error;
+  // As another tool writes it: a monitor's memory with a note 80 lists deep, and a UID.
+  orvane_test::BinaryPlistBuilder b;
+  auto deep = b.integer(1, 1);
+  for (int i = 0; i < 80; ++i) deep = b.array({deep});
+  const auto memory = b.dictionary({{b.ascii("VendorID"), b.integer(helmar.vendor)},
+                                    {b.ascii("ProductID"), b.integer(helmar.model)},
+                                    {b.ascii("SerialNumber"), b.integer(helmar.serial)},
+                                    {b.ascii("DisplayID"), b.integer(3)},
+                                    {b.ascii("Values"), b.dictionary({{b.ascii("0x10"), b.integer(11)}})},
+                                    {b.ascii("Note"), deep}});
+  const std::string bytes =
+      b.bytes(b.dictionary({{b.ascii("Monitors"), b.array({memory})}, {b.ascii("Extra"), b.uid(9)}}));
+  std::ofstream(stateFile(), std::ios::binary) << bytes;
+  const auto monitorsAsWritten = orvane_test::binaryPlistEntries(bytes, "Monitors");
   markLog();
   restart(machine);
   EXPECT_EQ(sim::monitorValue(3, 0x10), 11);
@@ -562,8 +575,24 @@ TEST_F(MachineState, AValueNestedTooDeepIsPassedOverAndEveryMonitorKeepsItsValue
   std::string where = "\"Monitors\" > item 1 > \"Note\"";
   for (int i = 0; i < 61; ++i) where += " > item 1";
   EXPECT_EQ(sim::restoredMachineState().ignored,
-            std::vector<std::string>{where + ": nested more than 64 levels deep"});
+            (std::vector<std::string>{where + ": nested more than 64 levels deep",
+                                      "\"Extra\": a UID, which settings do not hold"}));
   EXPECT_TRUE(loggedContains(where + " was ignored: nested more than 64 levels deep"));
+  EXPECT_TRUE(loggedContains(": the value of \"Monitors\" is kept on disk as the file holds it, read in part, until "
+                             "the machine writes that key"));
+  // The boot wrote the file: the entry is there as it was.
+  EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "Monitors"), monitorsAsWritten);
+  // The machine writes its monitors' memories: its own entry, the note gone.
+  ASSERT_TRUE(sim::setMonitorValue(3, 0x10, 12));
+  sim::saveMachineState();
+  const std::string saved = stateBytes();
+  const auto monitorsNow = orvane_test::binaryPlistEntries(saved, "Monitors");
+  ASSERT_EQ(monitorsNow.size(), 1u);
+  EXPECT_NE(monitorsNow, monitorsAsWritten);
+  EXPECT_EQ(orvane_test::binaryPlistEntries(saved, "Extra"), std::vector<std::string>{"8009"});
+  restart(machine);
+  EXPECT_EQ(sim::monitorValue(3, 0x10), 12);
+  EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "Extra"), std::vector<std::string>{"8009"});
 }
 
 // The window server keeps sixteen sets of displays: a file with more has the
@@ -642,6 +671,22 @@ TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
   EXPECT_EQ(sim::restoredMachineState().ignored,
             (std::vector<std::string>{"LoginItem: 5 is not \"enabled\" or \"requiresApproval\"",
                                       "LoginJobs[0]: 3 is not a dictionary"}));
+
+  // A login item the file holds as nothing the reader takes (a UID) stays as
+  // it was until the app registers one; then the file holds that alone.
+  orvane_test::BinaryPlistBuilder b;
+  const auto key = b.ascii("LoginItem");
+  const auto uid = b.uid(7);
+  std::ofstream(stateFile(), std::ios::binary | std::ios::trunc) << b.bytes(b.dictionary({{key, uid}}));
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered);
+  sim::saveMachineState();
+  EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "LoginItem"), std::vector<std::string>{"8007"});
+  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
+  EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "LoginItem"), std::vector<std::string>{"57656e61626c6564"})
+      << "\"enabled\", the kept entry gone";
 }
 
 TEST_F(MachineState, AFileThatCannotBeReadIsLoggedAndTheMachineBootsClean) {

@@ -11,6 +11,7 @@
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
 #include "support/fresh_machine.h"
+#include "support/property_lists.h"
 #include "support/recorded.h"
 
 using namespace platform;
@@ -158,6 +159,24 @@ TEST_F(AdminShell, CorruptDomainFileIsNotOverwritten) {
   std::string first;
   f >> first;
   EXPECT_EQ(first, "not");
+}
+
+// "defaults write" changes its key alone: what the reader cannot hold of the
+// file (a UID, a list nested 80 deep) stays in it as it was.
+TEST_F(AdminShell, DefaultsWriteKeepsWhatTheReaderCannotHold) {
+  orvane_test::BinaryPlistBuilder b;
+  auto deep = b.array({});
+  for (int i = 1; i < 80; ++i) deep = b.array({deep});
+  const std::string before = b.bytes(b.dictionary({{b.ascii("uid"), b.uid(7)}, {b.ascii("deep"), deep}}));
+  writeFile("/Library/Preferences/com.apple.windowserver.plist", before);
+  sim::queueCredentialAnswer(true);
+  EXPECT_EQ(run("defaults write '/Library/Preferences/com.apple.windowserver' 'DisplayResolutionEnabled' -bool YES"),
+            std::nullopt);
+  std::ifstream in(hostPath("/Library/Preferences/com.apple.windowserver.plist"), std::ios::binary);
+  const std::string after(std::istreambuf_iterator<char>(in), {});
+  for (const char* key : {"uid", "deep"})
+    EXPECT_EQ(orvane_test::binaryPlistEntries(after, key), orvane_test::binaryPlistEntries(before, key)) << key;
+  EXPECT_EQ(orvane_test::binaryPlistEntries(after, "DisplayResolutionEnabled"), std::vector<std::string>{"09"});
 }
 
 // Paths are checked again as each step runs: a folder swapped for a link that

@@ -300,8 +300,8 @@ TEST_F(Defaults, ASelfContainingFileIsCorrupt) {
 // that it expands past the objects or the bytes of text and data a file may
 // give) is left out on its own, the log naming where it was; every other
 // value is read, nothing is set aside, and the next save keeps them with
-// what is written later. Files far deeper than any settings need read
-// without running out of stack.
+// what is written later, the value left out as the file held it. Files far
+// deeper than any settings need read without running out of stack.
 TEST_F(Defaults, AValueBeyondABoundIsLeftOutAloneAndTheRestIsRead) {
   auto path80 = [](std::size_t levels) {  // "x" and item 1 on every level after it, to the one left out
     std::string where = "\"x\"";
@@ -358,12 +358,23 @@ TEST_F(Defaults, AValueBeyondABoundIsLeftOutAloneAndTheRestIsRead) {
     EXPECT_EQ(d.stringForKey("keep"), "yes");
     EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
     EXPECT_TRUE(loggedContains("Settings file " + path + " holds 1 entry the domain app.orvane.Orvane cannot hold, "
-                               "left out: " + c.where + " (" + c.why + "); every other value was read"));
+                               "left out: " + c.where + " (" + c.why + "); the value of \"x\" is kept on disk as the "
+                               "file holds it but not read, until the app writes that key; every other value was read"));
+    EXPECT_FALSE(d.objectExists("x")) << "never a part of it";
     d.set("later", Value(9));
+    markLog();
     restart(d);
     EXPECT_EQ(d.integerForKey("ddcRestoreMode"), 1);
     EXPECT_EQ(d.stringForKey("keep"), "yes");
     EXPECT_EQ(d.integerForKey("later"), 9);
+    const std::string saved = bytesOf(path);
+    if (c.bytes.starts_with("bplist00")) {
+      EXPECT_EQ(orvane_test::binaryPlistEntries(saved, "x"), orvane_test::binaryPlistEntries(c.bytes, "x"));
+    } else {
+      const std::size_t from = c.bytes.find("<key>x</key>"), to = c.bytes.find("<key>keep</key>");
+      EXPECT_NE(saved.find(c.bytes.substr(from, to - from)), std::string::npos);
+    }
+    EXPECT_TRUE(loggedContains(c.where + " (" + c.why + ")"));
     d.removePersistentDomain();
     ASSERT_TRUE(d.synchronize());
   }
@@ -517,11 +528,8 @@ TEST_F(Defaults, AnotherToolsFileIsReadWholeAndWhatTheStoreCannotHoldIsLeftOutBy
   writeBytes(path, b.bytes(root));
   markLog();
   d.reload();
-  const Dictionary expected{{"ddcRestoreMode", Value(1)},
-                            {"nest", Value(Dictionary{{nulKey, Value(1)}})},
-                            {"text", Value(nulText)},
-                            {"list", Value(Array{Value("first"), Value(nulWide)})},
-                            {nulWide, Value(-2)}};
+  // A value holding an entry left out is not held, not even in part.
+  const Dictionary expected{{"ddcRestoreMode", Value(1)}, {"text", Value(nulText)}, {nulWide, Value(-2)}};
   EXPECT_EQ(d.dictionaryRepresentation(), expected);
   EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
   EXPECT_TRUE(loggedContains("Settings file " + path +
@@ -529,13 +537,18 @@ TEST_F(Defaults, AnotherToolsFileIsReadWholeAndWhatTheStoreCannotHoldIsLeftOutBy
                              "\"nest\" > \"uid\" (a UID, which settings do not hold), "
                              "\"nest\" > entry 3 (a key that is not text), "
                              "\"list\" > item 2 (a null, which settings do not hold), "
-                             "\"text\" (a key that the dictionary holds already); every other value was read"));
+                             "\"text\" (a key that the dictionary holds already); the values of \"nest\", \"list\", "
+                             "\"text\" are kept on disk as the file holds them but not read, until the app writes "
+                             "those keys; every other value was read"));
 
+  const std::string before = bytesOf(path);
   d.set("after", Value(9));
   restart(d);
   Dictionary withAfter = expected;
   withAfter.emplace("after", Value(9));
   EXPECT_EQ(d.dictionaryRepresentation(), withAfter);
+  for (const char* key : {"nest", "list", "text"})
+    EXPECT_EQ(orvane_test::binaryPlistEntries(bytesOf(path), key), orvane_test::binaryPlistEntries(before, key)) << key;
 }
 
 // Values of every kind and size the store writes are read by libplist,

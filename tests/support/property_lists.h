@@ -4,7 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -155,5 +159,121 @@ class BinaryPlistBuilder {
 
   std::vector<std::pair<std::string, std::vector<Object>>> objects_;
 };
+
+// An entry of the root dictionary of a binary property list, as text that
+// does not depend on where the file puts its objects (see binaryPlistRoot).
+struct RootEntryText {
+  std::string key, value;
+  std::optional<std::string> asciiKey;  // the key's text when it is ASCII text
+  bool operator==(const RootEntryText&) const = default;
+};
+
+// The entries of the root dictionary of a binary property list, in the
+// file's order: each list, set or dictionary numbered in the order it is
+// first met within its entry's key or value and written out the first time
+// only ("#2[...]", then "#2"), every other object as the bytes the file
+// gives it, in hex (a long one as their number and a hash of them). Two
+// files hold the same entry when these texts are the same. Read without
+// recursion, however deep; a reader of the format of its own.
+inline std::vector<RootEntryText> binaryPlistRoot(const std::string& file) {
+  auto byte = [&](std::uint64_t at) { return static_cast<std::uint8_t>(file.at(static_cast<std::size_t>(at))); };
+  auto number = [&](std::uint64_t at, unsigned size) {
+    std::uint64_t v = 0;
+    for (unsigned k = 0; k < size; ++k) v = v << 8 | byte(at + k);
+    return v;
+  };
+  const std::uint64_t trailer = file.size() - 32;
+  const unsigned offsetSize = byte(trailer + 6), refSize = byte(trailer + 7);
+  const std::uint64_t top = number(trailer + 16, 8), table = number(trailer + 24, 8);
+  auto offset = [&](std::uint64_t object) { return number(table + object * offsetSize, offsetSize); };
+  // An object's length and where its contents start.
+  auto extent = [&](std::uint64_t at) -> std::pair<std::uint64_t, std::uint64_t> {
+    if ((byte(at) & 0xF) != 0xF) return {byte(at) & 0xF, at + 1};
+    const unsigned size = 1u << (byte(at + 1) & 0xF);
+    return {number(at + 2, size), at + 2 + size};
+  };
+  auto isContainer = [](unsigned kind) { return kind == 0xA || kind == 0xC || kind == 0xD; };
+  auto refs = [&](std::uint64_t object) {
+    const std::uint64_t at = offset(object);
+    const auto [length, contents] = extent(at);
+    std::vector<std::uint64_t> out(static_cast<std::size_t>(byte(at) >> 4 == 0xD ? 2 * length : length));
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = number(contents + i * refSize, refSize);
+    return out;
+  };
+  auto scalar = [&](std::uint64_t object) {
+    const std::uint64_t at = offset(object);
+    const unsigned kind = byte(at) >> 4, low = byte(at) & 0xF;
+    std::uint64_t size = 1;
+    if (kind >= 0x1 && kind <= 0x3) size = 1 + (std::uint64_t{1} << low);
+    if (kind == 0x8) size = 2 + low;
+    if (kind >= 0x4 && kind <= 0x6) {
+      const auto [length, contents] = extent(at);
+      size = contents - at + length * (kind == 0x6 ? 2 : 1);
+    }
+    // A long one by its length and a hash of its bytes.
+    if (size > 32)
+      return std::to_string(size) + ":" +
+             std::to_string(std::hash<std::string_view>{}(
+                 std::string_view(file).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(size))));
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (std::uint64_t i = 0; i < size; ++i) out += {kHex[byte(at + i) >> 4], kHex[byte(at + i) & 0xF]};
+    return out;
+  };
+  auto render = [&](std::uint64_t object) {
+    std::map<std::uint64_t, std::size_t> numbered;
+    struct Frame {
+      std::vector<std::uint64_t> children;
+      std::size_t next = 0;
+      char close;
+    };
+    std::vector<Frame> open;
+    std::string out;
+    auto visit = [&](std::uint64_t o) {
+      const unsigned kind = byte(offset(o)) >> 4;
+      if (!isContainer(kind)) {
+        out += scalar(o);
+        return;
+      }
+      const auto [it, fresh] = numbered.emplace(o, numbered.size());
+      out += "#" + std::to_string(it->second);
+      if (!fresh) return;
+      out += kind == 0xD ? '{' : '[';
+      open.push_back({refs(o), 0, kind == 0xD ? '}' : ']'});
+    };
+    visit(object);
+    while (!open.empty()) {
+      Frame& f = open.back();
+      if (f.next == f.children.size()) {
+        out += f.close;
+        open.pop_back();
+        continue;
+      }
+      if (f.next > 0) out += ',';
+      visit(f.children[f.next++]);
+    }
+    return out;
+  };
+  const std::vector<std::uint64_t> root = refs(top);
+  std::vector<RootEntryText> entries;
+  for (std::size_t i = 0; i < root.size() / 2; ++i) {
+    RootEntryText entry{render(root[i]), render(root[root.size() / 2 + i]), std::nullopt};
+    const std::uint64_t at = offset(root[i]);
+    if (byte(at) >> 4 == 0x5) {
+      const auto [length, contents] = extent(at);
+      entry.asciiKey = file.substr(static_cast<std::size_t>(contents), static_cast<std::size_t>(length));
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// The values of the root's entries of ASCII key `key`, as binaryPlistRoot gives them.
+inline std::vector<std::string> binaryPlistEntries(const std::string& file, const std::string& key) {
+  std::vector<std::string> found;
+  for (const RootEntryText& entry : binaryPlistRoot(file))
+    if (entry.asciiKey == key) found.push_back(entry.value);
+  return found;
+}
 
 }  // namespace orvane_test

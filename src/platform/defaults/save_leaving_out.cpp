@@ -134,12 +134,27 @@ std::string namedKeys(const std::vector<std::string>& keys) {
 // the keys whose values alone would not read back either; when none would,
 // the fault is the file's, not a value's: `wholeFile` is set.
 std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictionary& stored,
-                                           const plistio::ReadLimits& limits, bool& wholeFile) {
+                                           const plistio::KeptEntries& kept, const plistio::ReadLimits& limits,
+                                           bool& wholeFile) {
   wholeFile = false;
   std::string error;
   plistio::ReadFailure failure = plistio::ReadFailure::none;
-  if (const auto read = plistio::readDictionary(path, error, failure, limits))
+  plistio::KeptEntries readKept;
+  if (auto read = plistio::readDictionary(path, error, failure, limits, nullptr, &readKept)) {
+    // An entry kept on disk reads back kept again, or whole now that it is
+    // within the bounds: then it is no value of the store's.
+    plistio::removePartlyRead(*read, readKept);
+    Dictionary wholeNow;
+    for (const plistio::KeptEntry& entry : kept)
+      if (entry.key && !stored.contains(*entry.key))
+        if (const auto it = read->find(*entry.key); it != read->end()) wholeNow.insert(*it);
+    if (!plistio::keptReadBack(kept, readKept, wholeNow)) {
+      wholeFile = true;
+      return {};
+    }
+    for (const auto& [key, value] : wholeNow) read->erase(key);
     return plistio::keysNotReadBack(*read, stored);
+  }
   std::vector<std::string> lost;
   for (const auto& [key, value] : stored) {
     const Dictionary alone{{key, value}};
@@ -151,11 +166,15 @@ std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictio
 }
 
 // What the file at `shownPath` keeps for `keys`, left out of a save: the
-// value it held for a key (`kept` holds it), or none.
+// value it held for a key (`kept` holds it, or `keptOnDisk` unread), or none.
 std::string whatTheFileKeeps(const std::string& shownPath, const std::vector<std::string>& keys,
-                             const Dictionary& kept) {
+                             const Dictionary& kept, const plistio::KeptEntries& keptOnDisk) {
   std::vector<std::string> earlier, none;
-  for (const std::string& key : keys) (kept.contains(key) ? earlier : none).push_back(key);
+  for (const std::string& key : keys) {
+    const bool unread = std::any_of(keptOnDisk.begin(), keptOnDisk.end(),
+                                    [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
+    (kept.contains(key) || unread ? earlier : none).push_back(key);
+  }
   std::string out = shownPath;
   if (!earlier.empty()) out += " keeps the values it held for " + namedKeys(earlier);
   if (!earlier.empty() && !none.empty()) out += " and";
@@ -168,7 +187,8 @@ std::string whatTheFileKeeps(const std::string& shownPath, const std::vector<std
 SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPath,
                             const std::shared_ptr<const Dictionary>& values,
                             const std::shared_ptr<const Dictionary>& lastWritten,
-                            const std::shared_ptr<const Dictionary>& leftBefore, const plistio::ReadLimits& limits) {
+                            const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& keptOnDisk,
+                            const plistio::ReadLimits& limits) {
   SaveOutcome out;
   for (const auto& [key, value] : *leftBefore)
     if (const auto it = values->find(key); it != values->end() && it->second == value) out.leftOut->insert(*it);
@@ -197,15 +217,32 @@ SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPat
     }
     return filtered;
   };
+  // The entries the file keeps unread: those of keys the app did not
+  // write, and of those whose value is left out.
+  const plistio::KeptEntries& onDisk = *keptOnDisk.entries;
+  auto keptToWrite = [&]() {
+    auto entries = std::make_shared<plistio::KeptEntries>();
+    for (const plistio::KeptEntry& entry : onDisk)
+      if (!entry.key || !keptOnDisk.overwritten.contains(*entry.key) || out.leftOut->contains(*entry.key))
+        entries->push_back(entry);
+    return std::shared_ptr<const plistio::KeptEntries>(std::move(entries));
+  };
   auto leaveOut = [&](const std::string& key) {
     out.leftOut->insert(*values->find(key));
     std::erase(changed, key);
   };
   while (true) {
     const std::shared_ptr<const Dictionary> toWrite = candidate();
-    const std::string bytes = plistio::toBinary(*toWrite);
+    const std::shared_ptr<const plistio::KeptEntries> keptEntries = keptToWrite();
+    // The values are held to every bound of the reader; with the entries
+    // kept unread, the file as a whole to its own.
+    std::string bytes = plistio::toBinary(*toWrite);
     std::string error;
-    const plistio::Bound bound = plistio::boundPassed(bytes, limits, error);
+    plistio::Bound bound = plistio::boundPassed(bytes, limits, error);
+    if (!keptEntries->empty()) {
+      bytes = plistio::fileBytes(*toWrite, *keptEntries);
+      if (bound == plistio::Bound::none) bound = plistio::fileBound(bytes, limits, error);
+    }
     if (bound != plistio::Bound::none) {
       const auto keys = bound == plistio::Bound::malformed
                             ? std::vector<std::string>{}
@@ -220,7 +257,7 @@ SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPat
       out.newlyLeftOut.push_back("the values of " + namedKeys(keys) + ": the file of " + std::to_string(bytes.size()) +
                                  " bytes would not read back (" + error + "); the largest keys are " +
                                  heaviestKeys(heaviest(*toWrite, bound, 3)) + ". " +
-                                 whatTheFileKeeps(shownPath, keys, kept));
+                                 whatTheFileKeeps(shownPath, keys, kept, onDisk));
       continue;
     }
     const auto aside = plistio::writeAside(path, bytes, out.error);
@@ -229,20 +266,22 @@ SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPat
       return out;
     }
     bool wholeFile = false;
-    const std::vector<std::string> lost = valuesNotReadBack(*aside, *toWrite, limits, wholeFile);
+    const std::vector<std::string> lost = valuesNotReadBack(*aside, *toWrite, *keptEntries, limits, wholeFile);
     if (!lost.empty() || wholeFile) {
       std::error_code ec;
       std::filesystem::remove(*aside, ec);
       // A changed value is left out; an earlier value kept for a key left
       // out is dropped; a value the file held as it is means the fault is
       // not the values'.
-      std::vector<std::string> named;
+      std::vector<std::string> named, droppedNow;
       bool onlyValues = !wholeFile;
       for (const std::string& key : lost) {
         if (std::find(changed.begin(), changed.end(), key) != changed.end()) {
           leaveOut(key);
           named.push_back(key);
-        } else if (!out.leftOut->contains(key) || !dropped.insert(key).second) {
+        } else if (out.leftOut->contains(key) && dropped.insert(key).second) {
+          droppedNow.push_back(key);
+        } else {
           onlyValues = false;
         }
       }
@@ -253,7 +292,11 @@ SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPat
       }
       if (!named.empty())
         out.newlyLeftOut.push_back("the values of " + namedKeys(named) + ": they would not read back as they were stored. " +
-                                   whatTheFileKeeps(shownPath, named, kept));
+                                   whatTheFileKeeps(shownPath, named, kept, onDisk));
+      if (!droppedNow.empty())
+        out.newlyLeftOut.push_back((droppedNow.size() == 1 ? "the value " : "the values ") + shownPath + " held for " +
+                                   namedKeys(droppedNow) + (droppedNow.size() == 1 ? ": it" : ": they") +
+                                   " would not read back either");
       continue;
     }
     if (!plistio::moveIntoPlace(*aside, path, out.error)) {
@@ -262,6 +305,7 @@ SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPat
     }
     out.result = SaveOutcome::Result::written;
     out.written = toWrite;
+    out.keptWritten = keptEntries;
     return out;
   }
 }

@@ -75,6 +75,32 @@ plistio::ReadLimits settingsFileLimits() {
   return l.limits;
 }
 
+// The first few of `names` joined for a log line, and how many more.
+std::string firstNamed(const std::vector<std::string>& names) {
+  constexpr std::size_t kNamed = 10;
+  std::string out;
+  for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) out += (i ? ", " : "") + names[i];
+  if (names.size() > kNamed) out += " and " + std::to_string(names.size() - kNamed) + " more";
+  return out;
+}
+
+// Logs what a read of the file at `path` left out, and what the file keeps of it.
+void logLeftOut(const std::string& path, const std::string& domain, const std::vector<plistio::LeftOut>& leftOut,
+                const plistio::KeptEntries& kept) {
+  std::vector<std::string> named, keptNames;
+  for (const auto& entry : leftOut) named.push_back(entry.where + " (" + entry.why + ")");
+  for (const auto& entry : kept) keptNames.push_back(plistio::keptName(entry));
+  std::string line = "Settings file " + path + " holds " + std::to_string(leftOut.size()) +
+                     (leftOut.size() == 1 ? " entry" : " entries") + " the domain " + domain +
+                     " cannot hold, left out: " + firstNamed(named);
+  const bool one = kept.size() == 1;
+  if (!kept.empty())
+    line += std::string("; the value") + (one ? " of " : "s of ") + firstNamed(keptNames) + (one ? " is" : " are") +
+            " kept on disk as the file holds " + (one ? "it" : "them") + " but not read, until the app writes " +
+            (one ? "that key" : "those keys");
+  logInfo(line + "; every other value was read");
+}
+
 // A whole numeric string ("12", "-3", "0.5", "1e3"); empty otherwise.
 std::optional<double> parseNumber(const std::string& s) {
   std::string t = trim(s);
@@ -135,7 +161,8 @@ UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
       writer_(makeSerialQueue("com.apple.cfprefs.save." + domain_)),
       owner_(std::make_shared<Owner>()),
       values_(std::make_shared<const Dictionary>()),
-      leftOut_(std::make_shared<const Dictionary>()) {
+      leftOut_(std::make_shared<const Dictionary>()),
+      keptOnDisk_(std::make_shared<const plistio::KeptEntries>()) {
   owner_->store = this;
 }
 
@@ -163,27 +190,25 @@ void UserDefaults::loadLocked() const {
   changes_.clear();
   values_ = std::make_shared<const Dictionary>();
   lastWritten_ = values_;
+  keptOnDisk_ = std::make_shared<const plistio::KeptEntries>();
+  overwritten_.clear();
   const std::string path = filePath();
   std::string error;
   plistio::ReadFailure failure = plistio::ReadFailure::unreadable;
   const auto resolved = resolvedHomePath(relativePath(), FinalLink::follow, error);
   std::vector<plistio::LeftOut> leftOut;
+  plistio::KeptEntries kept;
   if (resolved) {
     // A save of an earlier run that ended half way left its file beside this one.
     plistio::removeStaleTemporaries(resolved->string());
-    if (auto dict = plistio::readDictionary(resolved->string(), error, failure, settingsFileLimits(), &leftOut)) {
+    if (auto dict = plistio::readDictionary(resolved->string(), error, failure, settingsFileLimits(), &leftOut, &kept)) {
+      // A value is held whole or not at all: what was read of one that
+      // holds an entry left out stays on disk with the rest of it.
+      plistio::removePartlyRead(*dict, kept);
       values_ = std::make_shared<const Dictionary>(std::move(*dict));
       lastWritten_ = values_;
-      if (!leftOut.empty()) {
-        constexpr std::size_t kNamed = 10;
-        std::string named;
-        for (std::size_t i = 0; i < leftOut.size() && i < kNamed; ++i)
-          named += (i ? ", " : "") + leftOut[i].where + " (" + leftOut[i].why + ")";
-        if (leftOut.size() > kNamed) named += " and " + std::to_string(leftOut.size() - kNamed) + " more";
-        logInfo("Settings file " + path + " holds " + std::to_string(leftOut.size()) +
-                (leftOut.size() == 1 ? " entry" : " entries") + " the domain " + domain_ +
-                " cannot hold, left out: " + named + "; every other value was read");
-      }
+      if (!leftOut.empty()) logLeftOut(path, domain_, leftOut, kept);
+      keptOnDisk_ = std::make_shared<const plistio::KeptEntries>(std::move(kept));
       return;
     }
   }
@@ -212,6 +237,11 @@ void UserDefaults::loadLocked() const {
   logInfo("Settings file " + path + " could not be read (" + error + ") and could not be moved to " + aside.aside +
           " (" + aside.error + "); it was left as it is and the domain " + domain_ +
           " runs on its defaults without saving");
+}
+
+bool UserDefaults::keptOnDiskLocked(const std::string& key) const {
+  return std::any_of(keptOnDisk_->begin(), keptOnDisk_->end(),
+                     [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
 }
 
 const Value* UserDefaults::findLocked(const std::string& key) const {
@@ -270,6 +300,8 @@ std::shared_ptr<const Dictionary> UserDefaults::fold() {
 bool UserDefaults::save() {
   bool removeFile = false;
   std::shared_ptr<const Dictionary> lastWritten, leftBefore;
+  std::shared_ptr<const plistio::KeptEntries> keptOnDisk;
+  std::set<std::string> overwritten;
   {
     std::lock_guard lock(mutex_);
     if (fileKept_) {
@@ -287,6 +319,8 @@ bool UserDefaults::save() {
     removeFile = removed_;
     lastWritten = lastWritten_;
     leftBefore = leftOut_;
+    keptOnDisk = keptOnDisk_;
+    overwritten = overwritten_;
   }
   const std::shared_ptr<const Dictionary> newest = fold();
   // The file is written without the store's lock: readers and writers of the
@@ -301,10 +335,11 @@ bool UserDefaults::save() {
     } else {
       outcome.result = defaults_detail::SaveOutcome::Result::written;
       outcome.written = newest;
+      outcome.keptWritten = std::make_shared<const plistio::KeptEntries>();
     }
   } else if (path) {
     outcome = defaults_detail::writeLeavingOut(path->string(), filePath(), newest, lastWritten, leftBefore,
-                                                settingsFileLimits());
+                                                {keptOnDisk, std::move(overwritten)}, settingsFileLimits());
     if (outcome.result == defaults_detail::SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
   }
   std::lock_guard lock(mutex_);
@@ -313,6 +348,8 @@ bool UserDefaults::save() {
       for (const std::string& what : outcome.newlyLeftOut)
         logInfo("Settings of " + domain_ + " were saved without " + what);
       lastWritten_ = outcome.written;
+      keptOnDisk_ = outcome.keptWritten;
+      std::erase_if(overwritten_, [this](const std::string& key) { return !keptOnDiskLocked(key); });
       unsavable_ = !outcome.leftOut->empty();
       leftOut_ = std::move(outcome.leftOut);
       return !unsavable_;
@@ -353,14 +390,20 @@ void UserDefaults::set(const std::string& key, Value value) {
   const Value* now = findLocked(key);
   if (now && *now == value) return;
   changes_.insert_or_assign(key, Change{std::make_shared<const Value>(std::move(value)), ++sequence_});
+  if (keptOnDiskLocked(key)) overwritten_.insert(key);
   removed_ = false;
   changedLocked();
 }
 
 void UserDefaults::remove(const std::string& key) {
   std::lock_guard lock(mutex_);
-  if (!findLocked(key)) return;
-  changes_.insert_or_assign(key, Change{nullptr, ++sequence_});
+  // A value the file keeps unread goes with its key as well.
+  const bool kept = keptOnDiskLocked(key) && !overwritten_.contains(key);
+  if (kept) overwritten_.insert(key);
+  if (findLocked(key))
+    changes_.insert_or_assign(key, Change{nullptr, ++sequence_});
+  else if (!kept)
+    return;
   changedLocked();
 }
 
@@ -451,6 +494,8 @@ void UserDefaults::removePersistentDomain() {
   ++generation_;
   replaced = std::exchange(values_, std::make_shared<const Dictionary>());
   changes_.clear();
+  keptOnDisk_ = std::make_shared<const plistio::KeptEntries>();
+  overwritten_.clear();
   removed_ = true;
   changedLocked();
 }
@@ -483,6 +528,8 @@ void UserDefaults::reload() {
   values_ = std::make_shared<const Dictionary>();
   lastWritten_ = values_;
   leftOut_ = std::make_shared<const Dictionary>();
+  keptOnDisk_ = std::make_shared<const plistio::KeptEntries>();
+  overwritten_.clear();
   saveQueued_ = false;
   removed_ = false;
   unsavable_ = false;

@@ -1,6 +1,7 @@
 // User-defaults stand-in: one store per domain (the app's, the global domain),
 // typed reads with Foundation's conversions, persisted as a binary property list
-// under the simulated home in Library/Preferences/<domain>.plist. Reads of the
+// under the simulated home in Library/Preferences/<domain>.plist (an XML one
+// stays XML while it holds a value the store keeps on disk unread). Reads of the
 // standard defaults go on to the global domain for keys the app's domain does
 // not hold (the search list); writes and removals stay in the app's domain.
 //
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@
 #include "platform/core/value.h"
 
 namespace platform {
+
+namespace plistio {
+struct KeptEntry;
+}
 
 class UserDefaults {
  public:
@@ -82,7 +88,11 @@ class UserDefaults {
   // written back as it is. A save that cannot be written at all (no room,
   // no permission, a file-size limit) keeps the last good file and is tried
   // again with the next change. Reading, an entry of the file that the store
-  // cannot hold is left out, named in the log, and the rest is read.
+  // cannot hold is left out, named in the log, and the rest is read: the
+  // store holds no value for a key whose value held such an entry anywhere
+  // inside it (never a part of one), and the file keeps that value as it
+  // holds it, written back by every save until the app writes or removes
+  // the key.
   std::string filePath() const;
 
   // How long after the first unsaved change the writer saves.
@@ -100,6 +110,8 @@ class UserDefaults {
   std::string relativePath() const;
   void ensureLoaded() const;
   void loadLocked() const;
+  // Whether the file keeps an entry of `key` that the store did not read.
+  bool keptOnDiskLocked(const std::string& key) const;
   // The value the store holds for `key` now; null when it holds none.
   const Value* findLocked(const std::string& key) const;
   // Marks the domain changed and queues a save unless one is queued.
@@ -152,6 +164,11 @@ class UserDefaults {
   // The values the last save left out, by key, as they were then: left out
   // again, without a new log line, while they stay so.
   std::shared_ptr<const Dictionary> leftOut_;
+  // The entries the file holds that the store did not read (as last read or
+  // written), and the keys of those the app wrote or removed since: a save
+  // writes back the others as the file holds them.
+  mutable std::shared_ptr<const std::vector<plistio::KeptEntry>> keptOnDisk_;
+  mutable std::set<std::string> overwritten_;
 };
 
 // Conversions shared by the typed reads (also used for dictionary values).

@@ -46,15 +46,13 @@ KeptLoginItems loginItemsIn(const Dictionary& file,
   return kept;
 }
 
-void putLoginItems(Dictionary& file, const login_items::Kept& kept) {
-  file.erase(kStatusKey);
-  for (const auto& [status, name] : kStatusNames)
-    if (kept.status == status) file[kStatusKey] = Value(name);
-  if (!kept.jobs) return;
-  if (kept.jobs->empty())
-    file.erase(kJobsKey);
-  else
-    file[kJobsKey] = Value(*kept.jobs);
+void putLoginItems(const login_items::Kept& kept,
+                   const std::function<void(const std::string& key, std::optional<Value> value)>& put) {
+  std::optional<Value> status;
+  for (const auto& [known, name] : kStatusNames)
+    if (kept.status == known) status = Value(name);
+  put(kStatusKey, std::move(status));
+  if (kept.jobs) put(kJobsKey, kept.jobs->empty() ? std::nullopt : std::optional<Value>(Value(*kept.jobs)));
 }
 
 }  // namespace platform::sim

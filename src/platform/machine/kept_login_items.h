@@ -23,7 +23,9 @@ struct KeptLoginItems {
 // What `file` keeps; a part that does not read is passed to `ignore` (what, why) and passed over.
 KeptLoginItems loginItemsIn(const Dictionary& file,
                             const std::function<void(const std::string& what, const std::string& why)>& ignore);
-// Puts what the service holds into `file`; a job list that cannot be read leaves the file's as it is.
-void putLoginItems(Dictionary& file, const login_items::Kept& kept);
+// Puts what the service holds through `put` (a key, and its value or none to
+// remove it); a job list that cannot be read leaves the file's as it is.
+void putLoginItems(const login_items::Kept& kept,
+                   const std::function<void(const std::string& key, std::optional<Value> value)>& put);
 
 }  // namespace platform::sim

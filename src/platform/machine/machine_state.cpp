@@ -31,7 +31,10 @@
 //
 // What the file holds that does not read (a value of the wrong type or out of
 // range, a display the machine does not have, a second entry for one monitor)
-// is logged, listed for `info` and passed over; the rest still counts.
+// is logged, listed for `info` and passed over; the rest still counts. An
+// entry that holds what the reader left out (nested too deep, a UID) is
+// written back as the file holds it, never in part, until the machine
+// writes that key.
 #include "platform/machine/machine_state.h"
 
 #include <algorithm>
@@ -95,6 +98,9 @@ struct Saver {
   Queue writer = makeSerialQueue("com.apple.machine-state.save");
   std::uint64_t generation = 0;  // bumped by every fresh machine: earlier saves are dropped
   Dictionary file;               // what the file holds, with this run's changes once saved
+  // The entries of the file that hold what the reader left out, as the file
+  // holds them: written back until the machine writes their keys.
+  plistio::KeptEntries kept;
   bool restore = false;          // the next boot takes back what the file holds
   bool fileKept = false;         // a file that could not be opened is left alone, never written
   bool displaysChanged = false, monitorsChanged = false, loginChanged = false, saveQueued = false;
@@ -116,6 +122,7 @@ Saver& saver() {
       std::lock_guard lock(created->mutex);
       ++created->generation;
       created->file.clear();
+      created->kept.clear();
       created->fileKept = created->displaysChanged = created->monitorsChanged = created->loginChanged =
           created->saveQueued = false;
       created->keptSets.clear();
@@ -359,10 +366,11 @@ KeptSet keptSetOf(Saver& s, Entries entries, const std::string& key, std::vector
   return set;
 }
 
-void readEntries(Saver& s) {
-  if (auto boots = s.file.find("Boots"); boots != s.file.end())
+// Reads the entries of `file` (the file as read, values read in part included).
+void readEntries(Saver& s, const Dictionary& file) {
+  if (auto boots = file.find("Boots"); boots != file.end())
     if (auto problem = notWithin(boots->second, 0, kMaxBoots); !problem.empty()) ignore(s, "Boots", problem);
-  if (auto at = s.file.find("BootTime"); at != s.file.end()) {
+  if (auto at = file.find("BootTime"); at != file.end()) {
     const auto seconds = at->second.isBool() ? std::nullopt : at->second.numberAsDouble();
     if (!seconds || !std::isfinite(*seconds)) ignore(s, "BootTime", shown(at->second) + " is not a time");
   }
@@ -373,11 +381,11 @@ void readEntries(Saver& s) {
   // The set attached when the file was saved: an entry that does not read is
   // passed over alone, so that the others still find their places.
   s.keptSets.emplace_back();
-  if (auto it = s.file.find("Displays"); it != s.file.end())
+  if (auto it = file.find("Displays"); it != file.end())
     s.keptSets.front() = keptSetOf(s, entriesOf(s, it->second, "Displays", display), "Displays", s.displayPlaces);
   // The other sets are each taken whole or not at all: one that lacks a
   // display is another set.
-  if (auto it = s.file.find("DisplaySets"); it != s.file.end()) {
+  if (auto it = file.find("DisplaySets"); it != file.end()) {
     const Array* sets = it->second.asArray();
     if (!sets) ignore(s, "DisplaySets", shown(it->second) + " is not a list");
     for (std::size_t i = 0; sets && i < sets->size(); ++i) {
@@ -390,8 +398,8 @@ void readEntries(Saver& s) {
     }
   }
 
-  const auto monitorList = s.file.find("Monitors");
-  auto monitors = entriesOf(s, monitorList == s.file.end() ? Value(Array{}) : monitorList->second, "Monitors",
+  const auto monitorList = file.find("Monitors");
+  auto monitors = entriesOf(s, monitorList == file.end() ? Value(Array{}) : monitorList->second, "Monitors",
                             [&](const Dictionary& d, const std::string& where, std::string& why) {
                               return monitorFrom(s, d, where, why);
                             });
@@ -410,7 +418,7 @@ void readEntries(Saver& s) {
     monitor.place = place;
     s.monitors.push_back(std::move(monitor));
   }
-  s.loginItems = loginItemsIn(s.file, [&](const std::string& what, const std::string& why) { ignore(s, what, why); });
+  s.loginItems = loginItemsIn(file, [&](const std::string& what, const std::string& why) { ignore(s, what, why); });
 }
 
 // Reads the file into `s` (its lock held); a problem is logged and noted, and the machine boots clean.
@@ -420,13 +428,22 @@ void readFile(Saver& s) {
   const auto resolved = resolvedHomePath(kMachineStateFile, FinalLink::follow, error);
   std::optional<Dictionary> read;
   std::vector<plistio::LeftOut> leftOut;
-  if (resolved) read = plistio::readDictionary(resolved->string(), error, failure, {}, &leftOut);
+  plistio::KeptEntries kept;
+  if (resolved) read = plistio::readDictionary(resolved->string(), error, failure, {}, &leftOut, &kept);
   if (read) {
     // A value the reader left out (nested too deep, too large) is passed
-    // over on its own, like any other that does not read.
+    // over on its own, like any other that does not read; the entry of the
+    // file that holds it is written back as the file holds it, never in
+    // part, until the machine writes its key.
     for (const plistio::LeftOut& entry : leftOut) ignore(s, entry.where, entry.why);
+    for (const plistio::KeptEntry& entry : kept)
+      logInfo("Machine state file " + filePath() + ": the value of " + plistio::keptName(entry) +
+              " is kept on disk as the file holds it, " + (entry.partlyRead ? "read in part" : "not read") +
+              ", until the machine writes that key");
+    readEntries(s, *read);
+    plistio::removePartlyRead(*read, kept);
     s.file = std::move(*read);
-    readEntries(s);
+    s.kept = std::move(kept);
     return;
   }
   if (failure == plistio::ReadFailure::missing) return;
@@ -465,10 +482,19 @@ BootTime bootTimeAfter(const Dictionary& file) {
   return BootTime{static_cast<long>(whole), static_cast<long>(std::lround((seconds - whole) * 1e6)) % 1000000};
 }
 
-void write(const Dictionary& file) {
+// The machine writes `value` (none: removes it) at `key` of the file (the saver's lock held).
+void putEntry(Saver& s, const std::string& key, std::optional<Value> value) {
+  std::erase_if(s.kept, [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
+  if (value)
+    s.file[key] = std::move(*value);
+  else
+    s.file.erase(key);
+}
+
+void write(const Dictionary& file, const plistio::KeptEntries& kept) {
   std::string error;
   const auto path = resolvedHomePath(kMachineStateFile, FinalLink::keep, error);
-  if (path && plistio::writeDictionary(path->string(), file, error))
+  if (path && plistio::writeDictionary(path->string(), file, error, kept))
     return;
   logInfo("Machine state file " + filePath() + " could not be written: " + error);
 }
@@ -610,15 +636,13 @@ void save(std::uint64_t generation) {
   }
   const auto loginItems = login ? std::optional(login_items::kept()) : std::nullopt;
   Dictionary file;
+  plistio::KeptEntries kept;
   {
     std::lock_guard lock(s.mutex);
     if (generation != s.generation) return;
     if (displays) {
-      s.file["Displays"] = std::move(displayList);
-      if (otherSets.empty())
-        s.file.erase("DisplaySets");
-      else
-        s.file["DisplaySets"] = Value(std::move(otherSets));
+      putEntry(s, "Displays", std::move(displayList));
+      putEntry(s, "DisplaySets", otherSets.empty() ? std::nullopt : std::optional<Value>(std::move(otherSets)));
     }
     if (monitors) {
       // An attached monitor's memory is what it holds now; one away keeps what it held.
@@ -628,12 +652,16 @@ void save(std::uint64_t generation) {
           if (m.holder.lock() == a.monitor) m.values = a.values;
         monitorList.push_back(monitorEntry(m));
       }
-      s.file["Monitors"] = Value(std::move(monitorList));
+      putEntry(s, "Monitors", Value(std::move(monitorList)));
     }
-    if (loginItems) putLoginItems(s.file, *loginItems);
+    if (loginItems)
+      putLoginItems(*loginItems, [&s](const std::string& key, std::optional<Value> value) {
+        putEntry(s, key, std::move(value));
+      });
     file = s.file;
+    kept = s.kept;
   }
-  write(file);
+  write(file, kept);
 }
 
 Identity identityOf(const KeptDisplay& k) { return {k.vendor, k.model, k.serial}; }
@@ -768,9 +796,9 @@ void restoreMachineState() {
   if (s.fileKept) return;
   // The boot itself is kept at once: the next boot counts from it.
   const auto boot = kernelBootTime().value_or(kFirstBootTime);
-  s.file["Boots"] = Value(bootsIn(s.file) + 1);
-  s.file["BootTime"] = Value(static_cast<double>(boot.seconds) + static_cast<double>(boot.microseconds) / 1e6);
-  write(s.file);
+  putEntry(s, "Boots", Value(bootsIn(s.file) + 1));
+  putEntry(s, "BootTime", Value(static_cast<double>(boot.seconds) + static_cast<double>(boot.microseconds) / 1e6));
+  write(s.file, s.kept);
 }
 
 void monitorPluggedIn(std::uint32_t displayID) {

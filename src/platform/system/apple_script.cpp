@@ -197,16 +197,21 @@ std::optional<std::string> writeBool(const std::string& domain, const std::strin
   const fs::path host = *pinned;
   std::error_code ec;
   Dictionary dict;
+  // What the reader cannot hold stays in the file as it is, but under the key written.
+  plistio::KeptEntries kept;
   if (fs::exists(host, ec)) {
     std::string error;
-    auto existing = plistio::readDictionary(host.string(), error);
+    plistio::ReadFailure failure = plistio::ReadFailure::none;
+    auto existing = plistio::readDictionary(host.string(), error, failure, {}, nullptr, &kept);
     if (!existing) return "Could not read domain " + domain + "; it is not a valid property list";
+    plistio::removePartlyRead(*existing, kept);
     dict = std::move(*existing);
   }
   fs::create_directories(host.parent_path(), ec);
   dict[key] = value;
+  std::erase_if(kept, [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
   std::string error;
-  if (!plistio::writeDictionary(host.string(), dict, error)) return "Could not write domain " + domain;
+  if (!plistio::writeDictionary(host.string(), dict, error, kept)) return "Could not write domain " + domain;
   return std::nullopt;
 }
 

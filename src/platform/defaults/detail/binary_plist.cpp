@@ -3,58 +3,20 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
 #include "platform/core/unicode_text.h"
+#include "platform/defaults/detail/binary_format.h"
 
 namespace platform::plistio {
 namespace {
 
-constexpr std::string_view kBinaryMagic = "bplist00";
-
-// What an object is: the high four bits of its marker byte.
-enum class ObjectKind : unsigned {
-  simple = 0x0,  // null, false, true, fill
-  integer = 0x1,
-  real = 0x2,
-  date = 0x3,
-  data = 0x4,
-  asciiText = 0x5,
-  utf16Text = 0x6,
-  uid = 0x8,
-  array = 0xA,
-  set = 0xC,
-  dictionary = 0xD,
-};
-
-constexpr std::uint8_t marker(ObjectKind kind, unsigned low) {
-  return static_cast<std::uint8_t>(static_cast<unsigned>(kind) << 4 | low);
-}
-
-// The low four bits of a simple object's marker.
-enum class Simple : unsigned { null = 0x0, no = 0x8, yes = 0x9 };
-
-// The low four bits of a marker whose length does not fit in them: the
-// length follows, as an integer object.
-constexpr unsigned kLengthFollows = 0xF;
-
-// The low four bits of a number's, or a date's, marker: the power of two of
-// its size in bytes.
-constexpr unsigned sizePower(unsigned bytes) { return static_cast<unsigned>(std::countr_zero(bytes)); }
-constexpr unsigned kFloatBytes = 4, kDoubleBytes = 8, kDateBytes = 8;
-// An integer takes 1, 2, 4 or 8 bytes (the 8 signed), or 16: a signed
-// 128-bit number, whose high half is written first.
-constexpr unsigned kSignedIntegerBytes = 8, kWideIntegerBytes = 16;
-// A length that follows a marker takes at most this many bytes.
-constexpr unsigned kLongestLengthBytes = 8;
-
-// Where the trailer's fields are, from its start.
-constexpr std::uint64_t kOffsetSizeAt = 6, kRefSizeAt = 7, kCountAt = 8, kTopAt = 16, kTableAt = 24;
-
-// --- Text ---------------------------------------------------------------
+using namespace bplist;
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
@@ -76,145 +38,6 @@ std::string utf8FromUtf16(const std::uint8_t* units, std::uint64_t count) {
   }
   return out;
 }
-
-// Well-formed UTF-8 as big-endian UTF-16; answers the number of units.
-std::uint64_t utf16FromUtf8(std::string_view text, std::string& out) {
-  std::uint64_t units = 0;
-  auto put = [&](char32_t u) {
-    out += static_cast<char>(u >> 8);
-    out += static_cast<char>(u & 0xFF);
-    ++units;
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const auto [c, length] = platform::decodeUtf8At(text, i);
-    i += length;
-    if (c >= 0x10000) {
-      put(0xD800 + ((c - 0x10000) >> 10));
-      put(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      put(c);
-    }
-  }
-  return units;
-}
-
-bool plainAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// --- Reading -------------------------------------------------------------
-
-// The layout of a binary property list, read from its trailer, and its
-// objects. Every read stays inside the file: the trailer's numbers are
-// checked before any other is used, and every object's extent before its
-// contents are read.
-class BinaryLayout {
- public:
-  static constexpr std::size_t kHeader = 8, kTrailer = 32;
-
-  explicit BinaryLayout(const std::string& bytes) : b_(bytes) {}
-
-  // Reads the trailer; false when it does not describe a file of this size.
-  bool readTrailer() {
-    if (b_.size() < kHeader + kTrailer) return false;
-    const std::uint64_t trailer = b_.size() - kTrailer;
-    offsetSize_ = byte(trailer + kOffsetSizeAt);
-    refSize_ = byte(trailer + kRefSizeAt);
-    count_ = number(trailer + kCountAt, kTopAt - kCountAt);
-    top_ = number(trailer + kTopAt, kTableAt - kTopAt);
-    table_ = number(trailer + kTableAt, kTrailer - kTableAt);
-    return offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8 && table_ >= kHeader &&
-           table_ <= trailer && count_ != 0 && count_ <= (trailer - table_) / offsetSize_ && top_ < count_;
-  }
-
-  std::uint64_t count() const { return count_; }
-  std::uint64_t top() const { return top_; }
-
-  // Where an object starts; none when that is outside the objects' part of the file.
-  std::optional<std::uint64_t> start(std::uint64_t object) const {
-    const std::uint64_t at = number(table_ + object * offsetSize_, offsetSize_);
-    if (at < kHeader || at >= table_) return std::nullopt;
-    return at;
-  }
-
-  ObjectKind kind(std::uint64_t at) const { return static_cast<ObjectKind>(byte(at) >> 4); }
-  unsigned low(std::uint64_t at) const { return byte(at) & 0xF; }
-
-  // What an object refers to: a container's objects (a dictionary's keys,
-  // then its values), or the bytes another object's contents take.
-  struct Loaded {
-    bool container = false;
-    std::vector<std::uint64_t> children;
-    std::uint64_t contentBytes = 0;
-  };
-  // None when the object does not fit the file.
-  std::optional<Loaded> load(std::uint64_t object) const {
-    const auto at = start(object);
-    if (!at) return std::nullopt;
-    Loaded loaded;
-    const ObjectKind k = kind(*at);
-    loaded.container = k == ObjectKind::array || k == ObjectKind::set || k == ObjectKind::dictionary;
-    if (!loaded.container) {
-      // A length beyond the file is refused when the object is read; here
-      // it counts as the file's size at most, so that sums stay small.
-      if (k == ObjectKind::data || k == ObjectKind::asciiText || k == ObjectKind::utf16Text)
-        if (const auto extent = extentAt(*at))
-          loaded.contentBytes = std::min(extent->length, table_) * (k == ObjectKind::utf16Text ? 2 : 1);
-      return loaded;
-    }
-    const auto extent = extentAt(*at);
-    if (!extent) return std::nullopt;
-    const std::uint64_t entries = extent->length, refs = extent->contents;
-    const std::uint64_t total = k == ObjectKind::dictionary ? 2 * entries : entries;
-    if (entries > table_ || total > (table_ - refs) / refSize_) return std::nullopt;
-    loaded.children.reserve(static_cast<std::size_t>(total));
-    for (std::uint64_t i = 0; i < total; ++i) {
-      const std::uint64_t child = number(refs + i * refSize_, refSize_);
-      if (child >= count_) return std::nullopt;
-      loaded.children.push_back(child);
-    }
-    return loaded;
-  }
-
-  // The length an object's marker gives (its low four bits, or the integer
-  // object after it) and where the object's contents start.
-  struct Extent {
-    std::uint64_t length = 0;
-    std::uint64_t contents = 0;
-  };
-  // The extent of the object at `at`; none when the integer of its length
-  // is malformed or does not fit before the table.
-  std::optional<Extent> extentAt(std::uint64_t at) const {
-    Extent extent{low(at), at + 1};
-    if (extent.length != kLengthFollows) return extent;
-    const std::uint64_t lengthAt = extent.contents;
-    if (lengthAt >= table_ || kind(lengthAt) != ObjectKind::integer || (1u << low(lengthAt)) > kLongestLengthBytes)
-      return std::nullopt;
-    const unsigned size = 1u << low(lengthAt);
-    if (lengthAt + 1 + size > table_) return std::nullopt;
-    extent.length = number(lengthAt + 1, size);
-    extent.contents = lengthAt + 1 + size;
-    return extent;
-  }
-
-  // Whether `size` bytes from `at` lie before the offset table.
-  bool fits(std::uint64_t at, std::uint64_t size) const { return at <= table_ && size <= table_ - at; }
-
-  std::uint8_t byte(std::uint64_t at) const { return static_cast<std::uint8_t>(b_[static_cast<std::size_t>(at)]); }
-  const std::uint8_t* bytesAt(std::uint64_t at) const {
-    return reinterpret_cast<const std::uint8_t*>(b_.data()) + static_cast<std::size_t>(at);
-  }
-  std::uint64_t number(std::uint64_t at, unsigned size) const {
-    std::uint64_t v = 0;
-    for (unsigned k = 0; k < size; ++k) v = v << 8 | byte(at + k);
-    return v;
-  }
-
- private:
-  const std::string& b_;
-  unsigned offsetSize_ = 0, refSize_ = 0;
-  std::uint64_t count_ = 0, top_ = 0, table_ = 0;
-};
 
 std::uint64_t saturatingSum(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -328,19 +151,30 @@ std::string tooDeep() { return "nested more than " + std::to_string(kMaxNestingD
 class BinaryReader {
  public:
   BinaryReader(const BinaryLayout& layout, const ObjectFacts& facts, const ReadLimits& limits,
-               std::vector<LeftOut>* leftOut)
+               std::vector<LeftOut>& leftOut)
       : layout_(layout),
         facts_(facts),
         objectsLeft_(limits.maxObjects),
         bytesLeft_(limits.maxFileBytes),
-        leftOut_(leftOut),
+        leftOut_(&leftOut),
         tooManyObjects_("expands past the bound of " + std::to_string(limits.maxObjects) + " objects"),
         tooManyBytes_("expands past the bound of " + std::to_string(limits.maxFileBytes) + " bytes of text and data") {}
 
+  // An entry of the root that holds what was left out: its objects, its
+  // key's text (none when that is not text), and whether the dictionary
+  // read holds what could be read of its value.
+  struct RootNote {
+    std::uint64_t keyObject = 0, valueObject = 0;
+    std::optional<std::string> key;
+    bool partlyRead = false;
+  };
+
   // The root dictionary at `object` (its own object counted first); none
-  // when the file is malformed.
-  std::optional<Dictionary> root(std::uint64_t object) {
+  // when the file is malformed. Its entries that hold what was left out go
+  // to `notes`.
+  std::optional<Dictionary> root(std::uint64_t object, std::vector<RootNote>& notes) {
     take(1, 0);
+    notes_ = &notes;
     auto dict = dictionary(object, EntryPath{}, 1);
     if (malformed_) return std::nullopt;
     return dict;
@@ -354,7 +188,7 @@ class BinaryReader {
     const auto at = layout_.start(object);
     if (!at) return broken();
     const ObjectKind kind = layout_.kind(*at);
-    const bool container = kind == ObjectKind::array || kind == ObjectKind::set || kind == ObjectKind::dictionary;
+    const bool container = isContainer(kind);
     if (container && depth > kMaxNestingDepth) return leaveOut(where, tooDeep_.c_str());
     take(1, container ? 0 : facts_.bytes[object]);
     const unsigned low = layout_.low(*at);
@@ -425,14 +259,21 @@ class BinaryReader {
     if (!loaded) return broken();
     const std::vector<std::uint64_t>& children = loaded->children;
     const std::size_t entries = children.size() / 2;
+    // At the root, each entry that holds what is left out is noted.
+    std::vector<RootNote>* notes = depth == 1 ? notes_ : nullptr;
     Dictionary dict;
     for (std::size_t i = 0; i < entries; ++i) {
       const std::uint64_t keyObject = children[i], valueObject = children[entries + i];
+      const std::size_t leftBefore = leftOut_->size();
+      auto note = [&](std::optional<std::string> key, bool partlyRead) {
+        if (notes) notes->push_back({keyObject, valueObject, std::move(key), partlyRead});
+      };
       const auto keyAt = layout_.start(keyObject);
       if (!keyAt) return broken();
       const ObjectKind keyKind = layout_.kind(*keyAt);
       if (keyKind != ObjectKind::asciiText && keyKind != ObjectKind::utf16Text) {
         leaveOut(EntryPath{&where, std::nullopt, i + 1, "entry"}, "a key that is not text");
+        note(std::nullopt, false);
         continue;
       }
       auto key = text(*keyAt);
@@ -440,16 +281,19 @@ class BinaryReader {
       const EntryPath here{&where, *key, 0};
       if (dict.count(*key)) {
         leaveOut(here, "a key that the dictionary holds already");
+        note(std::move(key), false);
         continue;
       }
       // The key is an object of what is read as well: kept only with its value.
       if (const char* why = beyondBounds(valueObject, 1, facts_.bytes[keyObject])) {
         leaveOut(here, why);
+        note(std::move(key), false);
         continue;
       }
       take(1, facts_.bytes[keyObject]);
       auto item = value(valueObject, here, depth + 1);
       if (malformed_) return std::nullopt;
+      if (leftOut_->size() != leftBefore) note(*key, item.has_value());
       if (item) dict.emplace_hint(dict.end(), std::move(*key), std::move(*item));
     }
     return dict;
@@ -498,7 +342,7 @@ class BinaryReader {
   }
 
   std::nullopt_t leaveOut(const EntryPath& where, const char* why) {
-    if (leftOut_) leftOut_->push_back({where.words(), why});
+    leftOut_->push_back({where.words(), why});
     return std::nullopt;
   }
   std::nullopt_t broken() {
@@ -510,191 +354,147 @@ class BinaryReader {
   const ObjectFacts& facts_;
   std::uint64_t objectsLeft_, bytesLeft_;
   std::vector<LeftOut>* leftOut_;
+  std::vector<RootNote>* notes_ = nullptr;
   bool malformed_ = false;
   const std::string tooManyObjects_, tooManyBytes_, tooDeep_ = tooDeep();
 };
 
-// --- Writing -------------------------------------------------------------
-
-void appendBigEndian(std::string& out, std::uint64_t v, unsigned size) {
-  for (unsigned k = size; k-- > 0;) out += static_cast<char>(v >> (8 * k) & 0xFF);
-}
-
-// The fewest bytes (1, 2, 4 or 8) that hold `v`.
-unsigned bytesFor(std::uint64_t v) {
-  return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : v <= 0xFFFFFFFFu ? 4 : 8;
-}
-
-// An integer object of an unsigned value in the fewest bytes.
-void appendUnsigned(std::string& out, std::uint64_t v) {
-  const unsigned size = bytesFor(v);
-  out += static_cast<char>(marker(ObjectKind::integer, sizePower(size)));
-  appendBigEndian(out, v, size);
-}
-
-// An object's marker with its length: in its low four bits, or after it.
-void appendMarker(std::string& out, ObjectKind kind, std::uint64_t length) {
-  if (length < kLengthFollows) {
-    out += static_cast<char>(marker(kind, static_cast<unsigned>(length)));
-    return;
-  }
-  out += static_cast<char>(marker(kind, kLengthFollows));
-  appendUnsigned(out, length);
-}
-
-// Lays out the objects of a dictionary, each scalar of a few bytes once
-// however often it occurs, then writes them with their offset table.
-class BinaryWriter {
+// Copies the objects of the entries a read keeps as the file holds them:
+// each object once, however often it is referred to, without recursion
+// however deep. A scalar is its bytes: as many as its marker says (for a
+// kind whose marker does not say, up to where the next object of the file
+// starts, which a file written from the copy gives back the same); one
+// whose bytes run past the objects' part of the file cannot be copied.
+class RawCopier {
  public:
-  std::string write(const Dictionary& root) {
-    add(root);
-    const std::uint64_t count = objects_.size();
-    const unsigned refSize = bytesFor(count - 1);
-    std::uint64_t size = kBinaryMagic.size();
-    for (const Object& o : objects_) size += o.head.size() + o.tail.size() + o.refs.size() * refSize;
-    const unsigned offsetSize = bytesFor(size);
-    std::string out;
-    out.reserve(static_cast<std::size_t>(size + count * offsetSize + BinaryLayout::kTrailer));
-    out += kBinaryMagic;
-    std::vector<std::uint64_t> offsets;
-    offsets.reserve(static_cast<std::size_t>(count));
-    for (const Object& o : objects_) {
-      offsets.push_back(out.size());
-      out += o.head;
-      out += o.tail;
-      for (std::uint64_t ref : o.refs) appendBigEndian(out, ref, refSize);
+  explicit RawCopier(const BinaryLayout& layout) : layout_(layout) {}
+
+  // The copy of `object` (of a file whose layout walkLayout has checked)
+  // with what it refers to; none when an object cannot be copied.
+  std::optional<std::uint32_t> copy(std::uint64_t object) {
+    if (copied_.empty()) copied_.assign(static_cast<std::size_t>(layout_.count()), kNotCopied);
+    // Depth first; a container is copied once its contents are.
+    struct Frame {
+      std::uint64_t object;
+      std::vector<std::uint64_t> children;
+      std::size_t next = 0;
+    };
+    std::vector<Frame> path;
+    auto visit = [&](std::uint64_t o) {
+      if (copied_[o] != kNotCopied) return true;
+      const std::uint64_t at = *layout_.start(o);
+      if (isContainer(layout_.kind(at))) {
+        path.push_back({o, std::move(layout_.load(o)->children)});
+        return true;
+      }
+      const auto size = scalarSize(at);
+      if (!size) return false;
+      add(o, std::string_view(reinterpret_cast<const char*>(layout_.bytesAt(at)), static_cast<std::size_t>(*size)), {},
+          false);
+      return true;
+    };
+    if (!visit(object)) return std::nullopt;
+    while (!path.empty()) {
+      Frame& f = path.back();
+      if (f.next < f.children.size()) {
+        if (!visit(f.children[f.next++])) return std::nullopt;
+        continue;
+      }
+      const char marker = static_cast<char>(layout_.byte(*layout_.start(f.object)) & 0xF0);
+      add(f.object, std::string_view(&marker, 1), f.children, true);
+      path.pop_back();
     }
-    const std::uint64_t table = out.size();
-    for (std::uint64_t offset : offsets) appendBigEndian(out, offset, offsetSize);
-    out.append(kOffsetSizeAt, '\0');  // the trailer's unused start
-    out += static_cast<char>(offsetSize);
-    out += static_cast<char>(refSize);
-    appendBigEndian(out, count, kTopAt - kCountAt);
-    appendBigEndian(out, 0, kTableAt - kTopAt);  // the root is the first object
-    appendBigEndian(out, table, BinaryLayout::kTrailer - kTableAt);
-    return out;
+    return copied_[object];
   }
+
+  std::shared_ptr<const RawObjects> objects() { return std::move(raw_); }
 
  private:
-  // A scalar in `head` (with a long text's or data's contents in `tail`,
-  // taken from the value as it is), or a container's marker in `head` and
-  // the objects it refers to in `refs`.
-  struct Object {
-    std::string head;
-    std::string_view tail;
-    std::vector<std::uint64_t> refs;
-  };
-  // Scalars this long or shorter are written once and referred to again.
-  static constexpr std::size_t kSharedUpTo = 64;
+  static constexpr std::uint32_t kNotCopied = ~std::uint32_t{0};
 
-  std::uint64_t scalar(std::string head, std::string_view tail = {}) {
-    if (head.size() + tail.size() <= kSharedUpTo) {
-      head.append(tail);
-      const auto [it, fresh] = shared_.try_emplace(head, objects_.size());
-      if (!fresh) return it->second;
-      objects_.push_back({std::move(head), {}, {}});
-    } else {
-      objects_.push_back({std::move(head), tail, {}});
+  // Adds the copy of `object`: a scalar's bytes, or a container's marker and its (copied) contents.
+  void add(std::uint64_t object, std::string_view bytes, const std::vector<std::uint64_t>& children, bool container) {
+    RawObjects& raw = *raw_;
+    copied_[object] = static_cast<std::uint32_t>(raw.objects.size());
+    raw.objects.push_back({raw.bytes.size(), bytes.size(), raw.contents.size(), children.size(), container});
+    raw.bytes.append(bytes);
+    for (std::uint64_t child : children) raw.contents.push_back(copied_[child]);
+  }
+
+  // How many bytes the scalar at `at` takes; none when they run past the objects.
+  std::optional<std::uint64_t> scalarSize(std::uint64_t at) {
+    const unsigned low = layout_.low(at);
+    std::optional<std::uint64_t> size;
+    switch (layout_.kind(at)) {
+      case ObjectKind::simple:
+        if (low == static_cast<unsigned>(Simple::null) || low == static_cast<unsigned>(Simple::no) ||
+            low == static_cast<unsigned>(Simple::yes) || low == kFill)
+          size = 1;
+        break;
+      case ObjectKind::integer:
+      case ObjectKind::real:
+      case ObjectKind::date:
+        size = 1 + (std::uint64_t{1} << low);
+        break;
+      case ObjectKind::uid:
+        size = 2 + low;  // its number takes one byte more than the low four bits say
+        break;
+      case ObjectKind::data:
+      case ObjectKind::asciiText:
+      case ObjectKind::utf16Text: {
+        const auto extent = layout_.extentAt(at);
+        const unsigned unit = layout_.kind(at) == ObjectKind::utf16Text ? 2 : 1;
+        if (!extent || extent->length > layout_.table() / unit) return std::nullopt;
+        size = extent->contents - at + extent->length * unit;
+        break;
+      }
+      default:
+        break;
     }
-    return objects_.size() - 1;
+    if (size) return layout_.fits(at, *size) ? size : std::nullopt;
+    return nextStart(at) - at;
   }
 
-  std::uint64_t text(const std::string& raw) {
-    std::string head;
-    if (plainAscii(raw)) {
-      appendMarker(head, ObjectKind::asciiText, raw.size());
-      return scalar(std::move(head), raw);
+  // Where the first object of the file after `at` starts (or the offset
+  // table, after the last).
+  std::uint64_t nextStart(std::uint64_t at) {
+    if (starts_.empty()) {
+      for (std::uint64_t o = 0; o < layout_.count(); ++o)
+        if (const auto start = layout_.start(o)) starts_.push_back(*start);
+      starts_.push_back(layout_.table());
+      std::sort(starts_.begin(), starts_.end());
     }
-    std::string units;
-    const std::uint64_t count = utf16FromUtf8(platform::validUtf8(raw), units);
-    appendMarker(head, ObjectKind::utf16Text, count);
-    return scalar(head + units);
+    return *std::upper_bound(starts_.begin(), starts_.end(), at);
   }
 
-  // The container's own slot comes before its contents, so the root is object 0.
-  std::uint64_t container(ObjectKind kind, std::uint64_t length) {
-    Object o;
-    appendMarker(o.head, kind, length);
-    objects_.push_back(std::move(o));
-    return objects_.size() - 1;
-  }
+  // The low four bits of a simple object that fills a gap.
+  static constexpr unsigned kFill = 0xF;
 
-  std::uint64_t add(const Dictionary& dict) {
-    const std::uint64_t self = container(ObjectKind::dictionary, dict.size());
-    std::vector<std::uint64_t> refs(2 * dict.size());
-    std::size_t i = 0;
-    for (const auto& [key, item] : dict) {
-      refs[i] = text(key);
-      refs[dict.size() + i] = add(item);
-      ++i;
-    }
-    objects_[self].refs = std::move(refs);
-    return self;
-  }
-
-  std::uint64_t add(const Value& value) {
-    struct Visit {
-      BinaryWriter& w;
-      std::uint64_t operator()(bool b) const {
-        const Simple simple = b ? Simple::yes : Simple::no;
-        return w.scalar(std::string(1, static_cast<char>(marker(ObjectKind::simple, static_cast<unsigned>(simple)))));
-      }
-      std::uint64_t operator()(std::int64_t i) const {
-        std::string head;
-        if (i >= 0) {
-          appendUnsigned(head, static_cast<std::uint64_t>(i));
-        } else {
-          head += static_cast<char>(marker(ObjectKind::integer, sizePower(kSignedIntegerBytes)));
-          appendBigEndian(head, static_cast<std::uint64_t>(i), kSignedIntegerBytes);
-        }
-        return w.scalar(std::move(head));
-      }
-      // Above the signed range: the 16-byte form, a signed 128-bit number
-      // whose high half is zero.
-      std::uint64_t operator()(std::uint64_t u) const {
-        std::string head(1, static_cast<char>(marker(ObjectKind::integer, sizePower(kWideIntegerBytes))));
-        appendBigEndian(head, 0, kWideIntegerBytes / 2);
-        appendBigEndian(head, u, kWideIntegerBytes / 2);
-        return w.scalar(std::move(head));
-      }
-      std::uint64_t operator()(double d) const {
-        std::string head(1, static_cast<char>(marker(ObjectKind::real, sizePower(kDoubleBytes))));
-        appendBigEndian(head, std::bit_cast<std::uint64_t>(d), kDoubleBytes);
-        return w.scalar(std::move(head));
-      }
-      std::uint64_t operator()(const std::string& s) const { return w.text(s); }
-      std::uint64_t operator()(const Data& d) const {
-        std::string head;
-        appendMarker(head, ObjectKind::data, d.size());
-        return w.scalar(std::move(head), std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
-      }
-      std::uint64_t operator()(const Date& d) const {
-        std::string head(1, static_cast<char>(marker(ObjectKind::date, sizePower(kDateBytes))));
-        appendBigEndian(head, std::bit_cast<std::uint64_t>(d.seconds), kDateBytes);
-        return w.scalar(std::move(head));
-      }
-      std::uint64_t operator()(const Array& a) const {
-        const std::uint64_t self = w.container(ObjectKind::array, a.size());
-        std::vector<std::uint64_t> refs;
-        refs.reserve(a.size());
-        for (const Value& item : a) refs.push_back(w.add(item));
-        w.objects_[self].refs = std::move(refs);
-        return self;
-      }
-      std::uint64_t operator()(const Dictionary& d) const { return w.add(d); }
-    };
-    return std::visit(Visit{*this}, value.storage());
-  }
-
-  std::vector<Object> objects_;
-  std::unordered_map<std::string, std::uint64_t> shared_;
+  const BinaryLayout& layout_;
+  std::shared_ptr<RawObjects> raw_ = std::make_shared<RawObjects>();
+  std::vector<std::uint32_t> copied_;  // by object of the file, its copy's place (kNotCopied)
+  std::vector<std::uint64_t> starts_;
 };
 
 }  // namespace
 
 bool isBinaryPlist(std::string_view bytes) { return bytes.starts_with(kBinaryMagic); }
 
-std::string encodeBinaryPlist(const Dictionary& dict) { return BinaryWriter().write(dict); }
+bool sameRawObjects(const RawObjects& a, std::uint32_t ia, const RawObjects& b, std::uint32_t ib) {
+  // Each pair compared once: objects shared many times cost no more.
+  std::unordered_set<std::uint64_t> seen;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{ia, ib}};
+  while (!stack.empty()) {
+    const auto [x, y] = stack.back();
+    stack.pop_back();
+    if (!seen.insert(std::uint64_t{x} << 32 | y).second) continue;
+    const RawObjects::Object &ox = a.objects[x], &oy = b.objects[y];
+    if (ox.container != oy.container || a.bytesOf(ox) != b.bytesOf(oy) || ox.contentsLength != oy.contentsLength)
+      return false;
+    for (std::uint64_t i = 0; i < ox.contentsLength; ++i) stack.emplace_back(a.contentOf(ox, i), b.contentOf(oy, i));
+  }
+  return true;
+}
 
 Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std::string& error) {
   BinaryLayout layout(bytes);
@@ -722,7 +522,7 @@ Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std:
 }
 
 std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
-                                            std::vector<LeftOut>* leftOut) {
+                                            std::vector<LeftOut>* leftOut, KeptEntries* kept) {
   BinaryLayout layout(bytes);
   if (!layout.readTrailer()) {
     error = "not a property list";
@@ -739,12 +539,28 @@ std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const Read
     return std::nullopt;
   }
   std::vector<LeftOut> found;
-  auto dict = BinaryReader(layout, *walk.facts, limits, &found).root(layout.top());
+  std::vector<BinaryReader::RootNote> notes;
+  auto dict = BinaryReader(layout, *walk.facts, limits, found).root(layout.top(), notes);
+  KeptEntries entries;
+  if (dict && kept && !notes.empty()) {
+    RawCopier copier(layout);
+    for (BinaryReader::RootNote& note : notes) {
+      const auto key = copier.copy(note.keyObject), value = copier.copy(note.valueObject);
+      if (!key || !value) {
+        dict.reset();
+        break;
+      }
+      entries.push_back({std::move(note.key), nullptr, *key, *value, {}, note.partlyRead});
+    }
+    const auto objects = copier.objects();
+    for (KeptEntry& entry : entries) entry.objects = objects;
+  }
   if (!dict) {
     error = "not a property list";
     return std::nullopt;
   }
   if (leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
+  if (kept) kept->insert(kept->end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
   return dict;
 }
 

@@ -21,8 +21,14 @@ bool isBinaryPlist(std::string_view bytes);
 // The binary property list of `dict`: text as valid UTF-8 (a byte outside a
 // well-formed sequence becomes U+FFFD), in ASCII form when it is plain ASCII
 // and as UTF-16 otherwise; an integer above the signed 64-bit range in the
-// 16-byte form; small values written once however often they occur.
-std::string encodeBinaryPlist(const Dictionary& dict);
+// 16-byte form; small values written once however often they occur. The
+// entries of `kept` (read from a binary file) follow those of `dict` in the
+// root, their objects as that file held them, each shared one written once.
+std::string encodeBinaryPlist(const Dictionary& dict, const KeptEntries& kept = {});
+
+// Whether the objects `a` at `ia` and `b` at `ib` are the same: the same
+// bytes, and containers of the same kind holding the same objects in order.
+bool sameRawObjects(const RawObjects& a, std::uint32_t ia, const RawObjects& b, std::uint32_t ib);
 
 // Which bound a read of binary property-list `bytes` would apply to them:
 // malformed (the layout does not hold together), objects (the file holds
@@ -42,8 +48,12 @@ Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std:
 // its own and noted in `leftOut`, as is an entry whose value or key the
 // store cannot hold (a UID, a null, an integer beyond 64 bits, a key that is
 // not text or repeats one before it); the rest is read. Integers are read
-// from every width the format has, the 16-byte one included.
+// from every width the format has, the 16-byte one included. Each entry of
+// the root that holds what was left out goes to `kept` (when given) with
+// its objects as the file holds them; an object of one whose bytes run past
+// the objects' part of the file makes the file malformed, as one that is
+// read does.
 std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
-                                            std::vector<LeftOut>* leftOut);
+                                            std::vector<LeftOut>* leftOut, KeptEntries* kept = nullptr);
 
 }  // namespace platform::plistio

@@ -1,7 +1,5 @@
 #include "platform/defaults/detail/plist_io.h"
 
-#include <plist/plist.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -23,194 +21,12 @@
 #include "platform/core/detail/new_file.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/unicode_text.h"
+#include "platform/defaults/detail/binary_format.h"
 #include "platform/defaults/detail/binary_plist.h"
+#include "platform/defaults/detail/xml_plist.h"
 
 namespace platform::plistio {
 namespace {
-
-// The dates an XML file holds: years 1000 to 9999, written with four digits.
-constexpr double kEarliestXmlDate = -31588531200.0;  // 1000-01-01T00:00:00Z
-constexpr double kLatestXmlDate = 252423993599.0;    // 9999-12-31T23:59:59Z
-
-// `v` as an XML file keeps it: text up to a U+0000 (XML has no such
-// character), and a date within the years XML holds (not a number is the
-// reference date).
-Value forXml(const Value& v) {
-  auto cut = [](const std::string& text) { return text.substr(0, text.find('\0')); };
-  if (const auto* text = v.asString()) return Value(cut(*text));
-  if (const auto date = v.asDate())
-    return Value(Date{std::isnan(date->seconds) ? 0.0 : std::clamp(date->seconds, kEarliestXmlDate, kLatestXmlDate)});
-  if (const auto* list = v.asArray()) {
-    Array out;
-    out.reserve(list->size());
-    for (const auto& item : *list) out.push_back(forXml(item));
-    return Value(std::move(out));
-  }
-  if (const auto* dict = v.asDictionary()) {
-    Dictionary out;
-    for (const auto& [key, item] : *dict) out.emplace(cut(key), forXml(item));
-    return Value(std::move(out));
-  }
-  return v;
-}
-
-// The markup of an XML text that starts at a '<': a tag with its name, or
-// other markup (a comment, CDATA, a declaration) with none. `end` is just
-// past it; npos when it does not end.
-struct XmlTag {
-  std::string_view name;
-  bool closing = false, selfClosing = false;
-  std::size_t end = std::string::npos;
-};
-
-XmlTag tagAt(std::string_view text, std::size_t at) {
-  XmlTag tag;
-  auto through = [&](std::string_view close) {
-    const std::size_t found = text.find(close, at);
-    if (found != std::string::npos) tag.end = found + close.size();
-    return tag;
-  };
-  if (text.substr(at, 4) == "<!--") return through("-->");
-  if (text.substr(at, 9) == "<![CDATA[") return through("]]>");
-  const std::size_t close = text.find('>', at);
-  if (close == std::string::npos) return tag;
-  tag.end = close + 1;
-  std::size_t name = at + 1;
-  if (name < close && (text[name] == '?' || text[name] == '!')) return tag;
-  if (name < close && text[name] == '/') {
-    tag.closing = true;
-    ++name;
-  }
-  std::size_t nameEnd = name;
-  while (nameEnd < close && text[nameEnd] != '/' && !std::isspace(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
-  tag.name = text.substr(name, nameEnd - name);
-  tag.selfClosing = text[close - 1] == '/';
-  return tag;
-}
-
-bool isContainerTag(const XmlTag& tag) { return tag.name == "array" || tag.name == "dict"; }
-
-// A key's text as the file writes it, with the named character references read.
-std::string xmlText(std::string_view raw) {
-  static constexpr std::pair<std::string_view, char> kNamed[] = {
-      {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-  std::string out;
-  for (std::size_t i = 0; i < raw.size();) {
-    const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
-                                    [&](const auto& entry) { return raw.substr(i).starts_with(entry.first); });
-    if (named != std::end(kNamed)) {
-      out += named->second;
-      i += named->first.size();
-    } else {
-      out += raw[i++];
-    }
-  }
-  return out;
-}
-
-// Cuts out of the text of an XML property list each list or dictionary
-// nested deeper than `limit` levels (in a dictionary, with its key), noting
-// where it was in `leftOut`: the parser recurses once per level, and would
-// run out of stack on a deep enough file. False when a list or dictionary
-// that is cut does not close.
-bool cutBeyondDepth(std::string& text, std::size_t limit, std::vector<LeftOut>& leftOut) {
-  struct Level {
-    bool dictionary = false;
-    std::string key;                        // the key of the dictionary's entry now read
-    std::size_t keyAt = std::string::npos;  // where that key starts
-    std::uint64_t items = 0;                // the list's items so far
-  };
-  std::vector<Level> levels;
-  std::string kept;
-  std::size_t copied = 0;  // the text before this is in `kept`
-  for (std::size_t i = text.find('<'); i != std::string::npos; i = text.find('<', i)) {
-    const XmlTag tag = tagAt(text, i);
-    if (tag.end == std::string::npos) break;  // the parser refuses what does not end
-    if (tag.closing || tag.name.empty() || tag.name == "plist") {
-      if (tag.closing && isContainerTag(tag) && !levels.empty()) levels.pop_back();
-      i = tag.end;
-      continue;
-    }
-    if (tag.name == "key") {
-      const std::size_t close = tag.selfClosing ? std::string::npos : text.find("</key>", tag.end);
-      if (!levels.empty()) {
-        levels.back().key = close == std::string::npos ? "" : xmlText(std::string_view(text).substr(tag.end, close - tag.end));
-        levels.back().keyAt = i;
-      }
-      i = close == std::string::npos ? tag.end : close + 6;
-      continue;
-    }
-    if (!levels.empty() && !levels.back().dictionary) ++levels.back().items;
-    if (!isContainerTag(tag) || tag.selfClosing) {
-      i = tag.end;
-      continue;
-    }
-    if (levels.size() < limit) {
-      levels.push_back({tag.name == "dict", {}, std::string::npos, 0});
-      i = tag.end;
-      continue;
-    }
-    // Too deep: cut through the tag that closes it.
-    std::size_t open = 1, j = tag.end;
-    while (open > 0) {
-      j = text.find('<', j);
-      if (j == std::string::npos) return false;
-      const XmlTag inner = tagAt(text, j);
-      if (inner.end == std::string::npos) return false;
-      if (isContainerTag(inner) && inner.closing)
-        --open;
-      else if (isContainerTag(inner) && !inner.selfClosing)
-        ++open;
-      j = inner.end;
-    }
-    std::vector<EntryPath> path(levels.size() + 1);
-    for (std::size_t k = 0; k < levels.size(); ++k) {
-      const Level& level = levels[k];
-      path[k + 1] = level.dictionary ? EntryPath{&path[k], std::string_view(level.key), 0}
-                                     : EntryPath{&path[k], std::nullopt, level.items};
-    }
-    leftOut.push_back({path.back().words(), "nested more than " + std::to_string(limit) + " levels deep"});
-    const Level& parent = levels.back();
-    const std::size_t from = parent.dictionary && parent.keyAt != std::string::npos && parent.keyAt >= copied ? parent.keyAt : i;
-    kept.append(text, copied, from - copied);
-    copied = i = j;
-  }
-  if (copied == 0) return true;
-  kept.append(text, copied);
-  text = std::move(kept);
-  return true;
-}
-
-// Reads an XML property list. The parser keeps a number and a date whole,
-// but gives them only in narrower forms (an unsigned number as a signed
-// one, a date in 32-bit seconds): the parsed list is read through the
-// binary format instead, which holds both exactly.
-std::optional<Dictionary> fromXml(const std::string& bytes, std::string& error, const ReadLimits& limits,
-                                  std::vector<LeftOut>* leftOut) {
-  // Text is UTF-8; a malformed stretch is U+FFFD before the parser sees it.
-  std::string text = platform::validUtf8(bytes);
-  std::vector<LeftOut> found;
-  plist_t root = nullptr;
-  if (cutBeyondDepth(text, kMaxNestingDepth, found)) plist_from_xml(text.data(), static_cast<uint32_t>(text.size()), &root);
-  if (!root) {
-    error = "not a property list";
-    return std::nullopt;
-  }
-  if (plist_get_node_type(root) != PLIST_DICT) {
-    plist_free(root);
-    error = "the root is not a dictionary";
-    return std::nullopt;
-  }
-  char* binary = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &binary, &length);
-  plist_free(root);
-  const std::string converted(binary ? binary : "", binary ? length : 0);
-  plist_to_bin_free(binary);
-  auto dict = decodeBinaryPlist(converted, limits, error, &found);
-  if (dict && leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
-  return dict;
-}
 
 std::string tooLarge(std::uint64_t maxFileBytes) {
   return "larger than " + std::to_string(maxFileBytes) + " bytes";
@@ -227,37 +43,28 @@ bool withinFileBytes(const std::string& bytes, const ReadLimits& limits, std::st
 
 std::string toBinary(const Dictionary& dict) { return encodeBinaryPlist(dict); }
 
-std::string toXML(const Dictionary& dict) {
-  // Through the binary format, which gives the parser a number above the
-  // signed range and a date beyond 32-bit seconds as they are.
-  const Value kept = forXml(Value(dict));
-  const std::string binary = encodeBinaryPlist(*kept.asDictionary());
-  plist_t root = nullptr;
-  plist_from_bin(binary.data(), static_cast<uint32_t>(binary.size()), &root);
-  char* xml = nullptr;
-  uint32_t len = 0;
-  if (root) plist_to_xml(root, &xml, &len);
-  std::string out(xml ? xml : "", xml ? len : 0);
-  plist_to_xml_free(xml);
-  plist_free(root);
-  return out;
+std::string toXML(const Dictionary& dict) { return encodeXmlPlist(dict); }
+
+std::string fileBytes(const Dictionary& dict, const KeptEntries& kept) {
+  const bool xml = std::any_of(kept.begin(), kept.end(), [](const KeptEntry& e) { return !e.xml.empty(); });
+  return xml ? encodeXmlPlist(dict, kept) : encodeBinaryPlist(dict, kept);
 }
 
 std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits,
-                                    std::vector<LeftOut>* leftOut) {
+                                    std::vector<LeftOut>* leftOut, KeptEntries* kept) {
   if (bytes.empty()) {
     error = "empty file";
     return std::nullopt;
   }
   if (!withinFileBytes(bytes, limits, error)) return std::nullopt;
-  if (isBinaryPlist(bytes)) return decodeBinaryPlist(bytes, limits, error, leftOut);
-  if (bytes.find("<plist") != std::string::npos) return fromXml(bytes, error, limits, leftOut);
+  if (isBinaryPlist(bytes)) return decodeBinaryPlist(bytes, limits, error, leftOut, kept);
+  if (bytes.find("<plist") != std::string::npos) return decodeXmlPlist(bytes, limits, error, leftOut, kept);
   error = "not a property list";
   return std::nullopt;
 }
 
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
-                                         const ReadLimits& limits, std::vector<LeftOut>* leftOut) {
+                                         const ReadLimits& limits, std::vector<LeftOut>* leftOut, KeptEntries* kept) {
   // Opened without blocking, so that a FIFO in its place cannot hold the
   // caller; only a regular file (or a link to one) is read.
   failure = ReadFailure::none;
@@ -300,9 +107,14 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
     }
   }
   ::close(fd);
-  auto dict = fromBytes(bytes, error, limits, leftOut);
+  auto dict = fromBytes(bytes, error, limits, leftOut, kept);
   if (!dict) failure = ReadFailure::corrupt;
   return dict;
+}
+
+void removePartlyRead(Dictionary& dict, const KeptEntries& kept) {
+  for (const KeptEntry& entry : kept)
+    if (entry.partlyRead && entry.key) dict.erase(*entry.key);
 }
 
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error) {
@@ -341,8 +153,8 @@ void cleanBeforeFirstWrite(const std::string& path) {
 
 }  // namespace
 
-bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error) {
-  return writeBytes(path, toBinary(dict), error);
+bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error, const KeptEntries& kept) {
+  return writeBytes(path, fileBytes(dict, kept), error);
 }
 
 std::optional<std::string> writeAside(const std::string& path, const std::string& bytes, std::string& error) {
@@ -468,6 +280,40 @@ std::vector<std::string> keysNotReadBack(const Dictionary& read, const Dictionar
 Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error) {
   if (!withinFileBytes(bytes, limits, error)) return Bound::fileSize;
   return binaryLayoutBound(bytes, limits, error);
+}
+
+Bound fileBound(const std::string& bytes, const ReadLimits& limits, std::string& error) {
+  if (!withinFileBytes(bytes, limits, error)) return Bound::fileSize;
+  if (!isBinaryPlist(bytes)) return Bound::none;
+  bplist::BinaryLayout layout(bytes);
+  if (!layout.readTrailer()) {
+    error = "not a property list";
+    return Bound::malformed;
+  }
+  if (layout.count() <= limits.maxObjects) return Bound::none;
+  error = "holds more than " + std::to_string(limits.maxObjects) + " objects";
+  return Bound::objects;
+}
+
+bool sameKept(const KeptEntry& a, const KeptEntry& b) {
+  if (a.key != b.key || a.xml != b.xml || !a.objects != !b.objects) return false;
+  return !a.objects || (sameRawObjects(*a.objects, a.keyObject, *b.objects, b.keyObject) &&
+                        sameRawObjects(*a.objects, a.valueObject, *b.objects, b.valueObject));
+}
+
+std::string keptName(const KeptEntry& entry) {
+  return entry.key ? quoteForLog(*entry.key) : "an entry whose key is not text";
+}
+
+bool keptReadBack(const KeptEntries& written, const KeptEntries& readKept, const Dictionary& read) {
+  std::vector<bool> matched(readKept.size());
+  for (const KeptEntry& entry : written) {
+    bool found = false;
+    for (std::size_t i = 0; i < readKept.size() && !found; ++i)
+      if (!matched[i] && sameKept(entry, readKept[i])) found = matched[i] = true;
+    if (!found && !(entry.key && read.contains(*entry.key))) return false;
+  }
+  return true;
 }
 
 std::string valueForLog(const Value& v) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,54 @@ enum class ReadFailure {
 // (where it was, as quoteForLog writes its keys, and why).
 using LeftOut = LeftOutEntry;
 
+// Objects of a binary property list as the file holds them, for entries
+// kept on disk without being read: an object shared by several references
+// is one object here too, so writing them back takes no more of a file than
+// they took of the one they were read from. Held flat, without an
+// allocation of its own for each object.
+struct RawObjects {
+  struct Object {
+    // In `bytes`: a scalar's bytes as the file holds them (its marker, a
+    // length after it, its contents); a list's, a set's or a dictionary's
+    // marker byte alone, its length being that of its contents.
+    std::uint64_t bytesAt = 0, bytesLength = 0;
+    // In `contents`: a container's objects (a list's items; a dictionary's
+    // keys, then its values), each a place in `objects`.
+    std::uint64_t contentsAt = 0, contentsLength = 0;
+    bool container = false;
+  };
+  std::vector<Object> objects;
+  std::string bytes;
+  std::vector<std::uint32_t> contents;
+
+  std::string_view bytesOf(const Object& o) const {
+    return std::string_view(bytes).substr(static_cast<std::size_t>(o.bytesAt), static_cast<std::size_t>(o.bytesLength));
+  }
+  std::uint32_t contentOf(const Object& o, std::uint64_t i) const {
+    return contents[static_cast<std::size_t>(o.contentsAt + i)];
+  }
+};
+
+// An entry of a file's root dictionary that a read did not take whole (its
+// value, or something inside it, was left out, or its key is not text or
+// repeats one), kept as the file holds it so that a write can put it back
+// unchanged: objects of a binary file, or the text of an XML one.
+struct KeptEntry {
+  std::optional<std::string> key;  // the key's text as read; none for a key that is not text
+  std::shared_ptr<const RawObjects> objects;  // binary: the objects of the key and the value
+  std::uint32_t keyObject = 0, valueObject = 0;
+  std::string xml;  // XML: the entry's text, from its <key> through its value's end
+  // The dictionary read holds, under `key`, what could be read of the value.
+  bool partlyRead = false;
+};
+using KeptEntries = std::vector<KeptEntry>;
+
+// Whether two kept entries hold the same: the same key, and the same bytes
+// and objects in the same places (whether shared or not).
+bool sameKept(const KeptEntry& a, const KeptEntry& b);
+// How a kept entry is named in a log line: its key, quoted, or its place.
+std::string keptName(const KeptEntry& entry);
+
 // Where an entry is while a file is read, as a chain up to the root, put
 // into words (LeftOut's `where`) only for an entry that is left out.
 struct EntryPath {
@@ -60,12 +109,19 @@ struct EntryPath {
 
 // Reads a property list whose root is a dictionary; empty with `error` and
 // `failure` set otherwise. The entries it could not take go to `leftOut`
-// (when given).
+// (when given), and each entry of the root that holds one of them, as the
+// file holds it, to `kept` (when given; the dictionary still holds what
+// could be read of it, as its `partlyRead` says).
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
-                                         const ReadLimits& limits = {}, std::vector<LeftOut>* leftOut = nullptr);
+                                         const ReadLimits& limits = {}, std::vector<LeftOut>* leftOut = nullptr,
+                                         KeptEntries* kept = nullptr);
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error);
-// Writes atomically: a temporary file beside it, then a rename.
-bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error);
+// `dict` without the values read in part of the entries `kept` holds whole.
+void removePartlyRead(Dictionary& dict, const KeptEntries& kept);
+// Writes atomically: a temporary file beside it, then a rename. The entries
+// of `kept` go in after those of `dict` as the file they were read from
+// held them (see fileBytes).
+bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error, const KeptEntries& kept = {});
 // Writes property-list bytes the same way.
 bool writeBytes(const std::string& path, const std::string& bytes, std::string& error);
 // The two steps of that write: the bytes go to a new file beside `path`
@@ -98,10 +154,24 @@ enum class Bound { none, fileSize, objects, textBytes, depth, malformed };
 // would refuse it for, with the reader's words in `error`; none when a read
 // with `limits` takes it whole.
 Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error);
+// The bound of a file as a whole that `bytes` (what fileBytes makes) would
+// pass, the values in it aside: its size, or the objects a binary one holds.
+Bound fileBound(const std::string& bytes, const ReadLimits& limits, std::string& error);
 // Serialises to binary plist bytes. Text (keys and strings) is written as
 // valid UTF-8: a byte outside a well-formed sequence becomes U+FFFD; U+0000
 // is kept.
 std::string toBinary(const Dictionary& dict);
+// The bytes of a file holding `dict` and, after its entries, those of
+// `kept` as the file they were read from held them: a binary property list,
+// or an XML one when they were read from XML (as the text of that file, an
+// XML file holding what no binary one can, such as an integer beyond 128
+// bits). A reader takes the entries of `dict` first, so what it makes of
+// them does not depend on the kept ones.
+std::string fileBytes(const Dictionary& dict, const KeptEntries& kept);
+// Whether the entries kept in a file written with `written` read back from
+// it as they were written: each is kept again as it was, or (being within
+// the bounds now) is read whole into `read`.
+bool keptReadBack(const KeptEntries& written, const KeptEntries& readKept, const Dictionary& read);
 // Serialises to XML property-list text, valid UTF-8 the same way, every
 // integer as it is. XML holds a date in whole seconds within the years 1000
 // to 9999 (one beyond them is written at the nearest end of that range), and
@@ -109,9 +179,12 @@ std::string toBinary(const Dictionary& dict);
 std::string toXML(const Dictionary& dict);
 // Parses binary or XML property-list bytes whose root is a dictionary; the
 // entries it could not take (beyond a bound, or of a kind the store does not
-// hold) go to `leftOut` (when given), and the rest is read.
+// hold) go to `leftOut` (when given), and the rest is read; each entry of
+// the root holding one goes to `kept` (when given), as readDictionary says.
+// An XML integer is read only when its text is a whole number (decimal, or
+// hexadecimal after "0x") within 64 bits, signed or not.
 std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits = {},
-                                    std::vector<LeftOut>* leftOut = nullptr);
+                                    std::vector<LeftOut>* leftOut = nullptr, KeptEntries* kept = nullptr);
 
 // `text` for a log line: valid UTF-8 in double quotes, with a quote, a
 // backslash and every control character (U+0000 among them) escaped.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,19 @@ struct SaveOutcome {
   std::shared_ptr<const Dictionary> written;
   // The values left out, by key, as they are in memory.
   std::shared_ptr<Dictionary> leftOut = std::make_shared<Dictionary>();
+  // The entries the file holds unread now (written).
+  std::shared_ptr<const plistio::KeptEntries> keptWritten;
   // Why the values not left out before were left out this time and what the
   // file keeps for them, one line each.
   std::vector<std::string> newlyLeftOut;
   std::string error;
+};
+
+// What the file holds that the store did not read: its entries, and the
+// keys of those the app wrote or removed since.
+struct KeptOnDisk {
+  std::shared_ptr<const plistio::KeptEntries> entries;
+  std::set<std::string> overwritten;
 };
 
 // Writes `values` as the file at `path`, never replacing it with one the
@@ -41,11 +51,15 @@ struct SaveOutcome {
 // beyond a bound with every changed value left out, nothing is written. A
 // value of `leftBefore` that is still the same is left out at once. An
 // earlier value kept for a key left out that does not read back itself is
-// dropped as well. `shownPath` names the file in what is said of it;
-// `limits` are the bounds of the store's reader.
+// dropped as well. The entries of `kept` go in after the values as the
+// file holds them (those of a key the app wrote or removed, only while a
+// value of that key is left out), and may read back either kept again or
+// whole. `shownPath` names the file in what is said of it; `limits` are the
+// bounds of the store's reader.
 SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPath,
                             const std::shared_ptr<const Dictionary>& values,
                             const std::shared_ptr<const Dictionary>& lastWritten,
-                            const std::shared_ptr<const Dictionary>& leftBefore, const plistio::ReadLimits& limits);
+                            const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& kept,
+                            const plistio::ReadLimits& limits);
 
 }  // namespace platform::defaults_detail

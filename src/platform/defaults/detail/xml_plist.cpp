@@ -1,0 +1,466 @@
+#include "platform/defaults/detail/xml_plist.h"
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include "platform/core/unicode_text.h"
+#include "platform/defaults/detail/binary_plist.h"
+
+namespace platform::plistio {
+namespace {
+
+// The dates an XML file holds: years 1000 to 9999, written with four digits.
+constexpr double kEarliestXmlDate = -31588531200.0;  // 1000-01-01T00:00:00Z
+constexpr double kLatestXmlDate = 252423993599.0;    // 9999-12-31T23:59:59Z
+
+// `v` as an XML file keeps it: text up to a U+0000 (XML has no such
+// character), and a date within the years XML holds (not a number is the
+// reference date).
+Value forXml(const Value& v) {
+  auto cut = [](const std::string& text) { return text.substr(0, text.find('\0')); };
+  if (const auto* text = v.asString()) return Value(cut(*text));
+  if (const auto date = v.asDate())
+    return Value(Date{std::isnan(date->seconds) ? 0.0 : std::clamp(date->seconds, kEarliestXmlDate, kLatestXmlDate)});
+  if (const auto* list = v.asArray()) {
+    Array out;
+    out.reserve(list->size());
+    for (const auto& item : *list) out.push_back(forXml(item));
+    return Value(std::move(out));
+  }
+  if (const auto* dict = v.asDictionary()) {
+    Dictionary out;
+    for (const auto& [key, item] : *dict) out.emplace(cut(key), forXml(item));
+    return Value(std::move(out));
+  }
+  return v;
+}
+
+// The markup of an XML text that starts at a '<': a tag with its name, or
+// other markup (a comment, CDATA, a declaration) with none. `end` is just
+// past it; npos when it does not end.
+struct XmlTag {
+  std::string_view name;
+  bool closing = false, selfClosing = false;
+  std::size_t end = std::string::npos;
+};
+
+XmlTag tagAt(std::string_view text, std::size_t at) {
+  XmlTag tag;
+  auto through = [&](std::string_view close) {
+    const std::size_t found = text.find(close, at);
+    if (found != std::string::npos) tag.end = found + close.size();
+    return tag;
+  };
+  if (text.substr(at, 4) == "<!--") return through("-->");
+  if (text.substr(at, 9) == "<![CDATA[") return through("]]>");
+  const std::size_t close = text.find('>', at);
+  if (close == std::string::npos) return tag;
+  tag.end = close + 1;
+  std::size_t name = at + 1;
+  if (name < close && (text[name] == '?' || text[name] == '!')) return tag;
+  if (name < close && text[name] == '/') {
+    tag.closing = true;
+    ++name;
+  }
+  std::size_t nameEnd = name;
+  while (nameEnd < close && text[nameEnd] != '/' && !std::isspace(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
+  tag.name = text.substr(name, nameEnd - name);
+  tag.selfClosing = text[close - 1] == '/';
+  return tag;
+}
+
+bool isContainerTag(const XmlTag& tag) { return tag.name == "array" || tag.name == "dict"; }
+
+// The end of the element whose opening tag `open` ends at `from`: where its
+// contents end (the closing tag named `name` starts) and where that tag
+// ends. None when another element comes first (comments and CDATA are
+// contents) or it does not close.
+struct Closing {
+  std::size_t contentsEnd = 0, end = 0;
+};
+std::optional<Closing> closingOf(std::string_view text, std::size_t from, std::string_view name) {
+  for (std::size_t i = text.find('<', from); i != std::string_view::npos; i = text.find('<', i)) {
+    const XmlTag tag = tagAt(text, i);
+    if (tag.end == std::string_view::npos) return std::nullopt;
+    if (tag.closing && tag.name == name) return Closing{i, tag.end};
+    if (!tag.name.empty()) return std::nullopt;
+    i = tag.end;
+  }
+  return std::nullopt;
+}
+
+// The text an element holds as the parser reads it: comments dropped, CDATA
+// as it is, character references (named or by number) read, and nothing
+// from a U+0000 on (the parser's text ends there).
+std::string xmlContents(std::string_view raw) {
+  raw = raw.substr(0, raw.find('\0'));
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (std::size_t i = 0; i < raw.size();) {
+    const std::string_view rest = raw.substr(i);
+    if (rest.starts_with("<!--") || rest.starts_with("<![CDATA[")) {
+      const bool comment = rest.starts_with("<!--");
+      const std::size_t close = rest.find(comment ? "-->" : "]]>");
+      if (!comment) out += rest.substr(9, close == std::string_view::npos ? std::string_view::npos : close - 9);
+      i = close == std::string_view::npos ? raw.size() : i + close + 3;
+      continue;
+    }
+    const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                    [&](const auto& entry) { return rest.starts_with(entry.first); });
+    if (named != std::end(kNamed)) {
+      out += named->second;
+      i += named->first.size();
+      continue;
+    }
+    const std::size_t semicolon = rest.find(';');
+    if (rest.starts_with("&#") && semicolon != std::string_view::npos) {
+      const bool hex = rest.size() > 2 && (rest[2] == 'x' || rest[2] == 'X');
+      const std::string_view digits = rest.substr(hex ? 3 : 2, semicolon - (hex ? 3 : 2));
+      std::uint32_t c = 0;
+      const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), c, hex ? 16 : 10);
+      if (fault == std::errc() && end == digits.data() + digits.size() && !digits.empty() && c <= 0x10FFFF) {
+        platform::appendUtf8(out, static_cast<char32_t>(c));
+        i += semicolon + 1;
+        continue;
+      }
+    }
+    out += raw[i++];
+  }
+  return out;
+}
+
+// The integer an XML file writes as `text`, in plain decimal; none (with
+// why) when the text is not a whole number, or one beyond 64 bits.
+struct XmlInteger {
+  std::optional<std::string> decimal;
+  const char* why = nullptr;
+};
+XmlInteger readXmlInteger(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  text = first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex) text.remove_prefix(2);
+  const unsigned base = hex ? 16 : 10;
+  auto digit = [hex](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [&](char c) { return digit(c) >= 0; }))
+    return {std::nullopt, "an integer that is not a whole number"};
+  constexpr const char* kBeyond = "an integer beyond 64 bits";
+  std::uint64_t magnitude = 0;
+  for (char c : text) {
+    const auto d = static_cast<std::uint64_t>(digit(c));
+    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / base) return {std::nullopt, kBeyond};
+    magnitude = magnitude * base + d;
+  }
+  if (negative && magnitude > std::uint64_t{1} << 63) return {std::nullopt, kBeyond};
+  return {(negative && magnitude != 0 ? "-" : "") + std::to_string(magnitude), nullptr};
+}
+
+// What the scan of an XML property list gives the parser, and the entries
+// of its root dictionary as the file writes them.
+struct XmlScan {
+  std::string text;  // for the parser: what is left out cut, every integer in plain decimal
+  struct Entry {
+    std::string key;
+    std::size_t from = 0, to = 0;  // from its <key> through its value: one element
+    bool valueRead = false;        // the scan is past that element
+    bool leftOut = false;          // it holds what is left out
+    bool partlyRead = true;        // the parser reads what is left of its value
+  };
+  std::vector<Entry> entries;
+};
+
+// Scans an XML property list as decodeXmlPlist says, noting what is cut in
+// `leftOut`: the parser recurses once per level, and would run out of stack
+// on a deep enough file. Walks the markup once, without recursion.
+class XmlScanner {
+ public:
+  XmlScanner(const std::string& text, std::size_t limit, std::vector<LeftOut>& leftOut)
+      : text_(text), limit_(limit), leftOut_(leftOut) {}
+
+  // None when a list or dictionary that is cut does not close.
+  std::optional<XmlScan> scan() && {
+    for (std::size_t i = text_.find('<'); i != std::string::npos; i = text_.find('<', i)) {
+      const XmlTag tag = tagAt(text_, i);
+      if (tag.end == std::string::npos) break;  // the parser refuses what does not end
+      std::optional<std::size_t> next;
+      if (tag.closing || tag.name.empty() || tag.name == "plist")
+        next = other(tag);
+      else if (tag.name == "key")
+        next = key(tag, i);
+      else
+        next = element(tag, i);
+      if (!next) return std::nullopt;
+      i = *next;
+    }
+    scan_.text.append(text_, copied_);
+    return std::move(scan_);
+  }
+
+ private:
+  struct Level {
+    bool dictionary = false;
+    std::string key;                        // the key of the dictionary's entry now read
+    std::size_t keyAt = std::string::npos;  // where that key starts
+    std::uint64_t items = 0;                // the list's items so far
+  };
+
+  // A closing tag, or markup that is no element; where the scan goes on.
+  std::size_t other(const XmlTag& tag) {
+    if (tag.closing && isContainerTag(tag) && !levels_.empty()) {
+      levels_.pop_back();
+      // What follows the root is no entry of it (the parser reads no further).
+      if (levels_.empty()) {
+        rootClosed_ = true;
+        entry_.reset();
+      }
+    }
+    if (!tag.name.empty()) valueEnds(tag.end, tag.closing);
+    return tag.end;
+  }
+
+  // A key at `at`: at the root, an entry begins there.
+  std::size_t key(const XmlTag& tag, std::size_t at) {
+    const auto close = tag.selfClosing ? std::nullopt : closingOf(text_, tag.end, "key");
+    const std::string key = close ? xmlContents(std::string_view(text_).substr(tag.end, close->contentsEnd - tag.end)) : "";
+    if (levels_.size() == 1 && levels_.front().dictionary && !rootClosed_) {
+      entry_ = scan_.entries.size();
+      scan_.entries.push_back({key, at, close ? close->end : tag.end});
+    }
+    if (!levels_.empty()) {
+      levels_.back().key = key;
+      levels_.back().keyAt = at;
+    }
+    return close ? close->end : tag.end;
+  }
+
+  // An element at `at`; none when one cut does not close.
+  std::optional<std::size_t> element(const XmlTag& tag, std::size_t at) {
+    if (!levels_.empty() && !levels_.back().dictionary) ++levels_.back().items;
+    if (tag.name == "integer") return integer(tag, at);
+    if (!isContainerTag(tag) || tag.selfClosing) {
+      valueEnds(tag.end, tag.selfClosing);
+      return tag.end;
+    }
+    if (levels_.size() < limit_) {
+      levels_.push_back({tag.name == "dict", {}, std::string::npos, 0});
+      return tag.end;
+    }
+    // Too deep: cut through the tag that closes it.
+    std::size_t open = 1, j = tag.end;
+    while (open > 0) {
+      j = text_.find('<', j);
+      if (j == std::string::npos) return std::nullopt;
+      const XmlTag inner = tagAt(text_, j);
+      if (inner.end == std::string::npos) return std::nullopt;
+      if (isContainerTag(inner) && inner.closing)
+        --open;
+      else if (isContainerTag(inner) && !inner.selfClosing)
+        ++open;
+      j = inner.end;
+    }
+    cut(at, j, "nested more than " + std::to_string(limit_) + " levels deep");
+    return j;
+  }
+
+  // An integer at `at`: cut, or given to the parser in plain decimal.
+  std::size_t integer(const XmlTag& tag, std::size_t at) {
+    const auto close =
+        tag.selfClosing ? std::optional<Closing>(Closing{tag.end, tag.end}) : closingOf(text_, tag.end, "integer");
+    if (!close) return tag.end;  // the parser judges what does not close
+    const XmlInteger number =
+        readXmlInteger(xmlContents(std::string_view(text_).substr(tag.end, close->contentsEnd - tag.end)));
+    if (!number.decimal) {
+      cut(at, close->end, number.why);
+    } else {
+      scan_.text.append(text_, copied_, at - copied_);
+      scan_.text += "<integer>" + *number.decimal + "</integer>";
+      copied_ = close->end;
+    }
+    valueEnds(close->end, true);
+    return close->end;
+  }
+
+  // Cuts the element from `at` to `end` (with its key, in a dictionary) for `why`.
+  void cut(std::size_t at, std::size_t end, std::string why) {
+    std::vector<EntryPath> path(levels_.size() + 1);
+    for (std::size_t k = 0; k < levels_.size(); ++k) {
+      const Level& level = levels_[k];
+      path[k + 1] = level.dictionary ? EntryPath{&path[k], std::string_view(level.key), 0}
+                                     : EntryPath{&path[k], std::nullopt, level.items};
+    }
+    leftOut_.push_back({path.back().words(), std::move(why)});
+    // An integer outside every list and dictionary is cut alone (the root is then no dictionary).
+    const Level* parent = levels_.empty() ? nullptr : &levels_.back();
+    const std::size_t from =
+        parent && parent->dictionary && parent->keyAt != std::string::npos && parent->keyAt >= copied_ ? parent->keyAt : at;
+    scan_.text.append(text_, copied_, from - copied_);
+    copied_ = end;
+    // Of the root's entry now read while its value is (an element after
+    // that is none of it).
+    if (!entry_ || scan_.entries[*entry_].valueRead) return;
+    scan_.entries[*entry_].leftOut = true;
+    if (levels_.size() == 1) scan_.entries[*entry_].partlyRead = false;
+  }
+
+  // The root's entry now read ends at `end` when its value does (`whole`:
+  // the value's element ends there); an element at the root after that is
+  // none of it.
+  void valueEnds(std::size_t end, bool whole) {
+    if (!entry_ || levels_.size() != 1 || scan_.entries[*entry_].valueRead) return;
+    scan_.entries[*entry_].to = end;
+    scan_.entries[*entry_].valueRead = whole;
+  }
+
+  const std::string& text_;
+  const std::size_t limit_;
+  std::vector<LeftOut>& leftOut_;
+  std::vector<Level> levels_;  // the root dictionary is the first
+  XmlScan scan_;
+  std::optional<std::size_t> entry_;  // the root's entry now read
+  bool rootClosed_ = false;
+  std::size_t copied_ = 0;  // the text before this is in `scan_.text`
+};
+
+std::optional<XmlScan> scanXml(const std::string& text, std::size_t limit, std::vector<LeftOut>& leftOut) {
+  return XmlScanner(text, limit, leftOut).scan();
+}
+
+// Whether `entry`, the text of an entry of a root dictionary, reads alone as
+// one entry of a dictionary: then it reads so again wherever it is written.
+bool readsAloneAsEntry(const std::string& entry) {
+  std::vector<LeftOut> ignored;
+  const auto scan = scanXml("<plist version=\"1.0\"><dict>" + entry + "</dict></plist>", kMaxNestingDepth, ignored);
+  if (!scan || scan->entries.size() != 1 || !scan->entries.front().valueRead) return false;
+  plist_t root = nullptr;
+  plist_from_xml(scan->text.data(), static_cast<uint32_t>(scan->text.size()), &root);
+  const bool read = root && plist_get_node_type(root) == PLIST_DICT && plist_dict_get_size(root) <= 1;
+  plist_free(root);
+  return read;
+}
+
+// The entries of the root of `text` (scanned as `scan`) that hold what was
+// left out, the scan's and those the parsed list left out in part
+// (`parsed`, the file's entry of that key: the parser keeps the last of two
+// that share one), as the file's text. Each is kept only as an entry that
+// reads alone, its value whole; false when one does not (the parser made
+// something of it only where it stood): the file is then malformed.
+bool keptEntries(const std::string& text, XmlScan& scan, const KeptEntries& parsed, KeptEntries& out) {
+  for (const KeptEntry& entry : parsed) {
+    const auto it = std::find_if(scan.entries.rbegin(), scan.entries.rend(),
+                                 [&](const XmlScan::Entry& e) { return entry.key && e.key == *entry.key; });
+    if (it == scan.entries.rend()) continue;
+    it->leftOut = true;
+    it->partlyRead = it->partlyRead && entry.partlyRead;
+  }
+  for (const XmlScan::Entry& e : scan.entries) {
+    if (!e.leftOut) continue;
+    std::string entry = text.substr(e.from, e.to - e.from);
+    if (!readsAloneAsEntry(entry)) return false;
+    out.push_back({e.key, nullptr, 0, 0, std::move(entry), e.partlyRead});
+  }
+  return true;
+}
+
+// Whether the values of `dict` that are read whole (those of `kept` aside)
+// read back as they are from the XML file written of them: a file that
+// keeps entries is written back as XML, and one that holds what XML cannot
+// (a U+0000 the parser took, a date of a year XML does not write) is not a
+// property list to keep so.
+bool xmlHoldsWhole(const Dictionary& dict, const KeptEntries& kept) {
+  if (kept.empty()) return true;
+  Dictionary whole = dict;
+  removePartlyRead(whole, kept);
+  std::string error;
+  const auto again = decodeXmlPlist(encodeXmlPlist(whole), {}, error, nullptr);
+  return again && readsBackAs(Value(*again), Value(whole));
+}
+
+}  // namespace
+
+std::optional<Dictionary> decodeXmlPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
+                                         std::vector<LeftOut>* leftOut, KeptEntries* kept) {
+  // Text is UTF-8; a malformed stretch is U+FFFD before the parser sees it.
+  const std::string text = platform::validUtf8(bytes);
+  std::vector<LeftOut> found;
+  auto scan = scanXml(text, kMaxNestingDepth, found);
+  plist_t root = nullptr;
+  if (scan) plist_from_xml(scan->text.data(), static_cast<uint32_t>(scan->text.size()), &root);
+  if (!root) {
+    error = "not a property list";
+    return std::nullopt;
+  }
+  if (plist_get_node_type(root) != PLIST_DICT) {
+    plist_free(root);
+    error = "the root is not a dictionary";
+    return std::nullopt;
+  }
+  // The parser keeps a number and a date whole, but gives them only in
+  // narrower forms (an unsigned number as a signed one, a date in 32-bit
+  // seconds): the parsed list is read through the binary format instead,
+  // which holds both exactly.
+  char* binary = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &binary, &length);
+  plist_free(root);
+  const std::string converted(binary ? binary : "", binary ? length : 0);
+  plist_to_bin_free(binary);
+  KeptEntries beyondBounds;
+  auto dict = decodeBinaryPlist(converted, limits, error, &found, kept ? &beyondBounds : nullptr);
+  KeptEntries entries;
+  if (dict && kept && !keptEntries(text, *scan, beyondBounds, entries)) {
+    error = "not a property list: an entry holding what is left out does not read on its own";
+    dict.reset();
+  } else if (dict && kept && !xmlHoldsWhole(*dict, entries)) {
+    error = "an XML file holding what is left out, and values it would not write back as they were read";
+    dict.reset();
+  }
+  if (!dict) return std::nullopt;
+  if (leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
+  if (kept) kept->insert(kept->end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+  return dict;
+}
+
+std::string encodeXmlPlist(const Dictionary& dict, const KeptEntries& kept) {
+  // Through the binary format, which gives the parser a number above the
+  // signed range and a date beyond 32-bit seconds as they are.
+  const Value forFile = forXml(Value(dict));
+  const std::string binary = encodeBinaryPlist(*forFile.asDictionary());
+  plist_t root = nullptr;
+  plist_from_bin(binary.data(), static_cast<uint32_t>(binary.size()), &root);
+  char* xml = nullptr;
+  uint32_t len = 0;
+  if (root) plist_to_xml(root, &xml, &len);
+  std::string out(xml ? xml : "", xml ? len : 0);
+  plist_to_xml_free(xml);
+  plist_free(root);
+  std::string entries;
+  for (const KeptEntry& entry : kept)
+    if (!entry.xml.empty()) entries += "\t" + entry.xml + "\n";
+  if (entries.empty()) return out;
+  // Before the root's end: the last "</dict>", or its "<dict/>" when it is empty.
+  const std::size_t close = out.rfind("</dict>"), empty = out.rfind("<dict/>");
+  if (empty != std::string::npos && (close == std::string::npos || empty > close))
+    out.replace(empty, 7, "<dict>\n" + entries + "</dict>");
+  else if (close != std::string::npos)
+    out.insert(close, entries);
+  return out;
+}
+
+}  // namespace platform::plistio
