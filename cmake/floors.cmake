@@ -49,10 +49,10 @@ endfunction()
 # the simulated monitors, the machine boot, sim/) stand above them all.
 set(platform_facilities core defaults system iokit input graphics widgets)
 set(platform_rooms ${platform_facilities} hardware machine sim)
-# Pairs of rooms that lean on each other, with their reason: core's property
-# list files read and write through the defaults store's codec, which the
-# settings, the machine state and the system's files share.
-set(platform_allowed_pairs "core/defaults")
+# Pairs of rooms that lean on each other, each with its reason, as the app's
+# two are named above: none. (The property-list codec, which the settings, the
+# machine state and core's property-list files share, stands in core/detail.)
+set(platform_allowed_pairs "")
 
 # The inspection sides. Each facility's inspection side (the state a test or
 # the console reads back, the switches it turns) is declared in a header of
