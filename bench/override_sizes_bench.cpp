@@ -18,7 +18,7 @@
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "platform/core/paths.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/graphics/display_modes.h"
 #include "platform/machine/display_overrides.h"
 #include "support/app_bench.h"

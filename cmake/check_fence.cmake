@@ -11,6 +11,16 @@
 # so that no file stands outside the order. The files at the top of src/ (the program
 # entry and the link checks) stand on no floor and may include anything.
 #
+# The platform keeps floors of its own (cmake/floors.cmake): its rooms, bottom
+# up, are the folders of src/platform/ core, defaults, system, iokit, input,
+# graphics, widgets (the public facilities), then the simulation's hardware,
+# machine and sim. A file of a room includes headers of its own room and of
+# those below it. A header of sim/ stands in the room whose inspection side it
+# declares (the table in floors.cmake): a facility includes only its own
+# inspection side of sim/, the simulation's rooms those of rooms below theirs;
+# every other file of sim/ is sim's own, the top room. A folder of
+# src/platform/ that is no room is refused too.
+#
 # The fence between the system and the simulation: no file of the system
 # (anything under src/ but the platform, the console and the program entry)
 # may include a header of the simulation side (platform/sim/, platform/machine/)
@@ -85,14 +95,50 @@ function(platform_includes_of header out)
   set(${out} "${platform_includes_${key}}" PARENT_SCOPE)
 endfunction()
 
+# Holds the platform file `rel` (named from src/), which includes `room_headers`,
+# to the platform's rooms: appends to `roomless` when its folder is no room,
+# else to `room_offenders` each include that reaches a room above its own or
+# another facility's inspection side.
+macro(check_room rel room_headers)
+  room_of(${rel} room)
+  if(NOT DEFINED room_rank_${room})
+    string(REGEX REPLACE "^(platform/[^/]+/).*$" "\\1" place "${rel}")
+    if(place STREQUAL rel)
+      set(place "platform/")
+    endif()
+    list(APPEND roomless "src/${place}")
+  else()
+    math(EXPR roomed "${roomed} + 1")
+    foreach(header ${room_headers})
+      room_of(${header} other)
+      if(other STREQUAL "")
+        continue()
+      endif()
+      if(header MATCHES "^platform/sim/" AND NOT other STREQUAL "sim" AND NOT other STREQUAL room
+         AND room IN_LIST platform_facilities AND NOT rel MATCHES "^platform/sim/")
+        list(APPEND room_offenders
+             "src/${rel} includes ${header} (the inspection side of ${other}/: a facility includes only its own)")
+        continue()
+      endif()
+      room_reaches_above(${room} ${other} above)
+      if(above)
+        list(APPEND room_offenders "src/${rel} includes ${header} (${other}/ stands above ${room}/)")
+      endif()
+    endforeach()
+  endif()
+endmacro()
+
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 list(SORT files)
 set(floor_offenders "")
 set(floorless "")
+set(room_offenders "")
+set(roomless "")
 set(offenders "")
 set(third_party_offenders "")
 set(checked 0)
 set(placed 0)
+set(roomed 0)
 foreach(rel ${files})
   # A file at the top of src/ stands on no floor; of those, the program entry
   # stands outside the system too.
@@ -112,6 +158,9 @@ foreach(rel ${files})
     math(EXPR checked "${checked} + 1")
   endif()
   includes_of(${SOURCE_DIR}/src/${rel} headers)
+  if(folder STREQUAL "platform")
+    check_room(${rel} "${headers}")
+  endif()
   foreach(header ${headers})
     if(folder AND header MATCHES "^([^/]+)/")
       set(other ${CMAKE_MATCH_1})
@@ -153,6 +202,15 @@ if(floor_offenders)
   string(REPLACE ";" "\n  " msg "${floor_offenders}")
   message(SEND_ERROR "a file includes a floor above its own:\n  ${msg}\n${floor_rule}")
 endif()
+if(roomless)
+  list(REMOVE_DUPLICATES roomless)
+  string(REPLACE ";" ", " msg "${roomless}")
+  message(SEND_ERROR "a folder of src/platform/ is no room of the platform: ${msg}\n${roomless_rule}")
+endif()
+if(room_offenders)
+  string(REPLACE ";" "\n  " msg "${room_offenders}")
+  message(SEND_ERROR "a file of the platform includes a room above its own:\n  ${msg}\n${room_rule}")
+endif()
 if(third_party_offenders)
   list(REMOVE_DUPLICATES third_party_offenders)
   string(REPLACE ";" "\n  " msg "${third_party_offenders}")
@@ -165,7 +223,8 @@ if(offenders)
   message(SEND_ERROR "the system includes the simulation side or an internal platform header:\n  ${msg}\n"
                      "The system reaches the platform only through its public headers.")
 endif()
-if(floorless OR floor_offenders OR third_party_offenders OR offenders)
+if(floorless OR floor_offenders OR roomless OR room_offenders OR third_party_offenders OR offenders)
   message(FATAL_ERROR "the house is broken at the level of includes (see above)")
 endif()
 message(STATUS "fence ok: ${checked} system files checked; ${placed} files keep to their floors")
+message(STATUS "rooms ok: ${roomed} files of the platform keep to its rooms")

@@ -4,10 +4,14 @@
 # it calls through lives in a header of its own folder.
 #
 # Every object counts under its folder of src/ (src/display/display.cpp.o is
-# display/'s). A symbol's folder is the one folder whose objects define it; a
-# symbol that objects of several folders define (an inline function, a
-# template, a vtable without a key function) ties no folder to another. Only
-# the names of the system's namespace (orvane::) are read.
+# display/'s); an object of the platform under its room, the folder of
+# src/platform/ it was compiled from, detail/ included
+# (src/platform/graphics/detail/window_server.cpp.o is platform/graphics's),
+# and as the platform where the app's floors are concerned. A symbol's folder
+# is the one folder whose objects define it; a symbol that objects of several
+# folders define (an inline function, a template, a vtable without a key
+# function) ties no folder to another. Only the names of the system's
+# namespace (orvane::) and of the platform's (platform::) are read.
 #
 # The floors, bottom up (cmake/floors.cmake): platform, base, ui, controls,
 # display, virtual, keyboard, menu, settings, resources, app, console. Refused:
@@ -16,7 +20,12 @@
 #     controllers (controls/display), a controller and its sliders
 #     (controls/ui); a call upward goes through an interface the lower floor
 #     owns (a virtual function, a callback);
-#   - an object of a folder that is no floor;
+#   - an object of the platform that uses a symbol defined in a room above
+#     its own (cmake/floors.cmake: core, defaults, system, iokit, input,
+#     graphics, widgets, then the simulation's hardware, machine and sim),
+#     other than between the pairs floors.cmake allows;
+#   - an object of a folder that is no floor, or of a folder of src/platform/
+#     that is no room;
 #   - a class whose members (functions and static data) are defined in more
 #     than one folder.
 #
@@ -43,8 +52,8 @@ endif()
 file(STRINGS ${OBJECTS} listed)
 # An object of a unity batch (CMakeFiles/<target>.dir/Unity/unity_*.cxx.o)
 # holds the files its generated source includes, all of one folder (the build
-# batches a folder's files together): it counts under that folder and is named
-# by the files it holds.
+# batches a folder's files together; a room of the platform and its detail/
+# count as one): it counts under that folder and is named by the files it holds.
 set(objects "")
 foreach(object ${listed})
   if(object MATCHES "/Unity/unity_[^/]+[.]cxx[.]o$")
@@ -57,7 +66,7 @@ foreach(object ${listed})
     foreach(line ${included})
       string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" path "${line}")
       file(RELATIVE_PATH path ${SOURCE_DIR} ${path})
-      if(NOT path MATCHES "^src/([a-z_]+)/(.+)$")
+      if(NOT path MATCHES "^src/(platform/[a-z_]+|[a-z_]+)/(.+)$" OR CMAKE_MATCH_1 STREQUAL "platform")
         message(FATAL_ERROR "${batch} holds ${path}, which is not in a folder of src/")
       endif()
       if(folder AND NOT folder STREQUAL CMAKE_MATCH_1)
@@ -67,7 +76,7 @@ foreach(object ${listed})
       list(APPEND names ${CMAKE_MATCH_2})
       list(APPEND files ${path})
     endforeach()
-    if(NOT folder OR folder STREQUAL "platform")
+    if(NOT folder)
       continue()
     endif()
     string(MAKE_C_IDENTIFIER "${object}" key)
@@ -76,7 +85,7 @@ foreach(object ${listed})
     set(batch_files_${key} ${files})
     set(batch_folder_${key} ${folder})
     list(APPEND objects ${object})
-  elseif(object MATCHES "/src/[a-z_]+/.+[.]o$" AND NOT object MATCHES "/src/platform/")
+  elseif(object MATCHES "/src/[a-z_]+/.+[.]o$")
     list(APPEND objects ${object})
   endif()
 endforeach()
@@ -97,16 +106,39 @@ foreach(source ${sources})
 endforeach()
 list(REMOVE_DUPLICATES namespaces)
 
-# The external symbols of the system's namespace, one "object: symbol type" a line.
-execute_process(COMMAND ${NM} -A -g -P ${objects}
-                COMMAND grep -E "^[^ ]+: _Z[A-Z]*N[KVrRO]*6orvane"
-                OUTPUT_VARIABLE listing RESULT_VARIABLE nm_result ERROR_VARIABLE nm_errors)
-if(NOT nm_result EQUAL 0 AND NOT nm_result EQUAL 1)
+# The external symbols of the system's and the platform's namespaces that an
+# object uses or defines for all, one "object: symbol type" a line (a weak
+# definition, such as an inline function's, is left out: it ties no folder).
+# Reading the symbol tables is most of the check's time: four nm runs share
+# the objects, each into a file of its own (so no line of one cuts into
+# another's), and the listing is their files in order.
+set(namespace_symbol "_Z[A-Z]*N[KVrRO]*(6orvane|8platform)")
+set(script "set -u\nd=$(mktemp -d)\ntrap 'rm -rf \"$d\"' EXIT\n")
+set(waits "")
+list(LENGTH objects count)
+math(EXPR last "${count} - 1")
+foreach(part RANGE 3)
+  set(names "")
+  foreach(index RANGE ${part} ${last} 4)
+    list(GET objects ${index} object)
+    string(APPEND names " '${object}'")
+  endforeach()
+  if(NOT names STREQUAL "")
+    string(APPEND script "'${NM}' -A -g -P -p${names} > \"$d/${part}\" & p${part}=$!\n")
+    string(APPEND waits "wait $p${part} || exit 2\ncat \"$d/${part}\"\n")
+  endif()
+endforeach()
+execute_process(COMMAND sh -c "${script}${waits}"
+                COMMAND grep -E "^[^ ]+: ${namespace_symbol}[^ ]* [UTDBRV] "
+                OUTPUT_VARIABLE listing RESULTS_VARIABLE nm_results ERROR_VARIABLE nm_errors)
+list(GET nm_results 0 nm_result)
+list(GET nm_results 1 grep_result)
+if(NOT nm_result EQUAL 0 OR (NOT grep_result EQUAL 0 AND NOT grep_result EQUAL 1))
   message(FATAL_ERROR "${NM} could not read the objects: ${nm_errors}")
 endif()
-string(REGEX MATCHALL "[^\n]+" listing "${listing}")
 
-# The source an object was compiled from, from src/ ("src/display/display.cpp"), and its folder.
+# The source an object was compiled from, from src/ ("src/display/display.cpp"),
+# and its folder ("display", "platform/graphics").
 function(source_of object out_source out_folder)
   string(MAKE_C_IDENTIFIER "${object}" key)
   if(DEFINED batch_source_${key})
@@ -114,21 +146,66 @@ function(source_of object out_source out_folder)
     set(${out_folder} ${batch_folder_${key}} PARENT_SCOPE)
     return()
   endif()
-  string(REGEX REPLACE "^.*/(src/([a-z_]+)/.+)[.]o$" "\\1;\\2" parts "${object}")
+  string(REGEX REPLACE "^.*/(src/(platform/[a-z_]+|[a-z_]+)/.+)[.]o$" "\\1;\\2" parts "${object}")
   list(GET parts 0 source)
   list(GET parts 1 folder)
   set(${out_source} ${source} PARENT_SCOPE)
   set(${out_folder} ${folder} PARENT_SCOPE)
 endfunction()
 
-# Every object's folder is a floor.
+# Each object is named in the listing by its index in `objects`, its source
+# and folder worked out once.
+foreach(index RANGE ${last})
+  list(GET objects ${index} object)
+  string(REPLACE "${object}: " "${index}: " listing "${listing}")
+  set(object_${index} ${object})
+  source_of(${object} source folder)
+  set(folder_${index} ${folder})
+endforeach()
+string(REGEX MATCHALL "[^\n]+" listing "${listing}")
+
+# Every object's folder is a floor, and every platform object's a room.
 set(floorless "")
+set(roomless "")
 foreach(object ${objects})
   source_of(${object} source folder)
-  if(NOT DEFINED floor_rank_${folder})
+  if(folder MATCHES "^platform/(.+)$")
+    if(NOT DEFINED room_rank_${CMAKE_MATCH_1})
+      list(APPEND roomless "src/${folder}/")
+    endif()
+  elseif(NOT DEFINED floor_rank_${folder})
     list(APPEND floorless "src/${folder}/")
   endif()
 endforeach()
+
+# Sets `out` to the place `folder` (an object's) reaches above when it uses a
+# symbol defined in `other`: "<other>/ stands above <folder>/", with the
+# platform's rooms named as rooms where both are of the platform and the
+# platform as one floor where one is; empty when it reaches none.
+function(place_above folder other out)
+  set(${out} "" PARENT_SCOPE)
+  set(from ${folder})
+  set(to ${other})
+  if(folder MATCHES "^platform/(.+)$")
+    set(from_room ${CMAKE_MATCH_1})
+    set(from platform)
+  endif()
+  if(other MATCHES "^platform/(.+)$")
+    set(to_room ${CMAKE_MATCH_1})
+    set(to platform)
+  endif()
+  if(from STREQUAL "platform" AND to STREQUAL "platform")
+    room_reaches_above(${from_room} ${to_room} above)
+    if(above)
+      set(${out} "${to_room}/ stands above ${from_room}/" PARENT_SCOPE)
+    endif()
+    return()
+  endif()
+  reaches_above(${from} ${to} above)
+  if(above)
+    set(${out} "${to}/ stands above ${from}/" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # The class whose member `symbol` names ("orvane::Display"); empty for a free
 # function, a name in an anonymous namespace, or a member of a template.
@@ -175,20 +252,15 @@ endfunction()
 
 # Each defined symbol's folders (a variable per symbol: defined_<symbol>), and
 # each class's folders with one member defined in each (members_<class>).
-set(uses "")
 set(classes "")
 foreach(line ${listing})
-  if(NOT line MATCHES "^([^ ]+): ([^ ]+) ([A-Za-z])")
+  if(NOT line MATCHES "^([0-9]+): ([^ ]+) ([A-Za-z])")
     continue()
   endif()
-  set(object ${CMAKE_MATCH_1})
+  set(object ${object_${CMAKE_MATCH_1}})
+  set(folder ${folder_${CMAKE_MATCH_1}})
   set(symbol ${CMAKE_MATCH_2})
   set(type ${CMAKE_MATCH_3})
-  source_of(${object} source folder)
-  if(type STREQUAL "U")
-    list(APPEND uses "${object}|${folder}|${symbol}")
-    continue()
-  endif()
   if(NOT type MATCHES "^[TDBRV]$")
     continue()
   endif()
@@ -248,7 +320,7 @@ function(source_holding object symbol name out)
   get_property(read GLOBAL PROPERTY lines_${key} SET)
   if(NOT read)
     execute_process(COMMAND ${NM} -l -A -g -P ${object}
-                    COMMAND grep -E "^[^ ]+: _Z[A-Z]*N[KVrRO]*6orvane"
+                    COMMAND grep -E "^[^ ]+: ${namespace_symbol}"
                     OUTPUT_VARIABLE lines ERROR_QUIET)
     set_property(GLOBAL PROPERTY lines_${key} "${lines}")
   endif()
@@ -289,12 +361,17 @@ function(source_holding object symbol name out)
 endfunction()
 
 set(floor_offenders "")
+set(room_offenders "")
 set(edges "")
-foreach(use ${uses})
-  string(REPLACE "|" ";" use "${use}")
-  list(GET use 0 object)
-  list(GET use 1 folder)
-  list(GET use 2 symbol)
+# Each symbol an object uses, read from the listing again (a list of them all
+# would be copied at every line it grew by).
+foreach(line ${listing})
+  if(NOT line MATCHES "^([0-9]+): ([^ ]+) U")
+    continue()
+  endif()
+  set(object ${object_${CMAKE_MATCH_1}})
+  set(folder ${folder_${CMAKE_MATCH_1}})
+  set(symbol ${CMAKE_MATCH_2})
   if(NOT DEFINED defined_${symbol})
     continue()
   endif()
@@ -313,15 +390,19 @@ foreach(use ${uses})
     continue()
   endif()
   list(APPEND edges "${folder}>${home_folders}")
-  reaches_above(${folder} ${home_folders} above)
+  place_above(${folder} ${home_folders} above)
   if(above)
     list(GET homes 0 home)
     string(REGEX REPLACE "^.*[|]" "" home_object "${home}")
     readable(${symbol} name)
     source_holding(${object} ${symbol} "${name}" source)
     source_holding(${home_object} ${symbol} "${name}" home_source)
-    list(APPEND floor_offenders
-         "${source} uses ${name}, defined in ${home_source} (${home_folders}/ stands above ${folder}/)")
+    set(found "${source} uses ${name}, defined in ${home_source} (${above})")
+    if(folder MATCHES "^platform/" AND home_folders MATCHES "^platform/")
+      list(APPEND room_offenders "${found}")
+    else()
+      list(APPEND floor_offenders "${found}")
+    endif()
   endif()
 endforeach()
 
@@ -343,30 +424,53 @@ foreach(class ${classes})
   endif()
 endforeach()
 
-# The pairs of folders that use each other, each once ("controls/display").
+# The pairs of folders that use each other, each once ("controls/display"):
+# of the app's floors, the platform counting as one; and of the platform's rooms.
 list(REMOVE_DUPLICATES edges)
-set(pairs "")
+set(floor_edges "")
+set(room_edges "")
 foreach(edge ${edges})
-  string(REPLACE ">" ";" ends "${edge}")
-  list(GET ends 0 from)
-  list(GET ends 1 to)
-  if("${to}>${from}" IN_LIST edges)
-    set(sorted ${from} ${to})
-    list(SORT sorted)
-    list(JOIN sorted "/" pair)
-    list(APPEND pairs ${pair})
+  if(edge MATCHES "^platform/([^>]+)>platform/(.+)$")
+    list(APPEND room_edges "${CMAKE_MATCH_1}>${CMAKE_MATCH_2}")
+  else()
+    string(REGEX REPLACE "platform/[^>]+" "platform" edge "${edge}")
+    list(APPEND floor_edges ${edge})
   endif()
 endforeach()
-list(REMOVE_DUPLICATES pairs)
-list(SORT pairs)
-list(LENGTH pairs pair_count)
-list(JOIN pairs ", " pair_text)
+function(pairs_of edges out_count out_text)
+  set(pairs "")
+  foreach(edge ${edges})
+    string(REPLACE ">" ";" ends "${edge}")
+    list(GET ends 0 from)
+    list(GET ends 1 to)
+    if("${to}>${from}" IN_LIST edges)
+      set(sorted ${from} ${to})
+      list(SORT sorted)
+      list(JOIN sorted "/" pair)
+      list(APPEND pairs ${pair})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES pairs)
+  list(SORT pairs)
+  list(LENGTH pairs count)
+  list(JOIN pairs ", " text)
+  set(${out_count} ${count} PARENT_SCOPE)
+  set(${out_text} "${text}" PARENT_SCOPE)
+endfunction()
+pairs_of("${floor_edges}" pair_count pair_text)
 message(STATUS "folder pairs that use each other: ${pair_count} (${pair_text})")
+pairs_of("${room_edges}" pair_count pair_text)
+message(STATUS "platform rooms that use each other: ${pair_count} (${pair_text})")
 
 if(floorless)
   list(REMOVE_DUPLICATES floorless)
   string(REPLACE ";" ", " msg "${floorless}")
   message(SEND_ERROR "objects of a folder that stands on no floor: ${msg}\n${floorless_rule}")
+endif()
+if(roomless)
+  list(REMOVE_DUPLICATES roomless)
+  string(REPLACE ";" ", " msg "${roomless}")
+  message(SEND_ERROR "objects of a folder of src/platform/ that is no room: ${msg}\n${roomless_rule}")
 endif()
 if(floor_offenders)
   list(REMOVE_DUPLICATES floor_offenders)
@@ -374,12 +478,18 @@ if(floor_offenders)
   string(REPLACE ";" "\n  " msg "${floor_offenders}")
   message(SEND_ERROR "an object uses a symbol defined on a floor above its own:\n  ${msg}\n${floor_rule}")
 endif()
+if(room_offenders)
+  list(REMOVE_DUPLICATES room_offenders)
+  list(SORT room_offenders)
+  string(REPLACE ";" "\n  " msg "${room_offenders}")
+  message(SEND_ERROR "an object of the platform uses a symbol defined in a room above its own:\n  ${msg}\n${room_rule}")
+endif()
 if(split_classes)
   string(REPLACE ";" "\n  " msg "${split_classes}")
   message(SEND_ERROR "a class has members defined in more than one folder:\n  ${msg}\n"
                      "A class keeps all its members in its own folder.")
 endif()
-if(floorless OR floor_offenders OR split_classes)
+if(floorless OR roomless OR floor_offenders OR room_offenders OR split_classes)
   message(FATAL_ERROR "the objects break the house (see above)")
 endif()
 message(STATUS "links ok: ${object_count} objects checked")

@@ -41,3 +41,106 @@ function(reaches_above folder other out)
     set(${out} TRUE PARENT_SCOPE)
   endif()
 endfunction()
+
+# The platform's own floors. The whole platform (src/platform) is the ground
+# floor of the app; inside it each folder is a room of its own (with its
+# detail/), bottom up. The public facilities (what orvane_platform builds, the
+# system's calls) come first; the simulation's own rooms (orvane_platform_sim:
+# the simulated monitors, the machine boot, sim/) stand above them all.
+set(platform_facilities core defaults system iokit input graphics widgets)
+set(platform_rooms ${platform_facilities} hardware machine sim)
+# Pairs of rooms that lean on each other, each with its reason, as the app's
+# two are named above: none. (The property-list codec, which the settings, the
+# machine state and core's property-list files share, stands in core/detail.)
+set(platform_allowed_pairs "")
+
+# The inspection sides. Each facility's inspection side (the state a test or
+# the console reads back, the switches it turns) is declared in a header of
+# sim/, so that the fence keeps it out of the system; the header belongs to the
+# room it inspects. Each entry: the header, the room whose side it is, and where
+# its declarations are defined: in that room, or by a simulation room above it
+# that reads the room's detail/ (sim/ or machine/).
+#   header              room      defined in
+set(inspection_sides
+  bundle.h            core      # core/bundle.cpp
+  executor.h          core      # core/virtual_executor.cpp
+  files.h             core      # core/data_file.cpp
+  log.h               core      # core/log_sink.cpp
+  notifications.h     core      # core/notifications.cpp
+  paths.h             core      # core/paths.cpp
+  random.h            core      # core/random.cpp
+  defaults.h          defaults  # defaults/user_defaults.cpp, sim/defaults.cpp
+  services.h          system    # system/
+  system.h            system    # system/system_info.cpp
+  i2c_trace.h         iokit     # iokit/i2c_trace.cpp
+  registry.h          iokit     # machine/registry_boot.cpp
+  input.h             input     # input/
+  color_spaces.h      graphics  # graphics/color_space.cpp
+  display_streams.h   graphics  # sim/display_streams.cpp
+  graphics.h          graphics  # sim/graphics.cpp
+  widgets.h           widgets   # widgets/, sim/widgets_hands.cpp
+  monitor.h           hardware  # hardware/monitor_readout.cpp
+  machine.h           machine)  # machine/
+# Every other header of sim/ (pictures, the cairo context, the fresh machine)
+# and every source of sim/ is sim's own: the top room.
+
+set(rank 0)
+foreach(room ${platform_rooms})
+  set(room_rank_${room} ${rank})
+  math(EXPR rank "${rank} + 1")
+endforeach()
+set(sides ${inspection_sides})
+while(sides)
+  list(POP_FRONT sides header room)
+  string(MAKE_C_IDENTIFIER "${header}" key)
+  set(inspection_side_${key} ${room})
+endwhile()
+
+string(REPLACE ";" ", " room_order "${platform_rooms}")
+string(CONCAT room_rule
+  "The platform's rooms, bottom up: ${room_order}. A file uses its own room and those below; a call upward goes "
+  "through a callback or an interface the lower room owns. A header of sim/ stands in the room whose inspection "
+  "side it declares (cmake/floors.cmake lists them); a facility includes only its own, the simulation's rooms "
+  "those of the rooms below theirs.")
+string(CONCAT roomless_rule
+  "Every folder of src/platform/ is one of the platform's rooms (bottom up: ${room_order}); a new one joins the "
+  "order in cmake/floors.cmake where the design places it.")
+
+# The room of a file of the platform, named from src/ ("platform/graphics/
+# detail/window_server.h" is graphics; "platform/sim/graphics.h" is graphics,
+# whose inspection side it declares; "platform/sim/pictures.cpp" is sim). Its
+# folder when that is no room (the checks report it apart); empty for a file
+# outside the platform.
+function(room_of path out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT path MATCHES "^platform/([^/]+)/(.*)$")
+    return()
+  endif()
+  set(room ${CMAKE_MATCH_1})
+  if(room STREQUAL "sim")
+    string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_2}" key)
+    if(DEFINED inspection_side_${key})
+      set(room ${inspection_side_${key}})
+    endif()
+  endif()
+  set(${out} ${room} PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to TRUE when a file of room `room`, reaching into room `other`,
+# reaches a room above its own outside the allowed pairs; to FALSE otherwise
+# (and for a folder that is no room, which the checks report apart).
+function(room_reaches_above room other out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(NOT DEFINED room_rank_${room} OR NOT DEFINED room_rank_${other})
+    return()
+  endif()
+  if(NOT room_rank_${other} GREATER room_rank_${room})
+    return()
+  endif()
+  set(pair ${room} ${other})
+  list(SORT pair)
+  list(JOIN pair "/" pair)
+  if(NOT pair IN_LIST platform_allowed_pairs)
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()

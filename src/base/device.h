@@ -13,7 +13,7 @@
 
 #include "base/control.h"
 #include "base/pref_key.h"
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/image.h"
 
 namespace orvane {

@@ -8,9 +8,9 @@
 #include "platform/input/events.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/graphics.h"
+#include "platform/sim/input.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/services.h"
-#include "platform/sim/system.h"
 #include "platform/sim/widgets.h"
 #include "platform/system/accessibility.h"
 

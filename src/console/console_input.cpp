@@ -18,7 +18,7 @@
 #include "keyboard/presslane.h"
 #include "keyboard/shortcut_name.h"
 #include "platform/core/dispatch.h"
-#include "platform/input/shortcut_recorder.h"
+#include "platform/widgets/shortcut_recorder.h"
 #include "platform/input/shortcuts.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"

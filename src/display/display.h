@@ -19,7 +19,7 @@
 #include "display/i2c_services.h"
 #include "platform/core/value.h"
 #include "platform/graphics/screens.h"
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/window.h"
 
 namespace orvane {

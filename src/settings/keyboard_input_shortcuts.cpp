@@ -8,7 +8,7 @@
 #include "controls/ddc.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
-#include "platform/input/shortcut_recorder.h"
+#include "platform/widgets/shortcut_recorder.h"
 #include "platform/widgets/image_catalog.h"
 #include "platform/widgets/popup_button.h"
 #include "platform/widgets/text_field.h"

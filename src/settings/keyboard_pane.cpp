@@ -2,7 +2,7 @@
 
 #include "base/prefs.h"
 #include "keyboard/accessibility_need.h"
-#include "platform/input/shortcut_recorder.h"
+#include "platform/widgets/shortcut_recorder.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/text_field.h"
 #include "settings/pane_bindings.h"

@@ -2,7 +2,7 @@
 // sections of a settings pane.
 #pragma once
 
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/view.h"
 
 namespace orvane::GUI {

@@ -2,7 +2,7 @@
 // along the bottom edge of the view.
 #pragma once
 
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/view.h"
 
 namespace orvane::GUI {

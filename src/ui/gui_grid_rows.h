@@ -15,7 +15,7 @@
 #include <string>
 
 #include "base/pref_key.h"
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/selector.h"
 

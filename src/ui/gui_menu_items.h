@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/menu_item.h"
-#include "platform/widgets/shared_image.h"
 #include "platform/widgets/responder.h"
 #include "platform/widgets/selector.h"
+#include "platform/widgets/shared_image.h"
 
 namespace orvane::GUI {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/font.h"
 #include "platform/widgets/image.h"
 

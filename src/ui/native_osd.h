@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "base/control.h"
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/font.h"
 
 namespace orvane {

@@ -2,7 +2,7 @@
 // keeps its arrangement and its monitors keep their values; and its displays
 // always share an edge, so the pointer crosses between them.
 #include "console_fixture.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/sim/machine.h"
 #include "support/arrangement_check.h"
 

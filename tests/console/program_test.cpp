@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "console_fixture.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 
 extern char** environ;
 

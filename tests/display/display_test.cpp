@@ -14,6 +14,7 @@
 #include "platform/graphics/displays.h"
 #include "platform/iokit/registry.h"
 #include "platform/sim/graphics.h"
+#include "platform/sim/input.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/system.h"
 #include "resources/image_assets.h"

@@ -43,7 +43,7 @@
 
 #include "platform/core/unicode_text.h"
 #include "platform/core/paths.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "platform/sim/executor.h"

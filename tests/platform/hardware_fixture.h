@@ -11,7 +11,7 @@
 
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/registry.h"
-#include "platform/machine/machine_description.h"
+#include "platform/core/detail/machine_description.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/registry.h"

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <limits>
 
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "support/fresh_machine.h"

@@ -6,7 +6,7 @@
 
 #include "platform/core/dispatch.h"
 #include "platform/core/paths.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "platform/core/paths.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "platform/sim/system.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "keyboard/shortcut_name.h"
-#include "platform/input/shortcut_recorder.h"
+#include "platform/widgets/shortcut_recorder.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/input.h"
 #include "platform/sim/services.h"

@@ -5,7 +5,7 @@
 #include "app/app_globals.h"
 #include "app/application.h"
 #include "platform/graphics/screens.h"
-#include "platform/sim/system.h"
+#include "platform/sim/input.h"
 #include "support/fresh_machine.h"
 #include "support/lookups.h"
 #include "virtual/dummy.h"

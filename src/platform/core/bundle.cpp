@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/sim/system.h"
+#include "platform/sim/bundle.h"
 
 namespace platform {
 namespace {

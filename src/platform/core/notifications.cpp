@@ -4,7 +4,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/detail/reset_hooks.h"
-#include "platform/sim/services.h"
+#include "platform/sim/notifications.h"
 
 namespace platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sim/system.h"
+#include "platform/sim/paths.h"
 
 namespace platform {
 namespace {

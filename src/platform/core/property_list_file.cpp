@@ -2,7 +2,7 @@
 
 #include "platform/core/data_file.h"
 #include "platform/core/paths.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 
 namespace platform {
 

@@ -198,3 +198,13 @@ VirtualClock& virtualClock() {
 }
 
 }  // namespace platform::sim
+
+namespace platform::detail {
+
+bool runDueWorkOnVirtualClock() {
+  if (!sim::isVirtualClock()) return false;
+  sim::virtualClock().advance(0);
+  return true;
+}
+
+}  // namespace platform::detail

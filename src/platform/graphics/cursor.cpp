@@ -2,8 +2,8 @@
 
 #include "platform/core/clock.h"
 #include "platform/graphics/detail/window_server.h"
+#include "platform/input/detail/pointer.h"
 #include "platform/input/events.h"
-#include "platform/sim/system.h"
 
 namespace platform {
 
@@ -31,7 +31,7 @@ GraphicsStatus moveCursorToPoint(DisplayID display, Point point) {
     s.cursorMoves.push_back(move);
   }
   // Outside the window server's lock: the mouse location has its own.
-  if (move.status == GraphicsStatus::success) sim::setMouseLocation(move.location);
+  if (move.status == GraphicsStatus::success) detail::moveMouse(move.location);
   return move.status;
 }
 

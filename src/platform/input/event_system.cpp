@@ -4,19 +4,18 @@
 // shortcut library takes it, else the Carbon handlers, else the application's
 // own event handling (a key going down reaches its key window). Held keys
 // repeat at the global domain's key-repeat rate.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
+#include "platform/core/detail/executor.h"
+#include "platform/core/detail/reset_hooks.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/input/detail/event_system.h"
-#include "platform/sim/executor.h"
 #include "platform/sim/input.h"
-#include "platform/core/detail/reset_hooks.h"
-#include "platform/sim/system.h"
-#include "platform/widgets/application.h"
 
 namespace platform {
 namespace {
@@ -37,6 +36,7 @@ struct Stream {
   Queue queue = makeSerialQueue("com.apple.windowserver.events");
   std::vector<std::shared_ptr<sim::EventDelivery>> deliveries;
   std::optional<Event> current;
+  std::atomic<detail::ApplicationKeyHandler> applicationKeys{nullptr};
   // Keys held now, by key code (media keys by 0x10000 + key type).
   std::map<int, std::shared_ptr<Hold>> held;
   // The modifier flags that were held before a key with modifiers went down.
@@ -126,10 +126,8 @@ void deliverToApplication(const Event& e, const std::shared_ptr<sim::EventDelive
     }
   }
   if (!taken) update(d, [](sim::EventDelivery& x) { x.reachedApplication = true; });
-  if (!taken && e.type == EventType::keyDown) {
-    auto key = WidgetEvent::key(e.keyCode, e.characters, e.modifierFlags);
-    Application::shared()->sendEvent(key);
-  }
+  if (!taken && e.type == EventType::keyDown)
+    if (auto handler = stream().applicationKeys.load()) handler(e);
   std::lock_guard lock(stream().mutex);
   stream().current.reset();
   d->done = true;
@@ -264,6 +262,8 @@ void setCurrentEvent(std::optional<Event> event) {
   std::lock_guard lock(stream().mutex);
   stream().current = std::move(event);
 }
+
+void setApplicationKeyHandler(ApplicationKeyHandler handler) { stream().applicationKeys = handler; }
 }  // namespace detail
 
 namespace sim {
@@ -325,10 +325,7 @@ std::vector<EventDelivery> eventDeliveries() {
 }
 
 void finishDueEvents() {
-  if (isVirtualClock()) {
-    virtualClock().advance(0);
-    return;
-  }
+  if (detail::runDueWorkOnVirtualClock()) return;
   stream().queue.sync([] {});
   mainQueue().sync([] {});
 }

@@ -126,14 +126,7 @@ std::optional<std::uint64_t> modifierFlagsForNames(const std::string& plusJoined
   return out;
 }
 
-int carbonModifiersForFlags(std::uint64_t flags) {
-  int m = 0;
-  if (flags & ModifierFlag::command) m |= CarbonModifier::command;
-  if (flags & ModifierFlag::shift) m |= CarbonModifier::shift;
-  if (flags & ModifierFlag::option) m |= CarbonModifier::option;
-  if (flags & ModifierFlag::control) m |= CarbonModifier::control;
-  return m;
-}
+int carbonModifiersForFlags(std::uint64_t flags) { return detail::carbonModifiers(flags); }
 
 }  // namespace platform::sim
 
@@ -161,6 +154,15 @@ std::string keyDisplayName(std::uint16_t keyCode) {
   }();
   auto it = names.find(keyCode);
   return it == names.end() ? "Key " + std::to_string(keyCode) : it->second;
+}
+
+int carbonModifiers(std::uint64_t flags) {
+  int m = 0;
+  if (flags & ModifierFlag::command) m |= CarbonModifier::command;
+  if (flags & ModifierFlag::shift) m |= CarbonModifier::shift;
+  if (flags & ModifierFlag::option) m |= CarbonModifier::option;
+  if (flags & ModifierFlag::control) m |= CarbonModifier::control;
+  return m;
 }
 
 bool isFunctionKey(std::uint16_t keyCode) {

@@ -1,5 +1,6 @@
 #include "platform/input/shortcuts.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -11,7 +12,6 @@
 #include "platform/input/detail/event_system.h"
 #include "platform/input/detail/shortcut_keys.h"
 #include "platform/sim/input.h"
-#include "platform/sim/services.h"
 
 namespace platform {
 namespace {
@@ -172,9 +172,16 @@ int shortcutRemoveAllCount() {
 
 namespace detail {
 
+namespace {
+std::atomic<ShortcutRecorderKeyFilter> recorderKeyFilter{nullptr};
+}  // namespace
+
+void setShortcutRecorderKeyFilter(ShortcutRecorderKeyFilter filter) { recorderKeyFilter = filter; }
+
 std::optional<int> hotKeyEvent(int carbonKeyCode, int carbonModifiers, HotKeyPhase phase) {
   // A recorder taking the next combination gets it, whatever is recorded.
-  if (shortcutRecorderTakesKey(carbonKeyCode, phase == HotKeyPhase::released)) return std::nullopt;
+  if (auto takes = recorderKeyFilter.load(); takes && takes(carbonKeyCode, phase == HotKeyPhase::released))
+    return std::nullopt;
   bool matched = false;
   auto toRun = handlersFor(phase != HotKeyPhase::released, carbonKeyCode, carbonModifiers, matched);
   if (!matched) return std::nullopt;

@@ -12,6 +12,7 @@
 #include "platform/machine/display_overrides.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/machine/machine_state.h"
+#include "platform/sim/input.h"
 #include "platform/sim/system.h"
 
 namespace platform::sim {

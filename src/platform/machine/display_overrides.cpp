@@ -35,7 +35,7 @@
 #include "platform/core/unicode_text.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/graphics/display_modes.h"
 #include "platform/sim/machine.h"
 #include "platform/system/system_info.h"

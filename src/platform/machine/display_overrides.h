@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/machine/machine_description.h"
+#include "platform/core/detail/machine_description.h"
 
 namespace platform::sim {
 

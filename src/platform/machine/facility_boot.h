@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine/machine_description.h"
+#include "platform/core/detail/machine_description.h"
 
 namespace platform::sim {
 

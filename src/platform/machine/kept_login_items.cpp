@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 
 namespace platform::sim {
 namespace {

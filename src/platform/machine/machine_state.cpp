@@ -52,7 +52,7 @@
 #include "platform/core/dispatch.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/graphics/detail/window_server.h"
 #include "platform/hardware/detail/ddc_monitor.h"
 #include "platform/iokit/detail/registry_state.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/detail/machine_description.h"
 #include "platform/core/value.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_types.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/virtual_display.h"
 #include "platform/graphics/zoom.h"
-#include "platform/machine/machine_description.h"
 
 namespace platform::sim {
 

@@ -51,6 +51,11 @@ void holdMediaKey(int keyType, double seconds, std::uint64_t modifiers = 0);
 // A scroll of the mouse wheel or trackpad.
 void scroll(double deltaX, double deltaY, bool invertedFromDevice);
 
+// The modifier keys, the mouse and its buttons as the person holds them now.
+void setModifierFlags(std::uint64_t flags);
+void setMouseLocation(Point p);  // anywhere, within the screens or outside them
+void setPressedMouseButtons(std::uint64_t buttons);
+
 // What became of one event.
 struct EventDelivery {
   Event event;
@@ -114,5 +119,11 @@ struct ShortcutHandlerRecord {
 std::vector<ShortcutHandlerRecord> registeredShortcutHandlers();
 int shortcutRegistrationCount();
 int shortcutRemoveAllCount();
+
+// Global shortcuts: a key press reaching the shortcut library. Runs the
+// key-down (or key-up) handlers of every name whose recorded shortcut matches;
+// answers how many ran.
+int pressShortcutKey(int carbonKeyCode, int carbonModifiers);
+int releaseShortcutKey(int carbonKeyCode, int carbonModifiers);
 
 }  // namespace platform::sim

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/detail/machine_description.h"
 #include "platform/core/property_list_file.h"
-#include "platform/machine/machine_description.h"
 
 namespace platform::sim {
 

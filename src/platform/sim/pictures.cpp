@@ -22,6 +22,7 @@
 #include "platform/widgets/bezier_path.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"
+#include "platform/widgets/detail/window_picture.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/named_colors.h"
 #include "platform/widgets/popup_button.h"
@@ -36,8 +37,8 @@ namespace platform::sim {
 namespace {
 
 using graphics_detail::DisplayPicture;
-using graphics_detail::windowAppearance;
-using graphics_detail::windowFill;
+using detail::windowAppearance;
+using detail::windowFill;
 using Picture = std::shared_ptr<const DisplayPicture>;
 
 constexpr double kMargin = 20;
@@ -146,7 +147,7 @@ Rect imageRect(const ImageView& view, Rect bounds) {
 void drawLayerContents(const View& v, GraphicsContext& cx) {
   const auto& layer = v.layer();
   if (!layer || !layer->contents || layer->isHidden) return;
-  drawFrame(cx, graphics_detail::shownFrame(*layer, {-v.frame().origin.x, -v.frame().origin.y}));
+  drawFrame(cx, detail::layerFrame(*layer, {-v.frame().origin.x, -v.frame().origin.y}));
 }
 
 // The text of a field as a Mac's text field sets it, inside its frame less

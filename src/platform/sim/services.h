@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/detail/machine_description.h"
 #include "platform/core/value.h"
-#include "platform/machine/machine_description.h"
-#include "platform/system/launch_at_login.h"
+#include "platform/sim/notifications.h"
 #include "platform/system/crash_reporter.h"
+#include "platform/system/launch_at_login.h"
 
 namespace platform::sim {
 
@@ -70,18 +71,6 @@ struct CrashReporterCall {
   bool accepted = false;
 };
 std::vector<CrashReporterCall> crashReporterCalls();
-
-// The distributed centre: what this process posted there (not what the
-// simulation posted as other applications): the last 256 posts, oldest
-// first, and how many there were in all; and posting as another application.
-struct DistributedPost {
-  std::string name;
-  std::optional<std::string> object;
-  double time = 0;
-};
-std::vector<DistributedPost> distributedPosts();
-std::size_t distributedPostCount();
-void postDistributedAsOtherApplication(const std::string& name, std::optional<std::string> objectText = std::nullopt);
 
 // Other applications launching, coming to the front and quitting: the
 // workspace centre announces each on the main queue. The bundle identifier of
@@ -141,11 +130,5 @@ std::vector<SoundPlay> soundsPlayed();
 
 // UUIDs come from this seed from now on (tests get the same UUIDs every run).
 void seedUUIDs(std::uint64_t seed);
-
-// Global shortcuts: a key press reaching the shortcut library. Runs the
-// key-down (or key-up) handlers of every name whose recorded shortcut matches;
-// answers how many ran.
-int pressShortcutKey(int carbonKeyCode, int carbonModifiers);
-int releaseShortcutKey(int carbonKeyCode, int carbonModifiers);
 
 }  // namespace platform::sim

@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "platform/sim/widgets.h"
-#include "platform/input/shortcut_recorder.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/image_view.h"
 #include "platform/widgets/scroll_view.h"
 #include "platform/widgets/segmented_control.h"
+#include "platform/widgets/shortcut_recorder.h"
 #include "platform/widgets/stack_view.h"
 
 namespace platform::sim {

@@ -11,7 +11,7 @@
 #include "platform/core/detail/fatal.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/paths.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 #include "platform/system/detail/file_owners.h"

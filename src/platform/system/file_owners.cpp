@@ -7,7 +7,7 @@
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 
 namespace platform::file_owners {
 namespace {

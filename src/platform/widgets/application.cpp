@@ -7,8 +7,8 @@
 
 #include "platform/core/log_sink.h"
 #include "platform/core/detail/reset_hooks.h"
+#include "platform/input/detail/event_system.h"
 #include "platform/sim/widgets.h"
-#include "platform/widgets/detail/pressed_buttons.h"
 #include "platform/widgets/view.h"
 #include "platform/widgets/window.h"
 
@@ -20,15 +20,17 @@ struct ApplicationState {
   std::shared_ptr<Application> app = std::make_shared<Application>();
   AppearanceName systemAppearance = AppearanceName::aqua;
   std::vector<sim::UnhandledAction> unhandled;
-  std::uint64_t pressedButtons = 0;
   ApplicationState() {
+    // A key going down that nothing before the application took comes here.
+    detail::setApplicationKeyHandler([](const Event& e) {
+      Application::shared()->sendEvent(WidgetEvent::key(e.keyCode, e.characters, e.modifierFlags));
+    });
     detail::registerResetHook("widgets.application", [this] {
       auto fresh = std::make_shared<Application>();
       std::lock_guard lock(mutex);
       app.swap(fresh);
       systemAppearance = AppearanceName::aqua;
       unhandled.clear();
-      pressedButtons = 0;
     });
   }
 };
@@ -128,11 +130,6 @@ bool Application::sendEvent(const WidgetEvent& event) {
   return true;
 }
 
-std::uint64_t pressedMouseButtons() {
-  std::lock_guard lock(applicationState().mutex);
-  return applicationState().pressedButtons;
-}
-
 AppearanceTheme appearanceThemeLegacy() {
   std::lock_guard lock(applicationState().mutex);
   return isDarkAppearance(applicationState().systemAppearance) ? AppearanceTheme::dark : AppearanceTheme::light;
@@ -143,13 +140,6 @@ void setAppearanceThemeLegacy(AppearanceTheme theme) {
   applicationState().systemAppearance =
       theme == AppearanceTheme::dark ? AppearanceName::darkAqua : AppearanceName::aqua;
 }
-
-namespace detail {
-void setPressedMouseButtons(std::uint64_t mask) {
-  std::lock_guard lock(applicationState().mutex);
-  applicationState().pressedButtons = mask;
-}
-}  // namespace detail
 
 namespace sim {
 

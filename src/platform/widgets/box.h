@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/view.h"
 
 namespace platform {

@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/widgets/bezier_path.h"
-#include "platform/widgets/color.h"
 #include "platform/widgets/font.h"
 
 namespace platform {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
-#include "platform/widgets/color.h"
 #include "platform/widgets/font.h"
 
 namespace platform {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/surface.h"
 #include "platform/graphics/transform3d.h"
 #include "platform/widgets/bezier_path.h"
-#include "platform/widgets/color.h"
 
 namespace platform {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/color.h"
 #include "platform/widgets/button.h"
-#include "platform/widgets/color.h"
 #include "platform/widgets/font.h"
 #include "platform/widgets/image.h"
 #include "platform/widgets/selector.h"

@@ -3,8 +3,8 @@
 // (darkAqua, vibrantDark).
 #pragma once
 
+#include "platform/graphics/color.h"
 #include "platform/widgets/appearance.h"
-#include "platform/widgets/color.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/control.h"
 #include "platform/widgets/view.h"
 

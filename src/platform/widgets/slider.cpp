@@ -5,8 +5,8 @@
 
 #include "platform/widgets/application.h"
 #include "platform/input/detail/event_system.h"
+#include "platform/input/detail/pointer.h"
 #include "platform/input/events.h"
-#include "platform/widgets/detail/pressed_buttons.h"
 
 namespace platform {
 

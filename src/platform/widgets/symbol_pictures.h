@@ -16,8 +16,8 @@
 
 #include <string>
 
+#include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
-#include "platform/widgets/color.h"
 #include "platform/widgets/graphics_context.h"
 #include "platform/widgets/image.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 #include "platform/widgets/control.h"
 #include "platform/widgets/text_layout.h"
 

@@ -50,8 +50,4 @@ struct WidgetEvent {
   }
 };
 
-// NSEvent.pressedMouseButtons: bit 0 is the left button. The simulated person
-// holds the button down while dragging a slider's knob.
-std::uint64_t pressedMouseButtons();
-
 }  // namespace platform

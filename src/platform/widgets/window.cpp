@@ -12,6 +12,7 @@
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/button.h"
+#include "platform/widgets/detail/window_picture.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/text_field.h"
 #include "platform/widgets/view_controller.h"
@@ -30,6 +31,9 @@ struct WindowRegistry {
   std::uint64_t nextOrder = 1;
 
   WindowRegistry() {
+    // Registered with the first window, so the window server's pictures show
+    // the windows from then on.
+    graphics_detail::setScreenWindowSource(&detail::screenWindows);
     detail::registerResetHook("widgets.windows", [this] {
       std::vector<std::shared_ptr<Window>> dropped;
       {

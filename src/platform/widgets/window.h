@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/color.h"
 #include "platform/graphics/screens.h"
 #include "platform/graphics/window_levels.h"
 #include "platform/widgets/appearance.h"
-#include "platform/widgets/color.h"
 #include "platform/widgets/geometry.h"
 #include "platform/widgets/responder.h"
 #include "platform/widgets/view.h"

@@ -70,6 +70,9 @@ Executor& executor();
 void installExecutor(std::unique_ptr<Executor> e);
 std::unique_ptr<Executor> makeRealExecutor();
 std::unique_ptr<Executor> makeVirtualExecutor(double startSeconds);
+// On the virtual clock, runs everything due now (the clock's advance(0)) and
+// answers true; on the real executor runs nothing and answers false.
+bool runDueWorkOnVirtualClock();
 
 // One entry of the stack of queues running on the calling thread. The stack is
 // linked through the scopes that push its entries, on the thread's own stack,

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 
 namespace platform::defaults_detail {
 

@@ -1,34 +1,18 @@
 #include "platform/graphics/detail/display_picture.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/graphics/detail/window_server.h"
+#include "platform/graphics/surface.h"
 #include "platform/input/events.h"
-#include "platform/sim/widgets.h"
-#include "platform/widgets/application.h"
-#include "platform/widgets/layer.h"
-#include "platform/widgets/named_colors.h"
-#include "platform/widgets/view.h"
-#include "platform/widgets/window.h"
 
 namespace platform::graphics_detail {
 namespace {
 
 using Frame = DisplayPicture::Frame;
 
-// How opaque the window's content shows: its own alpha and its content view's.
-double windowAlpha(const Window& w) {
-  const auto& c = w.contentView();
-  return w.alphaValue() * (c ? c->alphaValue() : 1.0);
-}
-
-// How much of the window covers its screen: its alpha, the colour it fills
-// with (its content layer's or its background's).
-double windowCover(const Window& w) {
-  if (const auto& c = w.contentView(); c && c->layer() && c->layer()->backgroundColor)
-    return windowAlpha(w) * c->layer()->backgroundColor->alpha;
-  return windowAlpha(w) * windowFill(w, windowAppearance(w)).alpha;
-}
+std::atomic<ScreenWindowSource> screenWindowSource{nullptr};
 
 // The picture kept nested at most `depth` deep: the picture itself when it
 // goes no deeper, else a copy whose frames keep theirs `depth` - 1 deep (the
@@ -44,24 +28,6 @@ std::shared_ptr<const DisplayPicture> nestedAtMost(const std::shared_ptr<const D
       if (frame.picture) kept->nesting = std::max(kept->nesting, frame.picture->nesting + 1);
     }
   return kept;
-}
-
-// Adds the frames the layers of `v` and its subviews show, as the renderer
-// places them: `at` is the origin of v's superview's coordinates (content
-// coordinates of the window), `superview` the view it is in (none for the
-// content view).
-void collectFrames(const View& v, Point at, const View* superview, std::vector<Frame>& out) {
-  if (v.isHidden() || v.alphaValue() <= 0) return;
-  const Rect f = v.frame();
-  // In a flipped superview the frame's y runs down from its top edge.
-  const double y = superview && superview->isFlipped() ? superview->bounds().size.height - f.origin.y - f.size.height
-                                                       : f.origin.y;
-  const Point origin{at.x + f.origin.x, at.y + y};
-  if (const auto& layer = v.layer(); layer && layer->contents && !layer->isHidden)
-    out.push_back(shownFrame(*layer, {origin.x - f.origin.x, origin.y - f.origin.y}));
-  const Rect bounds = v.bounds();
-  for (const auto& sub : v.subviews())
-    collectFrames(*sub, {origin.x - bounds.origin.x, origin.y - bounds.origin.y}, &v, out);
 }
 
 // How bright the display itself looks: its native brightness (1 without
@@ -86,16 +52,6 @@ double mainDisplayHeight(const WindowServer& s) {
   return main ? s.bounds(*main).size.height : 0;
 }
 
-// The open windows back to front, as the screen stacks them: by level, then
-// by when each was last brought forward.
-std::vector<std::shared_ptr<Window>> stackedWindows() {
-  auto windows = sim::openWindows();
-  std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
-    return a->level != b->level ? a->level < b->level : a->orderStamp() < b->orderStamp();
-  });
-  return windows;
-}
-
 }  // namespace
 
 bool operator==(const Frame& a, const Frame& b) {
@@ -104,26 +60,17 @@ bool operator==(const Frame& a, const Frame& b) {
          a.transform == b.transform && a.sourceRect == b.sourceRect;
 }
 
-Color windowFill(const Window& w, AppearanceName appearance) {
-  Color fill = w.backgroundColor.value_or(resolveColor(NamedColor::windowBackground, appearance));
-  if (w.isOpaque) fill.alpha = 1;
-  return fill;
-}
+void setScreenWindowSource(ScreenWindowSource source) { screenWindowSource = source; }
 
-AppearanceName windowAppearance(const Window& w) {
-  if (auto content = w.contentView()) return content->effectiveAppearance();
-  return w.appearance.value_or(Application::shared()->effectiveAppearance());
-}
-
-Frame shownFrame(const Layer& layer, Point offset) {
+Frame shownFrame(Point position, Size size, Point anchorPoint, AffineTransform transform, const Surface* contents) {
   Frame frame;
-  frame.position = {layer.position.x + offset.x, layer.position.y + offset.y};
-  frame.size = layer.bounds.size;
-  frame.anchorPoint = layer.anchorPoint;
-  frame.transform = layer.transform.affine();
-  if (layer.contents) {
-    frame.sourceRect = layer.contents->sourceRect();
-    frame.picture = nestedAtMost(layer.contents->picture(), kMaxNesting - 1);
+  frame.position = position;
+  frame.size = size;
+  frame.anchorPoint = anchorPoint;
+  frame.transform = transform;
+  if (contents) {
+    frame.sourceRect = contents->sourceRect();
+    frame.picture = nestedAtMost(contents->picture(), kMaxNesting - 1);
   }
   return frame;
 }
@@ -153,25 +100,20 @@ std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, 
     const Point at = mouseLocation();
     if (const Point global{at.x, mainHeight - at.y}; b.contains(global)) picture->pointer = global;
   }
-  for (const auto& w : stackedWindows()) {
-    if (!w->isVisible()) continue;
-    const Rect frame = global(w->frame());
-    if (w->ignoresMouseEvents) {
+  const auto source = screenWindowSource.load();
+  for (auto& w : source ? source() : std::vector<ScreenWindow>()) {
+    const Rect frame = global(w.shown.frame);
+    if (w.ignoresMouseEvents) {
       // Only overlays over the whole display dim it.
       if (frame.minX() <= b.minX() && frame.minY() <= b.minY() && frame.maxX() >= b.maxX() &&
           frame.maxY() >= b.maxY())
-        light *= 1 - std::clamp(windowCover(*w), 0.0, 1.0);
+        light *= 1 - w.shown.cover;
       continue;
     }
     if (!frame.intersects(b)) continue;
-    DisplayPicture::WindowShown shown;
+    DisplayPicture::WindowShown shown = std::move(w.shown);
     shown.frame = frame;
-    shown.content = global(w->contentRect());
-    shown.fill = windowFill(*w, windowAppearance(*w));
-    shown.cover = std::clamp(windowCover(*w), 0.0, 1.0);
-    shown.alpha = std::clamp(windowAlpha(*w), 0.0, 1.0);
-    shown.title = w->title;
-    if (const auto& content = w->contentView()) collectFrames(*content, {0, 0}, nullptr, shown.frames);
+    shown.content = global(shown.content);
     for (const auto& f : shown.frames)
       if (f.picture) picture->nesting = std::max(picture->nesting, f.picture->nesting + 1);
     picture->windows.push_back(std::move(shown));

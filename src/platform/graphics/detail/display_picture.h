@@ -14,14 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/color.h"
 #include "platform/graphics/display_types.h"
 #include "platform/graphics/geometry.h"
-#include "platform/widgets/appearance.h"
-#include "platform/widgets/color.h"
 
 namespace platform {
-class Layer;
-class Window;
+class Surface;
 }
 
 namespace platform::graphics_detail {
@@ -100,13 +98,25 @@ inline constexpr int kMaxNesting = 4;
 std::shared_ptr<const DisplayPicture> takeDisplayPicture(const WindowServer& s, const SimDisplay& d,
                                                          PointerShown pointer = PointerShown::no);
 
-// A frame shown by `layer`, its position moved by `offset`.
-DisplayPicture::Frame shownFrame(const Layer& layer, Point offset);
+// A frame a layer shows: its geometry (as layer.h has it) and what fills it
+// (none: a layer without contents shows no picture).
+DisplayPicture::Frame shownFrame(Point position, Size size, Point anchorPoint, AffineTransform transform,
+                                 const Surface* contents);
 
-// The colour a window fills with in its appearance: its background colour,
-// the system's window background colour when it has none; an opaque window
-// fills its whole frame, whatever the colour's alpha.
-Color windowFill(const Window& w, AppearanceName appearance);
-AppearanceName windowAppearance(const Window& w);
+// A visible window on the screens as a picture takes it: what the picture
+// shows of it (its frame and content rectangle here in AppKit's screen
+// coordinates, y up from the bottom of the main display), and whether it is
+// an overlay that takes no mouse, which shows only by dimming a display it
+// covers whole.
+struct ScreenWindow {
+  DisplayPicture::WindowShown shown;
+  bool ignoresMouseEvents = false;
+};
+// The visible windows, back to front as the screen stacks them. The widget kit
+// owns the windows and registers the source when its first window is made;
+// without one the pictures show no windows. Called with the window server's
+// mutex held, on the thread that takes the picture.
+using ScreenWindowSource = std::vector<ScreenWindow> (*)();
+void setScreenWindowSource(ScreenWindowSource source);
 
 }  // namespace platform::graphics_detail

@@ -18,8 +18,9 @@
 #include "platform/graphics/display_modes.h"
 #include "platform/graphics/screens.h"
 #include "platform/core/detail/reset_hooks.h"
+#include "platform/graphics/detail/screen_changes.h"
+#include "platform/input/detail/pointer.h"
 #include "platform/input/events.h"
-#include "platform/system/detail/mouse_location.h"
 
 namespace platform::graphics_detail {
 
@@ -131,7 +132,9 @@ WindowServer& WindowServer::shared() {
 }
 
 WindowServer::WindowServer() {
-  // Registered here, on first use, so the hook is not lost to the linker.
+  // Registered here, on first use, so neither is lost to the linker: a move of
+  // the pointer changes the pictures of the displays it leaves and reaches.
+  detail::setPointerListener(&pointerMoved);
   detail::registerResetHook("graphics", [] {
     auto& s = WindowServer::shared();
     // Another application's displays are released once the lock is given

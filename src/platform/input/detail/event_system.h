@@ -1,5 +1,5 @@
 // Internal to the platform: what the window server's event stream needs of the
-// event taps, the Carbon handlers and the shortcut library.
+// event taps, the Carbon handlers, the shortcut library and the application.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,12 @@ bool dispatchCarbonEvent(const CarbonEvent& event);
 // The event the application handles now: a control the person works (a slider
 // being dragged) makes its mouse events current while it sends its actions.
 void setCurrentEvent(std::optional<Event> event);
+
+// The application's own handling of a key going down that no hot key, Carbon
+// handler or the system took (on the main thread): the widget kit registers
+// it when its application is first made; without one the key goes nowhere.
+using ApplicationKeyHandler = void (*)(const Event& keyDown);
+void setApplicationKeyHandler(ApplicationKeyHandler handler);
 
 enum class HotKeyPhase { pressed, repeated, released };
 // The shortcut library's hot keys: when a name with handlers has this recorded

@@ -14,7 +14,7 @@
 #include "platform/iokit/detail/bus_device.h"
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/io_object.h"
-#include "platform/sim/monitor.h"
+#include "platform/sim/i2c_trace.h"
 #include "platform/sim/registry.h"
 
 namespace platform::iokit_detail {

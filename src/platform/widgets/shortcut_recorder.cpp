@@ -1,9 +1,8 @@
-#include "platform/input/shortcut_recorder.h"
+#include "platform/widgets/shortcut_recorder.h"
 
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/input/detail/shortcut_keys.h"
 #include "platform/input/events.h"
-#include "platform/sim/input.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/window.h"
 
@@ -15,13 +14,17 @@ constexpr char kClearAction[] = "clearShortcut:";
 constexpr std::uint16_t kEscapeKeyCode = 53;
 constexpr double kClearButtonSide = 14;
 
+bool recorderTakesKey(int carbonKeyCode, bool released);
+
 // The recorder recording now (at most one records at a time), and the key
 // last recorded while it is still down.
 struct Recording {
   ShortcutRecorder* recorder = nullptr;
   std::optional<int> heldKey;
   Recording() {
-    detail::registerResetHook("input.shortcut_recorder", [this] {
+    // Until a recorder records, it takes no key from the hot keys.
+    detail::setShortcutRecorderKeyFilter(&recorderTakesKey);
+    detail::registerResetHook("widgets.shortcut_recorder", [this] {
       recorder = nullptr;
       heldKey.reset();
     });
@@ -33,11 +36,7 @@ Recording& recording() {
   return r;
 }
 
-}  // namespace
-
-namespace detail {
-
-bool shortcutRecorderTakesKey(int carbonKeyCode, bool released) {
+bool recorderTakesKey(int carbonKeyCode, bool released) {
   if (released && recording().heldKey == carbonKeyCode) {
     recording().heldKey.reset();
     return true;
@@ -48,7 +47,7 @@ bool shortcutRecorderTakesKey(int carbonKeyCode, bool released) {
   return window && window->isKeyWindow() && window->firstResponder() == recorder;
 }
 
-}  // namespace detail
+}  // namespace
 
 ShortcutRecorder::ShortcutRecorder(std::string shortcutName) : name_(std::move(shortcutName)) {}
 
@@ -130,7 +129,7 @@ void ShortcutRecorder::clearShortcut(Object*) {
 
 bool ShortcutRecorder::take(const WidgetEvent& event) {
   if (!recording_) return false;
-  const int modifiers = sim::carbonModifiersForFlags(event.modifierFlags);
+  const int modifiers = detail::carbonModifiers(event.modifierFlags);
   if (event.keyCode == kEscapeKeyCode && modifiers == 0) {
     if (auto* w = window()) w->makeFirstResponder(nullptr);
     stopRecording();

@@ -1,4 +1,4 @@
-#include "platform/defaults/detail/binary_plist.h"
+#include "platform/core/detail/binary_plist.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "platform/core/unicode_text.h"
-#include "platform/defaults/detail/binary_format.h"
+#include "platform/core/detail/binary_format.h"
 
 namespace platform::plistio {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/widgets/color.h"
+#include "platform/graphics/color.h"
 
 #include <cstdio>
 

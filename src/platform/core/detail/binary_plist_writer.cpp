@@ -1,6 +1,6 @@
 // The binary property-list writer: the store's values, and the entries it
 // keeps on disk as the file they were read from held them.
-#include "platform/defaults/detail/binary_plist.h"
+#include "platform/core/detail/binary_plist.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "platform/core/unicode_text.h"
-#include "platform/defaults/detail/binary_format.h"
+#include "platform/core/detail/binary_format.h"
 
 namespace platform::plistio {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/defaults/user_defaults.h"
-#include "platform/input/shortcut_recorder.h"
+#include "platform/widgets/shortcut_recorder.h"
 #include "platform/sim/input.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/window.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 
 namespace platform::plistio {
 

@@ -1,5 +1,5 @@
-// Colour stand-in: an RGBA colour in device components (0...1), as windows,
-// layers and controls hold them.
+// Colour stand-in (CGColor, NSColor): an RGBA colour in device components
+// (0...1), as windows, layers, controls and the pictures of the screen hold them.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/defaults/detail/xml_plist.h"
+#include "platform/core/detail/xml_plist.h"
 
 #include <plist/plist.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "platform/core/unicode_text.h"
-#include "platform/defaults/detail/binary_plist.h"
+#include "platform/core/detail/binary_plist.h"
 
 namespace platform::plistio {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 
 namespace platform::plistio {
 

@@ -1,6 +1,6 @@
-// A simulated Mac as its machine description (JSON) gives it. Loaded by
-// machine/machine_loader; each facility of the simulation builds its own state
-// from the parts it owns (the window server from the displays, the registry and
+// Internal to the platform: a simulated Mac as its machine description (JSON)
+// gives it, in plain records. Read by machine/machine_loader; each facility of
+// the simulation builds its own state from the parts it owns (the window server from the displays, the registry and
 // the monitors from each display's "ddc" section, the audio devices, ...).
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "platform/defaults/detail/plist_io.h"
+#include "platform/core/detail/plist_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,9 +21,9 @@
 #include "platform/core/detail/new_file.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/unicode_text.h"
-#include "platform/defaults/detail/binary_format.h"
-#include "platform/defaults/detail/binary_plist.h"
-#include "platform/defaults/detail/xml_plist.h"
+#include "platform/core/detail/binary_format.h"
+#include "platform/core/detail/binary_plist.h"
+#include "platform/core/detail/xml_plist.h"
 
 namespace platform::plistio {
 namespace {

@@ -1,0 +1,1 @@
+// Deliberately wrong: a folder of src/platform/ that is none of the rooms.
