@@ -39,16 +39,15 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "platform/core/unicode_text.h"
-#include "platform/core/paths.h"
 #include "platform/core/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/log.h"
 #include "platform/sim/reset.h"
+#include "platform/sim/temporary_folder.h"
 #include "support/property_lists.h"
 
 namespace {
@@ -220,17 +219,9 @@ const Dictionary& lastGood() {
 // host has one), removed when the program ends.
 const std::filesystem::path& settingsFolder() {
   static const std::filesystem::path folder = [] {
-    std::error_code ec;
-    const std::filesystem::path shm = "/dev/shm";
-    const auto base = std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
-    const auto home = base / ("orvane-fuzz-settings-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home, ec);
-    std::filesystem::create_directories(home, ec);
-    platform::sim::freshMachine({home, true, false});
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(platform::homeDirectory(), ignored);
-    });
+    platform::sim::freshMachine(
+        {platform::sim::processFolder("orvane-fuzz-settings", platform::sim::TemporaryFolder::Storage::memory), true,
+         false});
     return std::filesystem::path(platform::UserDefaults(kDomain).filePath()).parent_path();
   }();
   return folder;

@@ -21,6 +21,13 @@ std::string folderName(const std::string& name, TemporaryFolder::Naming naming) 
   return folder;
 }
 
+std::filesystem::path baseFolder(TemporaryFolder::Storage storage) {
+  std::error_code ec;
+  const std::filesystem::path memory = "/dev/shm";
+  if (storage == TemporaryFolder::Storage::memory && std::filesystem::is_directory(memory, ec)) return memory;
+  return std::filesystem::temp_directory_path();
+}
+
 // The folders the process has named, removed when it ends (with the map, a
 // static object of the process).
 struct ProcessFolders {
@@ -35,8 +42,8 @@ ProcessFolders& processFolders() {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder(const std::string& name, Naming naming)
-    : path_(std::filesystem::temp_directory_path() / folderName(name, naming)) {
+TemporaryFolder::TemporaryFolder(const std::string& name, Naming naming, Storage storage)
+    : path_(baseFolder(storage) / folderName(name, naming)) {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
   std::filesystem::create_directories(path_);
@@ -47,11 +54,11 @@ TemporaryFolder::~TemporaryFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::filesystem::path processFolder(const std::string& name) {
+std::filesystem::path processFolder(const std::string& name, TemporaryFolder::Storage storage) {
   auto& folders = processFolders();
   std::lock_guard lock(folders.mutex);
   auto& folder = folders.byName[name];
-  if (!folder) folder = std::make_unique<TemporaryFolder>(name, TemporaryFolder::Naming::onePerProcess);
+  if (!folder) folder = std::make_unique<TemporaryFolder>(name, TemporaryFolder::Naming::onePerProcess, storage);
   return folder->path();
 }
 

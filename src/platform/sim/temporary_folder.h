@@ -17,10 +17,15 @@ class TemporaryFolder {
   // of its own for each object (`NAME-PID-N-RANDOM`: a count and a random
   // number follow), as a test that makes several wants.
   enum class Naming { onePerProcess, onePerObject };
+  // Where it lies: under the host's temporary folder, or in memory (under
+  // /dev/shm) when the host has a folder there, as a program that writes
+  // files for every input wants.
+  enum class Storage { temporary, memory };
 
   // Makes the folder, empty: one of that name that an earlier process with
   // this number left behind is emptied first.
-  explicit TemporaryFolder(const std::string& name, Naming naming = Naming::onePerObject);
+  explicit TemporaryFolder(const std::string& name, Naming naming = Naming::onePerObject,
+                           Storage storage = Storage::temporary);
   // Removes the folder with all it holds.
   ~TemporaryFolder();
   TemporaryFolder(const TemporaryFolder&) = delete;
@@ -36,6 +41,7 @@ class TemporaryFolder {
 // this process names it and removed, with all it holds, when the process ends:
 // the same name gives the same folder for the whole run (a benchmark's or a
 // fuzz program's home, booted afresh many times).
-std::filesystem::path processFolder(const std::string& name);
+std::filesystem::path processFolder(const std::string& name,
+                                    TemporaryFolder::Storage storage = TemporaryFolder::Storage::temporary);
 
 }  // namespace platform::sim
