@@ -182,6 +182,195 @@ std::string whatTheFileKeeps(const std::string& shownPath, const std::vector<std
   return out + "; the values left out stay in memory until the app quits";
 }
 
+// What a save is given: the same in every round.
+struct SaveRequest {
+  const std::string& path;
+  const std::string& shownPath;
+  const std::shared_ptr<const Dictionary>& values;
+  const Dictionary* lastWritten;  // what the file holds as the store last wrote it; none before the first save
+  const Dictionary& kept;         // the same, empty when there is none
+  const KeptOnDisk& keptOnDisk;
+  const plistio::ReadLimits& limits;
+};
+
+// What changes from round to round of a save: the outcome so far (the
+// values left out and why), the values changed since the last good write not
+// left out yet, and the keys left out whose earlier value is dropped too.
+struct SaveState {
+  SaveOutcome out;
+  std::vector<std::string> changed;
+  std::set<std::string> dropped;
+};
+
+// Whether a round settled the save or another one is to be tried.
+enum class Round { again, settled };
+
+// Where a save starts: a value left out before that is still the same is
+// left out at once; every other value the file does not hold as it is now
+// is a changed one, which a round may leave out.
+SaveState startSave(const SaveRequest& request, const Dictionary& leftBefore) {
+  SaveState state;
+  for (const auto& [key, value] : leftBefore)
+    if (const auto it = request.values->find(key); it != request.values->end() && it->second == value)
+      state.out.leftOut->insert(*it);
+  const Dictionary* lastWritten = request.lastWritten;
+  for (const auto& [key, value] : *request.values) {
+    if (state.out.leftOut->contains(key)) continue;
+    const auto kept = lastWritten ? lastWritten->find(key) : Dictionary::const_iterator{};
+    if (!lastWritten || kept == lastWritten->end() || !(kept->second == value)) state.changed.push_back(key);
+  }
+  return state;
+}
+
+// The values this round writes: every value but those left out, and for a
+// key left out the value the file held for it, unless that one is dropped.
+// Built entry by entry: a value left out (a large one, often) is never copied.
+std::shared_ptr<const Dictionary> valuesToWrite(const SaveRequest& request, const SaveState& state) {
+  if (state.out.leftOut->empty()) return request.values;
+  auto filtered = std::make_shared<Dictionary>();
+  for (const auto& entry : *request.values) {
+    if (!state.out.leftOut->contains(entry.first)) {
+      filtered->emplace_hint(filtered->end(), entry);
+      continue;
+    }
+    if (state.dropped.contains(entry.first)) continue;
+    if (const auto earlier = request.kept.find(entry.first); earlier != request.kept.end())
+      filtered->emplace_hint(filtered->end(), *earlier);
+  }
+  return filtered;
+}
+
+// The entries the file keeps unread that this round writes back: those of
+// keys the app did not write, and of those whose value is left out.
+std::shared_ptr<const plistio::KeptEntries> keptToWrite(const SaveRequest& request, const SaveState& state) {
+  auto entries = std::make_shared<plistio::KeptEntries>();
+  for (const plistio::KeptEntry& entry : *request.keptOnDisk.entries)
+    if (!entry.key || !request.keptOnDisk.overwritten.contains(*entry.key) || state.out.leftOut->contains(*entry.key))
+      entries->push_back(entry);
+  return entries;
+}
+
+// Leaves the changed value of `key` out of the rounds to come.
+void leaveOut(const SaveRequest& request, SaveState& state, const std::string& key) {
+  state.out.leftOut->insert(*request.values->find(key));
+  std::erase(state.changed, key);
+}
+
+// Settles the save as refused: the file stays as it was.
+Round refuse(SaveState& state, std::string error) {
+  state.out.result = SaveOutcome::Result::refused;
+  state.out.error = std::move(error);
+  return Round::settled;
+}
+
+// The file a round would write, and the first bound of the reader it passes.
+struct RoundFile {
+  std::shared_ptr<const Dictionary> values;
+  std::shared_ptr<const plistio::KeptEntries> kept;
+  std::string bytes;
+  plistio::Bound bound = plistio::Bound::none;
+  std::string error;  // how it passes the bound
+};
+
+// Builds this round's file. The values are held to every bound of the
+// reader; with the entries kept unread, the file as a whole to its own.
+RoundFile buildFile(const SaveRequest& request, const SaveState& state) {
+  RoundFile file{valuesToWrite(request, state), keptToWrite(request, state), {}, plistio::Bound::none, {}};
+  file.bytes = plistio::toBinary(*file.values);
+  file.bound = plistio::boundPassed(file.bytes, request.limits, file.error);
+  if (!file.kept->empty()) {
+    file.bytes = plistio::fileBytes(*file.values, *file.kept);
+    if (file.bound == plistio::Bound::none) file.bound = plistio::fileBound(file.bytes, request.limits, file.error);
+  }
+  return file;
+}
+
+// Decides what to leave out of a file beyond a bound of the reader: the
+// changed values that take it furthest beyond (keysBeyond). When no changed
+// value takes any of it (or the file is malformed), the save is refused.
+Round leaveOutBeyondBound(const SaveRequest& request, SaveState& state, const RoundFile& file) {
+  const auto keys = file.bound == plistio::Bound::malformed
+                        ? std::vector<std::string>{}
+                        : keysBeyond(*file.values, state.changed, request.lastWritten, file.bound, file.bytes.size(),
+                                     request.limits);
+  if (keys.empty())
+    return refuse(state, "the file of " + std::to_string(file.bytes.size()) + " bytes would not read back (" +
+                             file.error + ") even without the values changed since it was last written");
+  for (const std::string& key : keys) leaveOut(request, state, key);
+  state.out.newlyLeftOut.push_back("the values of " + namedKeys(keys) + ": the file of " +
+                                   std::to_string(file.bytes.size()) + " bytes would not read back (" + file.error +
+                                   "); the largest keys are " + heaviestKeys(heaviest(*file.values, file.bound, 3)) +
+                                   ". " + whatTheFileKeeps(request.shownPath, keys, request.kept,
+                                                           *request.keptOnDisk.entries));
+  return Round::again;
+}
+
+// Decides what to leave out of a file that did not read back as written
+// (`lost`, or the whole file): a changed value is left out; an earlier value
+// kept for a key left out is dropped; a value the file held as it is, or a
+// fault of the whole file, means the fault is not the values': the save is
+// refused.
+Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const std::vector<std::string>& lost,
+                          bool wholeFile) {
+  std::vector<std::string> named, droppedNow;
+  bool onlyValues = !wholeFile;
+  for (const std::string& key : lost) {
+    if (std::find(state.changed.begin(), state.changed.end(), key) != state.changed.end()) {
+      leaveOut(request, state, key);
+      named.push_back(key);
+    } else if (state.out.leftOut->contains(key) && state.dropped.insert(key).second) {
+      droppedNow.push_back(key);
+    } else {
+      onlyValues = false;
+    }
+  }
+  if (!onlyValues) return refuse(state, "the file written would not read back");
+  if (!named.empty())
+    state.out.newlyLeftOut.push_back("the values of " + namedKeys(named) +
+                                     ": they would not read back as they were stored. " +
+                                     whatTheFileKeeps(request.shownPath, named, request.kept,
+                                                      *request.keptOnDisk.entries));
+  if (!droppedNow.empty())
+    state.out.newlyLeftOut.push_back((droppedNow.size() == 1 ? "the value " : "the values ") + request.shownPath +
+                                     " held for " + namedKeys(droppedNow) +
+                                     (droppedNow.size() == 1 ? ": it" : ": they") + " would not read back either");
+  return Round::again;
+}
+
+// Writes a file within the reader's bounds beside the old one and puts it in
+// place when it reads back as meant; when it does not, decides what to leave
+// out (leaveOutNotReadBack) and the old file stays.
+Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFile& file) {
+  const auto aside = plistio::writeAside(request.path, file.bytes, state.out.error);
+  if (!aside) {
+    state.out.result = SaveOutcome::Result::notWritten;
+    return Round::settled;
+  }
+  bool wholeFile = false;
+  const std::vector<std::string> lost = valuesNotReadBack(*aside, *file.values, *file.kept, request.limits, wholeFile);
+  if (!lost.empty() || wholeFile) {
+    std::error_code ec;
+    std::filesystem::remove(*aside, ec);
+    return leaveOutNotReadBack(request, state, lost, wholeFile);
+  }
+  if (!plistio::moveIntoPlace(*aside, request.path, state.out.error)) {
+    state.out.result = SaveOutcome::Result::notWritten;
+    return Round::settled;
+  }
+  state.out.result = SaveOutcome::Result::written;
+  state.out.written = file.values;
+  state.out.keptWritten = file.kept;
+  return Round::settled;
+}
+
+// One round of a save: the file as it stands is either beyond a bound, and
+// values are left out for the next round, or written and checked.
+Round saveRound(const SaveRequest& request, SaveState& state) {
+  const RoundFile file = buildFile(request, state);
+  if (file.bound != plistio::Bound::none) return leaveOutBeyondBound(request, state, file);
+  return writeAndCheck(request, state, file);
+}
+
 }  // namespace
 
 SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPath,
@@ -189,125 +378,13 @@ SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPat
                             const std::shared_ptr<const Dictionary>& lastWritten,
                             const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& keptOnDisk,
                             const plistio::ReadLimits& limits) {
-  SaveOutcome out;
-  for (const auto& [key, value] : *leftBefore)
-    if (const auto it = values->find(key); it != values->end() && it->second == value) out.leftOut->insert(*it);
-  // The values the file does not hold as they are now, not left out yet.
-  std::vector<std::string> changed;
-  for (const auto& [key, value] : *values) {
-    if (out.leftOut->contains(key)) continue;
-    const auto kept = lastWritten ? lastWritten->find(key) : Dictionary::const_iterator{};
-    if (!lastWritten || kept == lastWritten->end() || !(kept->second == value)) changed.push_back(key);
-  }
-  std::set<std::string> dropped;
   const Dictionary noneKept;
-  const Dictionary& kept = lastWritten ? *lastWritten : noneKept;
-  auto candidate = [&]() -> std::shared_ptr<const Dictionary> {
-    if (out.leftOut->empty()) return values;
-    // Built entry by entry: a value left out (a large one, often) is never copied.
-    auto filtered = std::make_shared<Dictionary>();
-    for (const auto& entry : *values) {
-      if (!out.leftOut->contains(entry.first)) {
-        filtered->emplace_hint(filtered->end(), entry);
-        continue;
-      }
-      if (dropped.contains(entry.first)) continue;
-      if (const auto earlier = kept.find(entry.first); earlier != kept.end())
-        filtered->emplace_hint(filtered->end(), *earlier);
-    }
-    return filtered;
-  };
-  // The entries the file keeps unread: those of keys the app did not
-  // write, and of those whose value is left out.
-  const plistio::KeptEntries& onDisk = *keptOnDisk.entries;
-  auto keptToWrite = [&]() {
-    auto entries = std::make_shared<plistio::KeptEntries>();
-    for (const plistio::KeptEntry& entry : onDisk)
-      if (!entry.key || !keptOnDisk.overwritten.contains(*entry.key) || out.leftOut->contains(*entry.key))
-        entries->push_back(entry);
-    return std::shared_ptr<const plistio::KeptEntries>(std::move(entries));
-  };
-  auto leaveOut = [&](const std::string& key) {
-    out.leftOut->insert(*values->find(key));
-    std::erase(changed, key);
-  };
-  while (true) {
-    const std::shared_ptr<const Dictionary> toWrite = candidate();
-    const std::shared_ptr<const plistio::KeptEntries> keptEntries = keptToWrite();
-    // The values are held to every bound of the reader; with the entries
-    // kept unread, the file as a whole to its own.
-    std::string bytes = plistio::toBinary(*toWrite);
-    std::string error;
-    plistio::Bound bound = plistio::boundPassed(bytes, limits, error);
-    if (!keptEntries->empty()) {
-      bytes = plistio::fileBytes(*toWrite, *keptEntries);
-      if (bound == plistio::Bound::none) bound = plistio::fileBound(bytes, limits, error);
-    }
-    if (bound != plistio::Bound::none) {
-      const auto keys = bound == plistio::Bound::malformed
-                            ? std::vector<std::string>{}
-                            : keysBeyond(*toWrite, changed, lastWritten.get(), bound, bytes.size(), limits);
-      if (keys.empty()) {
-        out.result = SaveOutcome::Result::refused;
-        out.error = "the file of " + std::to_string(bytes.size()) + " bytes would not read back (" + error +
-                    ") even without the values changed since it was last written";
-        return out;
-      }
-      for (const std::string& key : keys) leaveOut(key);
-      out.newlyLeftOut.push_back("the values of " + namedKeys(keys) + ": the file of " + std::to_string(bytes.size()) +
-                                 " bytes would not read back (" + error + "); the largest keys are " +
-                                 heaviestKeys(heaviest(*toWrite, bound, 3)) + ". " +
-                                 whatTheFileKeeps(shownPath, keys, kept, onDisk));
-      continue;
-    }
-    const auto aside = plistio::writeAside(path, bytes, out.error);
-    if (!aside) {
-      out.result = SaveOutcome::Result::notWritten;
-      return out;
-    }
-    bool wholeFile = false;
-    const std::vector<std::string> lost = valuesNotReadBack(*aside, *toWrite, *keptEntries, limits, wholeFile);
-    if (!lost.empty() || wholeFile) {
-      std::error_code ec;
-      std::filesystem::remove(*aside, ec);
-      // A changed value is left out; an earlier value kept for a key left
-      // out is dropped; a value the file held as it is means the fault is
-      // not the values'.
-      std::vector<std::string> named, droppedNow;
-      bool onlyValues = !wholeFile;
-      for (const std::string& key : lost) {
-        if (std::find(changed.begin(), changed.end(), key) != changed.end()) {
-          leaveOut(key);
-          named.push_back(key);
-        } else if (out.leftOut->contains(key) && dropped.insert(key).second) {
-          droppedNow.push_back(key);
-        } else {
-          onlyValues = false;
-        }
-      }
-      if (!onlyValues) {
-        out.result = SaveOutcome::Result::refused;
-        out.error = "the file written would not read back";
-        return out;
-      }
-      if (!named.empty())
-        out.newlyLeftOut.push_back("the values of " + namedKeys(named) + ": they would not read back as they were stored. " +
-                                   whatTheFileKeeps(shownPath, named, kept, onDisk));
-      if (!droppedNow.empty())
-        out.newlyLeftOut.push_back((droppedNow.size() == 1 ? "the value " : "the values ") + shownPath + " held for " +
-                                   namedKeys(droppedNow) + (droppedNow.size() == 1 ? ": it" : ": they") +
-                                   " would not read back either");
-      continue;
-    }
-    if (!plistio::moveIntoPlace(*aside, path, out.error)) {
-      out.result = SaveOutcome::Result::notWritten;
-      return out;
-    }
-    out.result = SaveOutcome::Result::written;
-    out.written = toWrite;
-    out.keptWritten = keptEntries;
-    return out;
+  const SaveRequest request{path,        shownPath,  values, lastWritten.get(), lastWritten ? *lastWritten : noneKept,
+                            keptOnDisk, limits};
+  SaveState state = startSave(request, *leftBefore);
+  while (saveRound(request, state) == Round::again) {
   }
+  return std::move(state.out);
 }
 
 }  // namespace platform::defaults_detail

@@ -17,17 +17,10 @@
 //               "DisplayID" (where it was last attached) and "Values"
 //               ({"0x10": 30, ...}),
 //   "LoginItem", "LoginJobs" the registered login items (kept_login_items.h).
+// How a monitor that attaches finds its memory is told in kept_monitors.h.
 // The window server and the monitors say when what they keep changes; the
 // file is written behind, on a queue of its own, half a second after the
 // first change (later ones join it), and at the end of a run.
-//
-// A monitor that attaches (at boot or plugged in later) takes back the entry
-// of its identity last attached at the same display ID; failing that, the
-// first entry of its identity no attached monitor holds, in the file's order;
-// failing that, it gets a new entry. At boot every monitor that finds its own
-// display ID goes first. So two monitors of one identity each get their own
-// values back where they were attached, and the list grows only when more
-// monitors of one identity are attached at once than ever before.
 //
 // What the file holds that does not read (a value of the wrong type or out of
 // range, a display the machine does not have, a second entry for one monitor)
@@ -39,7 +32,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -58,6 +50,8 @@
 #include "platform/iokit/detail/registry_state.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/machine/kept_login_items.h"
+#include "platform/machine/kept_monitors.h"
+#include "platform/machine/state_fields.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/system.h"
@@ -69,25 +63,15 @@ using graphics_detail::KeptDisplay;
 using graphics_detail::KeptSet;
 using graphics_detail::kMaxKeptSets;
 using graphics_detail::WindowServer;
-using hardware::DdcMonitor;
+using state_fields::field;
+using state_fields::Identity;
+using state_fields::identityText;
+using state_fields::kMaxU32;
+using state_fields::notWithin;
+using state_fields::shown;
+using state_fields::wholeNumber;
 
 constexpr double kSaveDelaySeconds = 0.5;
-
-struct Identity {
-  std::uint32_t vendor = 0, model = 0, serial = 0;
-  bool operator==(const Identity&) const = default;
-};
-
-// One monitor's memory.
-struct KeptMonitor {
-  Identity identity;
-  std::optional<std::uint32_t> displayID;  // where it was last attached; empty in files of older runs
-  std::map<std::uint8_t, std::uint16_t> values;
-  std::weak_ptr<DdcMonitor> holder;   // the attached monitor it belongs to; empty while that one is away
-  std::optional<std::size_t> place;   // its place in the file as read, for what is reported of it
-};
-
-bool held(const KeptMonitor& m) { return !m.holder.expired(); }
 
 struct Saver {
   // Guards the fields below; never held while the window server's or the
@@ -145,63 +129,18 @@ void ignore(Saver& s, const std::string& what, const std::string& why) {
   s.restored.ignored.push_back(what + ": " + why);
 }
 
-// A value as the reports show it.
-std::string shown(const Value& v) { return plistio::valueForLog(v); }
-
-std::optional<std::int64_t> wholeNumber(const Value& v) {
-  if (auto i = v.asInteger()) return *i;
-  if (auto d = v.asReal(); d && std::isfinite(*d) && *d == std::floor(*d) && std::fabs(*d) < 9e15)
-    return static_cast<std::int64_t>(*d);
-  return std::nullopt;
+// The same, as the readers of the file's parts are told of it.
+state_fields::IgnorePart ignoring(Saver& s) {
+  return [&s](const std::string& what, const std::string& why) { ignore(s, what, why); };
 }
 
-// Why `v` is not a whole number within [low, high]; empty when it is.
-std::string notWithin(const Value& v, std::int64_t low, std::int64_t high) {
-  const auto n = wholeNumber(v);
-  if (!n) return shown(v) + " is not a whole number";
-  if (*n < low || *n > high) return shown(v) + " is outside " + std::to_string(low) + " to " + std::to_string(high);
-  return {};
-}
-
-// The whole number under `key` within [low, high]; empty when it is missing or
-// does not read, with why in `why` (unless an earlier field put its own there).
-template <class T>
-std::optional<T> field(const Dictionary& d, const std::string& key, std::int64_t low, std::int64_t high,
-                       std::string& why) {
-  auto it = d.find(key);
-  std::string problem = it == d.end() ? "it has no " + key : notWithin(it->second, low, high);
-  if (problem.empty()) return static_cast<T>(*wholeNumber(it->second));
-  if (it != d.end()) problem = key + " " + problem;
-  if (why.empty()) why = std::move(problem);
-  return std::nullopt;
-}
-
-constexpr std::int64_t kMaxU32 = 0xFFFFFFFF;
 constexpr std::int64_t kMaxOrigin = 1 << 30;
 constexpr std::int64_t kMaxBoots = 1ll << 40;
-
-std::optional<Identity> identityOf(const Dictionary& d, std::string& why) {
-  auto vendor = field<std::uint32_t>(d, "VendorID", 0, kMaxU32, why);
-  auto model = field<std::uint32_t>(d, "ProductID", 0, kMaxU32, why);
-  auto serial = field<std::uint32_t>(d, "SerialNumber", 0, kMaxU32, why);
-  if (!vendor || !model || !serial) return std::nullopt;
-  return Identity{*vendor, *model, *serial};
-}
-
-std::string identityText(const Identity& id) {
-  char text[80];
-  std::snprintf(text, sizeof text, "vendor 0x%X, model 0x%X, serial %u", id.vendor, id.model, id.serial);
-  return text;
-}
-
-Dictionary identityEntry(const Identity& id) {
-  return {{"VendorID", Value(id.vendor)}, {"ProductID", Value(id.model)}, {"SerialNumber", Value(id.serial)}};
-}
 
 // One display's permanent configuration; an optional field that does not
 // read is ignored on its own. `where` names the entry in reports.
 std::optional<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string& where, std::string& why) {
-  const auto id = identityOf(d, why);
+  const auto id = state_fields::identityOf(d, why);
   const auto x = field<std::int32_t>(d, "OriginX", -kMaxOrigin, kMaxOrigin, why);
   const auto y = field<std::int32_t>(d, "OriginY", -kMaxOrigin, kMaxOrigin, why);
   const auto mode = field<std::uint32_t>(d, "Mode", 0, kMaxU32, why);
@@ -248,7 +187,7 @@ std::optional<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std:
 }
 
 Value displayEntry(const KeptDisplay& k) {
-  Dictionary d = identityEntry({k.vendor, k.model, k.serial});
+  Dictionary d = state_fields::identityEntry({k.vendor, k.model, k.serial});
   if (k.unit) d["Unit"] = Value(*k.unit);
   d["OriginX"] = Value(k.originX);
   d["OriginY"] = Value(k.originY);
@@ -265,79 +204,6 @@ Value setEntry(const KeptSet& set) {
   Array entries;
   for (const KeptDisplay& k : set) entries.push_back(displayEntry(k));
   return Value(std::move(entries));
-}
-
-// One monitor's memory; a stored value that does not read is ignored on its own.
-std::optional<KeptMonitor> monitorFrom(Saver& s, const Dictionary& d, const std::string& where, std::string& why) {
-  const auto id = identityOf(d, why);
-  auto values = d.find("Values");
-  if (why.empty() && (values == d.end() || !values->second.isDictionary()))
-    why = values == d.end() ? "it has no Values" : "Values " + shown(values->second) + " is not a dictionary";
-  if (!why.empty()) return std::nullopt;
-  KeptMonitor m{*id, {}, {}, {}, {}};
-  if (auto it = d.find("DisplayID"); it != d.end()) {
-    if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
-      m.displayID = static_cast<std::uint32_t>(*wholeNumber(it->second));
-    else
-      ignore(s, where + ".DisplayID", problem);
-  }
-  for (const auto& [code, value] : *values->second.asDictionary()) {
-    const auto parsed = hardware::parseVcpCodeText(code);
-    const std::string quoted = plistio::quoteForLog(code);  // a hand-edited key may hold anything
-    std::string problem = parsed ? notWithin(value, 0, 0xFFFF) : quoted + " is not a VCP code";
-    if (problem.empty())
-      m.values[*parsed] = static_cast<std::uint16_t>(*wholeNumber(value));
-    else
-      ignore(s, where + ".Values." + quoted.substr(1, quoted.size() - 2), problem);
-  }
-  return m;
-}
-
-std::string codeText(std::uint8_t code) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
-  return text;
-}
-
-Value monitorEntry(const KeptMonitor& m) {
-  Dictionary values;
-  for (const auto& [code, value] : m.values) values[codeText(code)] = Value(value);
-  Dictionary d = identityEntry(m.identity);
-  if (m.displayID) d["DisplayID"] = Value(*m.displayID);
-  d["Values"] = Value(std::move(values));
-  return Value(std::move(d));
-}
-
-// Each entry of the list `value` (at `key` in the file) that `parse` reads,
-// with its place in the list; the others are reported (unless `whole`) and
-// passed over. With `whole`, the first that does not read is reported for
-// the whole list, and nothing of it is given.
-template <class Parse>
-auto entriesOf(Saver& s, const Value& value, const std::string& key, Parse parse, bool whole = false) {
-  std::vector<std::pair<typename decltype(parse(Dictionary{}, std::string{}, std::declval<std::string&>()))::value_type,
-                        std::size_t>>
-      out;
-  const Array* list = value.asArray();
-  if (!list) {
-    ignore(s, key, shown(value) + " is not a list");
-    return out;
-  }
-  for (std::size_t i = 0; i < list->size(); ++i) {
-    const std::string where = key + "[" + std::to_string(i) + "]";
-    const Dictionary* entry = (*list)[i].asDictionary();
-    std::string why = entry ? "" : shown((*list)[i]) + " is not a dictionary";
-    auto parsed = entry ? parse(*entry, where, why) : std::nullopt;
-    if (parsed) {
-      out.emplace_back(std::move(*parsed), i);
-    } else if (whole) {
-      ignore(s, key, "its entry " + std::to_string(i) + " does not read: " + why);
-      out.clear();
-      return out;
-    } else {
-      ignore(s, where, why);
-    }
-  }
-  return out;
 }
 
 // The entries of one set as `entriesOf` gives them, each mirror source
@@ -382,7 +248,8 @@ void readEntries(Saver& s, const Dictionary& file) {
   // passed over alone, so that the others still find their places.
   s.keptSets.emplace_back();
   if (auto it = file.find("Displays"); it != file.end())
-    s.keptSets.front() = keptSetOf(s, entriesOf(s, it->second, "Displays", display), "Displays", s.displayPlaces);
+    s.keptSets.front() = keptSetOf(s, state_fields::entriesOf(ignoring(s), it->second, "Displays", display), "Displays",
+                                   s.displayPlaces);
   // The other sets are each taken whole or not at all: one that lacks a
   // display is another set.
   if (auto it = file.find("DisplaySets"); it != file.end()) {
@@ -391,7 +258,7 @@ void readEntries(Saver& s, const Dictionary& file) {
     for (std::size_t i = 0; sets && i < sets->size(); ++i) {
       const std::string key = "DisplaySets[" + std::to_string(i) + "]";
       std::vector<std::size_t> places;
-      KeptSet set = keptSetOf(s, entriesOf(s, (*sets)[i], key, display, true), key, places);
+      KeptSet set = keptSetOf(s, state_fields::entriesOf(ignoring(s), (*sets)[i], key, display, true), key, places);
       if (set.empty()) continue;
       s.keptSets.push_back(std::move(set));
       s.setPlaces.push_back(i);
@@ -399,26 +266,8 @@ void readEntries(Saver& s, const Dictionary& file) {
   }
 
   const auto monitorList = file.find("Monitors");
-  auto monitors = entriesOf(s, monitorList == file.end() ? Value(Array{}) : monitorList->second, "Monitors",
-                            [&](const Dictionary& d, const std::string& where, std::string& why) {
-                              return monitorFrom(s, d, where, why);
-                            });
-  for (auto& [monitor, place] : monitors) {
-    // One monitor at one place has one memory: a second entry is a copy.
-    // Entries without a place (files of older runs, one per monitor attached
-    // then) are twins' own memories, each kept.
-    auto first = std::find_if(s.monitors.begin(), s.monitors.end(), [&monitor = monitor](const KeptMonitor& m) {
-      return m.identity == monitor.identity && m.displayID && m.displayID == monitor.displayID;
-    });
-    if (first != s.monitors.end()) {
-      ignore(s, "Monitors[" + std::to_string(place) + "]",
-             "a second entry for the monitor of Monitors[" + std::to_string(*first->place) + "]");
-      continue;
-    }
-    monitor.place = place;
-    s.monitors.push_back(std::move(monitor));
-  }
-  s.loginItems = loginItemsIn(file, [&](const std::string& what, const std::string& why) { ignore(s, what, why); });
+  readKeptMonitors(monitorList == file.end() ? Value(Array{}) : monitorList->second, s.monitors, ignoring(s));
+  s.loginItems = loginItemsIn(file, ignoring(s));
 }
 
 // Reads the file into `s` (its lock held); a problem is logged and noted, and the machine boots clean.
@@ -499,83 +348,6 @@ void write(const Dictionary& file, const plistio::KeptEntries& kept) {
   logInfo("Machine state file " + filePath() + " could not be written: " + error);
 }
 
-// A DDC/CI monitor attached now, and what it holds.
-struct Attached {
-  std::shared_ptr<DdcMonitor> monitor;
-  Identity identity;
-  std::uint32_t displayID = 0;
-  std::map<std::uint8_t, std::uint16_t> values;  // the values it keeps
-  std::map<std::uint8_t, std::uint16_t> maxima;  // every code's maximum
-};
-
-// The DDC/CI monitors attached now (all, or the one at `only`), in registry
-// order. The registry's lock held, the saver's not: asking a monitor applies
-// its reverts that fell due, which may call back into `changed`.
-std::vector<Attached> attachedMonitors(iokit_detail::RegistryState& r, std::optional<std::uint32_t> only = {}) {
-  std::vector<Attached> out;
-  const double now = secondsSinceReferenceDate();
-  for (auto& [handle, fb] : r.framebuffers) {
-    auto monitor = std::dynamic_pointer_cast<DdcMonitor>(fb.monitor);
-    const auto* node = r.node(handle);
-    if (!monitor || !monitor->hasDdc() || !node || node->terminated || (only && fb.displayID != *only)) continue;
-    const Dictionary& p = r.node(fb.display)->properties;
-    auto property = [&](const char* key) {
-      auto it = p.find(key);
-      return it == p.end() ? 0u : static_cast<std::uint32_t>(it->second.numberAsInteger().value_or(0));
-    };
-    Attached a{monitor,
-               {property("DisplayVendorID"), property("DisplayProductID"), property("DisplaySerialNumber")},
-               fb.displayID,
-               monitor->storedValues(now),
-               {}};
-    for (const auto& [code, entry] : monitor->entries(now)) a.maxima[code] = entry.maximum;
-    out.push_back(std::move(a));
-  }
-  return out;
-}
-
-// Gives each attaching monitor its memory, chosen as the opening comment
-// says (the saver's lock held). What each is to take back: nothing for a
-// monitor given a new memory; a value beyond the monitor's maximum is not
-// its own, and it keeps the one it has.
-std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(Saver& s, const std::vector<Attached>& attaching) {
-  std::vector<std::optional<std::size_t>> chosen(attaching.size());
-  auto claim = [&](std::size_t i, bool sameDisplay) {
-    for (std::size_t k = 0; k < s.monitors.size() && !chosen[i]; ++k) {
-      KeptMonitor& m = s.monitors[k];
-      if (held(m) || !(m.identity == attaching[i].identity) || (sameDisplay && m.displayID != attaching[i].displayID))
-        continue;
-      m.holder = attaching[i].monitor;
-      chosen[i] = k;
-    }
-  };
-  for (std::size_t i = 0; i < attaching.size(); ++i) claim(i, true);
-  for (std::size_t i = 0; i < attaching.size(); ++i)
-    if (!chosen[i]) claim(i, false);
-
-  std::vector<std::map<std::uint8_t, std::uint16_t>> given(attaching.size());
-  for (std::size_t i = 0; i < attaching.size(); ++i) {
-    const Attached& a = attaching[i];
-    if (!chosen[i]) {
-      s.monitors.push_back({a.identity, a.displayID, a.values, a.monitor, {}});
-      continue;
-    }
-    KeptMonitor& m = s.monitors[*chosen[i]];
-    m.displayID = a.displayID;
-    for (const auto& [code, value] : m.values) {
-      auto maximum = a.maxima.find(code);
-      if (maximum != a.maxima.end() && value > maximum->second) {
-        ignore(s, (m.place ? "Monitors[" + std::to_string(*m.place) + "]" : "a monitor's memory") + ".Values." +
-                      codeText(code),
-               std::to_string(value) + " is above the monitor's maximum " + std::to_string(maximum->second));
-        continue;
-      }
-      given[i][code] = value;
-    }
-  }
-  return given;
-}
-
 // The monitors attached now (all, or the one at `only`) take back their
 // memories. The registry's lock held. The IDs of the displays whose monitors
 // took a value back.
@@ -585,7 +357,7 @@ std::vector<std::uint32_t> attachMemories(Saver& s, iokit_detail::RegistryState&
   std::vector<std::map<std::uint8_t, std::uint16_t>> given;
   {
     std::lock_guard lock(s.mutex);
-    given = giveMemories(s, attaching);
+    given = giveMemories(s.monitors, attaching, ignoring(s));
   }
   std::vector<std::uint32_t> restored;
   for (std::size_t i = 0; i < attaching.size(); ++i)
@@ -628,7 +400,7 @@ void save(std::uint64_t generation) {
     for (std::size_t i = 0; i < server.kept.size(); ++i)
       (i == 0 ? displayList : otherSets.emplace_back()) = setEntry(server.kept[i]);
   }
-  std::vector<Attached> attached;
+  std::vector<AttachedMonitor> attached;
   if (monitors) {
     auto& r = iokit_detail::state();
     std::lock_guard lock(r.mutex);
@@ -644,16 +416,7 @@ void save(std::uint64_t generation) {
       putEntry(s, "Displays", std::move(displayList));
       putEntry(s, "DisplaySets", otherSets.empty() ? std::nullopt : std::optional<Value>(std::move(otherSets)));
     }
-    if (monitors) {
-      // An attached monitor's memory is what it holds now; one away keeps what it held.
-      Array monitorList;
-      for (KeptMonitor& m : s.monitors) {
-        for (const Attached& a : attached)
-          if (m.holder.lock() == a.monitor) m.values = a.values;
-        monitorList.push_back(monitorEntry(m));
-      }
-      putEntry(s, "Monitors", Value(std::move(monitorList)));
-    }
+    if (monitors) putEntry(s, "Monitors", monitorsEntry(s.monitors, attached));
     if (loginItems)
       putLoginItems(*loginItems, [&s](const std::string& key, std::optional<Value> value) {
         putEntry(s, key, std::move(value));
@@ -813,12 +576,7 @@ void monitorUnplugging(std::uint32_t displayID) {
   std::lock_guard registryLock(r.mutex);
   const auto going = attachedMonitors(r, displayID);
   std::lock_guard lock(s.mutex);
-  for (const Attached& a : going)
-    for (KeptMonitor& m : s.monitors)
-      if (m.holder.lock() == a.monitor) {
-        m.values = a.values;
-        m.holder.reset();
-      }
+  keepWhileAway(s.monitors, going);
 }
 
 RestoredMachineState restoredMachineState() {

@@ -1,0 +1,171 @@
+#include "platform/machine/kept_monitors.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "platform/core/clock.h"
+#include "platform/core/detail/plist_io.h"
+
+namespace platform::sim {
+namespace {
+
+using hardware::DdcMonitor;
+using state_fields::IgnorePart;
+using state_fields::kMaxU32;
+using state_fields::notWithin;
+using state_fields::shown;
+using state_fields::wholeNumber;
+
+bool held(const KeptMonitor& m) { return !m.holder.expired(); }
+
+// One monitor's memory; a stored value that does not read is ignored on its own.
+std::optional<KeptMonitor> monitorFrom(const IgnorePart& ignore, const Dictionary& d, const std::string& where,
+                                       std::string& why) {
+  const auto id = state_fields::identityOf(d, why);
+  auto values = d.find("Values");
+  if (why.empty() && (values == d.end() || !values->second.isDictionary()))
+    why = values == d.end() ? "it has no Values" : "Values " + shown(values->second) + " is not a dictionary";
+  if (!why.empty()) return std::nullopt;
+  KeptMonitor m{*id, {}, {}, {}, {}};
+  if (auto it = d.find("DisplayID"); it != d.end()) {
+    if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
+      m.displayID = static_cast<std::uint32_t>(*wholeNumber(it->second));
+    else
+      ignore(where + ".DisplayID", problem);
+  }
+  for (const auto& [code, value] : *values->second.asDictionary()) {
+    const auto parsed = hardware::parseVcpCodeText(code);
+    const std::string quoted = plistio::quoteForLog(code);  // a hand-edited key may hold anything
+    std::string problem = parsed ? notWithin(value, 0, 0xFFFF) : quoted + " is not a VCP code";
+    if (problem.empty())
+      m.values[*parsed] = static_cast<std::uint16_t>(*wholeNumber(value));
+    else
+      ignore(where + ".Values." + quoted.substr(1, quoted.size() - 2), problem);
+  }
+  return m;
+}
+
+std::string codeText(std::uint8_t code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
+  return text;
+}
+
+Value monitorEntry(const KeptMonitor& m) {
+  Dictionary values;
+  for (const auto& [code, value] : m.values) values[codeText(code)] = Value(value);
+  Dictionary d = state_fields::identityEntry(m.identity);
+  if (m.displayID) d["DisplayID"] = Value(*m.displayID);
+  d["Values"] = Value(std::move(values));
+  return Value(std::move(d));
+}
+
+}  // namespace
+
+void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, const IgnorePart& ignore) {
+  auto read = state_fields::entriesOf(ignore, list, "Monitors",
+                                      [&](const Dictionary& d, const std::string& where, std::string& why) {
+                                        return monitorFrom(ignore, d, where, why);
+                                      });
+  for (auto& [monitor, place] : read) {
+    // One monitor at one place has one memory: a second entry is a copy.
+    // Entries without a place (files of older runs, one per monitor attached
+    // then) are twins' own memories, each kept.
+    auto first = std::find_if(monitors.begin(), monitors.end(), [&monitor = monitor](const KeptMonitor& m) {
+      return m.identity == monitor.identity && m.displayID && m.displayID == monitor.displayID;
+    });
+    if (first != monitors.end()) {
+      ignore("Monitors[" + std::to_string(place) + "]",
+             "a second entry for the monitor of Monitors[" + std::to_string(*first->place) + "]");
+      continue;
+    }
+    monitor.place = place;
+    monitors.push_back(std::move(monitor));
+  }
+}
+
+std::vector<AttachedMonitor> attachedMonitors(iokit_detail::RegistryState& r, std::optional<std::uint32_t> only) {
+  std::vector<AttachedMonitor> out;
+  const double now = secondsSinceReferenceDate();
+  for (auto& [handle, fb] : r.framebuffers) {
+    auto monitor = std::dynamic_pointer_cast<DdcMonitor>(fb.monitor);
+    const auto* node = r.node(handle);
+    if (!monitor || !monitor->hasDdc() || !node || node->terminated || (only && fb.displayID != *only)) continue;
+    const Dictionary& p = r.node(fb.display)->properties;
+    auto property = [&](const char* key) {
+      auto it = p.find(key);
+      return it == p.end() ? 0u : static_cast<std::uint32_t>(it->second.numberAsInteger().value_or(0));
+    };
+    AttachedMonitor a{monitor,
+                      {property("DisplayVendorID"), property("DisplayProductID"), property("DisplaySerialNumber")},
+                      fb.displayID,
+                      monitor->storedValues(now),
+                      {}};
+    for (const auto& [code, entry] : monitor->entries(now)) a.maxima[code] = entry.maximum;
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<KeptMonitor>& monitors,
+                                                                const std::vector<AttachedMonitor>& attaching,
+                                                                const IgnorePart& ignore) {
+  std::vector<std::optional<std::size_t>> chosen(attaching.size());
+  auto claim = [&](std::size_t i, bool sameDisplay) {
+    for (std::size_t k = 0; k < monitors.size() && !chosen[i]; ++k) {
+      KeptMonitor& m = monitors[k];
+      if (held(m) || !(m.identity == attaching[i].identity) || (sameDisplay && m.displayID != attaching[i].displayID))
+        continue;
+      m.holder = attaching[i].monitor;
+      chosen[i] = k;
+    }
+  };
+  for (std::size_t i = 0; i < attaching.size(); ++i) claim(i, true);
+  for (std::size_t i = 0; i < attaching.size(); ++i)
+    if (!chosen[i]) claim(i, false);
+
+  std::vector<std::map<std::uint8_t, std::uint16_t>> given(attaching.size());
+  for (std::size_t i = 0; i < attaching.size(); ++i) {
+    const AttachedMonitor& a = attaching[i];
+    if (!chosen[i]) {
+      monitors.push_back({a.identity, a.displayID, a.values, a.monitor, {}});
+      continue;
+    }
+    KeptMonitor& m = monitors[*chosen[i]];
+    m.displayID = a.displayID;
+    for (const auto& [code, value] : m.values) {
+      auto maximum = a.maxima.find(code);
+      if (maximum != a.maxima.end() && value > maximum->second) {
+        ignore((m.place ? "Monitors[" + std::to_string(*m.place) + "]" : "a monitor's memory") + ".Values." +
+                   codeText(code),
+               std::to_string(value) + " is above the monitor's maximum " + std::to_string(maximum->second));
+        continue;
+      }
+      given[i][code] = value;
+    }
+  }
+  return given;
+}
+
+Value monitorsEntry(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached) {
+  Array list;
+  for (KeptMonitor& m : monitors) {
+    for (const AttachedMonitor& a : attached)
+      if (m.holder.lock() == a.monitor) m.values = a.values;
+    list.push_back(monitorEntry(m));
+  }
+  return Value(std::move(list));
+}
+
+void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& going) {
+  for (const AttachedMonitor& a : going)
+    for (KeptMonitor& m : monitors)
+      if (m.holder.lock() == a.monitor) {
+        m.values = a.values;
+        m.holder.reset();
+      }
+}
+
+}  // namespace platform::sim

@@ -1,0 +1,71 @@
+// The memories of the DDC/CI monitors a Mac keeps across its restarts, as the
+// simulated Mac keeps them in machine-state.plist under "Monitors": one entry
+// a monitor ever attached, kept while it is away. Internal to the machine boot.
+//
+// A monitor that attaches (at boot or plugged in later) takes back the entry
+// of its identity last attached at the same display ID; failing that, the
+// first entry of its identity no attached monitor holds, in the file's order;
+// failing that, it gets a new entry. At boot every monitor that finds its own
+// display ID goes first. So two monitors of one identity each get their own
+// values back where they were attached, and the list grows only when more
+// monitors of one identity are attached at once than ever before.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/hardware/detail/ddc_monitor.h"
+#include "platform/iokit/detail/registry_state.h"
+#include "platform/machine/state_fields.h"
+
+namespace platform::sim {
+
+// One monitor's memory.
+struct KeptMonitor {
+  state_fields::Identity identity;
+  std::optional<std::uint32_t> displayID;  // where it was last attached; empty in files of older runs
+  std::map<std::uint8_t, std::uint16_t> values;
+  std::weak_ptr<hardware::DdcMonitor> holder;  // the attached monitor it belongs to; empty while that one is away
+  std::optional<std::size_t> place;            // its place in the file as read, for what is reported of it
+};
+
+// A DDC/CI monitor attached now, and what it holds.
+struct AttachedMonitor {
+  std::shared_ptr<hardware::DdcMonitor> monitor;
+  state_fields::Identity identity;
+  std::uint32_t displayID = 0;
+  std::map<std::uint8_t, std::uint16_t> values;  // the values it keeps
+  std::map<std::uint8_t, std::uint16_t> maxima;  // every code's maximum
+};
+
+// Reads the file's "Monitors" list (`list`) into `monitors`; an entry or a
+// stored value that does not read, and a second entry for one monitor at one
+// place, goes to `ignore` and is passed over.
+void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, const state_fields::IgnorePart& ignore);
+
+// The DDC/CI monitors attached now (all, or the one at `only`), in registry
+// order. The registry's lock held: asking a monitor applies its reverts that
+// fell due, which may call back into the machine state.
+std::vector<AttachedMonitor> attachedMonitors(iokit_detail::RegistryState& r, std::optional<std::uint32_t> only = {});
+
+// Gives each attaching monitor its memory of `monitors`, chosen as above. What
+// each is to take back: nothing for a monitor given a new memory; a value
+// beyond the monitor's maximum is not its own (it goes to `ignore`), and it
+// keeps the one it has.
+std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<KeptMonitor>& monitors,
+                                                                const std::vector<AttachedMonitor>& attaching,
+                                                                const state_fields::IgnorePart& ignore);
+
+// The "Monitors" list to write: an attached monitor's memory is what it holds
+// now (`attached`, noted in its memory); one away keeps what it held.
+Value monitorsEntry(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached);
+
+// The monitors `going` keep what they hold now while they are away.
+void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& going);
+
+}  // namespace platform::sim
