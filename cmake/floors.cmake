@@ -7,11 +7,17 @@ set(floors platform base ui controls display virtual keyboard menu settings reso
 # display and its controllers, a controller and its sliders.
 set(allowed_pairs "controls/display" "controls/ui")
 
-set(rank 0)
-foreach(floor ${floors})
-  set(floor_rank_${floor} ${rank})
-  math(EXPR rank "${rank} + 1")
-endforeach()
+# Sets `<prefix><name>` to the place of each name of the list after it,
+# counted from 0 at the bottom.
+function(rank_in_order prefix)
+  set(rank 0)
+  foreach(name ${ARGN})
+    set(${prefix}${name} ${rank} PARENT_SCOPE)
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+endfunction()
+
+rank_in_order(floor_rank_ ${floors})
 
 string(REPLACE ";" ", " floor_order "${floors}")
 string(CONCAT floor_rule
@@ -23,23 +29,31 @@ string(CONCAT floorless_rule
   "Every folder of src/ is one of the floors (bottom up: ${floor_order}); a new one joins the order in "
   "cmake/floors.cmake where the design places it.")
 
-# Sets `out` to TRUE when `folder`, reaching into `other`, reaches a floor above
-# its own outside the two pairs; to FALSE otherwise (and for a folder that is no
-# floor, which the checks report apart).
-function(reaches_above folder other out)
+# Sets `out` to TRUE when `from`, reaching into `to`, reaches a place above its
+# own by the ranks named `<prefix><name>`, outside the pairs of the list named
+# `allowed`; to FALSE otherwise (and for a name without a rank, which the
+# checks report apart).
+function(ranked_reaches_above prefix allowed from to out)
   set(${out} FALSE PARENT_SCOPE)
-  if(NOT DEFINED floor_rank_${folder} OR NOT DEFINED floor_rank_${other})
+  if(NOT DEFINED ${prefix}${from} OR NOT DEFINED ${prefix}${to})
     return()
   endif()
-  if(NOT floor_rank_${other} GREATER floor_rank_${folder})
+  if(NOT ${prefix}${to} GREATER ${prefix}${from})
     return()
   endif()
-  set(pair ${folder} ${other})
+  set(pair ${from} ${to})
   list(SORT pair)
   list(JOIN pair "/" pair)
-  if(NOT pair IN_LIST allowed_pairs)
+  if(NOT pair IN_LIST ${allowed})
     set(${out} TRUE PARENT_SCOPE)
   endif()
+endfunction()
+
+# Whether `folder`, reaching into `other`, reaches a floor above its own
+# outside the two pairs.
+function(reaches_above folder other out)
+  ranked_reaches_above(floor_rank_ allowed_pairs ${folder} ${other} above)
+  set(${out} ${above} PARENT_SCOPE)
 endfunction()
 
 # The platform's own floors. The whole platform (src/platform) is the ground
@@ -84,11 +98,7 @@ set(inspection_sides
 # Every other header of sim/ (pictures, the cairo context, the fresh machine)
 # and every source of sim/ is sim's own: the top room.
 
-set(rank 0)
-foreach(room ${platform_rooms})
-  set(room_rank_${room} ${rank})
-  math(EXPR rank "${rank} + 1")
-endforeach()
+rank_in_order(room_rank_ ${platform_rooms})
 set(sides ${inspection_sides})
 while(sides)
   list(POP_FRONT sides header room)
@@ -126,21 +136,31 @@ function(room_of path out)
   set(${out} ${room} PARENT_SCOPE)
 endfunction()
 
-# Sets `out` to TRUE when a file of room `room`, reaching into room `other`,
-# reaches a room above its own outside the allowed pairs; to FALSE otherwise
-# (and for a folder that is no room, which the checks report apart).
+# Whether a file of room `room`, reaching into room `other`, reaches a room
+# above its own outside the allowed pairs.
 function(room_reaches_above room other out)
-  set(${out} FALSE PARENT_SCOPE)
-  if(NOT DEFINED room_rank_${room} OR NOT DEFINED room_rank_${other})
+  ranked_reaches_above(room_rank_ platform_allowed_pairs ${room} ${other} above)
+  set(${out} ${above} PARENT_SCOPE)
+endfunction()
+
+# Reports what the list named `name` holds, once each, as one error of the
+# check: `heading`, the items (each on a line of its own, or with BRIEF in one
+# line, separated by commas; with SORTED in order), then `rule`.
+function(report_breaks name heading rule)
+  cmake_parse_arguments(report "BRIEF;SORTED" "" "" ${ARGN})
+  set(items ${${name}})
+  if(NOT items)
     return()
   endif()
-  if(NOT room_rank_${other} GREATER room_rank_${room})
-    return()
+  list(REMOVE_DUPLICATES items)
+  if(report_SORTED)
+    list(SORT items)
   endif()
-  set(pair ${room} ${other})
-  list(SORT pair)
-  list(JOIN pair "/" pair)
-  if(NOT pair IN_LIST platform_allowed_pairs)
-    set(${out} TRUE PARENT_SCOPE)
+  if(report_BRIEF)
+    string(REPLACE ";" ", " msg "${items}")
+  else()
+    string(REPLACE ";" "\n  " msg "${items}")
+    set(msg ":\n  ${msg}")
   endif()
+  message(SEND_ERROR "${heading}${msg}\n${rule}")
 endfunction()

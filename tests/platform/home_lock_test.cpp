@@ -18,6 +18,7 @@
 #include "platform/sim/home_lock.h"
 #include "support/as_ordinary_user.h"
 #include "support/fresh_machine.h"
+#include "support/host_files.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -40,14 +41,8 @@ class HomeLock : public orvane_test::FreshMachine {
     }
     return out;
   }
-  static std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  static std::string bytesOf(const fs::path& path) { return orvane_test::hostFileBytes(path); }
+  static void writeFile(const fs::path& path, const std::string& bytes) { orvane_test::writeHostFile(path, bytes); }
 };
 
 // A machine that boots on a home another process holds is refused, the error

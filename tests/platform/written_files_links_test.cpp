@@ -12,6 +12,7 @@
 #include "platform/sim/pictures.h"
 #include "platform/widgets/menu.h"
 #include "support/fresh_machine.h"
+#include "support/host_files.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -20,14 +21,8 @@ namespace {
 
 class WrittenFilesLinks : public orvane_test::FreshMachine {
  protected:
-  static std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  static std::string bytesOf(const fs::path& path) { return orvane_test::hostFileBytes(path); }
+  static void writeFile(const fs::path& path, const std::string& bytes) { orvane_test::writeHostFile(path, bytes); }
   static std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
