@@ -193,6 +193,30 @@ TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
   EXPECT_NE(why.find("cannot write the picture"), std::string::npos);
 }
 
+// A title bar's buttons are drawn in their colours where they can be pressed
+// and grey where they cannot (a window that is not miniaturizable or
+// resizable, a full-screen one's minimise button).
+TEST_F(Drawing, TitleBarButtonsThatCannotBePressedAreGrey) {
+  auto all = Window::create(Rect::make(0, 0, 160, 60), WindowStyle::titled | WindowStyle::closable |
+                                                           WindowStyle::miniaturizable | WindowStyle::resizable);
+  auto closeOnly = Window::create(Rect::make(0, 0, 160, 60), WindowStyle::titled | WindowStyle::closable);
+  const int y = static_cast<int>(Window::kTitleBarHeight / 2);
+  // The middle of each button: close, minimise, zoom.
+  const int x[] = {14, 34, 54};
+  const Png shown = windowPicture(*all, "all.png");
+  ASSERT_TRUE(shown.valid());
+  EXPECT_GT(shown.redness(x[0], y), 100) << "close is red";
+  EXPECT_GT(shown.redness(x[1], y), 40) << "minimise is yellow";
+  EXPECT_LT(shown.redness(x[2], y), -100) << "zoom is green";
+  const Png greyed = windowPicture(*closeOnly, "close-only.png");
+  ASSERT_TRUE(greyed.valid());
+  EXPECT_GT(greyed.redness(x[0], y), 100) << "close is red";
+  for (int i : {1, 2}) {
+    EXPECT_LT(std::abs(greyed.redness(x[i], y)), 8) << "button " << i << " is grey";
+    EXPECT_GT(greyed.grey(x[i], y), 150) << "button " << i << " is a light grey";
+  }
+}
+
 // The box of a checkbox that is on shows a white tick, a mixed one a dash;
 // one that is off shows neither, nor does a chosen radio button.
 TEST_F(Drawing, ACheckedCheckboxShowsItsTickInsideItsBox) {

@@ -149,7 +149,8 @@ void drawWindowAsShown(GraphicsContext& cx, const DisplayPicture::WindowShown& w
   const bool translucent = w.alpha < 1;
   if (translucent) cx.beginTransparencyLayer(w.alpha);
   if (f.maxY() > content.maxY())
-    drawTitleBar(cx, makeRect(f.minX(), content.maxY(), f.size.width, f.maxY() - content.maxY()), w.title);
+    drawTitleBar(cx, makeRect(f.minX(), content.maxY(), f.size.width, f.maxY() - content.maxY()), w.title,
+                 w.buttons);
   drawWindowFrames(cx, w, r, place);
   if (translucent) cx.endTransparencyLayer();
   cx.restoreState();
@@ -157,14 +158,18 @@ void drawWindowAsShown(GraphicsContext& cx, const DisplayPicture::WindowShown& w
 
 }  // namespace
 
-void drawTitleBar(GraphicsContext& cx, Rect bar, const std::string& title) {
+void drawTitleBar(GraphicsContext& cx, Rect bar, const std::string& title,
+                  const graphics_detail::TitleBarButtons& enabled) {
+  static constexpr Color kButtonColours[] = {{1, 0.37, 0.34, 1}, {1, 0.74, 0.18, 1}, {0.16, 0.79, 0.25, 1}};
+  static constexpr Color kDisabled{0.76, 0.76, 0.77, 1};
   cx.fillRect(bar, Color{0.85, 0.85, 0.86, 1});
   const Font titleFont = Font::boldSystemFont(13);
   cx.drawText(title, {bar.minX() + std::max(70.0, (bar.size.width - titleFont.sizeOf(title).width) / 2), bar.minY() + 6},
               titleFont, Color{0.2, 0.2, 0.2, 1});
-  for (int i = 0; i < 3; ++i)
-    cx.fillRoundedRect(makeRect(bar.minX() + 8 + 20.0 * i, bar.minY() + bar.size.height / 2 - 6, 12, 12), 6,
-                       i == 0 ? Color{1, 0.37, 0.34, 1} : i == 1 ? Color{1, 0.74, 0.18, 1} : Color{0.16, 0.79, 0.25, 1});
+  for (std::size_t i = 0; i < 3; ++i)
+    cx.fillRoundedRect(makeRect(bar.minX() + 8 + 20.0 * static_cast<double>(i), bar.minY() + bar.size.height / 2 - 6,
+                                12, 12),
+                       6, enabled[i] ? kButtonColours[i] : kDisabled);
 }
 
 void drawDisplay(GraphicsContext& cx, const DisplayPicture& d, Rect r, const std::function<Rect(Rect)>& place,

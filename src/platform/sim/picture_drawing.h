@@ -30,8 +30,11 @@ void drawDisplay(GraphicsContext& cx, const graphics_detail::DisplayPicture& d, 
 // at the origin of the coordinates the position is in); its windows as the
 // screen showed them.
 void drawFrame(GraphicsContext& cx, const graphics_detail::DisplayPicture::Frame& frame);
-// A window's title bar over `bar` (y up): its title in the middle and its three buttons at the left.
-void drawTitleBar(GraphicsContext& cx, Rect bar, const std::string& title);
+// A window's title bar over `bar` (y up): its title in the middle and its
+// three buttons at the left, in their colours, or grey where one cannot be
+// pressed.
+void drawTitleBar(GraphicsContext& cx, Rect bar, const std::string& title,
+                  const graphics_detail::TitleBarButtons& enabled = graphics_detail::kAllTitleBarButtons);
 // A number as short as it prints ("60", "23.976").
 std::string numberText(double v);
 

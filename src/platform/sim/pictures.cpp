@@ -474,7 +474,9 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
   const AppearanceName appearance = windowAppearance(window);
   return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
     cx.fillRect({{0, 0}, s}, withAlpha(windowFill(window, appearance), window.alphaValue()));
-    if (titleBar > 0) drawTitleBar(cx, makeRect(0, s.height - titleBar, s.width, titleBar), window.title);
+    if (titleBar > 0)
+      drawTitleBar(cx, makeRect(0, s.height - titleBar, s.width, titleBar), window.title,
+                   detail::titleBarButtons(window));
     if (content) {
       cx.saveState();
       cx.translate(0, whole.extra);

@@ -75,6 +75,7 @@ std::vector<graphics_detail::ScreenWindow> screenWindows() {
     shown.fill = windowFill(*w, windowAppearance(*w));
     shown.alpha = std::clamp(windowAlpha(*w), 0.0, 1.0);
     shown.title = w->title;
+    shown.buttons = titleBarButtons(*w);
     if (const auto& content = w->contentView()) collectFrames(*content, {0, 0}, nullptr, shown.frames);
   }
   return out;
@@ -89,6 +90,15 @@ Color windowFill(const Window& w, AppearanceName appearance) {
   Color fill = w.backgroundColor.value_or(resolveColor(NamedColor::windowBackground, appearance));
   if (w.isOpaque) fill.alpha = 1;
   return fill;
+}
+
+graphics_detail::TitleBarButtons titleBarButtons(const Window& w) {
+  graphics_detail::TitleBarButtons enabled{};
+  for (auto which : {WindowButton::close, WindowButton::miniaturize, WindowButton::zoom}) {
+    const auto button = w.standardWindowButton(which);
+    enabled[static_cast<std::size_t>(which)] = button && button->isEnabled;
+  }
+  return enabled;
 }
 
 AppearanceName windowAppearance(const Window& w) {

@@ -9,6 +9,7 @@
 // (their frames' pictures compared by what they show, not by identity).
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ namespace platform::graphics_detail {
 
 class WindowServer;
 struct SimDisplay;
+
+// Which of a window's title-bar buttons can be pressed: close, minimise, zoom.
+using TitleBarButtons = std::array<bool, 3>;
+inline constexpr TitleBarButtons kAllTitleBarButtons{true, true, true};
 
 struct DisplayPicture {
   // A frame a layer showed: the layer's geometry (its position in the
@@ -46,8 +51,9 @@ struct DisplayPicture {
   // A window over the display: its frame and content rectangle in global
   // coordinates (y down, as the displays' bounds), the colour it fills with,
   // how much it covers, how opaque its content is (its alpha and its content
-  // view's), its title, and the frames its views' layers showed (positions in
-  // its content coordinates: y up from the content's bottom).
+  // view's), its title and which of its title bar's buttons (close, minimise,
+  // zoom) can be pressed, and the frames its views' layers showed (positions
+  // in its content coordinates: y up from the content's bottom).
   struct WindowShown {
     Rect frame;
     Rect content;
@@ -55,6 +61,7 @@ struct DisplayPicture {
     double cover = 1;
     double alpha = 1;
     std::string title;
+    TitleBarButtons buttons = kAllTitleBarButtons;
     std::vector<Frame> frames;
     bool operator==(const WindowShown&) const = default;
   };

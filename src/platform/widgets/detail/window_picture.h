@@ -29,5 +29,7 @@ graphics_detail::DisplayPicture::Frame layerFrame(const Layer& layer, Point offs
 // fills its whole frame, whatever the colour's alpha.
 Color windowFill(const Window& w, AppearanceName appearance);
 AppearanceName windowAppearance(const Window& w);
+// Which of the window's title-bar buttons can be pressed (close, minimise, zoom).
+graphics_detail::TitleBarButtons titleBarButtons(const Window& w);
 
 }  // namespace platform::detail
