@@ -90,6 +90,36 @@ TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   EXPECT_EQ(UserDefaults::standard().integerForKey("a"), 1);
 }
 
+// Holding the home it holds again, a run checks that its open lock is still
+// the file named run.lock: when that was moved away, or removed and made
+// again, it takes the lock on the file named so now, names itself there, and
+// a second run is refused.
+TEST_F(HomeLock, HoldingAHomeAgainTakesTheFileNamedRunLockNow) {
+  const fs::path shared = home() / "shared", lock = shared / "run.lock";
+  sim::FreshMachineOptions options;
+  options.home = shared;
+  std::string error;
+  ASSERT_TRUE(sim::freshMachine(options, error)) << error;
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"moved away", [&] { fs::rename(lock, shared / "run.lock.old"); }},
+      {"removed and made again",
+       [&] {
+         fs::remove(lock);
+         writeFile(lock, "");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    ASSERT_TRUE(sim::freshMachine(options, error)) << error;
+    EXPECT_TRUE(bytesOf(lock).starts_with("process " + std::to_string(::getpid()) + ", started ")) << bytesOf(lock);
+    EXPECT_TRUE(orvane_test::hostFileLocked(lock)) << "a second run is refused";
+  }
+}
+
 // A run.lock that is not a regular file of the home's own is refused, the
 // error naming it and what it is, and nothing is written anywhere: not
 // where a link leads (outside the home or inside it, to a file or to

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/core/detail/plist_io.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
+#include "platform/sim/files.h"
 #include "support/fresh_machine.h"
 
 using namespace platform;
@@ -209,6 +211,53 @@ TEST_F(Defaults, AValueThatWouldNotReadBackIsLeftOutOfTheSave) {
     expected.emplace("kept", Value(1));
     expected.emplace("sameMoment", Value(2));
     EXPECT_EQ(d.dictionaryRepresentation(), expected);
+  }
+}
+
+// A file written beside its place that, read back through the descriptor
+// that wrote it, fails for every value (spoiled after it was written, as a
+// failing disk would spoil it) is a write that failed, not a verdict on the
+// values: none is left out, the last good file stays, and the next change
+// saves every value.
+TEST_F(Defaults, AFileThatReadsBackWithNoneOfItsValuesIsAWriteTriedAgain) {
+  const struct {
+    const char* what;
+    std::string spoiled;
+  } cases[] = {{"not a property list", "bplist00 spoiled"},
+               {"a property list holding none of them", orvane_test::oneEntryPlist("other", "x")}};
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startMachine();
+    d.removePersistentDomain();  // what the case before saved
+    d.set("kept", Value(1));
+    ASSERT_TRUE(d.synchronize());
+    markLog();
+    bool spoiled = false;
+    sim::setFileStepHook([&](sim::FileStep step, const std::filesystem::path& file) {
+      if (spoiled || step != sim::FileStep::written) return;
+      writeBytes(file.string(), c.spoiled);
+      spoiled = true;
+    });
+    d.set("a", Value(2));
+    d.set("b", Value("three"));
+    EXPECT_FALSE(d.synchronize());
+    sim::setFileStepHook(nullptr);
+    ASSERT_TRUE(spoiled);
+    EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written: " + path + ".tmp." +
+                               std::to_string(::getpid()) + " did not read back as it was written ("));
+    EXPECT_FALSE(loggedContains("were saved without"));
+    EXPECT_FALSE(loggedContains("were not saved"));
+    std::string error;
+    EXPECT_EQ(plistio::readDictionary(path, error), (Dictionary{{"kept", Value(1)}})) << "the last good file stays";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}), 1)
+        << "nothing left beside the file";
+
+    d.set("c", Value(4));
+    restart(d);
+    EXPECT_EQ(d.dictionaryRepresentation(),
+              (Dictionary{{"kept", Value(1)}, {"a", Value(2)}, {"b", Value("three")}, {"c", Value(4)}}));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "platform/sim/system.h"
 #include "support/as_ordinary_user.h"
 #include "support/fresh_machine.h"
+#include "support/host_files.h"
 #include "support/property_lists.h"
 
 using namespace platform;
@@ -156,30 +158,60 @@ TEST_F(Defaults, CorruptFileIsKeptAsideAndTheDomainStartsEmpty) {
   EXPECT_EQ(d.integerForKey("fresh"), 2);
 }
 
-// A FIFO or a device in the file's place is never opened for reading (that
-// would hang), never moved aside and never written over.
+// A FIFO, a socket or a device in the file's place is never opened for
+// reading (that would hang, or fail without a word of why), never moved
+// aside and never written over; the log names what it is.
 TEST_F(Defaults, AFileThatIsNotARegularFileIsLeftAlone) {
   auto& d = UserDefaults::standard();
   const std::string path = d.filePath();
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  for (const char* kind : {"fifo", "device link"}) {
+  const struct {
+    const char* kind;
+    std::function<void()> make;
+    std::string why;
+    std::filesystem::file_type type;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, "it is a FIFO, not a regular file",
+       std::filesystem::file_type::fifo},
+      {"a socket", [&] { ASSERT_TRUE(orvane_test::makeHostSocket(path)); }, "it is a socket, not a regular file",
+       std::filesystem::file_type::socket},
+      // A device outside the home is refused before it is looked at.
+      {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", path); }, kLeadsOutsideTheHome,
+       std::filesystem::file_type::symlink},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
     std::filesystem::remove(path);
-    if (std::string(kind) == "fifo")
-      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-    else
-      std::filesystem::create_symlink("/dev/zero", path);
+    c.make();
     markLog();
     d.reload();
-    EXPECT_FALSE(d.objectExists("a")) << kind;
-    // A device outside the home is refused before it is looked at.
-    const std::string why = std::string(kind) == "fifo" ? "not a regular file" : platform::kLeadsOutsideTheHome;
-    EXPECT_TRUE(loggedContains("Settings file " + path + " could not be opened (" + why + ")")) << kind;
+    EXPECT_FALSE(d.objectExists("a"));
+    EXPECT_TRUE(loggedContains("Settings file " + path + " could not be opened (" + c.why + ")"));
     d.set("a", Value(1));
     EXPECT_EQ(d.integerForKey("a"), 1) << "the app runs on in memory";
-    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt")) << kind;
-    const auto type = std::filesystem::symlink_status(path).type();
-    EXPECT_EQ(type, std::string(kind) == "fifo" ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.type);
   }
+}
+
+// A second file that does not read is moved aside beside the first one set
+// aside, never over it: each keeps its bytes for whoever wants them back.
+TEST_F(Defaults, ASecondUnreadableFileIsMovedAsideBesideTheFirst) {
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  for (const std::string& aside : {path + ".corrupt", path + ".corrupt-1"}) {
+    const std::string garbage = "bplist00 garbage for " + aside;
+    writeBytes(path, garbage);
+    markLog();
+    d.reload();
+    EXPECT_TRUE(d.keys().empty());
+    EXPECT_TRUE(loggedContains("could not be read (not a property list); it was moved to " + aside +
+                               " and the domain app.orvane.Orvane starts empty"));
+    EXPECT_EQ(bytesOf(aside), garbage);
+  }
+  EXPECT_EQ(bytesOf(path + ".corrupt"), "bplist00 garbage for " + path + ".corrupt") << "the first is still there";
 }
 
 // A valid file the app may not open is not corrupt: it stays, untouched.

@@ -1,15 +1,19 @@
 // A file is never made or written through a link someone put where it goes:
 // a save's temporary file, a file written whole, a picture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "platform/core/data_file.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/sim/machine.h"
 #include "platform/sim/pictures.h"
+#include "platform/sim/reset.h"
 #include "platform/widgets/menu.h"
 #include "support/fresh_machine.h"
 #include "support/host_files.h"
@@ -99,6 +103,77 @@ TEST_F(WrittenFilesLinks, ALinkAtATemporaryFilesNameIsNeverWrittenThrough) {
   }
 }
 
+// A settings file or the machine state that is a link inside the home (to
+// the home's own run.lock, or to a document of the simulated Mac) and does
+// not read is itself moved aside, never what it names: the lock stays the
+// file it was, with its words, and still holds the home (a second run is
+// refused); the document stays where it is, as it was; and the file is
+// written anew at its own name.
+TEST_F(WrittenFilesLinks, ALinkThatDoesNotReadIsMovedAsideNeverWhatItNames) {
+  const fs::path homeFolder = homeDirectory();
+  const fs::path lock = homeFolder / "run.lock";
+  const fs::path document = homeFolder / "root/Users/Shared/notes.txt";
+  writeFile(document, "a document");
+  auto& d = UserDefaults::standard();
+  const std::string machine = std::string(ORVANE_SOURCE_DIR) + "/machines/default.json";
+  struct File {
+    const char* name;
+    fs::path path;
+    std::function<void()> readAndSave;
+  };
+  const File files[] = {
+      {"the settings file", d.filePath(),
+       [&] {
+         d.reload();
+         d.set("a", Value(1));
+         EXPECT_TRUE(d.synchronize());
+       }},
+      {"the machine state", homeFolder / sim::kMachineStateFile,
+       [&] {
+         sim::FreshMachineOptions options;
+         options.home = homeFolder;
+         options.keptState = sim::KeptState::restore;
+         sim::freshMachine(options);
+         bootMachineFile(machine);
+         sim::saveMachineState();
+       }},
+  };
+  const struct {
+    const char* name;
+    fs::path path;
+    std::string why;
+  } targets[] = {
+      {"the home's run.lock", lock,
+       "it names " + lock.string() + ", the lock that holds the home, which nothing but the lock opens"},
+      {"a document of the simulated Mac", document, "not a property list"},
+  };
+  struct stat lockBefore {};
+  ASSERT_EQ(::lstat(lock.c_str(), &lockBefore), 0);
+  const std::string lockWords = bytesOf(lock);
+  for (const File& file : files) {
+    for (const auto& target : targets) {
+      SCOPED_TRACE(std::string(file.name) + " a link to " + target.name);
+      const fs::path aside = file.path.string() + ".corrupt";
+      fs::remove(file.path);
+      fs::remove(aside);
+      fs::create_directories(file.path.parent_path());
+      fs::create_symlink(target.path, file.path);
+      markLog();
+      file.readAndSave();
+      EXPECT_TRUE(loggedContains("could not be read (" + target.why + "); it was moved to " + aside.string()));
+      ASSERT_TRUE(fs::is_symlink(fs::symlink_status(aside))) << "the link itself is moved aside";
+      EXPECT_EQ(fs::read_symlink(aside), target.path);
+      EXPECT_EQ(fs::symlink_status(file.path).type(), fs::file_type::regular) << "written anew at its own name";
+      struct stat lockNow {};
+      ASSERT_EQ(::lstat(lock.c_str(), &lockNow), 0) << "the lock is where it was";
+      EXPECT_EQ(lockNow.st_ino, lockBefore.st_ino);
+      EXPECT_EQ(bytesOf(lock), lockWords);
+      EXPECT_TRUE(orvane_test::hostFileLocked(lock)) << "a second run is refused";
+      EXPECT_EQ(bytesOf(document), "a document");
+    }
+  }
+}
+
 // A picture is written where it is asked for, but never through a link
 // there: the link is refused with the reason, and what it leads to is untouched.
 TEST_F(WrittenFilesLinks, APictureIsNeverWrittenThroughALink) {
@@ -116,6 +191,40 @@ TEST_F(WrittenFilesLinks, APictureIsNeverWrittenThroughALink) {
     EXPECT_EQ(why, at.string() + ": cannot write the picture: it is a symbolic link, and a file is never written through one");
     expectUntouched(link, at);
   }
+}
+
+// A picture is written only into a regular file: a FIFO, a socket or a
+// folder at its path is named as what it is and left as it is, and the
+// home's run.lock is the lock's alone.
+TEST_F(WrittenFilesLinks, APictureIsWrittenOnlyIntoARegularFile) {
+  Menu menu;
+  std::string why;
+  const fs::path at = home() / "odd" / "menu.png";
+  const struct {
+    const char* kind;
+    std::function<void()> make;
+    fs::file_type type;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }, fs::file_type::fifo},
+      {"a socket", [&] { ASSERT_TRUE(orvane_test::makeHostSocket(at)); }, fs::file_type::socket},
+      {"a folder", [&] { fs::create_directory(at); }, fs::file_type::directory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    fs::remove_all(at.parent_path());
+    fs::create_directories(at.parent_path());
+    c.make();
+    EXPECT_FALSE(sim::writeMenuPicture(menu, at.string(), why));
+    EXPECT_EQ(why, at.string() + ": cannot write the picture: it is " + c.kind + ", not a regular file");
+    EXPECT_EQ(fs::symlink_status(at).type(), c.type);
+  }
+  const fs::path lock = homeDirectory() / "run.lock";
+  const std::string words = bytesOf(lock);
+  EXPECT_FALSE(sim::writeMenuPicture(menu, lock.string(), why));
+  EXPECT_EQ(why, lock.string() + ": cannot write the picture: it names " + lock.string() +
+                     ", the lock that holds the home, which nothing but the lock opens");
+  EXPECT_EQ(bytesOf(lock), words);
+  EXPECT_TRUE(orvane_test::hostFileLocked(lock));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "platform/core/data_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +7,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/core/detail/file_size_limit.h"
-#include "platform/core/detail/new_file.h"
+#include "platform/core/detail/held_folder.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/paths.h"
 #include "platform/sim/files.h"
@@ -38,28 +35,21 @@ std::string_view textOf(const Data& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Writes `bytes` over the file at `path` in place.
+// Writes `bytes` over the file at `path` in place, in its folder held open.
 bool writeInPlace(const Data& bytes, const std::filesystem::path& path) {
-  detail::failWritesBeyondTheFileSizeLimit();
-  std::string error;
-  const int fd = detail::openToWriteOver(path.string(), error);
-  if (fd < 0) return false;
-  const int why = detail::writeAll(fd, textOf(bytes));
-  return ::close(fd) == 0 && why == 0;
+  const auto folder = detail::Folder::open(path.parent_path(), detail::MakeFolders::no);
+  return detail::writeOver(folder, path.filename().string(), textOf(bytes)).empty();
 }
 
-// Writes `bytes` to a file made new beside `target`; its path, or none (and
-// nothing left) when it cannot be written.
-std::optional<std::filesystem::path> writeBeside(const Data& bytes, const std::filesystem::path& target) {
-  detail::failWritesBeyondTheFileSizeLimit();
+// Writes `bytes` to a file made new beside `target`, in its folder held
+// open, which then takes the target's place (unless renames are to fail);
+// false, and nothing left, when it cannot.
+bool writeBeside(const Data& bytes, const std::filesystem::path& target, bool failRename) {
+  const std::string name = target.filename().string();
+  auto made = detail::NewFile::make(detail::Folder::open(target.parent_path(), detail::MakeFolders::no),
+                                    name + ".orvane-write");
   std::string error;
-  const auto made = detail::createNewFile(target.string() + ".orvane-write", error);
-  if (!made) return std::nullopt;
-  const int why = detail::writeAll(made->fd, textOf(bytes));
-  if (::close(made->fd) == 0 && why == 0) return made->path;
-  std::error_code ec;
-  std::filesystem::remove(made->path, ec);
-  return std::nullopt;
+  return made && made.write(textOf(bytes)).empty() && !failRename && made.replace(name, error);
 }
 
 }  // namespace
@@ -97,20 +87,7 @@ bool writeDataToFile(const Data& bytes, const std::string& macPath, WriteMode mo
   if (mode == WriteMode::direct) return writeInPlace(bytes, target);
   // The link a path's last part may be was followed inside the root; the
   // file beside the target is made new, never through a link at its name.
-  const auto temporary = writeBeside(bytes, target);
-  if (!temporary) return false;
-  std::error_code ec;
-  if (faults.failRenames) {
-    std::filesystem::remove(*temporary, ec);
-    return false;
-  }
-  std::filesystem::rename(*temporary, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(*temporary, ignored);
-    return false;
-  }
-  return true;
+  return writeBeside(bytes, target, faults.failRenames);
 }
 
 namespace sim {

@@ -34,6 +34,7 @@ std::optional<Dictionary> dictionaryFromHomeFile(const std::string& relativePath
     case plistio::ReadFailure::none: failure = PropertyListFailure::none; break;
     case plistio::ReadFailure::missing: failure = PropertyListFailure::missing; break;
     case plistio::ReadFailure::notRegularFile:
+    case plistio::ReadFailure::lockFile:
     case plistio::ReadFailure::unreadable: failure = PropertyListFailure::unreadable; break;
     case plistio::ReadFailure::corrupt: failure = PropertyListFailure::corrupt; break;
   }

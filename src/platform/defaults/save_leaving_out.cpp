@@ -1,7 +1,6 @@
 #include "platform/defaults/detail/save_leaving_out.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -129,18 +128,39 @@ std::string namedKeys(const std::vector<std::string>& keys) {
   return out;
 }
 
-// The keys of `stored` whose values the file at `path` (just written from
-// them) does not give back. A file that does not read at all is put down to
-// the keys whose values alone would not read back either; when none would,
-// the fault is the file's, not a value's: `wholeFile` is set.
-std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictionary& stored,
-                                           const plistio::KeptEntries& kept, const plistio::ReadLimits& limits,
-                                           bool& wholeFile) {
-  wholeFile = false;
+// The keys of `stored` whose values, each alone in a file, would not read back.
+std::vector<std::string> valuesNotReadBackAlone(const Dictionary& stored, const plistio::ReadLimits& limits) {
+  std::vector<std::string> lost;
   std::string error;
+  for (const auto& [key, value] : stored) {
+    const Dictionary alone{{key, value}};
+    const auto read = plistio::fromBytes(plistio::toBinary(alone), error, limits);
+    if (!read || !plistio::keysNotReadBack(*read, alone).empty()) lost.push_back(key);
+  }
+  return lost;
+}
+
+// What reading back a file just written found.
+struct ReadBack {
+  // The keys of the values it does not give back as they were stored.
+  std::vector<std::string> lost;
+  // The file as a whole is at fault, not a value: its entries kept unread
+  // did not read back, or the file failed for every value while each of
+  // them alone reads back (a fault of the write, not of the values).
+  enum class Fault { none, kept, write } fault = Fault::none;
+  std::string error;  // how the file failed, for a fault of the write
+};
+
+// Reads back `file` (just written from `stored` and `kept`) through the
+// descriptor that wrote it. A file that fails for every value (it does not
+// read at all, or gives none of them back) is put down to the values that
+// alone would not read back either; when none would, to the write.
+ReadBack readBackWritten(const detail::NewFile& file, const Dictionary& stored, const plistio::KeptEntries& kept,
+                         const plistio::ReadLimits& limits) {
+  ReadBack out;
   plistio::ReadFailure failure = plistio::ReadFailure::none;
   plistio::KeptEntries readKept;
-  if (auto read = plistio::readDictionary(path, error, failure, limits, nullptr, &readKept)) {
+  if (auto read = plistio::readBack(file, out.error, failure, limits, nullptr, &readKept)) {
     // An entry kept on disk reads back kept again, or whole now that it is
     // within the bounds: then it is no value of the store's.
     plistio::removePartlyRead(*read, readKept);
@@ -148,21 +168,22 @@ std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictio
     for (const plistio::KeptEntry& entry : kept)
       if (entry.key && !stored.contains(*entry.key))
         if (const auto it = read->find(*entry.key); it != read->end()) wholeNow.insert(*it);
-    if (!plistio::keptReadBack(kept, readKept, wholeNow)) {
-      wholeFile = true;
-      return {};
-    }
     for (const auto& [key, value] : wholeNow) read->erase(key);
-    return plistio::keysNotReadBack(*read, stored);
+    out.lost = plistio::keysNotReadBack(*read, stored);
+    const auto storedLost = std::count_if(out.lost.begin(), out.lost.end(),
+                                          [&stored](const std::string& key) { return stored.contains(key); });
+    if (stored.empty() || static_cast<std::size_t>(storedLost) < stored.size()) {
+      if (!plistio::keptReadBack(kept, readKept, wholeNow)) {
+        out.lost.clear();
+        out.fault = ReadBack::Fault::kept;
+      }
+      return out;
+    }
+    out.error = "it gives back none of the " + std::to_string(stored.size()) + " values written";
   }
-  std::vector<std::string> lost;
-  for (const auto& [key, value] : stored) {
-    const Dictionary alone{{key, value}};
-    const auto read = plistio::fromBytes(plistio::toBinary(alone), error, limits);
-    if (!read || !plistio::keysNotReadBack(*read, alone).empty()) lost.push_back(key);
-  }
-  wholeFile = lost.empty();
-  return lost;
+  out.lost = valuesNotReadBackAlone(stored, limits);
+  if (out.lost.empty()) out.fault = ReadBack::Fault::write;
+  return out;
 }
 
 // What the file at `shownPath` keeps for `keys`, left out of a save: the
@@ -306,14 +327,14 @@ Round leaveOutBeyondBound(const SaveRequest& request, SaveState& state, const Ro
 }
 
 // Decides what to leave out of a file that did not read back as written
-// (`lost`, or the whole file): a changed value is left out; an earlier value
-// kept for a key left out is dropped; a value the file held as it is, or a
-// fault of the whole file, means the fault is not the values': the save is
-// refused.
+// (`lost`): a changed value is left out; an earlier value kept for a key
+// left out is dropped; a value the file held as it is, or entries kept
+// unread that did not read back, mean the fault is not the values': the
+// save is refused.
 Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const std::vector<std::string>& lost,
-                          bool wholeFile) {
+                          bool keptFault) {
   std::vector<std::string> named, droppedNow;
-  bool onlyValues = !wholeFile;
+  bool onlyValues = !keptFault;
   for (const std::string& key : lost) {
     if (std::find(state.changed.begin(), state.changed.end(), key) != state.changed.end()) {
       leaveOut(request, state, key);
@@ -338,20 +359,25 @@ Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const st
 }
 
 // Writes a file within the reader's bounds beside the old one and puts it in
-// place when it reads back as meant; when it does not, decides what to leave
-// out (leaveOutNotReadBack) and the old file stays.
+// place when it reads back, through the descriptor that wrote it, as meant.
+// When it does not, the old file stays: a file that failed for every value
+// with no value to blame is a write that failed, tried again with the next
+// change; else what to leave out is decided (leaveOutNotReadBack).
 Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFile& file) {
-  const auto aside = plistio::writeAside(request.path, file.bytes, state.out.error);
+  auto aside = plistio::writeAside(request.path, file.bytes, state.out.error);
   if (!aside) {
     state.out.result = SaveOutcome::Result::notWritten;
     return Round::settled;
   }
-  bool wholeFile = false;
-  const std::vector<std::string> lost = valuesNotReadBack(*aside, *file.values, *file.kept, request.limits, wholeFile);
-  if (!lost.empty() || wholeFile) {
-    std::error_code ec;
-    std::filesystem::remove(*aside, ec);
-    return leaveOutNotReadBack(request, state, lost, wholeFile);
+  const ReadBack read = readBackWritten(*aside, *file.values, *file.kept, request.limits);
+  if (read.fault == ReadBack::Fault::write) {
+    state.out.result = SaveOutcome::Result::notWritten;
+    state.out.error = aside->path().string() + " did not read back as it was written (" + read.error + ")";
+    return Round::settled;
+  }
+  if (!read.lost.empty() || read.fault == ReadBack::Fault::kept) {
+    aside.reset();
+    return leaveOutNotReadBack(request, state, read.lost, read.fault == ReadBack::Fault::kept);
   }
   if (!plistio::moveIntoPlace(*aside, request.path, state.out.error)) {
     state.out.result = SaveOutcome::Result::notWritten;

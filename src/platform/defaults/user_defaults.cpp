@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/core/bundle.h"
-#include "platform/core/detail/new_file.h"
+#include "platform/core/detail/held_folder.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
@@ -196,11 +196,14 @@ void UserDefaults::loadLocked() const {
   std::string error;
   plistio::ReadFailure failure = plistio::ReadFailure::unreadable;
   const auto resolved = resolvedHomePath(relativePath(), FinalLink::follow, error);
+  // The file's own name: a link there is itself what is cleaned beside and moved aside, never what it leads to.
+  std::string ownError;
+  const auto own = resolvedHomePath(relativePath(), FinalLink::keep, ownError);
   std::vector<plistio::LeftOut> leftOut;
   plistio::KeptEntries kept;
   if (resolved) {
     // A save of an earlier run that ended half way left its file beside this one.
-    plistio::removeStaleTemporaries(resolved->string());
+    if (own) plistio::removeStaleTemporaries(own->string());
     if (auto dict = plistio::readDictionary(resolved->string(), error, failure, settingsFileLimits(), &leftOut, &kept)) {
       // A value is held whole or not at all: what was read of one that
       // holds an entry left out stays on disk with the rest of it.
@@ -224,17 +227,20 @@ void UserDefaults::loadLocked() const {
               domain_ + " runs on its defaults without saving");
       return;
     case plistio::ReadFailure::corrupt:
+    case plistio::ReadFailure::lockFile:
       break;
   }
   // Keep the corrupt file for whoever wants to recover it; start empty.
-  const auto aside = detail::moveAside(resolved->string(), path + ".corrupt");
+  const auto aside = own ? detail::moveAsideAt(*own, ".corrupt")
+                         : detail::MovedAside{false, std::filesystem::path(path).filename().string() + ".corrupt", ownError};
+  const std::string asidePath = (std::filesystem::path(path).parent_path() / aside.aside).string();
   if (aside.moved) {
-    logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + aside.aside +
+    logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + asidePath +
             " and the domain " + domain_ + " starts empty");
     return;
   }
   fileKept_ = true;
-  logInfo("Settings file " + path + " could not be read (" + error + ") and could not be moved to " + aside.aside +
+  logInfo("Settings file " + path + " could not be read (" + error + ") and could not be moved to " + asidePath +
           " (" + aside.error + "); it was left as it is and the domain " + domain_ +
           " runs on its defaults without saving");
 }
@@ -328,11 +334,8 @@ bool UserDefaults::save() {
   defaults_detail::SaveOutcome outcome;
   const auto path = resolvedHomePath(relativePath(), FinalLink::keep, outcome.error);
   if (path && removeFile) {
-    std::error_code ec;
-    std::filesystem::remove(*path, ec);
-    if (ec) {
-      outcome.error = ec.message();
-    } else {
+    outcome.error = detail::removeFileAt(*path);
+    if (outcome.error.empty()) {
       outcome.result = defaults_detail::SaveOutcome::Result::written;
       outcome.written = newest;
       outcome.keptWritten = std::make_shared<const plistio::KeptEntries>();

@@ -39,7 +39,7 @@
 #include <utility>
 
 #include "platform/core/clock.h"
-#include "platform/core/detail/new_file.h"
+#include "platform/core/detail/held_folder.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/log_sink.h"
@@ -297,17 +297,21 @@ void readFile(Saver& s) {
   }
   if (failure == plistio::ReadFailure::missing) return;
   s.restored.problem = filePath() + " could not be read (" + error + ")";
-  if (failure != plistio::ReadFailure::corrupt || !resolved) {
+  if ((failure != plistio::ReadFailure::corrupt && failure != plistio::ReadFailure::lockFile) || !resolved) {
     // Nothing says the file is bad: it is left as it is, and nothing is saved over it.
     s.fileKept = true;
     logInfo("Machine state file " + filePath() + " could not be opened (" + error +
             "); it was left as it is and the machine boots from its description without keeping its state");
     return;
   }
-  const auto aside = platform::detail::moveAside(resolved->string(), resolved->string() + ".corrupt");
+  // The file's own name is moved: a link there itself, never what it leads to.
+  std::string ownError;
+  const auto own = resolvedHomePath(kMachineStateFile, FinalLink::keep, ownError);
+  const auto aside = own ? platform::detail::moveAsideAt(*own, ".corrupt")
+                         : platform::detail::MovedAside{false, "", ownError};
   s.fileKept = !aside.moved;
   logInfo("Machine state file " + filePath() + " could not be read (" + error + "); " +
-          (aside.moved ? "it was moved to " + aside.aside
+          (aside.moved ? "it was moved to " + (own->parent_path() / aside.aside).string()
                        : "it could not be moved aside (" + aside.error + ") and was left as it is") +
           " and the machine boots from its description");
 }

@@ -1,6 +1,10 @@
 // Simulation side of the file system: fault switches for the whole-file reads
-// and writes of platform/core/data_file.h.
+// and writes of platform/core/data_file.h, and a hook between the steps of
+// every file the platform writes (platform/core/detail/held_folder.h).
 #pragma once
+
+#include <filesystem>
+#include <functional>
 
 namespace platform::sim {
 
@@ -12,5 +16,17 @@ struct FileFaults {
 
 void setFileFaults(const FileFaults& faults);
 FileFaults fileFaults();
+
+// The steps of a file's write at which a test may act on the host (swap a
+// folder for a link, spoil what was written) as another program could.
+enum class FileStep {
+  openingFolder,  // a resolved path's folder is about to be opened (the path given)
+  written,        // a new file is written beside its place, not yet read back nor in place (its path given)
+  replacing,      // a new file is about to take the place of its name (its path given)
+};
+
+// Runs `hook` at each of those steps, on the thread taking it; an empty one
+// runs nothing. A fresh machine has none.
+void setFileStepHook(std::function<void(FileStep, const std::filesystem::path&)> hook);
 
 }  // namespace platform::sim

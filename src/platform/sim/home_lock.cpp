@@ -23,6 +23,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/core/detail/held_folder.h"
 #include "platform/sim/home_lock.h"
 
 namespace platform::sim {
@@ -62,15 +63,7 @@ bool sameFile(int fd, const fs::path& path) {
 // What `info`, found at `lock`, is when it is not a file a home's lock may
 // be: anything but a regular file of one name. None for such a file.
 std::optional<std::string> unfitLock(const struct stat& info, const fs::path& lock) {
-  if (S_ISLNK(info.st_mode)) {
-    std::error_code ec;
-    const fs::path target = fs::read_symlink(lock, ec);
-    return "a symbolic link" + (ec ? std::string() : " to " + target.string());
-  }
-  if (S_ISDIR(info.st_mode)) return "a folder";
-  if (S_ISFIFO(info.st_mode)) return "a FIFO";
-  if (S_ISSOCK(info.st_mode)) return "a socket";
-  if (!S_ISREG(info.st_mode)) return "a device";
+  if (auto kind = platform::detail::oddFileKind(AT_FDCWD, lock.c_str(), info)) return kind;
   if (info.st_nlink > 1) return "a file with other names (hard links)";
   return std::nullopt;
 }
@@ -191,6 +184,7 @@ std::string startedNow() {
 void letGo(Held& h) {
   if (h.fd < 0) return;
   if (h.taker == ::getpid()) writeHolderWords(h.fd, {});
+  platform::detail::clearLockFile();
   ::close(h.fd);
   h.fd = -1;
   h.home.clear();
@@ -217,6 +211,8 @@ bool holdHome(const fs::path& home, std::string& error) {
   h.fd = fd;
   h.home = place;
   h.taker = ::getpid();
+  // No file facility opens, moves or replaces it while it holds the home.
+  platform::detail::setLockFile(fd, lock);
   return true;
 }
 

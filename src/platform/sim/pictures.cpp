@@ -11,8 +11,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/core/detail/file_size_limit.h"
-#include "platform/core/detail/new_file.h"
+#include "platform/core/detail/held_folder.h"
 #include "platform/graphics/detail/display_picture.h"
 #include "platform/graphics/detail/window_server.h"
 #include "platform/sim/cairo_context.h"
@@ -80,13 +79,11 @@ bool writeSurface(cairo_surface_t* surface, const std::string& path, std::string
     why = path + ": cannot write the picture: " + cairo_status_to_string(status);
     return false;
   }
-  platform::detail::failWritesBeyondTheFileSizeLimit();
-  std::string error;
-  const int fd = platform::detail::openToWriteOver(path, error);
-  int fault = fd < 0 ? 0 : platform::detail::writeAll(fd, png);
-  if (fd >= 0 && ::close(fd) != 0 && fault == 0) fault = errno;
-  if (fault != 0) error = std::strerror(fault);
-  if (fd >= 0 && fault == 0) return true;
+  // In the folder the path names, held open: the file itself never through a link.
+  const std::filesystem::path file(path);
+  const auto folder = platform::detail::Folder::openAsNamed(file.parent_path());
+  const std::string error = platform::detail::writeOver(folder, file.filename().string(), png);
+  if (error.empty()) return true;
   why = path + ": cannot write the picture: " + error;
   return false;
 }

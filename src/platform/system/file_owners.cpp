@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/detail/held_folder.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
@@ -88,9 +89,8 @@ void save(Table& t) {
   if (t.fileKept) return;
   const auto host = resolvedHostPath(kTableFile);
   if (!host) return;
-  std::error_code ec;
   if (t.owners.empty()) {
-    fs::remove(*host, ec);
+    detail::removeFileAt(*host);
     return;
   }
   std::string error;

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/core/detail/file_size_limit.h"
-#include "platform/core/detail/new_file.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/unicode_text.h"
 #include "platform/core/detail/binary_format.h"
@@ -63,28 +62,26 @@ std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error
   return std::nullopt;
 }
 
-std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
-                                         const ReadLimits& limits, std::vector<LeftOut>* leftOut, KeptEntries* kept) {
-  // Opened without blocking, so that a FIFO in its place cannot hold the
-  // caller; only a regular file (or a link to one) is read.
-  failure = ReadFailure::none;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int why = errno;
-    error = std::strerror(why);
-    failure = why == ENOENT || why == ENOTDIR ? ReadFailure::missing : ReadFailure::unreadable;
-    return std::nullopt;
+namespace {
+
+// Why a file that `info` describes is not read: the lock, or a file that is
+// not a regular one. None for a file that is read.
+std::optional<std::string> unfitToRead(const struct stat& info, const std::string& path, ReadFailure& failure) {
+  std::string lock;
+  if (detail::isLockFile(info, &lock)) {
+    failure = ReadFailure::lockFile;
+    return "it names " + lock + ", the lock that holds the home, which nothing but the lock opens";
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    error = "not a regular file";
-    failure = ReadFailure::notRegularFile;
-    return std::nullopt;
-  }
+  if (S_ISREG(info.st_mode)) return std::nullopt;
+  failure = ReadFailure::notRegularFile;
+  return "it is " + detail::oddFileKind(AT_FDCWD, path.c_str(), info).value_or("a device") + ", not a regular file";
+}
+
+// Reads the dictionary of the regular file open at `fd`, as `info` says it is.
+std::optional<Dictionary> readOpenFile(int fd, const struct stat& info, std::string& error, ReadFailure& failure,
+                                       const ReadLimits& limits, std::vector<LeftOut>* leftOut, KeptEntries* kept) {
   // Refused before a byte is read: a huge file costs neither the time nor the memory.
   if (static_cast<std::uint64_t>(info.st_size) > limits.maxFileBytes) {
-    ::close(fd);
     error = tooLarge(limits.maxFileBytes);
     failure = ReadFailure::corrupt;
     return std::nullopt;
@@ -92,24 +89,74 @@ std::optional<Dictionary> readDictionary(const std::string& path, std::string& e
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
     if (n > 0) {
       bytes.append(buffer, static_cast<std::size_t>(n));
+      at += n;
       if (bytes.size() > limits.maxFileBytes) break;  // grew while read: fromBytes refuses it
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
       error = std::strerror(errno);
-      ::close(fd);
       failure = ReadFailure::unreadable;
       return std::nullopt;
     }
   }
-  ::close(fd);
   auto dict = fromBytes(bytes, error, limits, leftOut, kept);
-  if (!dict) failure = ReadFailure::corrupt;
+  failure = dict ? ReadFailure::none : ReadFailure::corrupt;
   return dict;
+}
+
+}  // namespace
+
+std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
+                                         const ReadLimits& limits, std::vector<LeftOut>* leftOut, KeptEntries* kept) {
+  // What is there is looked at before it is opened: a FIFO, a socket, a
+  // device or the lock is never opened.
+  failure = ReadFailure::none;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int why = errno;
+    error = std::strerror(why);
+    failure = why == ENOENT || why == ENOTDIR ? ReadFailure::missing : ReadFailure::unreadable;
+    return std::nullopt;
+  }
+  if (auto why = unfitToRead(info, path, failure)) {
+    error = *why;
+    return std::nullopt;
+  }
+  // Opened without blocking, so that a FIFO put in its place since cannot
+  // hold the caller; what was opened is looked at again.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int why = errno;
+    error = std::strerror(why);
+    failure = why == ENOENT || why == ENOTDIR ? ReadFailure::missing : ReadFailure::unreadable;
+    return std::nullopt;
+  }
+  std::optional<Dictionary> dict;
+  if (::fstat(fd, &info) != 0) {
+    error = std::strerror(errno);
+    failure = ReadFailure::unreadable;
+  } else if (auto why = unfitToRead(info, path, failure)) {
+    error = *why;
+  } else {
+    dict = readOpenFile(fd, info, error, failure, limits, leftOut, kept);
+  }
+  ::close(fd);
+  return dict;
+}
+
+std::optional<Dictionary> readBack(const detail::NewFile& file, std::string& error, ReadFailure& failure,
+                                   const ReadLimits& limits, std::vector<LeftOut>* leftOut, KeptEntries* kept) {
+  struct stat info {};
+  if (::fstat(file.fd(), &info) != 0) {
+    error = std::strerror(errno);
+    failure = ReadFailure::unreadable;
+    return std::nullopt;
+  }
+  return readOpenFile(file.fd(), info, error, failure, limits, leftOut, kept);
 }
 
 void removePartlyRead(Dictionary& dict, const KeptEntries& kept) {
@@ -129,10 +176,36 @@ namespace {
 // already at that name).
 constexpr const char* kTemporaryInfix = ".tmp.";
 
-// Removes what earlier processes left beside `path` before the first write
-// there in this process (the machine state's file and each settings domain
-// alike); a fresh simulated Mac starts over.
-void cleanBeforeFirstWrite(const std::string& path) {
+// What a file written beside `name` is named by this process: the file's
+// name, kTemporaryInfix and the process's number.
+std::string temporaryName(const std::string& name) { return name + kTemporaryInfix + std::to_string(::getpid()); }
+
+// Removes, in `folder`, the temporary files beside `name` that a process
+// that no longer runs left.
+void removeStaleTemporariesIn(const detail::Folder& folder, const std::string& name) {
+  const std::string prefix = name + kTemporaryInfix;
+  for (const std::string& entry : detail::namesIn(folder)) {
+    if (!entry.starts_with(prefix)) continue;
+    // The process's number, and the number of a name taken before it was made, if any.
+    const std::string digits = entry.substr(prefix.size());
+    const char* digitsEnd = digits.data() + digits.size();
+    pid_t pid = 0;
+    const auto [end, fault] = std::from_chars(digits.data(), digitsEnd, pid);
+    if (fault != std::errc() || pid <= 0 || pid == ::getpid()) continue;
+    unsigned taken = 0;
+    const bool numbered = end != digitsEnd && *end == '.' && end + 1 != digitsEnd &&
+                          std::from_chars(end + 1, digitsEnd, taken).ptr == digitsEnd;
+    if (end != digitsEnd && !numbered) continue;
+    // A process of that number that still runs may be writing it.
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    detail::removeFile(folder, entry);
+  }
+}
+
+// Removes what earlier processes left beside `name` in `folder` before the
+// first write there in this process (the machine state's file and each
+// settings domain alike); a fresh simulated Mac starts over.
+void cleanBeforeFirstWrite(const detail::Folder& folder, const std::string& name) {
   struct Cleaned {
     std::mutex mutex;
     std::set<std::string> paths;
@@ -146,9 +219,9 @@ void cleanBeforeFirstWrite(const std::string& path) {
   static Cleaned cleaned;
   {
     std::lock_guard lock(cleaned.mutex);
-    if (!cleaned.paths.insert(path).second) return;
+    if (!cleaned.paths.insert((folder.path() / name).string()).second) return;
   }
-  removeStaleTemporaries(path);
+  removeStaleTemporariesIn(folder, name);
 }
 
 }  // namespace
@@ -157,63 +230,35 @@ bool writeDictionary(const std::string& path, const Dictionary& dict, std::strin
   return writeBytes(path, fileBytes(dict, kept), error);
 }
 
-std::optional<std::string> writeAside(const std::string& path, const std::string& bytes, std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  cleanBeforeFirstWrite(path);
-  detail::failWritesBeyondTheFileSizeLimit();
+std::optional<detail::NewFile> writeAside(const std::string& path, const std::string& bytes, std::string& error) {
+  const std::filesystem::path file(path);
+  const std::string name = file.filename().string();
+  detail::Folder folder = detail::Folder::open(file.parent_path(), detail::MakeFolders::yes);
+  if (folder) cleanBeforeFirstWrite(folder, name);
   // A file of its own, made new: never one a link at its name leads to.
-  const auto made = detail::createNewFile(path + kTemporaryInfix + std::to_string(::getpid()), error);
-  if (!made) return std::nullopt;
-  int why = detail::writeAll(made->fd, bytes);
-  if (::close(made->fd) != 0 && why == 0) why = errno;
-  if (why != 0) {
-    error = "cannot write " + made->path + ": " + std::strerror(why);
-    fs::remove(made->path, ec);
+  detail::NewFile made = detail::NewFile::make(std::move(folder), temporaryName(name));
+  if (!made) {
+    error = made.error();
     return std::nullopt;
   }
-  return made->path;
+  if (std::string why = made.write(bytes); !why.empty()) {
+    error = std::move(why);
+    return std::nullopt;
+  }
+  return made;
 }
 
 void removeStaleTemporaries(const std::string& path) {
-  namespace fs = std::filesystem;
-  const fs::path file(path);
-  const std::string prefix = file.filename().string() + kTemporaryInfix;
-  std::error_code ec;
-  // Every step reports into ec: a folder that cannot be read leaves its files.
-  for (fs::directory_iterator it(file.parent_path(), ec), last; !ec && it != last; it.increment(ec)) {
-    const fs::directory_entry& entry = *it;
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    // The process's number, and the number of a name taken before it was made, if any.
-    const std::string digits = name.substr(prefix.size());
-    const char* digitsEnd = digits.data() + digits.size();
-    pid_t pid = 0;
-    const auto [end, fault] = std::from_chars(digits.data(), digitsEnd, pid);
-    if (fault != std::errc() || pid <= 0 || pid == ::getpid()) continue;
-    unsigned taken = 0;
-    const bool numbered = end != digitsEnd && *end == '.' && end + 1 != digitsEnd &&
-                          std::from_chars(end + 1, digitsEnd, taken).ptr == digitsEnd;
-    if (end != digitsEnd && !numbered) continue;
-    // A process of that number that still runs may be writing it.
-    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    std::error_code ignored;
-    fs::remove(entry.path(), ignored);
-  }
+  const std::filesystem::path file(path);
+  removeStaleTemporariesIn(detail::Folder::open(file.parent_path(), detail::MakeFolders::no), file.filename().string());
 }
 
-bool moveIntoPlace(const std::string& aside, const std::string& path, std::string& error) {
-  std::error_code ec;
-  std::filesystem::rename(aside, path, ec);
-  if (!ec) return true;
-  error = "cannot replace " + path + ": " + ec.message();
-  std::filesystem::remove(aside, ec);
-  return false;
+bool moveIntoPlace(detail::NewFile& aside, const std::string& path, std::string& error) {
+  return aside.replace(std::filesystem::path(path).filename().string(), error);
 }
 
 bool writeBytes(const std::string& path, const std::string& bytes, std::string& error) {
-  const auto aside = writeAside(path, bytes, error);
+  auto aside = writeAside(path, bytes, error);
   return aside && moveIntoPlace(*aside, path, error);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/detail/held_folder.h"
 #include "platform/core/property_list_file.h"
 #include "platform/core/value.h"
 
@@ -39,7 +40,8 @@ struct ReadLimits {
 enum class ReadFailure {
   none,
   missing,         // there is no file
-  notRegularFile,  // a folder, a FIFO, a device (or a link to one): never opened for reading
+  notRegularFile,  // a folder, a FIFO, a socket, a device (or a link to one): never opened for reading
+  lockFile,        // the lock file that holds the home (or a link to it): never opened
   unreadable,      // a file that cannot be opened or read (permissions, I/O)
   corrupt,         // read, but not a property list with a dictionary at its root
 };
@@ -111,32 +113,42 @@ struct EntryPath {
 // `failure` set otherwise. The entries it could not take go to `leftOut`
 // (when given), and each entry of the root that holds one of them, as the
 // file holds it, to `kept` (when given; the dictionary still holds what
-// could be read of it, as its `partlyRead` says).
+// could be read of it, as its `partlyRead` says). Only a regular file is
+// opened (a file of another kind is named in `error`: "it is a FIFO, not a
+// regular file"), and never the lock file that holds the home.
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
                                          const ReadLimits& limits = {}, std::vector<LeftOut>* leftOut = nullptr,
                                          KeptEntries* kept = nullptr);
 std::optional<Dictionary> readDictionary(const std::string& path, std::string& error);
 // `dict` without the values read in part of the entries `kept` holds whole.
 void removePartlyRead(Dictionary& dict, const KeptEntries& kept);
+// Reads back, through the descriptor that wrote it, a file written beside
+// its place (writeAside), as readDictionary reads one.
+std::optional<Dictionary> readBack(const detail::NewFile& file, std::string& error, ReadFailure& failure,
+                                   const ReadLimits& limits = {}, std::vector<LeftOut>* leftOut = nullptr,
+                                   KeptEntries* kept = nullptr);
 // Writes atomically: a temporary file beside it, then a rename. The entries
 // of `kept` go in after those of `dict` as the file they were read from
 // held them (see fileBytes).
 bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error, const KeptEntries& kept = {});
 // Writes property-list bytes the same way.
 bool writeBytes(const std::string& path, const std::string& bytes, std::string& error);
-// The two steps of that write: the bytes go to a new file beside `path`
-// (made with O_EXCL | O_NOFOLLOW under a name nothing is at, so that a link
-// there is never written through), whose path is answered (none, with `error`, when it cannot be written, and
-// nothing left behind: a file too large for the process's limit is such a
-// write); then that file replaces `path` (false, and the file removed, when
-// it cannot). Until then `path` keeps what it held. The first write beside a
-// path in a process removes what earlier processes left there.
-std::optional<std::string> writeAside(const std::string& path, const std::string& bytes, std::string& error);
+// The two steps of that write, each in the folder of `path` held open (see
+// detail::Folder: `path` is as resolved, and a link found on its way since
+// is never followed): the bytes go to a new file beside `path` (made with
+// O_EXCL | O_NOFOLLOW under a name nothing is at, so that a link there is
+// never written through), which is answered open (none, with `error`, when
+// it cannot be written, and nothing left behind: a file too large for the
+// process's limit is such a write); then that file replaces `path` (false,
+// when it cannot). A file answered and never put in place is removed when
+// it is let go of. Until then `path` keeps what it held. The first write
+// beside a path in a process removes what earlier processes left there.
+std::optional<detail::NewFile> writeAside(const std::string& path, const std::string& bytes, std::string& error);
+bool moveIntoPlace(detail::NewFile& aside, const std::string& path, std::string& error);
 // Removes the temporary files beside `path` that a write of an earlier
 // process left (one that ended between its two steps): those named for a
 // process that no longer runs.
 void removeStaleTemporaries(const std::string& path);
-bool moveIntoPlace(const std::string& aside, const std::string& path, std::string& error);
 
 // Whether `read`, a value read from a file, is what writing `stored` meant:
 // text as valid UTF-8 (see toBinary), not a number as not a number, and

@@ -1,0 +1,406 @@
+#include "platform/core/detail/held_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+#include "platform/core/detail/file_size_limit.h"
+#include "platform/core/detail/reset_hooks.h"
+#include "platform/sim/files.h"
+
+namespace platform::detail {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names tried beside one that is taken before a write gives up: far more
+// than a folder holds by accident, few enough to end soon in one that is
+// filled on purpose.
+constexpr int kNamesTried = 100;
+
+constexpr char kNeverThroughALink[] = "it is a symbolic link, and a file is never written through one";
+
+struct StepHook {
+  std::mutex mutex;
+  std::function<void(sim::FileStep, const fs::path&)> hook;
+  StepHook() {
+    registerResetHook("core.fileSteps", [this] {
+      std::lock_guard lock(mutex);
+      hook = nullptr;
+    });
+  }
+};
+
+StepHook& stepHook() {
+  static StepHook h;
+  return h;
+}
+
+// Gives a test the step about to be taken (run without the hook's lock: it
+// acts on the host, and may take a while).
+void fileStep(sim::FileStep step, const fs::path& path) {
+  std::function<void(sim::FileStep, const fs::path&)> hook;
+  {
+    std::lock_guard lock(stepHook().mutex);
+    hook = stepHook().hook;
+  }
+  if (hook) hook(step, path);
+}
+
+struct LockFile {
+  std::mutex mutex;
+  bool held = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+};
+
+LockFile& lockFile() {
+  static LockFile l;
+  return l;
+}
+
+std::string lockWords(const std::string& lock) {
+  return "it names " + lock + ", the lock that holds the home, which nothing but the lock opens";
+}
+
+// Why the file `name` in `folder`, as `info` says it is, is not one to write
+// over: a link, the lock, or not a regular file. None when it is one.
+std::optional<std::string> unfitToWrite(int folder, const char* name, const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return kNeverThroughALink;
+  std::string lock;
+  if (isLockFile(info, &lock)) return lockWords(lock);
+  if (auto kind = oddFileKind(folder, name, info)) return "it is " + *kind + ", not a regular file";
+  return std::nullopt;
+}
+
+// Why the thing at `name` in `folder` may not be moved, replaced or removed
+// by a file facility: it is the lock file. None otherwise.
+std::optional<std::string> lockAt(const Folder& folder, const std::string& name) {
+  struct stat info {};
+  std::string lock;
+  if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && isLockFile(info, &lock))
+    return lockWords(lock);
+  return std::nullopt;
+}
+
+// Why the folder `name` in `folder` could not be opened (`why`, the errno):
+// what is there when it is no folder, a link above all.
+std::string whyNotAFolder(int folder, const char* name, int why) {
+  struct stat info {};
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode)) return std::strerror(why);
+  const std::string kind = oddFileKind(folder, name, info).value_or("a file");
+  return "it is " + kind + (S_ISLNK(info.st_mode) ? ", and no file is written through one" : ", not a folder");
+}
+
+}  // namespace
+
+Folder Folder::open(const fs::path& path, MakeFolders make) {
+  fileStep(sim::FileStep::openingFolder, path);
+  Folder out;
+  out.path_ = path;
+  fs::path walked = path.is_absolute() ? path.root_path() : fs::path(".");
+  int fd = ::open(walked.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    out.missing_ = errno == ENOENT;
+    out.error_ = "cannot open the folder " + walked.string() + ": " + std::strerror(errno);
+    return out;
+  }
+  for (const auto& part : path.relative_path()) {
+    if (part.empty() || part == ".") continue;
+    walked /= part;
+    int next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && make == MakeFolders::yes &&
+        (::mkdirat(fd, part.c_str(), 0755) == 0 || errno == EEXIST))
+      next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      const int why = errno;
+      out.missing_ = why == ENOENT;
+      out.error_ = "cannot open the folder " + walked.string() + ": " + whyNotAFolder(fd, part.c_str(), why);
+      ::close(fd);
+      return out;
+    }
+    ::close(fd);
+    fd = next;
+  }
+  out.fd_ = fd;
+  return out;
+}
+
+Folder Folder::openAsNamed(const fs::path& path) {
+  Folder out;
+  out.path_ = path.empty() ? fs::path(".") : path;
+  out.fd_ = ::open(out.path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (out.fd_ < 0) {
+    out.missing_ = errno == ENOENT;
+    out.error_ = "cannot open the folder " + out.path_.string() + ": " + std::strerror(errno);
+  }
+  return out;
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      error_(std::move(other.error_)),
+      missing_(other.missing_) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    error_ = std::move(other.error_);
+    missing_ = other.missing_;
+  }
+  return *this;
+}
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+NewFile NewFile::make(Folder folder, const std::string& base) {
+  NewFile out;
+  if (!folder) {
+    out.error_ = folder.error();
+    return out;
+  }
+  out.folder_ = std::move(folder);
+  for (int n = 0; n < kNamesTried; ++n) {
+    const std::string name = n == 0 ? base : base + "." + std::to_string(n);
+    const int fd = ::openat(out.folder_.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      out.fd_ = fd;
+      out.name_ = name;
+      return out;
+    }
+    if (errno == EEXIST) continue;
+    out.error_ = "cannot create " + (out.folder_.path() / name).string() + ": " + std::strerror(errno);
+    return out;
+  }
+  out.error_ = "cannot create " + (out.folder_.path() / base).string() + ": it and the " +
+               std::to_string(kNamesTried - 1) + " names after it are taken";
+  return out;
+}
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : folder_(std::move(other.folder_)),
+      fd_(std::exchange(other.fd_, -1)),
+      name_(std::move(other.name_)),
+      error_(std::move(other.error_)),
+      placed_(other.placed_) {}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    letGo();
+    folder_ = std::move(other.folder_);
+    fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
+    error_ = std::move(other.error_);
+    placed_ = other.placed_;
+  }
+  return *this;
+}
+
+NewFile::~NewFile() { letGo(); }
+
+void NewFile::letGo() {
+  if (fd_ < 0) return;
+  // Removed only while its name is still this file: never what someone put there since.
+  struct stat mine {}, named {};
+  if (!placed_ && ::fstat(fd_, &mine) == 0 &&
+      ::fstatat(folder_.fd(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && mine.st_dev == named.st_dev &&
+      mine.st_ino == named.st_ino)
+    ::unlinkat(folder_.fd(), name_.c_str(), 0);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+std::string NewFile::write(std::string_view bytes) {
+  failWritesBeyondTheFileSizeLimit();
+  if (const int why = writeAll(fd_, bytes); why != 0) return "cannot write " + path().string() + ": " + std::strerror(why);
+  fileStep(sim::FileStep::written, path());
+  return "";
+}
+
+bool NewFile::replace(const std::string& name, std::string& error) {
+  fileStep(sim::FileStep::replacing, path());
+  const auto lock = lockAt(folder_, name);
+  if (!lock && ::renameat(folder_.fd(), name_.c_str(), folder_.fd(), name.c_str()) == 0) {
+    placed_ = true;
+    letGo();
+    return true;
+  }
+  error = "cannot replace " + (folder_.path() / name).string() + ": " + (lock ? *lock : std::strerror(errno));
+  return false;
+}
+
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0)
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    else if (n == 0)
+      return EIO;  // a write that takes nothing would take nothing again
+    else if (errno != EINTR)
+      return errno;
+  }
+  return 0;
+}
+
+std::string writeOver(const Folder& folder, const std::string& name, std::string_view bytes) {
+  if (!folder) return folder.error();
+  // What is there is looked at before it is opened: a FIFO, a device or the
+  // lock is never opened at all.
+  struct stat info {};
+  if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+    if (auto why = unfitToWrite(folder.fd(), name.c_str(), info)) return *why;
+  // Not emptied on opening: only a regular file is, once it is known to be
+  // one (without blocking, so that a FIFO put there since with no reader
+  // cannot hold the caller).
+  const int fd =
+      ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int why = errno;
+    if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+      if (auto unfit = unfitToWrite(folder.fd(), name.c_str(), info)) return *unfit;
+    return std::strerror(why);
+  }
+  std::optional<std::string> unfit;
+  if (::fstat(fd, &info) != 0)
+    unfit = std::strerror(errno);
+  else
+    unfit = unfitToWrite(folder.fd(), name.c_str(), info);
+  if (!unfit && (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0)) unfit = std::strerror(errno);
+  if (unfit) {
+    ::close(fd);
+    return *unfit;
+  }
+  failWritesBeyondTheFileSizeLimit();
+  int why = writeAll(fd, bytes);
+  if (::close(fd) != 0 && why == 0) why = errno;
+  return why == 0 ? "" : std::strerror(why);
+}
+
+std::string removeFile(const Folder& folder, const std::string& name) {
+  if (!folder) return folder.missing() ? "" : folder.error();
+  if (auto lock = lockAt(folder, name)) return *lock;
+  if (::unlinkat(folder.fd(), name.c_str(), 0) == 0 || errno == ENOENT) return "";
+  return std::strerror(errno);
+}
+
+std::string removeFileAt(const fs::path& path) {
+  return removeFile(Folder::open(path.parent_path(), MakeFolders::no), path.filename().string());
+}
+
+MovedAside moveAsideAt(const fs::path& path, const std::string& suffix) {
+  const std::string name = path.filename().string();
+  return moveAside(Folder::open(path.parent_path(), MakeFolders::no), name, name + suffix);
+}
+
+MovedAside moveAside(const Folder& folder, const std::string& from, const std::string& base) {
+  MovedAside out;
+  out.aside = base;
+  if (!folder) {
+    out.error = folder.error();
+    return out;
+  }
+  if (auto lock = lockAt(folder, from)) {
+    out.error = *lock;
+    return out;
+  }
+  for (int n = 0; n < kNamesTried; ++n) {
+    out.aside = n == 0 ? base : base + "-" + std::to_string(n);
+    if (::renameat2(folder.fd(), from.c_str(), folder.fd(), out.aside.c_str(), RENAME_NOREPLACE) == 0) {
+      out.moved = true;
+      return out;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) {
+      out.error = std::strerror(errno);
+      return out;
+    }
+    // A file system that cannot rename without replacing: look first.
+    struct stat info {};
+    if (::fstatat(folder.fd(), out.aside.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) continue;
+    out.moved = ::renameat(folder.fd(), from.c_str(), folder.fd(), out.aside.c_str()) == 0;
+    out.error = out.moved ? "" : std::strerror(errno);
+    return out;
+  }
+  out.error = "it and the " + std::to_string(kNamesTried - 1) + " names after it are taken";
+  return out;
+}
+
+std::vector<std::string> namesIn(const Folder& folder) {
+  std::vector<std::string> names;
+  if (!folder) return names;
+  const int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::optional<std::string> oddFileKind(int folder, const char* name, const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) {
+    char target[4096];
+    const ssize_t n = ::readlinkat(folder, name, target, sizeof target);
+    return "a symbolic link" + (n < 0 ? std::string() : " to " + std::string(target, static_cast<std::size_t>(n)));
+  }
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISFIFO(info.st_mode)) return "a FIFO";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  if (!S_ISREG(info.st_mode)) return "a device";
+  return std::nullopt;
+}
+
+void setLockFile(int fd, const fs::path& path) {
+  struct stat info {};
+  auto& l = lockFile();
+  std::lock_guard lock(l.mutex);
+  l.held = ::fstat(fd, &info) == 0;
+  l.device = info.st_dev;
+  l.inode = info.st_ino;
+  l.path = path.string();
+}
+
+void clearLockFile() {
+  auto& l = lockFile();
+  std::lock_guard lock(l.mutex);
+  l.held = false;
+}
+
+bool isLockFile(const struct stat& info, std::string* path) {
+  auto& l = lockFile();
+  std::lock_guard lock(l.mutex);
+  if (!l.held || info.st_dev != l.device || info.st_ino != l.inode) return false;
+  if (path) *path = l.path;
+  return true;
+}
+
+}  // namespace platform::detail
+
+namespace platform::sim {
+
+void setFileStepHook(std::function<void(FileStep, const std::filesystem::path&)> hook) {
+  auto& h = detail::stepHook();
+  std::lock_guard lock(h.mutex);
+  h.hook = std::move(hook);
+}
+
+}  // namespace platform::sim

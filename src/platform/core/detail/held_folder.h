@@ -1,0 +1,149 @@
+// Internal to the platform: every step on a file that the platform writes,
+// removes or moves aside is taken relative to the folder it lies in, held
+// open by a descriptor. A path is resolved once (its links followed, or
+// refused, as the facility reads them); the folder is then opened one folder
+// at a time without following a link, and the file is made, written, read
+// back, renamed and removed in that open folder, never by a path string
+// again. So a folder on the way swapped for a link in the meantime (a race
+// another program can win) is never followed: nothing is made, written or
+// removed where it leads. A file is made new (never through a link at its
+// name), and nothing already at a name is replaced unasked.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::detail {
+
+// Whether the folders missing on a path are made.
+enum class MakeFolders { no, yes };
+
+// A folder held open, or why it could not be opened.
+class Folder {
+ public:
+  // The folder at `path`, a host path as resolved (every link on it followed
+  // or refused already, as resolvedHomePath and resolvedHostPath give it),
+  // opened from "/" one folder at a time, none followed when it is a link:
+  // a link found on the way now was put there since, and is refused. With
+  // MakeFolders::yes a folder missing on the way is made.
+  static Folder open(const std::filesystem::path& path, MakeFolders make);
+  // The folder at `path` as the host resolves it, links on the way followed:
+  // a path a person typed (a picture's), whose folders are theirs to choose.
+  static Folder openAsNamed(const std::filesystem::path& path);
+
+  Folder() = default;
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+
+  explicit operator bool() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // The path it was opened by, for what is said of it.
+  const std::filesystem::path& path() const { return path_; }
+  // Why it is not open ("cannot open the folder F: why").
+  const std::string& error() const { return error_; }
+  // Whether it is not open because it, or a folder on its way, is not there.
+  bool missing() const { return missing_; }
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path path_;
+  std::string error_;
+  bool missing_ = false;
+};
+
+// A file made new in a held folder, open for reading and writing: written,
+// read back through the descriptor that wrote it, then put in place of
+// another name in the folder. One let go of before that is removed (when
+// what is at its name is still it).
+class NewFile {
+ public:
+  // Makes a new file in `folder` at `base`, else at `base.1`, `base.2`, ...
+  // (the first name at which nothing is, a link of any kind counting as
+  // something), with O_CREAT | O_EXCL | O_NOFOLLOW: what is already at a name
+  // is left as it is. One that is not made says why (error()).
+  static NewFile make(Folder folder, const std::string& base);
+
+  NewFile() = default;
+  NewFile(NewFile&& other) noexcept;
+  NewFile& operator=(NewFile&& other) noexcept;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile();
+
+  explicit operator bool() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const Folder& folder() const { return folder_; }
+  // Its path, for what is said of it.
+  std::filesystem::path path() const { return folder_.path() / name_; }
+  const std::string& error() const { return error_; }
+
+  // Writes all of `bytes` (a write beyond the file-size limit fails as any
+  // other); empty, or why not ("cannot write P: why").
+  std::string write(std::string_view bytes);
+  // Puts the file in place of `name` in its folder; false, with `error`
+  // ("cannot replace P: why"), when it cannot.
+  bool replace(const std::string& name, std::string& error);
+
+ private:
+  void letGo();
+
+  Folder folder_;
+  int fd_ = -1;
+  std::string name_;
+  std::string error_;
+  bool placed_ = false;
+};
+
+// Writes all of `bytes` to `fd`: 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view bytes);
+
+// Writes `bytes` over the file `name` in `folder` (emptied first), making it
+// when nothing is there; a symbolic link at the name is never followed and
+// anything but a regular file is left as it is. Empty, or why not.
+std::string writeOver(const Folder& folder, const std::string& name, std::string_view bytes);
+
+// Removes the file `name` in `folder` (nothing there is no fault); empty, or why not.
+std::string removeFile(const Folder& folder, const std::string& name);
+// The same for the file at `path`, a host path as resolved (see Folder::open).
+std::string removeFileAt(const std::filesystem::path& path);
+
+// What moveAside did: the name the file went to (or was to go to), and why it did not.
+struct MovedAside {
+  bool moved = false;
+  std::string aside;
+  std::string error;
+};
+
+// Moves what is at `from` in `folder` (a link itself, never what it leads
+// to) to `base`, or to `base-1`, `base-2`, ... (the first name at which
+// nothing is), never replacing anything that is there.
+MovedAside moveAside(const Folder& folder, const std::string& from, const std::string& base);
+// The same for what is at `path`, a host path as resolved (see Folder::open),
+// moved to its own name with `suffix` after it.
+MovedAside moveAsideAt(const std::filesystem::path& path, const std::string& suffix);
+
+// The names in `folder` (a folder that cannot be listed gives none).
+std::vector<std::string> namesIn(const Folder& folder);
+
+// What the file `name` in `folder` is, when it is not a regular file: "a
+// symbolic link to T", "a folder", "a FIFO", "a socket" or "a device", as
+// `info` (its own, unfollowed, for a link) says. None for a regular file.
+std::optional<std::string> oddFileKind(int folder, const char* name, const struct stat& info);
+
+// The lock file that holds the home: no file facility opens, reads, writes,
+// moves or replaces it, whichever name or link reaches it. The lock names it
+// while it holds it (by its open descriptor and its path) and lets go of it.
+void setLockFile(int fd, const std::filesystem::path& path);
+void clearLockFile();
+// Whether `info` is the lock file's; the lock file's path in `path` when it is.
+bool isLockFile(const struct stat& info, std::string* path = nullptr);
+
+}  // namespace platform::detail
