@@ -24,6 +24,15 @@ class Defaults : public FreshMachine {
   static void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
+  // A case of its own: a fresh machine whose app domain holds only "kept" =
+  // 1, saved (what a case before saved removed), the log marked after.
+  void startWithOneValueSaved(platform::UserDefaults& d) {
+    startMachine();
+    d.removePersistentDomain();
+    d.set("kept", platform::Value(1));
+    ASSERT_TRUE(d.synchronize());
+    markLog();
+  }
   // An orderly restart: the last save is waited for, then the file is read again.
   static void restart(platform::UserDefaults& d) {
     EXPECT_TRUE(d.synchronize());

@@ -191,11 +191,7 @@ TEST_F(Defaults, AValueThatWouldNotReadBackIsLeftOutOfTheSave) {
   const std::filesystem::path path = d.filePath();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    startMachine();
-    d.removePersistentDomain();  // what the case before saved
-    d.set("kept", Value(1));
-    ASSERT_TRUE(d.synchronize());
-    markLog();
+    startWithOneValueSaved(d);
     for (const auto& [key, value] : c.values) d.set(key, value);
     d.set("sameMoment", Value(2));
     advance(5.0);
@@ -229,11 +225,7 @@ TEST_F(Defaults, AFileThatReadsBackWithNoneOfItsValuesIsAWriteTriedAgain) {
   const std::string path = d.filePath();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    startMachine();
-    d.removePersistentDomain();  // what the case before saved
-    d.set("kept", Value(1));
-    ASSERT_TRUE(d.synchronize());
-    markLog();
+    startWithOneValueSaved(d);
     bool spoiled = false;
     sim::setFileStepHook([&](sim::FileStep step, const std::filesystem::path& file) {
       if (spoiled || step != sim::FileStep::written) return;

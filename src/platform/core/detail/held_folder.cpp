@@ -130,40 +130,34 @@ Folder Folder::open(const fs::path& path, MakeFolders make) {
     ::close(fd);
     fd = next;
   }
-  out.fd_ = fd;
+  out.fd_ = Descriptor(fd);
   return out;
 }
 
 Folder Folder::openAsNamed(const fs::path& path) {
   Folder out;
   out.path_ = path.empty() ? fs::path(".") : path;
-  out.fd_ = ::open(out.path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (out.fd_ < 0) {
+  out.fd_ = Descriptor(::open(out.path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!out) {
     out.missing_ = errno == ENOENT;
     out.error_ = "cannot open the folder " + out.path_.string() + ": " + std::strerror(errno);
   }
   return out;
 }
 
-Folder::Folder(Folder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
-      error_(std::move(other.error_)),
-      missing_(other.missing_) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-    error_ = std::move(other.error_);
-    missing_ = other.missing_;
+    reset();
+    fd_ = other.release();
   }
   return *this;
 }
 
-Folder::~Folder() {
+int Descriptor::release() { return std::exchange(fd_, -1); }
+
+void Descriptor::reset() {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 NewFile NewFile::make(Folder folder, const std::string& base) {
@@ -177,7 +171,7 @@ NewFile NewFile::make(Folder folder, const std::string& base) {
     const std::string name = n == 0 ? base : base + "." + std::to_string(n);
     const int fd = ::openat(out.folder_.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      out.fd_ = fd;
+      out.fd_ = Descriptor(fd);
       out.name_ = name;
       return out;
     }
@@ -190,42 +184,20 @@ NewFile NewFile::make(Folder folder, const std::string& base) {
   return out;
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : folder_(std::move(other.folder_)),
-      fd_(std::exchange(other.fd_, -1)),
-      name_(std::move(other.name_)),
-      error_(std::move(other.error_)),
-      placed_(other.placed_) {}
-
-NewFile& NewFile::operator=(NewFile&& other) noexcept {
-  if (this != &other) {
-    letGo();
-    folder_ = std::move(other.folder_);
-    fd_ = std::exchange(other.fd_, -1);
-    name_ = std::move(other.name_);
-    error_ = std::move(other.error_);
-    placed_ = other.placed_;
-  }
-  return *this;
-}
-
-NewFile::~NewFile() { letGo(); }
-
 void NewFile::letGo() {
-  if (fd_ < 0) return;
+  if (fd_.get() < 0) return;
   // Removed only while its name is still this file: never what someone put there since.
   struct stat mine {}, named {};
-  if (!placed_ && ::fstat(fd_, &mine) == 0 &&
+  if (!placed_ && ::fstat(fd_.get(), &mine) == 0 &&
       ::fstatat(folder_.fd(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && mine.st_dev == named.st_dev &&
       mine.st_ino == named.st_ino)
     ::unlinkat(folder_.fd(), name_.c_str(), 0);
-  ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
 }
 
 std::string NewFile::write(std::string_view bytes) {
   failWritesBeyondTheFileSizeLimit();
-  if (const int why = writeAll(fd_, bytes); why != 0) return "cannot write " + path().string() + ": " + std::strerror(why);
+  if (const int why = writeAll(fd_.get(), bytes); why != 0) return "cannot write " + path().string() + ": " + std::strerror(why);
   fileStep(sim::FileStep::written, path());
   return "";
 }

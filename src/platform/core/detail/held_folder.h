@@ -23,6 +23,22 @@ namespace platform::detail {
 // Whether the folders missing on a path are made.
 enum class MakeFolders { no, yes };
 
+// An open file descriptor, closed when it is let go of.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept;
+  ~Descriptor() { reset(); }
+  int get() const { return fd_; }
+  int release();
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
 // A folder held open, or why it could not be opened.
 class Folder {
  public:
@@ -36,15 +52,8 @@ class Folder {
   // a path a person typed (a picture's), whose folders are theirs to choose.
   static Folder openAsNamed(const std::filesystem::path& path);
 
-  Folder() = default;
-  Folder(Folder&& other) noexcept;
-  Folder& operator=(Folder&& other) noexcept;
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  ~Folder();
-
-  explicit operator bool() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  explicit operator bool() const { return fd_.get() >= 0; }
+  int fd() const { return fd_.get(); }
   // The path it was opened by, for what is said of it.
   const std::filesystem::path& path() const { return path_; }
   // Why it is not open ("cannot open the folder F: why").
@@ -53,7 +62,7 @@ class Folder {
   bool missing() const { return missing_; }
 
  private:
-  int fd_ = -1;
+  Descriptor fd_;
   std::filesystem::path path_;
   std::string error_;
   bool missing_ = false;
@@ -72,14 +81,12 @@ class NewFile {
   static NewFile make(Folder folder, const std::string& base);
 
   NewFile() = default;
-  NewFile(NewFile&& other) noexcept;
-  NewFile& operator=(NewFile&& other) noexcept;
-  NewFile(const NewFile&) = delete;
-  NewFile& operator=(const NewFile&) = delete;
-  ~NewFile();
+  NewFile(NewFile&& other) noexcept = default;
+  NewFile& operator=(NewFile&& other) = delete;
+  ~NewFile() { letGo(); }
 
-  explicit operator bool() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  explicit operator bool() const { return fd_.get() >= 0; }
+  int fd() const { return fd_.get(); }
   const Folder& folder() const { return folder_; }
   // Its path, for what is said of it.
   std::filesystem::path path() const { return folder_.path() / name_; }
@@ -96,7 +103,7 @@ class NewFile {
   void letGo();
 
   Folder folder_;
-  int fd_ = -1;
+  Descriptor fd_;
   std::string name_;
   std::string error_;
   bool placed_ = false;
