@@ -67,16 +67,11 @@ LockFile& lockFile() {
   return l;
 }
 
-std::string lockWords(const std::string& lock) {
-  return "it names " + lock + ", the lock that holds the home, which nothing but the lock opens";
-}
-
 // Why the file `name` in `folder`, as `info` says it is, is not one to write
 // over: a link, the lock, or not a regular file. None when it is one.
 std::optional<std::string> unfitToWrite(int folder, const char* name, const struct stat& info) {
   if (S_ISLNK(info.st_mode)) return kNeverThroughALink;
-  std::string lock;
-  if (isLockFile(info, &lock)) return lockWords(lock);
+  if (auto lock = lockFileWords(info)) return lock;
   if (auto kind = oddFileKind(folder, name, info)) return "it is " + *kind + ", not a regular file";
   return std::nullopt;
 }
@@ -85,10 +80,8 @@ std::optional<std::string> unfitToWrite(int folder, const char* name, const stru
 // by a file facility: it is the lock file. None otherwise.
 std::optional<std::string> lockAt(const Folder& folder, const std::string& name) {
   struct stat info {};
-  std::string lock;
-  if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && isLockFile(info, &lock))
-    return lockWords(lock);
-  return std::nullopt;
+  if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return lockFileWords(info);
 }
 
 // Why the folder `name` in `folder` could not be opened (`why`, the errno):
@@ -109,8 +102,9 @@ Folder Folder::open(const fs::path& path, MakeFolders make) {
   fs::path walked = path.is_absolute() ? path.root_path() : fs::path(".");
   int fd = ::open(walked.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    out.missing_ = errno == ENOENT;
-    out.error_ = "cannot open the folder " + walked.string() + ": " + std::strerror(errno);
+    const int why = errno;
+    out.missing_ = why == ENOENT;
+    out.error_ = "cannot open the folder " + walked.string() + ": " + std::strerror(why);
     return out;
   }
   for (const auto& part : path.relative_path()) {
@@ -139,8 +133,9 @@ Folder Folder::openAsNamed(const fs::path& path) {
   out.path_ = path.empty() ? fs::path(".") : path;
   out.fd_ = Descriptor(::open(out.path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!out) {
-    out.missing_ = errno == ENOENT;
-    out.error_ = "cannot open the folder " + out.path_.string() + ": " + std::strerror(errno);
+    const int why = errno;
+    out.missing_ = why == ENOENT;
+    out.error_ = "cannot open the folder " + out.path_.string() + ": " + std::strerror(why);
   }
   return out;
 }
@@ -175,8 +170,9 @@ NewFile NewFile::make(Folder folder, const std::string& base) {
       out.name_ = name;
       return out;
     }
-    if (errno == EEXIST) continue;
-    out.error_ = "cannot create " + (out.folder_.path() / name).string() + ": " + std::strerror(errno);
+    const int why = errno;
+    if (why == EEXIST) continue;
+    out.error_ = "cannot create " + (out.folder_.path() / name).string() + ": " + std::strerror(why);
     return out;
   }
   out.error_ = "cannot create " + (out.folder_.path() / base).string() + ": it and the " +
@@ -197,7 +193,8 @@ void NewFile::letGo() {
 
 std::string NewFile::write(std::string_view bytes) {
   failWritesBeyondTheFileSizeLimit();
-  if (const int why = writeAll(fd_.get(), bytes); why != 0) return "cannot write " + path().string() + ": " + std::strerror(why);
+  if (const int why = writeAll(fd_.get(), bytes); why != 0)
+    return "cannot write " + path().string() + ": " + std::strerror(why);
   fileStep(sim::FileStep::written, path());
   return "";
 }
@@ -210,7 +207,8 @@ bool NewFile::replace(const std::string& name, std::string& error) {
     letGo();
     return true;
   }
-  error = "cannot replace " + (folder_.path() / name).string() + ": " + (lock ? *lock : std::strerror(errno));
+  const std::string why = lock ? *lock : std::strerror(errno);
+  error = "cannot replace " + (folder_.path() / name).string() + ": " + why;
   return false;
 }
 
@@ -357,12 +355,11 @@ void clearLockFile() {
   l.held = false;
 }
 
-bool isLockFile(const struct stat& info, std::string* path) {
+std::optional<std::string> lockFileWords(const struct stat& info) {
   auto& l = lockFile();
   std::lock_guard lock(l.mutex);
-  if (!l.held || info.st_dev != l.device || info.st_ino != l.inode) return false;
-  if (path) *path = l.path;
-  return true;
+  if (!l.held || info.st_dev != l.device || info.st_ino != l.inode) return std::nullopt;
+  return "it names " + l.path + ", the lock that holds the home, which nothing but the lock opens";
 }
 
 }  // namespace platform::detail

@@ -150,7 +150,9 @@ std::optional<std::string> oddFileKind(int folder, const char* name, const struc
 // while it holds it (by its open descriptor and its path) and lets go of it.
 void setLockFile(int fd, const std::filesystem::path& path);
 void clearLockFile();
-// Whether `info` is the lock file's; the lock file's path in `path` when it is.
-bool isLockFile(const struct stat& info, std::string* path = nullptr);
+// Why the file `info` describes is not for a file facility to touch, when it
+// is the lock file ("it names P, the lock that holds the home, ..."); none
+// for any other.
+std::optional<std::string> lockFileWords(const struct stat& info);
 
 }  // namespace platform::detail

@@ -17,7 +17,6 @@
 #include <set>
 #include <vector>
 
-#include "platform/core/detail/file_size_limit.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/unicode_text.h"
 #include "platform/core/detail/binary_format.h"
@@ -67,10 +66,9 @@ namespace {
 // Why a file that `info` describes is not read: the lock, or a file that is
 // not a regular one. None for a file that is read.
 std::optional<std::string> unfitToRead(const struct stat& info, const std::string& path, ReadFailure& failure) {
-  std::string lock;
-  if (detail::isLockFile(info, &lock)) {
+  if (auto lock = detail::lockFileWords(info)) {
     failure = ReadFailure::lockFile;
-    return "it names " + lock + ", the lock that holds the home, which nothing but the lock opens";
+    return lock;
   }
   if (S_ISREG(info.st_mode)) return std::nullopt;
   failure = ReadFailure::notRegularFile;
