@@ -1,5 +1,5 @@
 // Deliberately wrong: a name of the simulation defined in a file of core/
 // where the table of inspection sides places no side.
 namespace platform::sim {
-int fixtureStraySide() { return 8; }
+int fixtureMisplacedSide() { return 8; }
 }  // namespace platform::sim
