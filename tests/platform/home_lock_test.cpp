@@ -226,4 +226,80 @@ TEST_F(HomeLock, TheRunRefusedNamesTheHolderWhateverTheFileHeldWhenItLooked) {
   }
 }
 
+// The run refused stops waiting as soon as the holder has named itself: at
+// its first look when the words are there already, at the look after they
+// were written otherwise; the holder is named either way.
+TEST_F(HomeLock, TheRunRefusedStopsWaitingOnceTheHolderHasNamedItself) {
+  for (const bool namedBefore : {true, false}) {
+    SCOPED_TRACE(namedBefore ? "named before the first look" : "named after the first look");
+    const fs::path shared = home() / "shared";
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    writeFile(shared / "run.lock", "");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      // A holder that takes the lock and says nothing itself.
+      const int fd = ::open((shared / "run.lock").c_str(), O_RDWR);
+      const char took = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+      [[maybe_unused]] const auto told = ::write(ready[1], &took, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    char took = 0;
+    ASSERT_EQ(::read(ready[0], &took, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(took, 'y');
+    const std::string words = "process " + std::to_string(holder) + ", started 2030-01-01T00:00:00Z\n";
+    auto name = [&] {
+      const int fd = ::open((shared / "run.lock").c_str(), O_RDWR);
+      ASSERT_GE(fd, 0);
+      EXPECT_TRUE(sim::writeHolderWords(fd, words));
+      ::close(fd);
+    };
+    if (namedBefore) name();
+    int looksWithoutWords = 0;
+    sim::onHolderNotNamedYet([&] {
+      if (++looksWithoutWords == 1) name();
+    });
+
+    sim::FreshMachineOptions options;
+    options.home = shared;
+    std::string error;
+    EXPECT_FALSE(sim::freshMachine(options, error));
+    sim::onHolderNotNamedYet(nullptr);
+    EXPECT_EQ(error, shared.string() + " is the home of another run (process " + std::to_string(holder) +
+                         ", started 2030-01-01T00:00:00Z), and one home is one Mac at a time; quit that run");
+    EXPECT_EQ(looksWithoutWords, namedBefore ? 0 : 1);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+  }
+}
+
+// A run that ends lets go of its home while its process may still go on:
+// run.lock no longer names it, and another run takes the home at once.
+TEST_F(HomeLock, AHomeLetGoOfNamesNoRunAndIsFreeAtOnce) {
+  const fs::path shared = home() / "shared";
+  sim::FreshMachineOptions options;
+  options.home = shared;
+  std::string error;
+  ASSERT_TRUE(sim::freshMachine(options, error)) << error;
+  EXPECT_EQ(bytesOf(shared / "run.lock").rfind("process " + std::to_string(::getpid()) + ", started ", 0), 0u);
+  sim::releaseHome();
+  EXPECT_EQ(bytesOf(shared / "run.lock"), "");
+  // Another process takes the lock on a file of its own opening.
+  const pid_t other = ::fork();
+  if (other == 0) {
+    const int fd = ::open((shared / "run.lock").c_str(), O_RDWR);
+    ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  ASSERT_GT(other, 0);
+  int status = -1;
+  ::waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another run takes the home";
+}
+
 }  // namespace
