@@ -576,8 +576,9 @@ TEST_F(MachineState, AValueNestedTooDeepIsPassedOverAndEveryMonitorKeepsItsValue
   for (int i = 0; i < 61; ++i) where += " > item 1";
   EXPECT_EQ(sim::restoredMachineState().ignored,
             (std::vector<std::string>{where + ": nested more than 64 levels deep",
-                                      "\"Extra\": a UID, which settings do not hold"}));
+                                      "\"Extra\": a UID, which the machine state does not hold"}));
   EXPECT_TRUE(loggedContains(where + " was ignored: nested more than 64 levels deep"));
+  EXPECT_TRUE(loggedContains("\"Extra\" was ignored: a UID, which the machine state does not hold"));
   EXPECT_TRUE(loggedContains(": the value of \"Monitors\" is kept on disk as the file holds it, read in part, until "
                              "the machine writes that key"));
   // The boot wrote the file: the entry is there as it was.

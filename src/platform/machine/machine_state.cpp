@@ -278,7 +278,9 @@ void readFile(Saver& s) {
   std::optional<Dictionary> read;
   std::vector<plistio::LeftOut> leftOut;
   plistio::KeptEntries kept;
-  if (resolved) read = plistio::readDictionary(resolved->string(), error, failure, {}, &leftOut, &kept);
+  plistio::ReadLimits limits;
+  limits.notHeld = "which the machine state does not hold";
+  if (resolved) read = plistio::readDictionary(resolved->string(), error, failure, limits, &leftOut, &kept);
   if (read) {
     // A value the reader left out (nested too deep, too large) is passed
     // over on its own, like any other that does not read; the entry of the
