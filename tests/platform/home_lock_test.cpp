@@ -43,6 +43,39 @@ class HomeLock : public orvane_test::FreshMachine {
   }
   static std::string bytesOf(const fs::path& path) { return orvane_test::hostFileBytes(path); }
   static void writeFile(const fs::path& path, const std::string& bytes) { orvane_test::writeHostFile(path, bytes); }
+
+  // Another run, in a process of its own: it runs `hold` (whether it holds
+  // the home now), tells this process, runs `afterwards` and waits to be
+  // ended. Its process number, once it holds the home (the test fails
+  // otherwise); end it with endHolder.
+  static pid_t startHolder(const std::function<bool()>& hold, const std::function<void()>& afterwards = {}) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      const char held = hold() ? 'y' : 'n';
+      [[maybe_unused]] const auto told = ::write(ready[1], &held, 1);
+      if (afterwards) afterwards();
+      ::pause();
+      ::_exit(0);
+    }
+    char held = 0;
+    EXPECT_EQ(holder > 0 ? ::read(ready[0], &held, 1) : -1, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(held, 'y');
+    return holder;
+  }
+  static void endHolder(pid_t holder) {
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+  }
+  // A holder that takes the lock on `lock` itself, as a run does, its open
+  // file in `fd` for `afterwards`.
+  static bool takeLockOn(const fs::path& lock, int& fd) {
+    fd = ::open(lock.c_str(), O_RDWR);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  }
 };
 
 // A machine that boots on a home another process holds is refused, the error
@@ -51,22 +84,11 @@ class HomeLock : public orvane_test::FreshMachine {
 // often as it likes.
 TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   const std::filesystem::path shared = home() / "shared";
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
+  const pid_t holder = startHolder([&] {
     std::string error;
-    const char held = sim::holdHome(shared, error) ? 'y' : 'n';
-    [[maybe_unused]] const auto told = ::write(ready[1], &held, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ASSERT_GT(holder, 0);
-  char held = 0;
-  ASSERT_EQ(::read(ready[0], &held, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_EQ(held, 'y');
+    return sim::holdHome(shared, error);
+  });
+  ASSERT_FALSE(HasFailure());
   const auto before = std::filesystem::last_write_time(shared / "run.lock");
 
   sim::FreshMachineOptions options;
@@ -81,8 +103,7 @@ TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   EXPECT_EQ(std::filesystem::last_write_time(shared / "run.lock"), before);
   EXPECT_EQ(homeDirectory(), home() / "home") << "this process stays on its own home";
 
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  endHolder(holder);
   ASSERT_TRUE(sim::freshMachine(options, error)) << error;
   UserDefaults::standard().set("a", Value(1));
   ASSERT_TRUE(UserDefaults::standard().synchronize());
@@ -194,26 +215,14 @@ TEST_F(HomeLock, TheRunRefusedNamesTheHolderWhateverTheFileHeldWhenItLooked) {
     fs::remove_all(shared);
     fs::create_directories(shared);
     writeFile(shared / "run.lock", first);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      // A holder that takes the lock and writes its words a moment later.
-      const int fd = ::open((shared / "run.lock").c_str(), O_RDWR);
-      const char took = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-      [[maybe_unused]] const auto told = ::write(ready[1], &took, 1);
-      ::usleep(50'000);
-      const std::string words = "process " + std::to_string(::getpid()) + ", started 2030-01-01T00:00:00Z\n";
-      sim::writeHolderWords(fd, words);
-      ::pause();
-      ::_exit(0);
-    }
-    ASSERT_GT(holder, 0);
-    char took = 0;
-    ASSERT_EQ(::read(ready[0], &took, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    EXPECT_EQ(took, 'y');
+    // A holder that takes the lock and writes its words a moment later.
+    int fd = -1;
+    const pid_t holder = startHolder([&] { return takeLockOn(shared / "run.lock", fd); },
+                                     [&] {
+                                       ::usleep(50'000);
+                                       sim::writeHolderWords(fd, "process " + std::to_string(::getpid()) +
+                                                                     ", started 2030-01-01T00:00:00Z\n");
+                                     });
 
     sim::FreshMachineOptions options;
     options.home = shared;
@@ -221,8 +230,7 @@ TEST_F(HomeLock, TheRunRefusedNamesTheHolderWhateverTheFileHeldWhenItLooked) {
     EXPECT_FALSE(sim::freshMachine(options, error));
     EXPECT_EQ(error, shared.string() + " is the home of another run (process " + std::to_string(holder) +
                          ", started 2030-01-01T00:00:00Z), and one home is one Mac at a time; quit that run");
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    endHolder(holder);
   }
 }
 
@@ -236,29 +244,16 @@ TEST_F(HomeLock, TheRunRefusedStopsWaitingOnceTheHolderHasNamedItself) {
     fs::remove_all(shared);
     fs::create_directories(shared);
     writeFile(shared / "run.lock", "");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      // A holder that takes the lock and says nothing itself.
-      const int fd = ::open((shared / "run.lock").c_str(), O_RDWR);
-      const char took = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-      [[maybe_unused]] const auto told = ::write(ready[1], &took, 1);
-      ::pause();
-      ::_exit(0);
-    }
-    ASSERT_GT(holder, 0);
-    char took = 0;
-    ASSERT_EQ(::read(ready[0], &took, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ASSERT_EQ(took, 'y');
+    // A holder that takes the lock and says nothing itself.
+    int fd = -1;
+    const pid_t holder = startHolder([&] { return takeLockOn(shared / "run.lock", fd); });
+    ASSERT_FALSE(HasFailure());
     const std::string words = "process " + std::to_string(holder) + ", started 2030-01-01T00:00:00Z\n";
     auto name = [&] {
-      const int fd = ::open((shared / "run.lock").c_str(), O_RDWR);
-      ASSERT_GE(fd, 0);
-      EXPECT_TRUE(sim::writeHolderWords(fd, words));
-      ::close(fd);
+      const int file = ::open((shared / "run.lock").c_str(), O_RDWR);
+      ASSERT_GE(file, 0);
+      EXPECT_TRUE(sim::writeHolderWords(file, words));
+      ::close(file);
     };
     if (namedBefore) name();
     int looksWithoutWords = 0;
@@ -274,8 +269,7 @@ TEST_F(HomeLock, TheRunRefusedStopsWaitingOnceTheHolderHasNamedItself) {
     EXPECT_EQ(error, shared.string() + " is the home of another run (process " + std::to_string(holder) +
                          ", started 2030-01-01T00:00:00Z), and one home is one Mac at a time; quit that run");
     EXPECT_EQ(looksWithoutWords, namedBefore ? 0 : 1);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    endHolder(holder);
   }
 }
 
@@ -290,16 +284,8 @@ TEST_F(HomeLock, AHomeLetGoOfNamesNoRunAndIsFreeAtOnce) {
   EXPECT_EQ(bytesOf(shared / "run.lock").rfind("process " + std::to_string(::getpid()) + ", started ", 0), 0u);
   sim::releaseHome();
   EXPECT_EQ(bytesOf(shared / "run.lock"), "");
-  // Another process takes the lock on a file of its own opening.
-  const pid_t other = ::fork();
-  if (other == 0) {
-    const int fd = ::open((shared / "run.lock").c_str(), O_RDWR);
-    ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-  }
-  ASSERT_GT(other, 0);
-  int status = -1;
-  ::waitpid(other, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another run takes the home";
+  int fd = -1;
+  endHolder(startHolder([&] { return takeLockOn(shared / "run.lock", fd); }));
 }
 
 }  // namespace
