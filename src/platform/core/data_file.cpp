@@ -102,5 +102,9 @@ FileFaults fileFaults() {
   return dataFileFaults().faults;
 }
 
+void setFileStepHook(std::function<void(FileStep, const std::filesystem::path&)> hook) {
+  detail::setFileStepHook(std::move(hook));
+}
+
 }  // namespace sim
 }  // namespace platform

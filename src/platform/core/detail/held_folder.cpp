@@ -355,6 +355,12 @@ void clearLockFile() {
   l.held = false;
 }
 
+void setFileStepHook(std::function<void(sim::FileStep, const fs::path&)> hook) {
+  auto& h = stepHook();
+  std::lock_guard lock(h.mutex);
+  h.hook = std::move(hook);
+}
+
 std::optional<std::string> lockFileWords(const struct stat& info) {
   auto& l = lockFile();
   std::lock_guard lock(l.mutex);
@@ -363,13 +369,3 @@ std::optional<std::string> lockFileWords(const struct stat& info) {
 }
 
 }  // namespace platform::detail
-
-namespace platform::sim {
-
-void setFileStepHook(std::function<void(FileStep, const std::filesystem::path&)> hook) {
-  auto& h = detail::stepHook();
-  std::lock_guard lock(h.mutex);
-  h.hook = std::move(hook);
-}
-
-}  // namespace platform::sim

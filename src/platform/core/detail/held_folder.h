@@ -13,10 +13,15 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform::sim {
+enum class FileStep;  // sim/files.h
+}
 
 namespace platform::detail {
 
@@ -144,6 +149,10 @@ std::vector<std::string> namesIn(const Folder& folder);
 // symbolic link to T", "a folder", "a FIFO", "a socket" or "a device", as
 // `info` (its own, unfollowed, for a link) says. None for a regular file.
 std::optional<std::string> oddFileKind(int folder, const char* name, const struct stat& info);
+
+// Runs `hook` at each step of sim::FileStep (sim::setFileStepHook, the
+// inspection side's, hands it here).
+void setFileStepHook(std::function<void(sim::FileStep, const std::filesystem::path&)> hook);
 
 // The lock file that holds the home: no file facility opens, reads, writes,
 // moves or replaces it, whichever name or link reaches it. The lock names it
