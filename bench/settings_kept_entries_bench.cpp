@@ -92,7 +92,7 @@ void BM_SaveKeepingEntries(benchmark::State& state) {
   store.reload();
   if (store.integerForKey("changed") != n) return state.SkipWithError("the last value changed was not saved");
   state.counters["kept"] = static_cast<double>(kept);
-  state.counters["per_entry_us"] =
+  state.counters["per_entry"] =
       benchmark::Counter(static_cast<double>(kept) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

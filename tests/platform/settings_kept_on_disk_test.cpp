@@ -369,6 +369,7 @@ TEST_F(KeptOnDisk, AnXmlValueIsReadExactlyOrLeftOut) {
       {"<key>n</key><data>\n\tAAEC\n\tAw Q=\n\t</data>", Value(Data{0, 1, 2, 3, 4}), nullptr},
       {"<key>n</key><data/>", Value(Data{}), nullptr},
       {"<key>n</key><data>!!!notbase64!!!</data>", std::nullopt, kNotBase64},
+      {"<key>n</key><data>AAEC*AwQ=</data>", std::nullopt, kNotBase64},
       {"<key>n</key><data>AAECAwQ</data>", std::nullopt, kNotBase64},
       {"<key>n</key><data>AA==AA==</data>", std::nullopt, kNotBase64},
       {"<key>n</key><data>A===</data>", std::nullopt, kNotBase64},
