@@ -235,11 +235,11 @@ std::map<std::string, std::string> asPlistutilReadsIt(const std::string& path) {
   return entries;
 }
 
-// An XML settings file of another tool holding a date and a real that are
-// not well formed, a key it holds twice (at the root, and inside a value),
-// an integer beyond 64 bits and a date before the year 1000 beside a value
-// of its own: the store holds no value for the first four, each named, and
-// reads the others; nothing is set aside. A save writes back what XML can
+// An XML settings file of another tool holding dates, reals and data that
+// are not well formed, a key it holds twice (at the root, and inside a
+// value), an integer beyond 64 bits and a date before the year 1000 beside a
+// value of its own: the store holds no value for any but the last two, each
+// named, and reads those; nothing is set aside. A save writes back what XML can
 // write as it was read and the rest as the file held it, so that another
 // tool's reader reads every entry of the file as it did before. Each stays
 // so until the app writes or removes its key; without an entry left out,
@@ -254,7 +254,11 @@ TEST_F(KeptOnDisk, AnXmlFileWithValuesNotWellFormedLosesNothingAcrossASave) {
       {"keep", "<string>yes</string>"},
       {"twice", "<integer>2</integer>"},
       {"nest", "<dict>\n\t\t<key>a</key>\n\t\t<true/>\n\t\t<key>a</key>\n\t\t<false/>\n\t</dict>"},
+      {"tail", "<real>2.5e3x</real>"},
+      {"day", "<date>2020-02-30T00:00:00Z</date>"},
+      {"bytes", "<data>!!!notbase64!!!</data>"},
   };
+  const std::vector<std::string> unread = {"when", "ratio", "twice", "big", "nest", "tail", "day", "bytes"};
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
   for (const auto& [key, value] : entries) xml += "\t<key>" + key + "</key>\n\t" + value + "\n";
   writeFile(xml + "</dict>\n</plist>\n");
@@ -263,10 +267,12 @@ TEST_F(KeptOnDisk, AnXmlFileWithValuesNotWellFormedLosesNothingAcrossASave) {
   EXPECT_EQ(store().dictionaryRepresentation(), (Dictionary{{"keep", Value("yes")}, {"old", year500}}));
   EXPECT_FALSE(std::filesystem::exists(path() + ".corrupt"));
   EXPECT_TRUE(loggedContains(
-      "holds 5 entries the domain app.orvane.Orvane cannot hold, left out: \"when\" (a date that is not written "
+      "holds 8 entries the domain app.orvane.Orvane cannot hold, left out: \"when\" (a date that is not written "
       "YYYY-MM-DDTHH:MM:SSZ), \"ratio\" (a real number that is not a number), \"big\" (an integer beyond 64 bits), "
       "\"twice\" (a key that the dictionary holds already), \"nest\" > \"a\" (a key that the dictionary holds "
-      "already); the values of \"when\", \"ratio\", \"twice\", \"big\", \"nest\" are kept on disk"));
+      "already), \"tail\" (a real number that is not a number), \"day\" (a date that is no day and time of the "
+      "calendar), \"bytes\" (data that is not base64); the values of \"when\", \"ratio\", \"twice\", \"big\", "
+      "\"nest\", \"tail\", \"day\", \"bytes\" are kept on disk"));
 
   const auto before = asPlistutilReadsIt(path());
   store().set("later", Value(9));
@@ -288,7 +294,7 @@ TEST_F(KeptOnDisk, AnXmlFileWithValuesNotWellFormedLosesNothingAcrossASave) {
   ASSERT_NE(fileText().find(oldEntry), std::string::npos);
   EXPECT_EQ(fileText().find(oldEntry), fileText().rfind(oldEntry)) << "written once";
   EXPECT_EQ(fileText().find("<key>old</key>"), fileText().rfind("<key>old</key>"));
-  for (const char* key : {"when", "ratio", "twice", "big", "nest"}) store().remove(key);
+  for (const std::string& key : unread) store().remove(key);
   store().synchronize();
   EXPECT_TRUE(fileText().starts_with("bplist00"));
   readAgain();
