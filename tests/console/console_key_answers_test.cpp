@@ -2,11 +2,13 @@
 // held key or a media key made come first, then the app's log lines they
 // caused (writes the monitor does not answer); and a brightness or volume key
 // the app took for displays that are each left out by their "Keyboard control
-// affects this display" names them.
+// affects this display" names them; a held key comes up within its own
+// answer.
 #include <gtest/gtest.h>
 
 #include "console/console_fixture.h"
 #include "platform/sim/monitor.h"
+#include "platform/sim/services.h"
 #include "support/text_patterns.h"
 
 namespace orvane_test {
@@ -104,6 +106,63 @@ TEST_F(KeyAnswers, AKeyOtherDisplaysTakeSaysNothingOfTheOneLeftOut) {
   EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](auto& l) { return l.starts_with("no display takes"); }))
       << ::testing::PrintToString(lines);
   EXPECT_EQ(startingWith(lines, "1.100 media ").size(), 2u) << ::testing::PrintToString(lines);
+}
+
+// The events of a key command's answer, without their times.
+std::vector<std::string> eventsOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& line : lines)
+    if (isEventLine(line)) out.push_back(line.substr(line.find(' ') + 1));
+  return out;
+}
+
+// Control+F1 (a brightness shortcut) held a second over the 27": each repeat
+// writes to the monitor, so the repeats fall behind and the key comes up
+// after its second. The hold's answer still ends with that release, the
+// media keys after it carry no Control, and they step the display under the
+// pointer, the 27", not the built-in display as Control+key would.
+TEST_F(KeyAnswers, AHeldKeyOverAMonitorComesUpInItsOwnAnswerAndHoldsNothingAfter) {
+  step("wait 1.1");
+  step("mouse 2496 540");
+  step("shortcut brightnessUp control+F1");
+  step("slide 2 combinedBrightness 0.4");
+  step("wait 1");
+  const auto held = step("hold F1 1 control");
+  const auto events = eventsOf(held);
+  ASSERT_GE(events.size(), 3u) << ::testing::PrintToString(held);
+  EXPECT_EQ(events.front(), "key down F1 control: hot key (1 handlers)");
+  EXPECT_EQ(events.back(), "key up F1 control: hot key (1 handlers)");
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) EXPECT_EQ(events[i], "key repeat F1 control: hot key (0 handlers)");
+  EXPECT_TRUE(std::all_of(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(events.size()), isEventLine))
+      << "the events first: " << ::testing::PrintToString(held);
+
+  const double builtIn = systemDisplay(1).brightness;
+  const auto bezelsBefore = platform::sim::osdShowCount();
+  for (const std::string command : {"media brightnessDown", "wait 1", "media brightnessDown"}) {
+    const auto lines = step(command);
+    for (const auto& event : eventsOf(lines))
+      EXPECT_EQ(event.find("control"), std::string::npos) << command << ": " << event;
+  }
+  const auto bezels = platform::sim::osdShows();
+  ASSERT_EQ(bezels.size(), bezelsBefore + 2);
+  for (std::size_t i = bezelsBefore; i < bezels.size(); ++i) EXPECT_EQ(bezels[i].displayID, 2u) << "bezel " << i;
+  EXPECT_EQ(systemDisplay(1).brightness, builtIn) << "the built-in display stepped";
+}
+
+// A media key held half a second over the 27": its down, its repeats and its
+// up, in that order, all in its own answer, before what they caused.
+TEST_F(KeyAnswers, AHeldMediaKeyOverAMonitorAnswersItsWholeCourse) {
+  step("wait 1.1");
+  step("mouse 2496 540");
+  const auto lines = step("hold brightnessDown 0.5");
+  const auto events = eventsOf(lines);
+  ASSERT_GE(events.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(events.front(), "media down brightnessDown: swallowed by tap 1");
+  EXPECT_EQ(events.back(), "media up brightnessDown: swallowed by tap 1");
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) EXPECT_EQ(events[i], "media repeat brightnessDown: swallowed by tap 1");
+  EXPECT_TRUE(std::all_of(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(events.size()), isEventLine))
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(eventsOf(step("wait 1")).empty()) << "nothing of the key comes later";
 }
 
 }  // namespace
