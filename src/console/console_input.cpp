@@ -289,10 +289,9 @@ TapFacts tapFacts(Console& console, int mediaType) {
     const auto keys = app->keyboard->mediaKeysToWatch();
     facts.chosen = std::find(keys.begin(), keys.end(), *key) != keys.end();
     if (const auto& tap = app->keyboard->presslane) {
-      // A stopped tap has let go of its owner; one that could not be made still holds it.
-      const bool running = tap->internals->keyEventPort != nullptr;
-      facts.tapFailed = !running && !tap->internals->delegate.expired();
-      facts.tapWatches = running && tap->watches(*key);
+      const auto state = tap->tapState();
+      facts.tapFailed = state == Presslane::TapState::notMade;
+      facts.tapWatches = state == Presslane::TapState::running && tap->watches(*key);
     }
     return facts;
   });
