@@ -35,11 +35,17 @@ bool isEventLine(const std::string& line) { return regexSearch(line, R"(^[0-9]+\
 // The 27" monitor stops answering: each key command's events come first, the
 // failed writes they caused after them.
 TEST_F(KeyAnswers, TheEventsComeBeforeTheFailedWritesTheyCaused) {
-  step("wait 1.1");
+  // The 27"'s framebuffer as the app found it: the registry's handles count
+  // on across the simulated Macs of one process.
+  std::string service;
+  for (const auto& line : step("wait 1.1"))
+    if (const auto m = regexSearch(line, R"(^log: Service port ([0-9]+) found for display with ID 2 )")) service = (*m)[1];
+  ASSERT_FALSE(service.empty()) << "the app found no service for the 27\"";
   step("mouse 2496 540");  // on the 27" monitor
   step("shortcut brightnessDown F2");
   ASSERT_TRUE(platform::sim::setMonitorFault(2, platform::sim::MonitorFault::noAnswer, true));
-  const std::string failed = "log: Request to interface 0 for framebuffer with ID 15 did not return success";
+  const std::string failed =
+      "log: Request to interface 0 for framebuffer with ID " + service + " did not return success";
   for (const std::string command : {"media brightnessDown", "key F2", "hold brightnessDown 0.6"}) {
     const auto lines = step(command);
     const auto firstLog = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.starts_with("log: "); });
