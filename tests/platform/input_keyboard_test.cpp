@@ -317,6 +317,38 @@ TEST_F(Keyboard, ATapLetGoLeavesOnlyABoundedRecord) {
   EXPECT_FALSE(firstRecorded(sim::eventTaps(), "the event taps").valid);
 }
 
+// A tap let go while something still holds its state (an event on its way
+// through it) is listed once, as let go.
+TEST_F(Keyboard, ATapLetGoWhoseStateIsStillHeldIsListedOnce) {
+  auto tap = EventTap::create(EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::defaultTap,
+                              kKeys, [](EventType, const Event& e) { return std::optional<Event>(e); });
+  ASSERT_TRUE(tap);
+  const auto id = lastRecorded(sim::eventTaps(), "the event taps").id;
+  const auto state = tap->state();
+  tap.reset();
+  const auto taps = sim::eventTaps();
+  EXPECT_EQ(std::count_if(taps.begin(), taps.end(), [id](const auto& t) { return t.id == id; }), 1);
+  EXPECT_FALSE(lastRecorded(taps, "the event taps").valid);
+}
+
+// A tap made on an earlier Mac and let go only on this one (its owner, an
+// app of a test that ended, lingered until the next test started) leaves no
+// record here, where tap ids start at 1 again.
+TEST_F(Keyboard, ATapOfAnEarlierMacLetGoNowLeavesNoRecordOnThisOne) {
+  auto earlier = EventTap::create(EventTapLocation::session, EventTapPlacement::headInsert,
+                                  EventTapOptions::defaultTap, kKeys,
+                                  [](EventType, const Event& e) { return std::optional<Event>(e); });
+  ASSERT_TRUE(earlier);
+  startMachine();
+  sim::setAccessibilityTrusted(true);
+  TappedQueue tapped(kKeys);
+  earlier.reset();
+  const auto taps = sim::eventTaps();
+  ASSERT_EQ(taps.size(), 1u);
+  EXPECT_EQ(taps[0].id, 1u);
+  EXPECT_TRUE(taps[0].valid);
+}
+
 // As on a Mac, only a process the person trusted for accessibility gets a tap
 // that sees keys (the media keys come as system-defined events); a tap on the
 // mouse needs no trust. A key pressed meanwhile goes past the refused taps.
