@@ -122,6 +122,20 @@ std::vector<std::string> eventsOf(const std::vector<std::string>& lines) {
   return out;
 }
 
+// Whether a held key's answer starts with its whole course: its down, one
+// repeat or more and its up, in that order, before any other line.
+::testing::AssertionResult wholeCourse(const std::vector<std::string>& lines, const std::string& down,
+                                       const std::string& repeat, const std::string& up) {
+  const auto events = eventsOf(lines);
+  std::vector<std::string> expected{down};
+  expected.insert(expected.end(), std::max<std::size_t>(events.size(), 3) - 2, repeat);
+  expected.push_back(up);
+  const auto ownLines = static_cast<std::ptrdiff_t>(std::min(events.size(), lines.size()));
+  if (events == expected && std::all_of(lines.begin(), lines.begin() + ownLines, isEventLine))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "answered " << ::testing::PrintToString(lines);
+}
+
 // Control+F1 (a brightness shortcut) held a second over the 27": each repeat
 // writes to the monitor, so the repeats fall behind and the key comes up
 // after its second. The hold's answer still ends with that release, the
@@ -133,14 +147,8 @@ TEST_F(KeyAnswers, AHeldKeyOverAMonitorComesUpInItsOwnAnswerAndHoldsNothingAfter
   step("shortcut brightnessUp control+F1");
   step("slide 2 combinedBrightness 0.4");
   step("wait 1");
-  const auto held = step("hold F1 1 control");
-  const auto events = eventsOf(held);
-  ASSERT_GE(events.size(), 3u) << ::testing::PrintToString(held);
-  EXPECT_EQ(events.front(), "key down F1 control: hot key (1 handlers)");
-  EXPECT_EQ(events.back(), "key up F1 control: hot key (1 handlers)");
-  for (std::size_t i = 1; i + 1 < events.size(); ++i) EXPECT_EQ(events[i], "key repeat F1 control: hot key (0 handlers)");
-  EXPECT_TRUE(std::all_of(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(events.size()), isEventLine))
-      << "the events first: " << ::testing::PrintToString(held);
+  EXPECT_TRUE(wholeCourse(step("hold F1 1 control"), "key down F1 control: hot key (1 handlers)",
+                          "key repeat F1 control: hot key (0 handlers)", "key up F1 control: hot key (1 handlers)"));
 
   const double builtIn = systemDisplay(1).brightness;
   const auto bezelsBefore = platform::sim::osdShowCount();
@@ -160,14 +168,9 @@ TEST_F(KeyAnswers, AHeldKeyOverAMonitorComesUpInItsOwnAnswerAndHoldsNothingAfter
 TEST_F(KeyAnswers, AHeldMediaKeyOverAMonitorAnswersItsWholeCourse) {
   step("wait 1.1");
   step("mouse 2496 540");
-  const auto lines = step("hold brightnessDown 0.5");
-  const auto events = eventsOf(lines);
-  ASSERT_GE(events.size(), 3u) << ::testing::PrintToString(lines);
-  EXPECT_EQ(events.front(), "media down brightnessDown: swallowed by tap 1");
-  EXPECT_EQ(events.back(), "media up brightnessDown: swallowed by tap 1");
-  for (std::size_t i = 1; i + 1 < events.size(); ++i) EXPECT_EQ(events[i], "media repeat brightnessDown: swallowed by tap 1");
-  EXPECT_TRUE(std::all_of(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(events.size()), isEventLine))
-      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(wholeCourse(step("hold brightnessDown 0.5"), "media down brightnessDown: swallowed by tap 1",
+                          "media repeat brightnessDown: swallowed by tap 1",
+                          "media up brightnessDown: swallowed by tap 1"));
   EXPECT_TRUE(eventsOf(step("wait 1")).empty()) << "nothing of the key comes later";
 }
 
