@@ -112,6 +112,32 @@ void letInputRun(Console& console, double seconds) {
   sim::finishDueEvents();
 }
 
+// How long past its seconds a held key's release is waited for: its repeats
+// fall behind by the work each makes, which is far less.
+constexpr double kLongestLateRelease = 60;
+// How often the console looks for the release on the real clock.
+constexpr double kReleasePoll = 0.005;
+
+// Lets a held key run its course, until its release has been handled: the
+// seconds it is held pass, and then, when its repeats fell behind (each makes
+// work that takes time, such as a monitor's writes), time goes on until the
+// stream and the app have finished with its release, and what falls due then
+// runs too. So the hold's answer holds its release, and the next command finds
+// the key and its modifiers up.
+void letHoldRun(Console& console, double seconds, const sim::KeyRelease& release) {
+  if (console.onVirtualClock()) {
+    auto& clock = sim::virtualClock();
+    clock.advance(seconds);
+    if (clock.advanceUntil([&release] { return release.handled(); }, kLongestLateRelease)) clock.advance(0);
+    return;
+  }
+  letInputRun(console, seconds);
+  for (double waited = 0; !release.handled() && waited < kLongestLateRelease; waited += kReleasePoll) {
+    platform::sleepSeconds(kReleasePoll);
+    sim::finishDueEvents();
+  }
+}
+
 // What became of the first event a command made.
 struct FirstEvent {
   bool keptBySystem = false;  // no tap took it: the system's own handling
@@ -263,10 +289,9 @@ TapFacts tapFacts(Console& console, int mediaType) {
     const auto keys = app->keyboard->mediaKeysToWatch();
     facts.chosen = std::find(keys.begin(), keys.end(), *key) != keys.end();
     if (const auto& tap = app->keyboard->presslane) {
-      // A stopped tap has let go of its owner; one that could not be made still holds it.
-      const bool running = tap->internals->keyEventPort != nullptr;
-      facts.tapFailed = !running && !tap->internals->delegate.expired();
-      facts.tapWatches = running && tap->watches(*key);
+      const auto state = tap->tapState();
+      facts.tapFailed = state == Presslane::TapState::notMade;
+      facts.tapWatches = state == Presslane::TapState::running && tap->watches(*key);
     }
     return facts;
   });
@@ -438,11 +463,9 @@ bool hold(Console& console, const Args& args) {
   if (!mods) return false;
   const auto before = isMediaKey ? keyEffects(console) : KeyEffects{};
   KeyAnswer answer(console);
-  if (code)
-    sim::holdKey(*code, *seconds, *mods);
-  else
-    sim::holdMediaKey(mediaKeyType, *seconds, *mods);
-  letInputRun(console, *seconds);
+  const auto release =
+      code ? sim::holdKey(*code, *seconds, *mods) : sim::holdMediaKey(mediaKeyType, *seconds, *mods);
+  letHoldRun(console, *seconds, release);
   if (isMediaKey) explainUntakenKey(console, mediaKeyType, before, answer);
   answer.finish();
   return true;
@@ -536,7 +559,9 @@ const std::vector<Command>& inputCommands() {
       {"key", "NAME [MODS]", "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option)", key,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"hold", "NAME SECONDS [MODS]",
-       "hold a key or a media key down for that long (an hour at most), with the system's key repeat", hold,
+       "hold a key or a media key down for that long (an hour at most), with the system's key repeat; answers "
+       "once the key is up, its release included",
+       hold,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
       {"media", "KEY [MODS]",
        "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...); a brightness or volume key "

@@ -27,6 +27,7 @@ struct EventTap::State {
   bool enabled = true;
   bool valid = true;
   bool released = false;  // its owner let the tap go: inspection shows its last record
+  std::uint64_t machine = 0;  // the simulated Mac it was made on (Taps::machine then)
   std::shared_ptr<RunLoopSource> source;
   int timeouts = 0;
   int eventsSeen = 0;
@@ -47,6 +48,10 @@ struct Taps {
   std::deque<sim::EventTapRecord> released;         // the last taps let go, for inspection
   std::uint64_t nextId = 1;
   bool creationFails = false;
+  // Counts the simulated Macs: a tap of an earlier one that its owner lets go
+  // only now (the app of a test that ended, let go as the next one starts)
+  // leaves no record on this one, whose ids start again at 1.
+  std::uint64_t machine = 0;
   Taps() {
     detail::registerResetHook("input.event_taps", [this] {
       std::lock_guard lock(mutex);
@@ -54,6 +59,7 @@ struct Taps {
       released.clear();
       nextId = 1;
       creationFails = false;
+      ++machine;
     });
   }
 };
@@ -125,6 +131,7 @@ std::shared_ptr<EventTap> EventTap::create(EventTapLocation location, EventTapPl
   if (taps().creationFails || !callback) return nullptr;
   auto state = std::make_shared<State>();
   state->id = taps().nextId++;
+  state->machine = taps().machine;
   state->order = state->id;
   state->location = location;
   state->placement = placement;
@@ -148,6 +155,7 @@ EventTap::~EventTap() {
   }
   auto record = recordOf(*state_);
   std::lock_guard lock(taps().mutex);
+  if (state_->machine != taps().machine) return;
   taps().released.push_back(std::move(record));
   if (taps().released.size() > kKeptReleasedTaps) taps().released.pop_front();
 }
