@@ -402,17 +402,16 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
 }  // namespace
 
 int run(int argc, char** argv, const char* sourceDir) {
-  bool help = false;
-  std::string error;
-  auto options = parseArguments(argc, argv, programPlaces(argv, sourceDir), help, error);
-  if (help) {
+  const auto arguments = parseArguments(argc, argv, programPlaces(argv, sourceDir));
+  if (arguments && arguments->help) {
     std::cout << usage();
     return 0;
   }
-  if (!options) {
-    std::cerr << "orvane: " << error << "\n" << usage();
+  if (!arguments) {
+    std::cerr << "orvane: " << arguments.error() << "\n" << usage();
     return 1;
   }
+  const ConsoleOptions* options = &arguments->options;
 
   std::ifstream script;
   if (options->script) {
@@ -437,8 +436,8 @@ int run(int argc, char** argv, const char* sourceDir) {
 
   Console console(std::cout);
   console.setStopOnError(options->script.has_value());
-  if (!console.boot(*options, error)) {
-    std::cerr << "orvane: " << error << "\n";
+  if (auto booted = console.boot(*options); !booted) {
+    std::cerr << "orvane: " << booted.error() << "\n";
     return 1;
   }
   if (options->virtualClock) return runVirtual(console, *options, in, interactive, signals);

@@ -44,9 +44,8 @@ orvane::console::Console& console() {
   options.home = platform::sim::processFolder("orvane-fuzz-console") / "home";
   options.virtualClock = true;
   options.echoLog = false;
-  std::string error;
-  if (!made->boot(options, error)) {
-    std::cerr << "fuzz: " << error << "\n";
+  if (const auto booted = made->boot(options); !booted) {
+    std::cerr << "fuzz: " << booted.error() << "\n";
     std::abort();
   }
   made->launch();
