@@ -34,17 +34,24 @@ bool needsApp(const std::string& name) {
 
 Console::Console(std::ostream& out) : out_(out) {}
 
-Console::~Console() {
-  if (!booted_) return;
-  platform::sim::setLogEcho(nullptr);
-  platform::sim::setStandardOutputEcho(nullptr);
-  platform::sim::setAlertResponder(nullptr);
-  platform::sim::setCredentialResponder(nullptr);
-  platform::sim::setPanelResponder(nullptr);
-  platform::Application::shared()->onTerminate = nullptr;
-  tearDownApplication();
-  // What the machine keeps across restarts is on disk before the run ends.
-  platform::sim::saveMachineState();
+Console::~Console() { end(); }
+
+void Console::end() {
+  if (!holdsHome_) return;
+  holdsHome_ = false;
+  if (booted_) {
+    booted_ = false;
+    platform::sim::setLogEcho(nullptr);
+    platform::sim::setStandardOutputEcho(nullptr);
+    platform::sim::setAlertResponder(nullptr);
+    platform::sim::setCredentialResponder(nullptr);
+    platform::sim::setPanelResponder(nullptr);
+    platform::Application::shared()->onTerminate = nullptr;
+    tearDownApplication();
+  }
+  // The settings and what the machine keeps across restarts are on disk, and
+  // the home is free, before the run ends.
+  platform::sim::endMachine();
 }
 
 void Console::writeLine(const std::string& line) {
@@ -140,6 +147,7 @@ platform::Result<void> Console::boot(const ConsoleOptions& options) {
   fresh.keptState = platform::sim::KeptState::restore;
   if (auto started = platform::sim::tryFreshMachine(fresh); !started)
     return platform::failure(started.error() + ", or give --home another folder");
+  holdsHome_ = true;
   resetAppGlobals();
   options_ = options;
   virtual_ = options.virtualClock;
