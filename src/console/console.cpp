@@ -329,12 +329,12 @@ bool Console::execute(const std::string& line) {
 }
 
 bool Console::executeLine(const std::string& line) {
-  std::string problem;
-  auto words = splitCommand(line, &problem);
-  if (words.empty() && problem.empty()) return true;
+  auto split = splitCommand(line);
+  Args words = split ? std::move(*split) : Args{};
+  if (split && words.empty()) return true;
   bool ok = true;
-  if (!problem.empty()) {
-    ok = error(problem);
+  if (!split) {
+    ok = error(split.error());
   } else if (words.front().starts_with(kLaunchMark)) {
     if (words.front() != kLaunchMark) {
       ok = error("unknown command \"" + words.front() + "\" (try help)");

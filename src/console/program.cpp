@@ -356,7 +356,7 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
       auto line = lines.next();
       if (!line || inbox.closed()) break;
       lineNumber = lines.number();
-      auto words = splitCommand(*line);
+      auto words = splitCommand(*line).valueOr(Args{});
       if (!words.empty() && words[0] == "wait" && words.size() == 2 && !console.alertOpen()) {
         if (auto seconds = parseSeconds(words[1])) {
           if (!console.launched()) platform::mainQueue().sync([&console] { console.launch(); });
