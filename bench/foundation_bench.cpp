@@ -36,7 +36,7 @@ std::filesystem::path sourceDir() { return ORVANE_SOURCE_DIR; }
 using orvane_bench::heapInUse;
 using orvane_bench::logged;
 
-bool bootFresh(const platform::machine::MachineDescription& description) {
+platform::Result<void> bootFresh(const platform::machine::MachineDescription& description) {
   return orvane_bench::bootFresh(description, orvane_bench::freshHome("orvane-bench-foundation-home"));
 }
 
