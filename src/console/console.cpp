@@ -135,23 +135,18 @@ bool Console::alertOpen() const {
   return openAlert_.has_value();
 }
 
-bool Console::boot(const ConsoleOptions& options, std::string& error) {
+platform::Result<void> Console::boot(const ConsoleOptions& options) {
   std::error_code ec;
   std::filesystem::create_directories(options.home, ec);
-  if (ec) {
-    error = options.home.string() + ": cannot create the home folder: " + ec.message();
-    return false;
-  }
+  if (ec) return platform::failure(options.home.string() + ": cannot create the home folder: " + ec.message());
   platform::sim::FreshMachineOptions fresh;
   fresh.home = options.home;
   fresh.virtualClock = options.virtualClock;
   fresh.logToStderr = false;
   // A run on a home a run used before is the same Mac restarted.
   fresh.keptState = platform::sim::KeptState::restore;
-  if (!platform::sim::freshMachine(fresh, error)) {
-    error += ", or give --home another folder";
-    return false;
-  }
+  if (auto started = platform::sim::tryFreshMachine(fresh); !started)
+    return platform::failure(started.error() + ", or give --home another folder");
   holdsHome_ = true;
   resetAppGlobals();
   options_ = options;
@@ -162,10 +157,10 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
   quit_ = false;
   failed_ = false;
 
-  auto description = platform::sim::loadMachineDescription(options.machine.string(), error);
-  if (!description) return false;
+  auto description = platform::sim::loadMachineDescription(options.machine.string());
+  if (!description) return platform::failure(description.error());
   const auto bootLog = platform::sim::logMark();
-  if (!platform::sim::bootMachine(*description, error)) return false;
+  if (auto booted = platform::sim::bootMachine(*description); !booted) return booted;
   booted_ = true;
   bootTime_ = platform::secondsSinceReferenceDate();
 
@@ -190,7 +185,7 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
     prompt.buttons = {"Allow", "Cancel"};
     return runAlert(prompt).button == 0;
   });
-  return true;
+  return {};
 }
 
 // An open or save panel is answered like an alert with one field, the path
@@ -334,12 +329,12 @@ bool Console::execute(const std::string& line) {
 }
 
 bool Console::executeLine(const std::string& line) {
-  std::string problem;
-  auto words = splitCommand(line, &problem);
-  if (words.empty() && problem.empty()) return true;
+  auto split = splitCommand(line);
+  Args words = split ? std::move(*split) : Args{};
+  if (split && words.empty()) return true;
   bool ok = true;
-  if (!problem.empty()) {
-    ok = error(problem);
+  if (!split) {
+    ok = error(split.error());
   } else if (words.front().starts_with(kLaunchMark)) {
     if (words.front() != kLaunchMark) {
       ok = error("unknown command \"" + words.front() + "\" (try help)");

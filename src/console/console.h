@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/command_table.h"
+#include "platform/core/result.h"
 #include "platform/sim/widgets.h"
 
 namespace orvane::console {
@@ -39,9 +40,9 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   // Starts a fresh simulated Mac from the options' machine description and
-  // home folder; false, with `error` saying why, when the description is
-  // unreadable or the machine refuses it.
-  bool boot(const ConsoleOptions& options, std::string& error);
+  // home folder; refused, saying why, when the home cannot be made or held,
+  // the description is unreadable or the machine refuses it.
+  platform::Result<void> boot(const ConsoleOptions& options);
 
   // Where commands come from while an alert is open (the alert waits for
   // `answer N` from this source). The drivers set it; end of input ends the run.

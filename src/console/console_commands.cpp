@@ -96,10 +96,8 @@ bool plug(Console& console, const Args& args) {
     return console.error(quotedText(args[0]) + " is plugged in already (display " + std::to_string(found->displayID) + ")");
   const auto answer =
       console.beginAnswer("plugged in display " + std::to_string(found->displayID) + " " + quotedText(found->name));
-  std::string why;
-  const bool plugged = spare ? platform::sim::plugDisplay(found->name, why)
-                             : platform::sim::plugDisplayAgain(*found, why);
-  if (!plugged) return console.error(why);
+  const auto plugged = spare ? platform::sim::plugDisplay(found->name) : platform::sim::plugDisplayAgain(*found);
+  if (!plugged) return console.error(plugged.error());
   console.finishAnswer(answer);
   return true;
 }
@@ -112,8 +110,7 @@ bool unplug(Console& console, const Args& args) {
   const auto* described = describedDisplay(*display);
   const auto answer = console.beginAnswer("unplugged display " + std::to_string(*display) +
                                           (described ? " " + quotedText(described->name) : std::string()));
-  std::string why;
-  if (!platform::sim::unplugDisplay(*display, why)) return console.error(why);
+  if (auto unplugged = platform::sim::unplugDisplay(*display); !unplugged) return console.error(unplugged.error());
   console.finishAnswer(answer);
   return true;
 }

@@ -77,8 +77,7 @@ std::string plainNumber(double value) {
   return s == "-0" ? "0" : s;
 }
 
-std::vector<std::string> splitCommand(std::string_view line, std::string* problem) {
-  if (problem) problem->clear();
+platform::Result<std::vector<std::string>> splitCommand(std::string_view line) {
   std::vector<std::string> words;
   std::size_t i = 0;
   auto blank = [&](std::size_t at) { return line[at] == ' ' || line[at] == '\t' || line[at] == '\r'; };
@@ -106,10 +105,7 @@ std::vector<std::string> splitCommand(std::string_view line, std::string* proble
         if (line[i] == '\\' && i + 1 < line.size()) ++i;
         word += line[i++];
       }
-      if (!closed) {
-        if (problem) *problem = "the quote at column " + std::to_string(opening + 1) + " is not closed";
-        return {};
-      }
+      if (!closed) return platform::failure("the quote at column " + std::to_string(opening + 1) + " is not closed");
     }
     words.push_back(std::move(word));
   }

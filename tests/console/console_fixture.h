@@ -16,6 +16,7 @@
 #include "support/fresh_machine.h"
 #include "support/lookups.h"
 #include "support/recorded.h"
+#include "support/results.h"
 
 namespace orvane_test {
 
@@ -78,8 +79,7 @@ class ConsoleTest : public ::testing::Test {
     options.home = home_.path() / homeName;
     options.virtualClock = true;
     options.echoLog = echoLog;
-    std::string error;
-    ASSERT_TRUE(console_->boot(options, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(console_->boot(options)));
   }
 
   orvane::console::Console& console() { return *console_; }

@@ -27,8 +27,9 @@
 #include "platform/widgets/view.h"
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
-#include "support/recorded.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
+#include "support/results.h"
 #include "support/row_names.h"
 
 using namespace platform;
@@ -186,8 +187,7 @@ TEST_F(DisplayStreams, UnpluggingTheSourceSendsTheStoppedCallAndTheStreamStaysRu
   advance(0);
   EXPECT_EQ(others.size(), 1u) << "only the frame the other display's stream started with";
 
-  std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(kWide, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kWide)));
   advance(0);
   EXPECT_EQ(statuses(calls), (std::vector<Status>{Status::frameComplete, Status::frameComplete, Status::stopped}));
   EXPECT_FALSE(orvane_test::lastRecorded(calls, "the stream's frame calls").surface);

@@ -152,18 +152,17 @@ void deliverInStream(Event e, std::shared_ptr<sim::EventDelivery> d = std::make_
     stream().deliveries.push_back(d);
   }
   for (auto& tap : detail::tapsFor(e.type)) {
-    bool served = false;
-    auto passed = detail::callTap(tap, e, served);
-    if (!served) continue;
+    const auto answer = detail::callTap(tap, e);
+    if (!answer.served) continue;
     update(d, [&](sim::EventDelivery& x) { x.tapsSeen.push_back(detail::tapId(*tap)); });
-    if (!passed) {
+    if (!answer.event) {
       update(d, [&](sim::EventDelivery& x) {
         x.swallowedByTap = detail::tapId(*tap);
         x.done = true;
       });
       return;
     }
-    e = *passed;
+    e = *answer.event;
   }
   mainQueue().async([e, d] { deliverToApplication(e, d); });
 }

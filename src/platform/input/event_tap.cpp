@@ -220,14 +220,13 @@ std::vector<std::shared_ptr<EventTap::State>> tapsFor(EventType type) {
 
 std::uint64_t tapId(const EventTap::State& tap) { return tap.id; }
 
-std::optional<Event> callTap(const std::shared_ptr<EventTap::State>& tap, const Event& event, bool& served) {
-  served = false;
+TapAnswer callTap(const std::shared_ptr<EventTap::State>& tap, const Event& event) {
   std::shared_ptr<RunLoopSource> source;
   {
     std::lock_guard lock(tap->mutex);
     source = tap->source;
   }
-  if (!source) return event;
+  if (!source) return {false, event};
   struct Answer {
     std::mutex mutex;
     std::optional<Event> event;
@@ -250,8 +249,7 @@ std::optional<Event> callTap(const std::shared_ptr<EventTap::State>& tap, const 
     }
     answer->done.signal();
   });
-  if (!posted) return event;
-  served = true;
+  if (!posted) return {false, event};
   if (!answer->done.wait(kTapTimeout)) {
     // The system gives up on a slow tap: the event goes on and the tap is off
     // until its owner enables it again.
@@ -262,10 +260,10 @@ std::optional<Event> callTap(const std::shared_ptr<EventTap::State>& tap, const 
     }
     logInfo("Event tap " + std::to_string(tap->id) + " disabled by timeout");
     sendNotice(tap, EventType::tapDisabledByTimeout);
-    return event;
+    return {true, event};
   }
   std::lock_guard lock(answer->mutex);
-  return answer->event;
+  return {true, answer->event};
 }
 
 }  // namespace detail

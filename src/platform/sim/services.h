@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/detail/machine_description.h"
+#include "platform/core/result.h"
 #include "platform/core/value.h"
 #include "platform/sim/notifications.h"
 #include "platform/system/crash_reporter.h"
@@ -24,9 +25,9 @@ int accessibilityPromptCount();  // system prompts shown to the person
 std::vector<double> accessibilityPrompts();
 
 // Audio devices: replaces the machine's devices (the one marked default, else
-// the first, becomes the default output); false with `error` naming the field
-// for an unnamed or repeated device or two defaults.
-bool setAudioDevices(const std::vector<machine::AudioDeviceDescription>& devices, std::string& error);
+// the first, becomes the default output); refused, naming the field, for an
+// unnamed or repeated device or two defaults.
+Result<void> setAudioDevices(const std::vector<machine::AudioDeviceDescription>& devices);
 // Makes the named device (none: no device) the default output and announces
 // the change on the main queue; false when there is no such device.
 bool setDefaultOutputDevice(const std::optional<std::string>& name);
