@@ -22,9 +22,11 @@
 #include "platform/input/shortcuts.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"
+#include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "platform/system/accessibility.h"
+#include "platform/system/workspace.h"
 #include "platform/widgets/application.h"
 
 namespace orvane::console {
@@ -401,7 +403,9 @@ std::optional<Recording> recordingNow(Console& console) {
 
 bool key(Console& console, const Args& args) {
   auto code = sim::keyCodeForName(args[0]);
-  if (!code) return console.error("no key named " + quotedText(args[0]));
+  if (!code)
+    return console.error("no key named " + quotedText(args[0]) + " (key takes " + runsText(sim::keyNames()) +
+                         ", or codeN for the key of virtual key code N up to 255)");
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
   const auto recording = recordingNow(console);
@@ -511,19 +515,36 @@ bool shortcut(Console& console, const Args& args) {
   return true;
 }
 
+// The process of the running application `bundle`, if it runs.
+std::optional<int> runningProcess(const std::string& bundle) {
+  for (const auto& running : platform::runningApplications())
+    if (running->bundleIdentifier == bundle) return running->processIdentifier;
+  return std::nullopt;
+}
+
+// Answers what the workspace has now: whether the application runs (and as
+// which process) and whether it is the one at the front.
 bool application(Console& console, const Args& args) {
   const std::string& bundle = args[1];
-  bool ok = false;
+  bool (*change)(const std::string&) = nullptr;
   if (args[0] == "launch")
-    ok = sim::launchApplication(bundle);
+    change = sim::launchApplication;
   else if (args[0] == "activate")
-    ok = sim::activateApplication(bundle);
+    change = sim::activateApplication;
   else if (args[0] == "quit")
-    ok = sim::terminateApplication(bundle);
+    change = sim::terminateApplication;
   else
     return console.usageError("app");
-  if (!ok) return console.error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
+  const auto answer = console.beginReadBack([bundle] {
+    const auto process = runningProcess(bundle);
+    if (!process) return bundle + " is not running";
+    return bundle + " is running as process " + std::to_string(*process) +
+           (sim::frontApplication() == bundle ? ", at the front" : "");
+  });
+  if (!change(bundle))
+    return console.error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
   console.settle();
+  console.finishAnswer(answer);
   return true;
 }
 
@@ -549,7 +570,7 @@ const std::vector<Command>& inputCommands() {
       {"shortcut", "NAME KEYS",
        "record one of the app's shortcuts as the settings' recorder does (control+F1, or none)", shortcut,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
-      {"app", "launch|activate|quit BUNDLEID", "another application launches, comes to the front or quits",
+      {"app", "launch|activate|quit BUNDLEID", "another application launches, comes to the front or quits; answers whether it runs then",
        application, NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
   };
   return part;
