@@ -168,10 +168,11 @@ bool transactions(Console& console, const Args& args) {
 
 const std::vector<Command>& arrangementCommands() {
   static const std::vector<Command> part = {
-      {"mirror", "ID MASTER|off", "display ID shows MASTER, or stops mirroring (the system's own arrangement); answers where it is then", mirror,
+      {"mirror", "ID MASTER|off",
+       "display ID shows MASTER, or stops mirroring (the system's own arrangement); answers where it is then", mirror,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
-      {"main", "ID", "make display ID the main display (the system's own arrangement); answers the main display then", mainDisplay, NeedsApp::yes,
-       WhileAlertOpen::refused, 1, 1},
+      {"main", "ID", "make display ID the main display (the system's own arrangement); answers the main display then",
+       mainDisplay, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"move", "ID SIDE ALIGN",
        "put display ID left|right|above|below the main display, aligned top|centre|bottom (beside) or "
        "left|centre|right (above, below); answers where it is then",
