@@ -6,6 +6,7 @@
 
 #include "platform/widgets/font.h"
 #include "platform/widgets/named_colors.h"
+#include "platform/widgets/symbol_pictures.h"
 #include "platform/widgets/text_layout.h"
 
 namespace platform::sim {
@@ -170,6 +171,12 @@ void drawTitleBar(GraphicsContext& cx, Rect bar, const std::string& title,
     cx.fillRoundedRect(makeRect(bar.minX() + 8 + 20.0 * static_cast<double>(i), bar.minY() + bar.size.height / 2 - 6,
                                 12, 12),
                        6, enabled[i] ? kButtonColours[i] : kDisabled);
+}
+
+void drawImage(GraphicsContext& cx, const Image& image, Rect r, std::optional<Color> tint, AppearanceName appearance) {
+  if (image.isSymbol && drawSymbolPicture(cx, image, r, tint.value_or(resolveColor(NamedColor::label, appearance))))
+    return;
+  cx.drawImage(image.name, r);
 }
 
 void drawDisplay(GraphicsContext& cx, const DisplayPicture& d, Rect r, const std::function<Rect(Rect)>& place,

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/detail/display_picture.h"
 #include "platform/graphics/geometry.h"
+#include "platform/widgets/appearance.h"
 #include "platform/widgets/graphics_context.h"
+#include "platform/widgets/image.h"
 
 namespace platform::sim {
 
@@ -35,6 +38,9 @@ void drawFrame(GraphicsContext& cx, const graphics_detail::DisplayPicture::Frame
 // pressed.
 void drawTitleBar(GraphicsContext& cx, Rect bar, const std::string& title,
                   const graphics_detail::TitleBarButtons& enabled = graphics_detail::kAllTitleBarButtons);
+// An image as the system draws it: a symbol as its picture in the tint (else
+// the label colour of the appearance), an asset of the app as a labelled box.
+void drawImage(GraphicsContext& cx, const Image& image, Rect r, std::optional<Color> tint, AppearanceName appearance);
 // A number as short as it prints ("60", "23.976").
 std::string numberText(double v);
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/sim/view_kinds.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/box.h"
 #include "platform/widgets/button.h"
@@ -52,29 +53,7 @@ void dumpView(const View& v, int depth, std::vector<std::string>& out) {
   line += v.kind() + " " + num(f.origin.x) + "," + num(f.origin.y) + "," + num(f.size.width) + "," + num(f.size.height);
   if (v.identifier) line += " id=" + *v.identifier;
   if (v.tag != 0) line += " tag=" + std::to_string(v.tag);
-  if (auto* b = dynamic_cast<const Button*>(&v)) {
-    if (!b->title.empty()) line += " title=" + quoted(b->title);
-    if (b->image) line += " image=" + b->image->name;
-    if (b->buttonType == ButtonType::checkbox || b->buttonType == ButtonType::radio || b->state != ControlState::off)
-      line += " state=" + stateText(b->state);
-  } else if (auto* t = dynamic_cast<const TextField*>(&v)) {
-    line += " text=" + quoted(t->stringValue);
-    if (t->isEditable) line += " editable";
-  } else if (auto* s = dynamic_cast<const Slider*>(&v)) {
-    line += " value=" + num(s->doubleValue()) + " range=" + num(s->minValue()) + ".." + num(s->maxValue());
-    if (s->isVertical) line += " vertical";
-  } else if (auto* i = dynamic_cast<const ImageView*>(&v)) {
-    if (i->image) line += " image=" + i->image->name;
-  } else if (auto* bx = dynamic_cast<const Box*>(&v)) {
-    if (!bx->title.empty()) line += " title=" + quoted(bx->title);
-  } else if (auto* g = dynamic_cast<const GridView*>(&v)) {
-    line += " grid=" + std::to_string(g->numberOfColumns()) + "x" + std::to_string(g->numberOfRows());
-  }
-  if (auto* p = dynamic_cast<const PopUpButton*>(&v)) line += " selected=" + std::to_string(p->indexOfSelectedItem());
-  if (auto* c = dynamic_cast<const Control*>(&v)) {
-    if (c->action) line += " action=" + actionText(c->action);
-    if (!c->isEnabled) line += " disabled";
-  }
+  viewKindOf(v).dumpFields(v, line);
   for (auto& filter : v.backgroundFilters) line += " filter=" + filter.description();
   if (v.isHidden()) line += " hidden";
   if (v.alphaValue() < 1) line += " alpha=" + num(v.alphaValue());
@@ -113,63 +92,122 @@ void dumpMenu(const Menu& menu, int depth, std::vector<std::string>& out, const 
   for (auto& item : menu.items()) dumpItem(*item, depth, out, note);
 }
 
-// The flags every item of a grid row shows.
-std::string itemFlags(const View& v) {
+// The flags every control of a grid row shows.
+std::string itemFlags(const Control& c) {
   std::string out;
-  if (v.identifier) out += " id=" + *v.identifier;
-  if (v.tag != 0) out += " tag=" + std::to_string(v.tag);
-  if (auto* c = dynamic_cast<const Control*>(&v)) {
-    if (c->action) out += " action=" + actionText(c->action);
-    if (!c->isEnabled) out += " disabled";
-  }
-  if (v.isHidden()) out += " hidden";
+  if (c.identifier) out += " id=" + *c.identifier;
+  if (c.tag != 0) out += " tag=" + std::to_string(c.tag);
+  if (c.action) out += " action=" + actionText(c.action);
+  if (!c.isEnabled) out += " disabled";
+  if (c.isHidden()) out += " hidden";
   return out;
+}
+
+// A button's own fields in the view-tree dump, before those of the control.
+void buttonFields(const Button& b, std::string& line) {
+  if (!b.title.empty()) line += " title=" + quoted(b.title);
+  if (b.image) line += " image=" + b.image->name;
+  if (b.buttonType == ButtonType::checkbox || b.buttonType == ButtonType::radio || b.state != ControlState::off)
+    line += " state=" + stateText(b.state);
 }
 
 }  // namespace
 
-std::optional<std::string> describeGridItem(const View& v) {
-  if (auto* p = dynamic_cast<const PopUpButton*>(&v)) {
-    std::string items;
-    for (auto& title : p->itemTitles()) items += (items.empty() ? "" : "|") + title;
-    return "popUp " + quoted(p->titleOfSelectedItem()) + " of " + items + itemFlags(v);
+void dumpNothing(const View&, std::string&) {}
+
+void dumpControl(const Control& c, std::string& line) {
+  if (c.action) line += " action=" + actionText(c.action);
+  if (!c.isEnabled) line += " disabled";
+}
+
+void dumpButton(const Button& b, std::string& line) {
+  buttonFields(b, line);
+  dumpControl(b, line);
+}
+
+void dumpPopUpButton(const PopUpButton& p, std::string& line) {
+  buttonFields(p, line);
+  line += " selected=" + std::to_string(p.indexOfSelectedItem());
+  dumpControl(p, line);
+}
+
+void dumpTextField(const TextField& t, std::string& line) {
+  line += " text=" + quoted(t.stringValue);
+  if (t.isEditable) line += " editable";
+  dumpControl(t, line);
+}
+
+void dumpSlider(const Slider& s, std::string& line) {
+  line += " value=" + num(s.doubleValue()) + " range=" + num(s.minValue()) + ".." + num(s.maxValue());
+  if (s.isVertical) line += " vertical";
+  dumpControl(s, line);
+}
+
+void dumpImageView(const ImageView& i, std::string& line) {
+  if (i.image) line += " image=" + i.image->name;
+  dumpControl(i, line);
+}
+
+void dumpBox(const Box& bx, std::string& line) {
+  if (!bx.title.empty()) line += " title=" + quoted(bx.title);
+}
+
+void dumpGridView(const GridView& g, std::string& line) {
+  line += " grid=" + std::to_string(g.numberOfColumns()) + "x" + std::to_string(g.numberOfRows());
+}
+
+std::optional<std::string> gridNothing(const View&) { return std::nullopt; }
+
+std::optional<std::string> gridPopUpButton(const PopUpButton& p) {
+  std::string items;
+  for (auto& title : p.itemTitles()) items += (items.empty() ? "" : "|") + title;
+  return "popUp " + quoted(p.titleOfSelectedItem()) + " of " + items + itemFlags(p);
+}
+
+std::optional<std::string> gridSegmentedControl(const SegmentedControl& seg) {
+  std::string out = "segments";
+  for (int i = 0; i < static_cast<int>(seg.segmentCount()); ++i) {
+    const auto& segment = seg.segments()[static_cast<std::size_t>(i)];
+    out += std::string(i ? "|" : " ") + (i == seg.selectedSegment() ? "*" : "") + segment.label;
   }
-  if (auto* seg = dynamic_cast<const SegmentedControl*>(&v)) {
-    std::string out = "segments";
-    for (int i = 0; i < static_cast<int>(seg->segmentCount()); ++i) {
-      const auto& segment = seg->segments()[static_cast<std::size_t>(i)];
-      out += std::string(i ? "|" : " ") + (i == seg->selectedSegment() ? "*" : "") + segment.label;
-    }
-    return out + itemFlags(v);
-  }
-  if (auto* r = dynamic_cast<const ShortcutRecorder*>(&v)) {
-    std::string out = "recorder " + quoted(r->title) + (r->isRecording() ? " recording" : "") + " id=" + r->shortcutName();
-    if (!r->isEnabled) out += " disabled";
-    return r->isHidden() ? out + " hidden" : out;
-  }
-  if (auto* b = dynamic_cast<const Button*>(&v)) {
-    const std::string state = b->state == ControlState::on ? "on" : b->state == ControlState::mixed ? "mixed" : "off";
-    std::string out;
-    if (b->bezelStyle == BezelStyle::disclosure)
-      out = std::string("disclosure ") + (b->state == ControlState::on ? "open" : "closed");
-    else if (b->buttonType == ButtonType::checkbox)
-      out = "checkbox " + quoted(b->title) + " " + state;
-    else if (b->buttonType == ButtonType::radio)
-      out = "radio " + quoted(b->title) + " " + state;
-    else
-      out = "button " + quoted(b->title);
-    if (b->image) out += " image=" + b->image->name;
-    return out + itemFlags(v);
-  }
-  if (auto* t = dynamic_cast<const TextField*>(&v)) {
-    if (t->isEditable) return "field " + quoted(t->stringValue) + itemFlags(v);
-    if (t->stringValue.find_first_not_of(" \n") == std::string::npos) return std::nullopt;
-    return "text " + quoted(t->stringValue) + itemFlags(v);
-  }
-  if (auto* s = dynamic_cast<const Slider*>(&v)) return "slider " + num(s->doubleValue()) + itemFlags(v);
-  if (auto* bx = dynamic_cast<const Box*>(&v); bx && bx->frame().size.height <= 1) return "line";
+  return out + itemFlags(seg);
+}
+
+std::optional<std::string> gridShortcutRecorder(const ShortcutRecorder& r) {
+  std::string out = "recorder " + quoted(r.title) + (r.isRecording() ? " recording" : "") + " id=" + r.shortcutName();
+  if (!r.isEnabled) out += " disabled";
+  return r.isHidden() ? out + " hidden" : out;
+}
+
+std::optional<std::string> gridButton(const Button& b) {
+  const std::string state = b.state == ControlState::on ? "on" : b.state == ControlState::mixed ? "mixed" : "off";
+  std::string out;
+  if (b.bezelStyle == BezelStyle::disclosure)
+    out = std::string("disclosure ") + (b.state == ControlState::on ? "open" : "closed");
+  else if (b.buttonType == ButtonType::checkbox)
+    out = "checkbox " + quoted(b.title) + " " + state;
+  else if (b.buttonType == ButtonType::radio)
+    out = "radio " + quoted(b.title) + " " + state;
+  else
+    out = "button " + quoted(b.title);
+  if (b.image) out += " image=" + b.image->name;
+  return out + itemFlags(b);
+}
+
+std::optional<std::string> gridTextField(const TextField& t) {
+  if (t.isEditable) return "field " + quoted(t.stringValue) + itemFlags(t);
+  if (t.stringValue.find_first_not_of(" \n") == std::string::npos) return std::nullopt;
+  return "text " + quoted(t.stringValue) + itemFlags(t);
+}
+
+std::optional<std::string> gridSlider(const Slider& s) { return "slider " + num(s.doubleValue()) + itemFlags(s); }
+
+std::optional<std::string> gridBox(const Box& bx) {
+  if (bx.frame().size.height <= 1) return "line";
   return std::nullopt;
 }
+
+std::optional<std::string> describeGridItem(const View& v) { return viewKindOf(v).gridItem(v); }
 
 namespace {
 
