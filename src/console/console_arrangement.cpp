@@ -136,13 +136,17 @@ bool angle(Console& console, const Args& args) {
     degrees = parseNumber(args[1]);
     if (!degrees) return console.error("\"" + args[1] + "\" is not an angle in degrees");
   }
+  // What the system reports then, and the display's own rotation when it reports another.
+  const auto answer = console.beginReadBack([display = *display] {
+    const auto state = platform::sim::displayState(display);
+    const double reported = platform::displayRotation(display);
+    std::string line =
+        "the system reports display " + std::to_string(display) + " turned by " + plainNumber(reported) + " degrees";
+    if (state && reported != state->rotation) line += " (its own rotation: " + std::to_string(state->rotation) + ")";
+    return line;
+  });
   if (!platform::sim::setReportedRotation(*display, degrees)) return console.error(Console::noDisplayText(args[0]));
-  // What the system reports now, and the display's own rotation when it reports another.
-  const auto state = platform::sim::displayState(*display);
-  const double reported = platform::displayRotation(*display);
-  std::string line = "the system reports display " + args[0] + " turned by " + plainNumber(reported) + " degrees";
-  if (state && reported != state->rotation) line += " (its own rotation: " + std::to_string(state->rotation) + ")";
-  console.print(line);
+  console.finishAnswer(answer);
   return true;
 }
 

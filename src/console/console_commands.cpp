@@ -136,14 +136,17 @@ bool unplug(Console& console, const Args& args) {
 
 bool shift(Console& console, const Args& args) {
   if (args[0] != "on" && args[0] != "off") return console.error("shift needs on or off");
+  const auto answer = console.beginReadBack([] {
+    const bool down = (platform::currentModifierFlags() & platform::ModifierFlag::shift) != 0;
+    return std::string("Shift is ") + (down ? "down" : "up");
+  });
   auto flags = platform::currentModifierFlags();
   if (args[0] == "on")
     flags |= platform::ModifierFlag::shift;
   else
     flags &= ~static_cast<std::uint64_t>(platform::ModifierFlag::shift);
   platform::sim::setModifierFlags(flags);
-  const bool down = (platform::currentModifierFlags() & platform::ModifierFlag::shift) != 0;
-  console.print(std::string("Shift is ") + (down ? "down" : "up"));
+  console.finishAnswer(answer);
   return true;
 }
 
