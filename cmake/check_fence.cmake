@@ -25,18 +25,32 @@
 # (anything under src/ but the platform, the console and the program entry)
 # may include a header of the simulation side (platform/sim/, platform/machine/)
 # or an internal header of a facility (platform/<facility>/detail/), neither
-# directly nor through a platform header it includes (one level deep).
+# directly nor through a platform header it includes.
 #
 # The libraries the platform wraps (property lists, JSON, cairo and its
 # fontconfig) are the platform's own: a system file includes none of their
-# headers, neither directly nor through a platform header (one level deep).
-# The system reaches them only through the platform's calls.
+# headers, neither directly nor through a platform header. The system reaches
+# them only through the platform's calls.
 #
-# An include is read in quotes and in angle brackets alike, and judged by the
-# header it names from src/ (see includes_of).
+# Two readings hold the house to these rules, with the same messages:
+#   - before a build, the include lines of every file of src/, read in quotes
+#     and in angle brackets alike and judged by the header each names from
+#     src/ (see includes_of): quick, but blind to a spelling it cannot read;
+#   - after a build, what the compiler included for each object (its
+#     dependency record, which Ninja keeps and `ninja -t deps` prints: every
+#     header by its real path, however the include was spelled). A header
+#     that a file of the object includes in a spelling the first reading names
+#     is that reading's to judge; any other was included in a spelling it
+#     cannot read, and is judged here (see "What the compiler included"). The
+#     fence, which the first reading follows one header deep, is held here at
+#     every depth.
 #
-# Runs as a script: cmake -DSOURCE_DIR=<tree> -P check_fence.cmake
-# (the tree holds src/). Fails, naming both files, on the violations found.
+# Runs as a script:
+#   cmake -DSOURCE_DIR=<tree> -P check_fence.cmake
+#   cmake -DSOURCE_DIR=<tree> -DOBJECTS=<file> -DBUILD_DIR=<dir> [-DNINJA=ninja] -P check_fence.cmake
+# The tree holds src/; OBJECTS lists the objects built in BUILD_DIR from its
+# files, one a line (the list the object check reads). Fails, naming both
+# files, on the violations found.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -44,13 +58,16 @@ include(${CMAKE_CURRENT_LIST_DIR}/floors.cmake)
 set(forbidden "^platform/(sim|machine)/|^platform/[a-z_]+/detail/")
 set(third_party "^(plist/|nlohmann/|cairo|fontconfig/)")
 
-# The headers `file` includes, each named from src/ whatever its spelling. The
-# compiler looks a quoted include up beside the file first, then (as it does an
+# The headers `file` includes, each named from src/ as its include line spells
+# it. The compiler looks a quoted include up beside the file first, then (as it does an
 # angle-bracket one) in src/: so "../app/app_delegate.h" from src/display/ and
 # "app_delegate.h" from src/app/ both read as app/app_delegate.h, and
 # <display/../app/app_delegate.h> as app/app_delegate.h. A quoted spelling with
 # "..", whose header may be missing in a tree under test, is read both ways.
-# A spelling that leaves src/ keeps its "../" and matches no folder.
+# A spelling that leaves src/ keeps its "../" and matches no folder. A line
+# this reading cannot follow (a comment inside the directive, a name continued
+# on the next line) names nothing, and a name such as "platform//x/y.h" is
+# kept as spelled: the compiler's record judges those.
 function(includes_of file out)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   get_filename_component(dir ${file} DIRECTORY)
@@ -95,80 +112,374 @@ function(platform_includes_of header out)
   set(${out} "${platform_includes_${key}}" PARENT_SCOPE)
 endfunction()
 
-# Holds the platform file `rel` (named from src/), which includes `room_headers`,
-# to the platform's rooms: appends to `roomless` when its folder is no room,
-# else to `room_offenders` each include that reaches a room above its own or
-# another facility's inspection side.
-macro(check_room rel room_headers)
-  room_of(${rel} room)
-  if(NOT DEFINED room_rank_${room})
-    string(REGEX REPLACE "^(platform/[^/]+/).*$" "\\1" place "${rel}")
-    if(place STREQUAL rel)
-      set(place "platform/")
+# Sets `out_folder` to the floor of the file `rel` (named from src/; empty for
+# a file at the top of src/) and `out_system` to whether it is a file of the
+# system. A file at the top of src/ stands on no floor; of those, the program
+# entry stands outside the system too.
+function(place_of rel out_folder out_system)
+  set(folder "")
+  if(rel MATCHES "^([^/]+)/")
+    set(folder ${CMAKE_MATCH_1})
+  endif()
+  set(system TRUE)
+  if(folder STREQUAL "platform" OR folder STREQUAL "console" OR rel STREQUAL "main.cpp")
+    set(system FALSE)
+  endif()
+  set(${out_folder} "${folder}" PARENT_SCOPE)
+  set(${out_system} ${system} PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to what the file `rel` of the floor `folder` breaks by including
+# `header` (both named from src/): the floor above its own it reaches, or
+# nothing.
+function(floor_break rel folder header out)
+  set(${out} "" PARENT_SCOPE)
+  if(folder AND header MATCHES "^([^/]+)/")
+    set(other ${CMAKE_MATCH_1})
+    reaches_above(${folder} ${other} above)
+    if(above)
+      set(${out} "src/${rel} includes ${header} (${other}/ stands above ${folder}/)" PARENT_SCOPE)
     endif()
-    list(APPEND roomless "src/${place}")
-  else()
-    math(EXPR roomed "${roomed} + 1")
-    foreach(header ${room_headers})
-      room_of(${header} other)
-      if(other STREQUAL "")
-        continue()
-      endif()
-      if(header MATCHES "^platform/sim/" AND NOT other STREQUAL "sim" AND NOT other STREQUAL room
-         AND room IN_LIST platform_facilities AND NOT rel MATCHES "^platform/sim/")
-        list(APPEND room_offenders
-             "src/${rel} includes ${header} (the inspection side of ${other}/: a facility includes only its own)")
-        continue()
-      endif()
-      room_reaches_above(${room} ${other} above)
-      if(above)
-        list(APPEND room_offenders "src/${rel} includes ${header} (${other}/ stands above ${room}/)")
-      endif()
-    endforeach()
+  endif()
+endfunction()
+
+# Sets `out` to what the file `rel` of the platform room `room` breaks by
+# including `header`: a room above its own, or another facility's inspection
+# side; or nothing.
+function(room_break rel room header out)
+  set(${out} "" PARENT_SCOPE)
+  room_of(${header} other)
+  if(other STREQUAL "")
+    return()
+  endif()
+  if(header MATCHES "^platform/sim/" AND NOT other STREQUAL "sim" AND NOT other STREQUAL room
+     AND room IN_LIST platform_facilities AND NOT rel MATCHES "^platform/sim/")
+    set(${out} "src/${rel} includes ${header} (the inspection side of ${other}/: a facility includes only its own)"
+        PARENT_SCOPE)
+    return()
+  endif()
+  room_reaches_above(${room} ${other} above)
+  if(above)
+    set(${out} "src/${rel} includes ${header} (${other}/ stands above ${room}/)" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Reports every break gathered, and stops the check when there is one.
+macro(report_fence_breaks)
+  report_breaks(floorless "a folder of src/ stands on no floor: " "${floorless_rule}" BRIEF)
+  report_breaks(floor_offenders "a file includes a floor above its own" "${floor_rule}")
+  report_breaks(roomless "a folder of src/platform/ is no room of the platform: " "${roomless_rule}" BRIEF)
+  report_breaks(room_offenders "a file of the platform includes a room above its own" "${room_rule}")
+  report_breaks(third_party_offenders "the system includes a library the platform wraps"
+                "Property lists, JSON and pictures are the platform's: the system calls its public headers.")
+  report_breaks(offenders "the system includes the simulation side or an internal platform header"
+                "The system reaches the platform only through its public headers.")
+  if(floorless OR floor_offenders OR roomless OR room_offenders OR third_party_offenders OR offenders)
+    message(FATAL_ERROR "the house is broken at the level of includes (see above)")
   endif()
 endmacro()
 
-file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
-list(SORT files)
 set(floor_offenders "")
 set(floorless "")
 set(room_offenders "")
 set(roomless "")
 set(offenders "")
 set(third_party_offenders "")
+
+# Judges the include of `header` by the file `rel` (both named from src/) on
+# the floors and, for a file of a room of the platform, on the rooms,
+# appending what it breaks to floor_offenders and room_offenders.
+macro(judge_include rel header)
+  place_of(${rel} judged_folder judged_system)
+  floor_break(${rel} "${judged_folder}" ${header} found)
+  list(APPEND floor_offenders ${found})
+  if(judged_folder STREQUAL "platform")
+    room_of(${rel} judged_room)
+    if(DEFINED room_rank_${judged_room})
+      room_break(${rel} ${judged_room} ${header} found)
+      list(APPEND room_offenders ${found})
+    endif()
+  endif()
+endmacro()
+
+if(DEFINED OBJECTS)
+  # What the compiler included. Ninja keeps each object's dependency record:
+  # its source, then every file the compiler opened for it, once each, in the
+  # order it first opened them. So a header follows the source whose compile
+  # opened it (of a unity batch, one of the batch's files, each in turn), and
+  # whatever file included it stands between that source and the header.
+  #
+  # Each header is first looked for among the includes of the files listed
+  # before it, read as the quick check reads them: a file there that names it
+  # included it in a spelling that check judges. Any other header came in
+  # through a spelling only the compiler read (a comment inside the
+  # directive, a name continued on the next line, "platform//x/y.h"): it is
+  # judged against each file between its source and itself that spells the
+  # header's file name, else against the source itself, and the message
+  # names that file. Two files of one batch that include one header are
+  # listed once, under the first: both are of the batch's folder, held to
+  # the same floor and room.
+  #
+  # The fence is held at every depth: an object of the system compiles no
+  # header of the simulation, of a facility's detail/ or of a library the
+  # platform wraps, whichever header brought it in. The message follows the
+  # way in from the file of the system (`src/a.cpp includes platform/x.h,
+  # which includes platform/x/detail/y.h`), naming the first such header on
+  # the way (the first of each library), not every one that came with it.
+  if(NOT NINJA)
+    set(NINJA ninja)
+  endif()
+  cmake_path(NORMAL_PATH SOURCE_DIR)
+  string(REGEX REPLACE "/$" "" SOURCE_DIR "${SOURCE_DIR}")
+  file(STRINGS ${OBJECTS} listed)
+  set(targets "")
+  foreach(object ${listed})
+    file(RELATIVE_PATH target ${BUILD_DIR} ${object})
+    cmake_path(NORMAL_PATH target)
+    list(APPEND targets ${target})
+  endforeach()
+  list(LENGTH targets object_count)
+  if(object_count EQUAL 0)
+    message(FATAL_ERROR "no objects listed in ${OBJECTS}")
+  endif()
+  # Only the lines of the objects, of src/ and of the wrapped libraries are
+  # kept: the standard library's headers are most of the record.
+  set(libraries "plist|nlohmann|cairo|fontconfig")
+  # (-n: a run that only reads, which never compacts the log while the build
+  # that runs this check still writes to it.)
+  execute_process(COMMAND ${NINJA} -n -t deps ${targets}
+                  COMMAND grep -E "^[^ ]|src/|/(${libraries})/"
+                  WORKING_DIRECTORY ${BUILD_DIR}
+                  OUTPUT_VARIABLE record RESULTS_VARIABLE results ERROR_VARIABLE errors)
+  list(GET results 0 ninja_result)
+  list(GET results 1 grep_result)
+  if(NOT ninja_result EQUAL 0 OR NOT grep_result EQUAL 0)
+    message(FATAL_ERROR "${NINJA} could not print what the objects of ${BUILD_DIR} included: ${errors}")
+  endif()
+  # Each object's entries: a file of src/ named from there, or a header of a
+  # wrapped library as `<library>:<name>` ("nlohmann:nlohmann/json.hpp").
+  string(REGEX MATCHALL "[^\n]+" lines "${record}")
+  set(recorded 0)
+  foreach(line ${lines})
+    if(line MATCHES "^([^ ].*): #deps ")
+      set(entries_${recorded} "")
+      math(EXPR recorded "${recorded} + 1")
+      continue()
+    elseif(line MATCHES "^([^ ].*): deps not found")
+      message(FATAL_ERROR "${BUILD_DIR} holds no record of what ${CMAKE_MATCH_1} included: build it first")
+    endif()
+    string(STRIP "${line}" path)
+    if(NOT IS_ABSOLUTE "${path}")
+      set(path "${BUILD_DIR}/${path}")
+    endif()
+    cmake_path(NORMAL_PATH path)
+    math(EXPR current "${recorded} - 1")
+    string(FIND "${path}" "${SOURCE_DIR}/src/" at)
+    if(at EQUAL 0)
+      string(LENGTH "${SOURCE_DIR}/src/" length)
+      string(SUBSTRING "${path}" ${length} -1 rel)
+      list(APPEND entries_${current} ${rel})
+    elseif(path MATCHES "/((${libraries})[^/]*(/.*)?)$")
+      list(APPEND entries_${current} "${CMAKE_MATCH_2}:${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(NOT recorded EQUAL object_count)
+    message(FATAL_ERROR "${NINJA} printed the records of ${recorded} of the ${object_count} objects of ${OBJECTS}")
+  endif()
+
+  # The includes of a file as the quick check reads them, read once: each
+  # header it names lists the file among its readers (readers_<header>).
+  macro(read_includes rel)
+    string(MAKE_C_IDENTIFIER "${rel}" read_key)
+    if(NOT DEFINED read_${read_key})
+      set(read_${read_key} TRUE)
+      includes_of(${SOURCE_DIR}/src/${rel} read_names)
+      foreach(read_name ${read_names})
+        string(MAKE_C_IDENTIFIER "${read_name}" read_name_key)
+        list(APPEND readers_${read_name_key} ${rel})
+      endforeach()
+    endif()
+  endmacro()
+
+  # Sets `out` to the first file object `index` opened so far whose include
+  # lines name a header of the keys that follow (readers_<key>); empty when
+  # there is none.
+  function(seen_reader index out)
+    set(${out} "" PARENT_SCOPE)
+    foreach(key ${ARGN})
+      foreach(reader ${readers_${key}})
+        string(MAKE_C_IDENTIFIER "${reader}" reader_key)
+        if(seen_${index}_${reader_key})
+          set(${out} ${reader} PARENT_SCOPE)
+          return()
+        endif()
+      endforeach()
+    endforeach()
+  endfunction()
+
+  # Sets `out` to the files of `window` that spell the file name of `header`;
+  # to `fallback` when none does.
+  function(files_naming window header fallback out)
+    get_filename_component(name "${header}" NAME)
+    set(naming "")
+    foreach(file ${window})
+      string(MAKE_C_IDENTIFIER "${file}" key)
+      get_property(text GLOBAL PROPERTY text_${key})
+      if(NOT text)
+        file(READ ${SOURCE_DIR}/src/${file} text)
+        set_property(GLOBAL PROPERTY text_${key} "${text}")
+      endif()
+      string(FIND "${text}" "${name}" at)
+      if(NOT at EQUAL -1)
+        list(APPEND naming ${file})
+      endif()
+    endforeach()
+    if(NOT naming)
+      set(naming ${fallback})
+    endif()
+    set(${out} ${naming} PARENT_SCOPE)
+  endfunction()
+
+  # Sets `out` to the way in to the entry `key` of object `index`, from the
+  # file of the system that brought it in: "src/a.cpp includes x.h, which
+  # includes y.h".
+  function(way_in index key out)
+    set(way "${name_${index}_${key}}")
+    foreach(step RANGE 64)
+      set(includer "${includer_${index}_${key}}")
+      if(includer STREQUAL "")
+        break()
+      endif()
+      place_of(${includer} folder system)
+      if(system OR includer MATCHES "[.]cpp$")
+        set(way "src/${includer} includes ${way}")
+        break()
+      endif()
+      set(way "${includer}, which includes ${way}")
+      string(MAKE_C_IDENTIFIER "${includer}" key)
+    endforeach()
+    set(${out} "${way}" PARENT_SCOPE)
+  endfunction()
+
+  set(headers 0)
+  set(unread 0)
+  math(EXPR last "${recorded} - 1")
+  foreach(index RANGE ${last})
+    set(source "")
+    set(window "")
+    set(libraries_in "")
+    # The sources still to come: of a unity batch, a later file that spells a
+    # header's name may include it too, where the record lists it no more.
+    set(later "")
+    foreach(entry ${entries_${index}})
+      if(entry MATCHES "[.]cpp$")
+        list(APPEND later ${entry})
+      endif()
+    endforeach()
+    foreach(entry ${entries_${index}})
+      string(MAKE_C_IDENTIFIER "${entry}" key)
+      set(name_${index}_${key} "${entry}")
+      if(entry MATCHES "^([a-z]+):(.*)$")
+        # A header of a wrapped library, read by its name from the library's
+        # folder up.
+        set(library ${CMAKE_MATCH_1})
+        set(name ${CMAKE_MATCH_2})
+        set(name_${index}_${key} "${name}")
+        if(NOT system OR library IN_LIST libraries_in)
+          continue()
+        endif()
+        list(APPEND libraries_in ${library})
+        # Named by a file before it in full ("nlohmann/json.hpp") or, from a
+        # folder of the library the compiler searches, by its file name
+        # ("cairo.h").
+        get_filename_component(short "${name}" NAME)
+        string(MAKE_C_IDENTIFIER "${name}" name_key)
+        string(MAKE_C_IDENTIFIER "${short}" short_key)
+        seen_reader(${index} includer ${name_key} ${short_key})
+        if(includer STREQUAL "")
+          files_naming("${window}" ${name} ${source} includer)
+          list(GET includer 0 includer)
+        endif()
+        set(includer_${index}_${key} ${includer})
+        way_in(${index} ${key} way)
+        list(APPEND third_party_offenders "${way}")
+        continue()
+      endif()
+      if(entry MATCHES "[.]cpp$")
+        # The next source of the object: what follows is its compile's.
+        list(POP_FRONT later)
+        set(source ${entry})
+        set(window ${entry})
+        place_of(${entry} folder system)
+        read_includes(${entry})
+        set(seen_${index}_${key} TRUE)
+        continue()
+      endif()
+      math(EXPR headers "${headers} + 1")
+      seen_reader(${index} includer ${key})
+      if(includer STREQUAL "")
+        math(EXPR unread "${unread} + 1")
+        files_naming("${window};${later}" ${entry} ${source} includers)
+        foreach(file ${includers})
+          judge_include(${file} ${entry})
+        endforeach()
+        list(GET includers 0 includer)
+      endif()
+      set(includer_${index}_${key} ${includer})
+      if(system AND entry MATCHES "${forbidden}" AND NOT includer MATCHES "${forbidden}")
+        way_in(${index} ${key} way)
+        list(APPEND offenders "${way}")
+      endif()
+      read_includes(${entry})
+      set(seen_${index}_${key} TRUE)
+      list(APPEND window ${entry})
+    endforeach()
+  endforeach()
+
+  report_fence_breaks()
+  message(STATUS "compiled includes ok: ${recorded} objects, ${headers} headers of src/ as the compiler included "
+                 "them (${unread} in a spelling only the compiler reads) keep to the floors, the rooms and the fence")
+  return()
+endif()
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+list(SORT files)
 set(checked 0)
 set(placed 0)
 set(roomed 0)
 foreach(rel ${files})
-  # A file at the top of src/ stands on no floor; of those, the program entry
-  # stands outside the system too.
-  set(folder "")
-  if(rel MATCHES "^([^/]+)/")
-    set(folder ${CMAKE_MATCH_1})
+  place_of(${rel} folder system)
+  if(folder)
     if(NOT DEFINED floor_rank_${folder})
       list(APPEND floorless "src/${folder}/")
       continue()
     endif()
     math(EXPR placed "${placed} + 1")
   endif()
-  set(system TRUE)
-  if(folder STREQUAL "platform" OR folder STREQUAL "console" OR rel STREQUAL "main.cpp")
-    set(system FALSE)
-  else()
+  if(system)
     math(EXPR checked "${checked} + 1")
   endif()
   includes_of(${SOURCE_DIR}/src/${rel} headers)
   if(folder STREQUAL "platform")
-    check_room(${rel} "${headers}")
+    # Every file of the platform stands in one of its rooms.
+    room_of(${rel} room)
+    if(NOT DEFINED room_rank_${room})
+      string(REGEX REPLACE "^(platform/[^/]+/).*$" "\\1" place "${rel}")
+      if(place STREQUAL rel)
+        set(place "platform/")
+      endif()
+      list(APPEND roomless "src/${place}")
+    else()
+      math(EXPR roomed "${roomed} + 1")
+      foreach(header ${headers})
+        room_break(${rel} ${room} ${header} found)
+        list(APPEND room_offenders ${found})
+      endforeach()
+    endif()
   endif()
   foreach(header ${headers})
-    if(folder AND header MATCHES "^([^/]+)/")
-      set(other ${CMAKE_MATCH_1})
-      reaches_above(${folder} ${other} above)
-      if(above)
-        list(APPEND floor_offenders "src/${rel} includes ${header} (${other}/ stands above ${folder}/)")
-      endif()
-    endif()
+    floor_break(${rel} "${folder}" ${header} found)
+    list(APPEND floor_offenders ${found})
     if(NOT system)
       continue()
     endif()
@@ -193,16 +504,6 @@ foreach(rel ${files})
   endforeach()
 endforeach()
 
-report_breaks(floorless "a folder of src/ stands on no floor: " "${floorless_rule}" BRIEF)
-report_breaks(floor_offenders "a file includes a floor above its own" "${floor_rule}")
-report_breaks(roomless "a folder of src/platform/ is no room of the platform: " "${roomless_rule}" BRIEF)
-report_breaks(room_offenders "a file of the platform includes a room above its own" "${room_rule}")
-report_breaks(third_party_offenders "the system includes a library the platform wraps"
-              "Property lists, JSON and pictures are the platform's: the system calls its public headers.")
-report_breaks(offenders "the system includes the simulation side or an internal platform header"
-              "The system reaches the platform only through its public headers.")
-if(floorless OR floor_offenders OR roomless OR room_offenders OR third_party_offenders OR offenders)
-  message(FATAL_ERROR "the house is broken at the level of includes (see above)")
-endif()
+report_fence_breaks()
 message(STATUS "fence ok: ${checked} system files checked; ${placed} files keep to their floors")
 message(STATUS "rooms ok: ${roomed} files of the platform keep to its rooms")

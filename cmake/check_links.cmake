@@ -24,6 +24,14 @@
 #     its own (cmake/floors.cmake: core, defaults, system, iokit, input,
 #     graphics, widgets, then the simulation's hardware, machine and sim),
 #     other than between the pairs floors.cmake allows;
+#   - an object of the system (a floor but the platform and the console)
+#     that uses a name of the simulation (platform::sim::), however it
+#     declares it: the inspection sides are built into the public platform
+#     library the system links, so only the objects show such a call;
+#   - an object of a facility that uses a name of another room's inspection
+#     side: the table of inspection sides in cmake/floors.cmake says where
+#     each side is defined, and a name of the simulation that a room below
+#     sim/ defines where the table places no side is refused too;
 #   - an object of a folder that is no floor, or of a folder of src/platform/
 #     that is no room;
 #   - a class whose members (functions and static data) are defined in more
@@ -94,14 +102,16 @@ if(object_count EQUAL 0)
   message(FATAL_ERROR "no objects of src/ listed in ${OBJECTS}")
 endif()
 
-# The namespaces of the sources: a name that is one is no class.
+# The namespaces of the sources: a name that is one is no class. A nested
+# namespace spelled at once (`namespace platform::sim {`) names each.
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(namespaces "")
 foreach(source ${sources})
-  file(STRINGS ${source} lines REGEX "^[ \t]*namespace[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*{")
+  file(STRINGS ${source} lines REGEX "^[ \t]*namespace[ \t]+[A-Za-z_][A-Za-z_0-9:]*[ \t]*{")
   foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*namespace[ \t]+([A-Za-z_][A-Za-z_0-9]*).*" "\\1" name "${line}")
-    list(APPEND namespaces ${name})
+    string(REGEX REPLACE "^[ \t]*namespace[ \t]+([A-Za-z_][A-Za-z_0-9:]*).*" "\\1" names "${line}")
+    string(REPLACE "::" ";" names "${names}")
+    list(APPEND namespaces ${names})
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES namespaces)
@@ -300,6 +310,20 @@ function(readable symbol out)
   endif()
 endfunction()
 
+# Sets `out` to the files of the unity batch `object` that spell `word` as a
+# name of its own (not inside a longer one).
+function(files_spelling object word out)
+  string(MAKE_C_IDENTIFIER "${object}" key)
+  set(spelling "")
+  foreach(file ${batch_files_${key}})
+    file(STRINGS ${SOURCE_DIR}/${file} named REGEX "(^|[^A-Za-z_0-9])${word}([^A-Za-z_0-9]|$)" LIMIT_COUNT 1)
+    if(named)
+      list(APPEND spelling ${file})
+    endif()
+  endforeach()
+  set(${out} ${spelling} PARENT_SCOPE)
+endfunction()
+
 # The source file of `object` that holds `symbol` (readable as `name`): its
 # definition, or a use of it when the object only refers to it. An object of
 # one file is that file. Of a unity batch it is the file where the object's
@@ -328,11 +352,25 @@ function(source_holding object symbol name out)
   string(REGEX REPLACE "([.$])" "[\\1]" pattern "${symbol}")
   # Without line tables nm names the unit alone, with line 0: no place.
   if(lines MATCHES ": ${pattern} [A-Za-z][^\n\t]*\t(/[^\n:]+):[1-9]")
-    file(RELATIVE_PATH path ${SOURCE_DIR} ${CMAKE_MATCH_1})
+    set(place ${CMAKE_MATCH_1})
+    file(RELATIVE_PATH path ${SOURCE_DIR} ${place})
     if(path MATCHES "^src/[a-z_]+/")
       set(${out} ${path} PARENT_SCOPE)
       return()
     endif()
+    # An object that a compiler cache shared by several work trees handed back
+    # names the files of the tree that compiled it first: the batch's file
+    # whose path it ends with.
+    string(LENGTH "${place}" length)
+    foreach(file ${batch_files_${key}})
+      string(FIND "${place}" "/${file}" at REVERSE)
+      string(LENGTH "/${file}" tail)
+      math(EXPR end "${at} + ${tail}")
+      if(NOT at EQUAL -1 AND end EQUAL length)
+        set(${out} ${file} PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
   endif()
   # No line table: the files that spell the name (the last name before its
   # parameters or template arguments: `draw` of "orvane::Widget::draw() const").
@@ -341,14 +379,7 @@ function(source_holding object symbol name out)
   if(NOT head MATCHES "([A-Za-z_][A-Za-z_0-9]*)$" OR CMAKE_MATCH_1 STREQUAL "operator")
     return()
   endif()
-  set(word ${CMAKE_MATCH_1})
-  set(spelling "")
-  foreach(file ${batch_files_${key}})
-    file(STRINGS ${SOURCE_DIR}/${file} named REGEX "(^|[^A-Za-z_0-9])${word}([^A-Za-z_0-9]|$)" LIMIT_COUNT 1)
-    if(named)
-      list(APPEND spelling ${file})
-    endif()
-  endforeach()
+  files_spelling(${object} ${CMAKE_MATCH_1} spelling)
   list(LENGTH spelling count)
   list(LENGTH batch_files_${key} all)
   if(count EQUAL 1)
@@ -360,8 +391,110 @@ function(source_holding object symbol name out)
   endif()
 endfunction()
 
+# The simulation's names (platform::sim::, the inspection sides of
+# cmake/floors.cmake) in the mangled form: the first name inside the namespace
+# follows.
+set(sim_name "^_ZN[KVrRO]*8platform3sim([0-9]+)(.*)$")
+
+# Sets `out` to the rooms whose inspection side `symbol`, defined in the
+# platform object `object`, may belong to by the table's "defined in" column:
+# one room, or none when the table places no side where it is defined. An
+# object of one file is that file. A unity batch whose files the table places
+# alike is theirs; of any other batch, the files that spell the symbol's first
+# name inside platform::sim:: (the function, or the class of a member) tell
+# it, and when they stand where two sides are defined both are named (see
+# `side_of_use`): no line table is read for a build that keeps the house.
+function(sides_defining object symbol out)
+  string(MAKE_C_IDENTIFIER "${object}" key)
+  # The sides of the object's files, "-" for a file where the table places
+  # none, worked out once an object.
+  if(NOT DEFINED object_sides_${key})
+    set(files ${batch_files_${key}})
+    if(NOT DEFINED batch_files_${key})
+      source_of(${object} files folder)
+    endif()
+    set(sides "")
+    foreach(file ${files})
+      string(REGEX REPLACE "^src/platform/" "" place "${file}")
+      inspection_side_at(${place} side)
+      if(side STREQUAL "")
+        set(side "-")
+      endif()
+      list(APPEND sides ${side})
+    endforeach()
+    list(REMOVE_DUPLICATES sides)
+    set(object_sides_${key} ${sides} PARENT_SCOPE)
+  else()
+    set(sides ${object_sides_${key}})
+  endif()
+  list(LENGTH sides count)
+  if(count EQUAL 1)
+    list(REMOVE_ITEM sides "-")
+    set(${out} "${sides}" PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX REPLACE "${sim_name}" "\\1;\\2" parts "${symbol}")
+  list(GET parts 0 length)
+  list(GET parts 1 rest)
+  string(SUBSTRING "${rest}" 0 ${length} word)
+  files_spelling(${object} ${word} spelling)
+  set(sides "")
+  foreach(file ${spelling})
+    string(REGEX REPLACE "^src/platform/" "" place "${file}")
+    inspection_side_at(${place} side)
+    list(APPEND sides ${side})
+  endforeach()
+  list(REMOVE_DUPLICATES sides)
+  set(${out} "${sides}" PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to the room whose inspection side `symbol` belongs to, for a
+# facility that uses it: the one side sides_defining named, or of several the
+# one where the line table of the object `home` that defines it places it.
+function(side_of_use symbol home out)
+  set(sides ${sim_side_${symbol}})
+  list(LENGTH sides count)
+  if(count GREATER 1)
+    readable(${symbol} name)
+    source_holding(${home} ${symbol} "${name}" file)
+    string(REGEX REPLACE "^src/platform/" "" place "${file}")
+    inspection_side_at(${place} sides)
+  endif()
+  set(${out} "${sides}" PARENT_SCOPE)
+endfunction()
+
+# Every name of the simulation that a room of the platform below sim/ defines
+# stands where the table places an inspection side, and belongs to that side
+# (sim_side_<symbol>); what sim/ defines beyond the table is sim's own.
+set(misplaced_sides "")
+foreach(line ${listing})
+  if(NOT line MATCHES "^([0-9]+): ([^ ]+) [TDBR]")
+    continue()
+  endif()
+  set(object ${object_${CMAKE_MATCH_1}})
+  set(folder ${folder_${CMAKE_MATCH_1}})
+  set(symbol ${CMAKE_MATCH_2})
+  if(NOT symbol MATCHES "${sim_name}" OR NOT folder MATCHES "^platform/(.+)$")
+    continue()
+  endif()
+  # A folder that is no room is reported apart.
+  if(CMAKE_MATCH_1 STREQUAL "sim" OR NOT DEFINED room_rank_${CMAKE_MATCH_1})
+    continue()
+  endif()
+  sides_defining(${object} ${symbol} side)
+  if(side STREQUAL "")
+    readable(${symbol} name)
+    source_holding(${object} ${symbol} "${name}" source)
+    list(APPEND misplaced_sides "${source} defines ${name}")
+  else()
+    set(sim_side_${symbol} ${side})
+  endif()
+endforeach()
+
 set(floor_offenders "")
 set(room_offenders "")
+set(system_sim_users "")
+set(side_users "")
 set(edges "")
 # Each symbol an object uses, read from the listing again (a list of them all
 # would be copied at every line it grew by).
@@ -386,23 +519,40 @@ foreach(line ${listing})
   if(NOT folder_count EQUAL 1)
     continue()
   endif()
-  if(home_folders STREQUAL folder)
-    continue()
+  set(above "")
+  if(NOT home_folders STREQUAL folder)
+    list(APPEND edges "${folder}>${home_folders}")
+    place_above(${folder} ${home_folders} above)
   endif()
-  list(APPEND edges "${folder}>${home_folders}")
-  place_above(${folder} ${home_folders} above)
+  # Which rule the use breaks, and the list that gathers its breaks.
+  set(breaks "")
   if(above)
+    set(breaks floor_offenders)
+    if(folder MATCHES "^platform/" AND home_folders MATCHES "^platform/")
+      set(breaks room_offenders)
+    endif()
+  elseif(symbol MATCHES "${sim_name}")
+    string(REGEX REPLACE "^platform/" "" room "${folder}")
+    if(NOT folder MATCHES "^platform/" AND NOT folder STREQUAL "console")
+      set(breaks system_sim_users)
+      set(above "the simulation's inspection side")
+    elseif(room IN_LIST platform_facilities AND DEFINED sim_side_${symbol})
+      list(GET homes 0 home)
+      string(REGEX REPLACE "^.*[|]" "" home_object "${home}")
+      side_of_use(${symbol} ${home_object} side)
+      if(NOT side STREQUAL room)
+        set(breaks side_users)
+        set(above "the inspection side of ${side}/: a facility uses only its own")
+      endif()
+    endif()
+  endif()
+  if(breaks)
     list(GET homes 0 home)
     string(REGEX REPLACE "^.*[|]" "" home_object "${home}")
     readable(${symbol} name)
     source_holding(${object} ${symbol} "${name}" source)
     source_holding(${home_object} ${symbol} "${name}" home_source)
-    set(found "${source} uses ${name}, defined in ${home_source} (${above})")
-    if(folder MATCHES "^platform/" AND home_folders MATCHES "^platform/")
-      list(APPEND room_offenders "${found}")
-    else()
-      list(APPEND floor_offenders "${found}")
-    endif()
+    list(APPEND ${breaks} "${source} uses ${name}, defined in ${home_source} (${above})")
   endif()
 endforeach()
 
@@ -467,8 +617,18 @@ report_breaks(roomless "objects of a folder of src/platform/ that is no room: " 
 report_breaks(floor_offenders "an object uses a symbol defined on a floor above its own" "${floor_rule}" SORTED)
 report_breaks(room_offenders "an object of the platform uses a symbol defined in a room above its own" "${room_rule}"
               SORTED)
+report_breaks(system_sim_users "an object of the system uses a name of the simulation (platform::sim::)"
+              "The simulation's inspection sides are for the simulation, the console and the tests: the system calls \
+the platform's public side only, however it declares the name." SORTED)
+report_breaks(side_users "a facility of the platform uses another room's inspection side"
+              "A facility uses only its own inspection side; the others are the simulation's (cmake/floors.cmake \
+places each side where its names are defined)." SORTED)
+report_breaks(misplaced_sides "a name of the simulation (platform::sim::) is defined where no inspection side stands"
+              "The table of inspection sides in cmake/floors.cmake says where each room's side is defined (its \
+\"defined in\" column); a new place joins the table with the room whose side it defines." SORTED)
 report_breaks(split_classes "a class has members defined in more than one folder" "A class keeps all its members in its own folder.")
-if(floorless OR roomless OR floor_offenders OR room_offenders OR split_classes)
+if(floorless OR roomless OR floor_offenders OR room_offenders OR system_sim_users OR side_users OR misplaced_sides
+   OR split_classes)
   message(FATAL_ERROR "the objects break the house (see above)")
 endif()
 message(STATUS "links ok: ${object_count} objects checked")

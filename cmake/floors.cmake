@@ -73,38 +73,68 @@ set(platform_allowed_pairs "")
 # sim/, so that the fence keeps it out of the system; the header belongs to the
 # room it inspects. Each entry: the header, the room whose side it is, and where
 # its declarations are defined: in that room, or by a simulation room above it
-# that reads the room's detail/ (sim/ or machine/).
-#   header              room      defined in
+# that reads the room's detail/ (sim/ or machine/). A place is a file or a
+# folder of src/platform/ (a folder holds its detail/ too); several are joined
+# by commas. The include check reads the first two columns; the object check
+# holds the third: a `platform::sim::` name is defined only where a side of
+# this table says (or in sim/, the top room's own), and a facility uses only
+# the names defined where its own side is.
 set(inspection_sides
-  bundle.h            core      # core/bundle.cpp
-  executor.h          core      # core/virtual_executor.cpp
-  files.h             core      # core/data_file.cpp
-  log.h               core      # core/log_sink.cpp
-  notifications.h     core      # core/notifications.cpp
-  paths.h             core      # core/paths.cpp
-  random.h            core      # core/random.cpp
-  defaults.h          defaults  # defaults/user_defaults.cpp, sim/defaults.cpp
-  services.h          system    # system/
-  system.h            system    # system/system_info.cpp
-  i2c_trace.h         iokit     # iokit/i2c_trace.cpp
-  registry.h          iokit     # machine/registry_boot.cpp
-  input.h             input     # input/
-  color_spaces.h      graphics  # graphics/color_space.cpp
-  display_streams.h   graphics  # sim/display_streams.cpp
-  graphics.h          graphics  # sim/graphics.cpp
-  widgets.h           widgets   # widgets/, sim/widgets_hands.cpp
-  monitor.h           hardware  # hardware/monitor_readout.cpp
-  machine.h           machine)  # machine/
+  # header            room      defined in
+  bundle.h            core      core/bundle.cpp
+  executor.h          core      core/virtual_executor.cpp,core/dispatch.cpp
+  files.h             core      core/data_file.cpp
+  log.h               core      core/log_sink.cpp
+  notifications.h     core      core/notifications.cpp
+  paths.h             core      core/paths.cpp
+  random.h            core      core/random.cpp
+  defaults.h          defaults  defaults/user_defaults.cpp,sim/defaults.cpp
+  services.h          system    system/
+  system.h            system    system/system_info.cpp
+  i2c_trace.h         iokit     iokit/i2c_trace.cpp
+  registry.h          iokit     machine/registry_boot.cpp
+  input.h             input     input/
+  color_spaces.h      graphics  graphics/color_space.cpp
+  display_streams.h   graphics  sim/display_streams.cpp
+  graphics.h          graphics  sim/graphics.cpp
+  widgets.h           widgets   widgets/,sim/widgets_hands.cpp
+  monitor.h           hardware  hardware/monitor_readout.cpp
+  machine.h           machine   machine/)
 # Every other header of sim/ (pictures, the cairo context, the fresh machine)
 # and every source of sim/ is sim's own: the top room.
 
 rank_in_order(room_rank_ ${platform_rooms})
 set(sides ${inspection_sides})
 while(sides)
-  list(POP_FRONT sides header room)
+  list(POP_FRONT sides header room places)
   string(MAKE_C_IDENTIFIER "${header}" key)
   set(inspection_side_${key} ${room})
+  string(REPLACE "," ";" places "${places}")
+  foreach(place ${places})
+    string(MAKE_C_IDENTIFIER "${place}" key)
+    set(inspection_place_${key} ${room})
+  endforeach()
 endwhile()
+
+# Sets `out` to the room whose inspection side the table places at `path` (a
+# file of src/platform/, named from there: "core/detail/clock.cpp"): the room
+# of the file itself when the table names it, else of the nearest folder above
+# it the table names; empty when it names none.
+function(inspection_side_at path out)
+  set(${out} "" PARENT_SCOPE)
+  set(place ${path})
+  while(NOT place STREQUAL "")
+    string(MAKE_C_IDENTIFIER "${place}" key)
+    if(DEFINED inspection_place_${key})
+      set(${out} ${inspection_place_${key}} PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT place MATCHES "^(.*/)?[^/]+/?$")
+      return()
+    endif()
+    set(place "${CMAKE_MATCH_1}")
+  endwhile()
+endfunction()
 
 string(REPLACE ";" ", " room_order "${platform_rooms}")
 string(CONCAT room_rule

@@ -1,0 +1,4 @@
+#pragma once
+namespace orvane {
+int fixtureDelegate();
+}  // namespace orvane

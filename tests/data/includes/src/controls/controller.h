@@ -1,0 +1,3 @@
+#pragma once
+// A controller leans on its display: one of the two pairs.
+#include "display/display.h"

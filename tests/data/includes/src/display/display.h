@@ -1,0 +1,4 @@
+#pragma once
+namespace orvane {
+int fixtureDisplayId();
+}  // namespace orvane

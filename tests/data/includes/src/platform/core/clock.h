@@ -1,0 +1,4 @@
+#pragma once
+namespace platform {
+int fixtureTicks();
+}  // namespace platform

@@ -1,0 +1,4 @@
+#pragma once
+namespace platform::detail {
+inline int fixtureHidden() { return 2; }
+}  // namespace platform::detail

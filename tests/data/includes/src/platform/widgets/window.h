@@ -1,0 +1,5 @@
+#pragma once
+#include "platform/core/clock.h"
+namespace platform {
+int fixtureWindowWidth();
+}  // namespace platform
