@@ -36,7 +36,15 @@ template <class K, auto draw, auto dump, auto gridItem>
 struct Line {
   using Kind = K;
   static ViewKind make(int depth) {
-    return {typeid(K), depth, [](const View& v) { return dynamic_cast<const K*>(&v) != nullptr; },
+    // Every view is a View: the cast of a reference to its own type cannot be
+    // null, and an optimised build warns of comparing it.
+    return {typeid(K), depth,
+            [](const View& v) {
+              if constexpr (std::is_same_v<K, View>)
+                return true;
+              else
+                return dynamic_cast<const K*>(&v) != nullptr;
+            },
             [](const View& v, GraphicsContext& cx) { draw(static_cast<const K&>(v), cx); },
             [](const View& v, std::string& line) { dump(static_cast<const K&>(v), line); },
             [](const View& v) -> std::optional<std::string> { return gridItem(static_cast<const K&>(v)); }};
