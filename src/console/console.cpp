@@ -34,17 +34,24 @@ bool needsApp(const std::string& name) {
 
 Console::Console(std::ostream& out) : out_(out) {}
 
-Console::~Console() {
-  if (!booted_) return;
-  platform::sim::setLogEcho(nullptr);
-  platform::sim::setStandardOutputEcho(nullptr);
-  platform::sim::setAlertResponder(nullptr);
-  platform::sim::setCredentialResponder(nullptr);
-  platform::sim::setPanelResponder(nullptr);
-  platform::Application::shared()->onTerminate = nullptr;
-  tearDownApplication();
-  // What the machine keeps across restarts is on disk before the run ends.
-  platform::sim::saveMachineState();
+Console::~Console() { end(); }
+
+void Console::end() {
+  if (!holdsHome_) return;
+  holdsHome_ = false;
+  if (booted_) {
+    booted_ = false;
+    platform::sim::setLogEcho(nullptr);
+    platform::sim::setStandardOutputEcho(nullptr);
+    platform::sim::setAlertResponder(nullptr);
+    platform::sim::setCredentialResponder(nullptr);
+    platform::sim::setPanelResponder(nullptr);
+    platform::Application::shared()->onTerminate = nullptr;
+    tearDownApplication();
+  }
+  // The settings and what the machine keeps across restarts are on disk, and
+  // the home is free, before the run ends.
+  platform::sim::endMachine();
 }
 
 void Console::writeLine(const std::string& line) {
@@ -152,6 +159,7 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
     error += ", or give --home another folder";
     return false;
   }
+  holdsHome_ = true;
   resetAppGlobals();
   options_ = options;
   virtual_ = options.virtualClock;

@@ -61,6 +61,11 @@ class Console {
   bool execute(const std::string& line);
   // Ends the app through its termination pass (once; launches it first if needed).
   void terminate();
+  // Ends the run, once, after the termination pass: the app is torn down,
+  // every setting and what the machine keeps across restarts are written, and
+  // the home is let go of (its run.lock no longer names this run), so the
+  // process may end at once. The destructor does it for a run not ended so.
+  void end();
 
   // Reads commands from `source` on the virtual clock until `quit`, the end
   // of the input or (with stop-on-error) a failing command, then terminates.
@@ -198,6 +203,7 @@ class Console {
   bool virtual_ = false;
   bool echoLog_ = true;
   bool booted_ = false;
+  bool holdsHome_ = false;  // boot held the home, and the run has not ended
   // Read by the reader thread of a real-time run as well.
   std::atomic<bool> launched_{false};
   bool terminated_ = false;

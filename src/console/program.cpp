@@ -102,6 +102,11 @@ class Inbox {
     closed_ = true;
     changed_.notify_all();
   }
+  // Whether the run no longer takes lines (a signal, or its end).
+  bool closed() {
+    std::lock_guard lock(mutex_);
+    return closed_;
+  }
 
  private:
   std::optional<std::string> takeLocked() {
@@ -307,13 +312,14 @@ int runVirtual(Console& console, const ConsoleOptions& options, std::istream& in
   reportFailure(console, options, handoff.taken());
   watcher.stop();
   handoff.close();
+  console.end();
   std::cout.flush();
   if (readerFinished || !handoff.waitsForInput()) {
     reader.join();
     return status;
   }
   // Ended by a signal while the reader waits for input it will never get:
-  // leave without waiting for it.
+  // everything is written and the home let go of, so leave without waiting.
   std::cerr.flush();
   std::_Exit(status);
 }
@@ -346,9 +352,9 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
   std::atomic<int> lineNumber{0};
   std::thread reader([&] {
     LineReader lines(in, interactive ? &std::cout : nullptr);
-    while (!console.quitRequested()) {
+    while (!console.quitRequested() && !inbox.closed()) {
       auto line = lines.next();
-      if (!line) break;
+      if (!line || inbox.closed()) break;
       lineNumber = lines.number();
       auto words = splitCommand(*line);
       if (!words.empty() && words[0] == "wait" && words.size() == 2 && !console.alertOpen()) {
@@ -387,14 +393,18 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
 
   reportFailure(console, options, lineNumber);
   const int status = console.failed() ? 1 : 0;
+  // The end is under way: a later signal changes nothing, and the reader
+  // carries out no more lines.
+  watcher.stop();
+  inbox.close();
+  console.end();
   std::cout.flush();
   if (readerFinished) {
     reader.join();
     return status;
   }
-  // Ended by a signal while the reader still waits for input it will never
-  // get: leave without waiting for it.
-  watcher.stop();
+  // Ended while the reader still waits for input it will never get:
+  // everything is written and the home let go of, so leave without waiting.
   std::cerr.flush();
   std::_Exit(status);
 }

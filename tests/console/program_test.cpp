@@ -10,6 +10,7 @@
 
 #include "console_fixture.h"
 #include "platform/core/detail/plist_io.h"
+#include "support/kept_state.h"
 
 extern char** environ;
 
@@ -214,41 +215,49 @@ TEST_F(Program, InRealTimeASignalDuringTheEndIsHarmless) {
   }
 }
 
-// The settings store saves behind, and every orderly end of a run waits for
-// its last save: a setting stored just before the end is in the file.
-TEST_F(Program, EveryOrderlyEndKeepsTheLastSettingStored) {
+// The settings store and the machine save behind, and every orderly end of a
+// run, on either clock, waits for their last saves and then lets go of the
+// home: a setting stored and a monitor's value changed just before the end
+// are in their files, and run.lock names no run.
+TEST_F(Program, EveryOrderlyEndKeepsTheLastChangesAndLetsGoOfTheHome) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    int signal;  // 0: the input ends the run
-    std::string input;
+    int signal;        // 0: the input ends the run
+    const char* last;  // the last line of the input, if any
   };
   const std::vector<Case> cases = {
-      {"quit in real time", {}, 0, "defaults write probe -int 1\nquit\n"},
-      {"end of input in real time", {}, 0, "defaults write probe -int 2\n"},
-      {"quit on the virtual clock", {"--virtual"}, 0, "defaults write probe -int 3\nquit\n"},
-      {"SIGTERM", {}, SIGTERM, "defaults write probe -int 4\ndefaults probe\n"},
-      {"SIGINT", {}, SIGINT, "defaults write probe -int 5\ndefaults probe\n"},
+      {"quit in real time", {}, 0, "quit\n"},
+      {"end of input in real time", {}, 0, ""},
+      {"SIGTERM", {}, SIGTERM, ""},
+      {"SIGINT", {}, SIGINT, ""},
       // The terminal closing ends the run the same orderly way.
-      {"SIGHUP", {}, SIGHUP, "defaults write probe -int 6\ndefaults probe\n"},
-      {"SIGHUP on the virtual clock", {"--virtual"}, SIGHUP, "defaults write probe -int 7\ndefaults probe\n"},
-      {"SIGTERM on the virtual clock", {"--virtual"}, SIGTERM, "defaults write probe -int 8\ndefaults probe\n"},
+      {"SIGHUP", {}, SIGHUP, ""},
+      {"quit on the virtual clock", {"--virtual"}, 0, "quit\n"},
+      {"end of input on the virtual clock", {"--virtual"}, 0, ""},
+      {"SIGTERM on the virtual clock", {"--virtual"}, SIGTERM, ""},
+      {"SIGINT on the virtual clock", {"--virtual"}, SIGINT, ""},
+      {"SIGHUP on the virtual clock", {"--virtual"}, SIGHUP, ""},
   };
   std::int64_t expected = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ++expected;
+    const std::int64_t brightness = 40 + expected;  // never the 70 the monitor starts at
     std::filesystem::remove_all(home());
     auto args = c.args;
     args.insert(args.end(), {"--home", home(), "--log", "off"});
+    const std::string changes =
+        "defaults write probe -int " + std::to_string(expected) + "\nmonitor 2 set 0x10 " + std::to_string(brightness) + "\n";
     Run run;
     if (c.signal == 0) {
-      run = runProgram(args, c.input);
+      run = runProgram(args, changes + c.last);
     } else {
-      // Input stays open: only the signal ends the run, once the setting is shown.
+      // Input stays open: only the signal ends the run, once the changes are answered.
       std::filesystem::remove(dir_.path() / "stdout");  // no output of the run before
       pid_t pid = start(args, std::nullopt);
-      ASSERT_EQ(::write(openInput_, c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+      const std::string input = changes + "defaults probe\n";
+      ASSERT_EQ(::write(openInput_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
       const std::string shown = "probe = " + std::to_string(expected);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (readFile(dir_.path() / "stdout").find(shown) == std::string::npos &&
@@ -262,6 +271,8 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastSettingStored) {
     auto saved = platform::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist", error);
     ASSERT_TRUE(saved) << error;
     EXPECT_EQ(saved->count("probe") ? saved->at("probe") : platform::Value(), platform::Value(expected));
+    EXPECT_EQ(keptMonitorValue(home() + "/machine-state.plist", 2, 0x10), brightness);
+    EXPECT_EQ(readFile(home() + "/run.lock"), "") << "the words of a run that ended";
   }
 }
 

@@ -43,6 +43,39 @@ class HomeLock : public orvane_test::FreshMachine {
   }
   static std::string bytesOf(const fs::path& path) { return orvane_test::hostFileBytes(path); }
   static void writeFile(const fs::path& path, const std::string& bytes) { orvane_test::writeHostFile(path, bytes); }
+
+  // Another run, in a process of its own: it runs `hold` (whether it holds
+  // the home now), tells this process, runs `afterwards` and waits to be
+  // ended. Its process number, once it holds the home (the test fails
+  // otherwise); end it with endHolder.
+  static pid_t startHolder(const std::function<bool()>& hold, const std::function<void()>& afterwards = {}) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      const char held = hold() ? 'y' : 'n';
+      [[maybe_unused]] const auto told = ::write(ready[1], &held, 1);
+      if (afterwards) afterwards();
+      ::pause();
+      ::_exit(0);
+    }
+    char held = 0;
+    EXPECT_EQ(holder > 0 ? ::read(ready[0], &held, 1) : -1, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(held, 'y');
+    return holder;
+  }
+  static void endHolder(pid_t holder) {
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+  }
+  // A holder that takes the lock on `lock` itself, as a run does, its open
+  // file in `fd` for `afterwards`.
+  static bool takeLockOn(const fs::path& lock, int& fd) {
+    fd = ::open(lock.c_str(), O_RDWR);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  }
 };
 
 // A machine that boots on a home another process holds is refused, the error
@@ -51,22 +84,11 @@ class HomeLock : public orvane_test::FreshMachine {
 // often as it likes.
 TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   const std::filesystem::path shared = home() / "shared";
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
+  const pid_t holder = startHolder([&] {
     std::string error;
-    const char held = sim::holdHome(shared, error) ? 'y' : 'n';
-    [[maybe_unused]] const auto told = ::write(ready[1], &held, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ASSERT_GT(holder, 0);
-  char held = 0;
-  ASSERT_EQ(::read(ready[0], &held, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_EQ(held, 'y');
+    return sim::holdHome(shared, error);
+  });
+  ASSERT_FALSE(HasFailure());
   const auto before = std::filesystem::last_write_time(shared / "run.lock");
 
   sim::FreshMachineOptions options;
@@ -81,8 +103,7 @@ TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   EXPECT_EQ(std::filesystem::last_write_time(shared / "run.lock"), before);
   EXPECT_EQ(homeDirectory(), home() / "home") << "this process stays on its own home";
 
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  endHolder(holder);
   ASSERT_TRUE(sim::freshMachine(options, error)) << error;
   UserDefaults::standard().set("a", Value(1));
   ASSERT_TRUE(UserDefaults::standard().synchronize());
@@ -194,26 +215,14 @@ TEST_F(HomeLock, TheRunRefusedNamesTheHolderWhateverTheFileHeldWhenItLooked) {
     fs::remove_all(shared);
     fs::create_directories(shared);
     writeFile(shared / "run.lock", first);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      // A holder that takes the lock and writes its words a moment later.
-      const int fd = ::open((shared / "run.lock").c_str(), O_RDWR);
-      const char took = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-      [[maybe_unused]] const auto told = ::write(ready[1], &took, 1);
-      ::usleep(50'000);
-      const std::string words = "process " + std::to_string(::getpid()) + ", started 2030-01-01T00:00:00Z\n";
-      sim::writeHolderWords(fd, words);
-      ::pause();
-      ::_exit(0);
-    }
-    ASSERT_GT(holder, 0);
-    char took = 0;
-    ASSERT_EQ(::read(ready[0], &took, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    EXPECT_EQ(took, 'y');
+    // A holder that takes the lock and writes its words a moment later.
+    int fd = -1;
+    const pid_t holder = startHolder([&] { return takeLockOn(shared / "run.lock", fd); },
+                                     [&] {
+                                       ::usleep(50'000);
+                                       sim::writeHolderWords(fd, "process " + std::to_string(::getpid()) +
+                                                                     ", started 2030-01-01T00:00:00Z\n");
+                                     });
 
     sim::FreshMachineOptions options;
     options.home = shared;
@@ -221,9 +230,62 @@ TEST_F(HomeLock, TheRunRefusedNamesTheHolderWhateverTheFileHeldWhenItLooked) {
     EXPECT_FALSE(sim::freshMachine(options, error));
     EXPECT_EQ(error, shared.string() + " is the home of another run (process " + std::to_string(holder) +
                          ", started 2030-01-01T00:00:00Z), and one home is one Mac at a time; quit that run");
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    endHolder(holder);
   }
+}
+
+// The run refused stops waiting as soon as the holder has named itself: at
+// its first look when the words are there already, at the look after they
+// were written otherwise; the holder is named either way.
+TEST_F(HomeLock, TheRunRefusedStopsWaitingOnceTheHolderHasNamedItself) {
+  for (const bool namedBefore : {true, false}) {
+    SCOPED_TRACE(namedBefore ? "named before the first look" : "named after the first look");
+    const fs::path shared = home() / "shared";
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    writeFile(shared / "run.lock", "");
+    // A holder that takes the lock and says nothing itself.
+    int fd = -1;
+    const pid_t holder = startHolder([&] { return takeLockOn(shared / "run.lock", fd); });
+    ASSERT_FALSE(HasFailure());
+    const std::string words = "process " + std::to_string(holder) + ", started 2030-01-01T00:00:00Z\n";
+    auto name = [&] {
+      const int file = ::open((shared / "run.lock").c_str(), O_RDWR);
+      ASSERT_GE(file, 0);
+      EXPECT_TRUE(sim::writeHolderWords(file, words));
+      ::close(file);
+    };
+    if (namedBefore) name();
+    int looksWithoutWords = 0;
+    sim::onHolderNotNamedYet([&] {
+      if (++looksWithoutWords == 1) name();
+    });
+
+    sim::FreshMachineOptions options;
+    options.home = shared;
+    std::string error;
+    EXPECT_FALSE(sim::freshMachine(options, error));
+    sim::onHolderNotNamedYet(nullptr);
+    EXPECT_EQ(error, shared.string() + " is the home of another run (process " + std::to_string(holder) +
+                         ", started 2030-01-01T00:00:00Z), and one home is one Mac at a time; quit that run");
+    EXPECT_EQ(looksWithoutWords, namedBefore ? 0 : 1);
+    endHolder(holder);
+  }
+}
+
+// A run that ends lets go of its home while its process may still go on:
+// run.lock no longer names it, and another run takes the home at once.
+TEST_F(HomeLock, AHomeLetGoOfNamesNoRunAndIsFreeAtOnce) {
+  const fs::path shared = home() / "shared";
+  sim::FreshMachineOptions options;
+  options.home = shared;
+  std::string error;
+  ASSERT_TRUE(sim::freshMachine(options, error)) << error;
+  EXPECT_EQ(bytesOf(shared / "run.lock").rfind("process " + std::to_string(::getpid()) + ", started ", 0), 0u);
+  sim::releaseHome();
+  EXPECT_EQ(bytesOf(shared / "run.lock"), "");
+  int fd = -1;
+  endHolder(startHolder([&] { return takeLockOn(shared / "run.lock", fd); }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // stored values and its own boot; what it does with a file it cannot read,
 // and with a machine description that changed.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <fstream>
 
@@ -21,6 +22,7 @@
 #include "platform/system/system_info.h"
 #include "support/arrangement_check.h"
 #include "support/fresh_machine.h"
+#include "support/kept_state.h"
 #include "support/lookups.h"
 #include "support/property_lists.h"
 #include "support/recorded.h"
@@ -576,8 +578,9 @@ TEST_F(MachineState, AValueNestedTooDeepIsPassedOverAndEveryMonitorKeepsItsValue
   for (int i = 0; i < 61; ++i) where += " > item 1";
   EXPECT_EQ(sim::restoredMachineState().ignored,
             (std::vector<std::string>{where + ": nested more than 64 levels deep",
-                                      "\"Extra\": a UID, which settings do not hold"}));
+                                      "\"Extra\": a UID, which the machine state does not hold"}));
   EXPECT_TRUE(loggedContains(where + " was ignored: nested more than 64 levels deep"));
+  EXPECT_TRUE(loggedContains("\"Extra\" was ignored: a UID, which the machine state does not hold"));
   EXPECT_TRUE(loggedContains(": the value of \"Monitors\" is kept on disk as the file holds it, read in part, until "
                              "the machine writes that key"));
   // The boot wrote the file: the entry is there as it was.
@@ -784,6 +787,78 @@ TEST_F(MachineState, AChangeNotYetSavedNeverReachesTheNextMachinesHome) {
     EXPECT_EQ(kept->count("Displays"), 0u) << file;
     EXPECT_EQ(kept->at("Boots"), Value(1)) << file;
   }
+}
+
+// A suite of its own: the file-size limit (ulimit -f) is the process's. With
+// no room for the file, as on a full disk, what the machine keeps stays in
+// memory and the next write that can makes up for it: the next change's, or
+// the end of the run's, though nothing changed after the room came back.
+class MachineStateWithoutRoom : public MachineState {
+ protected:
+  void TearDown() override {
+    roomAgain();
+    MachineState::TearDown();
+  }
+  void noRoom() {
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before_), 0);
+    rlimit low = before_;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    limited_ = true;
+  }
+  void roomAgain() {
+    if (std::exchange(limited_, false)) {
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before_), 0);
+    }
+  }
+  std::optional<std::int64_t> keptBoots() const {
+    std::string error;
+    const auto kept = plistio::readDictionary(stateFile().string(), error);
+    return kept && kept->contains("Boots") ? kept->at("Boots").asInteger() : std::nullopt;
+  }
+
+ private:
+  rlimit before_{};
+  bool limited_ = false;
+};
+
+TEST_F(MachineStateWithoutRoom, WhatCouldNotBeWrittenIsWrittenByTheNextChangeOrTheEnd) {
+  // A boot counted while the disk is full, and nothing changed after.
+  noRoom();
+  markLog();
+  restart(loaded(kDefaultMachine));
+  EXPECT_TRUE(loggedContains("could not be written: ")) << "the boot's own write";
+  EXPECT_EQ(keptBoots(), 1);
+  roomAgain();
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(keptBoots(), 3) << "the end of the run wrote the boot the full disk had refused";
+
+  // A monitor's value, an arrangement and a login item set while it is full.
+  noRoom();
+  markLog();
+  ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 66));
+  ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 4, 1536, -1080); }), GraphicsStatus::success);
+  std::string error;
+  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  advance(1.0);
+  EXPECT_TRUE(loggedContains("Machine state file " + stateFile().string() + " could not be written: "));
+  EXPECT_NE(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), 66);
+  roomAgain();
+  const auto arranged = seen();
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(sim::monitorValue(2, 0x10), 66);
+  EXPECT_EQ(seen(), arranged);
+  EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
+
+  // With room again, the next change writes what the full disk refused.
+  noRoom();
+  ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 67));
+  advance(1.0);
+  roomAgain();
+  ASSERT_TRUE(sim::setMonitorValue(3, 0x10, 12));
+  advance(1.0);
+  EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), 67);
+  EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 3, 0x10), 12);
 }
 
 }  // namespace

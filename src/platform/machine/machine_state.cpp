@@ -20,7 +20,9 @@
 // How a monitor that attaches finds its memory is told in kept_monitors.h.
 // The window server and the monitors say when what they keep changes; the
 // file is written behind, on a queue of its own, half a second after the
-// first change (later ones join it), and at the end of a run.
+// first change (later ones join it), and at the end of a run; a write that
+// fails (no room) leaves what it held to the next, which the next change or
+// the end of the run makes.
 //
 // What the file holds that does not read (a value of the wrong type or out of
 // range, a display the machine does not have, a second entry for one monitor)
@@ -88,6 +90,9 @@ struct Saver {
   bool restore = false;          // the next boot takes back what the file holds
   bool fileKept = false;         // a file that could not be opened is left alone, never written
   bool displaysChanged = false, monitorsChanged = false, loginChanged = false, saveQueued = false;
+  // The last write failed (no room, a file-size limit): `file` holds what
+  // the disk does not, and the next save writes it whatever changed.
+  bool unsaved = false;
   // As read at boot: the set of "Displays" (each entry's place in the file's
   // list in `displayPlaces`), then each whole set of "DisplaySets" (its place
   // in `setPlaces`).
@@ -108,7 +113,7 @@ Saver& saver() {
       created->file.clear();
       created->kept.clear();
       created->fileKept = created->displaysChanged = created->monitorsChanged = created->loginChanged =
-          created->saveQueued = false;
+          created->saveQueued = created->unsaved = false;
       created->keptSets.clear();
       created->displayPlaces.clear();
       created->setPlaces.clear();
@@ -278,7 +283,9 @@ void readFile(Saver& s) {
   std::optional<Dictionary> read;
   std::vector<plistio::LeftOut> leftOut;
   plistio::KeptEntries kept;
-  if (resolved) read = plistio::readDictionary(resolved->string(), error, failure, {}, &leftOut, &kept);
+  plistio::ReadLimits limits;
+  limits.notHeld = "which the machine state does not hold";
+  if (resolved) read = plistio::readDictionary(resolved->string(), error, failure, limits, &leftOut, &kept);
   if (read) {
     // A value the reader left out (nested too deep, too large) is passed
     // over on its own, like any other that does not read; the entry of the
@@ -340,12 +347,14 @@ void putEntry(Saver& s, const std::string& key, std::optional<Value> value) {
     s.file.erase(key);
 }
 
-void write(const Dictionary& file, const plistio::KeptEntries& kept) {
+// Writes the file; false, logged, when it could not be written.
+bool write(const Dictionary& file, const plistio::KeptEntries& kept) {
   std::string error;
   const auto path = resolvedHomePath(kMachineStateFile, FinalLink::keep, error);
   if (path && plistio::writeDictionary(path->string(), file, error, kept))
-    return;
+    return true;
   logInfo("Machine state file " + filePath() + " could not be written: " + error);
+  return false;
 }
 
 // The monitors attached now (all, or the one at `only`) take back their
@@ -389,8 +398,8 @@ void save(std::uint64_t generation) {
     displays = std::exchange(s.displaysChanged, false);
     monitors = std::exchange(s.monitorsChanged, false);
     login = std::exchange(s.loginChanged, false);
+    if (!displays && !monitors && !login && !s.unsaved) return;
   }
-  if (!displays && !monitors && !login) return;
   // The set attached now (the first kept), and the others.
   Value displayList = Value(Array{});
   Array otherSets;
@@ -424,7 +433,11 @@ void save(std::uint64_t generation) {
     file = s.file;
     kept = s.kept;
   }
-  write(file, kept);
+  // `file` holds every change taken in so far: a write that fails leaves
+  // them all to the next save, which the next change or the end of the run makes.
+  const bool written = write(file, kept);
+  std::lock_guard lock(s.mutex);
+  if (generation == s.generation) s.unsaved = !written;
 }
 
 Identity identityOf(const KeptDisplay& k) { return {k.vendor, k.model, k.serial}; }
@@ -567,7 +580,7 @@ void restoreMachineState() {
   const auto boot = kernelBootTime().value_or(kFirstBootTime);
   putEntry(s, "Boots", Value(bootsIn(s.file) + 1));
   putEntry(s, "BootTime", Value(static_cast<double>(boot.seconds) + static_cast<double>(boot.microseconds) / 1e6));
-  write(s.file, s.kept);
+  s.unsaved = !write(s.file, s.kept);
 }
 
 void monitorPluggedIn(std::uint32_t displayID) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,6 +50,11 @@ struct Held {
 Held& held() {
   static Held h;
   return h;
+}
+
+std::function<void()>& notNamedYet() {
+  static std::function<void()> observer;
+  return observer;
 }
 
 // Whether `fd` is still the file named `path` (the home was not removed and
@@ -172,6 +178,7 @@ bool takeLock(int fd, const fs::path& home, std::string& error) {
               "), and one home is one Mac at a time; quit that run";
       return false;
     }
+    if (notNamedYet()) notNamedYet()();
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
@@ -219,6 +226,14 @@ bool holdHome(const fs::path& home, std::string& error) {
   h.taker = ::getpid();
   return true;
 }
+
+void releaseHome() {
+  auto& h = held();
+  std::lock_guard guard(h.mutex);
+  letGo(h);
+}
+
+void onHolderNotNamedYet(std::function<void()> observer) { notNamedYet() = std::move(observer); }
 
 bool writeHolderWords(int fd, std::string_view words) {
   if (::ftruncate(fd, 0) != 0) return false;

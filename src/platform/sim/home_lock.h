@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,17 @@ namespace platform::sim {
 // A process that ends, killed or not, holds nothing; taking again the home
 // this process holds changes nothing.
 bool holdHome(const std::filesystem::path& home, std::string& error);
+
+// Lets go of the home this process holds, as a run that ends does: the
+// holder's words go from `run.lock` first, then the lock. A process forked
+// from the holder only lets go of its copy of the open file, the holder's
+// lock and words staying; one that holds nothing does nothing.
+void releaseHome();
+
+// For tests: called each time a run that finds its home held has looked for
+// the holder's words and found none, before it waits to look again (none:
+// nothing is called). A holder that has named itself is named at once.
+void onHolderNotNamedYet(std::function<void()> observer);
 
 // Makes `words` ("process N, started TIME" and a line's end, or nothing) all
 // that the open lock file `fd` says of its holder: the file is emptied first,

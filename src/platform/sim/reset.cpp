@@ -8,9 +8,11 @@
 #include "platform/defaults/detail/save_count.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/machine/machine_state.h"
+#include "platform/sim/defaults.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/home_lock.h"
 #include "platform/sim/log.h"
+#include "platform/sim/machine.h"
 #include "platform/sim/system.h"
 
 namespace platform::sim {
@@ -47,6 +49,12 @@ bool freshMachine(const FreshMachineOptions& options, std::string& error) {
   detail::runResetHooks();
   useKeptMachineState(options.keptState == KeptState::restore);
   return true;
+}
+
+void endMachine() {
+  flushUserDefaults();
+  saveMachineState();
+  releaseHome();
 }
 
 }  // namespace platform::sim

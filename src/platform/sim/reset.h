@@ -29,4 +29,10 @@ bool freshMachine(const FreshMachineOptions& options, std::string& error);
 // another run holds ends the process, with the error on standard error.
 void freshMachine(const FreshMachineOptions& options);
 
+// The orderly end of a run on the simulated Mac, as a shutdown: every
+// settings domain saves what it has not saved yet, the machine writes what
+// it keeps across restarts, and the home is let go of (releaseHome). A file
+// that cannot be written is logged, as ever; the home is let go of anyway.
+void endMachine();
+
 }  // namespace platform::sim

@@ -35,16 +35,16 @@ constexpr int timesAmong = ((std::is_same_v<Kinds, K> ? 1 : 0) + ... + 0);
 template <class K, auto draw, auto dump, auto gridItem>
 struct Line {
   using Kind = K;
+  // Every view is a View; asking the cast would compare a reference's
+  // address with null, which an optimising compiler rightly warns of.
+  static bool holds(const View& v) {
+    if constexpr (std::is_same_v<K, View>)
+      return true;
+    else
+      return dynamic_cast<const K*>(&v) != nullptr;
+  }
   static ViewKind make(int depth) {
-    // Every view is a View: the cast of a reference to its own type cannot be
-    // null, and an optimised build warns of comparing it.
-    return {typeid(K), depth,
-            [](const View& v) {
-              if constexpr (std::is_same_v<K, View>)
-                return true;
-              else
-                return dynamic_cast<const K*>(&v) != nullptr;
-            },
+    return {typeid(K), depth, &holds,
             [](const View& v, GraphicsContext& cx) { draw(static_cast<const K&>(v), cx); },
             [](const View& v, std::string& line) { dump(static_cast<const K&>(v), line); },
             [](const View& v) -> std::optional<std::string> { return gridItem(static_cast<const K&>(v)); }};

@@ -158,7 +158,9 @@ class BinaryReader {
         bytesLeft_(limits.maxFileBytes),
         leftOut_(&leftOut),
         tooManyObjects_("expands past the bound of " + std::to_string(limits.maxObjects) + " objects"),
-        tooManyBytes_("expands past the bound of " + std::to_string(limits.maxFileBytes) + " bytes of text and data") {}
+        tooManyBytes_("expands past the bound of " + std::to_string(limits.maxFileBytes) + " bytes of text and data"),
+        aNull_("a null, " + std::string(limits.notHeld)),
+        aUid_("a UID, " + std::string(limits.notHeld)) {}
 
   // An entry of the root that holds what was left out: its objects, its
   // key's text (none when that is not text), and whether the dictionary
@@ -196,7 +198,7 @@ class BinaryReader {
       case ObjectKind::simple:
         if (low == static_cast<unsigned>(Simple::no) || low == static_cast<unsigned>(Simple::yes))
           return Value(low == static_cast<unsigned>(Simple::yes));
-        return leaveOut(where, low == static_cast<unsigned>(Simple::null) ? "a null, which settings do not hold"
+        return leaveOut(where, low == static_cast<unsigned>(Simple::null) ? aNull_.c_str()
                                                                           : "an object of an unknown kind");
       case ObjectKind::integer:
         return integer(*at, where);
@@ -223,7 +225,7 @@ class BinaryReader {
         if (auto t = text(*at)) return Value(std::move(*t));
         return broken();
       case ObjectKind::uid:
-        return leaveOut(where, "a UID, which settings do not hold");
+        return leaveOut(where, aUid_.c_str());
       case ObjectKind::array:
       case ObjectKind::set:
         return list(object, where, depth);
@@ -356,7 +358,7 @@ class BinaryReader {
   std::vector<LeftOut>* leftOut_;
   std::vector<RootNote>* notes_ = nullptr;
   bool malformed_ = false;
-  const std::string tooManyObjects_, tooManyBytes_, tooDeep_ = tooDeep();
+  const std::string tooManyObjects_, tooManyBytes_, aNull_, aUid_, tooDeep_ = tooDeep();
 };
 
 // Copies the objects of the entries a read keeps as the file holds them:

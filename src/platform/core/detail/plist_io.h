@@ -33,6 +33,9 @@ inline constexpr std::uint64_t kMaxObjects = 1'000'000;
 struct ReadLimits {
   std::uint64_t maxFileBytes = kMaxFileBytes;
   std::uint64_t maxObjects = kMaxObjects;
+  // How the reason for a value of a kind the reading store does not hold (a
+  // UID, a null) ends: it names whose file it is.
+  std::string_view notHeld = "which settings do not hold";
 };
 
 // Why a file gave no dictionary.
