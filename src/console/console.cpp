@@ -105,6 +105,13 @@ Console::AnswerTicket Console::beginAnswerLines(std::function<std::vector<std::s
   return nextTicket_++;
 }
 
+Console::AnswerTicket Console::beginReadBack(std::function<std::string()> read) {
+  return beginAnswerLines([read = std::move(read), given = false]() mutable -> std::vector<std::string> {
+    if (std::exchange(given, true)) return {};
+    return {read()};
+  });
+}
+
 void Console::beginAlertAnswer(std::string words) {
   std::lock_guard lock(outMutex_);
   const int depth = depth_;
@@ -337,7 +344,7 @@ bool Console::executeLine(const std::string& line) {
     ok = error(split.error());
   } else if (words.front().starts_with(kLaunchMark)) {
     if (words.front() != kLaunchMark) {
-      ok = error("unknown command \"" + words.front() + "\" (try help)");
+      ok = error(unknownCommandText(words.front()));
     } else if (launched_) {
       ok = error("the app has already launched; @launch applies only to commands before it");
     } else {
@@ -379,7 +386,7 @@ bool Console::settleDragBefore(const std::string& line, const Args& words) {
 
 bool Console::dispatch(const Args& words) {
   const Command* command = findCommand(words.front());
-  if (!command) return error("unknown command \"" + words.front() + "\" (try help)");
+  if (!command) return error(unknownCommandText(words.front()));
   // The way out of an open alert is the alert's own (the command itself is fine).
   if (command->whileAlertOpen == WhileAlertOpen::refused && alertOpen())
     return error("an alert is open: `alert` shows it, `answer N` presses its button N");
@@ -394,8 +401,13 @@ bool Console::dispatch(const Args& words) {
 
 bool Console::usageError(std::string_view name) {
   const Command* command = findCommand(name);
-  if (!command) return error("unknown command \"" + std::string(name) + "\" (try help)");
-  if (command->maxArguments == 0) return error(std::string(name) + " takes no arguments");
+  if (!command) return error(unknownCommandText(name));
+  if (command->maxArguments == 0) {
+    // What it does take: the command alone, as every refusal shows it.
+    error(std::string(name) + " takes no arguments");
+    printOwn(command->usageLine());
+    return false;
+  }
   return error(command->usageLine());
 }
 

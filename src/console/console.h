@@ -91,6 +91,9 @@ class Console {
   // Reads a display ID argument of a display the window server knows; prints
   // the error and answers nothing otherwise.
   std::optional<std::uint32_t> displayArgument(const std::string& text);
+  // That the window server knows no display `idText`, and the displays it
+  // knows: "no display 9 (the displays are 1, 2, 3 and 4)".
+  static std::string noDisplayText(const std::string& idText);
   // Prints that the app has no display `idText` (with the hint below before
   // its first pass); answers false.
   bool noAppDisplay(const std::string& idText);
@@ -129,6 +132,10 @@ class Console {
   // the answer is printed, by finishAnswer or earlier when an alert opens.
   // Until then the lines the action causes wait, as for any answer.
   AnswerTicket beginAnswerLines(std::function<std::vector<std::string>()> lines);
+  // A one-line answer read back from the simulated Mac when it is printed (by
+  // finishAnswer, or earlier when an alert the action opens prints it): what
+  // the command left, not what it asked for.
+  AnswerTicket beginReadBack(std::function<std::string()> read);
   // The open alert's answer: its button closes the alert once the command
   // has returned, so the answer line waits for what the app does next (it is
   // printed when the next alert or panel opens, or when the command that was

@@ -3,6 +3,7 @@
 // applications launching, coming to the front and quitting.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -22,9 +23,11 @@
 #include "platform/input/shortcuts.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"
+#include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "platform/system/accessibility.h"
+#include "platform/system/workspace.h"
 #include "platform/widgets/application.h"
 
 namespace orvane::console {
@@ -223,6 +226,14 @@ auto onMainThread(Console& console, Read read) {
 struct KeyEffects {
   std::size_t bezels = 0;
   std::vector<std::string> controls;
+  // The lines of the controls each display's monitor is driven by over
+  // DDC/CI, and the display's name, by display ID.
+  struct DDCControls {
+    std::string name;
+    std::vector<std::string> lines;
+    bool operator==(const DDCControls&) const = default;
+  };
+  std::map<std::uint32_t, DDCControls> ddc;
   bool operator==(const KeyEffects&) const = default;
 };
 
@@ -230,11 +241,44 @@ KeyEffects keyEffects(Console& console) {
   return onMainThread(console, [] {
     KeyEffects effects;
     effects.bezels = sim::osdShowCount();
-    for (auto& device : devices())
-      if (device)
-        for (auto& line : deviceLines(*device)) effects.controls.push_back(line);
+    for (auto& device : devices()) {
+      if (!device) continue;
+      const auto lines = deviceLines(*device);
+      effects.controls.insert(effects.controls.end(), lines.begin(), lines.end());
+      const auto* display = dynamic_cast<const Display*>(device.get());
+      if (!display) continue;
+      auto& ddc = effects.ddc[display->identifier];
+      ddc.name = display->displayedName();
+      for (const auto& [control, controller] : device->controller)
+        if (controller && controller->className() == "DDC")
+          ddc.lines.push_back(std::string(rawValue(control)) + "=" + controlValueText(*controller, control));
+    }
     return effects;
   });
+}
+
+// The displays a key stepped (it showed their bezel) and whose DDC/CI
+// controls it changed while no DDC/CI monitor is behind them: the app shows
+// the step and writes it to a bus where nothing answers. A line for each,
+// naming it and why. (A display still easing towards an earlier step has its
+// controls change too, so only the bezels say which displays this key stepped.)
+std::vector<std::string> unheardSteps(const KeyEffects& before, const KeyEffects& after) {
+  std::vector<std::uint32_t> stepped;
+  const auto shows = sim::osdShows();
+  for (std::size_t i = before.bezels; i < shows.size(); ++i)
+    if (std::find(stepped.begin(), stepped.end(), shows[i].displayID) == stepped.end())
+      stepped.push_back(shows[i].displayID);
+  std::vector<std::string> lines;
+  for (const auto id : stepped) {
+    const auto now = after.ddc.find(id);
+    const auto was = before.ddc.find(id);
+    if (now == after.ddc.end() || now->second.lines.empty() || sim::hasMonitor(id)) continue;
+    if (was != before.ddc.end() && was->second == now->second) continue;
+    lines.push_back("display " + std::to_string(id) + " " + quotedText(now->second.name) +
+                    " takes none of the key's writes: it has no DDC/CI monitor, so its bezel and slider moved "
+                    "while the display did not");
+  }
+  return lines;
 }
 
 // The media keys that step a display's brightness or volume.
@@ -335,7 +379,11 @@ std::string targetWords(KeyboardTarget target, bool one) {
     case KeyboardTarget::builtIn:
       return "the built-in display (Control held)";
     case KeyboardTarget::allButBuiltIn:
-      return "every display but the built-in and virtual ones (Control and Command held)";
+      // As Keyboard::targetDisplays picks them: every display but the built-in
+      // one and the app's own virtual displays (a virtual display another
+      // program made is stepped); those whose setting leaves them out are
+      // named apart.
+      return "every display but the built-in one and the app's own virtual displays (Control and Command held)";
     case KeyboardTarget::all:
       return "every display";
     case KeyboardTarget::audioDeviceName:
@@ -374,7 +422,11 @@ std::optional<std::string> leftOutBySetting(Console& console, int mediaType, std
 // setting, when they are).
 void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before, KeyAnswer& answer) {
   const auto first = answer.takeEvents();
-  if (!isDisplayKey(mediaType) || keyEffects(console) != before) return;
+  if (!isDisplayKey(mediaType)) return;
+  if (const auto after = keyEffects(console); after != before) {
+    for (auto& line : unheardSteps(before, after)) answer.add(std::move(line));
+    return;
+  }
   const auto facts = tapFacts(console, mediaType);
   const auto pointer = displayPoint(platform::mouseLocation());
   std::string why;
@@ -426,7 +478,9 @@ std::optional<Recording> recordingNow(Console& console) {
 
 bool key(Console& console, const Args& args) {
   auto code = sim::keyCodeForName(args[0]);
-  if (!code) return console.error("no key named " + quotedText(args[0]));
+  if (!code)
+    return console.error("no key named " + quotedText(args[0]) + " (key takes " + runsText(sim::keyNames()) +
+                         ", or codeN for the key of virtual key code N up to 255)");
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
   const auto recording = recordingNow(console);
@@ -534,19 +588,36 @@ bool shortcut(Console& console, const Args& args) {
   return true;
 }
 
+// The process of the running application `bundle`, if it runs.
+std::optional<int> runningProcess(const std::string& bundle) {
+  for (const auto& running : platform::runningApplications())
+    if (running->bundleIdentifier == bundle) return running->processIdentifier;
+  return std::nullopt;
+}
+
+// Answers what the workspace has now: whether the application runs (and as
+// which process) and whether it is the one at the front.
 bool application(Console& console, const Args& args) {
   const std::string& bundle = args[1];
-  bool ok = false;
+  bool (*change)(const std::string&) = nullptr;
   if (args[0] == "launch")
-    ok = sim::launchApplication(bundle);
+    change = sim::launchApplication;
   else if (args[0] == "activate")
-    ok = sim::activateApplication(bundle);
+    change = sim::activateApplication;
   else if (args[0] == "quit")
-    ok = sim::terminateApplication(bundle);
+    change = sim::terminateApplication;
   else
     return console.usageError("app");
-  if (!ok) return console.error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
+  const auto answer = console.beginReadBack([bundle] {
+    const auto process = runningProcess(bundle);
+    if (!process) return bundle + " is not running";
+    return bundle + " is running as process " + std::to_string(*process) +
+           (sim::frontApplication() == bundle ? ", at the front" : "");
+  });
+  if (!change(bundle))
+    return console.error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
   console.settle();
+  console.finishAnswer(answer);
   return true;
 }
 
@@ -565,7 +636,7 @@ const std::vector<Command>& inputCommands() {
        NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
       {"media", "KEY [MODS]",
        "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...); a brightness or volume key "
-       "no display takes says why",
+       "no display takes says why, and one stepping a display whose monitor answers no DDC/CI names it",
        media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"mouse", "[X Y]",
        "move the mouse to a point in the coordinates displays prints (origin at the main display's top-left, y "
@@ -574,7 +645,8 @@ const std::vector<Command>& inputCommands() {
       {"shortcut", "NAME KEYS",
        "record one of the app's shortcuts as the settings' recorder does (control+F1, or none)", shortcut,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
-      {"app", "launch|activate|quit BUNDLEID", "another application launches, comes to the front or quits",
+      {"app", "launch|activate|quit BUNDLEID",
+       "another application launches, comes to the front or quits; answers whether it runs then",
        application, NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
   };
   return part;

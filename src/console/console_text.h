@@ -26,6 +26,9 @@ std::string plainNumber(double value);
 std::string hexCode(unsigned code);
 // Texts joined by ", " ("a, b, c"), or with `last` before the last one ("a, b and c").
 std::string listedText(const std::vector<std::string>& texts, std::string_view last = ", ");
+// Texts joined by ", ", each run of three or more that count up by one
+// (F1, F2, ... F20; a, b, ... z) written by its ends: "F1 to F20, a to z, Up".
+std::string runsText(const std::vector<std::string>& texts);
 
 // The words of a command line, split at blanks; everything from a word that
 // starts with '#' (outside quotes) on is a comment. Double quotes keep blanks (and '#') in a word, as a

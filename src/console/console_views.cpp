@@ -72,9 +72,14 @@ bool monitor(Console& console, const Args& args) {
     if (!code) return console.error("\"" + args[2] + "\" is not a VCP code (0x00 to 0xFF)");
     auto value = parseUnsigned(args[3], 0xFFFF);
     if (!value) return console.error("\"" + args[3] + "\" is not a value (0 to 65535)");
+    // The value the monitor holds now, as `monitor ID` lists it.
+    const auto answer = console.beginReadBack([display = *display, code = static_cast<std::uint8_t>(*code)] {
+      return "monitor " + std::to_string(display) + " " + vcpLine(display, code);
+    });
     if (!platform::sim::setMonitorValue(*display, static_cast<std::uint8_t>(*code),
                                         static_cast<std::uint16_t>(*value)))
       return console.error("the monitor of display " + args[0] + " has no setting " + hexCode(*code));
+    console.finishAnswer(answer);
     return true;
   }
   console.print(edidLine(platform::sim::monitorEDID(*display)));
@@ -97,7 +102,7 @@ bool bus(Console& console, const Args& args) {
   // An unplugged display keeps the traffic its buses carried, so only an ID
   // the machine never had is an error.
   auto trace = platform::sim::i2cTraceOf(display);
-  if (trace.empty() && !platform::sim::displayState(display)) return console.error("no display " + args[0]);
+  if (trace.empty() && !platform::sim::displayState(display)) return console.error(Console::noDisplayText(args[0]));
   if (trace.empty()) console.print("no I2C transactions");
   const std::size_t first = trace.size() > count ? trace.size() - count : 0;
   for (std::size_t i = first; i < trace.size(); ++i) console.print(platform::sim::describeTraceEntry(trace[i], console.bootTime()));
@@ -187,7 +192,7 @@ const std::vector<Command>& viewCommands() {
        0, 0},
       {"monitor", "ID [set 0xCODE N]",
        "the monitor behind a display: the EDID it serves, its values, power and input; set changes a value with its "
-       "own buttons",
+       "own buttons and answers the value it holds then",
        monitor, NeedsApp::yes, WhileAlertOpen::refused, 1, 4},
       {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
        1, 2},

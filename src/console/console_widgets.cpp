@@ -57,7 +57,7 @@ bool isKind(const platform::Control& control) {
 }
 
 bool windowsCommand(Console& console, const Args& args) {
-  if (!args.empty()) return console.error("windows takes no arguments");
+  if (!args.empty()) return console.usageError("windows");
   auto key = platform::Application::shared()->keyWindow();
   const auto open = platform::sim::openWindows();
   if (open.empty()) console.print("no windows");

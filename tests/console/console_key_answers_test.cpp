@@ -85,8 +85,8 @@ TEST_F(KeyAnswers, AKeyForDisplaysLeftOutByTheirSettingNamesThem) {
            "the built-in display (Control held), display 1 \"Color LCD\", is left out by its setting" + setting},
       {{}, 4, "media brightnessDown control+command",
        "no display takes brightnessDown: " + took +
-           "every display but the built-in and virtual ones (Control and Command held), displays 2 \"Norvik 27Q\", "
-           "3 \"Helmar S24\" and 4 \"Tevra TV\", is left out by its setting" + setting},
+           "every display but the built-in one and the app's own virtual displays (Control and Command held), "
+           "displays 2 \"Norvik 27Q\", 3 \"Helmar S24\" and 4 \"Tevra TV\", is left out by its setting" + setting},
       {{"defaults write videoKeyboardControlTarget -int 9"}, 0, "hold brightnessDown 0.6",
        "no display takes brightnessDown: " + took +
            "every display, displays 1 \"Color LCD\", 2 \"Norvik 27Q\", 3 \"Helmar S24\" and 4 \"Tevra TV\", is left "

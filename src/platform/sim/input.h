@@ -26,6 +26,9 @@ std::optional<std::uint16_t> keyCodeForName(const std::string& name);
 // The name keyCodeForName reads for the code ("F2", "b", "Return", "Up"), or
 // "code144" for a key without one.
 std::string keyNameForCode(std::uint16_t keyCode);
+// Every name keyCodeForName reads but "codeN", as keyNameForCode writes it:
+// the function keys by number, the letters, the digits, then the named keys.
+std::vector<std::string> keyNames();
 // brightnessUp, brightnessDown, volumeUp, volumeDown, mute, play, next,
 // previous, fast, rewind, eject, ... (the system-defined key types).
 std::optional<int> mediaKeyTypeForName(const std::string& name);

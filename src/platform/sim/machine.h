@@ -9,6 +9,7 @@
 #include "platform/core/detail/machine_description.h"
 #include "platform/core/property_list_file.h"
 #include "platform/core/result.h"
+#include "platform/system/launch_at_login.h"
 
 namespace platform::sim {
 
@@ -32,6 +33,10 @@ inline constexpr char kMachineStateFile[] = "machine-state.plist";
 struct RestoredMachineState {
   std::vector<std::uint32_t> displays;  // given their kept origin, mode, rotation, mirroring (the main display first)
   std::vector<std::uint32_t> monitors;  // given their stored VCP values
+  // The app's login item given back to the login-item service (none when the
+  // file kept none), and the labels of the login-helper jobs given back.
+  std::optional<LoginItemStatus> loginItem;
+  std::vector<std::string> loginJobs;
   std::string problem;                  // why the file could not be read; empty when it could, or there was none
   // What the file held that was passed over ("Displays[2]: no display of this
   // machine is ..."), also logged; a monitor plugged in later adds its own.

@@ -81,6 +81,10 @@ bool launchApplication(const std::string& bundleIdentifier);
 bool activateApplication(const std::string& bundleIdentifier);
 bool terminateApplication(const std::string& bundleIdentifier);
 
+// The application at the front: the last one activated (this app's own
+// identifier for the app itself) while it runs; none before any was, or once it quit.
+std::optional<std::string> frontApplication();
+
 // Workspace: what was opened, and the machine going to sleep and waking.
 struct OpenedItem {
   std::string target;  // the URL or the path
@@ -92,6 +96,15 @@ void sleepScreens();   // "screens did sleep"
 void systemWillSleep();
 void wakeScreens();    // "screens did wake"
 void systemDidWake();
+
+// Whether the Mac sleeps and its screens are dark, as the four calls above
+// left it: asleep from "will sleep" to "did wake", the screens dark from
+// "screens did sleep" to "screens did wake".
+struct SleepState {
+  bool asleep = false;
+  bool screensAsleep = false;
+};
+SleepState sleepState();
 
 // Administrator shell command: the person's answer to the credentials prompt.
 void queueCredentialAnswer(bool approve);
