@@ -26,6 +26,7 @@
 #include "support/lookups.h"
 #include "support/property_lists.h"
 #include "support/recorded.h"
+#include "support/results.h"
 
 using namespace platform;
 using orvane_test::entryAt;
@@ -80,14 +81,12 @@ class MachineState : public orvane_test::FreshMachine {
     boot(loaded(kDefaultMachine));
   }
   static machine::MachineDescription loaded(const std::string& path) {
-    std::string error;
-    auto description = sim::loadMachineDescription(path, error);
-    EXPECT_TRUE(description) << error;
-    return description.value_or(machine::MachineDescription{});
+    auto description = sim::loadMachineDescription(path);
+    EXPECT_TRUE(orvane_test::succeeded(description));
+    return std::move(description).valueOr(machine::MachineDescription{});
   }
   void boot(const machine::MachineDescription& description) {
-    std::string error;
-    ASSERT_TRUE(sim::bootMachine(description, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(description)));
   }
   std::filesystem::path stateFile() const { return home() / "home" / sim::kMachineStateFile; }
   std::string stateBytes() const {
@@ -192,8 +191,7 @@ TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenI
   ASSERT_TRUE(sim::setMonitorValue(3, 0x10, 11));
   restart(loaded(kDefaultMachine));
   // Unplugged during the run, then another monitor's value changes and is saved.
-  std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
   ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 33));
   advance(1.0);
   restart(loaded(kDefaultMachine));
@@ -202,14 +200,14 @@ TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenI
 
   // Plugged out and in again within a run, it is the same monitor.
   ASSERT_TRUE(sim::setMonitorValue(3, 0x12, 44));
-  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
-  ASSERT_TRUE(sim::plugDisplayAgain(loaded(kDefaultMachine).displays[2], error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(loaded(kDefaultMachine).displays[2])));
   EXPECT_EQ(sim::monitorValue(3, 0x12), 44);
 
   // The spare (the 27" monitor's twin) plugged in run after run.
   for (std::uint16_t run = 1; run <= 4; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
     EXPECT_EQ(sim::monitorValue(5, 0x10), run == 1 ? 70 : 10 + run - 1) << "the value of the run before";
     ASSERT_TRUE(sim::setMonitorValue(5, 0x10, static_cast<std::uint16_t>(10 + run)));
     restart(loaded(kDefaultMachine));
@@ -232,7 +230,7 @@ TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenI
 TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
   std::string error;
   ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 20));
-  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   ASSERT_TRUE(sim::setMonitorValue(5, 0x10, 55));
   const auto machine = loaded(kDefaultMachine);
   const machine::DisplayDescription& norvik = machine.displays[1];
@@ -260,7 +258,7 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
   ASSERT_TRUE(sim::setMonitorValue(9, 0x10, 66));
   restart(machine);
   EXPECT_EQ(sim::monitorValue(2, 0x10), 20);
-  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   EXPECT_EQ(sim::monitorValue(5, 0x10), 66);
 
   // A file of an older run keeps one entry per monitor attached then, with no
@@ -275,7 +273,7 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
   ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{memory(21), memory(56)})}}, error))
       << error;
   restart(machine);
-  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   EXPECT_EQ(sim::monitorValue(2, 0x10), 21);
   EXPECT_EQ(sim::monitorValue(5, 0x10), 56);
   EXPECT_TRUE(sim::restoredMachineState().ignored.empty());
@@ -292,9 +290,8 @@ TEST_F(MachineState, EachSetOfDisplaysHasItsConfigurationBackWhenTheSameDisplays
     EXPECT_EQ(displayUnderscan(4, fraction), GraphicsStatus::success);
     return fraction;
   };
-  std::string error;
-  auto unplug = [&](DisplayID id) { ASSERT_TRUE(sim::unplugDisplay(id, error)) << error; };
-  auto plug = [&](DisplayID id) { ASSERT_TRUE(sim::plugDisplayAgain(machine.displays[id - 1], error)) << error; };
+  auto unplug = [&](DisplayID id) { ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(id))); };
+  auto plug = [&](DisplayID id) { ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(machine.displays[id - 1]))); };
 
   // All four: the 24" monitor above the laptop in its 10-bit mode, the 27"
   // monitor turned, the television mirroring the laptop, underscanned.
@@ -345,9 +342,8 @@ TEST_F(MachineState, TwinMonitorsKeepTheirOwnPlacesAndBusesAcrossARestart) {
   twins.spares.erase(twins.spares.begin());
   restart(twins);
   // The first 27" monitor plugged out and in again now follows its twin.
-  std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(2, error)) << error;
-  ASSERT_TRUE(sim::plugDisplayAgain(twins.displays[1], error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(2)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(twins.displays[1])));
   ASSERT_EQ(permanently([](ConfigurationRef c) {
               configureDisplayOrigin(c, 5, -3840, 0);
               configureDisplayOrigin(c, 2, 1536, 0);
@@ -393,7 +389,7 @@ TEST_F(MachineState, TwinsRestoredFromEntriesWithoutUnitNumbersTakeOnePlaceEach)
   // Without the second twin, another set, kept first: the twins' set is the
   // file's other set.
   std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(5, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(5)));
   ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 2, 1536, 0); }), GraphicsStatus::success);
   sim::saveMachineState();
 
@@ -423,8 +419,8 @@ TEST_F(MachineState, TwinsRestoredFromEntriesWithoutUnitNumbersTakeOnePlaceEach)
   EXPECT_EQ(sim::restoredMachineState().displays, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(orvane_test::arrangementFault(), "");
 
-  ASSERT_TRUE(sim::unplugDisplay(2, error)) << error;
-  ASSERT_TRUE(sim::plugDisplayAgain(twins.displays[1], error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(2)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(twins.displays[1])));
   EXPECT_EQ(seen(), before);
 }
 
@@ -605,8 +601,8 @@ TEST_F(MachineState, SetsBeyondSixteenAndModesADisplayLacksAreNamed) {
   const auto machine = loaded(kDefaultMachine);
   restart(machine);
   std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
-  ASSERT_TRUE(sim::plugDisplayAgain(machine.displays[2], error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(machine.displays[2])));
   sim::saveMachineState();
   auto file = plistio::readDictionary(stateFile().string(), error);
   ASSERT_TRUE(file) << error;
@@ -630,7 +626,7 @@ TEST_F(MachineState, SetsBeyondSixteenAndModesADisplayLacksAreNamed) {
   EXPECT_TRUE(loggedContains(cut + " was ignored: the window server keeps 16 sets"));
   const auto before = sim::displayState(4);
   ASSERT_TRUE(before);
-  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
   const std::string missing = "the Mode kept for display 4 in its set: 9999 is no mode of display 4, which keeps the "
                               "mode it shows";
   EXPECT_EQ(lastRecorded(sim::restoredMachineState().ignored, "the entries passed over"), missing);
@@ -643,7 +639,7 @@ TEST_F(MachineState, SetsBeyondSixteenAndModesADisplayLacksAreNamed) {
 // value of the file that does not read is named and passed over.
 TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
   std::string error;
-  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   ASSERT_TRUE(setLoginHelperEnabled("app.example.Helper", true));
   const auto jobs = loginJobDictionaries();
   ASSERT_TRUE(jobs && jobs->size() == 1u);
@@ -651,14 +647,14 @@ TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
   EXPECT_EQ(loginJobDictionaries(), jobs);
 
-  ASSERT_TRUE(unregisterMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(unregisterMainAppLoginItem()));
   ASSERT_TRUE(setLoginHelperEnabled("app.example.Helper", false));
   restart(loaded(kDefaultMachine));
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered);
   EXPECT_EQ(loginJobDictionaries(), Array{});
 
   sim::setLoginItemNeedsApproval(true);
-  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   restart(loaded(kDefaultMachine));
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::requiresApproval);
   restart(loaded(kDefaultMachine), sim::KeptState::ignore);
@@ -685,7 +681,7 @@ TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered);
   sim::saveMachineState();
   EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "LoginItem"), std::vector<std::string>{"8007"});
-  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   restart(loaded(kDefaultMachine));
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
   EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "LoginItem"), std::vector<std::string>{"57656e61626c6564"})
@@ -838,8 +834,7 @@ TEST_F(MachineStateWithoutRoom, WhatCouldNotBeWrittenIsWrittenByTheNextChangeOrT
   markLog();
   ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 66));
   ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 4, 1536, -1080); }), GraphicsStatus::success);
-  std::string error;
-  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   advance(1.0);
   EXPECT_TRUE(loggedContains("Machine state file " + stateFile().string() + " could not be written: "));
   EXPECT_NE(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), 66);

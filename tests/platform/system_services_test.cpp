@@ -20,6 +20,7 @@
 #include "platform/system/updater.h"
 #include "platform/system/workspace.h"
 #include "support/fresh_machine.h"
+#include "support/results.h"
 #include "support/text_patterns.h"
 
 using namespace platform;
@@ -33,8 +34,7 @@ TEST_F(SystemServices, AudioDevicesComeFromTheMachineAndAnnounceChangesOnTheMain
   machine::MachineDescription m;
   m.audioDevices = {{"MacBook Pro Speakers", true, false}, {"Norvik Q2790", false, true}};
   m.beepFeedback = true;
-  std::string error;
-  ASSERT_TRUE(sim::bootMachine(m, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(m)));
 
   auto device = defaultOutputDevice();
   ASSERT_TRUE(device);
@@ -73,13 +73,13 @@ TEST_F(SystemServices, MalformedAudioDevicesFailTheBootNamingTheField) {
     machine::MachineDescription m;
     m.sourcePath = "machines/x.json";
     m.audioDevices = c.devices;
-    std::string error;
-    EXPECT_FALSE(sim::bootMachine(m, error));
+    const auto refused = sim::bootMachine(m);
+    EXPECT_FALSE(refused);
+    const auto error = orvane_test::reasonOf(refused);
     EXPECT_NE(error.find("machines/x.json: " + c.field), std::string::npos) << error;
   }
   machine::MachineDescription none;
-  std::string error;
-  ASSERT_TRUE(sim::bootMachine(none, error));
+  ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(none)));
   EXPECT_FALSE(defaultOutputDevice());
 }
 
@@ -119,22 +119,21 @@ TEST_F(SystemServices, AccessibilityPromptOnlyWhenAskedAndUntrusted) {
 // say has not (a fresh Mac trusts no app).
 TEST_F(SystemServices, TheMachineSaysWhetherTheAppIsTrusted) {
   for (bool trusted : {true, false}) {
-    std::string error;
-    auto m = sim::parseMachineDescription(trusted ? R"({"accessibilityTrusted": true})" : "{}", "t.json", error);
-    ASSERT_TRUE(m) << error;
-    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
+    auto m = sim::parseMachineDescription(trusted ? R"({"accessibilityTrusted": true})" : "{}", "t.json");
+    ASSERT_TRUE(orvane_test::succeeded(m));
+    ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(*m)));
     EXPECT_EQ(isProcessTrustedForAccessibility(), trusted);
   }
 }
 
 TEST_F(SystemServices, LoginItemRegistersAndReportsRefusals) {
-  std::string error;
-  EXPECT_FALSE(unregisterMainAppLoginItem(error));
-  ASSERT_TRUE(registerMainAppLoginItem(error));
+  EXPECT_FALSE(unregisterMainAppLoginItem());
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
   sim::setLoginItemFailures(false, true);
-  EXPECT_FALSE(unregisterMainAppLoginItem(error));
-  EXPECT_FALSE(error.empty());
+  const auto refused = unregisterMainAppLoginItem();
+  EXPECT_FALSE(refused);
+  EXPECT_FALSE(orvane_test::reasonOf(refused).empty());
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
 
   // The legacy helper appears in the job list while enabled.
@@ -275,9 +274,10 @@ TEST_F(SystemServices, DistributedPostsOfThisProcessAreLoggedAndOthersAreNot) {
 
 TEST_F(SystemServices, SoundPlayerLoadsSystemSoundsAndFilesUnderTheRoot) {
   const std::string volume = "/System/Library/LoginPlugins/BezelServices.loginPlugin/Contents/Resources/volume.aiff";
-  std::string error;
-  auto player = SoundPlayer::load(volume, error);
-  ASSERT_NE(player, nullptr) << error;
+  auto loaded = SoundPlayer::load(volume);
+  ASSERT_TRUE(orvane_test::succeeded(loaded));
+  auto player = *loaded;
+  ASSERT_NE(player, nullptr);
   player->setVolume(3.0f);
   EXPECT_TRUE(player->play());
   ASSERT_EQ(sim::soundsPlayed().size(), 1u);
@@ -285,12 +285,15 @@ TEST_F(SystemServices, SoundPlayerLoadsSystemSoundsAndFilesUnderTheRoot) {
   EXPECT_FLOAT_EQ(sim::soundsPlayed()[0].volume, 1.0f);
 
   sim::setSystemSoundAvailable(volume, false);
-  EXPECT_EQ(SoundPlayer::load(volume, error), nullptr);
-  EXPECT_NE(error.find("volume.aiff"), std::string::npos);
+  const auto unavailable = SoundPlayer::load(volume);
+  EXPECT_FALSE(unavailable);
+  EXPECT_NE(orvane_test::reasonOf(unavailable).find("volume.aiff"), std::string::npos);
 
   std::filesystem::create_directories(hostPath("/Users/me"));
   std::ofstream(hostPath("/Users/me/beep.aiff")) << "FORM";
-  EXPECT_NE(SoundPlayer::load("/Users/me/beep.aiff", error), nullptr);
+  const auto beep = SoundPlayer::load("/Users/me/beep.aiff");
+  ASSERT_TRUE(orvane_test::succeeded(beep));
+  EXPECT_NE(*beep, nullptr);
 }
 
 TEST_F(SystemServices, TemporaryFolderIsInsideTheRootAndUUIDsFollowTheSeed) {

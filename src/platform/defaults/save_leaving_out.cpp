@@ -1,8 +1,12 @@
 #include "platform/defaults/detail/save_leaving_out.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string_view>
 #include <utility>
+
+#include "platform/core/unicode_text.h"
 
 namespace platform::defaults_detail {
 namespace {
@@ -128,6 +132,29 @@ std::string namedKeys(const std::vector<std::string>& keys) {
   return out;
 }
 
+// Of keys that read as one (text written as valid UTF-8: "k\xE9" and
+// "k\xFF" are both "k" and U+FFFD), a file holds the entry of the first and
+// the others repeat it, so that the reader holds none of them: the others
+// are what does not read back, and without them the first does. Takes the
+// first of each such group out of `lost` while another of it is there.
+void blameTheRepeats(const Dictionary& stored, std::vector<std::string>& lost) {
+  struct ReadAs {
+    const std::string* first = nullptr;
+    std::size_t lostOthers = 0;  // the others of the group that are lost
+  };
+  std::map<std::string, ReadAs> groups;
+  for (const auto& [key, value] : stored) {
+    ReadAs& group = groups[platform::validUtf8(key)];
+    if (!group.first) group.first = &key;
+  }
+  for (const std::string& key : lost)
+    if (ReadAs& group = groups[platform::validUtf8(key)]; group.first && *group.first != key) ++group.lostOthers;
+  std::erase_if(lost, [&groups](const std::string& key) {
+    const ReadAs& group = groups[platform::validUtf8(key)];
+    return group.lostOthers > 0 && *group.first == key;
+  });
+}
+
 // The keys of `stored` whose values, each alone in a file, would not read back.
 std::vector<std::string> valuesNotReadBackAlone(const Dictionary& stored, const plistio::ReadLimits& limits) {
   std::vector<std::string> lost;
@@ -170,6 +197,7 @@ ReadBack readBackWritten(const detail::NewFile& file, const Dictionary& stored, 
         if (const auto it = read->find(*entry.key); it != read->end()) wholeNow.insert(*it);
     for (const auto& [key, value] : wholeNow) read->erase(key);
     out.lost = plistio::keysNotReadBack(*read, stored);
+    if (!out.lost.empty()) blameTheRepeats(stored, out.lost);
     const auto storedLost = std::count_if(out.lost.begin(), out.lost.end(),
                                           [&stored](const std::string& key) { return stored.contains(key); });
     if (stored.empty() || static_cast<std::size_t>(storedLost) < stored.size()) {
@@ -190,12 +218,11 @@ ReadBack readBackWritten(const detail::NewFile& file, const Dictionary& stored, 
 // value it held for a key (`kept` holds it, or `keptOnDisk` unread), or none.
 std::string whatTheFileKeeps(const std::string& shownPath, const std::vector<std::string>& keys,
                              const Dictionary& kept, const plistio::KeptEntries& keptOnDisk) {
+  std::set<std::string_view> unread;
+  for (const plistio::KeptEntry& entry : keptOnDisk)
+    if (entry.key) unread.insert(*entry.key);
   std::vector<std::string> earlier, none;
-  for (const std::string& key : keys) {
-    const bool unread = std::any_of(keptOnDisk.begin(), keptOnDisk.end(),
-                                    [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
-    (kept.contains(key) || unread ? earlier : none).push_back(key);
-  }
+  for (const std::string& key : keys) (kept.contains(key) || unread.contains(key) ? earlier : none).push_back(key);
   std::string out = shownPath;
   if (!earlier.empty()) out += " keeps the values it held for " + namedKeys(earlier);
   if (!earlier.empty() && !none.empty()) out += " and";

@@ -293,9 +293,10 @@ void readFile(Saver& s) {
     // part, until the machine writes its key.
     for (const plistio::LeftOut& entry : leftOut) ignore(s, entry.where, entry.why);
     for (const plistio::KeptEntry& entry : kept)
-      logInfo("Machine state file " + filePath() + ": the value of " + plistio::keptName(entry) +
-              " is kept on disk as the file holds it, " + (entry.partlyRead ? "read in part" : "not read") +
-              ", until the machine writes that key");
+      if (!entry.readWhole)
+        logInfo("Machine state file " + filePath() + ": the value of " + plistio::keptName(entry) +
+                " is kept on disk as the file holds it, " + (entry.partlyRead ? "read in part" : "not read") +
+                ", until the machine writes that key");
     readEntries(s, *read);
     plistio::removePartlyRead(*read, kept);
     s.file = std::move(*read);
@@ -507,12 +508,18 @@ std::string notAMode(DisplayID display, std::uint32_t mode) {
 }
 
 // The login items the machine kept go back to the service, which from now on
-// tells the machine of every change.
+// tells the machine of every change; what went back is noted for `info`.
 void restoreLoginItems(Saver& s) {
   KeptLoginItems loginItems;
   {
     std::lock_guard lock(s.mutex);
     loginItems = s.loginItems;
+    s.restored.loginItem = loginItems.status;
+    s.restored.loginJobs.clear();
+    for (const Value& job : loginItems.jobs.value_or(Array{}))
+      if (const Dictionary* d = job.asDictionary())
+        if (auto label = d->find("Label"); label != d->end() && label->second.asString())
+          s.restored.loginJobs.push_back(*label->second.asString());
   }
   login_items::restore(loginItems.status, std::move(loginItems.jobs));
   login_items::onChanged([] { machineStateChanged(MachineStatePart::loginItems); });
