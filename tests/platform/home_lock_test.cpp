@@ -121,8 +121,7 @@ TEST_F(HomeLock, HoldingAHomeAgainTakesTheFileNamedRunLockNow) {
   const fs::path shared = home() / "shared", lock = shared / "run.lock";
   sim::FreshMachineOptions options;
   options.home = shared;
-  std::string error;
-  ASSERT_TRUE(sim::freshMachine(options, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::tryFreshMachine(options)));
   const struct {
     const char* name;
     std::function<void()> make;
@@ -137,7 +136,7 @@ TEST_F(HomeLock, HoldingAHomeAgainTakesTheFileNamedRunLockNow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.make();
-    ASSERT_TRUE(sim::freshMachine(options, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::tryFreshMachine(options)));
     EXPECT_TRUE(bytesOf(lock).starts_with("process " + std::to_string(::getpid()) + ", started ")) << bytesOf(lock);
     EXPECT_TRUE(orvane_test::hostFileLocked(lock)) << "a second run is refused";
   }
