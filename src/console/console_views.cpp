@@ -158,7 +158,8 @@ bool defaultsWrite(Console& console, const Args& args) {
   return true;
 }
 
-// As the defaults tool in Terminal: removes one setting of the app's domain.
+// As the defaults tool in Terminal: removes one setting of the app's domain,
+// one the file keeps unread included (the tool reads the file itself).
 bool defaultsDelete(Console& console, const Args& args) {
   if (args.size() != 2) return console.error("defaults delete needs KEY");
   std::string notPassed;
@@ -166,7 +167,8 @@ bool defaultsDelete(Console& console, const Args& args) {
   if (!key) return console.error(notPassed);
   auto& store = platform::UserDefaults::standard();
   const auto keys = store.keys();
-  if (std::find(keys.begin(), keys.end(), *key) == keys.end()) return console.error("no setting " + quotedText(*key));
+  if (std::find(keys.begin(), keys.end(), *key) == keys.end() && !store.keptUnread(*key))
+    return console.error("no setting " + quotedText(*key));
   store.remove(*key);
   return true;
 }

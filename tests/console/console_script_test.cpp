@@ -1,8 +1,12 @@
 // Whole scenarios on the default machine, run as scripts on the virtual clock.
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "console_fixture.h"
+#include "platform/core/detail/plist_io.h"
 #include "platform/core/paths.h"
+#include "platform/defaults/user_defaults.h"
 #include "support/text_patterns.h"
 
 namespace orvane_test {
@@ -277,6 +281,33 @@ TEST_F(Script, ASettingTooLargeToSaveIsLeftOutAndEveryOtherSettingReachesTheNext
   EXPECT_EQ(step("defaults ddcRestoreMode"), std::vector<std::string>{"ddcRestoreMode = 1"});
   EXPECT_EQ(step("defaults after"), std::vector<std::string>{"after = 9"});
   EXPECT_EQ(step("defaults bigA"), std::vector<std::string>{"no settings"});
+}
+
+// `defaults delete` deletes a key the settings file keeps unread (an integer
+// beyond 64 bits that another tool wrote), as `defaults write` replaces one,
+// the script going on; after that the key is no setting.
+TEST_F(Script, DefaultsDeleteDeletesAKeyTheFileKeepsUnread) {
+  const auto file = home_.path() / "kept" / "Library/Preferences/app.orvane.Orvane.plist";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "<plist version=\"1.0\"><dict><key>keep</key><string>yes</string>"
+                         "<key>big</key><integer>18446744073709551616</integer></dict></plist>";
+  boot(defaultMachine(), /*echoLog=*/false, "kept");
+  EXPECT_EQ(runScript("defaults big\n"
+                      "defaults delete big\n"
+                      "defaults keep\n",
+                      /*stopOnError=*/true),
+            0);
+  EXPECT_EQ(output(), (std::vector<std::string>{"no settings", "keep = yes"}));
+  EXPECT_EQ(step("defaults delete big"), refusal("defaults delete big", "no setting \"big\""));
+  ASSERT_TRUE(platform::UserDefaults::standard().synchronize());
+  std::string error;
+  platform::plistio::ReadFailure failure{};
+  std::vector<platform::plistio::LeftOut> leftOut;
+  const auto saved = platform::plistio::readDictionary(file.string(), error, failure, {}, &leftOut);
+  ASSERT_TRUE(saved) << error;
+  EXPECT_TRUE(leftOut.empty());
+  EXPECT_FALSE(saved->contains("big"));
+  EXPECT_EQ(saved->at("keep"), platform::Value("yes"));
 }
 
 TEST_F(Script, QuotesKeepAValueWithBlanksWholeAndAnOpenQuoteEndsTheScript) {

@@ -429,6 +429,7 @@ class ToolFile {
   Object dictionary(const Dictionary& d, Dictionary& expected, std::size_t level) {
     std::vector<std::pair<Object, Object>> entries;
     std::vector<std::string> partlyRead;
+    std::map<std::string, std::size_t> firstAt;  // each key's first entry, as the reader reads keys
     for (const auto& [key, item] : d) {
       std::optional<Value> e;
       const std::size_t before = leftOut_;
@@ -442,11 +443,18 @@ class ToolFile {
         continue;
       }
       entries.emplace_back(text(key), valueObject);
-      // The reader keeps the first of two keys that read as one.
-      const bool twice = e && !expected.emplace(validUtf8(key), std::move(*e)).second;
+      // Of two keys that read as one, a list or dictionary inside a value
+      // holds the first; the root holds neither, and keeps both unread.
+      const auto [first, once] = firstAt.try_emplace(validUtf8(key), keptAt_.size());
+      const bool twice = !once;
       if (twice) ++leftOut_;
+      if (!twice && e) expected.emplace(validUtf8(key), std::move(*e));
       if (level != 1) continue;
       keptAt_.push_back(inside || twice);
+      if (twice) {
+        keptAt_[first->second] = true;
+        partlyRead.push_back(validUtf8(key));
+      }
       if (inside && e && !twice) partlyRead.push_back(validUtf8(key));
     }
     for (const std::string& key : partlyRead) expected.erase(key);

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <string_view>
 #include <utility>
+
+#include "platform/core/unicode_text.h"
 
 namespace platform::defaults_detail {
 namespace {
@@ -129,6 +133,29 @@ std::string namedKeys(const std::vector<std::string>& keys) {
   return out;
 }
 
+// Of keys that read as one (text written as valid UTF-8: "k\xE9" and
+// "k\xFF" are both "k" and U+FFFD), a file holds the entry of the first and
+// the others repeat it, so that the reader holds none of them: the others
+// are what does not read back, and without them the first does. Takes the
+// first of each such group out of `lost` while another of it is there.
+void blameTheRepeats(const Dictionary& stored, std::vector<std::string>& lost) {
+  struct ReadAs {
+    const std::string* first = nullptr;
+    std::size_t lostOthers = 0;  // the others of the group that are lost
+  };
+  std::map<std::string, ReadAs> groups;
+  for (const auto& [key, value] : stored) {
+    ReadAs& group = groups[platform::validUtf8(key)];
+    if (!group.first) group.first = &key;
+  }
+  for (const std::string& key : lost)
+    if (ReadAs& group = groups[platform::validUtf8(key)]; group.first && *group.first != key) ++group.lostOthers;
+  std::erase_if(lost, [&groups](const std::string& key) {
+    const ReadAs& group = groups[platform::validUtf8(key)];
+    return group.lostOthers > 0 && *group.first == key;
+  });
+}
+
 // The keys of `stored` whose values the file at `path` (just written from
 // them) does not give back. A file that does not read at all is put down to
 // the keys whose values alone would not read back either; when none would,
@@ -153,7 +180,9 @@ std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictio
       return {};
     }
     for (const auto& [key, value] : wholeNow) read->erase(key);
-    return plistio::keysNotReadBack(*read, stored);
+    std::vector<std::string> lost = plistio::keysNotReadBack(*read, stored);
+    if (!lost.empty()) blameTheRepeats(stored, lost);
+    return lost;
   }
   std::vector<std::string> lost;
   for (const auto& [key, value] : stored) {
@@ -169,12 +198,11 @@ std::vector<std::string> valuesNotReadBack(const std::string& path, const Dictio
 // value it held for a key (`kept` holds it, or `keptOnDisk` unread), or none.
 std::string whatTheFileKeeps(const std::string& shownPath, const std::vector<std::string>& keys,
                              const Dictionary& kept, const plistio::KeptEntries& keptOnDisk) {
+  std::set<std::string_view> unread;
+  for (const plistio::KeptEntry& entry : keptOnDisk)
+    if (entry.key) unread.insert(*entry.key);
   std::vector<std::string> earlier, none;
-  for (const std::string& key : keys) {
-    const bool unread = std::any_of(keptOnDisk.begin(), keptOnDisk.end(),
-                                    [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
-    (kept.contains(key) || unread ? earlier : none).push_back(key);
-  }
+  for (const std::string& key : keys) (kept.contains(key) || unread.contains(key) ? earlier : none).push_back(key);
   std::string out = shownPath;
   if (!earlier.empty()) out += " keeps the values it held for " + namedKeys(earlier);
   if (!earlier.empty() && !none.empty()) out += " and";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 #include "platform/core/bundle.h"
@@ -89,7 +90,12 @@ void logLeftOut(const std::string& path, const std::string& domain, const std::v
                 const plistio::KeptEntries& kept) {
   std::vector<std::string> named, keptNames;
   for (const auto& entry : leftOut) named.push_back(entry.where + " (" + entry.why + ")");
-  for (const auto& entry : kept) keptNames.push_back(plistio::keptName(entry));
+  // Each key once (a key that repeats is kept in each of its entries); a
+  // value kept as its text but read is none of these.
+  std::set<std::string> keyNamed;
+  for (const auto& entry : kept)
+    if (!entry.readWhole && (!entry.key || keyNamed.insert(*entry.key).second))
+      keptNames.push_back(plistio::keptName(entry));
   std::string line = "Settings file " + path + " holds " + std::to_string(leftOut.size()) +
                      (leftOut.size() == 1 ? " entry" : " entries") + " the domain " + domain +
                      " cannot hold, left out: " + firstNamed(named);
@@ -166,6 +172,13 @@ UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
   owner_->store = this;
 }
 
+void UserDefaults::keepOnDiskLocked(std::shared_ptr<const plistio::KeptEntries> entries) const {
+  keptOnDisk_ = std::move(entries);
+  keptKeys_.clear();
+  for (const plistio::KeptEntry& entry : *keptOnDisk_)
+    if (entry.key) keptKeys_[*entry.key] |= !entry.readWhole;
+}
+
 UserDefaults::~UserDefaults() {
   // Waits for a save under way; what is still queued finds no store.
   std::lock_guard lock(owner_->mutex);
@@ -190,7 +203,7 @@ void UserDefaults::loadLocked() const {
   changes_.clear();
   values_ = std::make_shared<const Dictionary>();
   lastWritten_ = values_;
-  keptOnDisk_ = std::make_shared<const plistio::KeptEntries>();
+  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
   overwritten_.clear();
   const std::string path = filePath();
   std::string error;
@@ -208,7 +221,7 @@ void UserDefaults::loadLocked() const {
       values_ = std::make_shared<const Dictionary>(std::move(*dict));
       lastWritten_ = values_;
       if (!leftOut.empty()) logLeftOut(path, domain_, leftOut, kept);
-      keptOnDisk_ = std::make_shared<const plistio::KeptEntries>(std::move(kept));
+      keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>(std::move(kept)));
       return;
     }
   }
@@ -239,9 +252,13 @@ void UserDefaults::loadLocked() const {
           " runs on its defaults without saving");
 }
 
-bool UserDefaults::keptOnDiskLocked(const std::string& key) const {
-  return std::any_of(keptOnDisk_->begin(), keptOnDisk_->end(),
-                     [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
+bool UserDefaults::keptOnDiskLocked(const std::string& key) const { return keptKeys_.contains(key); }
+
+bool UserDefaults::keptUnread(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  ensureLoaded();
+  const auto it = keptKeys_.find(key);
+  return it != keptKeys_.end() && it->second && !overwritten_.contains(key);
 }
 
 const Value* UserDefaults::findLocked(const std::string& key) const {
@@ -348,7 +365,7 @@ bool UserDefaults::save() {
       for (const std::string& what : outcome.newlyLeftOut)
         logInfo("Settings of " + domain_ + " were saved without " + what);
       lastWritten_ = outcome.written;
-      keptOnDisk_ = outcome.keptWritten;
+      keepOnDiskLocked(outcome.keptWritten);
       std::erase_if(overwritten_, [this](const std::string& key) { return !keptOnDiskLocked(key); });
       unsavable_ = !outcome.leftOut->empty();
       leftOut_ = std::move(outcome.leftOut);
@@ -494,7 +511,7 @@ void UserDefaults::removePersistentDomain() {
   ++generation_;
   replaced = std::exchange(values_, std::make_shared<const Dictionary>());
   changes_.clear();
-  keptOnDisk_ = std::make_shared<const plistio::KeptEntries>();
+  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
   overwritten_.clear();
   removed_ = true;
   changedLocked();
@@ -528,7 +545,7 @@ void UserDefaults::reload() {
   values_ = std::make_shared<const Dictionary>();
   lastWritten_ = values_;
   leftOut_ = std::make_shared<const Dictionary>();
-  keptOnDisk_ = std::make_shared<const plistio::KeptEntries>();
+  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
   overwritten_.clear();
   saveQueued_ = false;
   removed_ = false;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/dispatch.h"
@@ -51,7 +52,13 @@ class UserDefaults {
   bool objectExists(const std::string& key) const;
   std::optional<Value> object(const std::string& key) const;
   void set(const std::string& key, Value value);
+  // Removes the key's value, and an entry of the key that the file keeps
+  // unread (see filePath).
   void remove(const std::string& key);
+  // Whether the file keeps an entry of `key` that the store did not read
+  // (and so holds no value for), not written or removed since: the defaults
+  // tool, which reads the file itself, sees such a key and deletes it.
+  bool keptUnread(const std::string& key) const;
 
   // Typed reads. A missing key reads as false, 0, 0.0 or nothing.
   bool boolForKey(const std::string& key) const;          // numbers: non-zero; "YES"/"true"/"1", "NO"/"false"/"0"
@@ -90,9 +97,9 @@ class UserDefaults {
   // again with the next change. Reading, an entry of the file that the store
   // cannot hold is left out, named in the log, and the rest is read: the
   // store holds no value for a key whose value held such an entry anywhere
-  // inside it (never a part of one), and the file keeps that value as it
-  // holds it, written back by every save until the app writes or removes
-  // the key.
+  // inside it (never a part of one), nor for a key the file holds twice,
+  // and the file keeps each such entry as it holds it, written back by every
+  // save until the app writes or removes the key.
   std::string filePath() const;
 
   // How long after the first unsaved change the writer saves.
@@ -110,8 +117,11 @@ class UserDefaults {
   std::string relativePath() const;
   void ensureLoaded() const;
   void loadLocked() const;
-  // Whether the file keeps an entry of `key` that the store did not read.
+  // Whether the file keeps an entry of `key` as it holds it, unread or for a
+  // value read whole (see plistio::KeptEntry).
   bool keptOnDiskLocked(const std::string& key) const;
+  // Takes `entries` as those the file keeps, with their keys.
+  void keepOnDiskLocked(std::shared_ptr<const std::vector<plistio::KeptEntry>> entries) const;
   // The value the store holds for `key` now; null when it holds none.
   const Value* findLocked(const std::string& key) const;
   // Marks the domain changed and queues a save unless one is queued.
@@ -169,6 +179,9 @@ class UserDefaults {
   // writes back the others as the file holds them.
   mutable std::shared_ptr<const std::vector<plistio::KeptEntry>> keptOnDisk_;
   mutable std::set<std::string> overwritten_;
+  // The keys of `keptOnDisk_`, looked up as the app writes: for each,
+  // whether an entry of it is unread (not only kept for a value read whole).
+  mutable std::unordered_map<std::string, bool> keptKeys_;
 };
 
 // Conversions shared by the typed reads (also used for dictionary values).

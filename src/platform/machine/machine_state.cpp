@@ -293,9 +293,10 @@ void readFile(Saver& s) {
     // part, until the machine writes its key.
     for (const plistio::LeftOut& entry : leftOut) ignore(s, entry.where, entry.why);
     for (const plistio::KeptEntry& entry : kept)
-      logInfo("Machine state file " + filePath() + ": the value of " + plistio::keptName(entry) +
-              " is kept on disk as the file holds it, " + (entry.partlyRead ? "read in part" : "not read") +
-              ", until the machine writes that key");
+      if (!entry.readWhole)
+        logInfo("Machine state file " + filePath() + ": the value of " + plistio::keptName(entry) +
+                " is kept on disk as the file holds it, " + (entry.partlyRead ? "read in part" : "not read") +
+                ", until the machine writes that key");
     readEntries(s, *read);
     plistio::removePartlyRead(*read, kept);
     s.file = std::move(*read);

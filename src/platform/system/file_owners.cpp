@@ -21,21 +21,25 @@ constexpr char kTableFile[] = "/.owners.plist";
 struct Table {
   std::mutex mutex;
   bool loaded = false;
-  // The file could not be read, or held an entry the reader cannot take: it
-  // is left as it is and never saved over, and the owners given in this run
-  // last until it ends.
+  // The file could not be read: it is left as it is and never saved over,
+  // and the owners given in this run last until it ends.
   bool fileKept = false;
   // Mac path -> "user:group". An entry whose owner is not text is no owner
   // (its file reads as the user's) but stays in the table as the file held it,
   // and is written back with the others, until its file is given an owner,
   // moved or removed.
   std::map<std::string, Value> owners;
+  // The entries the reader left out (a UID, a null, an integer beyond 64
+  // bits, a list nested too deep, a key that is not text or repeats one), as
+  // the file holds them: no owner either, and written back the same way.
+  plistio::KeptEntries kept;
   Table() {
     // A fresh Mac reads the table of its own root when it is first asked.
     detail::registerResetHook("system.fileOwners", [this] {
       std::lock_guard lock(mutex);
       loaded = fileKept = false;
       owners.clear();
+      kept.clear();
     });
   }
 };
@@ -48,6 +52,7 @@ Table& table() {
 void keepFile(Table& t, const std::string& why) {
   t.fileKept = true;
   t.owners.clear();
+  t.kept.clear();
   logInfo(std::string("File owners table ") + kTableFile + " could not be read (" + why +
           "); it was left as it is, every file reads as the user's, and owners given in this run last until it ends");
 }
@@ -62,25 +67,35 @@ void load(Table& t) {
   std::string error;
   plistio::ReadFailure failure = plistio::ReadFailure::none;
   std::vector<plistio::LeftOut> leftOut;
-  auto dict = plistio::readDictionary(host->string(), error, failure, {}, &leftOut);
+  plistio::KeptEntries kept;
+  auto dict = plistio::readDictionary(host->string(), error, failure, {}, &leftOut, &kept);
   if (!dict) {
     if (failure != plistio::ReadFailure::missing) keepFile(t, error);
     return;
   }
-  // A bad entry costs only itself: the others are owners as usual.
+  // A bad entry costs only itself: the others are owners as usual. One the
+  // reader left out anywhere inside it is not read at all.
+  plistio::removePartlyRead(*dict, kept);
   for (auto& [path, owner] : *dict)
     if (!owner.isString())
       logInfo(std::string("File owners table ") + kTableFile + ": the owner of " + plistio::quoteForLog(path) +
               " is " + plistio::valueForLog(owner) +
               ", not text; its file reads as the user's, and the entry is kept as it is");
   t.owners = std::move(*dict);
+  t.kept = std::move(kept);
   if (leftOut.empty()) return;
-  // An entry the reader cannot take could not be written back: the file is
-  // not saved over, so that it keeps it.
-  t.fileKept = true;
-  for (const auto& entry : leftOut)
-    logInfo(std::string("File owners table ") + kTableFile + ": the entry " + entry.where + " was passed over (" +
-            entry.why + "); the table is left as it is, and owners given in this run last until it ends");
+  std::string named;
+  for (const auto& entry : leftOut) named += (named.empty() ? "" : ", ") + entry.where + " (" + entry.why + ")";
+  logInfo(std::string("File owners table ") + kTableFile + " holds " + std::to_string(leftOut.size()) +
+          (leftOut.size() == 1 ? " entry" : " entries") + " the reader cannot take: " + named +
+          "; their files read as the user's, and the table keeps those entries as it holds them");
+}
+
+// Forgets the entries kept unread whose paths `gone` matches: their files
+// were given an owner, moved or removed.
+template <typename Matches>
+void forgetKept(Table& t, Matches gone) {
+  std::erase_if(t.kept, [&gone](const plistio::KeptEntry& entry) { return entry.key && gone(*entry.key); });
 }
 
 // Writes the table behind a change (its lock held); an empty table is no file.
@@ -89,12 +104,12 @@ void save(Table& t) {
   const auto host = resolvedHostPath(kTableFile);
   if (!host) return;
   std::error_code ec;
-  if (t.owners.empty()) {
+  if (t.owners.empty() && t.kept.empty()) {
     fs::remove(*host, ec);
     return;
   }
   std::string error;
-  if (!plistio::writeDictionary(host->string(), t.owners, error))
+  if (!plistio::writeDictionary(host->string(), t.owners, error, t.kept))
     logInfo(std::string("File owners table ") + kTableFile + " could not be written (" + error +
             "); the owners given last until the run ends");
 }
@@ -126,6 +141,7 @@ void setOwner(const fs::path& host, const std::string& owner) {
   std::lock_guard lock(t.mutex);
   load(t);
   t.owners[*path] = Value(owner);
+  forgetKept(t, [&](const std::string& key) { return key == *path; });
   save(t);
 }
 
@@ -135,7 +151,9 @@ void removed(const fs::path& host) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   load(t);
-  if (t.owners.erase(*path) > 0) save(t);
+  const std::size_t keptBefore = t.kept.size();
+  forgetKept(t, [&](const std::string& key) { return key == *path; });
+  if (t.owners.erase(*path) > 0 || t.kept.size() != keptBefore) save(t);
 }
 
 void moved(const fs::path& from, const fs::path& to) {
@@ -145,9 +163,12 @@ void moved(const fs::path& from, const fs::path& to) {
   std::lock_guard lock(t.mutex);
   load(t);
   // What was at the target is replaced; what was at the source is there now.
-  const std::size_t before = t.owners.size();
+  // An entry kept unread names no owner to carry: it goes from both, as it
+  // goes with a file removed, and the file reads as the user's, as it did.
+  const std::size_t before = t.owners.size(), keptBefore = t.kept.size();
   std::erase_if(t.owners, [&](const auto& entry) { return isAtOrUnder(entry.first, *target); });
-  bool changed = t.owners.size() != before;
+  forgetKept(t, [&](const std::string& key) { return isAtOrUnder(key, *target) || isAtOrUnder(key, *source); });
+  bool changed = t.owners.size() != before || t.kept.size() != keptBefore;
   Dictionary carried;
   for (auto it = t.owners.begin(); it != t.owners.end();) {
     if (!isAtOrUnder(it->first, *source)) {

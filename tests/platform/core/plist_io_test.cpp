@@ -268,7 +268,8 @@ TEST_F(Defaults, AnotherToolsFileIsReadWholeAndWhatTheStoreCannotHoldIsLeftOutBy
                                   {b.ascii("nest"), nest},
                                   {b.ascii("text"), b.ascii(nulText)},
                                   {b.ascii("list"), list},
-                                  {b.ascii("text"), b.ascii("again")},
+                                  {b.ascii("twice"), one},
+                                  {b.ascii("twice"), b.ascii("again")},
                                   {b.utf16(nulWide), b.integer(-2)}});
   auto& d = UserDefaults::standard();
   const std::string path = d.filePath();
@@ -285,8 +286,8 @@ TEST_F(Defaults, AnotherToolsFileIsReadWholeAndWhatTheStoreCannotHoldIsLeftOutBy
                              "\"nest\" > \"uid\" (a UID, which settings do not hold), "
                              "\"nest\" > entry 3 (a key that is not text), "
                              "\"list\" > item 2 (a null, which settings do not hold), "
-                             "\"text\" (a key that the dictionary holds already); the values of \"nest\", \"list\", "
-                             "\"text\" are kept on disk as the file holds them but not read, until the app writes "
+                             "\"twice\" (a key that the dictionary holds already); the values of \"nest\", \"list\", "
+                             "\"twice\" are kept on disk as the file holds them but not read, until the app writes "
                              "those keys; every other value was read"));
 
   const std::string before = bytesOf(path);
@@ -295,7 +296,7 @@ TEST_F(Defaults, AnotherToolsFileIsReadWholeAndWhatTheStoreCannotHoldIsLeftOutBy
   Dictionary withAfter = expected;
   withAfter.emplace("after", Value(9));
   EXPECT_EQ(d.dictionaryRepresentation(), withAfter);
-  for (const char* key : {"nest", "list", "text"})
+  for (const char* key : {"nest", "list", "twice"})
     EXPECT_EQ(orvane_test::binaryPlistEntries(bytesOf(path), key), orvane_test::binaryPlistEntries(before, key)) << key;
 }
 

@@ -4,17 +4,22 @@
 // writes or removes that key, in a binary file and an XML one alike.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <sstream>
 
 #include "platform/core/detail/plist_io.h"
+#include "platform/core/paths.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "support/fresh_machine.h"
 #include "support/property_lists.h"
 
 using namespace platform;
+using namespace std::string_literals;
 using orvane_test::binaryPlistEntries;
 
 namespace {
@@ -63,7 +68,8 @@ ForeignBinaryFile foreignBinaryFile() {
   // bound of 1000 objects, in a file of a few dozen.
   auto shared = b.integer(1, 1);
   for (int level = 0; level < 3; ++level) shared = b.array(std::vector(10, shared));
-  const auto root = b.dictionary({{b.ascii("keep"), b.ascii("yes")},
+  const auto root = b.dictionary({{b.ascii("twice"), b.ascii("first")},
+                                  {b.ascii("keep"), b.ascii("yes")},
                                   {b.ascii("uid"), b.uid(7)},
                                   {b.ascii("null"), b.null()},
                                   {b.ascii("big"), b.wideInteger(1, 0)},  // 2^64
@@ -71,19 +77,20 @@ ForeignBinaryFile foreignBinaryFile() {
                                   {b.ascii("shared"), shared},
                                   {b.ascii("nest"), b.dictionary({{b.ascii("ok"), b.integer(1, 1)}, {b.ascii("uid"), b.uid(8)}})},
                                   {b.integer(5, 1), b.ascii("five")},
-                                  {b.ascii("keep"), b.ascii("again")}});
+                                  {b.ascii("twice"), b.ascii("again")}});
   return {b.bytes(root),
-          {"uid", "null", "big", "deep", "shared", "nest", "keep"},
+          {"twice", "uid", "null", "big", "deep", "shared", "nest"},
           {"\"uid\" (a UID, which settings do not hold)", "\"null\" (a null, which settings do not hold)",
            "\"big\" (an integer beyond 64 bits)", firstItems("deep", 63) + " (nested more than 64 levels deep)",
            "\"shared\" (expands past the bound of 1000 objects)", "\"nest\" > \"uid\" (a UID, which settings do not hold)",
-           "entry 8 (a key that is not text)", "\"keep\" (a key that the dictionary holds already)"}};
+           "entry 9 (a key that is not text)", "\"twice\" (a key that the dictionary holds already)"}};
 }
 
 // A binary file of another tool: what the store cannot hold of it (a UID, a
 // null, an integer beyond 64 bits in the 16-byte form, a list nested 80
 // deep, a value expanding past a bound, a dictionary holding a UID, a key
-// that is not text or repeats one) is named, not held, and written back by
+// that is not text, a key the file holds twice) is named, not held (neither
+// entry of the key held twice), and written back by
 // a save with a later change as the file held it: its objects the same, a
 // value shared within it still shared. Writing or removing such a key ends
 // that; a new value of such a key that a save leaves out leaves the file
@@ -94,12 +101,13 @@ TEST_F(KeptOnDisk, WhatABinaryFileHoldsThatTheStoreCannotIsWrittenBackAsItWas) {
   writeFile(foreign.bytes);
   readAgain();
   EXPECT_EQ(store().dictionaryRepresentation(), (Dictionary{{"keep", Value("yes")}}));
-  for (const char* key : {"uid", "big", "deep", "shared", "nest"}) EXPECT_FALSE(store().objectExists(key)) << key;
+  for (const char* key : {"twice", "uid", "big", "deep", "shared", "nest"})
+    EXPECT_FALSE(store().objectExists(key)) << key;
   std::string named;
   for (const auto& n : foreign.named) named += (named.empty() ? "" : ", ") + n;
   EXPECT_TRUE(loggedContains("holds 8 entries the domain app.orvane.Orvane cannot hold, left out: " + named +
-                             "; the values of \"uid\", \"null\", \"big\", \"deep\", \"shared\", \"nest\", an entry whose "
-                             "key is not text, \"keep\" are kept on disk as the file holds them but not read, until "
+                             "; the values of \"twice\", \"uid\", \"null\", \"big\", \"deep\", \"shared\", \"nest\", an "
+                             "entry whose key is not text are kept on disk as the file holds them but not read, until "
                              "the app writes those keys; every other value was read"));
 
   store().set("later", Value(9));
@@ -116,9 +124,11 @@ TEST_F(KeptOnDisk, WhatABinaryFileHoldsThatTheStoreCannotIsWrittenBackAsItWas) {
   // Written or removed by the app, a key holds what the app gave it.
   store().set("uid", Value(5));
   store().remove("big");
+  store().remove("twice");
   ASSERT_TRUE(store().synchronize());
   EXPECT_EQ(binaryPlistEntries(fileText(), "uid"), std::vector<std::string>{"1005"});
   EXPECT_TRUE(binaryPlistEntries(fileText(), "big").empty());
+  EXPECT_TRUE(binaryPlistEntries(fileText(), "twice").empty());
   EXPECT_EQ(binaryPlistEntries(fileText(), "deep"), binaryPlistEntries(foreign.bytes, "deep"));
 
   // A new value of a key kept unread that the save must leave out: the file
@@ -196,76 +206,201 @@ TEST_F(KeptOnDisk, WhatAnXmlFileHoldsThatTheStoreCannotStaysInItAsItsOwnText) {
   EXPECT_EQ(store().integerForKey("low"), -1);
 }
 
-// An XML file keeping an entry unread is written back as XML: one whose
-// other values XML would not give back as they were read (text holding a
-// U+0000 the parser took) is moved aside whole instead; without an entry
-// kept, it is read as it is.
-TEST_F(KeptOnDisk, AnXmlFileKeepingAnEntryMustWriteBackWhole) {
-  const std::string nul = std::string("<key>t</key><string>a") + '\0' + "b</string>";
-  for (const bool keeps : {false, true}) {
-    SCOPED_TRACE(keeps);
-    std::filesystem::remove(path() + ".corrupt");
-    writeFile("<plist version=\"1.0\"><dict><key>keep</key><true/>" + nul +
-              (keeps ? "<key>n</key><integer>12abc</integer>" : "") + "</dict></plist>");
-    readAgain();
-    EXPECT_EQ(store().objectExists("keep"), !keeps);
-    EXPECT_EQ(std::filesystem::exists(path() + ".corrupt"), keeps);
+// The root's entries of the file at `path` as plistutil (another tool's
+// reader: libplist) reads them, each as the XML text it writes of it, by key:
+// the file converted to a binary one, which is then written as XML.
+std::map<std::string, std::string> asPlistutilReadsIt(const std::string& path) {
+  const std::string copy = (homeDirectory() / "plistutil-copy.bin").string();
+  const std::string command =
+      "plistutil -i '" + path + "' -f bin -o '" + copy + "' && plistutil -i '" + copy + "' -f xml -o -";
+  std::map<std::string, std::string> entries;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return entries;
+  std::string out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+  EXPECT_EQ(pclose(p), 0) << command;
+  // A root entry starts at a line "\t<key>...</key>" and runs to the next one or the root's end.
+  std::string* entry = nullptr;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("\t<key>") && line.ends_with("</key>"))
+      entry = &entries[line.substr(6, line.size() - 12)];
+    else if (line == "</dict>")
+      entry = nullptr;
+    else if (entry)
+      *entry += line + "\n";
   }
+  EXPECT_FALSE(entries.empty()) << out;
+  return entries;
 }
 
-// An XML integer is read only when its text is a whole number within 64
-// bits, signed or not (decimal, leading zeros and all, or hexadecimal after
-// "0x"; blanks around it, a comment or CDATA in it, a character reference
-// for a digit); any other is left out, named, whatever the parser would
-// have made of it (clamped, cut at the first letter, read as octal).
-TEST_F(KeptOnDisk, AnXmlIntegerIsReadExactlyOrLeftOut) {
+// An XML settings file of another tool holding dates, reals and data that
+// are not well formed, a key it holds twice (at the root, and inside a
+// value), an integer beyond 64 bits and a date before the year 1000 beside a
+// value of its own: the store holds no value for any but the last two, each
+// named, and reads those; nothing is set aside. A save writes back what XML can
+// write as it was read and the rest as the file held it, so that another
+// tool's reader reads every entry of the file as it did before. Each stays
+// so until the app writes or removes its key; without an entry left out,
+// the file is binary and holds the old date as it was read.
+TEST_F(KeptOnDisk, AnXmlFileWithValuesNotWellFormedLosesNothingAcrossASave) {
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"when", "<date>garbage</date>"},
+      {"ratio", "<real>abc</real>"},
+      {"twice", "<string>first</string>"},
+      {"big", "<integer>18446744073709551616</integer>"},
+      {"old", "<date>0500-01-01T00:00:00Z</date>"},
+      {"keep", "<string>yes</string>"},
+      {"twice", "<integer>2</integer>"},
+      {"nest", "<dict>\n\t\t<key>a</key>\n\t\t<true/>\n\t\t<key>a</key>\n\t\t<false/>\n\t</dict>"},
+      {"tail", "<real>2.5e3x</real>"},
+      {"day", "<date>2020-02-30T00:00:00Z</date>"},
+      {"bytes", "<data>!!!notbase64!!!</data>"},
+  };
+  const std::vector<std::string> unread = {"when", "ratio", "twice", "big", "nest", "tail", "day", "bytes"};
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+  for (const auto& [key, value] : entries) xml += "\t<key>" + key + "</key>\n\t" + value + "\n";
+  writeFile(xml + "</dict>\n</plist>\n");
+  readAgain();
+  const Value year500(Date{-47366985600});  // 0500-01-01T00:00:00Z
+  EXPECT_EQ(store().dictionaryRepresentation(), (Dictionary{{"keep", Value("yes")}, {"old", year500}}));
+  EXPECT_FALSE(std::filesystem::exists(path() + ".corrupt"));
+  EXPECT_TRUE(loggedContains(
+      "holds 8 entries the domain app.orvane.Orvane cannot hold, left out: \"when\" (a date that is not written "
+      "YYYY-MM-DDTHH:MM:SSZ), \"ratio\" (a real number that is not a number), \"big\" (an integer beyond 64 bits), "
+      "\"twice\" (a key that the dictionary holds already), \"nest\" > \"a\" (a key that the dictionary holds "
+      "already), \"tail\" (a real number that is not a number), \"day\" (a date that is no day and time of the "
+      "calendar), \"bytes\" (data that is not base64); the values of \"when\", \"ratio\", \"twice\", \"big\", "
+      "\"nest\", \"tail\", \"day\", \"bytes\" are kept on disk"));
+
+  const auto before = asPlistutilReadsIt(path());
+  store().set("later", Value(9));
+  ASSERT_TRUE(store().synchronize());
+  const std::string saved = fileText();
+  for (const auto& [key, value] : entries)
+    EXPECT_NE(saved.find("<key>" + key + "</key>\n\t" + value + "\n"), std::string::npos) << key;
+  auto after = asPlistutilReadsIt(path());
+  EXPECT_EQ(after.erase("later"), 1u);
+  EXPECT_EQ(after, before);
+  readAgain();
+  EXPECT_EQ(store().dictionaryRepresentation(),
+            (Dictionary{{"keep", Value("yes")}, {"old", year500}, {"later", Value(9)}}));
+
+  // A new old date, which the XML file cannot hold, is left out: the file keeps the one it held.
+  store().set("old", Value(Date{-44211312000}));  // 0600-01-01T00:00:00Z
+  EXPECT_FALSE(store().synchronize());
+  const std::string oldEntry = "<key>old</key>\n\t<date>0500-01-01T00:00:00Z</date>\n";
+  ASSERT_NE(fileText().find(oldEntry), std::string::npos);
+  EXPECT_EQ(fileText().find(oldEntry), fileText().rfind(oldEntry)) << "written once";
+  EXPECT_EQ(fileText().find("<key>old</key>"), fileText().rfind("<key>old</key>"));
+  for (const std::string& key : unread) store().remove(key);
+  store().synchronize();
+  EXPECT_TRUE(fileText().starts_with("bplist00"));
+  readAgain();
+  EXPECT_EQ(store().dictionaryRepresentation(),
+            (Dictionary{{"keep", Value("yes")}, {"old", year500}, {"later", Value(9)}}));
+}
+
+// An XML value is read only when it is well formed: as another tool's reader
+// (libplist) writes it and reads it back as written, by the format's own
+// rules. Any other is left out and named, whatever that reader would have
+// made of it (cut at the first letter, clamped, a date rolled into the next
+// month, base64 with what is no base64 skipped, text cut at a U+0000).
+TEST_F(KeptOnDisk, AnXmlValueIsReadExactlyOrLeftOut) {
   const std::int64_t min = std::numeric_limits<std::int64_t>::min();
   const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+  const double inf = std::numeric_limits<double>::infinity();
+  constexpr const char* kNotInteger = "an integer that is not a whole number";
+  constexpr const char* kBeyond = "an integer beyond 64 bits";
+  constexpr const char* kNotReal = "a real number that is not a number";
+  constexpr const char* kNotWritten = "a date that is not written YYYY-MM-DDTHH:MM:SSZ";
+  constexpr const char* kNoDay = "a date that is no day and time of the calendar";
+  constexpr const char* kNotBase64 = "data that is not base64";
   const struct {
-    const char* text;
+    std::string entry;  // the key and its value
     std::optional<Value> read;
     const char* why;
+    std::string where = "\"n\"";
   } cases[] = {
-      {"5", Value(5), nullptr},
-      {" \n+5\t", Value(5), nullptr},
-      {"-0", Value(0), nullptr},
-      {"012", Value(12), nullptr},
-      {"0x1F", Value(31), nullptr},
-      {"1<!-- - -->2", Value(12), nullptr},
-      {"<![CDATA[7]]>", Value(7), nullptr},
-      {"&#52;2", Value(42), nullptr},
-      {"18446744073709551615", Value(top), nullptr},
-      {"9223372036854775808", Value(std::uint64_t{1} << 63), nullptr},
-      {"-9223372036854775808", Value(min), nullptr},
-      {"-0x8000000000000000", Value(min), nullptr},
-      {"18446744073709551616", std::nullopt, "an integer beyond 64 bits"},
-      {"-9223372036854775809", std::nullopt, "an integer beyond 64 bits"},
-      {"0x10000000000000000", std::nullopt, "an integer beyond 64 bits"},
-      {"12abc", std::nullopt, "an integer that is not a whole number"},
-      {"1e3", std::nullopt, "an integer that is not a whole number"},
-      {"- 5", std::nullopt, "an integer that is not a whole number"},
-      {"", std::nullopt, "an integer that is not a whole number"},
+      {"<key>n</key><integer>5</integer>", Value(5), nullptr},
+      {"<key>n</key><integer> \n+5\t</integer>", Value(5), nullptr},
+      {"<key>n</key><integer>-0</integer>", Value(0), nullptr},
+      {"<key>n</key><integer>012</integer>", Value(12), nullptr},
+      {"<key>n</key><integer>0x1F</integer>", Value(31), nullptr},
+      {"<key>n</key><integer>1<!-- - -->2</integer>", Value(12), nullptr},
+      {"<key>n</key><integer><![CDATA[7]]></integer>", Value(7), nullptr},
+      {"<key>n</key><integer>&#52;2</integer>", Value(42), nullptr},
+      {"<key>n</key><integer>18446744073709551615</integer>", Value(top), nullptr},
+      {"<key>n</key><integer>9223372036854775808</integer>", Value(std::uint64_t{1} << 63), nullptr},
+      {"<key>n</key><integer>-9223372036854775808</integer>", Value(min), nullptr},
+      {"<key>n</key><integer>-0x8000000000000000</integer>", Value(min), nullptr},
+      {"<key>n</key><integer>18446744073709551616</integer>", std::nullopt, kBeyond},
+      {"<key>n</key><integer>-9223372036854775809</integer>", std::nullopt, kBeyond},
+      {"<key>n</key><integer>0x10000000000000000</integer>", std::nullopt, kBeyond},
+      {"<key>n</key><integer>12abc</integer>", std::nullopt, kNotInteger},
+      {"<key>n</key><integer>1e3</integer>", std::nullopt, kNotInteger},
+      {"<key>n</key><integer>- 5</integer>", std::nullopt, kNotInteger},
+      {"<key>n</key><integer></integer>", std::nullopt, kNotInteger},
+      {"<key>n</key><integer/>", std::nullopt, kNotInteger},
+      {"<key>n</key><real> -1.5\n</real>", Value(-1.5), nullptr},
+      {"<key>n</key><real>0.1</real>", Value(0.1), nullptr},
+      {"<key>n</key><real>.5</real>", Value(0.5), nullptr},
+      {"<key>n</key><real>2E3</real>", Value(2000.0), nullptr},
+      {"<key>n</key><real>2500</real>", Value(2500.0), nullptr},
+      {"<key>n</key><real>+infinity</real>", Value(inf), nullptr},
+      {"<key>n</key><real>-INF</real>", Value(-inf), nullptr},
+      {"<key>n</key><real>nan</real>", Value(std::nan("")), nullptr},
+      {"<key>n</key><real>abc</real>", std::nullopt, kNotReal},
+      {"<key>n</key><real>2.5e3x</real>", std::nullopt, kNotReal},
+      {"<key>n</key><real>1,5</real>", std::nullopt, kNotReal},
+      {"<key>n</key><real>0x1p3</real>", std::nullopt, kNotReal},
+      {"<key>n</key><real>+-1</real>", std::nullopt, kNotReal},
+      {"<key>n</key><real/>", std::nullopt, kNotReal},
+      {"<key>n</key><real>1e400</real>", std::nullopt, "a real number beyond the range of a double"},
+      {"<key>n</key><date>2020-02-29T12:34:56Z</date>", Value(Date{604672496}), nullptr},
+      {"<key>n</key><date>\n2001-01-01T00:00:00Z </date>", Value(Date{0}), nullptr},
+      {"<key>n</key><date>1969-12-31T23:59:59Z</date>", Value(Date{-978307201}), nullptr},
+      {"<key>n</key><date>0400-02-29T00:00:00Z</date>", Value(Date{-50517648000}), nullptr},
+      {"<key>n</key><date>garbage</date>", std::nullopt, kNotWritten},
+      {"<key>n</key><date>2020-01-01</date>", std::nullopt, kNotWritten},
+      {"<key>n</key><date>2020-01-01T00:00:00.5Z</date>", std::nullopt, kNotWritten},
+      {"<key>n</key><date>12020-01-01T00:00:00Z</date>", std::nullopt, kNotWritten},
+      {"<key>n</key><date/>", std::nullopt, kNotWritten},
+      {"<key>n</key><date>2020-02-30T00:00:00Z</date>", std::nullopt, kNoDay},
+      {"<key>n</key><date>0500-02-29T00:00:00Z</date>", std::nullopt, kNoDay},
+      {"<key>n</key><date>2020-13-01T00:00:00Z</date>", std::nullopt, kNoDay},
+      {"<key>n</key><date>2020-01-01T24:00:00Z</date>", std::nullopt, kNoDay},
+      {"<key>n</key><date>2020-01-01T00:00:60Z</date>", std::nullopt, kNoDay},
+      {"<key>n</key><data>\n\tAAEC\n\tAw Q=\n\t</data>", Value(Data{0, 1, 2, 3, 4}), nullptr},
+      {"<key>n</key><data/>", Value(Data{}), nullptr},
+      {"<key>n</key><data>!!!notbase64!!!</data>", std::nullopt, kNotBase64},
+      {"<key>n</key><data>AAEC*AwQ=</data>", std::nullopt, kNotBase64},
+      {"<key>n</key><data>AAECAwQ</data>", std::nullopt, kNotBase64},
+      {"<key>n</key><data>AA==AA==</data>", std::nullopt, kNotBase64},
+      {"<key>n</key><data>A===</data>", std::nullopt, kNotBase64},
+      {"<key>n</key><string>a&#0;b</string>", std::nullopt, "text holding U+0000, which XML has no form for"},
+      {"<key>n</key><string>a\0b</string>"s, std::nullopt, "text holding U+0000, which XML has no form for"},
+      {"<key>k&#0;z</key><true/>", std::nullopt, "a key holding U+0000, which XML has no form for", "\"k\\u0000z\""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::string xml = std::string("<plist version=\"1.0\"><dict><key>n</key><integer>") + c.text +
-                            "</integer><key>keep</key><true/></dict></plist>";
+    SCOPED_TRACE(c.entry);
+    const std::string xml = "<plist version=\"1.0\"><dict>" + c.entry + "<key>keep</key><true/></dict></plist>";
     std::string error;
     std::vector<plistio::LeftOut> leftOut;
     const auto read = plistio::fromBytes(xml, error, {}, &leftOut);
     ASSERT_TRUE(read) << error;
     EXPECT_EQ(read->at("keep"), Value(true));
     if (c.read) {
-      EXPECT_EQ(read->at("n"), *c.read);
+      ASSERT_TRUE(read->contains("n"));
+      EXPECT_TRUE(plistio::readsBackAs(read->at("n"), *c.read)) << read->at("n").description();
       EXPECT_TRUE(leftOut.empty());
     } else {
-      EXPECT_FALSE(read->contains("n"));
+      EXPECT_EQ(read->size(), 1u);
       ASSERT_EQ(leftOut.size(), 1u);
-      EXPECT_EQ(leftOut[0].where + " (" + leftOut[0].why + ")", std::string("\"n\" (") + c.why + ")");
+      EXPECT_EQ(leftOut[0].where + " (" + leftOut[0].why + ")", c.where + " (" + c.why + ")");
     }
   }
-  std::string error;
-  EXPECT_EQ(plistio::fromBytes("<plist><dict><key>n</key><integer/></dict></plist>", error), Dictionary{});
 }
 
 // A save whose changed value does not read back, where the value the file

@@ -2,14 +2,17 @@
 // installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/core/paths.h"
 #include "platform/core/detail/plist_io.h"
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
 #include "support/fresh_machine.h"
+#include "support/property_lists.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -113,6 +116,92 @@ TEST_F(FileOwners, AnOwnerThatIsNotTextIsPassedOverAloneAndKept) {
   EXPECT_EQ(sim::adminFileOwner("/y"), std::nullopt);
   ASSERT_EQ(run("chown root:wheel '/y'"), std::nullopt);
   EXPECT_EQ(sim::adminFileOwner("/y"), "root:wheel");
+}
+
+// An entry of the table that the reader leaves out (a list nested 100 deep,
+// a UID, a null, an integer beyond 64 bits, a key that repeats, a key that
+// is not text) is no owner: its file reads as the user's, one log line names
+// them all, and the table is saved with the owners given later and each such
+// entry as the file held it, across a restart. An owner given to its path,
+// a removal and a move end such an entry, as they end any other.
+TEST_F(FileOwners, AnEntryTheReaderLeavesOutIsKeptAsTheTableHeldIt) {
+  orvane_test::BinaryPlistBuilder b;
+  auto deep = b.array({});
+  for (int i = 1; i < 100; ++i) deep = b.array({deep});
+  const auto root = b.dictionary({{b.ascii("/Library/kept"), b.ascii("root:wheel")},
+                                  {b.ascii("/Library/deep"), deep},
+                                  {b.ascii("/Library/uid"), b.uid(7)},
+                                  {b.ascii("/Library/null"), b.null()},
+                                  {b.ascii("/Library/big"), b.wideInteger(1, 0)},
+                                  {b.ascii("/Library/twice"), b.ascii("root:wheel")},
+                                  {b.integer(5, 1), b.ascii("root:wheel")},
+                                  {b.ascii("/Library/twice"), b.ascii("root:admin")}});
+  const std::string table = b.bytes(root);
+  const std::vector<std::string> leftOut = {"/Library/deep", "/Library/uid", "/Library/null", "/Library/big",
+                                            "/Library/twice"};
+  fs::create_directories(hostPath("/Library"));
+  for (const std::string& file : leftOut) std::ofstream(hostPath(file)) << "data";
+  for (const char* file : {"/Library/kept", "/Library/new"}) std::ofstream(hostPath(file)) << "data";
+  std::ofstream(hostPath("/.owners.plist"), std::ios::binary) << table;
+  auto tableBytes = [] {
+    std::ifstream in(hostPath("/.owners.plist"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // Every entry of the file but the owners given since is in the table as the file held it.
+  auto keepsEveryEntry = [&] {
+    auto after = orvane_test::binaryPlistRoot(tableBytes());
+    for (const auto& entry : orvane_test::binaryPlistRoot(table)) {
+      const auto it = std::find(after.begin(), after.end(), entry);
+      if (it == after.end()) return ::testing::AssertionFailure() << "the table lost the entry of " << entry.key;
+      after.erase(it);
+    }
+    return ::testing::AssertionSuccess();
+  };
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    markLog();
+    EXPECT_EQ(sim::adminFileOwner("/Library/kept"), "root:wheel");
+    for (const std::string& file : leftOut) EXPECT_EQ(sim::adminFileOwner(file), std::nullopt) << file;
+    const auto lines = logged();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("File owners table") != std::string::npos; }),
+              1);
+    std::string deepest = "\"/Library/deep\"";
+    for (int level = 0; level < 63; ++level) deepest += " > item 1";
+    // Saved, the table holds the owners read first, then the entries kept as they were.
+    const std::string keyNotText = pass == 0 ? "entry 7" : "entry 8";
+    EXPECT_TRUE(loggedContains("File owners table /.owners.plist holds 6 entries the reader cannot take: " + deepest +
+                               " (nested more than 64 levels deep), \"/Library/uid\" (a UID, which settings do not "
+                               "hold), \"/Library/null\" (a null, which settings do not hold), \"/Library/big\" (an "
+                               "integer beyond 64 bits), " + keyNotText + " (a key that is not text), \"/Library/twice\" "
+                               "(a key that the dictionary holds already); their files read as the user's, and the "
+                               "table keeps those entries as it holds them"));
+    if (pass == 0) {
+      ASSERT_EQ(run("chown root:wheel '/Library/new'"), std::nullopt);
+    }
+    EXPECT_EQ(sim::adminFileOwner("/Library/new"), "root:wheel");
+    EXPECT_TRUE(keepsEveryEntry());
+    startMachine();
+  }
+
+  // A path given an owner, removed or moved keeps no entry of the file.
+  ASSERT_EQ(run("chown root:wheel '/Library/uid' && rm -f '/Library/null' && mv '/Library/deep' '/Library/deeper' && "
+                "mv '/Library/kept' '/Library/twice'"),
+            std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner("/Library/uid"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner("/Library/twice"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner("/Library/deeper"), std::nullopt);
+  std::map<std::string, int> keys;
+  for (const auto& entry : orvane_test::binaryPlistRoot(tableBytes())) ++keys[entry.asciiKey.value_or("(not text)")];
+  EXPECT_EQ(keys, (std::map<std::string, int>{{"/Library/new", 1},
+                                              {"/Library/uid", 1},
+                                              {"/Library/big", 1},
+                                              {"/Library/twice", 1},
+                                              {"(not text)", 1}}));
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/uid"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner("/Library/twice"), "root:wheel");
 }
 
 // A path whose name begins with another's is not under it: a move from or

@@ -169,6 +169,7 @@ class BinaryReader {
     std::uint64_t keyObject = 0, valueObject = 0;
     std::optional<std::string> key;
     bool partlyRead = false;
+    std::size_t entry = 0;  // its place among the root's entries
   };
 
   // The root dictionary at `object` (its own object counted first); none
@@ -179,6 +180,9 @@ class BinaryReader {
     notes_ = &notes;
     auto dict = dictionary(object, EntryPath{}, 1);
     if (malformed_) return std::nullopt;
+    // In the file's order: the first entry of a key that repeats is noted
+    // when the repeat is found.
+    std::stable_sort(notes.begin(), notes.end(), [](const RootNote& a, const RootNote& b) { return a.entry < b.entry; });
     return dict;
   }
 
@@ -261,14 +265,22 @@ class BinaryReader {
     if (!loaded) return broken();
     const std::vector<std::uint64_t>& children = loaded->children;
     const std::size_t entries = children.size() / 2;
-    // At the root, each entry that holds what is left out is noted.
+    // At the root, each entry that holds what is left out is noted, and
+    // each of a key that repeats: the first (read, or left out itself) as
+    // well as the others, so that none of them is taken for the key's value.
     std::vector<RootNote>* notes = depth == 1 ? notes_ : nullptr;
     Dictionary dict;
+    // The keys so far, each with its first entry and whether that is noted.
+    struct FirstEntry {
+      std::size_t entry;
+      bool noted;
+    };
+    std::unordered_map<std::string, FirstEntry> seen;
     for (std::size_t i = 0; i < entries; ++i) {
       const std::uint64_t keyObject = children[i], valueObject = children[entries + i];
       const std::size_t leftBefore = leftOut_->size();
       auto note = [&](std::optional<std::string> key, bool partlyRead) {
-        if (notes) notes->push_back({keyObject, valueObject, std::move(key), partlyRead});
+        if (notes) notes->push_back({keyObject, valueObject, std::move(key), partlyRead, i});
       };
       const auto keyAt = layout_.start(keyObject);
       if (!keyAt) return broken();
@@ -281,8 +293,14 @@ class BinaryReader {
       auto key = text(*keyAt);
       if (!key) return broken();
       const EntryPath here{&where, *key, 0};
-      if (dict.count(*key)) {
+      const auto [first, fresh] = seen.try_emplace(*key, FirstEntry{i, false});
+      if (!fresh) {
         leaveOut(here, "a key that the dictionary holds already");
+        if (notes && !first->second.noted) {
+          const std::size_t at = first->second.entry;
+          notes->push_back({children[at], children[entries + at], *key, dict.contains(*key), at});
+        }
+        first->second.noted = true;
         note(std::move(key), false);
         continue;
       }
@@ -290,12 +308,16 @@ class BinaryReader {
       if (const char* why = beyondBounds(valueObject, 1, facts_.bytes[keyObject])) {
         leaveOut(here, why);
         note(std::move(key), false);
+        first->second.noted = true;
         continue;
       }
       take(1, facts_.bytes[keyObject]);
       auto item = value(valueObject, here, depth + 1);
       if (malformed_) return std::nullopt;
-      if (leftOut_->size() != leftBefore) note(*key, item.has_value());
+      if (leftOut_->size() != leftBefore) {
+        note(*key, item.has_value());
+        first->second.noted = true;
+      }
       if (item) dict.emplace_hint(dict.end(), std::move(*key), std::move(*item));
     }
     return dict;

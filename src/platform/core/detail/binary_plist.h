@@ -50,7 +50,9 @@ Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std:
 // not text or repeats one before it); the rest is read. Integers are read
 // from every width the format has, the 16-byte one included. Each entry of
 // the root that holds what was left out goes to `kept` (when given) with
-// its objects as the file holds them; an object of one whose bytes run past
+// its objects as the file holds them, and so does every entry of a key that
+// repeats (the first, which the dictionary holds when it reads, noted as
+// read in part), in the file's order; an object of one whose bytes run past
 // the objects' part of the file makes the file malformed, as one that is
 // read does.
 std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/detail/file_size_limit.h"
@@ -46,7 +47,10 @@ std::string toBinary(const Dictionary& dict) { return encodeBinaryPlist(dict); }
 std::string toXML(const Dictionary& dict) { return encodeXmlPlist(dict); }
 
 std::string fileBytes(const Dictionary& dict, const KeptEntries& kept) {
-  const bool xml = std::any_of(kept.begin(), kept.end(), [](const KeptEntry& e) { return !e.xml.empty(); });
+  // Only an entry left out keeps a file XML: without one, the values kept as
+  // their text are read whole, and a binary file holds each as it was read.
+  const bool xml =
+      std::any_of(kept.begin(), kept.end(), [](const KeptEntry& e) { return !e.xml.empty() && !e.readWhole; });
   return xml ? encodeXmlPlist(dict, kept) : encodeBinaryPlist(dict, kept);
 }
 
@@ -305,13 +309,34 @@ std::string keptName(const KeptEntry& entry) {
   return entry.key ? quoteForLog(*entry.key) : "an entry whose key is not text";
 }
 
+bool keepsUnread(const KeptEntries& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const KeptEntry& e) { return !e.readWhole; });
+}
+
 bool keptReadBack(const KeptEntries& written, const KeptEntries& readKept, const Dictionary& read) {
-  std::vector<bool> matched(readKept.size());
+  // The entries read back of each key (none: a key that is not text), in the
+  // file's order, which is the order they were written in: each written one
+  // is the next of its key, or read whole now.
+  struct OfKey {
+    std::vector<const KeptEntry*> entries;
+    std::size_t next = 0;
+  };
+  std::unordered_map<std::string, OfKey> byKey;
+  OfKey withoutText;
+  for (const KeptEntry& entry : readKept)
+    if (!entry.readWhole) (entry.key ? byKey[*entry.key] : withoutText).entries.push_back(&entry);
   for (const KeptEntry& entry : written) {
-    bool found = false;
-    for (std::size_t i = 0; i < readKept.size() && !found; ++i)
-      if (!matched[i] && sameKept(entry, readKept[i])) found = matched[i] = true;
-    if (!found && !(entry.key && read.contains(*entry.key))) return false;
+    if (entry.readWhole) continue;
+    OfKey* ofKey = &withoutText;
+    if (entry.key) {
+      const auto it = byKey.find(*entry.key);
+      ofKey = it == byKey.end() ? nullptr : &it->second;
+    }
+    if (ofKey && ofKey->next < ofKey->entries.size() && sameKept(entry, *ofKey->entries[ofKey->next])) {
+      ++ofKey->next;
+      continue;
+    }
+    if (!(entry.key && read.contains(*entry.key))) return false;
   }
   return true;
 }

@@ -82,7 +82,10 @@ struct RawObjects {
 // An entry of a file's root dictionary that a read did not take whole (its
 // value, or something inside it, was left out, or its key is not text or
 // repeats one), kept as the file holds it so that a write can put it back
-// unchanged: objects of a binary file, or the text of an XML one.
+// unchanged: objects of a binary file, or the text of an XML one. Of an XML
+// file that keeps such entries, and so is written back as XML, an entry read
+// whole whose value XML would not write back as it was read (a date before
+// the year 1000) is kept as its text as well, which stands for that value.
 struct KeptEntry {
   std::optional<std::string> key;  // the key's text as read; none for a key that is not text
   std::shared_ptr<const RawObjects> objects;  // binary: the objects of the key and the value
@@ -90,12 +93,19 @@ struct KeptEntry {
   std::string xml;  // XML: the entry's text, from its <key> through its value's end
   // The dictionary read holds, under `key`, what could be read of the value.
   bool partlyRead = false;
+  // The dictionary read holds the value whole: the text is written in its
+  // place while the value is the one read (the entry is none of those the
+  // read left out).
+  bool readWhole = false;
 };
 using KeptEntries = std::vector<KeptEntry>;
 
 // Whether two kept entries hold the same: the same key, and the same bytes
 // and objects in the same places (whether shared or not).
 bool sameKept(const KeptEntry& a, const KeptEntry& b);
+// Whether `entries` hold one that the read left out, as opposed to only those
+// kept for values read whole.
+bool keepsUnread(const KeptEntries& entries);
 // How a kept entry is named in a log line: its key, quoted, or its place.
 std::string keptName(const KeptEntry& entry);
 
@@ -166,14 +176,18 @@ Bound fileBound(const std::string& bytes, const ReadLimits& limits, std::string&
 std::string toBinary(const Dictionary& dict);
 // The bytes of a file holding `dict` and, after its entries, those of
 // `kept` as the file they were read from held them: a binary property list,
-// or an XML one when they were read from XML (as the text of that file, an
-// XML file holding what no binary one can, such as an integer beyond 128
-// bits). A reader takes the entries of `dict` first, so what it makes of
-// them does not depend on the kept ones.
+// or an XML one when one left out was read from XML (as the text of that
+// file, an XML file holding what no binary one can, such as an integer
+// beyond 128 bits; an entry kept for a value read whole is then written in
+// the place of the value of its key). A reader takes the entries of `dict`
+// first, so what it makes of them does not depend on the kept ones.
 std::string fileBytes(const Dictionary& dict, const KeptEntries& kept);
 // Whether the entries kept in a file written with `written` read back from
 // it as they were written: each is kept again as it was, or (being within
-// the bounds now) is read whole into `read`.
+// the bounds now) is read whole into `read`. Entries are looked up by key
+// and matched in the order the file holds them, so the check is linear in
+// the file. An entry kept for a value read whole is none of this: its value
+// is checked as a value.
 bool keptReadBack(const KeptEntries& written, const KeptEntries& readKept, const Dictionary& read);
 // Serialises to XML property-list text, valid UTF-8 the same way, every
 // integer as it is. XML holds a date in whole seconds within the years 1000

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/core/unicode_text.h"
@@ -16,6 +18,9 @@
 
 namespace platform::plistio {
 namespace {
+
+constexpr const char* kRepeatedKey = "a key that the dictionary holds already";
+constexpr const char* kKeyWithNul = "a key holding U+0000, which XML has no form for";
 
 // The dates an XML file holds: years 1000 to 9999, written with four digits.
 constexpr double kEarliestXmlDate = -31588531200.0;  // 1000-01-01T00:00:00Z
@@ -97,11 +102,9 @@ std::optional<Closing> closingOf(std::string_view text, std::size_t from, std::s
   return std::nullopt;
 }
 
-// The text an element holds as the parser reads it: comments dropped, CDATA
-// as it is, character references (named or by number) read, and nothing
-// from a U+0000 on (the parser's text ends there).
+// The text an element holds: comments dropped, CDATA as it is, character
+// references (named or by number) read. A U+0000 is kept, to be judged.
 std::string xmlContents(std::string_view raw) {
-  raw = raw.substr(0, raw.find('\0'));
   static constexpr std::pair<std::string_view, char> kNamed[] = {
       {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
   std::string out;
@@ -138,16 +141,44 @@ std::string xmlContents(std::string_view raw) {
   return out;
 }
 
-// The integer an XML file writes as `text`, in plain decimal; none (with
-// why) when the text is not a whole number, or one beyond 64 bits.
-struct XmlInteger {
-  std::optional<std::string> decimal;
-  const char* why = nullptr;
+// What an XML file writes a value as means what the format's own rules and
+// another tool's reader (libplist, as plistutil runs it) agree it means:
+// what that reader writes, and reads back as it wrote it. The reader itself
+// takes the longest start of a text that it can make something of and drops
+// the rest ("2.5e3x" is 2500, "abc" is 0), rolls a date past the end of its
+// month on (February 30 is March 1), skips what is no base64 and cuts text
+// at a U+0000, all without a word. So a value is read only when it is well
+// formed, and any other is left out and named, never read as something else:
+// - integer: a whole number, decimal or hexadecimal after "0x", within 64
+//   bits, signed or not;
+// - real: a decimal number ("-1.5", ".5", "2e3") or the name of one that has
+//   no decimal form ("nan", "inf", "+infinity", in any case), within the
+//   range of a double;
+// - date: YYYY-MM-DDTHH:MM:SSZ, a year of four digits, a day the month has
+//   and a time of the day (seconds 00 to 59), in whole seconds as the
+//   format writes it;
+// - data: base64, padded to a whole number of groups of four with at most
+//   two "=" at its end, blanks anywhere;
+// - text (a string or a key): anything but U+0000, which XML has no form for.
+// Blanks around an integer, a real or a date are passed over, as the reader
+// does. A value well formed is given to the parser in a plain form it reads
+// exactly.
+struct XmlValue {
+  std::optional<std::string> plain;  // the element's text for the parser; none: the file's own
+  const char* why = nullptr;         // why it is not well formed
 };
-XmlInteger readXmlInteger(std::string_view text) {
+
+constexpr const char* kTextWithNul = "text holding U+0000, which XML has no form for";
+
+std::string_view trimmedXml(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n";
   const std::size_t first = text.find_first_not_of(kSpace);
-  text = first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
+  return first == std::string_view::npos ? std::string_view{}
+                                         : text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
+}
+
+XmlValue readXmlInteger(std::string_view text) {
+  text = trimmedXml(text);
   const bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -172,10 +203,79 @@ XmlInteger readXmlInteger(std::string_view text) {
   return {(negative && magnitude != 0 ? "-" : "") + std::to_string(magnitude), nullptr};
 }
 
+XmlValue readXmlReal(std::string_view text) {
+  text = trimmedXml(text);
+  // A sign before a number or a name: "+" is the reader's own ("+infinity").
+  if (text.starts_with('+') && text.size() > 1 && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault == std::errc::result_out_of_range) return {std::nullopt, "a real number beyond the range of a double"};
+  if (fault != std::errc() || end != text.data() + text.size()) return {std::nullopt, "a real number that is not a number"};
+  char plain[64];
+  const auto written = std::to_chars(plain, plain + sizeof plain, value);
+  return {std::string(plain, written.ptr), nullptr};
+}
+
+XmlValue readXmlDate(std::string_view text) {
+  text = trimmedXml(text);
+  // YYYY-MM-DDTHH:MM:SSZ: digits where the pattern has a 9, its own character elsewhere.
+  constexpr std::string_view kPattern = "9999-99-99T99:99:99Z";
+  const bool shaped = text.size() == kPattern.size() &&
+                      std::equal(text.begin(), text.end(), kPattern.begin(), [](char c, char p) {
+                        return p == '9' ? c >= '0' && c <= '9' : c == p;
+                      });
+  if (!shaped) return {std::nullopt, "a date that is not written YYYY-MM-DDTHH:MM:SSZ"};
+  auto number = [text](std::size_t at, std::size_t digits) {
+    int n = 0;
+    for (std::size_t i = at; i < at + digits; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] + (month == 2 && leap) || number(11, 2) > 23 ||
+      number(14, 2) > 59 || number(17, 2) > 59)
+    return {std::nullopt, "a date that is no day and time of the calendar"};
+  return {std::string(text), nullptr};
+}
+
+XmlValue readXmlData(std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    const bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                        c == '/' || c == '=';
+    if (!base64) return {std::nullopt, "data that is not base64"};
+    plain += c;
+  }
+  // "=" only ends the last group, once or twice.
+  const std::size_t padding = plain.find('=');
+  const std::size_t padded = padding == std::string::npos ? 0 : plain.size() - padding;
+  if (plain.size() % 4 != 0 || padded > 2 || (padded > 0 && plain.find_first_not_of('=', padding) != std::string::npos))
+    return {std::nullopt, "data that is not base64"};
+  return {std::move(plain), nullptr};
+}
+
+// Whether an element of this name holds a value that is checked.
+bool isCheckedValue(std::string_view name) {
+  return name == "integer" || name == "real" || name == "date" || name == "data" || name == "string";
+}
+
+// The value of an element named `name` whose text is `text`: well formed, or not and why.
+XmlValue readXmlValue(std::string_view name, std::string_view text) {
+  if (name == "integer") return readXmlInteger(text);
+  if (name == "real") return readXmlReal(text);
+  if (name == "date") return readXmlDate(text);
+  if (name == "data") return readXmlData(text);
+  if (text.find('\0') != std::string_view::npos) return {std::nullopt, kTextWithNul};
+  return {};
+}
+
 // What the scan of an XML property list gives the parser, and the entries
 // of its root dictionary as the file writes them.
 struct XmlScan {
-  std::string text;  // for the parser: what is left out cut, every integer in plain decimal
+  std::string text;  // for the parser: what is left out cut, every value checked in a plain form
   struct Entry {
     std::string key;
     std::size_t from = 0, to = 0;  // from its <key> through its value: one element
@@ -219,6 +319,10 @@ class XmlScanner {
     std::string key;                        // the key of the dictionary's entry now read
     std::size_t keyAt = std::string::npos;  // where that key starts
     std::uint64_t items = 0;                // the list's items so far
+    std::unordered_set<std::string> keys;   // the dictionary's keys so far
+    // Why the entry now read is cut with its value (its key repeats one, or
+    // holds U+0000); none when it is read.
+    const char* cutWhy = nullptr;
   };
 
   // A closing tag, or markup that is no element; where the scan goes on.
@@ -235,17 +339,31 @@ class XmlScanner {
     return tag.end;
   }
 
-  // A key at `at`: at the root, an entry begins there.
+  // A key at `at`: at the root, an entry begins there. A key that repeats
+  // one of its dictionary is cut with its value (the parser would keep the
+  // last of the two and drop the first); at the root, the entries of that
+  // key before it are left out as well, so that none of them is read.
   std::size_t key(const XmlTag& tag, std::size_t at) {
     const auto close = tag.selfClosing ? std::nullopt : closingOf(text_, tag.end, "key");
     const std::string key = close ? xmlContents(std::string_view(text_).substr(tag.end, close->contentsEnd - tag.end)) : "";
-    if (levels_.size() == 1 && levels_.front().dictionary && !rootClosed_) {
+    const bool atRoot = levels_.size() == 1 && levels_.front().dictionary && !rootClosed_;
+    if (atRoot) {
       entry_ = scan_.entries.size();
       scan_.entries.push_back({key, at, close ? close->end : tag.end});
     }
-    if (!levels_.empty()) {
-      levels_.back().key = key;
-      levels_.back().keyAt = at;
+    if (!levels_.empty() && levels_.back().dictionary) {
+      Level& level = levels_.back();
+      level.key = key;
+      level.keyAt = at;
+      level.cutWhy = nullptr;
+      if (key.find('\0') != std::string::npos) {
+        level.cutWhy = kKeyWithNul;
+      } else if (!level.keys.insert(key).second) {
+        level.cutWhy = kRepeatedKey;
+        if (atRoot) scan_.entries[firstRootEntry_.at(key)].leftOut = true;
+      } else if (atRoot) {
+        firstRootEntry_.emplace(key, *entry_);
+      }
     }
     return close ? close->end : tag.end;
   }
@@ -253,16 +371,40 @@ class XmlScanner {
   // An element at `at`; none when one cut does not close.
   std::optional<std::size_t> element(const XmlTag& tag, std::size_t at) {
     if (!levels_.empty() && !levels_.back().dictionary) ++levels_.back().items;
-    if (tag.name == "integer") return integer(tag, at);
+    if (const char* why = levels_.empty() ? nullptr : std::exchange(levels_.back().cutWhy, nullptr)) {
+      const auto end = elementEnd(tag);
+      if (!end && isContainerTag(tag)) return std::nullopt;
+      if (end) {
+        cut(at, *end, why);
+        valueEnds(*end, true);
+        return *end;
+      }
+    }
+    if (isCheckedValue(tag.name)) return checked(tag, at);
     if (!isContainerTag(tag) || tag.selfClosing) {
       valueEnds(tag.end, tag.selfClosing);
       return tag.end;
     }
     if (levels_.size() < limit_) {
-      levels_.push_back({tag.name == "dict", {}, std::string::npos, 0});
+      levels_.push_back({tag.name == "dict", {}, std::string::npos, 0, {}, nullptr});
       return tag.end;
     }
     // Too deep: cut through the tag that closes it.
+    const auto end = elementEnd(tag);
+    if (!end) return std::nullopt;
+    cut(at, *end, "nested more than " + std::to_string(limit_) + " levels deep");
+    return *end;
+  }
+
+  // Where the element whose opening tag is `tag` ends (past the tag that
+  // closes it); none when it does not close, or (not a list or a
+  // dictionary) another element comes first.
+  std::optional<std::size_t> elementEnd(const XmlTag& tag) const {
+    if (tag.selfClosing) return tag.end;
+    if (!isContainerTag(tag)) {
+      const auto close = closingOf(text_, tag.end, tag.name);
+      return close ? std::optional(close->end) : std::nullopt;
+    }
     std::size_t open = 1, j = tag.end;
     while (open > 0) {
       j = text_.find('<', j);
@@ -275,22 +417,25 @@ class XmlScanner {
         ++open;
       j = inner.end;
     }
-    cut(at, j, "nested more than " + std::to_string(limit_) + " levels deep");
     return j;
   }
 
-  // An integer at `at`: cut, or given to the parser in plain decimal.
-  std::size_t integer(const XmlTag& tag, std::size_t at) {
+  // A value at `at` that is checked: cut when it is not well formed, else
+  // given to the parser in its plain form (a string as the file writes it).
+  std::size_t checked(const XmlTag& tag, std::size_t at) {
     const auto close =
-        tag.selfClosing ? std::optional<Closing>(Closing{tag.end, tag.end}) : closingOf(text_, tag.end, "integer");
-    if (!close) return tag.end;  // the parser judges what does not close
-    const XmlInteger number =
-        readXmlInteger(xmlContents(std::string_view(text_).substr(tag.end, close->contentsEnd - tag.end)));
-    if (!number.decimal) {
-      cut(at, close->end, number.why);
-    } else {
+        tag.selfClosing ? std::optional<Closing>(Closing{tag.end, tag.end}) : closingOf(text_, tag.end, tag.name);
+    if (!close) {  // the parser judges what does not close
+      valueEnds(tag.end, false);
+      return tag.end;
+    }
+    const XmlValue value =
+        readXmlValue(tag.name, xmlContents(std::string_view(text_).substr(tag.end, close->contentsEnd - tag.end)));
+    if (value.why) {
+      cut(at, close->end, value.why);
+    } else if (value.plain) {
       scan_.text.append(text_, copied_, at - copied_);
-      scan_.text += "<integer>" + *number.decimal + "</integer>";
+      scan_.text += "<" + std::string(tag.name) + ">" + *value.plain + "</" + std::string(tag.name) + ">";
       copied_ = close->end;
     }
     valueEnds(close->end, true);
@@ -334,6 +479,7 @@ class XmlScanner {
   std::vector<Level> levels_;  // the root dictionary is the first
   XmlScan scan_;
   std::optional<std::size_t> entry_;  // the root's entry now read
+  std::unordered_map<std::string, std::size_t> firstRootEntry_;  // by key, the root's first entry of it
   bool rootClosed_ = false;
   std::size_t copied_ = 0;  // the text before this is in `scan_.text`
 };
@@ -357,17 +503,22 @@ bool readsAloneAsEntry(const std::string& entry) {
 
 // The entries of the root of `text` (scanned as `scan`) that hold what was
 // left out, the scan's and those the parsed list left out in part
-// (`parsed`, the file's entry of that key: the parser keeps the last of two
-// that share one), as the file's text. Each is kept only as an entry that
-// reads alone, its value whole; false when one does not (the parser made
-// something of it only where it stood): the file is then malformed.
+// (`parsed`, by key), as the file's text, in the file's order. Each is kept
+// only as an entry that reads alone, its value whole; false when one does
+// not (the parser made something of it only where it stood): the file is
+// then malformed.
 bool keptEntries(const std::string& text, XmlScan& scan, const KeptEntries& parsed, KeptEntries& out) {
-  for (const KeptEntry& entry : parsed) {
-    const auto it = std::find_if(scan.entries.rbegin(), scan.entries.rend(),
-                                 [&](const XmlScan::Entry& e) { return entry.key && e.key == *entry.key; });
-    if (it == scan.entries.rend()) continue;
-    it->leftOut = true;
-    it->partlyRead = it->partlyRead && entry.partlyRead;
+  if (!parsed.empty()) {
+    std::unordered_map<std::string, std::vector<std::size_t>> entriesOf;
+    for (std::size_t i = 0; i < scan.entries.size(); ++i) entriesOf[scan.entries[i].key].push_back(i);
+    for (const KeptEntry& entry : parsed) {
+      const auto it = entry.key ? entriesOf.find(*entry.key) : entriesOf.end();
+      if (it == entriesOf.end()) continue;
+      for (const std::size_t i : it->second) {
+        scan.entries[i].leftOut = true;
+        scan.entries[i].partlyRead = scan.entries[i].partlyRead && entry.partlyRead;
+      }
+    }
   }
   for (const XmlScan::Entry& e : scan.entries) {
     if (!e.leftOut) continue;
@@ -378,18 +529,36 @@ bool keptEntries(const std::string& text, XmlScan& scan, const KeptEntries& pars
   return true;
 }
 
-// Whether the values of `dict` that are read whole (those of `kept` aside)
-// read back as they are from the XML file written of them: a file that
-// keeps entries is written back as XML, and one that holds what XML cannot
-// (a U+0000 the parser took, a date of a year XML does not write) is not a
-// property list to keep so.
-bool xmlHoldsWhole(const Dictionary& dict, const KeptEntries& kept) {
-  if (kept.empty()) return true;
+// A file that keeps entries left out is written back as XML. Of its values
+// read whole (those of `kept` aside), each that XML would not write back as
+// it was read (a date before the year 1000, which XML writes at the year
+// 1000) is kept as the file's text as well, which stands for it while it is
+// unchanged, so that a save writes back what it can as it was read and the
+// rest as the file held it. False when such an entry's text does not read
+// alone as that value: the file is then malformed.
+bool keepWhatXmlWouldNotWriteBack(const std::string& text, const XmlScan& scan, const Dictionary& dict,
+                                  KeptEntries& kept) {
   Dictionary whole = dict;
   removePartlyRead(whole, kept);
   std::string error;
   const auto again = decodeXmlPlist(encodeXmlPlist(whole), {}, error, nullptr);
-  return again && readsBackAs(Value(*again), Value(whole));
+  if (!again) return false;
+  std::vector<std::string> notBack = keysNotReadBack(*again, whole);
+  std::erase_if(notBack, [&whole](const std::string& key) { return !whole.contains(key); });
+  if (notBack.empty()) return true;
+  std::unordered_map<std::string_view, const XmlScan::Entry*> entryOf;
+  for (const XmlScan::Entry& e : scan.entries)
+    if (!e.leftOut) entryOf.emplace(e.key, &e);
+  for (const std::string& key : notBack) {
+    const auto it = entryOf.find(key);
+    if (it == entryOf.end()) return false;
+    std::string entry = text.substr(it->second->from, it->second->to - it->second->from);
+    const auto alone = decodeXmlPlist("<plist version=\"1.0\"><dict>" + entry + "</dict></plist>", {}, error, nullptr);
+    if (!alone || alone->size() != 1 || !alone->contains(key) || !readsBackAs(alone->at(key), whole.at(key)))
+      return false;
+    kept.push_back({key, nullptr, 0, 0, std::move(entry), false, true});
+  }
+  return true;
 }
 
 }  // namespace
@@ -427,8 +596,8 @@ std::optional<Dictionary> decodeXmlPlist(const std::string& bytes, const ReadLim
   if (dict && kept && !keptEntries(text, *scan, beyondBounds, entries)) {
     error = "not a property list: an entry holding what is left out does not read on its own";
     dict.reset();
-  } else if (dict && kept && !xmlHoldsWhole(*dict, entries)) {
-    error = "an XML file holding what is left out, and values it would not write back as they were read";
+  } else if (dict && kept && !entries.empty() && !keepWhatXmlWouldNotWriteBack(text, *scan, *dict, entries)) {
+    error = "not a property list: a value XML would not write back as it was read does not read on its own";
     dict.reset();
   }
   if (!dict) return std::nullopt;
@@ -438,9 +607,19 @@ std::optional<Dictionary> decodeXmlPlist(const std::string& bytes, const ReadLim
 }
 
 std::string encodeXmlPlist(const Dictionary& dict, const KeptEntries& kept) {
+  // A value kept as the file's text is written as that text, in its place;
+  // one whose key `dict` no longer holds, not at all.
+  const auto standsFor = [&dict](const KeptEntry& e) { return e.readWhole && e.key && dict.contains(*e.key); };
+  Dictionary values;
+  const bool inPlace = std::any_of(kept.begin(), kept.end(), standsFor);
+  if (inPlace) {
+    values = dict;
+    for (const KeptEntry& entry : kept)
+      if (standsFor(entry)) values.erase(*entry.key);
+  }
   // Through the binary format, which gives the parser a number above the
   // signed range and a date beyond 32-bit seconds as they are.
-  const Value forFile = forXml(Value(dict));
+  const Value forFile = forXml(Value(inPlace ? values : dict));
   const std::string binary = encodeBinaryPlist(*forFile.asDictionary());
   plist_t root = nullptr;
   plist_from_bin(binary.data(), static_cast<uint32_t>(binary.size()), &root);
@@ -452,7 +631,7 @@ std::string encodeXmlPlist(const Dictionary& dict, const KeptEntries& kept) {
   plist_free(root);
   std::string entries;
   for (const KeptEntry& entry : kept)
-    if (!entry.xml.empty()) entries += "\t" + entry.xml + "\n";
+    if (!entry.xml.empty() && (!entry.readWhole || standsFor(entry))) entries += "\t" + entry.xml + "\n";
   if (entries.empty()) return out;
   // Before the root's end: the last "</dict>", or its "<dict/>" when it is empty.
   const std::size_t close = out.rfind("</dict>"), empty = out.rfind("<dict/>");

@@ -14,17 +14,21 @@ namespace platform::plistio {
 
 // Reads an XML property list whose root is a dictionary. Before the parser
 // sees the text, each list or dictionary nested deeper than
-// kMaxNestingDepth, and each integer whose text is not a whole number
-// (decimal, or hexadecimal after "0x") within 64 bits, signed or not, is
-// cut out of it (with its key, in a dictionary), noted in `leftOut`, and
-// every other integer is given to the parser in plain decimal. The parsed
-// list is then read through the binary format, which leaves out on its own
-// what is beyond the other bounds. Each entry of the root that holds what
-// was left out goes to `kept` (when given) as the text of the file: its key
-// and one value element. Such a file is written back as XML, so (`kept`
-// given) one is not read whose entry does not read on its own, or whose
-// values an XML file would not give back as they were read (a U+0000 the
-// parser took, a date beyond the years XML writes).
+// kMaxNestingDepth, each value that is not well formed (an integer beyond 64
+// bits or not a whole number, a real that is not a number, a date that is no
+// time of the calendar, data that is not base64, text holding U+0000: see
+// xml_plist.cpp) and each entry whose key repeats one of its dictionary is
+// cut out of it (with its key, in a dictionary) and noted in `leftOut`;
+// every other value is given to the parser in a plain form it reads
+// exactly. The parsed list is then read through the binary format, which
+// leaves out on its own what is beyond the other bounds. Each entry of the
+// root that holds what was left out, and each of a key that repeats, goes to
+// `kept` (when given) as the text of the file: its key and one value
+// element (the first of a key that repeats is read, and noted as read in
+// part). Such a file is written back as XML, so (`kept` given) one is not
+// read whose entry does not read on its own; a value read whole that XML
+// would not write back as it was read (a date before the year 1000) is kept
+// as its text as well (KeptEntry::readWhole).
 std::optional<Dictionary> decodeXmlPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
                                          std::vector<LeftOut>* leftOut, KeptEntries* kept = nullptr);
 
