@@ -32,10 +32,9 @@ std::shared_ptr<VirtualDisplay> addDisplay(std::uint32_t serial) {
 }
 
 void BM_RemoveDisplayFromTheMiddle(benchmark::State& state) {
-  std::string error;
-  auto description = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+  auto description = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
   if (!description || !orvane_bench::bootFresh(*description, orvane_bench::freshHome("orvane-bench-arrangement-home"))) {
-    state.SkipWithError(description ? "the default machine does not boot" : error.c_str());
+    state.SkipWithError(description ? "the default machine does not boot" : description.error().c_str());
     return;
   }
   const auto count = static_cast<std::size_t>(state.range(0));

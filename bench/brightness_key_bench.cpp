@@ -138,9 +138,8 @@ void BM_HeldBrightnessKeyEndToEnd(benchmark::State& state) {
   std::string failure;
   for (auto _ : state) {
     state.PauseTiming();
-    std::string error;
-    if (!orvane_bench::bootDefaultMachine(benchHomePath(), orvane_bench::Threads::real, error)) {
-      failure = "the default machine did not boot: " + error;
+    if (const auto booted = orvane_bench::bootDefaultMachine(benchHomePath(), orvane_bench::Threads::real); !booted) {
+      failure = "the default machine did not boot: " + booted.error();
       break;
     }
     state.ResumeTiming();

@@ -49,11 +49,9 @@ std::size_t connectedDummies() {
 
 void BM_ConnectAllDummies(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  std::string error;
-  auto description =
-      sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+  auto description = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
   if (!description || !orvane_bench::bootFresh(*description, orvane_bench::freshHome("orvane-bench-connect-all-home"))) {
-    state.SkipWithError(description ? "the default machine does not boot" : error.c_str());
+    state.SkipWithError(description ? "the default machine does not boot" : description.error().c_str());
     return;
   }
   launchApplication();

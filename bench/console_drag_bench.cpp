@@ -24,8 +24,8 @@ constexpr std::uint8_t kContrast = 0x12;
 void BM_SlideRun(benchmark::State& state) {
   const int slides = static_cast<int>(state.range(0));
   orvane_bench::BenchConsole bench("orvane-bench-console-drag-home");
-  if (std::string error; !bench.boot(error)) {
-    state.SkipWithError(("the machine did not boot: " + error).c_str());
+  if (const auto booted = bench.boot(); !booted) {
+    state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
     return;
   }
   auto& console = bench.console;

@@ -25,8 +25,8 @@ std::size_t lineCount(const std::string& text) {
 void BM_KeyCommandAfterHeldKey(benchmark::State& state) {
   const int heldSeconds = static_cast<int>(state.range(0));
   orvane_bench::BenchConsole bench("orvane-bench-console-key-home");
-  if (std::string error; !bench.boot(error)) {
-    state.SkipWithError(("the machine did not boot: " + error).c_str());
+  if (const auto booted = bench.boot(); !booted) {
+    state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
     return;
   }
   auto& console = bench.console;

@@ -76,10 +76,10 @@ std::filesystem::path benchHome() {
 std::shared_ptr<CountingDDC> bootDesk(std::int64_t writeSleepMilliseconds) {
   tearDownApplication();
   sim::freshMachine({benchHome(), false});
-  std::string error;
-  auto machine = sim::loadMachineDescription(fixtureMachine().string(), error);
-  if (!machine || !sim::bootMachine(*machine, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  auto machine = sim::loadMachineDescription(fixtureMachine().string());
+  const auto booted = machine ? sim::bootMachine(*machine) : platform::failure(machine.error());
+  if (!booted) {
+    std::fprintf(stderr, "%s\n", booted.error().c_str());
     return nullptr;
   }
   updateDisplays();

@@ -36,26 +36,20 @@ std::filesystem::path sourceDir() { return ORVANE_SOURCE_DIR; }
 using orvane_bench::heapInUse;
 using orvane_bench::logged;
 
-bool bootFresh(const platform::machine::MachineDescription& description) {
+platform::Result<void> bootFresh(const platform::machine::MachineDescription& description) {
   return orvane_bench::bootFresh(description, orvane_bench::freshHome("orvane-bench-foundation-home"));
 }
 
 // `count` copies of the default machine's first external DDC monitor, each
 // with its own ID, serial, UUID and place to the right.
-std::optional<platform::machine::MachineDescription> generatedMachine(int count, std::string& error) {
+platform::Result<platform::machine::MachineDescription> generatedMachine(int count) {
   std::ifstream in(sourceDir() / "machines/default.json");
   nlohmann::json machine = nlohmann::json::parse(in, nullptr, false);
-  if (machine.is_discarded()) {
-    error = "machines/default.json does not parse";
-    return std::nullopt;
-  }
+  if (machine.is_discarded()) return platform::failure("machines/default.json does not parse");
   nlohmann::json monitor;
   for (const auto& d : machine["displays"])
     if (d.value("kind", "") == "external" && d.contains("ddc") && monitor.is_null()) monitor = d;
-  if (monitor.is_null()) {
-    error = "machines/default.json has no DDC monitor";
-    return std::nullopt;
-  }
+  if (monitor.is_null()) return platform::failure("machines/default.json has no DDC monitor");
   // The system lists at most 32 online displays, so the generated Mac is a
   // desktop: monitors only.
   nlohmann::json displays = nlohmann::json::array();
@@ -73,14 +67,13 @@ std::optional<platform::machine::MachineDescription> generatedMachine(int count,
   }
   machine["displays"] = displays;
   machine["spares"] = nlohmann::json::array();
-  return sim::parseMachineDescription(machine.dump(), "generated machine", error);
+  return sim::parseMachineDescription(machine.dump(), "generated machine");
 }
 
 void BM_StartUp(benchmark::State& state) {
-  std::string error;
-  auto description = sim::loadMachineDescription((sourceDir() / "machines/default.json").string(), error);
+  auto description = sim::loadMachineDescription((sourceDir() / "machines/default.json").string());
   if (!description) {
-    state.SkipWithError(error.c_str());
+    state.SkipWithError(description.error().c_str());
     return;
   }
   double toInitialized = 0, toFirstPass = 0, appHeap = 0;
@@ -141,10 +134,9 @@ bool settleWithDisplays(std::size_t count) {
 void BM_ReconfigurationPass(benchmark::State& state) {
   const int monitors = static_cast<int>(state.range(0));
   const bool full = state.range(1) != 0;
-  std::string error;
-  auto description = generatedMachine(monitors, error);
+  auto description = generatedMachine(monitors);
   if (!description) {
-    state.SkipWithError(error.c_str());
+    state.SkipWithError(description.error().c_str());
     return;
   }
   if (!bootFresh(*description)) {

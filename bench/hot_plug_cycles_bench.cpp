@@ -53,10 +53,9 @@ IOService findFramebuffer() {
 
 void BM_UnplugAndPlugAgain(benchmark::State& state) {
   const auto cycles = static_cast<std::size_t>(state.range(0));
-  std::string error;
-  const auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+  const auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
   if (!machine) {
-    state.SkipWithError(error.c_str());
+    state.SkipWithError(machine.error().c_str());
     return;
   }
   double heapGrowth = 0;
@@ -70,9 +69,15 @@ void BM_UnplugAndPlugAgain(benchmark::State& state) {
     const double heapBefore = orvane_bench::heapInUse();
     std::size_t found = 0;
     state.ResumeTiming();
+    std::string error;  // why a cycle could not unplug or plug the display
     for (std::size_t cycle = 0; cycle < cycles; ++cycle) {
       // Unplugged while the app still holds its service; let go once the display is back.
-      if (!sim::unplugDisplay(kDisplay, error) || !sim::plugDisplayAgain(machine->displays[kDisplay - 1], error)) break;
+      auto cycled = sim::unplugDisplay(kDisplay);
+      if (cycled) cycled = sim::plugDisplayAgain(machine->displays[kDisplay - 1]);
+      if (!cycled) {
+        error = cycled.error();
+        break;
+      }
       sim::virtualClock().runUntilIdle();
       ioObjectRelease(held);
       held = findFramebuffer();

@@ -51,8 +51,8 @@ void BM_HotPlugMemory(benchmark::State& state) {
   const auto first = static_cast<std::size_t>(state.range(0)), last = static_cast<std::size_t>(state.range(1));
   const bool heapBounded = state.range(2) != 0;
   orvane_bench::BenchConsole bench("orvane-bench-hot-plug-memory-home");
-  if (std::string error; !bench.boot(error)) {
-    state.SkipWithError(("the machine did not boot: " + error).c_str());
+  if (const auto booted = bench.boot(); !booted) {
+    state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
     return;
   }
   double heapGrowth = 0;

@@ -63,11 +63,9 @@ std::int32_t modeCount(std::uint32_t display) {
 void BM_BootWithOverrideSizes(benchmark::State& state) {
   const std::int64_t sizes = state.range(0);
   const bool taken = sizes <= static_cast<std::int64_t>(sim::kMaxScaledSizes);
-  std::string error;
-  const auto description =
-      sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
+  const auto description = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
   if (!description) {
-    state.SkipWithError(error.c_str());
+    state.SkipWithError(description.error().c_str());
     return;
   }
   const auto home = orvane_bench::freshHome("orvane-bench-override-sizes-home");
@@ -87,8 +85,8 @@ void BM_BootWithOverrideSizes(benchmark::State& state) {
     orvane::tearDownApplication();
     sim::freshMachine({home, true});
     state.ResumeTiming();
-    if (!sim::bootMachine(*description, error)) {
-      state.SkipWithError(("the machine did not boot: " + error).c_str());
+    if (const auto booted = sim::bootMachine(*description); !booted) {
+      state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
       return;
     }
     {

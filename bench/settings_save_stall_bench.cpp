@@ -125,9 +125,8 @@ void BM_MainThreadWhileALargeDomainSaves(benchmark::State& state) {
   Percentiles calls, keys;
   double callCount = 0, keyCount = 0, saves = 0;
   for (auto _ : state) {
-    std::string error;
-    if (!orvane_bench::bootDefaultMachine(benchHomePath(), orvane_bench::Threads::real, error)) {
-      failure = "the default machine did not boot: " + error;
+    if (const auto booted = orvane_bench::bootDefaultMachine(benchHomePath(), orvane_bench::Threads::real); !booted) {
+      failure = "the default machine did not boot: " + booted.error();
       break;
     }
     auto& store = platform::UserDefaults::standard();

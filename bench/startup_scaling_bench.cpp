@@ -54,9 +54,8 @@ void BM_StartupDisplayPass(benchmark::State& state) {
     std::filesystem::remove_all(home);
     tearDownApplication();
     sim::freshMachine({home, true});
-    std::string error;
-    if (!sim::bootMachine(machine, error)) {
-      state.SkipWithError(("the machine did not boot: " + error).c_str());
+    if (const auto booted = sim::bootMachine(machine); !booted) {
+      state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
       return;
     }
     state.ResumeTiming();

@@ -25,10 +25,10 @@ void BM_StreamFrameShown(benchmark::State& state) {
   std::filesystem::remove_all(home);
   sim::freshMachine({home, true});
   resetAppGlobals();
-  std::string error;
-  auto description = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-  if (!description || !sim::bootMachine(*description, error)) {
-    state.SkipWithError(("the machine did not boot: " + error).c_str());
+  auto description = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  const auto booted = description ? sim::bootMachine(*description) : platform::failure(description.error());
+  if (!booted) {
+    state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
     return;
   }
   updateDisplays();

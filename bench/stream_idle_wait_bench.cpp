@@ -45,8 +45,8 @@ void BM_IdleWait(benchmark::State& state) {
   const auto capture = static_cast<Capture>(state.range(0));
   const bool capturing = capture != none;
   orvane_bench::BenchConsole bench("orvane-bench-stream-idle-home");
-  if (std::string error; !bench.boot(error)) {
-    state.SkipWithError(("the machine did not boot: " + error).c_str());
+  if (const auto booted = bench.boot(); !booted) {
+    state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
     return;
   }
   auto& console = bench.console;

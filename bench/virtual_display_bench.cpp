@@ -20,10 +20,10 @@ void BM_ApplyLadder(benchmark::State& state) {
   const auto home = platform::sim::processFolder("orvane-bench-virtual-display-home");
   std::filesystem::create_directories(home);
   sim::freshMachine({home});
-  std::string error;
-  auto description = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-  if (!description || !sim::bootMachine(*description, error)) {
-    state.SkipWithError(error.c_str());
+  auto description = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  const auto booted = description ? sim::bootMachine(*description) : platform::failure(description.error());
+  if (!booted) {
+    state.SkipWithError(booted.error().c_str());
     return;
   }
   const auto sizes = static_cast<std::uint32_t>(state.range(0));

@@ -25,10 +25,10 @@ void BM_LongestLadder(benchmark::State& state) {
   std::filesystem::remove_all(home);
   sim::freshMachine({home, true});
   resetAppGlobals();
-  std::string error;
-  auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-  if (!machine || !sim::bootMachine(*machine, error)) {
-    state.SkipWithError(("the machine did not boot: " + error).c_str());
+  auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  const auto booted = machine ? sim::bootMachine(*machine) : platform::failure(machine.error());
+  if (!booted) {
+    state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
     return;
   }
   prefs().set(prefsKey(PrefKey::enable16K), sixteenK);

@@ -42,28 +42,30 @@ inline std::filesystem::path freshHome(const std::string& name) {
 }
 
 // A fresh Mac on the virtual clock booted from `description`, with its home
-// at `home` and nothing left of an app launched before; false when it refuses it.
-inline bool bootFresh(const platform::machine::MachineDescription& description, const std::filesystem::path& home) {
+// at `home` and nothing left of an app launched before; refused, saying why,
+// when it refuses the description.
+inline platform::Result<void> bootFresh(const platform::machine::MachineDescription& description,
+                                        const std::filesystem::path& home) {
   orvane::tearDownApplication();
   platform::sim::freshMachine({home, true});
-  std::string error;
-  return platform::sim::bootMachine(description, error);
+  return platform::sim::bootMachine(description);
 }
 
 // Whether the simulated Mac runs on the virtual clock (one thread) or on real threads.
 enum class Threads { virtualClock, real };
 
 // A fresh Mac booted from machines/default.json, with its home at `home`
-// (emptied first) and nothing left of an app launched before; false, with
-// `error`, when it does not boot.
-inline bool bootDefaultMachine(const std::filesystem::path& home, Threads threads, std::string& error) {
+// (emptied first) and nothing left of an app launched before; refused,
+// saying why, when it does not boot.
+inline platform::Result<void> bootDefaultMachine(const std::filesystem::path& home, Threads threads) {
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
   orvane::tearDownApplication();
   platform::sim::freshMachine({home, threads == Threads::virtualClock});
   const auto machine =
-      platform::sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-  return machine && platform::sim::bootMachine(*machine, error);
+      platform::sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  if (!machine) return platform::failure(machine.error());
+  return platform::sim::bootMachine(*machine);
 }
 
 // Whether a message logged since `mark` contains `text`.

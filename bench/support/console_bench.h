@@ -17,17 +17,17 @@ struct BenchConsole {
   explicit BenchConsole(const std::string& homeName)
       : home(platform::sim::processFolder(homeName)), console(out) {}
   // Boots the default machine in a fresh home and lets the app's first
-  // reconfiguration pass run; false, with `error`, when it does not boot.
-  bool boot(std::string& error) {
+  // reconfiguration pass run; refused, saying why, when it does not boot.
+  platform::Result<void> boot() {
     std::filesystem::remove_all(home);
     orvane::console::ConsoleOptions options;
     options.machine = std::string(ORVANE_SOURCE_DIR) + "/machines/default.json";
     options.home = home;
     options.virtualClock = true;
     options.echoLog = false;
-    if (!console.boot(options, error)) return false;
+    if (auto booted = console.boot(options); !booted) return booted;
     console.execute("wait 1.1");
-    return true;
+    return {};
   }
   // Ends the app and removes the home folder.
   void end() {

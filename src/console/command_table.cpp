@@ -1,5 +1,9 @@
 #include "console/command_table.h"
 
+#include <algorithm>
+
+#include "console/console_text.h"
+
 namespace orvane::console {
 
 std::string Command::usage() const {
@@ -66,6 +70,41 @@ const Command* findCommand(std::string_view name) {
   for (const auto& command : commandTable())
     if (command.name == name) return &command;
   return nullptr;
+}
+
+namespace {
+
+// How many letters must be added, removed or changed to make `a` into `b`.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string unknownCommandText(std::string_view name) {
+  // A slip: one letter for a short word, one for every three letters of a longer one.
+  const std::size_t slip = std::max<std::size_t>(1, name.size() / 3);
+  const Command* nearest = nullptr;
+  std::size_t best = slip + 1;
+  for (const auto& command : commandTable())
+    if (const std::size_t d = editDistance(name, command.name); d < best) {
+      best = d;
+      nearest = &command;
+    }
+  const std::string unknown = "unknown command " + quotedText(name);
+  if (!nearest) return unknown + " (try help)";
+  return unknown + " (did you mean " + std::string(nearest->name) + "? try help)";
 }
 
 }  // namespace orvane::console

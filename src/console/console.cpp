@@ -105,6 +105,13 @@ Console::AnswerTicket Console::beginAnswerLines(std::function<std::vector<std::s
   return nextTicket_++;
 }
 
+Console::AnswerTicket Console::beginReadBack(std::function<std::string()> read) {
+  return beginAnswerLines([read = std::move(read), given = false]() mutable -> std::vector<std::string> {
+    if (std::exchange(given, true)) return {};
+    return {read()};
+  });
+}
+
 void Console::beginAlertAnswer(std::string words) {
   std::lock_guard lock(outMutex_);
   const int depth = depth_;
@@ -135,23 +142,18 @@ bool Console::alertOpen() const {
   return openAlert_.has_value();
 }
 
-bool Console::boot(const ConsoleOptions& options, std::string& error) {
+platform::Result<void> Console::boot(const ConsoleOptions& options) {
   std::error_code ec;
   std::filesystem::create_directories(options.home, ec);
-  if (ec) {
-    error = options.home.string() + ": cannot create the home folder: " + ec.message();
-    return false;
-  }
+  if (ec) return platform::failure(options.home.string() + ": cannot create the home folder: " + ec.message());
   platform::sim::FreshMachineOptions fresh;
   fresh.home = options.home;
   fresh.virtualClock = options.virtualClock;
   fresh.logToStderr = false;
   // A run on a home a run used before is the same Mac restarted.
   fresh.keptState = platform::sim::KeptState::restore;
-  if (!platform::sim::freshMachine(fresh, error)) {
-    error += ", or give --home another folder";
-    return false;
-  }
+  if (auto started = platform::sim::tryFreshMachine(fresh); !started)
+    return platform::failure(started.error() + ", or give --home another folder");
   holdsHome_ = true;
   resetAppGlobals();
   options_ = options;
@@ -162,10 +164,10 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
   quit_ = false;
   failed_ = false;
 
-  auto description = platform::sim::loadMachineDescription(options.machine.string(), error);
-  if (!description) return false;
+  auto description = platform::sim::loadMachineDescription(options.machine.string());
+  if (!description) return platform::failure(description.error());
   const auto bootLog = platform::sim::logMark();
-  if (!platform::sim::bootMachine(*description, error)) return false;
+  if (auto booted = platform::sim::bootMachine(*description); !booted) return booted;
   booted_ = true;
   bootTime_ = platform::secondsSinceReferenceDate();
 
@@ -190,7 +192,7 @@ bool Console::boot(const ConsoleOptions& options, std::string& error) {
     prompt.buttons = {"Allow", "Cancel"};
     return runAlert(prompt).button == 0;
   });
-  return true;
+  return {};
 }
 
 // An open or save panel is answered like an alert with one field, the path
@@ -334,15 +336,15 @@ bool Console::execute(const std::string& line) {
 }
 
 bool Console::executeLine(const std::string& line) {
-  std::string problem;
-  auto words = splitCommand(line, &problem);
-  if (words.empty() && problem.empty()) return true;
+  auto split = splitCommand(line);
+  Args words = split ? std::move(*split) : Args{};
+  if (split && words.empty()) return true;
   bool ok = true;
-  if (!problem.empty()) {
-    ok = error(problem);
+  if (!split) {
+    ok = error(split.error());
   } else if (words.front().starts_with(kLaunchMark)) {
     if (words.front() != kLaunchMark) {
-      ok = error("unknown command \"" + words.front() + "\" (try help)");
+      ok = error(unknownCommandText(words.front()));
     } else if (launched_) {
       ok = error("the app has already launched; @launch applies only to commands before it");
     } else {
@@ -384,7 +386,7 @@ bool Console::settleDragBefore(const std::string& line, const Args& words) {
 
 bool Console::dispatch(const Args& words) {
   const Command* command = findCommand(words.front());
-  if (!command) return error("unknown command \"" + words.front() + "\" (try help)");
+  if (!command) return error(unknownCommandText(words.front()));
   // The way out of an open alert is the alert's own (the command itself is fine).
   if (command->whileAlertOpen == WhileAlertOpen::refused && alertOpen())
     return error("an alert is open: `alert` shows it, `answer N` presses its button N");
@@ -399,8 +401,13 @@ bool Console::dispatch(const Args& words) {
 
 bool Console::usageError(std::string_view name) {
   const Command* command = findCommand(name);
-  if (!command) return error("unknown command \"" + std::string(name) + "\" (try help)");
-  if (command->maxArguments == 0) return error(std::string(name) + " takes no arguments");
+  if (!command) return error(unknownCommandText(name));
+  if (command->maxArguments == 0) {
+    // What it does take: the command alone, as every refusal shows it.
+    error(std::string(name) + " takes no arguments");
+    printOwn(command->usageLine());
+    return false;
+  }
   return error(command->usageLine());
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/command_table.h"
+#include "platform/core/result.h"
 #include "platform/sim/widgets.h"
 
 namespace orvane::console {
@@ -39,9 +40,9 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   // Starts a fresh simulated Mac from the options' machine description and
-  // home folder; false, with `error` saying why, when the description is
-  // unreadable or the machine refuses it.
-  bool boot(const ConsoleOptions& options, std::string& error);
+  // home folder; refused, saying why, when the home cannot be made or held,
+  // the description is unreadable or the machine refuses it.
+  platform::Result<void> boot(const ConsoleOptions& options);
 
   // Where commands come from while an alert is open (the alert waits for
   // `answer N` from this source). The drivers set it; end of input ends the run.
@@ -90,6 +91,9 @@ class Console {
   // Reads a display ID argument of a display the window server knows; prints
   // the error and answers nothing otherwise.
   std::optional<std::uint32_t> displayArgument(const std::string& text);
+  // That the window server knows no display `idText`, and the displays it
+  // knows: "no display 9 (the displays are 1, 2, 3 and 4)".
+  static std::string noDisplayText(const std::string& idText);
   // Prints that the app has no display `idText` (with the hint below before
   // its first pass); answers false.
   bool noAppDisplay(const std::string& idText);
@@ -128,6 +132,10 @@ class Console {
   // the answer is printed, by finishAnswer or earlier when an alert opens.
   // Until then the lines the action causes wait, as for any answer.
   AnswerTicket beginAnswerLines(std::function<std::vector<std::string>()> lines);
+  // A one-line answer read back from the simulated Mac when it is printed (by
+  // finishAnswer, or earlier when an alert the action opens prints it): what
+  // the command left, not what it asked for.
+  AnswerTicket beginReadBack(std::function<std::string()> read);
   // The open alert's answer: its button closes the alert once the command
   // has returned, so the answer line waits for what the app does next (it is
   // printed when the next alert or panel opens, or when the command that was

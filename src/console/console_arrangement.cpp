@@ -45,6 +45,24 @@ std::optional<std::string> configure(const std::vector<Change>& changes) {
   return std::nullopt;
 }
 
+// Where a display's picture is now: "at -1920,0", or "mirrors display 1".
+std::string placeText(std::uint32_t display) {
+  const auto state = platform::sim::displayState(display);
+  if (!state) return "is gone";
+  if (state->mirrorOf) return "mirrors display " + std::to_string(*state->mirrorOf);
+  return "is at " + plainNumber(state->bounds.origin.x) + "," + plainNumber(state->bounds.origin.y);
+}
+
+// Carries out the changes and answers where `display` is now, as the window
+// server has it, before what the app makes of it.
+bool arrange(Console& console, std::uint32_t display, const std::vector<Change>& changes) {
+  const auto answer =
+      console.beginReadBack([display] { return "display " + std::to_string(display) + " " + placeText(display); });
+  if (auto why = configure(changes)) return console.error(*why);
+  console.finishAnswer(answer);
+  return true;
+}
+
 bool mirror(Console& console, const Args& args) {
   auto display = console.displayArgument(args[0]);
   if (!display) return false;
@@ -55,8 +73,7 @@ bool mirror(Console& console, const Args& args) {
     if (*master == *display) return console.error("a display cannot mirror itself");
     source = *master;
   }
-  if (auto why = configure({{Change::Kind::mirror, *display, 0, 0, source}})) return console.error(*why);
-  return true;
+  return arrange(console, *display, {{Change::Kind::mirror, *display, 0, 0, source}});
 }
 
 bool mainDisplay(Console& console, const Args& args) {
@@ -71,7 +88,10 @@ bool mainDisplay(Console& console, const Args& args) {
     changes.push_back({Change::Kind::origin, id, static_cast<std::int32_t>(b.x - origin.x),
                        static_cast<std::int32_t>(b.y - origin.y)});
   }
+  const auto answer = console.beginReadBack(
+      [] { return "display " + std::to_string(platform::mainDisplayID()) + " is the main display"; });
   if (auto why = configure(changes)) return console.error(*why);
+  console.finishAnswer(answer);
   return true;
 }
 
@@ -103,9 +123,8 @@ bool move(Console& console, const Args& args) {
     x = align == "left" ? b.minX() : align == "right" ? b.maxX() - a.size.width
                                                        : b.minX() + (b.size.width - a.size.width) / 2;
   }
-  if (auto why = configure({{Change::Kind::origin, *display, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}}))
-    return console.error(*why);
-  return true;
+  return arrange(console, *display,
+                 {{Change::Kind::origin, *display, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}});
 }
 
 // The system reports another angle than the display's own rotation.
@@ -117,7 +136,17 @@ bool angle(Console& console, const Args& args) {
     degrees = parseNumber(args[1]);
     if (!degrees) return console.error("\"" + args[1] + "\" is not an angle in degrees");
   }
-  if (!platform::sim::setReportedRotation(*display, degrees)) return console.error("no display " + args[0]);
+  // What the system reports then, and the display's own rotation when it reports another.
+  const auto answer = console.beginReadBack([display = *display] {
+    const auto state = platform::sim::displayState(display);
+    const double reported = platform::displayRotation(display);
+    std::string line =
+        "the system reports display " + std::to_string(display) + " turned by " + plainNumber(reported) + " degrees";
+    if (state && reported != state->rotation) line += " (its own rotation: " + std::to_string(state->rotation) + ")";
+    return line;
+  });
+  if (!platform::sim::setReportedRotation(*display, degrees)) return console.error(Console::noDisplayText(args[0]));
+  console.finishAnswer(answer);
   return true;
 }
 
@@ -143,17 +172,18 @@ bool transactions(Console& console, const Args& args) {
 
 const std::vector<Command>& arrangementCommands() {
   static const std::vector<Command> part = {
-      {"mirror", "ID MASTER|off", "display ID shows MASTER, or stops mirroring (the system's own arrangement)", mirror,
+      {"mirror", "ID MASTER|off",
+       "display ID shows MASTER, or stops mirroring (the system's own arrangement); answers where it is then", mirror,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
-      {"main", "ID", "make display ID the main display (the system's own arrangement)", mainDisplay, NeedsApp::yes,
-       WhileAlertOpen::refused, 1, 1},
+      {"main", "ID", "make display ID the main display (the system's own arrangement); answers the main display then",
+       mainDisplay, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"move", "ID SIDE ALIGN",
        "put display ID left|right|above|below the main display, aligned top|centre|bottom (beside) or "
-       "left|centre|right (above, below)",
+       "left|centre|right (above, below); answers where it is then",
        move, NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
       {"angle", "ID DEGREES|off",
        "the system reports display ID turned by DEGREES (45: between quarter turns) while its picture stays as it "
-       "is; off: its own rotation",
+       "is; off: its own rotation; answers what the system reports then",
        angle, NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
       {"transactions", "[N]", "the window server's last N (10) configuration transactions", transactions,
        NeedsApp::no, WhileAlertOpen::allowed, 0, 1},

@@ -3,13 +3,12 @@
 #include "console/console.h"
 #include "console/console_text.h"
 #include "platform/core/dispatch.h"
-#include "platform/core/notification_names.h"
-#include "platform/core/notifications.h"
 #include "platform/input/events.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/input.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/notifications.h"
 #include "platform/sim/services.h"
 #include "platform/sim/widgets.h"
 #include "platform/system/accessibility.h"
@@ -24,39 +23,56 @@ bool wait(Console& console, const Args& args) {
   return true;
 }
 
+// The Mac's sleep as the system has it now: "the Mac sleeps, its screens dark".
+std::string sleepText() {
+  const auto state = platform::sim::sleepState();
+  return std::string("the Mac ") + (state.asleep ? "sleeps" : "is awake") + ", its screens " +
+         (state.screensAsleep ? "dark" : "lit");
+}
+
 // Going to sleep the screens go dark first and the system then announces its
-// sleep; waking is announced before the screens light up again.
+// sleep; waking is announced before the screens light up again. Each answers
+// the state the Mac is left in, before what the app does about it.
 bool systemSleep(Console& console, const Args& args) {
+  const auto answer = console.beginReadBack(sleepText);
   platform::sim::sleepScreens();
   platform::sim::systemWillSleep();
+  console.finishAnswer(answer);
   return true;
 }
 
 bool systemWake(Console& console, const Args& args) {
+  const auto answer = console.beginReadBack(sleepText);
   platform::sim::systemDidWake();
   platform::sim::wakeScreens();
+  console.finishAnswer(answer);
   return true;
 }
 
-bool lock(Console& console, const Args& args) {
-  platform::sim::postDistributedAsOtherApplication(platform::kScreenIsLockedNotification);
+std::string lockText() {
+  return std::string("the screen is ") + (platform::sim::screenLockState().locked ? "locked" : "unlocked");
+}
+
+std::string screensaverText() {
+  return std::string("the screensaver ") +
+         (platform::sim::screenLockState().screensaverRunning ? "is running" : "is not running");
+}
+
+// The system's announcement, answered with the state it left.
+bool announce(Console& console, void (*change)(), std::string (*state)()) {
+  const auto answer = console.beginReadBack(state);
+  change();
+  console.finishAnswer(answer);
   return true;
 }
 
-bool unlock(Console& console, const Args& args) {
-  platform::sim::postDistributedAsOtherApplication(platform::kScreenIsUnlockedNotification);
-  return true;
-}
+bool lock(Console& console, const Args& args) { return announce(console, platform::sim::lockScreen, lockText); }
+
+bool unlock(Console& console, const Args& args) { return announce(console, platform::sim::unlockScreen, lockText); }
 
 bool screensaver(Console& console, const Args& args) {
-  if (args[0] == "start") {
-    platform::sim::postDistributedAsOtherApplication(platform::kScreensaverDidStartNotification);
-    return true;
-  }
-  if (args[0] == "stop") {
-    platform::sim::postDistributedAsOtherApplication(platform::kScreensaverDidStopNotification);
-    return true;
-  }
+  if (args[0] == "start") return announce(console, platform::sim::startScreensaver, screensaverText);
+  if (args[0] == "stop") return announce(console, platform::sim::stopScreensaver, screensaverText);
   return console.error("screensaver needs start or stop");
 }
 
@@ -96,10 +112,8 @@ bool plug(Console& console, const Args& args) {
     return console.error(quotedText(args[0]) + " is plugged in already (display " + std::to_string(found->displayID) + ")");
   const auto answer =
       console.beginAnswer("plugged in display " + std::to_string(found->displayID) + " " + quotedText(found->name));
-  std::string why;
-  const bool plugged = spare ? platform::sim::plugDisplay(found->name, why)
-                             : platform::sim::plugDisplayAgain(*found, why);
-  if (!plugged) return console.error(why);
+  const auto plugged = spare ? platform::sim::plugDisplay(found->name) : platform::sim::plugDisplayAgain(*found);
+  if (!plugged) return console.error(plugged.error());
   console.finishAnswer(answer);
   return true;
 }
@@ -112,20 +126,24 @@ bool unplug(Console& console, const Args& args) {
   const auto* described = describedDisplay(*display);
   const auto answer = console.beginAnswer("unplugged display " + std::to_string(*display) +
                                           (described ? " " + quotedText(described->name) : std::string()));
-  std::string why;
-  if (!platform::sim::unplugDisplay(*display, why)) return console.error(why);
+  if (auto unplugged = platform::sim::unplugDisplay(*display); !unplugged) return console.error(unplugged.error());
   console.finishAnswer(answer);
   return true;
 }
 
 bool shift(Console& console, const Args& args) {
   if (args[0] != "on" && args[0] != "off") return console.error("shift needs on or off");
+  const auto answer = console.beginReadBack([] {
+    const bool down = (platform::currentModifierFlags() & platform::ModifierFlag::shift) != 0;
+    return std::string("Shift is ") + (down ? "down" : "up");
+  });
   auto flags = platform::currentModifierFlags();
   if (args[0] == "on")
     flags |= platform::ModifierFlag::shift;
   else
     flags &= ~static_cast<std::uint64_t>(platform::ModifierFlag::shift);
   platform::sim::setModifierFlags(flags);
+  console.finishAnswer(answer);
   return true;
 }
 
@@ -159,26 +177,41 @@ std::optional<std::uint32_t> Console::displayArgument(const std::string& text) {
   }
   auto display = static_cast<std::uint32_t>(*id);
   if (!platform::sim::displayState(display)) {
-    error("no display " + text);
+    error(noDisplayText(text));
     return std::nullopt;
   }
   return display;
+}
+
+std::string Console::noDisplayText(const std::string& idText) {
+  std::vector<std::string> known;
+  for (auto id : platform::sim::graphicsDisplayIDs())
+    if (platform::sim::displayState(id)) known.push_back(std::to_string(id));
+  const std::string which = known.empty()      ? "there is no display"
+                            : known.size() == 1 ? "the display is " + known.front()
+                                                : "the displays are " + listedText(known, " and ");
+  return "no display " + idText + " (" + which + ")";
 }
 
 const std::vector<Command>& actionCommands() {
   static const std::vector<Command> part = {
       {"wait", "SECONDS", "let time pass (an open alert's modal loop runs the app meanwhile)", wait, NeedsApp::yes,
        WhileAlertOpen::allowed, 1, 1},
-      {"sleep", "", "the Mac goes to sleep", systemSleep, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
-      {"wake", "", "the Mac wakes up", systemWake, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
-      {"lock", "", "the screen locks", lock, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
-      {"unlock", "", "the screen unlocks", unlock, NeedsApp::yes, WhileAlertOpen::refused, 0, 0},
-      {"screensaver", "start|stop", "the screensaver starts or stops", screensaver, NeedsApp::yes,
-       WhileAlertOpen::refused, 1, 1},
+      {"sleep", "", "the Mac goes to sleep; answers the state it is in", systemSleep, NeedsApp::yes,
+       WhileAlertOpen::refused, 0, 0},
+      {"wake", "", "the Mac wakes up; answers the state it is in", systemWake, NeedsApp::yes,
+       WhileAlertOpen::refused, 0, 0},
+      {"lock", "", "the screen locks; answers whether it is locked", lock, NeedsApp::yes, WhileAlertOpen::refused, 0,
+       0},
+      {"unlock", "", "the screen unlocks; answers whether it is locked", unlock, NeedsApp::yes, WhileAlertOpen::refused,
+       0, 0},
+      {"screensaver", "start|stop", "the screensaver starts or stops; answers whether it runs", screensaver,
+       NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"plug", "NAME", "plug in a spare display of the machine (or one that was unplugged); answers the display it is", plug, NeedsApp::yes,
        WhileAlertOpen::refused, 1, 1},
       {"unplug", "ID", "unplug a display", unplug, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
-      {"shift", "on|off", "hold or release Shift", shift, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
+      {"shift", "on|off", "hold or release Shift; answers whether it is down", shift, NeedsApp::yes,
+       WhileAlertOpen::refused, 1, 1},
       {"reopen", "", "open the running app again (from the Finder or the Dock)", reopen, NeedsApp::yes,
        WhileAlertOpen::refused, 0, 0},
       {"trust", "[on|off]",

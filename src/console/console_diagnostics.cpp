@@ -41,6 +41,11 @@ bool info(Console& console, const Args&) {
     console.print("restored displays" + ids(restored.displays) +
                   ": origins, main display, modes, mirroring, rotation, underscan");
   if (!restored.monitors.empty()) console.print("restored monitors" + ids(restored.monitors) + ": stored VCP values");
+  if (restored.loginItem == platform::LoginItemStatus::enabled)
+    console.print("restored login item: the app's, enabled");
+  if (restored.loginItem == platform::LoginItemStatus::requiresApproval)
+    console.print("restored login item: the app's, awaiting approval");
+  if (!restored.loginJobs.empty()) console.print("restored login jobs: " + listedText(restored.loginJobs));
   if (!restored.problem.empty()) console.print("restored nothing: " + restored.problem);
   // What the home's state file held that the machine passed over (a hand-edited or damaged file).
   for (const auto& ignored : restored.ignored) console.print("ignored " + ignored);

@@ -30,7 +30,7 @@ bool gamma(Console& console, const Args& args) {
   auto display = console.displayArgument(args[0]);
   if (!display) return false;
   auto state = platform::sim::displayState(*display);
-  if (!state) return console.error("no display " + args[0]);
+  if (!state) return console.error(Console::noDisplayText(args[0]));
   console.print(channelLine("red", state->gamma.red));
   console.print(channelLine("green", state->gamma.green));
   console.print(channelLine("blue", state->gamma.blue));

@@ -3,6 +3,7 @@
 // applications launching, coming to the front and quitting.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -22,9 +23,11 @@
 #include "platform/input/shortcuts.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"
+#include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "platform/system/accessibility.h"
+#include "platform/system/workspace.h"
 #include "platform/widgets/application.h"
 
 namespace orvane::console {
@@ -112,6 +115,32 @@ void letInputRun(Console& console, double seconds) {
   sim::finishDueEvents();
 }
 
+// How long past its seconds a held key's release is waited for: its repeats
+// fall behind by the work each makes, which is far less.
+constexpr double kLongestLateRelease = 60;
+// How often the console looks for the release on the real clock.
+constexpr double kReleasePoll = 0.005;
+
+// Lets a held key run its course, until its release has been handled: the
+// seconds it is held pass, and then, when its repeats fell behind (each makes
+// work that takes time, such as a monitor's writes), time goes on until the
+// stream and the app have finished with its release, and what falls due then
+// runs too. So the hold's answer holds its release, and the next command finds
+// the key and its modifiers up.
+void letHoldRun(Console& console, double seconds, const sim::KeyRelease& release) {
+  if (console.onVirtualClock()) {
+    auto& clock = sim::virtualClock();
+    clock.advance(seconds);
+    if (clock.advanceUntil([&release] { return release.handled(); }, kLongestLateRelease)) clock.advance(0);
+    return;
+  }
+  letInputRun(console, seconds);
+  for (double waited = 0; !release.handled() && waited < kLongestLateRelease; waited += kReleasePoll) {
+    platform::sleepSeconds(kReleasePoll);
+    sim::finishDueEvents();
+  }
+}
+
 // What became of the first event a command made.
 struct FirstEvent {
   bool keptBySystem = false;  // no tap took it: the system's own handling
@@ -197,6 +226,14 @@ auto onMainThread(Console& console, Read read) {
 struct KeyEffects {
   std::size_t bezels = 0;
   std::vector<std::string> controls;
+  // The lines of the controls each display's monitor is driven by over
+  // DDC/CI, and the display's name, by display ID.
+  struct DDCControls {
+    std::string name;
+    std::vector<std::string> lines;
+    bool operator==(const DDCControls&) const = default;
+  };
+  std::map<std::uint32_t, DDCControls> ddc;
   bool operator==(const KeyEffects&) const = default;
 };
 
@@ -204,11 +241,44 @@ KeyEffects keyEffects(Console& console) {
   return onMainThread(console, [] {
     KeyEffects effects;
     effects.bezels = sim::osdShowCount();
-    for (auto& device : devices())
-      if (device)
-        for (auto& line : deviceLines(*device)) effects.controls.push_back(line);
+    for (auto& device : devices()) {
+      if (!device) continue;
+      const auto lines = deviceLines(*device);
+      effects.controls.insert(effects.controls.end(), lines.begin(), lines.end());
+      const auto* display = dynamic_cast<const Display*>(device.get());
+      if (!display) continue;
+      auto& ddc = effects.ddc[display->identifier];
+      ddc.name = display->displayedName();
+      for (const auto& [control, controller] : device->controller)
+        if (controller && controller->className() == "DDC")
+          ddc.lines.push_back(std::string(rawValue(control)) + "=" + controlValueText(*controller, control));
+    }
     return effects;
   });
+}
+
+// The displays a key stepped (it showed their bezel) and whose DDC/CI
+// controls it changed while no DDC/CI monitor is behind them: the app shows
+// the step and writes it to a bus where nothing answers. A line for each,
+// naming it and why. (A display still easing towards an earlier step has its
+// controls change too, so only the bezels say which displays this key stepped.)
+std::vector<std::string> unheardSteps(const KeyEffects& before, const KeyEffects& after) {
+  std::vector<std::uint32_t> stepped;
+  const auto shows = sim::osdShows();
+  for (std::size_t i = before.bezels; i < shows.size(); ++i)
+    if (std::find(stepped.begin(), stepped.end(), shows[i].displayID) == stepped.end())
+      stepped.push_back(shows[i].displayID);
+  std::vector<std::string> lines;
+  for (const auto id : stepped) {
+    const auto now = after.ddc.find(id);
+    const auto was = before.ddc.find(id);
+    if (now == after.ddc.end() || now->second.lines.empty() || sim::hasMonitor(id)) continue;
+    if (was != before.ddc.end() && was->second == now->second) continue;
+    lines.push_back("display " + std::to_string(id) + " " + quotedText(now->second.name) +
+                    " takes none of the key's writes: it has no DDC/CI monitor, so its bezel and slider moved "
+                    "while the display did not");
+  }
+  return lines;
 }
 
 // The media keys that step a display's brightness or volume.
@@ -263,10 +333,9 @@ TapFacts tapFacts(Console& console, int mediaType) {
     const auto keys = app->keyboard->mediaKeysToWatch();
     facts.chosen = std::find(keys.begin(), keys.end(), *key) != keys.end();
     if (const auto& tap = app->keyboard->presslane) {
-      // A stopped tap has let go of its owner; one that could not be made still holds it.
-      const bool running = tap->internals->keyEventPort != nullptr;
-      facts.tapFailed = !running && !tap->internals->delegate.expired();
-      facts.tapWatches = running && tap->watches(*key);
+      const auto state = tap->tapState();
+      facts.tapFailed = state == Presslane::TapState::notMade;
+      facts.tapWatches = state == Presslane::TapState::running && tap->watches(*key);
     }
     return facts;
   });
@@ -310,7 +379,11 @@ std::string targetWords(KeyboardTarget target, bool one) {
     case KeyboardTarget::builtIn:
       return "the built-in display (Control held)";
     case KeyboardTarget::allButBuiltIn:
-      return "every display but the built-in and virtual ones (Control and Command held)";
+      // As Keyboard::targetDisplays picks them: every display but the built-in
+      // one and the app's own virtual displays (a virtual display another
+      // program made is stepped); those whose setting leaves them out are
+      // named apart.
+      return "every display but the built-in one and the app's own virtual displays (Control and Command held)";
     case KeyboardTarget::all:
       return "every display";
     case KeyboardTarget::audioDeviceName:
@@ -349,7 +422,11 @@ std::optional<std::string> leftOutBySetting(Console& console, int mediaType, std
 // setting, when they are).
 void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before, KeyAnswer& answer) {
   const auto first = answer.takeEvents();
-  if (!isDisplayKey(mediaType) || keyEffects(console) != before) return;
+  if (!isDisplayKey(mediaType)) return;
+  if (const auto after = keyEffects(console); after != before) {
+    for (auto& line : unheardSteps(before, after)) answer.add(std::move(line));
+    return;
+  }
   const auto facts = tapFacts(console, mediaType);
   const auto pointer = displayPoint(platform::mouseLocation());
   std::string why;
@@ -401,7 +478,9 @@ std::optional<Recording> recordingNow(Console& console) {
 
 bool key(Console& console, const Args& args) {
   auto code = sim::keyCodeForName(args[0]);
-  if (!code) return console.error("no key named " + quotedText(args[0]));
+  if (!code)
+    return console.error("no key named " + quotedText(args[0]) + " (key takes " + runsText(sim::keyNames()) +
+                         ", or codeN for the key of virtual key code N up to 255)");
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
   const auto recording = recordingNow(console);
@@ -438,11 +517,9 @@ bool hold(Console& console, const Args& args) {
   if (!mods) return false;
   const auto before = isMediaKey ? keyEffects(console) : KeyEffects{};
   KeyAnswer answer(console);
-  if (code)
-    sim::holdKey(*code, *seconds, *mods);
-  else
-    sim::holdMediaKey(mediaKeyType, *seconds, *mods);
-  letInputRun(console, *seconds);
+  const auto release =
+      code ? sim::holdKey(*code, *seconds, *mods) : sim::holdMediaKey(mediaKeyType, *seconds, *mods);
+  letHoldRun(console, *seconds, release);
   if (isMediaKey) explainUntakenKey(console, mediaKeyType, before, answer);
   answer.finish();
   return true;
@@ -511,19 +588,36 @@ bool shortcut(Console& console, const Args& args) {
   return true;
 }
 
+// The process of the running application `bundle`, if it runs.
+std::optional<int> runningProcess(const std::string& bundle) {
+  for (const auto& running : platform::runningApplications())
+    if (running->bundleIdentifier == bundle) return running->processIdentifier;
+  return std::nullopt;
+}
+
+// Answers what the workspace has now: whether the application runs (and as
+// which process) and whether it is the one at the front.
 bool application(Console& console, const Args& args) {
   const std::string& bundle = args[1];
-  bool ok = false;
+  bool (*change)(const std::string&) = nullptr;
   if (args[0] == "launch")
-    ok = sim::launchApplication(bundle);
+    change = sim::launchApplication;
   else if (args[0] == "activate")
-    ok = sim::activateApplication(bundle);
+    change = sim::activateApplication;
   else if (args[0] == "quit")
-    ok = sim::terminateApplication(bundle);
+    change = sim::terminateApplication;
   else
     return console.usageError("app");
-  if (!ok) return console.error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
+  const auto answer = console.beginReadBack([bundle] {
+    const auto process = runningProcess(bundle);
+    if (!process) return bundle + " is not running";
+    return bundle + " is running as process " + std::to_string(*process) +
+           (sim::frontApplication() == bundle ? ", at the front" : "");
+  });
+  if (!change(bundle))
+    return console.error(args[0] == "launch" ? bundle + " is running already" : bundle + " is not running");
   console.settle();
+  console.finishAnswer(answer);
   return true;
 }
 
@@ -536,11 +630,13 @@ const std::vector<Command>& inputCommands() {
       {"key", "NAME [MODS]", "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option)", key,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"hold", "NAME SECONDS [MODS]",
-       "hold a key or a media key down for that long (an hour at most), with the system's key repeat", hold,
+       "hold a key or a media key down for that long (an hour at most), with the system's key repeat; answers "
+       "once the key is up, its release included",
+       hold,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
       {"media", "KEY [MODS]",
        "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...); a brightness or volume key "
-       "no display takes says why",
+       "no display takes says why, and one stepping a display whose monitor answers no DDC/CI names it",
        media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"mouse", "[X Y]",
        "move the mouse to a point in the coordinates displays prints (origin at the main display's top-left, y "
@@ -549,7 +645,8 @@ const std::vector<Command>& inputCommands() {
       {"shortcut", "NAME KEYS",
        "record one of the app's shortcuts as the settings' recorder does (control+F1, or none)", shortcut,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
-      {"app", "launch|activate|quit BUNDLEID", "another application launches, comes to the front or quits",
+      {"app", "launch|activate|quit BUNDLEID",
+       "another application launches, comes to the front or quits; answers whether it runs then",
        application, NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
   };
   return part;

@@ -63,8 +63,8 @@ bool sameEffect(const platform::Control& a, const platform::Control& b) {
 
 }  // namespace
 
-std::shared_ptr<platform::Control> findInWindow(const platform::Window& window, const std::string& name,
-                                      const std::function<bool(const platform::Control&)>& isKind, std::string& why) {
+platform::Result<std::shared_ptr<platform::Control>> findInWindow(
+    const platform::Window& window, const std::string& name, const std::function<bool(const platform::Control&)>& isKind) {
   std::vector<std::shared_ptr<platform::Control>> all;
   collect(window.contentView(), all);
   const std::vector<std::function<bool(const platform::Control&)>> ways = {
@@ -96,10 +96,10 @@ std::shared_ptr<platform::Control> findInWindow(const platform::Window& window, 
     }
     if (found.size() == 1) return found.front();
     if (found.size() > 1) {
-      why = quotedText(name) + " names " + std::to_string(found.size()) + " controls of the key window:";
+      std::string why = quotedText(name) + " names " + std::to_string(found.size()) + " controls of the key window:";
       for (auto& control : found)
         why += " [" + platform::sim::describeGridItem(*control).value_or(control->kind()) + "]";
-      return nullptr;
+      return platform::failure(why);
     }
   }
   return nullptr;
@@ -111,7 +111,7 @@ const TitleBarButton* titleBarButtonNamed(const std::string& name) {
   return nullptr;
 }
 
-std::shared_ptr<platform::Window> openWindowNamed(const std::string& numberOrTitle, std::string& why) {
+platform::Result<std::shared_ptr<platform::Window>> openWindowNamed(const std::string& numberOrTitle) {
   const auto open = platform::sim::openWindows();
   for (auto& w : open)
     if (std::to_string(w->windowNumber()) == numberOrTitle) return w;
@@ -122,9 +122,8 @@ std::shared_ptr<platform::Window> openWindowNamed(const std::string& numberOrTit
   if (titled.empty()) return nullptr;
   std::vector<std::string> numbers;
   for (auto& w : titled) numbers.push_back(std::to_string(w->windowNumber()));
-  why = "the title " + quotedText(numberOrTitle) + " names " + std::to_string(titled.size()) + " windows: " +
-        listedText(numbers, " and ") + " (name one by its number, as windows lists it)";
-  return nullptr;
+  return platform::failure("the title " + quotedText(numberOrTitle) + " names " + std::to_string(titled.size()) +
+                           " windows: " + listedText(numbers, " and ") + " (name one by its number, as windows lists it)");
 }
 
 std::shared_ptr<platform::Window> frontTitledWindow() {

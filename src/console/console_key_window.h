@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/widgets/control.h"
 #include "platform/widgets/window.h"
 
 namespace orvane::console {
 
 // The one control of `window` of the kind asked for that `name` names; null
-// when none does, or (with `why` listing them) when several do.
-std::shared_ptr<platform::Control> findInWindow(const platform::Window& window, const std::string& name,
-                                                const std::function<bool(const platform::Control&)>& isKind,
-                                                std::string& why);
+// when none does, refused (listing them) when several do.
+platform::Result<std::shared_ptr<platform::Control>> findInWindow(
+    const platform::Window& window, const std::string& name, const std::function<bool(const platform::Control&)>& isKind);
 
 // The buttons of a window's title bar by the names the console gives them
 // (`press close`, and `windows` lists them).
@@ -39,9 +39,9 @@ inline constexpr TitleBarButton kTitleBarButtons[] = {
 const TitleBarButton* titleBarButtonNamed(const std::string& name);
 
 // The open window `windows` lists under that number, else the one with that
-// title; null when none does, or (with `why` listing their numbers) when
-// several share the title.
-std::shared_ptr<platform::Window> openWindowNamed(const std::string& numberOrTitle, std::string& why);
+// title; null when none does, refused (listing their numbers) when several
+// share the title.
+platform::Result<std::shared_ptr<platform::Window>> openWindowNamed(const std::string& numberOrTitle);
 
 // The window a person's mouse finds in front: the visible window with a
 // title bar at the highest level, of those the one brought forward last;

@@ -73,13 +73,23 @@ std::string displayLine(const platform::sim::DisplayState& d) {
   return line;
 }
 
+namespace {
+
+std::string entryLine(std::uint8_t code, const platform::sim::VcpEntry& entry) {
+  return "vcp " + hexCode(code) + " current=" + std::to_string(entry.current) + " max=" + std::to_string(entry.maximum);
+}
+
+}  // namespace
+
+std::string vcpLine(std::uint32_t display, std::uint8_t code) {
+  const auto entry = platform::sim::monitorEntry(display, code);
+  return entry ? entryLine(code, *entry) : "vcp " + hexCode(code) + " none";
+}
+
 std::vector<std::string> monitorLines(std::uint32_t display) {
   std::vector<std::string> lines;
   if (!platform::sim::hasMonitor(display)) return lines;
-  for (auto& [code, entry] : platform::sim::monitorEntries(display)) {
-    lines.push_back("vcp " + hexCode(code) + " current=" + std::to_string(entry.current) +
-                    " max=" + std::to_string(entry.maximum));
-  }
+  for (auto& [code, entry] : platform::sim::monitorEntries(display)) lines.push_back(entryLine(code, entry));
   auto input = platform::sim::monitorValue(display, 0x60);
   lines.push_back(std::string("power=") + (platform::sim::monitorPoweredOn(display) ? "on" : "off") +
                   " input=" + (input ? std::to_string(*input) : std::string("-")));
@@ -113,6 +123,13 @@ std::vector<std::string> settingLines(const std::string& prefix) {
   return lines;
 }
 
+std::string controlValueText(const Controller& controller, Control control) {
+  const auto v = controller.getValue(control);
+  if (!v) return "-";
+  if (auto* b = std::get_if<bool>(&*v)) return *b ? "on" : "off";
+  return fixed3(std::get<float>(*v));
+}
+
 std::vector<std::string> deviceLines(const Device& device) {
   std::vector<std::string> lines;
   std::string line = "device " + std::to_string(device.tagNumber);
@@ -130,15 +147,8 @@ std::vector<std::string> deviceLines(const Device& device) {
   // One line per control, in the order of the controls.
   for (const auto& [control, controller] : device.controller) {
     if (!controller) continue;
-    std::string value = "-";
-    if (auto v = controller->getValue(control)) {
-      if (auto* b = std::get_if<bool>(&*v))
-        value = *b ? "on" : "off";
-      else
-        value = fixed3(std::get<float>(*v));
-    }
     std::string line = "  control " + std::string(rawValue(control)) + " " + std::string(controller->className()) +
-                       " value=" + value;
+                       " value=" + controlValueText(*controller, control);
     // Combined brightness: what its two halves have now.
     if (auto* combined = dynamic_cast<const Combined*>(controller.get())) {
       auto half = [](const std::shared_ptr<Controller>& sub, Control c) {

@@ -17,6 +17,8 @@ namespace orvane::console {
 // `device TAG CLASS "NAME" id=ID prefsId=PREFSID [memento] [offline]`, then one
 // `  control CONTROL BACKEND value=V` line per control of its controller map.
 std::vector<std::string> deviceLines(const Device& device);
+// A control's value as those lines show it: "0.750", "on" or "off", "-" for none.
+std::string controlValueText(const Controller& controller, Control control);
 
 // `display ID "NAME" KIND online|offline bounds=... mode=... ...`: one simulated
 // display as the window server has it.
@@ -25,6 +27,9 @@ std::string displayLine(const platform::sim::DisplayState& display);
 // `vcp 0xCODE current=N max=N` per VCP code of a display's DDC/CI monitor, then
 // `power=on|off input=N|-`; nothing for a display without one.
 std::vector<std::string> monitorLines(std::uint32_t display);
+// One of those lines: `vcp 0xCODE current=N max=N`, or `vcp 0xCODE none` when
+// the monitor holds no such code.
+std::string vcpLine(std::uint32_t display, std::uint8_t code);
 
 // `window NUMBER "TITLE" kind=... level=... frame=X,Y,W,H alpha=... ...`, the
 // frame's top-left corner in the coordinates `displays` prints bounds in.

@@ -40,49 +40,42 @@ std::optional<std::filesystem::path> defaultHomePath(const ProgramPlaces& places
   return data / "orvane" / "home";
 }
 
-std::optional<ConsoleOptions> parseArguments(int argc, const char* const* argv, const ProgramPlaces& places,
-                                             bool& help, std::string& error) {
-  ConsoleOptions options;
-  help = false;
+platform::Result<ProgramArguments> parseArguments(int argc, const char* const* argv, const ProgramPlaces& places) {
+  ProgramArguments asked;
+  ConsoleOptions& options = asked.options;
+  // The usage asked for before a refusal is what the line asks for.
+  auto refuse = [&](std::string why) -> platform::Result<ProgramArguments> {
+    if (asked.help) return asked;
+    return platform::failure(std::move(why));
+  };
   std::optional<std::filesystem::path> machine, home;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        error = arg + " needs a value";
-        return false;
-      }
+      if (i + 1 >= argc) return false;
       out = argv[++i];
-      if (out.empty()) {
-        error = arg + " needs a value";
-        return false;
-      }
-      return true;
+      return !out.empty();
     };
     std::string v;
     if (arg == "--help" || arg == "-h") {
-      help = true;
+      asked.help = true;
     } else if (arg == "--virtual") {
       options.virtualClock = true;
     } else if (arg == "--machine") {
-      if (!value(v)) return std::nullopt;
+      if (!value(v)) return refuse(arg + " needs a value");
       machine = v;
     } else if (arg == "--home") {
-      if (!value(v)) return std::nullopt;
+      if (!value(v)) return refuse(arg + " needs a value");
       home = v;
     } else if (arg == "--script") {
-      if (!value(v)) return std::nullopt;
+      if (!value(v)) return refuse(arg + " needs a value");
       options.script = v;
     } else if (arg == "--log") {
-      if (!value(v)) return std::nullopt;
-      if (v != "on" && v != "off") {
-        error = "--log takes on or off, not \"" + v + "\"";
-        return std::nullopt;
-      }
+      if (!value(v)) return refuse(arg + " needs a value");
+      if (v != "on" && v != "off") return refuse("--log takes on or off, not \"" + v + "\"");
       options.echoLog = v == "on";
     } else {
-      error = "unknown argument \"" + arg + "\"";
-      return std::nullopt;
+      return refuse("unknown argument \"" + arg + "\"");
     }
   }
   options.machine = machine ? *machine : defaultMachinePath(places);
@@ -90,11 +83,10 @@ std::optional<ConsoleOptions> parseArguments(int argc, const char* const* argv, 
     options.home = *home;
   } else if (auto fallback = defaultHomePath(places)) {
     options.home = *fallback;
-  } else if (!help) {
-    error = "no home folder: set HOME or XDG_DATA_HOME, or pass --home DIR";
-    return std::nullopt;
+  } else {
+    return refuse("no home folder: set HOME or XDG_DATA_HOME, or pass --home DIR");
   }
-  return options;
+  return asked;
 }
 
 }  // namespace orvane::console

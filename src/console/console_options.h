@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "platform/core/result.h"
 
 namespace orvane::console {
 
@@ -16,11 +17,16 @@ struct ProgramPlaces {
   std::optional<std::string> home;
 };
 
+// What a command line asks for: a run with its options, or the usage.
+struct ProgramArguments {
+  ConsoleOptions options;
+  bool help = false;  // the usage was asked for; the options may then be incomplete
+};
+
 // Reads `orvane [--machine FILE] [--home DIR] [--virtual] [--script FILE]
-// [--log on|off] [--help]`; empty, with `error` set, for anything else. `help`
-// is set when the usage was asked for.
-std::optional<ConsoleOptions> parseArguments(int argc, const char* const* argv, const ProgramPlaces& places,
-                                             bool& help, std::string& error);
+// [--log on|off] [--help]`; refused, saying why, for anything else. A line
+// that asks for the usage before anything refused asks for the usage.
+platform::Result<ProgramArguments> parseArguments(int argc, const char* const* argv, const ProgramPlaces& places);
 
 // The usage text.
 std::string usage();

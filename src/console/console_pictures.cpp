@@ -80,13 +80,13 @@ bool snapshot(Console& console, const Args& args) {
     ok = platform::sim::writeAlertPicture(*open, path, why, &size);
   } else {
     // A window by its number or its title.
-    auto found = openWindowNamed(what, why);
-    if (!found)
-      return console.error(why.empty() ? "no open window " + quotedText(what) +
-                                             " (see windows; a title is the rest of the line, or in quotes where it "
-                                             "has blanks in a row)"
-                                       : why);
-    ok = platform::sim::writeWindowPicture(*found, path, why, &size);
+    auto named = openWindowNamed(what);
+    if (!named) return console.error(named.error());
+    const auto& window = *named;
+    if (!window)
+      return console.error("no open window " + quotedText(what) +
+                           " (see windows; a title is the rest of the line, or in quotes where it has blanks in a row)");
+    ok = platform::sim::writeWindowPicture(*window, path, why, &size);
   }
   if (!ok) return console.error(why);
   console.print("snapshot " + path + " " + plainNumber(size.width) + "x" + plainNumber(size.height));

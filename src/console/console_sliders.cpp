@@ -224,11 +224,12 @@ bool slideInKeyWindow(Console& console, const Args& args) {
   if (!value) return console.error(quotedText(args[1]) + " is not a number");
   auto window = platform::Application::shared()->keyWindow();
   if (!window) return console.error("no key window");
-  std::string why;
-  auto slider = std::dynamic_pointer_cast<platform::Slider>(findInWindow(
-      *window, args[0], [](const platform::Control& c) { return dynamic_cast<const platform::Slider*>(&c) != nullptr; },
-      why));
-  if (!slider) return console.error(why.empty() ? "no slider " + quotedText(args[0]) + " in the key window" : why);
+  auto found = findInWindow(*window, args[0], [](const platform::Control& c) {
+    return dynamic_cast<const platform::Slider*>(&c) != nullptr;
+  });
+  if (!found) return console.error(found.error());
+  auto slider = std::dynamic_pointer_cast<platform::Slider>(*found);
+  if (!slider) return console.error("no slider " + quotedText(args[0]) + " in the key window");
   std::optional<std::string> note;
   const double at = heldInRange(*value, args[1], args[0], {slider->minValue(), slider->maxValue()}, note);
   if (!platform::sim::slide(*slider, at)) return console.error("the slider " + args[0] + " is disabled");

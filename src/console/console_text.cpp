@@ -1,5 +1,6 @@
 #include "console/console_text.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,40 @@ std::string listedText(const std::vector<std::string>& texts, std::string_view l
   return out;
 }
 
+namespace {
+
+// Whether `b` counts on from `a`: the next letter ("a", "b"), or the same
+// text before a number one higher ("F9", "F10"; "0", "1").
+bool countsOn(const std::string& a, const std::string& b) {
+  auto isLetter = [](const std::string& s) { return s.size() == 1 && std::isalpha(static_cast<unsigned char>(s[0])); };
+  if (isLetter(a) && isLetter(b)) return b[0] == a[0] + 1;
+  constexpr std::size_t kLongestNumber = 9;
+  // Where each one's trailing digits begin (0 when it is all digits).
+  const std::size_t da = a.find_last_not_of("0123456789") + 1, db = b.find_last_not_of("0123456789") + 1;
+  if (da != db || da == a.size() || db == b.size() || a.size() - da > kLongestNumber ||
+      b.size() - db > kLongestNumber || a.compare(0, da, b, 0, db) != 0)
+    return false;
+  return std::stoul(b.substr(db)) == std::stoul(a.substr(da)) + 1;
+}
+
+}  // namespace
+
+std::string runsText(const std::vector<std::string>& texts) {
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < texts.size();) {
+    std::size_t end = i + 1;
+    while (end < texts.size() && countsOn(texts[end - 1], texts[end])) ++end;
+    if (end - i >= 3) {
+      parts.push_back(texts[i] + " to " + texts[end - 1]);
+    } else {
+      end = i + 1;
+      parts.push_back(texts[i]);
+    }
+    i = end;
+  }
+  return listedText(parts);
+}
+
 std::string oneLine(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -77,8 +112,7 @@ std::string plainNumber(double value) {
   return s == "-0" ? "0" : s;
 }
 
-std::vector<std::string> splitCommand(std::string_view line, std::string* problem) {
-  if (problem) problem->clear();
+platform::Result<std::vector<std::string>> splitCommand(std::string_view line) {
   std::vector<std::string> words;
   std::size_t i = 0;
   auto blank = [&](std::size_t at) { return line[at] == ' ' || line[at] == '\t' || line[at] == '\r'; };
@@ -106,10 +140,7 @@ std::vector<std::string> splitCommand(std::string_view line, std::string* proble
         if (line[i] == '\\' && i + 1 < line.size()) ++i;
         word += line[i++];
       }
-      if (!closed) {
-        if (problem) *problem = "the quote at column " + std::to_string(opening + 1) + " is not closed";
-        return {};
-      }
+      if (!closed) return platform::failure("the quote at column " + std::to_string(opening + 1) + " is not closed");
     }
     words.push_back(std::move(word));
   }

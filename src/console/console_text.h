@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace orvane::console {
 
 // `text` in double quotes, with backslash, quote, newline, carriage return and
@@ -24,11 +26,14 @@ std::string plainNumber(double value);
 std::string hexCode(unsigned code);
 // Texts joined by ", " ("a, b, c"), or with `last` before the last one ("a, b and c").
 std::string listedText(const std::vector<std::string>& texts, std::string_view last = ", ");
+// Texts joined by ", ", each run of three or more that count up by one
+// (F1, F2, ... F20; a, b, ... z) written by its ends: "F1 to F20, a to z, Up".
+std::string runsText(const std::vector<std::string>& texts);
 
 // The words of a command line, split at blanks; everything from a word that
 // starts with '#' (outside quotes) on is a comment. Double quotes keep blanks (and '#') in a word, as a
-// shell's do; a quote left open gives no words and, in `problem`, why.
-std::vector<std::string> splitCommand(std::string_view line, std::string* problem = nullptr);
+// shell's do; a quote left open gives no words but why.
+platform::Result<std::vector<std::string>> splitCommand(std::string_view line);
 
 // Strict readers of command arguments; empty for anything malformed.
 std::optional<double> parseSeconds(std::string_view text);              // finite, not negative

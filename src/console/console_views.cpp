@@ -72,9 +72,14 @@ bool monitor(Console& console, const Args& args) {
     if (!code) return console.error("\"" + args[2] + "\" is not a VCP code (0x00 to 0xFF)");
     auto value = parseUnsigned(args[3], 0xFFFF);
     if (!value) return console.error("\"" + args[3] + "\" is not a value (0 to 65535)");
+    // The value the monitor holds now, as `monitor ID` lists it.
+    const auto answer = console.beginReadBack([display = *display, code = static_cast<std::uint8_t>(*code)] {
+      return "monitor " + std::to_string(display) + " " + vcpLine(display, code);
+    });
     if (!platform::sim::setMonitorValue(*display, static_cast<std::uint8_t>(*code),
                                         static_cast<std::uint16_t>(*value)))
       return console.error("the monitor of display " + args[0] + " has no setting " + hexCode(*code));
+    console.finishAnswer(answer);
     return true;
   }
   console.print(edidLine(platform::sim::monitorEDID(*display)));
@@ -97,7 +102,7 @@ bool bus(Console& console, const Args& args) {
   // An unplugged display keeps the traffic its buses carried, so only an ID
   // the machine never had is an error.
   auto trace = platform::sim::i2cTraceOf(display);
-  if (trace.empty() && !platform::sim::displayState(display)) return console.error("no display " + args[0]);
+  if (trace.empty() && !platform::sim::displayState(display)) return console.error(Console::noDisplayText(args[0]));
   if (trace.empty()) console.print("no I2C transactions");
   const std::size_t first = trace.size() > count ? trace.size() - count : 0;
   for (std::size_t i = first; i < trace.size(); ++i) console.print(platform::sim::describeTraceEntry(trace[i], console.bootTime()));
@@ -105,10 +110,10 @@ bool bus(Console& console, const Args& args) {
 }
 
 // A value of the defaults tool's type ("-int", "-float", "-bool", "-string")
-// read from `text`; empty, with `error` saying why, when it is not one.
-std::optional<platform::Value> typedValue(const std::string& type, const std::string& argument, std::string& error) {
-  const auto given = platform::sim::defaultsArgument(argument, error);
-  if (!given) return std::nullopt;
+// read from `text`, or why it is not one.
+platform::Result<platform::Value> typedValue(const std::string& type, const std::string& argument) {
+  const auto given = platform::sim::defaultsArgument(argument);
+  if (!given) return platform::failure(given.error());
   const std::string& text = *given;
   std::optional<platform::Value> value;
   if (type == "-int") {
@@ -125,36 +130,32 @@ std::optional<platform::Value> typedValue(const std::string& type, const std::st
   } else if (type == "-string") {
     value = platform::Value(text);
   } else {
-    error = "\"" + type + "\" is not a type (-int, -float, -bool or -string)";
-    return std::nullopt;
+    return platform::failure("\"" + type + "\" is not a type (-int, -float, -bool or -string)");
   }
-  if (!value) error = "\"" + text + "\" is not a value for " + type;
-  return value;
+  if (!value) return platform::failure("\"" + text + "\" is not a value for " + type);
+  return std::move(*value);
 }
 
 // As the defaults tool in Terminal: stores one typed value in the app's
 // domain, or with -array a list of typed values (an empty list for none).
 bool defaultsWrite(Console& console, const Args& args) {
-  std::string notPassed;
-  const auto key = args.size() >= 2 ? platform::sim::defaultsArgument(args[1], notPassed) : std::nullopt;
-  if (args.size() >= 2 && !key) return console.error(notPassed);
+  const auto key = platform::sim::defaultsArgument(args.size() >= 2 ? args[1] : std::string());
+  if (args.size() >= 2 && !key) return console.error(key.error());
   if (args.size() >= 3 && args[2] == "-array") {
     if (args.size() % 2 == 0) return console.error("defaults write KEY -array takes pairs of a type and a value");
     platform::Array list;
     for (std::size_t i = 3; i + 1 < args.size(); i += 2) {
-      std::string why;
-      auto element = typedValue(args[i], args[i + 1], why);
-      if (!element) return console.error(why);
-      list.push_back(*element);
+      auto element = typedValue(args[i], args[i + 1]);
+      if (!element) return console.error(element.error());
+      list.push_back(std::move(*element));
     }
     platform::UserDefaults::standard().set(*key, platform::Value(std::move(list)));
     return true;
   }
   if (args.size() != 4) return console.error("defaults write needs KEY -int|-float|-bool|-string VALUE");
-  std::string why;
-  auto value = typedValue(args[2], args[3], why);
-  if (!value) return console.error(why);
-  platform::UserDefaults::standard().set(*key, *value);
+  auto value = typedValue(args[2], args[3]);
+  if (!value) return console.error(value.error());
+  platform::UserDefaults::standard().set(*key, std::move(*value));
   return true;
 }
 
@@ -162,9 +163,8 @@ bool defaultsWrite(Console& console, const Args& args) {
 // one the file keeps unread included (the tool reads the file itself).
 bool defaultsDelete(Console& console, const Args& args) {
   if (args.size() != 2) return console.error("defaults delete needs KEY");
-  std::string notPassed;
-  const auto key = platform::sim::defaultsArgument(args[1], notPassed);
-  if (!key) return console.error(notPassed);
+  const auto key = platform::sim::defaultsArgument(args[1]);
+  if (!key) return console.error(key.error());
   auto& store = platform::UserDefaults::standard();
   const auto keys = store.keys();
   if (std::find(keys.begin(), keys.end(), *key) == keys.end() && !store.keptUnread(*key))
@@ -192,7 +192,7 @@ const std::vector<Command>& viewCommands() {
        0, 0},
       {"monitor", "ID [set 0xCODE N]",
        "the monitor behind a display: the EDID it serves, its values, power and input; set changes a value with its "
-       "own buttons",
+       "own buttons and answers the value it holds then",
        monitor, NeedsApp::yes, WhileAlertOpen::refused, 1, 4},
       {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
        1, 2},

@@ -66,7 +66,6 @@ std::optional<std::uint32_t> idArgument(Console& console, const std::string& tex
 
 bool virtuals(Console& console, const Args& args) {
   const std::string what = args.empty() ? "list" : args[0];
-  std::string error;
   if (what == "list" && args.size() <= 1) {
     for (auto& v : sim::virtualDisplays()) console.print(virtualLine(v));
     console.print("live " + std::to_string(sim::liveVirtualDisplayCount()));
@@ -75,8 +74,8 @@ bool virtuals(Console& console, const Args& args) {
   if (what == "add" && args.size() == 3) {
     auto size = parseSize(args[2]);
     if (!size) return console.error(quotedText(args[2]) + " is not a size such as 2560x1440");
-    auto id = sim::addOtherApplicationVirtualDisplay(args[1], size->first, size->second, error);
-    if (!id) return console.error(error);
+    auto id = sim::addOtherApplicationVirtualDisplay(args[1], size->first, size->second);
+    if (!id) return console.error(id.error());
     console.print("virtual " + std::to_string(*id) + " " + quotedText(args[1]) + " added");
     console.settle();
     return true;
@@ -84,9 +83,9 @@ bool virtuals(Console& console, const Args& args) {
   if ((what == "remove" || what == "end") && args.size() == 2) {
     auto id = idArgument(console, args[1]);
     if (!id) return false;
-    const bool done = what == "remove" ? sim::removeOtherApplicationVirtualDisplay(*id, error)
-                                       : sim::terminateVirtualDisplay(*id, error);
-    if (!done) return console.error(error);
+    const auto done =
+        what == "remove" ? sim::removeOtherApplicationVirtualDisplay(*id) : sim::terminateVirtualDisplay(*id);
+    if (!done) return console.error(done.error());
     console.settle();
     return true;
   }

@@ -31,10 +31,9 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
 
 // The control the person means: in the open status menu's item views first
 // (submenus included), then in the key window, where several controls of the
-// kind asked for may match (`why` then lists them).
-std::shared_ptr<platform::Control> findOnScreen(const std::string& idOrTitle,
-                                                const std::function<bool(const platform::Control&)>& ofKind,
-                                                std::string& why) {
+// kind asked for may match (refused, listing them); null when none does.
+platform::Result<std::shared_ptr<platform::Control>> findOnScreen(
+    const std::string& idOrTitle, const std::function<bool(const platform::Control&)>& ofKind) {
   std::function<std::shared_ptr<platform::Control>(const platform::Menu&)> inMenu =
       [&](const platform::Menu& menu) -> std::shared_ptr<platform::Control> {
     for (auto& item : menu.items()) {
@@ -48,7 +47,7 @@ std::shared_ptr<platform::Control> findOnScreen(const std::string& idOrTitle,
   };
   if (auto item = statusItemWithMenu(); item && item->menu->isOpen())
     if (auto c = inMenu(*item->menu)) return c;
-  if (auto key = platform::Application::shared()->keyWindow()) return findInWindow(*key, idOrTitle, ofKind, why);
+  if (auto key = platform::Application::shared()->keyWindow()) return findInWindow(*key, idOrTitle, ofKind);
   return nullptr;
 }
 
@@ -58,7 +57,7 @@ bool isKind(const platform::Control& control) {
 }
 
 bool windowsCommand(Console& console, const Args& args) {
-  if (!args.empty()) return console.error("windows takes no arguments");
+  if (!args.empty()) return console.usageError("windows");
   auto key = platform::Application::shared()->keyWindow();
   const auto open = platform::sim::openWindows();
   if (open.empty()) console.print("no windows");
@@ -200,10 +199,9 @@ bool click(Console& console, const Args& args) {
   if (!status->menu->isOpen()) status->popUpMenu();
   if (!itemShows(match.item)) return console.error("cannot click " + path + ": " + hiddenWay(*status->menu, match.item));
   const auto answer = console.beginAnswer("clicked " + match.path);
-  std::string why;
-  const bool selected = platform::sim::selectItem(match.item, &why);
+  const auto selected = platform::sim::selectItem(match.item);
   console.settle();
-  if (!selected) return console.error("cannot click " + path + ": " + why);
+  if (!selected) return console.error("cannot click " + path + ": " + selected.error());
   console.finishAnswer(answer);
   return true;
 }
@@ -227,15 +225,11 @@ std::string toggledState(const platform::Button& pressed, const platform::Window
   auto now = [&](const std::string& kind) -> const platform::Button* {
     if (pressed.kind() == kind && pressed.window()) return &pressed;
     if (!window || !pressed.identifier) return nullptr;
-    std::string why;
-    auto same = findInWindow(
-        *window, *pressed.identifier,
-        [&](const platform::Control& c) {
-          auto* b = dynamic_cast<const platform::Button*>(&c);
-          return b && b->kind() == kind && b->action == pressed.action && b->tag == pressed.tag;
-        },
-        why);
-    return dynamic_cast<const platform::Button*>(same.get());
+    auto same = findInWindow(*window, *pressed.identifier, [&](const platform::Control& c) {
+      auto* b = dynamic_cast<const platform::Button*>(&c);
+      return b && b->kind() == kind && b->action == pressed.action && b->tag == pressed.tag;
+    });
+    return same ? dynamic_cast<const platform::Button*>(same->get()) : nullptr;
   };
   if (auto* disclosure = now("disclosure")) return disclosure->state == platform::ControlState::on ? "; open" : "; closed";
   if (pressed.kind() == "checkbox")
@@ -294,12 +288,11 @@ bool pressTitleBarButton(Console& console, platform::Window& window, const char*
 // `press close|minimise|zoom WINDOW`: the title-bar button of the window
 // `windows` lists under that number or title, which must be on screen.
 bool pressTitleBarOf(Console& console, const TitleBarButton& which, const std::string& numberOrTitle) {
-  std::string why;
-  auto window = openWindowNamed(numberOrTitle, why);
+  auto named = openWindowNamed(numberOrTitle);
+  if (!named) return console.error(named.error());
+  const auto& window = *named;
   if (!window)
-    return console.error(why.empty() ? "no open window " + quotedText(numberOrTitle) +
-                                           " (see windows; a title is the rest of the line)"
-                                     : why);
+    return console.error("no open window " + quotedText(numberOrTitle) + " (see windows; a title is the rest of the line)");
   if (!window->isVisible())
     return console.error("the window " + quotedText(window->title) +
                          " is not on screen: its title bar cannot be pressed");
@@ -311,10 +304,10 @@ bool pressTitleBarOf(Console& console, const TitleBarButton& which, const std::s
 // Presses the one button of the window that `name` names: a control of its
 // content first, else a button of its title bar.
 bool pressInWindow(Console& console, platform::Window& window, const std::string& name) {
-  std::string why;
-  auto button = std::dynamic_pointer_cast<platform::Button>(findInWindow(window, name, isKind<platform::Button>, why));
-  if (button) return clickButton(console, {button, quotedText(window.title)}, name, &window);
-  if (!why.empty()) return console.error(why);
+  auto found = findInWindow(window, name, isKind<platform::Button>);
+  if (!found) return console.error(found.error());
+  if (auto button = std::dynamic_pointer_cast<platform::Button>(*found))
+    return clickButton(console, {button, quotedText(window.title)}, name, &window);
   std::string titleBar;
   for (auto& [buttonName, which] : kTitleBarButtons) {
     auto titleButton = window.standardWindowButton(which);
@@ -387,11 +380,10 @@ bool press(Console& console, const Args& args) {
 
 bool type(Console& console, const Args& args) {
   if (args.size() < 2) return console.error("type needs the identifier of a text field and the text");
-  std::string why;
-  auto field = std::dynamic_pointer_cast<platform::TextField>(findOnScreen(args[0], isKind<platform::TextField>, why));
-  if (!field)
-    return console.error(why.empty() ? "no text field " + quotedText(args[0]) + " in the open menu or the key window"
-                                     : why);
+  auto found = findOnScreen(args[0], isKind<platform::TextField>);
+  if (!found) return console.error(found.error());
+  auto field = std::dynamic_pointer_cast<platform::TextField>(*found);
+  if (!field) return console.error("no text field " + quotedText(args[0]) + " in the open menu or the key window");
   const std::string text = joined(args, 1);
   if (auto refused = platform::sim::whyNotTypeable(text)) return console.error(*refused);
   // The echo is the text the field received, as the keyboard decoded it.
@@ -416,15 +408,12 @@ bool choose(Console& console, const Args& args) {
       if (item == title) return true;
     return false;
   };
-  std::string why;
-  auto popUp = std::dynamic_pointer_cast<platform::PopUpButton>(findOnScreen(args[0], offers, why));
-  if (!popUp) {
-    why.clear();
-    popUp = std::dynamic_pointer_cast<platform::PopUpButton>(findOnScreen(args[0], isKind<platform::PopUpButton>, why));
-  }
+  auto found = findOnScreen(args[0], offers);
+  if (!found || !*found) found = findOnScreen(args[0], isKind<platform::PopUpButton>);
+  if (!found) return console.error(found.error());
+  auto popUp = std::dynamic_pointer_cast<platform::PopUpButton>(*found);
   if (!popUp)
-    return console.error(why.empty() ? "no pop-up button " + quotedText(args[0]) + " in the open menu or the key window"
-                                     : why);
+    return console.error("no pop-up button " + quotedText(args[0]) + " in the open menu or the key window");
   const auto answer = console.beginAnswer("chose " + quotedText(title) + " in " + quotedText(args[0]));
   if (!platform::sim::choose(*popUp, title))
     return console.error("cannot choose " + quotedText(title) + " in " + quotedText(args[0]));

@@ -356,7 +356,7 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
       auto line = lines.next();
       if (!line || inbox.closed()) break;
       lineNumber = lines.number();
-      auto words = splitCommand(*line);
+      auto words = splitCommand(*line).valueOr(Args{});
       if (!words.empty() && words[0] == "wait" && words.size() == 2 && !console.alertOpen()) {
         if (auto seconds = parseSeconds(words[1])) {
           if (!console.launched()) platform::mainQueue().sync([&console] { console.launch(); });
@@ -412,17 +412,16 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
 }  // namespace
 
 int run(int argc, char** argv, const char* sourceDir) {
-  bool help = false;
-  std::string error;
-  auto options = parseArguments(argc, argv, programPlaces(argv, sourceDir), help, error);
-  if (help) {
+  const auto arguments = parseArguments(argc, argv, programPlaces(argv, sourceDir));
+  if (arguments && arguments->help) {
     std::cout << usage();
     return 0;
   }
-  if (!options) {
-    std::cerr << "orvane: " << error << "\n" << usage();
+  if (!arguments) {
+    std::cerr << "orvane: " << arguments.error() << "\n" << usage();
     return 1;
   }
+  const ConsoleOptions* options = &arguments->options;
 
   std::ifstream script;
   if (options->script) {
@@ -447,8 +446,8 @@ int run(int argc, char** argv, const char* sourceDir) {
 
   Console console(std::cout);
   console.setStopOnError(options->script.has_value());
-  if (!console.boot(*options, error)) {
-    std::cerr << "orvane: " << error << "\n";
+  if (auto booted = console.boot(*options); !booted) {
+    std::cerr << "orvane: " << booted.error() << "\n";
     return 1;
   }
   if (options->virtualClock) return runVirtual(console, *options, in, interactive, signals);

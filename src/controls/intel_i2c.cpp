@@ -313,41 +313,38 @@ std::optional<IntelI2C::VCPReading> IntelI2C::readVCP(IOService service, std::ui
     request.replyBuffer.assign(kReplyLength, 0);
     request.replyBytes = kReplyLength;
     if (!send(service, request, sendDelayMicroseconds)) continue;
-    bool unsupported = false;
-    const auto reading = parseVCPReply(request.replyBuffer, command, unsupported);
-    if (unsupported) return std::nullopt;
+    const auto reading = parseVCPReply(request.replyBuffer, command);
+    if (!reading && reading.error() == ReplyFault::unsupported) return std::nullopt;
     if (!reading) continue;
     if (attempt > 1) log("Reading", command, "took", attempt, "tries");
-    return reading;
+    return *reading;
   }
   return std::nullopt;
 }
 
-std::optional<IntelI2C::VCPReading> IntelI2C::parseVCPReply(std::span<const std::uint8_t> reply, std::uint8_t command,
-                                                           bool& unsupported) {
-  unsupported = false;
+platform::Result<IntelI2C::VCPReading, IntelI2C::ReplyFault> IntelI2C::parseVCPReply(
+    std::span<const std::uint8_t> reply, std::uint8_t command) {
   const Bytes bytes(reply.begin(), reply.end());
   if (reply.size() < kReplyLength) {
     log("Reply for", command, "is too short:", reply.size(), "bytes");
     logResponse(bytes);
-    return std::nullopt;
+    return platform::failure(ReplyFault::malformed);
   }
   std::uint8_t checksum = 0x50;
   for (std::size_t i = 0; i < 10; ++i) checksum ^= reply[i];
   if (checksum != reply[10]) {
     log("Checksum of reply does not match. Expected", reply[10], ", got", checksum);
     logResponse(bytes);
-    return std::nullopt;
+    return platform::failure(ReplyFault::malformed);
   }
   if (reply[2] != 0x02) {
     log("Got wrong response type for", command, ". Expected", 2, ", got", reply[2]);
     logResponse(bytes);
-    return std::nullopt;
+    return platform::failure(ReplyFault::malformed);
   }
   if (reply[3] != 0) {
     log("Reading", command, "is not supported");
-    unsupported = true;
-    return std::nullopt;
+    return platform::failure(ReplyFault::unsupported);
   }
   return VCPReading{reply[9], reply[7]};
 }

@@ -11,6 +11,7 @@
 
 #include "controls/service_port_search.h"
 #include "display/i2c_services.h"
+#include "platform/core/result.h"
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/io_object.h"
 
@@ -65,11 +66,15 @@ class IntelI2C {
                                            std::uint8_t command, std::uint8_t tries, std::uint32_t readDelayMicroseconds,
                                            std::uint32_t sendDelayMicroseconds, std::uint32_t writeDelayMicroseconds,
                                            bool isDP2HDMIMCDP);
+  // Why a Get VCP Feature reply gives no reading.
+  enum class ReplyFault {
+    malformed,    // too short, a checksum that does not match, or another reply type
+    unsupported,  // the display says it does not support the code
+  };
   // Checks a Get VCP Feature reply (length, checksum, reply type) for
-  // `command` and logs what is wrong with it: the reading, or empty, with
-  // `unsupported` set when the display says it does not support the code.
-  static std::optional<VCPReading> parseVCPReply(std::span<const std::uint8_t> reply, std::uint8_t command,
-                                                 bool& unsupported);
+  // `command` and logs what is wrong with it: the reading, or why there is none.
+  static platform::Result<VCPReading, ReplyFault> parseVCPReply(std::span<const std::uint8_t> reply,
+                                                                std::uint8_t command);
   // `length` bytes of the display's EDID memory from `offset`, in one request.
   static std::optional<std::vector<std::uint8_t>> readEDIDBlock(std::uint32_t length, std::uint8_t offset,
                                                                 platform::IOService service);

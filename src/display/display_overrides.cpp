@@ -306,7 +306,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> DisplayOverrides::manualResol
   return sizes;
 }
 
-platform::Dictionary DisplayOverrides::overrideDictionary(const Display& display, bool& wroteScaledResolutions) {
+platform::Dictionary DisplayOverrides::overrideDictionary(const Display& display) {
   platform::Dictionary dict;
   const bool rotated = isRotated(display);
   const Size native = addNativeResolution(display, rotated, dict);
@@ -316,9 +316,8 @@ platform::Dictionary DisplayOverrides::overrideDictionary(const Display& display
   addSmoothScaleSizes(display, native, sizes);
   addManualSizes(display, sizes);
   platform::Array entries = scaleResolutionEntries(sizes);
-  wroteScaledResolutions = !entries.empty();
-  if (wroteScaledResolutions) {
-    dict["scale-resolutions"] = std::move(entries);
+  if (!entries.empty()) {
+    dict[kScaleResolutionsKey] = std::move(entries);
     dict["target-default-ppmm"] = 10.0699301;
   }
   return dict;
@@ -341,9 +340,8 @@ DisplayOverrides::Installation DisplayOverrides::prepareInstallation() {
     const std::string installed = folder + "/" + file;
     commands.push_back("rm -f '" + installed + "'");
     if (!setting(*d, PrefKey::isOverrideEnabled)) continue;
-    bool wroteScaled = false;
-    platform::Dictionary dict = overrideDictionary(*d, wroteScaled);
-    scaledResolutionsWritten = scaledResolutionsWritten || wroteScaled;
+    platform::Dictionary dict = overrideDictionary(*d);
+    scaledResolutionsWritten = scaledResolutionsWritten || dict.count(kScaleResolutionsKey) > 0;
     if (dict.size() < 3) continue;
     const std::string temporary = platform::temporaryDirectory() + file + "." + platform::newUUIDString();
     // The path is embedded in a root shell command between single quotes,

@@ -71,9 +71,10 @@ class DisplayOverrides {
   // not such a text is skipped; a list holding anything but texts, or a value
   // that is no list, gives none.
   static std::vector<std::pair<std::int64_t, std::int64_t>> manualResolutions(const platform::Value& stored);
-  // The override dictionary of a display's model; `wroteScaledResolutions`
-  // tells whether it holds "scale-resolutions".
-  static platform::Dictionary overrideDictionary(const Display& display, bool& wroteScaledResolutions);
+  // The override dictionary of a display's model. It holds
+  // kScaleResolutionsKey when it adds scaled resolutions.
+  static platform::Dictionary overrideDictionary(const Display& display);
+  static constexpr char kScaleResolutionsKey[] = "scale-resolutions";
 };
 
 }  // namespace orvane

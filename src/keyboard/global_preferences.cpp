@@ -35,12 +35,12 @@ void playVolumeFeedbackSound(bool invert) {
   const auto feedback = it->second.asInteger();
   if (!feedback) return;
   if (!((*feedback == 1 && !invert) || (*feedback == 0 && invert))) return;
-  std::string error;
-  auto player = platform::SoundPlayer::load(kVolumeFeedbackSoundPath, error);
-  if (!player) {
-    log("AVAudioPlayer error - " + error);
+  auto loaded = platform::SoundPlayer::load(kVolumeFeedbackSoundPath);
+  if (!loaded) {
+    log("AVAudioPlayer error - " + loaded.error());
     return;
   }
+  auto player = *loaded;
   feedbackPlayer() = player;
   player->setVolume(1.0f);
   player->play();

@@ -39,7 +39,8 @@ enum class AllDisplays { no, yes };
 // What a keyboard command aims at, as the settings and its modifiers choose:
 // the display under the pointer or the main screen's (each with the displays
 // that mirror it and the one its full-screen stream fills), the built-in
-// display, every display but the built-in and the virtual ones, every display,
+// display, every display but the built-in one and the app's own virtual
+// displays (a virtual display another program made counts), every display,
 // or (volume and mute) the displays named like the audio output device.
 enum class KeyboardTarget { underPointer, mainScreen, builtIn, allButBuiltIn, all, audioDeviceName };
 // Whether a target list leaves out the displays whose "Keyboard control

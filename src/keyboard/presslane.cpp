@@ -326,6 +326,14 @@ bool Presslane::watches(MediaKey key) const {
   return std::find(keysToWatch.begin(), keysToWatch.end(), key) != keysToWatch.end();
 }
 
+Presslane::TapState Presslane::tapState() const {
+  {
+    std::lock_guard lock(internals->mutex_);
+    if (internals->keyEventPort) return TapState::running;
+  }
+  return internals->delegate.expired() ? TapState::stopped : TapState::notMade;
+}
+
 void Presslane::handleKeyEvent(KeyNumber number, const KeyEvent& event, std::optional<std::uint64_t> modifiers) {
   auto key = number == KeyNumber::keyCode ? mediaKeyForKeyCode(event.keycode) : mediaKeyForSystemKeyType(event.keycode);
   if (!key || !admits(event.keyPressed)) return;

@@ -135,6 +135,12 @@ class Presslane : public MediaApplicationWatcherDelegate, public std::enable_sha
   bool admits(bool pressed) const;
   bool watches(MediaKey key) const;
 
+  // Where the tap stands: running (its port made), not made (the system
+  // refused it, as it does an untrusted app's; its owner still holds it, so a
+  // start made anew makes one), or stopped (it let go of its owner for good).
+  enum class TapState { running, notMade, stopped };
+  TapState tapState() const;
+
   // MediaApplicationWatcherDelegate
   void updateInterception(bool isFront) override;
   void mediaApplicationDidLaunch() override;

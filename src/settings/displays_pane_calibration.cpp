@@ -67,6 +67,7 @@ void DisplaysViewController::addCalibrationRows(PaneGrid& build, Display& displa
                .small = true});
     build.height += GUI::addCheckboxRow(grid, {.title = "Calibrate in a neutral environment",
                                                .state = isCalibrationDefaultEnvironment,
+                                               .identifier = "calibrationDefaultEnvironment",
                                                .action = "toggleCalibrationDefaultEnvironment:",
                                                .small = true});
     auto start = smallPaneButton("Start Calibration", "startCalibrate:", tag, self);

@@ -61,6 +61,7 @@ void GeneralViewController::rebuildPane() {
                                        .title = "Automatically launch on login",
                                        .helpText = "You can also drag the app to Login Items under System Settings / General.",
                                        .state = isStartAtLoginEnabled(),
+                                       .identifier = "startAtLogin",
                                        .noTag = true,
                                        .action = "toggleStartAtLogin:"});
   height += addPaneSeparator(grid);

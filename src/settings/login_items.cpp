@@ -17,8 +17,7 @@ std::optional<platform::Array> userJobList() { return platform::loginJobDictiona
 bool setLegacyLoginItem(const std::string& identifier, bool on) { return platform::setLoginHelperEnabled(identifier, on); }
 LoginItemStatus mainAppLoginItemStatus() { return platform::mainAppLoginItemStatus(); }
 bool changeMainAppLoginItem(bool registerIt) {
-  std::string error;
-  return registerIt ? platform::registerMainAppLoginItem(error) : platform::unregisterMainAppLoginItem(error);
+  return (registerIt ? platform::registerMainAppLoginItem() : platform::unregisterMainAppLoginItem()).hasValue();
 }
 
 std::string legacyHelperIdentifier() { return platform::bundleIdentifier() + "Helper"; }

@@ -166,6 +166,8 @@ double addCheckboxRow(platform::GridView& grid, const CheckboxRowParams& p) {
     std::string identifier(rawValue(*p.key));
     if (p.itemInIdentifier && p.item) identifier = prefsKey(*p.key, p.item);
     checkbox->identifier = identifier;
+  } else {
+    checkbox->identifier = p.identifier;
   }
   checkbox->isEnabled = p.enabled;
   const double height = p.small ? smallRowHeight : normalRowHeight;

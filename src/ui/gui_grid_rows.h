@@ -66,6 +66,9 @@ struct CheckboxRowParams {
   double helpRowHeight = 16;
   // The checkbox's state; when absent it is read from the setting (off without a key).
   std::optional<bool> state{};
+  // The identifier of a checkbox bound to no setting, by which it is found
+  // again once its pane is rebuilt (one bound to a setting carries its key's).
+  std::optional<std::string> identifier{};
   std::optional<PrefKey> key{};
   std::optional<std::string> item{};
   // The setting is app-wide (otherwise it belongs to the device whose tag number is `tag`).

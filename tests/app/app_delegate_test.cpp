@@ -22,6 +22,7 @@
 #include "platform/system/audio_devices.h"
 #include "support/property_lists.h"
 #include "support/recorded.h"
+#include "support/results.h"
 #include "support/test_devices.h"
 
 using namespace orvane;
@@ -290,8 +291,7 @@ TEST_F(DelegateOnAMachine, WindowServerChangesAndANewAudioOutputAreFollowed) {
   launch();
   advance(1.0);
   markLog();
-  std::string error;
-  ASSERT_TRUE(platform::sim::unplugDisplay(3, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(3)));
   EXPECT_TRUE(logged().empty()) << "the window server's callback arrives through the main queue";
   advance(0);
   ASSERT_TRUE(app->displayReconfigurationToken->value.has_value()) << "a pass was requested";

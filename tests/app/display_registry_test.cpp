@@ -17,8 +17,9 @@
 #include "platform/graphics/display_info.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
-#include "support/recorded.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
+#include "support/results.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -41,12 +42,10 @@ class Registry : public orvane_test::AppTest {
                                  file, line);
   }
   void plug(const std::string& spare) {
-    std::string error;
-    ASSERT_TRUE(sim::plugDisplay(spare, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay(spare)));
   }
   void unplug(std::uint32_t id) {
-    std::string error;
-    ASSERT_TRUE(sim::unplugDisplay(id, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(id)));
   }
   // One line per display in list order: tag, ID, name and state.
   static std::vector<std::string> summary() {
@@ -172,8 +171,7 @@ TEST_F(Registry, NewIdentityOnAnEarlierDisplayIDRemovesTheEarlierDisplayWithFina
   EXPECT_EQ(orvane_test::lastRecorded(summary(), "the device summary"), "4 #4 Lumo 24 (3) memento offline");
   // Another monitor arrives and the window server gives it the ID that the remembered one had.
   plug("ovra");
-  std::string error;
-  ASSERT_TRUE(sim::changeDisplayID(10, 4, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::changeDisplayID(10, 4)));
   pass();
   EXPECT_TRUE(loggedContains("Found a display - memento offline - with different identifiers but the same display ID "
                              "as an earlier display "));
@@ -204,8 +202,7 @@ TEST_F(Registry, DisplayWithoutUUIDHasTheSerialIdentityAndIsKnownByItsParameters
   EXPECT_EQ(plain->tagNumber, tag);
 
   // Under a new ID the parameters no longer match: a new display, the old one a memento.
-  std::string error;
-  ASSERT_TRUE(sim::changeDisplayID(7, 17, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::changeDisplayID(7, 17)));
   pass();
   EXPECT_TRUE(plain->isMemento);
   ASSERT_TRUE(displayWithID(17));
@@ -258,8 +255,7 @@ TEST_F(Registry, IDChangeKeepsTheDisplayAndReadsTheNewScreen) {
   launch();
   auto lumoB = displayWithID(3);
   ASSERT_TRUE(lumoB);
-  std::string error;
-  ASSERT_TRUE(sim::changeDisplayID(3, 13, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::changeDisplayID(3, 13)));
   ASSERT_TRUE(sim::setExtendedDynamicRange(13, 2.0, 4.0, 3.0));
   pass();
   EXPECT_TRUE(loggedContains("Display ID was changed from 3 to 13 "));

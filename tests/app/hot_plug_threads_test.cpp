@@ -19,6 +19,7 @@
 #include "platform/sim/machine.h"
 #include "support/app_fixture.h"
 #include "support/lookups.h"
+#include "support/results.h"
 #include "support/test_paths.h"
 #include "support/thread_count.h"
 
@@ -77,14 +78,13 @@ TEST_F(HotPlugThreads, TwelveUnplugPlugCyclesLeaveTheThreadCountWhereLaunchLeftI
         return it == displays.end() ? nullptr : &*it;
       }(),
       "display 2 of the machine");
-  std::string error;
   std::shared_ptr<DDC> previous = ddcController(*displayWithID(kReplugged));
   for (int cycle = 0; cycle < 12; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle + 1));
-    ASSERT_TRUE(sim::unplugDisplay(kReplugged, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kReplugged)));
     pass();
     ASSERT_FALSE(displayWithID(kReplugged));
-    ASSERT_TRUE(sim::plugDisplayAgain(norvik, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(norvik)));
     pass();
     auto ddc = ddcController(*required(displayWithID(kReplugged), "display 2 plugged in again"));
     ASSERT_TRUE(ddc);

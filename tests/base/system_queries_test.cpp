@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/app_fixture.h"
+#include "support/results.h"
 #include "base/audio.h"
 #include "base/class_text.h"
 #include "base/system_queries.h"
@@ -108,8 +109,7 @@ class PlatformBackedQueries : public orvane_test::AppTest {
     panel.modes.back().width = 1440;
     panel.modes.back().height = 900;
     m.displays.push_back(panel);
-    std::string error;
-    ASSERT_TRUE(platform::sim::bootMachine(m, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(platform::sim::bootMachine(m)));
   }
 };
 

@@ -88,8 +88,8 @@ TEST_F(Commands, ADisplayPluggedBackInIsWhereItWasPut) {
 }
 
 TEST_F(Commands, MonitorShowsItsValuesAndItsButtonsChangeThem) {
-  EXPECT_TRUE(step("monitor 3 set 0x10 35").empty());
-  EXPECT_TRUE(step("monitor 3 set 0x60 18").empty());
+  EXPECT_EQ(step("monitor 3 set 0x10 35"), std::vector<std::string>{"monitor 3 vcp 0x10 current=35 max=100"});
+  EXPECT_EQ(step("monitor 3 set 0x60 18"), std::vector<std::string>{"monitor 3 vcp 0x60 current=18 max=18"});
   EXPECT_EQ(platform::sim::monitorValue(3, 0x10), 35);
   auto lines = step("monitor 3");
   EXPECT_TRUE(contains(lines, "vcp 0x10 current=35 max=100"));
@@ -98,7 +98,8 @@ TEST_F(Commands, MonitorShowsItsValuesAndItsButtonsChangeThem) {
   EXPECT_EQ(lines.front(), "edid 128 bytes: manufacturer HLM, product 0x2401, serial 0x00A1B2C3, name \"Helmar S24\"");
   EXPECT_EQ(lines.back(), "power=on input=18");
 
-  EXPECT_TRUE(step("monitor 3 set 0xD6 4").empty());  // the power button: standby
+  // The power button: standby.
+  EXPECT_EQ(step("monitor 3 set 0xD6 4"), std::vector<std::string>{"monitor 3 vcp 0xD6 current=4 max=5"});
   EXPECT_EQ(lastRecorded(step("monitor 3"), "the output"), "power=off input=18");
 }
 
@@ -155,19 +156,29 @@ TEST_F(Commands, SystemEventsArePostedAsTheSystemPostsThem) {
   };
   platform::NotificationCenter::workspaceCenter().addObserver("", record("workspace"));
   platform::NotificationCenter::distributedCenter().addObserver("", record("distributed"));
-  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-      {"sleep",
-       {"workspace NSWorkspaceScreensDidSleepNotification", "workspace NSWorkspaceWillSleepNotification"}},
-      {"wake", {"workspace NSWorkspaceDidWakeNotification", "workspace NSWorkspaceScreensDidWakeNotification"}},
-      {"lock", {"distributed com.apple.screenIsLocked"}},
-      {"unlock", {"distributed com.apple.screenIsUnlocked"}},
-      {"screensaver start", {"distributed com.apple.screensaver.didstart"}},
-      {"screensaver stop", {"distributed com.apple.screensaver.didstop"}},
+  // Each answers the state the system is left in (a second lock finds it locked still).
+  struct Case {
+    std::string command;
+    std::vector<std::string> posted;
+    std::string answer;
   };
-  for (auto& [command, expected] : cases) {
+  const std::vector<Case> cases = {
+      {"sleep",
+       {"workspace NSWorkspaceScreensDidSleepNotification", "workspace NSWorkspaceWillSleepNotification"},
+       "the Mac sleeps, its screens dark"},
+      {"wake",
+       {"workspace NSWorkspaceDidWakeNotification", "workspace NSWorkspaceScreensDidWakeNotification"},
+       "the Mac is awake, its screens lit"},
+      {"lock", {"distributed com.apple.screenIsLocked"}, "the screen is locked"},
+      {"lock", {"distributed com.apple.screenIsLocked"}, "the screen is locked"},
+      {"unlock", {"distributed com.apple.screenIsUnlocked"}, "the screen is unlocked"},
+      {"screensaver start", {"distributed com.apple.screensaver.didstart"}, "the screensaver is running"},
+      {"screensaver stop", {"distributed com.apple.screensaver.didstop"}, "the screensaver is not running"},
+  };
+  for (auto& c : cases) {
     posted.clear();
-    EXPECT_TRUE(step(command).empty()) << command;
-    EXPECT_EQ(posted, expected) << command;
+    EXPECT_EQ(step(c.command), std::vector<std::string>{c.answer}) << c.command;
+    EXPECT_EQ(posted, c.posted) << c.command;
   }
 }
 
@@ -185,16 +196,17 @@ TEST_F(Commands, DefaultsListsTheAppsSettingsUnderAPrefixSorted) {
 
 TEST_F(Commands, ArrangementActsAsTheSystemSettingsDo) {
   EXPECT_EQ(step("transactions"), std::vector<std::string>{"no transactions"});
-  EXPECT_TRUE(step("mirror 3 1").empty());
+  // Each answers where the display is now, as the window server placed it.
+  EXPECT_EQ(step("mirror 3 1"), std::vector<std::string>{"display 3 mirrors display 1"});
   EXPECT_EQ(systemDisplay(3).mirrorOf, std::optional<std::uint32_t>(1));
-  EXPECT_TRUE(step("mirror 3 off").empty());
+  EXPECT_EQ(step("mirror 3 off"), std::vector<std::string>{"display 3 is at -1920,0"});
   EXPECT_FALSE(systemDisplay(3).mirrorOf);
-  EXPECT_TRUE(step("main 2").empty());
+  EXPECT_EQ(step("main 2"), std::vector<std::string>{"display 2 is the main display"});
   EXPECT_TRUE(systemDisplay(2).main);
   EXPECT_EQ(systemDisplay(1).bounds.origin, (platform::Point{-1536, 0}));
-  EXPECT_TRUE(step("move 4 below centre").empty());
+  EXPECT_EQ(step("move 4 below centre"), std::vector<std::string>{"display 4 is at 0,1080"});
   EXPECT_EQ(systemDisplay(4).bounds.origin, (platform::Point{0, 1080}));
-  EXPECT_TRUE(step("move 4 left bottom").empty());
+  EXPECT_EQ(step("move 4 left bottom"), std::vector<std::string>{"display 4 is at -1920,0"});
   EXPECT_EQ(systemDisplay(4).bounds.origin, (platform::Point{-1920, 0}));
 
   auto lines = step("transactions 2");
@@ -206,9 +218,9 @@ TEST_F(Commands, ArrangementActsAsTheSystemSettingsDo) {
 }
 
 TEST_F(Commands, ShiftIsHeldAndReleased) {
-  EXPECT_TRUE(step("shift on").empty());
+  EXPECT_EQ(step("shift on"), std::vector<std::string>{"Shift is down"});
   EXPECT_NE(platform::currentModifierFlags() & platform::ModifierFlag::shift, 0u);
-  EXPECT_TRUE(step("shift off").empty());
+  EXPECT_EQ(step("shift off"), std::vector<std::string>{"Shift is up"});
   EXPECT_EQ(platform::currentModifierFlags() & platform::ModifierFlag::shift, 0u);
 }
 
@@ -227,7 +239,7 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"displays all", "displays takes no arguments"},
       {"monitor", "usage: monitor ID [set 0xCODE N]"},
       {"monitor 2 set 0x10", "usage: monitor ID [set 0xCODE N]"},
-      {"monitor 9", "no display 9"},
+      {"monitor 9", noDefaultDisplay("9")},
       {"monitor two", "\"two\" is not a display ID"},
       {"monitor 1", "display 1 has no DDC/CI monitor"},
       {"monitor 2 get 0x10 5", "monitor ID takes set 0xCODE N, not \"get\""},
@@ -239,7 +251,7 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"bus", "usage: bus ID [N]"},
       {"bus 2 1 1", "usage: bus ID [N]"},
       {"bus 2 many", "\"many\" is not a number of transactions"},
-      {"bus 99", "no display 99"},
+      {"bus 99", noDefaultDisplay("99")},
       {"defaults a b",
        "usage: defaults [PREFIX] | write KEY -int|-float|-bool|-string VALUE | write KEY -array [TYPE VALUE]... | "
        "delete KEY"},
@@ -248,7 +260,7 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"screensaver", "usage: screensaver start|stop"},
       {"mirror 2", "usage: mirror ID MASTER|off"},
       {"mirror 2 2", "a display cannot mirror itself"},
-      {"mirror 2 9", "no display 9"},
+      {"mirror 2 9", noDefaultDisplay("9")},
       {"main", "usage: main ID"},
       {"move 2 right", "usage: move ID SIDE ALIGN"},
       {"move 2 behind top", "the side must be left, right, above or below"},
@@ -256,7 +268,7 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"move 2 above top", "above or below a display the alignment must be left, centre or right"},
       {"move 1 right top", "display 1 is the main display; move another one beside it"},
       {"angle 2", "usage: angle ID DEGREES|off"},
-      {"angle 9 45", "no display 9"},
+      {"angle 9 45", noDefaultDisplay("9")},
       {"angle 2 slightly", "\"slightly\" is not an angle in degrees"},
       {"transactions 0", "\"0\" is not a number of transactions"},
       {"transactions 1 2", "usage: transactions [N]"},
@@ -265,7 +277,7 @@ TEST_F(Commands, BadCommandsPrintOneErrorAndChangeNothing) {
       {"plug nothing", "the machine has no display named \"nothing\" (plug takes norvik27b, appledisplay)"},
       {"plug norvik27", "\"norvik27\" is plugged in already (display 2)"},
       {"unplug 4294967296", "\"4294967296\" is not a display ID"},
-      {"unplug 7", "no display 7"},
+      {"unplug 7", noDefaultDisplay("7")},
       {"answer 1", "no alert is open"},
       {"shift", "usage: shift on|off"},
       {"shift maybe", "shift needs on or off"},
@@ -314,9 +326,12 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
   platform::NotificationCenter::workspaceCenter().addObserver("", [&](const platform::Notification& n) {
     apps.push_back(n.name + " " + platform::applicationOfNotification(n)->bundleIdentifier.value_or(""));
   });
-  EXPECT_TRUE(step("app launch com.spotify.client").empty());
-  EXPECT_TRUE(step("app activate com.spotify.client").empty());
-  EXPECT_TRUE(step("app quit com.spotify.client").empty());
+  // Each answers what the workspace has now.
+  EXPECT_EQ(step("app launch com.spotify.client"),
+            std::vector<std::string>{"com.spotify.client is running as process 501"});
+  EXPECT_EQ(step("app activate com.spotify.client"),
+            std::vector<std::string>{"com.spotify.client is running as process 501, at the front"});
+  EXPECT_EQ(step("app quit com.spotify.client"), std::vector<std::string>{"com.spotify.client is not running"});
   EXPECT_EQ(apps, (std::vector<std::string>{"NSWorkspaceDidLaunchApplicationNotification com.spotify.client",
                                             "NSWorkspaceDidActivateApplicationNotification com.spotify.client",
                                             "NSWorkspaceDidTerminateApplicationNotification com.spotify.client"}));
@@ -325,7 +340,7 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
 
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"key", "usage: key NAME [MODS]"},
-      {"key F99", "no key named \"F99\""},
+      {"key F99", noKeyNamed("F99")},
       {"key F1 hyper", "\"hyper\" is not a list of modifiers (shift, control, option, command, fn)"},
       {"hold F1", "usage: hold NAME SECONDS [MODS]"},
       {"hold F1 -2", "\"-2\" is not a number of seconds"},

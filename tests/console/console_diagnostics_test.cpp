@@ -36,7 +36,7 @@ TEST_F(Diagnostics, AReadWithNothingToShowSaysSo) {
 
   // An unplugged display's bus keeps what it carried; a display the machine
   // never had is still an error.
-  EXPECT_EQ(step("bus 9"), refusal("bus 9", "no display 9"));
+  EXPECT_EQ(step("bus 9"), refusal("bus 9", noDefaultDisplay("9")));
 }
 
 TEST_F(Diagnostics, InfoSaysWhatTheRunIsOn) {
@@ -86,7 +86,7 @@ TEST_F(Diagnostics, StateIsSortedStableBetweenRunsAndShowsAChange) {
 
   // One setting and one monitor value change: the state differs in those lines only.
   ASSERT_TRUE(step("defaults write aaaDiagnostics -int 7").empty());
-  ASSERT_TRUE(step("monitor 3 set 0x12 40").empty());
+  ASSERT_EQ(step("monitor 3 set 0x12 40"), std::vector<std::string>{"monitor 3 vcp 0x12 current=40 max=100"});
   auto before = first, after = step("state");
   std::sort(before.begin(), before.end());
   std::sort(after.begin(), after.end());

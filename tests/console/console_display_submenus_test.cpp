@@ -136,13 +136,14 @@ TEST_F(DisplaySubmenuCommands, ADisplayReportedAt45DegreesChecksNoRotation) {
       "  \"Rotate Screen by 180°\" tag=3019898882 action=displayOrientation: image=circle",
       "  \"Rotate Screen by 270°\" tag=4529848322 action=displayOrientation: image=circle"};
   EXPECT_EQ(dumpSection("\"Screen Rotation\" id=m,2"), quarterTurns);
-  EXPECT_TRUE(step("angle 2 45").empty());
+  EXPECT_EQ(step("angle 2 45"),
+            std::vector<std::string>{"the system reports display 2 turned by 45 degrees (its own rotation: 0)"});
   step("wait 1.1");
   EXPECT_NE(displayLine("2").find(" rotation=0 reported=45 main=no "), std::string::npos) << displayLine("2");
   auto turned = quarterTurns;
   turned[1] = "  \"No Screen Rotation\" tag=2 action=displayOrientation: image=circle";
   EXPECT_EQ(dumpSection("\"Screen Rotation\" id=m,2"), turned);
-  EXPECT_TRUE(step("angle 2 off").empty());
+  EXPECT_EQ(step("angle 2 off"), std::vector<std::string>{"the system reports display 2 turned by 0 degrees"});
   step("wait 1.1");
   EXPECT_EQ(dumpSection("\"Screen Rotation\" id=m,2"), quarterTurns);
   EXPECT_NE(displayLine("2").find(" rotation=0 main=no "), std::string::npos) << displayLine("2");

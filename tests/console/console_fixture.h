@@ -16,6 +16,7 @@
 #include "support/fresh_machine.h"
 #include "support/lookups.h"
 #include "support/recorded.h"
+#include "support/results.h"
 
 namespace orvane_test {
 
@@ -45,8 +46,20 @@ inline bool contains(const std::vector<std::string>& lines, const std::string& l
 inline std::vector<std::string> refusal(const std::string& command, const std::string& why) {
   const std::string name = command.substr(0, command.find(' '));
   const auto* entry = orvane::console::findCommand(name);
-  if (!entry || why.starts_with("usage: ") || why.ends_with(" takes no arguments")) return {"error: " + why};
+  if (!entry || why.starts_with("usage: ")) return {"error: " + why};
   return {"error: " + why, entry->usageLine()};
+}
+
+// What the console says of a name that is no key's: every name it takes.
+inline std::string noKeyNamed(const std::string& name) {
+  return "no key named \"" + name +
+         "\" (key takes F1 to F20, a to z, 0 to 9, Return, Tab, Space, Delete, Escape, Left, Right, Down, Up, or "
+         "codeN for the key of virtual key code N up to 255)";
+}
+
+// What the console says of a display ID the default machine does not have.
+inline std::string noDefaultDisplay(const std::string& id) {
+  return "no display " + id + " (the displays are 1, 2, 3 and 4)";
 }
 
 // Whether a press, click, choose or type was carried out: its one line of
@@ -78,8 +91,7 @@ class ConsoleTest : public ::testing::Test {
     options.home = home_.path() / homeName;
     options.virtualClock = true;
     options.echoLog = echoLog;
-    std::string error;
-    ASSERT_TRUE(console_->boot(options, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(console_->boot(options)));
   }
 
   orvane::console::Console& console() { return *console_; }

@@ -226,15 +226,29 @@ TEST_F(FirstPassConsoleTest, RefusedCommandsNameTheirWayOut) {
       {"menu Nowhere",
        "the menu has no entry \"Nowhere\" (its entries: \"Color LCD\", \"Helmar S24\", \"Norvik 27Q\", \"Tevra TV\", "
        "\"Tools\")"},
-      {"sliders 9", "no display 9"},
+      {"sliders 9", noDefaultDisplay("9")},
       {"mouse 1 y", "mouse needs X and Y as numbers"},
       {"screensaver pause", "screensaver needs start or stop"},
-      {"key F99", "no key named \"F99\""},
+      {"key F99", noKeyNamed("F99")},
+      {"windows 3", "windows takes no arguments"},
   };
   for (const auto& [command, why] : refused) {
     const std::string name = command.substr(0, command.find(' '));
     EXPECT_EQ(step(command), (std::vector<std::string>{"error: " + why, usageOf(name)})) << command;
   }
+  // A word that is no command names the one a slip of a letter or two away
+  // (one for every three letters), when there is one.
+  const std::vector<std::pair<std::string, std::string>> unknown = {
+      {"slid", " (did you mean slide? try help)"},
+      {"dispalys 2", " (did you mean displays? try help)"},
+      {"mointor 2", " (did you mean monitor? try help)"},
+      {"bogus", " (try help)"},
+      {"frobnicate", " (try help)"},
+  };
+  for (const auto& [command, hint] : unknown)
+    EXPECT_EQ(step(command), std::vector<std::string>{"error: unknown command \"" +
+                                                      command.substr(0, command.find(' ')) + "\"" + hint})
+        << command;
   // A command with the wrong number of words prints the usage line as its error.
   EXPECT_EQ(step("sliders"), std::vector<std::string>{"error: " + usageOf("sliders")});
   // An open alert: the way out is the alert's, not the command's usage.

@@ -4,6 +4,7 @@
 #include "console_fixture.h"
 #include "platform/core/detail/plist_io.h"
 #include "platform/sim/machine.h"
+#include "platform/system/launch_at_login.h"
 #include "support/arrangement_check.h"
 
 namespace orvane_test {
@@ -19,12 +20,20 @@ std::vector<std::string> since(const std::vector<std::string>& lines, std::size_
   return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end()};
 }
 
+// The lines `displays` prints (the arrangement commands' answers start with "display" too).
+std::vector<std::string> displayLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& line : startingWith(lines, "display "))
+    if (line.find(" bounds=") != std::string::npos) out.push_back(line);
+  return out;
+}
+
 TEST_F(MachineStateConsole, ASecondRunOnTheSameHomeFindsTheArrangementTheMainDisplayAndTheMonitorsValues) {
   EXPECT_EQ(runScript("wait 1.1\nmain 3\nmove 2 left centre\nslide 3 volume 0.5\nwait 1\ndisplays\nmonitor 3\nquit\n",
                       true),
             0);
   const auto first = output();
-  const auto displays = startingWith(first, "display ");
+  const auto displays = displayLines(first);
   ASSERT_EQ(displays.size(), 4u);
   EXPECT_NE(displays[2].find(" main=yes"), std::string::npos) << displays[2];
   ASSERT_TRUE(contains(first, "vcp 0x62 current=50 max=100"));
@@ -32,7 +41,7 @@ TEST_F(MachineStateConsole, ASecondRunOnTheSameHomeFindsTheArrangementTheMainDis
   boot(defaultMachine(), /*echoLog=*/false);
   EXPECT_EQ(runScript("wait 1.1\ninfo\ndisplays\nmonitor 3\n", true), 0);
   const auto second = since(output(), first.size());
-  EXPECT_EQ(startingWith(second, "display "), displays);
+  EXPECT_EQ(displayLines(second), displays);
   EXPECT_TRUE(contains(second, "vcp 0x62 current=50 max=100"));
   EXPECT_EQ(startingWith(second, "restored "),
             (std::vector<std::string>{"restored displays 3 1 2 4: origins, main display, modes, mirroring, rotation, underscan",
@@ -40,16 +49,25 @@ TEST_F(MachineStateConsole, ASecondRunOnTheSameHomeFindsTheArrangementTheMainDis
 }
 
 // "Automatically launch on login" registers the app as a login item, which
-// the Mac keeps: the next run on the same home finds it on.
+// the Mac keeps: the press answers the state it took, the next run on the
+// same home finds it on and `info` names the login item it took back.
 TEST_F(MachineStateConsole, LaunchAtLoginTurnedOnIsStillOnAfterARestart) {
-  const std::string on =
-      "row 0 \"Application:\" | checkbox \"Automatically launch on login\" on action=toggleStartAtLogin:";
-  EXPECT_EQ(runScript("wait 1.1\nsettings General\npress \"Automatically launch on login\"\nquit\n", true), 0);
+  const std::string on = "row 0 \"Application:\" | checkbox \"Automatically launch on login\" on id=startAtLogin "
+                         "action=toggleStartAtLogin:";
+  const std::string pressed = "pressed \"General\" > checkbox id=startAtLogin title=\"Automatically launch on login\" "
+                              "action=toggleStartAtLogin:";
+  EXPECT_EQ(runScript("wait 1.1\ninfo\nsettings General\npress \"Automatically launch on login\"\nquit\n", true), 0);
   ASSERT_TRUE(contains(output(), "row changed: " + on));
+  EXPECT_TRUE(contains(output(), pressed + "; on"));
+  EXPECT_EQ(startingWith(output(), "restored "), std::vector<std::string>{}) << "a fresh home restores nothing";
   const auto first = output().size();
   boot(defaultMachine(), /*echoLog=*/false);
-  EXPECT_EQ(runScript("wait 1.1\nsettings General\n", true), 0);
-  EXPECT_TRUE(contains(since(output(), first), on));
+  EXPECT_EQ(runScript("wait 1.1\ninfo\nsettings General\npress startAtLogin\n", true), 0);
+  const auto second = since(output(), first);
+  EXPECT_TRUE(contains(second, on));
+  EXPECT_EQ(startingWith(second, "restored "), std::vector<std::string>{"restored login item: the app's, enabled"});
+  EXPECT_TRUE(contains(second, pressed + "; off"));
+  EXPECT_EQ(platform::mainAppLoginItemStatus(), platform::LoginItemStatus::notRegistered);
 }
 
 // The television's underscan, set with the app's slider, is the window

@@ -23,7 +23,7 @@ TEST_F(ModesCommand, ListsTheMonitorsModesInSliderOrderWithTheirMarks) {
   EXPECT_EQ(lines[3], "mode 1 1920x1080 hidpi \"60Hz\" 8bpc \"1920x1080 HiDPI, 60Hz, 8 bpc, Default\" current default");
   EXPECT_EQ(lines[5], "mode 9 1920x1080 lodpi \"59.94Hz\" 8bpc \"1920x1080 LoDPI, 59.94Hz, 8 bpc\"");
   EXPECT_EQ(lines[8], "mode 5 3840x2160 lodpi \"60Hz\" 8bpc \"3840x2160 LoDPI, 60Hz, 8 bpc, Native\" native");
-  EXPECT_EQ(step("modes 9"), refusal("modes 9", "no display 9"));
+  EXPECT_EQ(step("modes 9"), refusal("modes 9", noDefaultDisplay("9")));
   EXPECT_EQ(step("modes"), refusal("modes", "usage: modes ID"));
 }
 

@@ -184,7 +184,7 @@ TEST_F(PipCommands, TheMonitorsWindowShowsItsPictureWithoutAFrameCommand) {
 // within the picture before, only so deep; then the picture is the last one
 // again, and it settles after a few frames.
 TEST_F(PipCommands, TheMonitorShownInItsOwnWindowSettlesAfterAFewFrames) {
-  EXPECT_TRUE(step("main 2").empty());
+  EXPECT_EQ(step("main 2"), std::vector<std::string>{"display 2 is the main display"});
   EXPECT_TRUE(step("wait 1.1").empty());
   EXPECT_TRUE(step("action showDisplayPipWindow: 2").empty());
   EXPECT_TRUE(step("wait 1").empty());
@@ -228,8 +228,8 @@ TEST_F(PipCommands, AFullScreenWindowCannotBeMinimised) {
 // and the monitor's window showing it is a change of the television, whose
 // stream gets a frame within a refresh; then both settle.
 TEST_F(PipCommands, AStreamOfTheTelevisionFollowsTheMonitorsWindowOnIt) {
-  ASSERT_TRUE(step("main 4").empty());
-  ASSERT_TRUE(step("move 1 above centre").empty());
+  ASSERT_EQ(step("main 4"), std::vector<std::string>{"display 4 is the main display"});
+  ASSERT_EQ(step("move 1 above centre"), std::vector<std::string>{"display 1 is at 192,-960"});
   ASSERT_TRUE(step("wait 1.1").empty());
   ASSERT_TRUE(step("action showDisplayPipWindow: 4").empty());
   ASSERT_TRUE(step("action showDisplayPipWindow: 2").empty());

@@ -33,7 +33,7 @@ TEST_F(ProtectionCommands, ProtectionsPrintsTheRecordsOfADisplay) {
             (std::vector<std::string>{"protectResolution = 1536x960 HiDPI", "protectResolutionMode = 1",
                                       "protectRefreshRate = 60Hz", "protectRefreshRateMode = 1",
                                       "protectAsMain = 1 (holds the newest token 1)"}));
-  EXPECT_EQ(step("protections 7"), refusal("protections 7", "no display 7"));
+  EXPECT_EQ(step("protections 7"), refusal("protections 7", noDefaultDisplay("7")));
 }
 
 TEST_F(ProtectionCommands, OverridesListsTheInstalledFilesWithTheirKeys) {

@@ -343,11 +343,11 @@ TEST_F(Script, EndOfInputWithAnAlertOpenAnswersItAndStillTerminates) {
 TEST_F(Script, AFailingCommandEndsAScriptThroughTheTerminationPass) {
   EXPECT_EQ(runScript("displays\nunplug 9\ndevices\n", /*stopOnError=*/true), 1);
   const auto lines = output();
-  EXPECT_TRUE(contains(lines, "error: no display 9"));
-  EXPECT_EQ(console().lastError(), "no display 9");
+  EXPECT_TRUE(contains(lines, "error: " + noDefaultDisplay("9")));
+  EXPECT_EQ(console().lastError(), noDefaultDisplay("9"));
   EXPECT_EQ(lines.back(), "log: Done terminating ");
   // Nothing after the failing line ran (its usage line follows it): the devices line would come after it.
-  EXPECT_EQ(std::find(lines.begin(), lines.end(), "error: no display 9") + 2,
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "error: " + noDefaultDisplay("9")) + 2,
             std::find(lines.begin(), lines.end(), "log: Terminating "));
 }
 

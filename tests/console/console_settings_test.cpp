@@ -289,5 +289,23 @@ TEST_F(SettingsCommands, SlideWithTwoArgumentsDragsTheKeyWindowsSliderOfThatIden
   EXPECT_EQ(firstRecorded(step("slide 2 combinedBrightness 0.5"), "the output").rfind("slider combinedBrightness value=0.5", 0), 0u);
 }
 
+// A checkbox bound to no setting rebuilds its pane when pressed, and is found
+// again by its identifier: the press answers the state it took, both ways.
+TEST_F(SettingsCommands, ACheckboxOfNoSettingAnswersTheStateItTook) {
+  step("settings Displays");
+  step("press \"Norvik 27Q\"");
+  step("press \"Show upscale peak calibration\"");
+  const std::string pressed = "pressed \"Displays\" > checkbox id=calibrationDefaultEnvironment title=\"Calibrate in "
+                              "a neutral environment\" action=toggleCalibrationDefaultEnvironment:";
+  for (const std::string state : {"off", "on"}) {
+    const auto lines = step("press calibrationDefaultEnvironment");
+    ASSERT_FALSE(lines.empty()) << state;
+    EXPECT_EQ(lines[0], pressed + "; " + state);
+    EXPECT_TRUE(contains(lines, "row changed: row 31 \"\" | checkbox \"Calibrate in a neutral environment\" " + state +
+                                    " id=calibrationDefaultEnvironment action=toggleCalibrationDefaultEnvironment:"))
+        << ::testing::PrintToString(lines);
+  }
+}
+
 }  // namespace
 }  // namespace orvane_test

@@ -153,7 +153,7 @@ TEST_F(SliderCommands, ScrollingAndSwitchingTheResolution) {
                        "mode 5 3840x2160 lodpi \"60Hz\" 8bpc \"3840x2160 LoDPI, 60Hz, 8 bpc, Native\" current native"));
   EXPECT_EQ(step("slide 2 nothing 1"), refusal("slide 2 nothing 1", "display 2 has no slider \"nothing\" (see sliders)"));
   EXPECT_EQ(step("slide 2 hardwareContrast x"), refusal("slide 2 hardwareContrast x", "\"x\" is not a number"));
-  EXPECT_EQ(step("sliders 9"), refusal("sliders 9", "no display 9"));
+  EXPECT_EQ(step("sliders 9"), refusal("sliders 9", noDefaultDisplay("9")));
 }
 
 TEST_F(SliderCommands, HoldingTheResolutionKnobStillStoresItsStopAsAFavourite) {

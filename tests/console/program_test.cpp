@@ -107,7 +107,7 @@ TEST_F(Program, AScriptRunsTheDefaultMachineOnTheVirtualClockInADefaultHome) {
 
 TEST_F(Program, AFailingScriptCommandEndsWithStatusOneNamingTheLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"unplug 12", "no display 12"},
+      {"unplug 12", noDefaultDisplay("12")},
       {"hold F2 1e308", "a key is held at most 3600 seconds, not 1e308"},
       {"hold F2 7200", "a key is held at most 3600 seconds, not 7200"},
       {"shortcut nosuchshortcut control+F1", "no shortcut named \"nosuchshortcut\" (such as brightnessUp or mute)"},

@@ -9,6 +9,7 @@
 #include "platform/core/clock.h"
 #include "support/hardware_fixture.h"
 #include "support/lookups.h"
+#include "support/results.h"
 
 using namespace orvane_test;
 using orvane::IntelI2C;
@@ -300,8 +301,7 @@ TEST_F(IntelI2CTest, DiscoveryMatchesSerialNumbersAsRaw32BitValues) {
 }
 
 TEST_F(IntelI2CTest, DiscoveryUsesTheLocationToTellIdenticalMonitorsApart) {
-  std::string error;
-  ASSERT_TRUE(sim::plugDisplay("studio27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("studio27b")));
   auto twin = IntelI2C::intelService(kStudioTwin);
   ASSERT_TRUE(twin);
   EXPECT_EQ(twin->service, framebuffer(kStudioTwin));
@@ -361,8 +361,7 @@ TEST(ServicePortSearchLocation, TheUnitIsTheNumberAfterTheLastAt) {
 }
 
 TEST_F(IntelI2CTest, ASharedSearchFindsWhatFreshWalksFind) {
-  std::string error;
-  ASSERT_TRUE(sim::plugDisplay("studio27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("studio27b")));
   const std::vector<std::uint32_t> ids = {kBuiltIn, kStudio, kDesk, kTV, kMute, kDead, kStudioTwin};
   auto discover = [&](orvane::ServicePortSearch* search) {
     std::vector<std::optional<orvane::IntelService>> records;
@@ -407,7 +406,7 @@ TEST_F(IntelI2CTest, ASharedSearchFindsWhatFreshWalksFind) {
     ASSERT_TRUE(search.begin());
     for (std::size_t i = 0; search.framebuffer(i); ++i) {
     }
-    ASSERT_TRUE(sim::unplugDisplay(kStudio, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kStudio)));
     auto found = IntelI2C::matchServicePort(kStudioTwin, search);
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, twin);

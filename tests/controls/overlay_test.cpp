@@ -9,6 +9,7 @@
 #include "platform/graphics/window_levels.h"
 #include "platform/sim/machine.h"
 #include "support/lookups.h"
+#include "support/results.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -109,8 +110,7 @@ TEST_F(OverlayTest, RequestsRefitWindowsAndCloseThoseWithoutAScreen) {
   EXPECT_EQ(window(kPanel)->frame().origin.x, 2560);
 
   markLog();
-  std::string why;
-  ASSERT_TRUE(sim::unplugDisplay(kPlain, why)) << why;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kPlain)));
   advance(0.1);
   EXPECT_TRUE(plainWindow->isClosed());
   EXPECT_TRUE(loggedContains("Destroying overlay for display 3 "));

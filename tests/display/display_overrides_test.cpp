@@ -264,9 +264,8 @@ TEST_F(Overrides, ARotatedDisplayWritesItsPanelsOwnSize) {
   set(*d, PrefKey::isOverrideNativeResolution, true);
   set(*d, PrefKey::isOverrideAllowSmoothScale, true);
   set(*d, PrefKey::isCircumventNativeProhibition, true);
-  bool scaled = false;
-  const auto dict = DisplayOverrides::overrideDictionary(*d, scaled);
-  EXPECT_TRUE(scaled);
+  const auto dict = DisplayOverrides::overrideDictionary(*d);
+  EXPECT_TRUE(dict.count(DisplayOverrides::kScaleResolutionsKey));
   EXPECT_EQ(orvane_test::entryAt(dict, "DisplayPixelDimensions", "override entry"), Value(be({3840, 2160})));
   // 81 ladder sizes and the size one line short of native, three entries
   // each, less the 21 plain sizes that equal the doubled form of a smaller one.

@@ -4,6 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "support/app_fixture.h"
+#include "support/results.h"
 #include "support/test_devices.h"
 #include "base/device.h"
 #include "base/prefs.h"
@@ -123,8 +124,7 @@ TEST_F(DisplayModel, CapabilityFlagsFollowTheSystemTheDictionaryAndTheSettings) 
     startMachine();
     resetAppGlobals();
     bootDefault();
-    std::string error;
-    ASSERT_TRUE(sim::plugDisplay("appledisplay", error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("appledisplay")));
     sim::setOperatingSystemVersion(c.osMajor, 15, 0);
     for (const char* key : c.removedKeys)
       ASSERT_TRUE(sim::setInfoDictionaryEntry(c.id, sim::InfoDictionary::both, key, std::nullopt));
@@ -207,8 +207,7 @@ TEST_F(DisplayModel, HDRCapabilityRules) {
     resetAppGlobals();
     bootFixture(c.machine);
     if (c.id == 8) {
-      std::string error;
-      ASSERT_TRUE(sim::plugDisplay("tablet", error)) << error;
+      ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("tablet")));
     }
     if (c.mirrorOnto) mirror(c.id, c.mirrorOnto);
     sim::setOperatingSystemVersion(c.osMajor, 15, 0);

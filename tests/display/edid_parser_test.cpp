@@ -7,6 +7,7 @@
 
 #include "display/edid_parser.h"
 #include "platform/sim/machine.h"
+#include "support/results.h"
 #include "support/test_paths.h"
 
 using namespace orvane;
@@ -306,9 +307,8 @@ TEST(EDIDParser, DescriptorTextBytesAbove7FAreLatin1Characters) {
 }
 
 TEST(EDIDParser, EveryMonitorOfTheDefaultMachineParses) {
-  std::string error;
-  auto machine = platform::sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-  ASSERT_TRUE(machine) << error;
+  auto machine = platform::sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  ASSERT_TRUE(orvane_test::succeeded(machine));
   int parsed = 0;
   for (const auto& display : machine->displays) {
     if (display.edid.empty()) continue;

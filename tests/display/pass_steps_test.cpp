@@ -12,6 +12,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/registry.h"
 #include "support/lookups.h"
+#include "support/results.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
@@ -63,8 +64,7 @@ TEST_F(PassSteps, ExternalDisplaysGetTheirFramebufferAndTheBuiltInNone) {
 }
 
 TEST_F(PassSteps, AnAppleDisplayIsNotLookedUpAndALostServiceIsKept) {
-  std::string error;
-  ASSERT_TRUE(sim::plugDisplay("appledisplay", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("appledisplay")));
   advance(2.0);
   pass();
   ASSERT_TRUE(displayWithID(6));

@@ -44,9 +44,8 @@ orvane::console::Console& console() {
   options.home = platform::sim::processFolder("orvane-fuzz-console") / "home";
   options.virtualClock = true;
   options.echoLog = false;
-  std::string error;
-  if (!made->boot(options, error)) {
-    std::cerr << "fuzz: " << error << "\n";
+  if (const auto booted = made->boot(options); !booted) {
+    std::cerr << "fuzz: " << booted.error() << "\n";
     std::abort();
   }
   made->launch();
@@ -65,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   std::string line;
   for (int n = 0; n < 8 && std::getline(in, line); ++n) {
-    const auto words = orvane::console::splitCommand(line);
+    const auto words = orvane::console::splitCommand(line).valueOr(orvane::console::Args{});
     // Ending the app, writing pictures and letting hours pass are not parsing:
     // those lines are left out so that the run stays short and repeatable.
     if (!words.empty() && (words[0] == "quit" || words[0] == "snapshot")) continue;

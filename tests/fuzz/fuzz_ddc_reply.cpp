@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::uint8_t command = data[0];
   std::span<const std::uint8_t> reply(data + 1, size - 1);
-  bool unsupported = false;
-  auto reading = orvane::IntelI2C::parseVCPReply(reply, command, unsupported);
-  if (reading && (unsupported || reply.size() < 11)) __builtin_trap();
+  auto reading = orvane::IntelI2C::parseVCPReply(reply, command);
+  if (reading && reply.size() < 11) __builtin_trap();
   if (reading) {
     std::uint8_t sum = 0x50;
     for (std::size_t i = 0; i < 10; ++i) sum ^= reply[i];

@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (d.edid.empty()) d.edid.push_back(0);
   m.displays.push_back(d);
   platform::sim::freshMachine({home, true, false});
-  std::string error;
-  if (!platform::sim::bootMachine(m, error)) return 0;
+  if (!platform::sim::bootMachine(m)) return 0;
   auto services = platform::sim::registryServicesOf(2);
   if (!services) return 0;
   auto edid = orvane::IntelI2C::readEDID(services->framebuffer, 128, true);

@@ -26,6 +26,7 @@
 #include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
 #include "support/lookups.h"
+#include "support/results.h"
 #include "virtual/stream_windows.h"
 
 namespace orvane_test {
@@ -341,8 +342,7 @@ TEST_F(OneShotTest, ThePipShortcutChoosesItsDisplayAndRemembersIt) {
   run({"no window, no virtual display: the first not main", std::nullopt, {}, kNorvik});
   // The monitors and the television unplugged are remembered, not present: the main display alone is left.
   for (std::uint32_t id : {kNorvik, kHelmar, kTevra}) {
-    std::string error;
-    ASSERT_TRUE(sim::unplugDisplay(id, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(id)));
   }
   advance(1.5);
   auto television = required(orvane::displayWithID(kTevra, orvane::IncludeMementos::yes), "the remembered television",

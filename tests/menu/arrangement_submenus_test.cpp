@@ -9,6 +9,7 @@
 #include "platform/core/value.h"
 #include "platform/sim/machine.h"
 #include "submenu_fixture.h"
+#include "support/results.h"
 
 namespace orvane_test {
 namespace {
@@ -93,8 +94,7 @@ TEST_F(ArrangementSubmenu, MirrorsOfflineAndRememberedDisplaysAreNotOffered) {
             "Move Next to Color LCD");
   display(4)->isOnline = true;
 
-  std::string error;
-  ASSERT_TRUE(platform::sim::unplugDisplay(4, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(4)));
   advance(1.1);
   ASSERT_TRUE(required(orvane::displayWithID(4, orvane::IncludeMementos::yes), "display 4 among the mementos",
                        describeDevices)
@@ -102,7 +102,7 @@ TEST_F(ArrangementSubmenu, MirrorsOfflineAndRememberedDisplaysAreNotOffered) {
   EXPECT_EQ(required(orvane::makeArrangementSubmenu(display(2)), "\"Move Next to\" of display 2")->title,
             "Move Next to Color LCD");
   // Alone, a display has nowhere to go.
-  ASSERT_TRUE(platform::sim::unplugDisplay(2, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(2)));
   advance(1.1);
   EXPECT_FALSE(orvane::makeArrangementSubmenu(display(1)));
   EXPECT_FALSE(hasEntryItemAt("Color LCD", {"Move Next to"}));

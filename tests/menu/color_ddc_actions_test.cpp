@@ -15,6 +15,7 @@
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "support/lookups.h"
+#include "support/results.h"
 
 namespace orvane_test {
 namespace {
@@ -68,8 +69,7 @@ class ColorDDCActions : public StatusMenuTest {
 
 TEST_F(ColorDDCActions, PowerOffOfASecondaryDisplayWithTheWarningDismissedAsksNothing) {
   // The laptop panel and the monitor: the monitor is the secondary of two.
-  std::string error;
-  ASSERT_TRUE(platform::sim::unplugDisplay(4, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(4)));
   advance(1.5);
   ASSERT_EQ(orvane::allDisplays().size(), 2u);
   ASSERT_FALSE(orvane::isMainDisplay(2));
@@ -104,8 +104,7 @@ TEST_F(ColorDDCActions, TheMainOrOnlyDisplayIsAskedForOnceMoreEvenWithTheWarning
                      "the backlight off?"}));
 
   // Alone: the laptop panel and the television unplugged.
-  std::string error;
-  for (std::uint32_t id : {1u, 4u}) ASSERT_TRUE(platform::sim::unplugDisplay(id, error)) << error;
+  for (std::uint32_t id : {1u, 4u}) ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(id)));
   advance(1.5);
   ASSERT_EQ(orvane::allDisplays().size(), 1u);
   ASSERT_TRUE(orvane::isMainDisplay(2));

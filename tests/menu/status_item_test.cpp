@@ -10,6 +10,7 @@
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "platform/sim/widgets.h"
+#include "support/results.h"
 
 namespace orvane_test {
 namespace {
@@ -115,8 +116,7 @@ TEST_F(StatusItem, TheKeysHandOverSurvivesAPassWhileTheMenuIsOpen) {
   EXPECT_EQ(press(), std::vector<std::string>{"1:5600/6400"});
 
   // The television goes: the pass rebuilds the open menu in place.
-  std::string error;
-  ASSERT_TRUE(platform::sim::unplugDisplay(4, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(4)));
   advance(1.1);
   EXPECT_TRUE(orvane::statusMenu()->isOpen());
   EXPECT_EQ(headerTitles(), (std::vector<std::string>{"Color LCD", "Norvik 27Q", "Tools"}));

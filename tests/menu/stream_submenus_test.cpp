@@ -18,6 +18,7 @@
 #include "virtual/dummy_services.h"
 #include "virtual/stream_view_controller.h"
 #include "support/lookups.h"
+#include "support/results.h"
 #include "virtual/stream_windows.h"
 
 namespace orvane_test {
@@ -111,8 +112,7 @@ TEST_F(StreamSubmenus, TargetsByArrangement) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.unplug);
     if (step.unplug) {
-      std::string error;
-      ASSERT_TRUE(platform::sim::unplugDisplay(step.unplug, error)) << error;
+      ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(step.unplug)));
       advance(1.1);
     }
     auto mirror = orvane::makeMirrorSubmenu(display(2));
@@ -141,8 +141,7 @@ TEST_F(StreamSubmenus, TargetsByArrangement) {
   EXPECT_EQ(itemTitled(stream, "Stop Streaming")->tag, high(t));
 
   // Alone: nothing to mirror or stream onto; picture in picture only when asked for.
-  std::string error;
-  ASSERT_TRUE(platform::sim::unplugDisplay(2, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(2)));
   advance(1.1);
   EXPECT_FALSE(orvane::makeMirrorSubmenu(display(1)));
   EXPECT_FALSE(orvane::makeStreamSubmenu(display(1)));

@@ -14,6 +14,7 @@
 #include "platform/widgets/menu.h"
 #include "platform/widgets/menu_item.h"
 #include "support/lookups.h"
+#include "support/results.h"
 
 namespace orvane_test {
 
@@ -74,9 +75,7 @@ class SubmenuTest : public StatusMenuTest {
   static ::testing::AssertionResult chooseInEntry(const std::string& entry, const std::vector<std::string>& path) {
     orvane::statusItem->popUpMenu();
     auto item = entryItemAt(entry, path);
-    std::string why;
-    if (!platform::sim::selectItem(item, &why)) return ::testing::AssertionFailure() << why;
-    return ::testing::AssertionSuccess();
+    return orvane_test::succeeded(platform::sim::selectItem(item));
   }
 };
 

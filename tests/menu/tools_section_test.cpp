@@ -16,6 +16,7 @@
 #include "virtual/dummy.h"
 #include "virtual/dummy_definitions.h"
 #include "virtual/dummy_services.h"
+#include "support/results.h"
 
 namespace orvane_test {
 namespace {
@@ -64,8 +65,7 @@ TEST_F(ToolsSection, ItemsFollowTheirLevelsTheIconRowAndTheAccessibilityTrust) {
   // "Check for Updates" reaches the updater: the person sees a check.
   const int checks = platform::sim::updaterRecord().userChecks;
   orvane::statusItem->popUpMenu();
-  std::string why;
-  ASSERT_TRUE(platform::sim::selectItem(toolsItem("Check for Updates"), &why)) << why;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::selectItem(toolsItem("Check for Updates"))));
   EXPECT_EQ(platform::sim::updaterRecord().userChecks, checks + 1);
 
   // Trusted, or with neither media-key kind taken, nothing to set up.
@@ -289,9 +289,8 @@ TEST_F(ManageDummies, OffersWhatTheConnectionsAndAssociationsAllow) {
   // Disconnected ones alone: connect them or discard them. (Without its
   // association first, or the pass would connect the associated one again.)
   idle->disassociateDisplay(std::nullopt);
-  std::string why;
   orvane::statusItem->popUpMenu();
-  ASSERT_TRUE(platform::sim::selectItem(itemTitled(holder, "Disconnect All Dummies"), &why)) << why;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::selectItem(itemTitled(holder, "Disconnect All Dummies"))));
   advance(1.1);
   orvane::updateMenu();
   EXPECT_EQ(titles(toolsItem("Manage Dummies")), (Lines{"Connect All Dummies", "Discard All Dummies"}));
@@ -391,13 +390,12 @@ class WithoutNightShift : public ToolsSection {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    std::string error;
     auto machine =
-        platform::sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/status_menu.json", error);
-    ASSERT_TRUE(machine) << error;
+        platform::sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/status_menu.json");
+    ASSERT_TRUE(orvane_test::succeeded(machine));
     machine->nightShift.supported = false;
     machine->trueTone = {true, true, true};
-    ASSERT_TRUE(platform::sim::bootMachine(*machine, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(platform::sim::bootMachine(*machine)));
     platform::sim::setSystemAppearance(platform::AppearanceName::darkAqua);
     launchApp();
   }

@@ -14,6 +14,7 @@
 #include "virtual/dummy.h"
 #include "virtual/dummy_services.h"
 #include "support/lookups.h"
+#include "support/results.h"
 
 namespace orvane_test {
 namespace {
@@ -96,8 +97,7 @@ TEST_F(VirtualDisplayItems, AssociationListsTheDisplaysThenTheGoneOnes) {
   dummy->associateDisplayById("B-gone", "Older Monitor");
   dummy->associateDisplayById("A-gone", "Old Projector");
   dummy->associateDisplay(*display(4));
-  std::string error;
-  ASSERT_TRUE(platform::sim::unplugDisplay(4, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(4)));
   advance(1.1);
   holder = orvane::makeAssociationSubmenu(dummy);
   options[4] = "[on] " + options[4];

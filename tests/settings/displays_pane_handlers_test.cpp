@@ -10,6 +10,7 @@
 #include "menu/status_menu.h"
 #include "platform/sim/machine.h"
 #include "platform/widgets/slider.h"
+#include "support/results.h"
 
 namespace orvane_test {
 namespace {
@@ -275,8 +276,7 @@ TEST_F(DisplaysHandlers, TheOnOffChoiceStoresAndUpdatesTheMenuUnlessItsDisplayLe
 
   // The pop-up of this build, chosen after its display has gone.
   auto stale = popUpSending("displayOnOffFunction:");
-  std::string error;
-  ASSERT_TRUE(platform::sim::unplugDisplay(norvik->identifier, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(norvik->identifier)));
   advance(2);
   mark();
   ASSERT_TRUE(platform::sim::choose(*stale, "Disabled"));

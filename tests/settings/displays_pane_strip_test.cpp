@@ -8,6 +8,7 @@
 #include "platform/sim/machine.h"
 #include "platform/widgets/grid_view.h"
 #include "support/recorded.h"
+#include "support/results.h"
 
 namespace orvane_test {
 namespace {
@@ -80,8 +81,7 @@ TEST_F(DisplaysStrip, AChevronScrollsByItsStepOverAQuarterSecondAndStopsAtEither
 
 TEST_F(DisplaysStrip, AStripWithoutEntriesIsCentredAndAMementoStaysShownWithoutAButton) {
   open("laptop_alone.json");
-  std::string error;
-  ASSERT_TRUE(platform::sim::unplugDisplay(1, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(1)));
   advance(2);
   EXPECT_EQ(firstRecorded(strip(), "the strip"), "strip content=372,0,84,78 document=828 scrolled=0");
   EXPECT_TRUE(entries().empty());

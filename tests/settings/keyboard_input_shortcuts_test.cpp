@@ -9,6 +9,7 @@
 #include "platform/sim/machine.h"
 #include "settings_fixture.h"
 #include "support/lookups.h"
+#include "support/results.h"
 
 namespace orvane_test {
 namespace {
@@ -122,8 +123,7 @@ TEST_F(InputShortcuts, ADisplayThatCannotBeTargetedIsNeverOfferedAndKeepsItsStor
   ASSERT_FALSE(ddcController(*display(1)));
   // The studio's input control marked unavailable; the desk unplugged (kept as a memento).
   prefs().set(prefsKey(PrefKey::ddcControlIsUnavailable, ddc->prefsKey(Control::hardwareInputSource)), true);
-  std::string error;
-  ASSERT_TRUE(platform::sim::unplugDisplay(3, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(3)));
   advance(2.0);
   ASSERT_TRUE(required(displayWithPrefsId(deskId, IncludeMementos::yes), "the desk among the mementos", describeDevices)
                   ->isMemento);

@@ -1,4 +1,5 @@
 #include "support/fresh_machine.h"
+#include "support/results.h"
 
 #include "platform/sim/machine.h"
 
@@ -34,10 +35,9 @@ void FreshMachine::TearDown() {
 void FreshMachine::bootMachineFile(const std::string& fixture) {
   const std::string path =
       fixture.find('/') == std::string::npos ? std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + fixture : fixture;
-  std::string error;
-  auto m = platform::sim::loadMachineDescription(path, error);
-  ASSERT_TRUE(m.has_value()) << error;
-  ASSERT_TRUE(platform::sim::bootMachine(*m, error)) << error;
+  auto m = platform::sim::loadMachineDescription(path);
+  ASSERT_TRUE(orvane_test::succeeded(m));
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::bootMachine(*m)));
 }
 
 }  // namespace orvane_test

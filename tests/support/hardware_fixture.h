@@ -16,6 +16,7 @@
 #include "platform/sim/monitor.h"
 #include "platform/sim/registry.h"
 #include "support/fresh_machine.h"
+#include "support/results.h"
 
 namespace orvane_test {
 
@@ -28,10 +29,9 @@ inline Bytes hex(const std::string& text) {
 }
 
 inline platform::machine::MachineDescription machineFromFile(const std::string& file) {
-  std::string error;
-  auto m = platform::sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + file, error);
-  EXPECT_TRUE(m.has_value()) << error;
-  return m.value_or(platform::machine::MachineDescription{});
+  auto m = platform::sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + file);
+  EXPECT_TRUE(orvane_test::succeeded(m));
+  return std::move(m).valueOr(platform::machine::MachineDescription{});
 }
 
 // Display IDs of tests/data/machines/ddc_machine.json.
@@ -44,8 +44,7 @@ class RegistryMachine : public FreshMachine {
     boot(machineFromFile("ddc_machine.json"));
   }
   void boot(const platform::machine::MachineDescription& m) {
-    std::string error;
-    ASSERT_TRUE(platform::sim::bootMachine(m, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(platform::sim::bootMachine(m)));
   }
 
   static platform::IOService framebuffer(std::uint32_t displayID) {

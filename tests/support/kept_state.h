@@ -14,12 +14,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "platform/core/detail/plist_io.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
+#include "support/results.h"
 #include "support/test_paths.h"
 
 namespace orvane_test {
@@ -94,14 +96,12 @@ class MachineState : public FreshMachine {
     boot(loaded(kDefaultMachine));
   }
   static platform::machine::MachineDescription loaded(const std::string& path) {
-    std::string error;
-    auto description = platform::sim::loadMachineDescription(path, error);
-    EXPECT_TRUE(description) << error;
-    return description.value_or(platform::machine::MachineDescription{});
+    auto description = platform::sim::loadMachineDescription(path);
+    EXPECT_TRUE(succeeded(description));
+    return std::move(description).valueOr(platform::machine::MachineDescription{});
   }
   void boot(const platform::machine::MachineDescription& description) {
-    std::string error;
-    ASSERT_TRUE(platform::sim::bootMachine(description, error)) << error;
+    ASSERT_TRUE(succeeded(platform::sim::bootMachine(description)));
   }
   std::filesystem::path stateFile() const { return home() / "home" / platform::sim::kMachineStateFile; }
   std::string stateBytes() const {

@@ -13,6 +13,7 @@
 #include "platform/core/notification_names.h"
 #include "platform/sim/services.h"
 #include "support/lookups.h"
+#include "support/results.h"
 #include "virtual/stream_windows.h"
 
 namespace orvane_test {
@@ -42,14 +43,12 @@ class AssociationRules : public DummyActionTest {
     return systemDisplay(id).mirrorOf;
   }
   static void unplug(platform::DisplayID id) {
-    std::string why;
-    ASSERT_TRUE(platform::sim::unplugDisplay(id, why)) << why;
+    ASSERT_TRUE(orvane_test::succeeded(platform::sim::unplugDisplay(id)));
   }
   static void plugAgain(platform::DisplayID id) {
-    std::string why;
     for (const auto& display : platform::sim::bootedMachine().displays)
       if (display.displayID == id) {
-        ASSERT_TRUE(platform::sim::plugDisplayAgain(display, why)) << why;
+        ASSERT_TRUE(orvane_test::succeeded(platform::sim::plugDisplayAgain(display)));
       }
   }
   // The passes have come to rest: ten more seconds bring no configuration and no pass.

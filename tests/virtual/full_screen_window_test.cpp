@@ -19,8 +19,9 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "stream_fixture.h"
-#include "support/recorded.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
+#include "support/results.h"
 #include "virtual/stream_windows.h"
 
 namespace orvane_test {
@@ -234,9 +235,8 @@ TEST_F(FullScreenWindowTest, ATargetShowsOneStreamAndRetargetingGivesTheOldTarge
 
 TEST_F(FullScreenWindowTest, ATargetTheAppDoesNotKnowEndsTheStreamAtOnceAndUndoesTheSwap) {
   // Another application's display, made main before the app's pass lists it.
-  std::string error;
-  const auto other = sim::addOtherApplicationVirtualDisplay("Other", 1280, 720, error);
-  ASSERT_TRUE(other) << error;
+  const auto other = sim::addOtherApplicationVirtualDisplay("Other", 1280, 720);
+  ASSERT_TRUE(orvane_test::succeeded(other));
   orvane::setMainDisplay(*other);
   ASSERT_FALSE(orvane::displayWithID(*other));
   ASSERT_NE(systemDisplay(kVelmor).bounds.origin, (Point{0, 0}));
@@ -294,8 +294,7 @@ TEST_F(FullScreenWindowTest, TheStreamEndsWhenItsTargetScreenGoes) {
   streamWindows(*velmor).startFullScreenStream(kPlain);
   auto unplugged = streamWindows(*velmor).fullScreenWindow;
   ASSERT_TRUE(unplugged);
-  std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(kPlain, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kPlain)));
   markTransactions();
   markLog();
   advance(2.0);

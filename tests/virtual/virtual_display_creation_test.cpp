@@ -7,6 +7,7 @@
 #include "platform/sim/graphics.h"
 #include "virtual/dummy_services.h"
 #include "virtual_fixture.h"
+#include "support/results.h"
 
 namespace orvane_test {
 namespace {
@@ -159,8 +160,7 @@ TEST_F(Creation, TheSystemsEndOfTheDisplayIsOnlyReportedOnTheUserInteractiveQueu
   auto record = systemVirtualDisplay(display->displayID());
   ASSERT_TRUE(record);
   EXPECT_EQ(record->queueLabel, platform::globalQueue(platform::QoS::userInteractive).label());
-  std::string error;
-  ASSERT_TRUE(platform::sim::terminateVirtualDisplay(display->displayID(), error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::terminateVirtualDisplay(display->displayID())));
   markLog();
   advance(0.1);
   const auto lines = logged();

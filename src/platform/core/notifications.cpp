@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/core/clock.h"
+#include "platform/core/notification_names.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/notifications.h"
 
@@ -34,6 +35,33 @@ DistributedLog& distributedLog() {
 
 // Set while the simulation posts as another application.
 thread_local bool tPostingAsOther = false;
+
+// The screen lock and the screensaver as their announcements left them.
+struct ScreenLock {
+  std::mutex mutex;
+  sim::ScreenLockState state;
+  ScreenLock() {
+    detail::registerResetHook("core.screen_lock", [this] {
+      std::lock_guard lock(mutex);
+      state = {};
+    });
+  }
+};
+
+ScreenLock& screenLock() {
+  static ScreenLock l;
+  return l;
+}
+
+// Sets one fact of the screen lock, then announces it as its owner does (no
+// lock held: observers run inside the post).
+void changeScreenLock(bool sim::ScreenLockState::*fact, bool value, const char* notification) {
+  {
+    std::lock_guard lock(screenLock().mutex);
+    screenLock().state.*fact = value;
+  }
+  sim::postDistributedAsOtherApplication(notification);
+}
 
 }  // namespace
 
@@ -132,6 +160,20 @@ void postDistributedAsOtherApplication(const std::string& name, std::optional<st
   tPostingAsOther = true;
   NotificationCenter::distributedCenter().post(n);
   tPostingAsOther = false;
+}
+
+void lockScreen() { changeScreenLock(&ScreenLockState::locked, true, kScreenIsLockedNotification); }
+void unlockScreen() { changeScreenLock(&ScreenLockState::locked, false, kScreenIsUnlockedNotification); }
+void startScreensaver() {
+  changeScreenLock(&ScreenLockState::screensaverRunning, true, kScreensaverDidStartNotification);
+}
+void stopScreensaver() {
+  changeScreenLock(&ScreenLockState::screensaverRunning, false, kScreensaverDidStopNotification);
+}
+
+ScreenLockState screenLockState() {
+  std::lock_guard lock(screenLock().mutex);
+  return screenLock().state;
 }
 
 }  // namespace platform::sim

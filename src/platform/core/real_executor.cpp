@@ -284,6 +284,14 @@ class RealExecutor final : public Executor {
     lane->id = q->id;
     lane->label = q->label;
     lane->kind = q->kind;
+    // Work a running task queues while the executor ends (its lanes already
+    // stopped and taken away) is dropped, as all work queued at the end is: a
+    // lane made now would never stop, so a sync onto it would wait for ever
+    // and a thread started for it would outlive the executor.
+    if (shuttingDown_) {
+      lane->stopping = true;
+      return lane;
+    }
     lanes_.emplace(q->id, lane);
     if (q->kind == Queue::Kind::serial) {
       lane->dispatcher = std::thread([this, lane] {

@@ -87,14 +87,7 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
 
   bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds) override {
     NestedMainLoopScope nested;
-    const double deadline = now_ + (seconds ? std::max(*seconds, 0.0) : 0.0);
-    while (!(done && done())) {
-      if (!runOne(deadline)) {
-        if (now_ < deadline) now_ = deadline;
-        return false;
-      }
-    }
-    return true;
+    return advanceUntil([&done] { return done && done(); }, seconds.value_or(0));
   }
 
   // sim::VirtualClock
@@ -110,6 +103,16 @@ class VirtualExecutor final : public Executor, public sim::VirtualClock {
     while (runOne(deadline)) {
     }
     return pending() == 0;
+  }
+  bool advanceUntil(const std::function<bool()>& done, double limit) override {
+    const double deadline = now_ + std::max(limit, 0.0);
+    while (!done()) {
+      if (!runOne(deadline)) {
+        if (now_ < deadline) now_ = deadline;
+        return false;
+      }
+    }
+    return true;
   }
   double time() const override { return now_; }
   std::size_t pending() const override { return items_.size(); }

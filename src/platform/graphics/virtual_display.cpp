@@ -150,8 +150,7 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
     desc.currentMode = 0;
     desc.placeAutomatically = true;
     desc.info = nlohmann::json{{DisplayInfoKey::isVirtualDevice, true}};
-    std::string error;
-    if (!s.attach(std::move(desc), "virtual display " + std::to_string(id_), error)) return false;
+    if (!s.attach(std::move(desc), "virtual display " + std::to_string(id_))) return false;
     s.find(id_)->virtualDevice = true;
     rearrange(s);
   }

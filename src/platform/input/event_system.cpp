@@ -18,6 +18,11 @@
 #include "platform/sim/input.h"
 
 namespace platform {
+
+struct sim::KeyRelease::State {
+  std::shared_ptr<EventDelivery> up;  // the key's up event, once the stream took it
+};
+
 namespace {
 
 // One unit of the system's key-repeat settings, and their values when unset.
@@ -29,6 +34,7 @@ struct Hold {
   bool active = true;                 // until the key is released
   std::function<Event(bool)> make;    // the key's event, the repeat mark given
   double interval = 0;
+  std::uint64_t added = 0;            // the modifiers this key holds down, let go with it
 };
 
 struct Stream {
@@ -39,16 +45,19 @@ struct Stream {
   std::atomic<detail::ApplicationKeyHandler> applicationKeys{nullptr};
   // Keys held now, by key code (media keys by 0x10000 + key type).
   std::map<int, std::shared_ptr<Hold>> held;
-  // The modifier flags that were held before a key with modifiers went down.
-  std::map<int, std::uint64_t> flagsBefore;
   Stream() {
     detail::registerResetHook("input.event_stream", [this] {
       std::lock_guard lock(mutex);
       deliveries.clear();
       current.reset();
       held.clear();
-      flagsBefore.clear();
     });
+  }
+  // The modifiers the keys held now hold down (expects the mutex held).
+  std::uint64_t modifiersOfHeldKeys() const {
+    std::uint64_t flags = 0;
+    for (const auto& [slot, hold] : held) flags |= hold->added;
+    return flags;
   }
 };
 
@@ -133,9 +142,9 @@ void deliverToApplication(const Event& e, const std::shared_ptr<sim::EventDelive
   d->done = true;
 }
 
-// On the stream's queue: the taps in order, then the application.
-void deliverInStream(Event e) {
-  auto d = std::make_shared<sim::EventDelivery>();
+// On the stream's queue: the taps in order, then the application. `d` is
+// the record of what becomes of the event.
+void deliverInStream(Event e, std::shared_ptr<sim::EventDelivery> d = std::make_shared<sim::EventDelivery>()) {
   d->event = e;
   d->time = secondsSinceReferenceDate();
   {
@@ -143,18 +152,17 @@ void deliverInStream(Event e) {
     stream().deliveries.push_back(d);
   }
   for (auto& tap : detail::tapsFor(e.type)) {
-    bool served = false;
-    auto passed = detail::callTap(tap, e, served);
-    if (!served) continue;
+    const auto answer = detail::callTap(tap, e);
+    if (!answer.served) continue;
     update(d, [&](sim::EventDelivery& x) { x.tapsSeen.push_back(detail::tapId(*tap)); });
-    if (!passed) {
+    if (!answer.event) {
       update(d, [&](sim::EventDelivery& x) {
         x.swallowedByTap = detail::tapId(*tap);
         x.done = true;
       });
       return;
     }
-    e = *passed;
+    e = *answer.event;
   }
   mainQueue().async([e, d] { deliverToApplication(e, d); });
 }
@@ -209,48 +217,64 @@ void repeatHold(const std::shared_ptr<Hold>& hold) {
 }
 
 // A key goes down: its modifiers are held from now on, the down event enters
-// the stream and the key starts repeating after the initial delay.
+// the stream and the key starts repeating after the initial delay. The key
+// holds down the modifiers it brings that the person did not hold already on
+// their own (as `shift on` does); a modifier another key holds too counts for
+// both, so it stays down until the last of them is let go.
 void startKey(int slot, std::uint64_t modifiers, std::function<Event(bool repeat)> make) {
   auto hold = std::make_shared<Hold>();
   hold->make = std::move(make);
   hold->interval = sim::systemKeyRepeat();
   {
     std::lock_guard lock(stream().mutex);
-    if (auto it = stream().held.find(slot); it != stream().held.end()) it->second->active = false;
+    const std::uint64_t ownHeld = currentModifierFlags() & ~stream().modifiersOfHeldKeys();
+    // The same key down again is one key: it keeps what it held and adds the rest.
+    if (auto it = stream().held.find(slot); it != stream().held.end()) {
+      it->second->active = false;
+      hold->added = it->second->added;
+    }
+    hold->added |= modifiers & ModifierFlag::deviceIndependentMask & ~ownHeld;
     stream().held[slot] = hold;
-    if (!stream().flagsBefore.count(slot)) stream().flagsBefore[slot] = currentModifierFlags();
+    sim::setModifierFlags(currentModifierFlags() | modifiers);
   }
-  sim::setModifierFlags(currentModifierFlags() | modifiers);
   const Event down = hold->make(false);
   stream().queue.async([down] { deliverInStream(down); });
   stream().queue.asyncAfter(sim::systemInitialKeyRepeat(), [hold] { repeatHold(hold); });
 }
 
 // The key comes up: in the stream, after what it sent before; its repeats end
-// and the modifier keys go back to what was held before it.
-void endKey(int slot, std::function<Event()> make) {
-  stream().queue.async([slot, make] {
-    std::optional<std::uint64_t> before;
+// and it lets go of the modifiers it held down that no other key held now
+// holds (its up event still carries them). `release` learns of the up event.
+void endKey(int slot, std::function<Event()> make, std::shared_ptr<sim::KeyRelease::State> release) {
+  stream().queue.async([slot, make, release] {
+    auto up = std::make_shared<sim::EventDelivery>();
+    const Event event = make();
     {
       std::lock_guard lock(stream().mutex);
       if (auto it = stream().held.find(slot); it != stream().held.end()) {
-        it->second->active = false;
+        const auto hold = it->second;
+        hold->active = false;
         stream().held.erase(it);
+        sim::setModifierFlags(currentModifierFlags() & ~(hold->added & ~stream().modifiersOfHeldKeys()));
       }
-      if (auto it = stream().flagsBefore.find(slot); it != stream().flagsBefore.end()) {
-        before = it->second;
-        stream().flagsBefore.erase(it);
-      }
+      if (release) release->up = up;
     }
-    const Event up = make();
-    if (before) sim::setModifierFlags(*before);
-    deliverInStream(up);
+    deliverInStream(event, up);
   });
 }
 
 constexpr int kMediaSlot = 0x10000;
 
 }  // namespace
+
+namespace sim {
+
+bool KeyRelease::handled() const {
+  std::lock_guard lock(stream().mutex);
+  return state_ && state_->up && state_->up->done;
+}
+
+}  // namespace sim
 
 std::optional<Event> currentEvent() {
   std::lock_guard lock(stream().mutex);
@@ -277,32 +301,44 @@ void keyDown(std::uint16_t keyCode, std::uint64_t modifiers) {
   });
 }
 
-void keyUp(std::uint16_t keyCode, std::uint64_t) {
-  endKey(keyCode, [keyCode] { return keyEvent(EventType::keyUp, keyCode, currentModifierFlags(), false); });
+namespace {
+
+// The key's release `seconds` after it went down (at once for none): what
+// waits for it learns when the stream and the app have finished with it.
+KeyRelease releaseAfter(double seconds, int slot, std::function<Event()> make) {
+  auto state = std::make_shared<KeyRelease::State>();
+  auto release = [slot, make = std::move(make), state] { endKey(slot, make, state); };
+  if (seconds <= 0)
+    release();
+  else
+    stream().queue.asyncAfter(seconds, release);
+  return KeyRelease(state);
 }
+
+std::function<Event()> keyUpEvent(std::uint16_t keyCode) {
+  return [keyCode] { return keyEvent(EventType::keyUp, keyCode, currentModifierFlags(), false); };
+}
+
+}  // namespace
+
+void keyUp(std::uint16_t keyCode, std::uint64_t) { endKey(keyCode, keyUpEvent(keyCode), nullptr); }
 
 void pressKey(std::uint16_t keyCode, std::uint64_t modifiers) {
   keyDown(keyCode, modifiers);
   keyUp(keyCode, modifiers);
 }
 
-void holdKey(std::uint16_t keyCode, double seconds, std::uint64_t modifiers) {
+KeyRelease holdKey(std::uint16_t keyCode, double seconds, std::uint64_t modifiers) {
   keyDown(keyCode, modifiers);
-  stream().queue.asyncAfter(seconds, [keyCode, modifiers] { keyUp(keyCode, modifiers); });
+  return releaseAfter(seconds, keyCode, keyUpEvent(keyCode));
 }
 
 void pressMediaKey(int keyType, std::uint64_t modifiers) { holdMediaKey(keyType, 0, modifiers); }
 
-void holdMediaKey(int keyType, double seconds, std::uint64_t modifiers) {
+KeyRelease holdMediaKey(int keyType, double seconds, std::uint64_t modifiers) {
   const int slot = kMediaSlot + keyType;
   startKey(slot, modifiers, [keyType](bool repeat) { return mediaEvent(keyType, true, repeat, currentModifierFlags()); });
-  auto release = [slot, keyType] {
-    endKey(slot, [keyType] { return mediaEvent(keyType, false, false, currentModifierFlags()); });
-  };
-  if (seconds <= 0)
-    release();
-  else
-    stream().queue.asyncAfter(seconds, release);
+  return releaseAfter(seconds, slot, [keyType] { return mediaEvent(keyType, false, false, currentModifierFlags()); });
 }
 
 void scroll(double deltaX, double deltaY, bool invertedFromDevice) {

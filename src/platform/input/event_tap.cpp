@@ -27,6 +27,7 @@ struct EventTap::State {
   bool enabled = true;
   bool valid = true;
   bool released = false;  // its owner let the tap go: inspection shows its last record
+  std::uint64_t machine = 0;  // the simulated Mac it was made on (Taps::machine then)
   std::shared_ptr<RunLoopSource> source;
   int timeouts = 0;
   int eventsSeen = 0;
@@ -47,6 +48,10 @@ struct Taps {
   std::deque<sim::EventTapRecord> released;         // the last taps let go, for inspection
   std::uint64_t nextId = 1;
   bool creationFails = false;
+  // Counts the simulated Macs: a tap of an earlier one that its owner lets go
+  // only now (the app of a test that ended, let go as the next one starts)
+  // leaves no record on this one, whose ids start again at 1.
+  std::uint64_t machine = 0;
   Taps() {
     detail::registerResetHook("input.event_taps", [this] {
       std::lock_guard lock(mutex);
@@ -54,6 +59,7 @@ struct Taps {
       released.clear();
       nextId = 1;
       creationFails = false;
+      ++machine;
     });
   }
 };
@@ -125,6 +131,7 @@ std::shared_ptr<EventTap> EventTap::create(EventTapLocation location, EventTapPl
   if (taps().creationFails || !callback) return nullptr;
   auto state = std::make_shared<State>();
   state->id = taps().nextId++;
+  state->machine = taps().machine;
   state->order = state->id;
   state->location = location;
   state->placement = placement;
@@ -148,6 +155,7 @@ EventTap::~EventTap() {
   }
   auto record = recordOf(*state_);
   std::lock_guard lock(taps().mutex);
+  if (state_->machine != taps().machine) return;
   taps().released.push_back(std::move(record));
   if (taps().released.size() > kKeptReleasedTaps) taps().released.pop_front();
 }
@@ -212,14 +220,13 @@ std::vector<std::shared_ptr<EventTap::State>> tapsFor(EventType type) {
 
 std::uint64_t tapId(const EventTap::State& tap) { return tap.id; }
 
-std::optional<Event> callTap(const std::shared_ptr<EventTap::State>& tap, const Event& event, bool& served) {
-  served = false;
+TapAnswer callTap(const std::shared_ptr<EventTap::State>& tap, const Event& event) {
   std::shared_ptr<RunLoopSource> source;
   {
     std::lock_guard lock(tap->mutex);
     source = tap->source;
   }
-  if (!source) return event;
+  if (!source) return {false, event};
   struct Answer {
     std::mutex mutex;
     std::optional<Event> event;
@@ -242,8 +249,7 @@ std::optional<Event> callTap(const std::shared_ptr<EventTap::State>& tap, const 
     }
     answer->done.signal();
   });
-  if (!posted) return event;
-  served = true;
+  if (!posted) return {false, event};
   if (!answer->done.wait(kTapTimeout)) {
     // The system gives up on a slow tap: the event goes on and the tap is off
     // until its owner enables it again.
@@ -254,10 +260,10 @@ std::optional<Event> callTap(const std::shared_ptr<EventTap::State>& tap, const 
     }
     logInfo("Event tap " + std::to_string(tap->id) + " disabled by timeout");
     sendNotice(tap, EventType::tapDisabledByTimeout);
-    return event;
+    return {true, event};
   }
   std::lock_guard lock(answer->mutex);
-  return answer->event;
+  return {true, answer->event};
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <tuple>
 
 #include "platform/input/detail/shortcut_keys.h"
 #include "platform/input/shortcuts.h"
@@ -89,6 +90,22 @@ std::string keyNameForCode(std::uint16_t keyCode) {
     return shown;
   }
   return "code" + std::to_string(keyCode);
+}
+
+std::vector<std::string> keyNames() {
+  // The function keys by number, single letters, single digits, then the named keys by code.
+  auto order = [](const std::pair<std::string, std::uint16_t>& key) {
+    const std::string& name = key.first;
+    if (name.size() > 1 && name[0] == 'f' && std::isdigit(static_cast<unsigned char>(name[1])))
+      return std::make_tuple(0, std::stoi(name.substr(1)), name);
+    if (name.size() == 1) return std::make_tuple(std::isdigit(static_cast<unsigned char>(name[0])) ? 2 : 1, 0, name);
+    return std::make_tuple(3, static_cast<int>(key.second), name);
+  };
+  std::vector<std::pair<std::string, std::uint16_t>> keys(keyCodes().begin(), keyCodes().end());
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
+  std::vector<std::string> names;
+  for (const auto& [name, code] : keys) names.push_back(keyNameForCode(code));
+  return names;
 }
 
 std::optional<int> mediaKeyTypeForName(const std::string& name) {

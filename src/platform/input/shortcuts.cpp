@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/log_sink.h"
+#include "platform/core/result.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/input/detail/event_system.h"
@@ -44,30 +45,28 @@ ShortcutHandlers& shortcutHandlers() {
   return h;
 }
 
-std::optional<Shortcut> parse(const std::string& text, std::string& why) {
+Result<Shortcut> parse(const std::string& text) {
   auto json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
-    why = "not a JSON object";
-    return std::nullopt;
-  }
+  if (json.is_discarded() || !json.is_object()) return failure("not a JSON object");
   auto code = json.find("carbonKeyCode");
   auto mods = json.find("carbonModifiers");
-  if (code == json.end() || !code->is_number_integer() || mods == json.end() || !mods->is_number_integer()) {
-    why = "carbonKeyCode and carbonModifiers must be integers";
-    return std::nullopt;
-  }
+  if (code == json.end() || !code->is_number_integer() || mods == json.end() || !mods->is_number_integer())
+    return failure("carbonKeyCode and carbonModifiers must be integers");
   const auto k = code->get<long long>(), m = mods->get<long long>();
-  if (k < 0 || k > 0xFFFF || m < 0 || m > 0xFFFF) {
-    why = "key code or modifiers out of range";
-    return std::nullopt;
-  }
+  if (k < 0 || k > 0xFFFF || m < 0 || m > 0xFFFF) return failure("key code or modifiers out of range");
   return Shortcut{static_cast<int>(k), static_cast<int>(m)};
 }
 
+// The handlers a combination calls.
+struct HotKeyMatch {
+  bool matched = false;  // whether any name with handlers has the combination
+  std::vector<ShortcutHandler> handlers;
+};
+
 // The registered handlers of every name whose recorded shortcut is this
 // combination, in registration order: key-down handlers (`down`) or key-up
-// handlers. `matched` tells whether any name with handlers has the combination.
-std::vector<ShortcutHandler> handlersFor(bool down, int keyCode, int modifiers, bool& matched) {
+// handlers.
+HotKeyMatch handlersFor(bool down, int keyCode, int modifiers) {
   std::vector<Registered> all;
   {
     std::lock_guard lock(shortcutHandlers().mutex);
@@ -75,8 +74,7 @@ std::vector<ShortcutHandler> handlersFor(bool down, int keyCode, int modifiers, 
   }
   const Shortcut pressed{keyCode, modifiers & CarbonModifier::all};
   std::map<std::string, bool> matches;  // each recording is read once per key
-  std::vector<ShortcutHandler> out;
-  matched = false;
+  HotKeyMatch out;
   for (auto& r : all) {
     auto it = matches.find(r.name);
     if (it == matches.end()) {
@@ -86,15 +84,14 @@ std::vector<ShortcutHandler> handlersFor(bool down, int keyCode, int modifiers, 
       it = matches.emplace(r.name, same).first;
     }
     if (!it->second) continue;
-    matched = true;
-    if (r.keyUp != down) out.push_back(r.handler);
+    out.matched = true;
+    if (r.keyUp != down) out.handlers.push_back(r.handler);
   }
   return out;
 }
 
 int deliver(bool down, int keyCode, int modifiers) {
-  bool matched = false;
-  auto toRun = handlersFor(down, keyCode, modifiers, matched);
+  const auto toRun = handlersFor(down, keyCode, modifiers).handlers;
   for (auto& h : toRun) h();
   return static_cast<int>(toRun.size());
 }
@@ -115,11 +112,12 @@ std::optional<Shortcut> shortcut(const std::string& name) {
   auto& defaults = UserDefaults::standard();
   if (!defaults.objectExists(key)) return std::nullopt;
   auto text = defaults.object(key);
-  std::string why = "not a text";
-  std::optional<Shortcut> result;
-  if (text && text->asString()) result = parse(*text->asString(), why);
-  if (!result) logInfo("Recorded shortcut " + name + " cannot be read: " + why);
-  return result;
+  auto parsed = text && text->asString() ? parse(*text->asString()) : failure("not a text");
+  if (!parsed) {
+    logInfo("Recorded shortcut " + name + " cannot be read: " + parsed.error());
+    return std::nullopt;
+  }
+  return *parsed;
 }
 
 void setShortcut(const std::string& name, const std::optional<Shortcut>& shortcut) {
@@ -182,13 +180,12 @@ std::optional<int> hotKeyEvent(int carbonKeyCode, int carbonModifiers, HotKeyPha
   // A recorder taking the next combination gets it, whatever is recorded.
   if (auto takes = recorderKeyFilter.load(); takes && takes(carbonKeyCode, phase == HotKeyPhase::released))
     return std::nullopt;
-  bool matched = false;
-  auto toRun = handlersFor(phase != HotKeyPhase::released, carbonKeyCode, carbonModifiers, matched);
-  if (!matched) return std::nullopt;
+  const auto toRun = handlersFor(phase != HotKeyPhase::released, carbonKeyCode, carbonModifiers);
+  if (!toRun.matched) return std::nullopt;
   // The system sends a hot key's press and release, never its repeats.
   if (phase == HotKeyPhase::repeated) return 0;
-  for (auto& h : toRun) h();
-  return static_cast<int>(toRun.size());
+  for (auto& h : toRun.handlers) h();
+  return static_cast<int>(toRun.handlers.size());
 }
 
 }  // namespace detail

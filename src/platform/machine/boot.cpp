@@ -37,8 +37,8 @@ void centrePointerOnMainScreen() {
 
 // Each display of the machine, attached at boot or a spare, has a unit number
 // of its own: the one it names, or else the lowest no other display has.
-// False, naming both, when two name the same.
-bool giveUnitNumbers(MachineDescription& m, std::string& error) {
+// Refused, naming both, when two name the same.
+Result<void> giveUnitNumbers(MachineDescription& m) {
   std::map<std::uint32_t, std::string> named;
   std::vector<DisplayDescription*> unnamed;
   for (auto [list, group] : {std::pair{&m.displays, "displays"}, std::pair{&m.spares, "spares"}})
@@ -50,11 +50,9 @@ bool giveUnitNumbers(MachineDescription& m, std::string& error) {
         continue;
       }
       auto [other, fresh] = named.emplace(*d.unit, where);
-      if (!fresh) {
-        error = (m.sourcePath.empty() ? "machine" : m.sourcePath) + ": " + where + ": unit number " +
-                std::to_string(*d.unit) + " is already used by " + other->second;
-        return false;
-      }
+      if (!fresh)
+        return failure((m.sourcePath.empty() ? "machine" : m.sourcePath) + ": " + where + ": unit number " +
+                       std::to_string(*d.unit) + " is already used by " + other->second);
     }
   std::uint32_t next = 0;
   for (DisplayDescription* d : unnamed) {
@@ -62,7 +60,7 @@ bool giveUnitNumbers(MachineDescription& m, std::string& error) {
     d->unit = next;
     named.emplace(next, d->name);
   }
-  return true;
+  return {};
 }
 
 // The unit number of the display of the booted machine with this name and ID.
@@ -77,33 +75,30 @@ std::optional<std::uint32_t> describedUnit(const DisplayDescription& display) {
 
 const MachineDescription& bootedMachine() { return booted(); }
 
-bool bootMachine(const MachineDescription& description, std::string& error) {
+Result<void> bootMachine(const MachineDescription& description) {
   booted() = description;
-  if (!giveUnitNumbers(booted(), error)) return false;
+  if (auto given = giveUnitNumbers(booted()); !given) return given;
   readMachineState();
   setMachineModel(description.model);
   setOperatingSystemVersion(description.osMajor, description.osMinor, description.osPatch);
   setCSRConfig(description.csrConfig);
   // The displays as their override files show them; the machine keeps its description.
   const MachineDescription shown = withDisplayOverrides(booted());
-  if (!bootGraphics(shown, error) || !bootRegistry(shown, error) || !bootSystemServices(shown, error))
-    return false;
+  for (auto boot : {bootGraphics, bootRegistry, bootSystemServices})
+    if (auto booted = boot(shown); !booted) return booted;
   // What the machine kept from its last run goes on top of its description.
   restoreMachineState();
   centrePointerOnMainScreen();
-  return true;
+  return {};
 }
 
-bool plugDisplay(const std::string& spareName, std::string& error) {
-  for (const auto& spare : booted().spares) {
-    if (spare.name != spareName) continue;
-    return plugDisplayAgain(spare, error);
-  }
-  error = "no spare display named " + spareName;
-  return false;
+Result<void> plugDisplay(const std::string& spareName) {
+  for (const auto& spare : booted().spares)
+    if (spare.name == spareName) return plugDisplayAgain(spare);
+  return failure("no spare display named " + spareName);
 }
 
-bool plugDisplayAgain(const DisplayDescription& display, std::string& error) {
+Result<void> plugDisplayAgain(const DisplayDescription& display) {
   // The registry learns of the monitor first, so that by the time the window
   // server's callbacks run its services and buses are there, and the monitor
   // holds the values it kept while it was away. Both see the display as its
@@ -112,20 +107,23 @@ bool plugDisplayAgain(const DisplayDescription& display, std::string& error) {
   // A display of the machine plugged back in has its own unit number again;
   // any other gets the lowest free (from the window server).
   if (!shown.unit) shown.unit = describedUnit(display);
-  if (!unitForPlug(shown, error) || !plugRegistry(shown, error)) return false;
+  if (auto unit = unitForPlug(shown); !unit) return unit;
+  if (auto registered = plugRegistry(shown); !registered) return registered;
   monitorPluggedIn(shown.displayID);
-  if (plugGraphics(shown, error)) return true;
-  // Refused by the window server: the registry lets it go again.
-  monitorUnplugging(shown.displayID);
-  unplugRegistry(shown.displayID);
-  return false;
+  auto plugged = plugGraphics(shown);
+  if (!plugged) {
+    // Refused by the window server: the registry lets it go again.
+    monitorUnplugging(shown.displayID);
+    unplugRegistry(shown.displayID);
+  }
+  return plugged;
 }
 
-bool unplugDisplay(std::uint32_t displayID, std::string& error) {
-  if (!unplugGraphics(displayID, error)) return false;
+Result<void> unplugDisplay(std::uint32_t displayID) {
+  if (auto unplugged = unplugGraphics(displayID); !unplugged) return unplugged;
   monitorUnplugging(displayID);
   unplugRegistry(displayID);
-  return true;
+  return {};
 }
 
 }  // namespace platform::sim

@@ -133,108 +133,95 @@ std::vector<std::uint32_t> words(const Data& data) {
   return out;
 }
 
-// A key's data of one of the lengths allowed, as its words; empty with `why` otherwise.
-std::optional<std::vector<std::uint32_t>> dataWords(const Value& value, const std::string& key,
-                                                    std::initializer_list<std::size_t> lengths, std::string& why) {
+// A key's data of one of the lengths allowed, as its words, or why not.
+Result<std::vector<std::uint32_t>> dataWords(const Value& value, const std::string& key,
+                                             std::initializer_list<std::size_t> lengths) {
   const Data* data = value.asData();
-  if (!data) {
-    why = key + " is not data";
-    return std::nullopt;
-  }
+  if (!data) return failure(key + " is not data");
   if (std::find(lengths.begin(), lengths.end(), data->size()) == lengths.end()) {
     std::string allowed;
     for (std::size_t n : lengths) allowed += (allowed.empty() ? "" : " or ") + std::to_string(n);
-    why = key + " holds " + std::to_string(data->size()) + " bytes, not " + allowed;
-    return std::nullopt;
+    return failure(key + " holds " + std::to_string(data->size()) + " bytes, not " + allowed);
   }
   return words(*data);
 }
 
 // A size of the machine's modes: both sides from 1 to kMaxSide.
-std::optional<Size> sizeOf(std::uint32_t width, std::uint32_t height, const std::string& key, std::string& why) {
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
-    why = key + " holds the size " + std::to_string(width) + "x" + std::to_string(height) +
-          ", not one from 1x1 to " + std::to_string(kMaxSide) + "x" + std::to_string(kMaxSide);
-    return std::nullopt;
-  }
+Result<Size> sizeOf(std::uint32_t width, std::uint32_t height, const std::string& key) {
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+    return failure(key + " holds the size " + std::to_string(width) + "x" + std::to_string(height) +
+                   ", not one from 1x1 to " + std::to_string(kMaxSide) + "x" + std::to_string(kMaxSide));
   return Size{width, height};
 }
 
-std::optional<std::vector<ScaledSize>> scaleResolutions(const Value& value, std::string& why) {
+// The size a key's data of one of the lengths allowed starts with, with its words.
+struct SizedWords {
+  Size size;
+  std::vector<std::uint32_t> words;
+};
+Result<SizedWords> sizedWords(const Value& value, const std::string& key, std::initializer_list<std::size_t> lengths) {
+  auto w = dataWords(value, key, lengths);
+  if (!w) return failure(w.error());
+  auto size = sizeOf((*w)[0], (*w)[1], key);
+  if (!size) return failure(size.error());
+  return SizedWords{*size, std::move(*w)};
+}
+
+Result<std::vector<ScaledSize>> scaleResolutions(const Value& value) {
   const Array* entries = value.asArray();
-  if (!entries) {
-    why = "scale-resolutions is not a list";
-    return std::nullopt;
-  }
-  if (entries->size() > kMaxScaledSizes) {
-    why = "scale-resolutions holds " + std::to_string(entries->size()) + " sizes, more than the " +
-          std::to_string(kMaxScaledSizes) + " a display override may add";
-    return std::nullopt;
-  }
+  if (!entries) return failure("scale-resolutions is not a list");
+  if (entries->size() > kMaxScaledSizes)
+    return failure("scale-resolutions holds " + std::to_string(entries->size()) + " sizes, more than the " +
+                   std::to_string(kMaxScaledSizes) + " a display override may add");
   std::vector<ScaledSize> sizes;
   sizes.reserve(entries->size());
   for (std::size_t i = 0; i < entries->size(); ++i) {
     const std::string key = "scale-resolutions[" + std::to_string(i) + "]";
-    auto w = dataWords((*entries)[i], key, {8, 16}, why);
-    if (!w) return std::nullopt;
-    auto size = sizeOf((*w)[0], (*w)[1], key, why);
-    if (!size) return std::nullopt;
-    const bool hiDPI = w->size() == 4 && ((*w)[3] & kHiDPIFlag) != 0;
+    auto entry = sizedWords((*entries)[i], key, {8, 16});
+    if (!entry) return failure(entry.error());
+    const auto& [size, w] = *entry;
+    const bool hiDPI = w.size() == 4 && (w[3] & kHiDPIFlag) != 0;
     // A HiDPI mode shows its pixels at half the size in points.
-    if (hiDPI && (size->width < 2 || size->height < 2)) {
-      why = key + " is a HiDPI size of " + std::to_string(size->width) + "x" + std::to_string(size->height) +
-            " pixels, under one point";
-      return std::nullopt;
-    }
-    sizes.push_back({*size, hiDPI});
+    if (hiDPI && (size.width < 2 || size.height < 2))
+      return failure(key + " is a HiDPI size of " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                     " pixels, under one point");
+    sizes.push_back({size, hiDPI});
   }
   return sizes;
 }
 
-// The override the dictionary of a file gives; empty with `why` when a key
-// it takes has the wrong type, length or value.
-std::optional<DisplayOverride> overrideFrom(const Dictionary& dict, std::string& why) {
+// The override the dictionary of a file gives, or why not: a key it takes has
+// the wrong type, length or value.
+Result<DisplayOverride> overrideFrom(const Dictionary& dict) {
   DisplayOverride o;
   for (const auto& [key, value] : dict) {
     if (key == "DisplayProductName") {
       const std::string* name = value.asString();
-      if (!name || platform::holdsNul(*name)) {
-        why = name ? "DisplayProductName holds a NUL character" : "DisplayProductName is not text";
-        return std::nullopt;
-      }
+      if (!name) return failure("DisplayProductName is not text");
+      if (platform::holdsNul(*name)) return failure("DisplayProductName holds a NUL character");
       o.productName = *name;
     } else if (key == "DisplayIsTV") {
-      if (!value.isBool()) {
-        why = "DisplayIsTV is not a Boolean";
-        return std::nullopt;
-      }
+      if (!value.isBool()) return failure("DisplayIsTV is not a Boolean");
       o.isTV = *value.asBool();
     } else if (key == "IODisplayEDID") {
       const Data* edid = value.asData();
-      if (!edid) {
-        why = "IODisplayEDID is not data";
-        return std::nullopt;
-      }
-      if (edid->empty() || edid->size() % kEDIDBlock != 0 || edid->size() > kMaxEDIDBytes) {
-        why = "IODisplayEDID holds " + std::to_string(edid->size()) + " bytes, not whole EDID blocks of 128 (at most " +
-              std::to_string(kMaxEDIDBytes) + ")";
-        return std::nullopt;
-      }
+      if (!edid) return failure("IODisplayEDID is not data");
+      if (edid->empty() || edid->size() % kEDIDBlock != 0 || edid->size() > kMaxEDIDBytes)
+        return failure("IODisplayEDID holds " + std::to_string(edid->size()) +
+                       " bytes, not whole EDID blocks of 128 (at most " + std::to_string(kMaxEDIDBytes) + ")");
       o.edid = *edid;
     } else if (key == "DisplayPixelDimensions") {
-      auto w = dataWords(value, key, {8}, why);
-      if (!w) return std::nullopt;
-      o.pixelDimensions = sizeOf((*w)[0], (*w)[1], key, why);
-      if (!o.pixelDimensions) return std::nullopt;
+      auto dimensions = sizedWords(value, key, {8});
+      if (!dimensions) return failure(dimensions.error());
+      o.pixelDimensions = dimensions->size;
     } else if (key == "default-resolution") {
-      auto w = dataWords(value, key, {12}, why);
-      if (!w) return std::nullopt;
-      auto size = sizeOf((*w)[0], (*w)[1], key, why);
-      if (!size) return std::nullopt;
-      o.defaultResolution = DefaultMode{*size, (*w)[2]};
+      auto resolution = sizedWords(value, key, {12});
+      if (!resolution) return failure(resolution.error());
+      o.defaultResolution = DefaultMode{resolution->size, resolution->words[2]};
     } else if (key == "scale-resolutions") {
-      o.scaleResolutions = scaleResolutions(value, why);
-      if (!o.scaleResolutions) return std::nullopt;
+      auto sizes = scaleResolutions(value);
+      if (!sizes) return failure(sizes.error());
+      o.scaleResolutions = std::move(*sizes);
     }
   }
   return o;
@@ -459,9 +446,8 @@ machine::DisplayDescription withDisplayOverride(const machine::DisplayDescriptio
   // A value the reader could not take is left out on its own, and said.
   for (const auto& entry : read.leftOut)
     logInfo("Display override file " + file + ": left out " + entry.where + " (" + entry.why + ")");
-  std::string why;
-  const auto o = overrideFrom(*dict, why);
-  if (!o) return passOver(why);
+  const auto o = overrideFrom(*dict);
+  if (!o) return passOver(o.error());
   machine::DisplayDescription shown = display;
   read.keys = applyOverride(shown, *o, file);
   logInfo("Display override file " + file + " applied to display " + std::to_string(display.displayID) + ": " +

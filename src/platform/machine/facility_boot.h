@@ -4,22 +4,23 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/core/detail/machine_description.h"
+#include "platform/core/result.h"
 
 namespace platform::sim {
 
 // The window server (graphics_boot.cpp).
-bool bootGraphics(const machine::MachineDescription& description, std::string& error);
-bool plugGraphics(const machine::DisplayDescription& display, std::string& error);
+// Each is done, or says why not.
+Result<void> bootGraphics(const machine::MachineDescription& description);
+Result<void> plugGraphics(const machine::DisplayDescription& display);
 // Gives a display about to be plugged in its unit number: the lowest free
-// when it names none; false when an attached display has the one it names.
-bool unitForPlug(machine::DisplayDescription& display, std::string& error);
-bool unplugGraphics(std::uint32_t displayID, std::string& error);
+// when it names none; refused when an attached display has the one it names.
+Result<void> unitForPlug(machine::DisplayDescription& display);
+Result<void> unplugGraphics(std::uint32_t displayID);
 // The registry and the monitors behind its I2C buses (registry_boot.cpp).
-bool bootRegistry(const machine::MachineDescription& description, std::string& error);
-bool plugRegistry(const machine::DisplayDescription& display, std::string& error);
+Result<void> bootRegistry(const machine::MachineDescription& description);
+Result<void> plugRegistry(const machine::DisplayDescription& display);
 void unplugRegistry(std::uint32_t displayID);
 // The window server tells the registry when a display's ID changes.
 void registryDisplayIDChanged(std::uint32_t oldID, std::uint32_t newID);
@@ -29,6 +30,6 @@ void registryDisplayIDChanged(std::uint32_t oldID, std::uint32_t newID);
 enum class MachineStatePart { displays, monitors, loginItems };
 void machineStateChanged(MachineStatePart part);
 // The small system services: audio devices, ... (services_boot.cpp).
-bool bootSystemServices(const machine::MachineDescription& description, std::string& error);
+Result<void> bootSystemServices(const machine::MachineDescription& description);
 
 }  // namespace platform::sim

@@ -7,7 +7,7 @@ namespace platform::sim {
 
 using graphics_detail::WindowServer;
 
-bool bootGraphics(const machine::MachineDescription& description, std::string& error) {
+Result<void> bootGraphics(const machine::MachineDescription& description) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   s.reset();
@@ -20,52 +20,47 @@ bool bootGraphics(const machine::MachineDescription& description, std::string& e
   for (std::size_t i = 0; i < description.displays.size(); ++i) {
     const std::string where = description.sourcePath + ": displays[" + std::to_string(i) + "] (" +
                               description.displays[i].name + ")";
-    if (!s.attach(description.displays[i], where, error)) return false;
+    if (auto attached = s.attach(description.displays[i], where); !attached) return attached;
   }
   for (std::size_t i = 0; i < description.displays.size(); ++i) {
     const std::string where = description.sourcePath + ": displays[" + std::to_string(i) + "] (" +
                               description.displays[i].name + ")";
-    if (!s.attachMirror(description.displays[i].displayID, where, error)) return false;
+    if (auto mirrored = s.attachMirror(description.displays[i].displayID, where); !mirrored) return mirrored;
   }
   s.normaliseMain();
-  return true;
+  return {};
 }
 
-bool plugGraphics(const machine::DisplayDescription& display, std::string& error) {
+Result<void> plugGraphics(const machine::DisplayDescription& display) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   auto before = s.snapshot();
   const std::string where = "spare " + display.name;
-  if (!s.attach(display, where, error)) return false;
-  if (!s.attachMirror(display.displayID, where, error)) {
+  if (auto attached = s.attach(display, where); !attached) return attached;
+  if (auto mirrored = s.attachMirror(display.displayID, where); !mirrored) {
     std::erase_if(s.displays, [&](auto& d) { return d.id == display.displayID; });
     s.reindex();
-    return false;
+    return mirrored;
   }
   // Plugged in again, a display comes back where it was (or where it stood
   // the last time the same displays were attached); the others make way.
   s.displaySetChanged({display.displayID});
   s.announce(s.changesSince(std::move(before)), true);
-  return true;
+  return {};
 }
 
-bool unitForPlug(machine::DisplayDescription& display, std::string& error) {
+Result<void> unitForPlug(machine::DisplayDescription& display) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
-  std::string why;
-  if (s.giveUnit(display, why)) return true;
-  error = "spare " + display.name + ": " + why;
-  return false;
+  if (auto given = s.giveUnit(display); !given) return failure("spare " + display.name + ": " + given.error());
+  return {};
 }
 
-bool unplugGraphics(std::uint32_t displayID, std::string& error) {
+Result<void> unplugGraphics(std::uint32_t displayID) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   auto* d = s.find(displayID);
-  if (!d) {
-    error = "no display with the ID " + std::to_string(displayID) + " is attached";
-    return false;
-  }
+  if (!d) return failure("no display with the ID " + std::to_string(displayID) + " is attached");
   auto before = s.snapshot();
   // Unplugging a virtual display ends it, as the system's own ending does;
   // the displays left of the machine's own are another set.
@@ -74,7 +69,7 @@ bool unplugGraphics(std::uint32_t displayID, std::string& error) {
   s.detach(displayID);
   if (!virtualDevice) s.displaySetChanged({});
   s.announce(s.changesSince(std::move(before)), true);
-  return true;
+  return {};
 }
 
 }  // namespace platform::sim

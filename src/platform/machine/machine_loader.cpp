@@ -504,8 +504,7 @@ void checkIdentities(const Reader& r, const MachineDescription& m) {
 
 }  // namespace
 
-std::optional<MachineDescription> parseMachineDescription(const std::string& jsonText, const std::string& sourceName,
-                                                          std::string& error) {
+Result<MachineDescription> parseMachineDescription(const std::string& jsonText, const std::string& sourceName) {
   try {
     Reader r(sourceName);
     json root;
@@ -583,27 +582,20 @@ std::optional<MachineDescription> parseMachineDescription(const std::string& jso
     checkIdentities(r, m);
     return m;
   } catch (const DescriptionError& e) {
-    error = e.message;
+    return failure(e.message);
   } catch (const std::exception& e) {
     // A failure the checks above did not foresee still names the file.
-    error = sourceName + ": " + e.what();
+    return failure(sourceName + ": " + e.what());
   }
-  return std::nullopt;
 }
 
-std::optional<MachineDescription> loadMachineDescription(const std::string& path, std::string& error) {
+Result<MachineDescription> loadMachineDescription(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return std::nullopt;
-  }
+  if (!in) return failure(path + ": cannot be read");
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot be read";
-    return std::nullopt;
-  }
-  return parseMachineDescription(text.str(), path, error);
+  if (in.bad()) return failure(path + ": cannot be read");
+  return parseMachineDescription(text.str(), path);
 }
 
 }  // namespace platform::sim

@@ -504,12 +504,18 @@ std::string notAMode(DisplayID display, std::uint32_t mode) {
 }
 
 // The login items the machine kept go back to the service, which from now on
-// tells the machine of every change.
+// tells the machine of every change; what went back is noted for `info`.
 void restoreLoginItems(Saver& s) {
   KeptLoginItems loginItems;
   {
     std::lock_guard lock(s.mutex);
     loginItems = s.loginItems;
+    s.restored.loginItem = loginItems.status;
+    s.restored.loginJobs.clear();
+    for (const Value& job : loginItems.jobs.value_or(Array{}))
+      if (const Dictionary* d = job.asDictionary())
+        if (auto label = d->find("Label"); label != d->end() && label->second.asString())
+          s.restored.loginJobs.push_back(*label->second.asString());
   }
   login_items::restore(loginItems.status, std::move(loginItems.jobs));
   login_items::onChanged([] { machineStateChanged(MachineStatePart::loginItems); });

@@ -26,37 +26,33 @@ struct RegistryDetails {
   std::optional<bool> hdmiSink;
 };
 
-bool fail(std::string& error, std::string message) {
-  error = std::move(message);
-  return false;
-}
-
-bool parseRegistryDetails(const nlohmann::json& j, const std::string& where, RegistryDetails& d, std::string& error) {
-  if (!j.is_object()) return fail(error, where + ": expected an object");
+Result<RegistryDetails> parseRegistryDetails(const nlohmann::json& j, const std::string& where) {
+  if (!j.is_object()) return failure(where + ": expected an object");
+  RegistryDetails d;
   for (auto& [key, v] : j.items()) {
     const std::string field = where + "." + key;
     if (key == "location") {
-      if (!v.is_string()) return fail(error, field + ": expected text");
+      if (!v.is_string()) return failure(field + ": expected text");
       d.location = v.get<std::string>();
     } else if (key == "serviceForDisplayNumber") {
-      if (!v.is_boolean()) return fail(error, field + ": expected true or false");
+      if (!v.is_boolean()) return failure(field + ": expected true or false");
       d.serviceForDisplayNumber = v.get<bool>();
     } else if (key == "hdmiSink") {
-      if (!v.is_boolean()) return fail(error, field + ": expected true or false");
+      if (!v.is_boolean()) return failure(field + ": expected true or false");
       d.hdmiSink = v.get<bool>();
     } else if (key == "transactionTypes") {
-      if (!v.is_array()) return fail(error, field + ": expected a list of transaction types");
+      if (!v.is_array()) return failure(field + ": expected a list of transaction types");
       d.transactionTypes = 0;
       for (std::size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_number_integer() || v[i].get<std::int64_t>() < 0 || v[i].get<std::int64_t>() > 63)
-          return fail(error, field + "[" + std::to_string(i) + "]: expected a transaction type from 0 to 63");
+          return failure(field + "[" + std::to_string(i) + "]: expected a transaction type from 0 to 63");
         d.transactionTypes |= std::uint64_t{1} << v[i].get<std::int64_t>();
       }
     } else {
-      return fail(error, field + ": unknown key");
+      return failure(field + ": unknown key");
     }
   }
-  return true;
+  return d;
 }
 
 std::string hex4(std::uint32_t v) {
@@ -65,15 +61,26 @@ std::string hex4(std::uint32_t v) {
   return buf;
 }
 
+// A display's sections, as its framebuffer and its monitor are built from them.
+struct Sections {
+  RegistryDetails details;
+  std::optional<hardware::MonitorDescription> monitor;
+};
+
 // Checks a display's sections; nothing is built when they are malformed.
-bool readSections(const DisplayDescription& d, const std::string& where, RegistryDetails& details,
-                  std::optional<hardware::MonitorDescription>& monitor, std::string& error) {
-  if (d.registry && !parseRegistryDetails(*d.registry, where + ".registry", details, error)) return false;
-  if (d.ddc) {
-    monitor = hardware::parseMonitorDescription(*d.ddc, where + ".ddc", error);
-    if (!monitor) return false;
+Result<Sections> sectionsOf(const DisplayDescription& d, const std::string& where) {
+  Sections sections;
+  if (d.registry) {
+    auto details = parseRegistryDetails(*d.registry, where + ".registry");
+    if (!details) return failure(details.error());
+    sections.details = std::move(*details);
   }
-  return true;
+  if (d.ddc) {
+    auto monitor = hardware::parseMonitorDescription(*d.ddc, where + ".ddc");
+    if (!monitor) return failure(monitor.error());
+    sections.monitor = std::move(*monitor);
+  }
+  return sections;
 }
 
 // Adds the framebuffer of one display with its buses, its display services and
@@ -144,46 +151,40 @@ bool hasFramebuffer(const DisplayDescription& d) { return d.kind != DisplayKind:
 
 namespace sim {
 
-bool bootRegistry(const machine::MachineDescription& description, std::string& error) {
+Result<void> bootRegistry(const machine::MachineDescription& description) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   s.clear();
   const std::string file = description.sourcePath.empty() ? "machine" : description.sourcePath;
   // Check every display before building anything, so a bad section leaves no half-built registry.
-  std::vector<std::pair<RegistryDetails, std::optional<hardware::MonitorDescription>>> parsed;
+  std::vector<Sections> parsed;
   bool laptop = false;
   for (std::size_t i = 0; i < description.displays.size(); ++i) {
     const auto& d = description.displays[i];
-    parsed.emplace_back();
-    if (!readSections(d, file + ": displays[" + std::to_string(i) + "]", parsed.back().first, parsed.back().second, error))
-      return false;
+    auto sections = sectionsOf(d, file + ": displays[" + std::to_string(i) + "]");
+    if (!sections) return failure(sections.error());
+    parsed.push_back(std::move(*sections));
     laptop = laptop || d.kind == DisplayKind::builtIn;
   }
-  for (std::size_t i = 0; i < description.spares.size(); ++i) {
-    RegistryDetails details;
-    std::optional<hardware::MonitorDescription> monitor;
-    if (!readSections(description.spares[i], file + ": spares[" + std::to_string(i) + "]", details, monitor, error))
-      return false;
-  }
+  for (std::size_t i = 0; i < description.spares.size(); ++i)
+    if (auto sections = sectionsOf(description.spares[i], file + ": spares[" + std::to_string(i) + "]"); !sections)
+      return failure(sections.error());
   for (std::size_t i = 0; i < description.displays.size(); ++i)
     if (hasFramebuffer(description.displays[i]))
-      addDisplay(description.displays[i], parsed[i].first, std::move(parsed[i].second));
+      addDisplay(description.displays[i], parsed[i].details, std::move(parsed[i].monitor));
   if (laptop) s.clamshell = description.clamshellClosed;
-  return true;
+  return {};
 }
 
-bool plugRegistry(const machine::DisplayDescription& display, std::string& error) {
+Result<void> plugRegistry(const machine::DisplayDescription& display) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
-  if (s.framebufferOf(display.displayID)) {
-    error = "display " + std::to_string(display.displayID) + " is already in the registry";
-    return false;
-  }
-  RegistryDetails details;
-  std::optional<hardware::MonitorDescription> monitor;
-  if (!readSections(display, "display " + display.name, details, monitor, error)) return false;
-  if (hasFramebuffer(display)) addDisplay(display, details, std::move(monitor));
-  return true;
+  if (s.framebufferOf(display.displayID))
+    return failure("display " + std::to_string(display.displayID) + " is already in the registry");
+  auto sections = sectionsOf(display, "display " + display.name);
+  if (!sections) return failure(sections.error());
+  if (hasFramebuffer(display)) addDisplay(display, sections->details, std::move(sections->monitor));
+  return {};
 }
 
 void unplugRegistry(std::uint32_t displayID) {

@@ -7,19 +7,17 @@
 
 namespace platform::sim {
 
-bool bootSystemServices(const machine::MachineDescription& description, std::string& error) {
-  std::string why;
-  if (!setAudioDevices(description.audioDevices, why)) {
-    error = (description.sourcePath.empty() ? std::string("machine") : description.sourcePath) + ": " + why;
-    return false;
-  }
+Result<void> bootSystemServices(const machine::MachineDescription& description) {
+  if (auto set = setAudioDevices(description.audioDevices); !set)
+    return failure((description.sourcePath.empty() ? std::string("machine") : description.sourcePath) + ": " +
+                   set.error());
   auto& global = UserDefaults::global();
   if (description.initialKeyRepeat) global.set("InitialKeyRepeat", *description.initialKeyRepeat);
   if (description.keyRepeat) global.set("KeyRepeat", *description.keyRepeat);
   if (description.beepFeedback) global.set("com.apple.sound.beep.feedback", *description.beepFeedback ? 1 : 0);
   global.synchronize();
   setAccessibilityTrusted(description.accessibilityTrusted);
-  return true;
+  return {};
 }
 
 }  // namespace platform::sim

@@ -14,11 +14,8 @@ bool flushUserDefaults() {
 
 std::uint64_t settingsFileWrites() { return defaults_detail::filesWritten(); }
 
-std::optional<std::string> defaultsArgument(const std::string& text, std::string& why) {
-  if (platform::holdsNul(text)) {
-    why = "an argument with a NUL character cannot be passed";
-    return std::nullopt;
-  }
+Result<std::string> defaultsArgument(const std::string& text) {
+  if (platform::holdsNul(text)) return failure("an argument with a NUL character cannot be passed");
   return platform::validUtf8(text);
 }
 

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "platform/core/result.h"
 
 namespace platform::sim {
 
@@ -21,8 +22,8 @@ void setSettingsFileLimits(std::uint64_t maxFileBytes, std::uint64_t maxObjects)
 
 // An argument of the defaults tool in Terminal (a key, or the text of a
 // value) as the tool takes it in: valid UTF-8, a byte outside a well-formed
-// sequence becoming U+FFFD; none, with `why`, when it holds U+0000, which no
-// argument of a command can carry.
-std::optional<std::string> defaultsArgument(const std::string& text, std::string& why);
+// sequence becoming U+FFFD; refused, saying why, when it holds U+0000, which
+// no argument of a command can carry.
+Result<std::string> defaultsArgument(const std::string& text);
 
 }  // namespace platform::sim

@@ -22,6 +22,10 @@ class VirtualClock {
   virtual void runUntilIdle() = 0;
   // Lets time pass until nothing is queued, at most `limit` seconds; true when idle.
   virtual bool advanceUntilIdle(double limit) = 0;
+  // Lets time pass, one piece of due work at a time, until `done` answers true
+  // (the clock then stands where the work that made it true ran) or `limit`
+  // seconds have passed; true when `done` ended it.
+  virtual bool advanceUntil(const std::function<bool()>& done, double limit) = 0;
   virtual double time() const = 0;
   virtual std::size_t pending() const = 0;
   virtual std::optional<double> nextDue() const = 0;

@@ -311,19 +311,15 @@ bool setInfoDictionaryAvailable(DisplayID id, InfoDictionary which, bool availab
   return true;
 }
 
-bool changeDisplayID(DisplayID oldID, DisplayID newID, std::string& error) {
+Result<void> changeDisplayID(DisplayID oldID, DisplayID newID) {
   {
     auto& s = WindowServer::shared();
     std::lock_guard lock(s.mutex);
     SimDisplay* d = s.find(oldID);
-    if (!d) {
-      error = "no display with the ID " + std::to_string(oldID) + " is attached";
-      return false;
-    }
-    if (newID == kNoDisplay || s.find(newID)) {
-      error = "the display ID " + std::to_string(newID) + " cannot be given to display " + std::to_string(oldID);
-      return false;
-    }
+    if (!d) return failure("no display with the ID " + std::to_string(oldID) + " is attached");
+    if (newID == kNoDisplay || s.find(newID))
+      return failure("the display ID " + std::to_string(newID) + " cannot be given to display " +
+                     std::to_string(oldID));
     auto before = s.snapshot();
     d->id = newID;
     d->description.displayID = newID;
@@ -337,22 +333,19 @@ bool changeDisplayID(DisplayID oldID, DisplayID newID, std::string& error) {
   }
   // Outside the window server's lock: the registry runs its own.
   registryDisplayIDChanged(oldID, newID);
-  return true;
+  return {};
 }
 
-bool setDisplayAsleep(DisplayID id, bool asleep, std::string& error) {
+Result<void> setDisplayAsleep(DisplayID id, bool asleep) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   SimDisplay* d = s.find(id);
-  if (!d) {
-    error = "no display with the ID " + std::to_string(id) + " is attached";
-    return false;
-  }
-  if (d->asleep == asleep) return true;
+  if (!d) return failure("no display with the ID " + std::to_string(id) + " is attached");
+  if (d->asleep == asleep) return {};
   auto before = s.snapshot();
   d->asleep = asleep;
   s.announce(s.changesSince(std::move(before)), false);
-  return true;
+  return {};
 }
 
 std::vector<VirtualDisplayRecord> virtualDisplays() {
@@ -415,25 +408,19 @@ bool setVirtualDisplayPlacementChanges(const std::vector<ConfigurationChange>& c
   return true;
 }
 
-bool terminateVirtualDisplay(DisplayID id, std::string& error) {
+Result<void> terminateVirtualDisplay(DisplayID id) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
-  if (!s.endVirtualDisplay(id)) {
-    error = "no virtual display with the ID " + std::to_string(id);
-    return false;
-  }
+  if (!s.endVirtualDisplay(id)) return failure("no virtual display with the ID " + std::to_string(id));
   auto before = s.snapshot();
   s.detach(id);
   s.announce(s.changesSince(std::move(before)), true);
-  return true;
+  return {};
 }
 
-std::optional<DisplayID> addOtherApplicationVirtualDisplay(const std::string& name, std::uint32_t width,
-                                                           std::uint32_t height, std::string& error) {
-  if (width == 0 || height == 0) {
-    error = "a virtual display needs a width and a height";
-    return std::nullopt;
-  }
+Result<DisplayID> addOtherApplicationVirtualDisplay(const std::string& name, std::uint32_t width,
+                                                    std::uint32_t height) {
+  if (width == 0 || height == 0) return failure("a virtual display needs a width and a height");
   std::uint32_t serial = 0;
   {
     auto& s = WindowServer::shared();
@@ -443,10 +430,7 @@ std::optional<DisplayID> addOtherApplicationVirtualDisplay(const std::string& na
   // The other application's own calls, as any program makes them.
   auto descriptor = VirtualDisplayDescriptor::create();
   auto settings = VirtualDisplaySettings::create();
-  if (!descriptor || !settings) {
-    error = "the system refused to make a virtual display";
-    return std::nullopt;
-  }
+  if (!descriptor || !settings) return failure("the system refused to make a virtual display");
   descriptor->name = name;
   descriptor->maxPixelsWide = width;
   descriptor->maxPixelsHigh = height;
@@ -457,33 +441,27 @@ std::optional<DisplayID> addOtherApplicationVirtualDisplay(const std::string& na
   descriptor->productID = 1;
   settings->modes = {{width, height, 60.0}};
   auto display = VirtualDisplay::create(*descriptor);
-  if (!display || !display->applySettings(*settings)) {
-    error = "the system refused the virtual display";
-    return std::nullopt;
-  }
+  if (!display || !display->applySettings(*settings)) return failure("the system refused the virtual display");
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   s.otherApplicationDisplays.push_back(display);
   return display->displayID();
 }
 
-bool removeOtherApplicationVirtualDisplay(DisplayID id, std::string& error) {
+Result<void> removeOtherApplicationVirtualDisplay(DisplayID id) {
   std::shared_ptr<VirtualDisplay> released;
   {
     auto& s = WindowServer::shared();
     std::lock_guard lock(s.mutex);
     auto& list = s.otherApplicationDisplays;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& d) { return d->displayID() == id; });
-    if (it == list.end()) {
-      error = "no virtual display " + std::to_string(id) + " of another application";
-      return false;
-    }
+    if (it == list.end()) return failure("no virtual display " + std::to_string(id) + " of another application");
     released = std::move(*it);
     list.erase(it);
   }
   // Released outside the lock: its destructor takes it.
   released.reset();
-  return true;
+  return {};
 }
 
 std::vector<CursorMove> cursorMoves() {

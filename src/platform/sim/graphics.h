@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/detail/machine_description.h"
+#include "platform/core/result.h"
 #include "platform/core/value.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_types.h"
@@ -242,17 +243,17 @@ void reuseVirtualDisplayIDs(bool on);
 // change of another kind.
 bool setVirtualDisplayPlacementChanges(const std::vector<ConfigurationChange>& changes);
 // The system ends a virtual display: it goes offline (its streams stopped) and
-// its termination handler runs on the descriptor's queue. False with `error`
-// for no such display.
-bool terminateVirtualDisplay(DisplayID display, std::string& error);
+// its termination handler runs on the descriptor's queue. Refused, saying
+// why, for no such display.
+Result<void> terminateVirtualDisplay(DisplayID display);
 
 // Another application makes a virtual display of one mode (width × height
 // points at 60 Hz, without HiDPI), brings it online and holds it; it lets go
 // of it with the second call. Its vendor number is kOtherApplicationVendor.
 inline constexpr std::uint32_t kOtherApplicationVendor = 0x0E0E;
-std::optional<DisplayID> addOtherApplicationVirtualDisplay(const std::string& name, std::uint32_t width,
-                                                           std::uint32_t height, std::string& error);
-bool removeOtherApplicationVirtualDisplay(DisplayID display, std::string& error);
+Result<DisplayID> addOtherApplicationVirtualDisplay(const std::string& name, std::uint32_t width,
+                                                    std::uint32_t height);
+Result<void> removeOtherApplicationVirtualDisplay(DisplayID display);
 
 // The cursor moves asked for (moveCursorToPoint), oldest first.
 struct CursorMove {
@@ -269,10 +270,11 @@ std::vector<CursorMove> cursorMoves();
 void displayProfilesChanged();
 
 // Hot plug, beyond plugDisplay and unplugDisplay of sim/machine.h. Each raises
-// the reconfiguration callbacks as the real system does.
+// the reconfiguration callbacks as the real system does; each is refused,
+// saying why, when it cannot be (no such display is attached).
 // The display comes back under another ID (the registry is told as well).
-bool changeDisplayID(DisplayID oldID, DisplayID newID, std::string& error);
+Result<void> changeDisplayID(DisplayID oldID, DisplayID newID);
 // The monitor goes to sleep (no longer active) or wakes up.
-bool setDisplayAsleep(DisplayID display, bool asleep, std::string& error);
+Result<void> setDisplayAsleep(DisplayID display, bool asleep);
 
 }  // namespace platform::sim

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ std::optional<std::uint16_t> keyCodeForName(const std::string& name);
 // The name keyCodeForName reads for the code ("F2", "b", "Return", "Up"), or
 // "code144" for a key without one.
 std::string keyNameForCode(std::uint16_t keyCode);
+// Every name keyCodeForName reads but "codeN", as keyNameForCode writes it:
+// the function keys by number, the letters, the digits, then the named keys.
+std::vector<std::string> keyNames();
 // brightnessUp, brightnessDown, volumeUp, volumeDown, mute, play, next,
 // previous, fast, rewind, eject, ... (the system-defined key types).
 std::optional<int> mediaKeyTypeForName(const std::string& name);
@@ -39,15 +43,32 @@ int carbonModifiersForFlags(std::uint64_t flags);
 double systemInitialKeyRepeat();
 double systemKeyRepeat();
 
+// A held key's release, as the hands that hold it wait for it: handled once
+// the stream and the app have finished with the key's up event (a tap
+// swallowed it, or the app took it). A key whose repeats make work that takes
+// time (a monitor's writes) falls behind, and its release comes later than
+// the seconds it was held.
+class KeyRelease {
+ public:
+  struct State;
+  explicit KeyRelease(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  bool handled() const;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
 // The keyboard. A held key repeats (key-repeat events, marked as repeats)
-// after the initial delay and then at the repeat interval until it is released.
+// after the initial delay and then at the repeat interval until it is
+// released. A key pressed with modifiers holds those the person did not hold
+// already, and lets go at its release of those no other key held now holds.
 void keyDown(std::uint16_t keyCode, std::uint64_t modifiers = 0);
 void keyUp(std::uint16_t keyCode, std::uint64_t modifiers = 0);
 void pressKey(std::uint16_t keyCode, std::uint64_t modifiers = 0);  // down, then up at once
-void holdKey(std::uint16_t keyCode, double seconds, std::uint64_t modifiers = 0);
+KeyRelease holdKey(std::uint16_t keyCode, double seconds, std::uint64_t modifiers = 0);
 // Media keys (system-defined events of subtype 8).
 void pressMediaKey(int keyType, std::uint64_t modifiers = 0);
-void holdMediaKey(int keyType, double seconds, std::uint64_t modifiers = 0);
+KeyRelease holdMediaKey(int keyType, double seconds, std::uint64_t modifiers = 0);
 // A scroll of the mouse wheel or trackpad.
 void scroll(double deltaX, double deltaY, bool invertedFromDevice);
 

@@ -8,18 +8,19 @@
 
 #include "platform/core/detail/machine_description.h"
 #include "platform/core/property_list_file.h"
+#include "platform/core/result.h"
+#include "platform/system/launch_at_login.h"
 
 namespace platform::sim {
 
-// Reads and checks a machine description. On failure `error` names the file and
-// the field ("machines/x.json: displays[1].modes[0].width: expected a positive integer").
-std::optional<machine::MachineDescription> loadMachineDescription(const std::string& path, std::string& error);
-std::optional<machine::MachineDescription> parseMachineDescription(const std::string& jsonText,
-                                                                   const std::string& sourceName, std::string& error);
+// Reads and checks a machine description. On failure the reason names the file
+// and the field ("machines/x.json: displays[1].modes[0].width: expected a positive integer").
+Result<machine::MachineDescription> loadMachineDescription(const std::string& path);
+Result<machine::MachineDescription> parseMachineDescription(const std::string& jsonText, const std::string& sourceName);
 
-// Builds every facility's state from the description (after freshMachine). False,
-// with `error` set, when a facility rejects its part (a malformed "ddc" section).
-bool bootMachine(const machine::MachineDescription& description, std::string& error);
+// Builds every facility's state from the description (after freshMachine);
+// refused, saying why, when a facility rejects its part (a malformed "ddc" section).
+Result<void> bootMachine(const machine::MachineDescription& description);
 // The description the simulated Mac was booted from.
 const machine::MachineDescription& bootedMachine();
 
@@ -32,6 +33,10 @@ inline constexpr char kMachineStateFile[] = "machine-state.plist";
 struct RestoredMachineState {
   std::vector<std::uint32_t> displays;  // given their kept origin, mode, rotation, mirroring (the main display first)
   std::vector<std::uint32_t> monitors;  // given their stored VCP values
+  // The app's login item given back to the login-item service (none when the
+  // file kept none), and the labels of the login-helper jobs given back.
+  std::optional<LoginItemStatus> loginItem;
+  std::vector<std::string> loginJobs;
   std::string problem;                  // why the file could not be read; empty when it could, or there was none
   // What the file held that was passed over ("Displays[2]: no display of this
   // machine is ..."), also logged; a monitor plugged in later adds its own.
@@ -57,11 +62,11 @@ struct DisplayOverrideRead {
 std::vector<DisplayOverrideRead> displayOverridesRead();
 
 // Hot plug, as a person would do it: every facility learns of it, and the window
-// server raises its reconfiguration callbacks.
-bool plugDisplay(const std::string& spareName, std::string& error);
-bool unplugDisplay(std::uint32_t displayID, std::string& error);
+// server raises its reconfiguration callbacks. Each is done, or says why not.
+Result<void> plugDisplay(const std::string& spareName);
+Result<void> unplugDisplay(std::uint32_t displayID);
 // Plugs in `display` as described (a display of the booted machine that was
 // unplugged, plugged back in).
-bool plugDisplayAgain(const machine::DisplayDescription& display, std::string& error);
+Result<void> plugDisplayAgain(const machine::DisplayDescription& display);
 
 }  // namespace platform::sim

@@ -21,4 +21,17 @@ std::vector<DistributedPost> distributedPosts();
 std::size_t distributedPostCount();
 void postDistributedAsOtherApplication(const std::string& name, std::optional<std::string> objectText = std::nullopt);
 
+// The screen lock and the screensaver, which the login window and the
+// screensaver announce on the distributed centre: each call below posts its
+// notification as another application, and the state it leaves is read back.
+void lockScreen();
+void unlockScreen();
+void startScreensaver();
+void stopScreensaver();
+struct ScreenLockState {
+  bool locked = false;
+  bool screensaverRunning = false;
+};
+ScreenLockState screenLockState();
+
 }  // namespace platform::sim

@@ -18,14 +18,14 @@
 namespace platform::sim {
 
 void freshMachine(const FreshMachineOptions& options) {
-  std::string error;
-  if (freshMachine(options, error)) return;
-  std::fprintf(stderr, "%s\n", error.c_str());
+  auto fresh = tryFreshMachine(options);
+  if (fresh) return;
+  std::fprintf(stderr, "%s\n", fresh.error().c_str());
   std::abort();
 }
 
-bool freshMachine(const FreshMachineOptions& options, std::string& error) {
-  if (!holdHome(options.home, error)) return false;
+Result<void> tryFreshMachine(const FreshMachineOptions& options) {
+  if (std::string error; !holdHome(options.home, error)) return failure(error);
   if (options.virtualClock)
     useVirtualClock();
   else
@@ -48,7 +48,7 @@ bool freshMachine(const FreshMachineOptions& options, std::string& error) {
   defaults_detail::resetFilesWritten();
   detail::runResetHooks();
   useKeptMachineState(options.keptState == KeptState::restore);
-  return true;
+  return {};
 }
 
 void endMachine() {

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+
+#include "platform/core/result.h"
 
 namespace platform::sim {
 
@@ -22,9 +23,9 @@ struct FreshMachineOptions {
 // Takes `home` (holdHome, platform/sim/home_lock.h), then drops the state of
 // every facility (each registers its reset hook), installs a fresh executor,
 // points the settings stores at `home` and starts them empty of memory (files
-// under `home` are read on first use). False, with `error`, and nothing
+// under `home` are read on first use). Refused, saying why, with nothing
 // changed or written, when the home cannot be held (holdHome).
-bool freshMachine(const FreshMachineOptions& options, std::string& error);
+Result<void> tryFreshMachine(const FreshMachineOptions& options);
 // The same for a home of the caller's own (a test's, a benchmark's): one that
 // another run holds ends the process, with the error on standard error.
 void freshMachine(const FreshMachineOptions& options);

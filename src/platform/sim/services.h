@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/detail/machine_description.h"
+#include "platform/core/result.h"
 #include "platform/core/value.h"
 #include "platform/sim/notifications.h"
 #include "platform/system/crash_reporter.h"
@@ -24,9 +25,9 @@ int accessibilityPromptCount();  // system prompts shown to the person
 std::vector<double> accessibilityPrompts();
 
 // Audio devices: replaces the machine's devices (the one marked default, else
-// the first, becomes the default output); false with `error` naming the field
-// for an unnamed or repeated device or two defaults.
-bool setAudioDevices(const std::vector<machine::AudioDeviceDescription>& devices, std::string& error);
+// the first, becomes the default output); refused, naming the field, for an
+// unnamed or repeated device or two defaults.
+Result<void> setAudioDevices(const std::vector<machine::AudioDeviceDescription>& devices);
 // Makes the named device (none: no device) the default output and announces
 // the change on the main queue; false when there is no such device.
 bool setDefaultOutputDevice(const std::optional<std::string>& name);
@@ -80,6 +81,10 @@ bool launchApplication(const std::string& bundleIdentifier);
 bool activateApplication(const std::string& bundleIdentifier);
 bool terminateApplication(const std::string& bundleIdentifier);
 
+// The application at the front: the last one activated (this app's own
+// identifier for the app itself) while it runs; none before any was, or once it quit.
+std::optional<std::string> frontApplication();
+
 // Workspace: what was opened, and the machine going to sleep and waking.
 struct OpenedItem {
   std::string target;  // the URL or the path
@@ -91,6 +96,15 @@ void sleepScreens();   // "screens did sleep"
 void systemWillSleep();
 void wakeScreens();    // "screens did wake"
 void systemDidWake();
+
+// Whether the Mac sleeps and its screens are dark, as the four calls above
+// left it: asleep from "will sleep" to "did wake", the screens dark from
+// "screens did sleep" to "screens did wake".
+struct SleepState {
+  bool asleep = false;
+  bool screensAsleep = false;
+};
+SleepState sleepState();
 
 // Administrator shell command: the person's answer to the credentials prompt.
 void queueCredentialAnswer(bool approve);

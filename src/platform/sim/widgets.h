@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/widgets/alert.h"
 #include "platform/widgets/appearance.h"
 #include "platform/widgets/file_panel.h"
@@ -186,11 +187,11 @@ std::shared_ptr<MenuItem> itemAtPath(const std::shared_ptr<Menu>& menu, const st
 // Selects an item of an open menu: only a visible, enabled, non-separator
 // item with an action, without a submenu or a view. The submenus on the way
 // open; then every menu from the top closes, and then the action is sent with
-// the item as sender. False, with `why`, when the item cannot be selected.
-bool selectItem(const std::shared_ptr<MenuItem>& item, std::string* why = nullptr);
+// the item as sender. Refused, saying why, when the item cannot be selected.
+Result<void> selectItem(const std::shared_ptr<MenuItem>& item);
 // Clicks the button found by identifier or title inside the item's view; the
-// menu stays open. False, with `why`, when there is no such enabled button.
-bool clickInItemView(const std::shared_ptr<MenuItem>& item, const std::string& idOrTitle, std::string* why = nullptr);
+// menu stays open. Refused, saying why, when there is no such enabled button.
+Result<void> clickInItemView(const std::shared_ptr<MenuItem>& item, const std::string& idOrTitle);
 // The first control in `root` (depth first) whose identifier is `idOrTitle`,
 // else the first button titled so.
 std::shared_ptr<Control> findControl(const std::shared_ptr<View>& root, const std::string& idOrTitle);

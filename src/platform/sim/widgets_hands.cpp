@@ -10,10 +10,6 @@
 namespace platform::sim {
 namespace {
 
-void setWhy(std::string* why, const std::string& text) {
-  if (why) *why = text;
-}
-
 std::shared_ptr<Menu> topMenu(std::shared_ptr<Menu> menu) {
   while (menu && menu->supermenu()) menu = menu->supermenu();
   return menu;
@@ -58,34 +54,32 @@ std::shared_ptr<MenuItem> itemAtPath(const std::shared_ptr<Menu>& menu, const st
   return item;
 }
 
-bool selectItem(const std::shared_ptr<MenuItem>& item, std::string* why) {
-  if (!item) return setWhy(why, "no such item"), false;
+Result<void> selectItem(const std::shared_ptr<MenuItem>& item) {
+  if (!item) return failure("no such item");
   auto menu = item->menu();
-  if (!menu) return setWhy(why, "the item is in no menu"), false;
+  if (!menu) return failure("the item is in no menu");
   auto top = topMenu(menu);
-  if (!top->isOpen()) return setWhy(why, "the menu is not open"), false;
-  if (item->isSeparatorItem()) return setWhy(why, "a separator cannot be selected"), false;
+  if (!top->isOpen()) return failure("the menu is not open");
+  if (item->isSeparatorItem()) return failure("a separator cannot be selected");
   // Every menu on the way must show the item: hidden items and their submenus cannot be reached.
   for (auto m = menu; m; m = m->supermenu()) {
     if (auto sup = m->supermenu())
       for (auto& i : sup->items())
-        if (i->submenu() == m && i->isHidden) return setWhy(why, "the item is inside a hidden item"), false;
+        if (i->submenu() == m && i->isHidden) return failure("the item is inside a hidden item");
   }
-  if (item->isHidden) return setWhy(why, "the item is hidden"), false;
-  if (item->hasSubmenu()) return setWhy(why, "the item opens a submenu"), false;
-  if (item->view()) return setWhy(why, "the item shows a view; click inside it instead"), false;
-  if (!item->action || item->action->empty()) return setWhy(why, "the item has no action"), false;
+  if (item->isHidden) return failure("the item is hidden");
+  if (item->hasSubmenu()) return failure("the item opens a submenu");
+  if (item->view()) return failure("the item shows a view; click inside it instead");
+  if (!item->action || item->action->empty()) return failure("the item has no action");
   // Submenus on the way open as the pointer passes through them.
   std::vector<std::shared_ptr<Menu>> path;
   for (auto m = menu; m && m != top; m = m->supermenu()) path.insert(path.begin(), m);
   for (auto& m : path) m->open();
-  if (!item->effectiveEnabled()) {
-    return setWhy(why, "the item is disabled"), false;
-  }
+  if (!item->effectiveEnabled()) return failure("the item is disabled");
   // The menu closes first, then the action goes out with the item as sender.
   top->close();
   Application::shared()->sendAction(item->action, item->target(), item.get());
-  return true;
+  return {};
 }
 
 std::shared_ptr<Control> findControl(const std::shared_ptr<View>& root, const std::string& idOrTitle) {
@@ -104,16 +98,16 @@ std::shared_ptr<Control> findControl(const std::shared_ptr<View>& root, const st
   return nullptr;
 }
 
-bool clickInItemView(const std::shared_ptr<MenuItem>& item, const std::string& idOrTitle, std::string* why) {
-  if (!item || !item->view()) return setWhy(why, "the item shows no view"), false;
+Result<void> clickInItemView(const std::shared_ptr<MenuItem>& item, const std::string& idOrTitle) {
+  if (!item || !item->view()) return failure("the item shows no view");
   auto top = topMenu(item->menu());
-  if (!top || !top->isOpen()) return setWhy(why, "the menu is not open"), false;
+  if (!top || !top->isOpen()) return failure("the menu is not open");
   auto button = std::dynamic_pointer_cast<Button>(findControl(item->view(), idOrTitle));
-  if (!button) return setWhy(why, "no button \"" + idOrTitle + "\" in the item's view"), false;
+  if (!button) return failure("no button \"" + idOrTitle + "\" in the item's view");
   if (!button->isEnabled || button->isHiddenOrHasHiddenAncestor())
-    return setWhy(why, "the button \"" + idOrTitle + "\" is disabled or hidden"), false;
+    return failure("the button \"" + idOrTitle + "\" is disabled or hidden");
   button->performClick();
-  return true;
+  return {};
 }
 
 bool typeInto(TextField& field, const std::string& text) {

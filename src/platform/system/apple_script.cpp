@@ -64,136 +64,110 @@ bool isPlainChar(char c) {
          c == '-' || c == '/' || c == ':';
 }
 
-// Splits one command at single blanks; false with `why` for anything that is
-// neither a plain word nor a single-quoted argument.
-bool tokenize(const std::string& command, std::vector<Token>& tokens, std::string& why) {
+// Splits one command at single blanks; refused, saying why, for anything that
+// is neither a plain word nor a single-quoted argument.
+Result<std::vector<Token>> tokenize(const std::string& command) {
+  std::vector<Token> tokens;
   std::size_t i = 0;
   while (i < command.size()) {
-    if (command[i] == ' ') {
-      why = "unexpected blank";
-      return false;
-    }
+    if (command[i] == ' ') return failure("unexpected blank");
     Token t;
     if (command[i] == '\'') {
       const auto close = command.find('\'', i + 1);
-      if (close == std::string::npos) {
-        why = "unterminated quote";
-        return false;
-      }
+      if (close == std::string::npos) return failure("unterminated quote");
       t.text = command.substr(i + 1, close - i - 1);
       t.quoted = true;
       i = close + 1;
-      if (t.text.empty()) {
-        why = "empty argument";
-        return false;
-      }
+      if (t.text.empty()) return failure("empty argument");
     } else {
       while (i < command.size() && command[i] != ' ') {
-        if (!isPlainChar(command[i])) {
-          why = std::string("character '") + command[i] + "' outside quotes";
-          return false;
-        }
+        if (!isPlainChar(command[i])) return failure(std::string("character '") + command[i] + "' outside quotes");
         t.text += command[i++];
       }
     }
     tokens.push_back(std::move(t));
     if (i < command.size()) {
-      if (command[i] != ' ' || i + 1 == command.size()) {
-        why = "arguments must be separated by one blank";
-        return false;
-      }
+      if (command[i] != ' ' || i + 1 == command.size()) return failure("arguments must be separated by one blank");
       ++i;
     }
   }
-  return true;
+  return tokens;
 }
 
 // An absolute path of the simulated Mac, checked to stay inside its root.
-bool checkMacPath(const std::string& path, std::string& why) {
-  if (path.empty() || path.front() != '/') {
-    why = "path " + path + " is not absolute";
-    return false;
-  }
+Result<void> checkMacPath(const std::string& path) {
+  if (path.empty() || path.front() != '/') return failure("path " + path + " is not absolute");
   for (std::size_t start = 1; start <= path.size();) {
     const auto end = path.find('/', start);
     const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part == "..") {
-      why = "path " + path + " leaves its folder";
-      return false;
-    }
+    if (part == "..") return failure("path " + path + " leaves its folder");
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (!resolvedHostPath(path)) {
-    why = "path " + path + " leaves the file system";
-    return false;
-  }
-  return true;
+  if (!resolvedHostPath(path)) return failure("path " + path + " leaves the file system");
+  return {};
 }
 
 // Checks a path again just before its step acts on it (the folders on the way
 // may have changed while the credentials prompt was open) and pins it: the
 // host path returned has every link on the way resolved, so the step acts on
-// what was checked.
-std::optional<fs::path> pinMacPath(const std::string& path, FinalLink last, std::string& why) {
-  if (!checkMacPath(path, why)) return std::nullopt;
+// what was checked. `command` leads the reason it is refused with.
+Result<fs::path> pinMacPath(const std::string& path, FinalLink last, const std::string& command) {
+  if (auto checked = checkMacPath(path); !checked) return failure(command + ": " + checked.error());
   auto pinned = resolvedHostPath(path, last);
-  if (!pinned) why = "path " + path + " leaves the file system";
-  return pinned;
+  if (!pinned) return failure(command + ": path " + path + " leaves the file system");
+  return fs::path(std::move(*pinned));
 }
 
-// One command the Mac knows, ready to run.
+// One command the Mac knows, ready to run: done, or the error message.
 struct Step {
   std::string text;
-  std::function<std::optional<std::string>()> run;  // an error message on failure
+  std::function<Result<void>()> run;
 };
 
-std::optional<std::string> removeFile(const std::string& path) {
+Result<void> removeFile(const std::string& path) {
   std::error_code ec;
-  std::string why;
-  const auto pinned = pinMacPath(path, FinalLink::keep, why);
-  if (!pinned) return "rm: " + why;
+  const auto pinned = pinMacPath(path, FinalLink::keep, "rm");
+  if (!pinned) return failure(pinned.error());
   const fs::path& host = *pinned;
-  if (fs::is_directory(fs::symlink_status(host, ec))) return "rm: " + path + ": is a directory";
+  if (fs::is_directory(fs::symlink_status(host, ec))) return failure("rm: " + path + ": is a directory");
   const bool gone = fs::remove(host, ec);
-  if (ec) return "rm: " + path + ": " + ec.message();
+  if (ec) return failure("rm: " + path + ": " + ec.message());
   if (gone) file_owners::removed(host);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> makeDirectories(const std::string& path) {
+Result<void> makeDirectories(const std::string& path) {
   std::error_code ec;
-  std::string why;
-  const auto pinned = pinMacPath(path, FinalLink::follow, why);
-  if (!pinned) return "mkdir: " + why;
+  const auto pinned = pinMacPath(path, FinalLink::follow, "mkdir");
+  if (!pinned) return failure(pinned.error());
   const fs::path& host = *pinned;
   fs::create_directories(host, ec);
-  if (ec || !fs::is_directory(host)) return "mkdir: " + path + ": " + (ec ? ec.message() : "File exists");
-  return std::nullopt;
+  if (ec || !fs::is_directory(host)) return failure("mkdir: " + path + ": " + (ec ? ec.message() : "File exists"));
+  return {};
 }
 
-std::optional<std::string> moveFile(const std::string& from, const std::string& to) {
+Result<void> moveFile(const std::string& from, const std::string& to) {
   std::error_code ec;
-  std::string why;
-  const auto pinnedSource = pinMacPath(from, FinalLink::keep, why);
-  const auto pinnedTarget = pinnedSource ? pinMacPath(to, FinalLink::follow, why) : std::nullopt;
-  if (!pinnedSource || !pinnedTarget) return "mv: " + why;
+  const auto pinnedSource = pinMacPath(from, FinalLink::keep, "mv");
+  if (!pinnedSource) return failure(pinnedSource.error());
+  const auto pinnedTarget = pinMacPath(to, FinalLink::follow, "mv");
+  if (!pinnedTarget) return failure(pinnedTarget.error());
   const fs::path source = *pinnedSource;
   fs::path target = *pinnedTarget;
-  if (!fs::exists(fs::symlink_status(source, ec))) return "mv: " + from + ": No such file or directory";
+  if (!fs::exists(fs::symlink_status(source, ec))) return failure("mv: " + from + ": No such file or directory");
   if (fs::is_directory(target, ec)) target /= source.filename();
   fs::rename(source, target, ec);
-  if (ec) return "mv: rename " + from + " to " + to + ": " + ec.message();
+  if (ec) return failure("mv: rename " + from + " to " + to + ": " + ec.message());
   file_owners::moved(source, target);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> writeBool(const std::string& domain, const std::string& key, bool value) {
+Result<void> writeBool(const std::string& domain, const std::string& key, bool value) {
   const std::string macPath =
       domain.front() == '/' ? domain + ".plist" : "/var/root/Library/Preferences/" + domain + ".plist";
-  std::string why;
-  const auto pinned = pinMacPath(macPath, FinalLink::follow, why);
-  if (!pinned) return "defaults: " + why;
+  const auto pinned = pinMacPath(macPath, FinalLink::follow, "defaults");
+  if (!pinned) return failure(pinned.error());
   const fs::path host = *pinned;
   std::error_code ec;
   Dictionary dict;
@@ -203,7 +177,7 @@ std::optional<std::string> writeBool(const std::string& domain, const std::strin
     std::string error;
     plistio::ReadFailure failure = plistio::ReadFailure::none;
     auto existing = plistio::readDictionary(host.string(), error, failure, {}, nullptr, &kept);
-    if (!existing) return "Could not read domain " + domain + "; it is not a valid property list";
+    if (!existing) return platform::failure("Could not read domain " + domain + "; it is not a valid property list");
     plistio::removePartlyRead(*existing, kept);
     dict = std::move(*existing);
   }
@@ -211,90 +185,72 @@ std::optional<std::string> writeBool(const std::string& domain, const std::strin
   dict[key] = value;
   std::erase_if(kept, [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
   std::string error;
-  if (!plistio::writeDictionary(host.string(), dict, error, kept)) return "Could not write domain " + domain;
-  return std::nullopt;
+  if (!plistio::writeDictionary(host.string(), dict, error, kept)) return failure("Could not write domain " + domain);
+  return {};
 }
 
 // The simulated Mac has no other users: chown records the owner in the
 // simulated file system (the files under its root belong to whoever runs the
 // simulation). As chown does, it gives the file a link leads to.
-std::optional<std::string> changeOwner(const std::string& path, const std::string& owner) {
+Result<void> changeOwner(const std::string& path, const std::string& owner) {
   std::error_code ec;
-  std::string why;
-  const auto pinned = pinMacPath(path, FinalLink::follow, why);
-  if (!pinned) return "chown: " + why;
-  if (!fs::exists(fs::symlink_status(*pinned, ec))) return "chown: " + path + ": No such file or directory";
+  const auto pinned = pinMacPath(path, FinalLink::follow, "chown");
+  if (!pinned) return failure(pinned.error());
+  if (!fs::exists(fs::symlink_status(*pinned, ec))) return failure("chown: " + path + ": No such file or directory");
   file_owners::setOwner(*pinned, owner);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> changeMode(const std::string& path) {
+Result<void> changeMode(const std::string& path) {
   std::error_code ec;
-  std::string why;
-  const auto pinned = pinMacPath(path, FinalLink::follow, why);
-  if (!pinned) return "chmod: " + why;
+  const auto pinned = pinMacPath(path, FinalLink::follow, "chmod");
+  if (!pinned) return failure(pinned.error());
   const fs::path& host = *pinned;
-  if (!fs::exists(fs::symlink_status(host, ec))) return "chmod: " + path + ": No such file or directory";
+  if (!fs::exists(fs::symlink_status(host, ec))) return failure("chmod: " + path + ": No such file or directory");
   fs::permissions(host,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                   fs::perm_options::replace, ec);
-  if (ec) return "chmod: " + path + ": " + ec.message();
-  return std::nullopt;
+  if (ec) return failure("chmod: " + path + ": " + ec.message());
+  return {};
 }
 
-bool parseStep(const std::string& text, Step& step, std::string& why) {
-  std::vector<Token> t;
-  if (!tokenize(text, t, why)) return false;
-  step.text = text;
+Result<Step> parseStep(const std::string& text) {
+  const auto tokens = tokenize(text);
+  if (!tokens) return failure(tokens.error());
+  const std::vector<Token>& t = *tokens;
   auto word = [&](std::size_t i, const char* w) { return i < t.size() && !t[i].quoted && t[i].text == w; };
-  auto quotedPath = [&](std::size_t i) {
-    if (!t[i].quoted) {
-      why = "path " + t[i].text + " must be single-quoted";
-      return false;
+  // The arguments at `at` as paths, single-quoted and checked: each refusal says why.
+  auto quotedPaths = [&](std::initializer_list<std::size_t> at) -> Result<void> {
+    for (std::size_t i : at) {
+      if (!t[i].quoted) return failure("path " + t[i].text + " must be single-quoted");
+      if (auto checked = checkMacPath(t[i].text); !checked) return checked;
     }
-    return checkMacPath(t[i].text, why);
+    return {};
   };
-  if (t.size() == 3 && word(0, "rm") && word(1, "-f")) {
-    if (!quotedPath(2)) return false;
-    step.run = [p = t[2].text] { return removeFile(p); };
-    return true;
-  }
-  if (t.size() == 3 && word(0, "mkdir") && word(1, "-p")) {
-    if (!quotedPath(2)) return false;
-    step.run = [p = t[2].text] { return makeDirectories(p); };
-    return true;
-  }
-  if (t.size() == 3 && word(0, "mv")) {
-    if (!quotedPath(1) || !quotedPath(2)) return false;
-    step.run = [a = t[1].text, b = t[2].text] { return moveFile(a, b); };
-    return true;
-  }
-  if (t.size() == 3 && word(0, "chown") && word(1, "root:wheel")) {
-    if (!quotedPath(2)) return false;
-    step.run = [p = t[2].text] { return changeOwner(p, "root:wheel"); };
-    return true;
-  }
-  if (t.size() == 3 && word(0, "chmod") && word(1, "644")) {
-    if (!quotedPath(2)) return false;
-    step.run = [p = t[2].text] { return changeMode(p); };
-    return true;
-  }
+  auto step = [&](std::initializer_list<std::size_t> paths, std::function<Result<void>()> run) -> Result<Step> {
+    if (auto checked = quotedPaths(paths); !checked) return failure(checked.error());
+    return Step{text, std::move(run)};
+  };
+  if (t.size() == 3 && word(0, "rm") && word(1, "-f")) return step({2}, [p = t[2].text] { return removeFile(p); });
+  if (t.size() == 3 && word(0, "mkdir") && word(1, "-p"))
+    return step({2}, [p = t[2].text] { return makeDirectories(p); });
+  if (t.size() == 3 && word(0, "mv"))
+    return step({1, 2}, [a = t[1].text, b = t[2].text] { return moveFile(a, b); });
+  if (t.size() == 3 && word(0, "chown") && word(1, "root:wheel"))
+    return step({2}, [p = t[2].text] { return changeOwner(p, "root:wheel"); });
+  if (t.size() == 3 && word(0, "chmod") && word(1, "644")) return step({2}, [p = t[2].text] { return changeMode(p); });
   if (t.size() == 6 && word(0, "defaults") && word(1, "write") && word(4, "-bool") && (word(5, "YES") || word(5, "NO"))) {
     const std::string& domain = t[2].text;
     // A domain given as a path names the file with ".plist" added: that is the path checked.
-    if (domain.front() == '/' ? !checkMacPath(domain + ".plist", why) : domain.find('/') != std::string::npos) {
-      if (why.empty()) why = "domain " + domain + " is neither a path nor a name";
-      return false;
+    if (domain.front() == '/') {
+      if (auto checked = checkMacPath(domain + ".plist"); !checked) return failure(checked.error());
+    } else if (domain.find('/') != std::string::npos) {
+      return failure("domain " + domain + " is neither a path nor a name");
     }
-    if (t[3].text.find('/') != std::string::npos) {
-      why = "key " + t[3].text + " is not a key";
-      return false;
-    }
-    step.run = [domain, key = t[3].text, on = word(5, "YES")] { return writeBool(domain, key, on); };
-    return true;
+    if (t[3].text.find('/') != std::string::npos) return failure("key " + t[3].text + " is not a key");
+    return step({}, [domain, key = t[3].text, on = word(5, "YES")] { return writeBool(domain, key, on); });
   }
-  why = "not a command this Mac carries out";
-  return false;
+  return failure("not a command this Mac carries out");
 }
 
 bool askForCredentials(const std::string& source) {
@@ -383,10 +339,9 @@ std::optional<Dictionary> AppleScript::execute() const {
       for (char c : part)
         if (std::string(";|&<>$`\"\\\t*?~").find(c) != std::string::npos)
           return refuse(part + ": character '" + std::string(1, c) + "' is not allowed");
-      Step step;
-      std::string why;
-      if (!parseStep(part, step, why)) return refuse(part + ": " + why);
-      steps.push_back(std::move(step));
+      auto step = parseStep(part);
+      if (!step) return refuse(part + ": " + step.error());
+      steps.push_back(std::move(*step));
     }
   }
 
@@ -399,8 +354,8 @@ std::optional<Dictionary> AppleScript::execute() const {
   }
   for (auto& step : steps) {
     record.commandsRun.push_back(step.text);
-    if (auto failure = step.run()) {
-      record.error = errorInfo(1, *failure);
+    if (auto done = step.run(); !done) {
+      record.error = errorInfo(1, done.error());
       store(record);
       return record.error;
     }

@@ -65,27 +65,18 @@ bool audioDeviceHasVirtualMainVolume(AudioDeviceID id, AudioScope scope) {
 
 namespace sim {
 
-bool setAudioDevices(const std::vector<machine::AudioDeviceDescription>& list, std::string& error) {
+Result<void> setAudioDevices(const std::vector<machine::AudioDeviceDescription>& list) {
   std::vector<Device> devices;
   std::optional<AudioDeviceID> chosen;
   std::set<std::string> names;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto& d = list[i];
     const std::string field = "audioDevices[" + std::to_string(i) + "]";
-    if (d.name.empty()) {
-      error = field + ".name: expected a non-empty name";
-      return false;
-    }
-    if (!names.insert(d.name).second) {
-      error = field + ".name: \"" + d.name + "\" is listed twice";
-      return false;
-    }
+    if (d.name.empty()) return failure(field + ".name: expected a non-empty name");
+    if (!names.insert(d.name).second) return failure(field + ".name: \"" + d.name + "\" is listed twice");
     const AudioDeviceID id = static_cast<AudioDeviceID>(100 + i);
     if (d.isDefault) {
-      if (chosen) {
-        error = field + ".isDefault: only one device can be the default output";
-        return false;
-      }
+      if (chosen) return failure(field + ".isDefault: only one device can be the default output");
       chosen = id;
     }
     devices.push_back({{id, d.name}, d.hasVirtualMainVolume});
@@ -94,7 +85,7 @@ bool setAudioDevices(const std::vector<machine::AudioDeviceDescription>& list, s
   std::lock_guard lock(audio().mutex);
   audio().devices = std::move(devices);
   audio().defaultOutput = chosen;
-  return true;
+  return {};
 }
 
 bool setDefaultOutputDevice(const std::optional<std::string>& name) {

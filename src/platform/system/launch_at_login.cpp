@@ -50,34 +50,26 @@ LoginItemStatus mainAppLoginItemStatus() {
   return login().status;
 }
 
-bool registerMainAppLoginItem(std::string& error) {
+Result<void> registerMainAppLoginItem() {
   {
     std::lock_guard lock(login().mutex);
-    if (login().registerFails) {
-      error = "The operation couldn't be completed. Operation not permitted";
-      return false;
-    }
+    if (login().registerFails) return failure("The operation couldn't be completed. Operation not permitted");
     login().status = login().needsApproval ? LoginItemStatus::requiresApproval : LoginItemStatus::enabled;
   }
   tellChanged();
-  return true;
+  return {};
 }
 
-bool unregisterMainAppLoginItem(std::string& error) {
+Result<void> unregisterMainAppLoginItem() {
   {
     std::lock_guard lock(login().mutex);
-    if (login().unregisterFails) {
-      error = "The operation couldn't be completed. Operation not permitted";
-      return false;
-    }
-    if (login().status == LoginItemStatus::notRegistered || login().status == LoginItemStatus::notFound) {
-      error = "The operation couldn't be completed. The login item is not registered";
-      return false;
-    }
+    if (login().unregisterFails) return failure("The operation couldn't be completed. Operation not permitted");
+    if (login().status == LoginItemStatus::notRegistered || login().status == LoginItemStatus::notFound)
+      return failure("The operation couldn't be completed. The login item is not registered");
     login().status = LoginItemStatus::notRegistered;
   }
   tellChanged();
-  return true;
+  return {};
 }
 
 std::optional<Array> loginJobDictionaries() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/result.h"
 #include "platform/core/value.h"
 
 namespace platform {
@@ -13,10 +14,11 @@ enum class LoginItemStatus { notRegistered, enabled, requiresApproval, notFound 
 
 // The main application's login item status.
 LoginItemStatus mainAppLoginItemStatus();
-// Registers the main application to start at login; false with `error` set when the system refuses.
-bool registerMainAppLoginItem(std::string& error);
-// Unregisters it; false with `error` set when the system refuses.
-bool unregisterMainAppLoginItem(std::string& error);
+// Registers the main application to start at login; refused, with the system's
+// reason, when the system refuses.
+Result<void> registerMainAppLoginItem();
+// Unregisters it; refused, with the system's reason, when the system refuses.
+Result<void> unregisterMainAppLoginItem();
 
 // The job dictionaries ("Label", "OnDemand", ...) of the user's launch domain;
 // none when the list cannot be read.

@@ -46,7 +46,7 @@ bool fileUnderRoot(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<SoundPlayer> SoundPlayer::load(const std::string& path, std::string& error) {
+Result<std::shared_ptr<SoundPlayer>> SoundPlayer::load(const std::string& path) {
   bool known;
   {
     std::lock_guard lock(sounds().mutex);
@@ -54,9 +54,8 @@ std::shared_ptr<SoundPlayer> SoundPlayer::load(const std::string& path, std::str
   }
   if (!known && !fileUnderRoot(path)) {
     const auto slash = path.find_last_of('/');
-    error = "The file \"" + (slash == std::string::npos ? path : path.substr(slash + 1)) +
-            "\" couldn't be opened because there is no such file or it holds no sound.";
-    return nullptr;
+    return failure("The file \"" + (slash == std::string::npos ? path : path.substr(slash + 1)) +
+                   "\" couldn't be opened because there is no such file or it holds no sound.");
   }
   return std::make_shared<SoundPlayer>(path);
 }

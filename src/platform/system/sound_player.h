@@ -4,13 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/result.h"
+
 namespace platform {
 
 class SoundPlayer {
  public:
-  // A player for the sound file at the absolute path; null with `error` set to
-  // a readable description when the file cannot be opened.
-  static std::shared_ptr<SoundPlayer> load(const std::string& path, std::string& error);
+  // A player for the sound file at the absolute path, or a readable
+  // description of why the file cannot be opened.
+  static Result<std::shared_ptr<SoundPlayer>> load(const std::string& path);
 
   const std::string& path() const { return path_; }
   float volume() const { return volume_; }

@@ -20,6 +20,8 @@ struct WorkspaceState {
   std::vector<sim::OpenedItem> opened;
   std::shared_ptr<const RunningApplication> current;
   std::vector<std::shared_ptr<const RunningApplication>> running;  // other applications
+  std::shared_ptr<const RunningApplication> front;                 // the last one activated
+  sim::SleepState sleep;
   int nextProcess = 501;
   WorkspaceState() {
     detail::registerResetHook("system.workspace", [this] {
@@ -27,6 +29,8 @@ struct WorkspaceState {
       opened.clear();
       running.clear();
       current.reset();
+      front.reset();
+      sleep = {};
       nextProcess = 501;
     });
   }
@@ -170,6 +174,10 @@ bool activateApplication(const std::string& bundle) {
       if (r->bundleIdentifier == bundle) app = r;
   }
   if (!app) return false;
+  {
+    std::lock_guard lock(ws().mutex);
+    ws().front = app;
+  }
   announce(kWorkspaceDidActivateApplicationNotification, app);
   return true;
 }
@@ -184,16 +192,42 @@ bool terminateApplication(const std::string& bundle) {
         ws().running.erase(it);
         break;
       }
+    if (app && ws().front == app) ws().front.reset();
   }
   if (!app) return false;
   announce(kWorkspaceDidTerminateApplicationNotification, app);
   return true;
 }
 
-void sleepScreens() { NotificationCenter::workspaceCenter().post(kWorkspaceScreensDidSleepNotification); }
-void systemWillSleep() { NotificationCenter::workspaceCenter().post(kWorkspaceWillSleepNotification); }
-void wakeScreens() { NotificationCenter::workspaceCenter().post(kWorkspaceScreensDidWakeNotification); }
-void systemDidWake() { NotificationCenter::workspaceCenter().post(kWorkspaceDidWakeNotification); }
+std::optional<std::string> frontApplication() {
+  std::lock_guard lock(ws().mutex);
+  if (!ws().front) return std::nullopt;
+  return ws().front->bundleIdentifier;
+}
+
+namespace {
+
+// Sets one fact of the Mac's sleep, then announces it (no lock held:
+// observers run inside the post).
+void changeSleep(bool SleepState::*fact, bool value, const char* notification) {
+  {
+    std::lock_guard lock(ws().mutex);
+    ws().sleep.*fact = value;
+  }
+  NotificationCenter::workspaceCenter().post(notification);
+}
+
+}  // namespace
+
+void sleepScreens() { changeSleep(&SleepState::screensAsleep, true, kWorkspaceScreensDidSleepNotification); }
+void systemWillSleep() { changeSleep(&SleepState::asleep, true, kWorkspaceWillSleepNotification); }
+void wakeScreens() { changeSleep(&SleepState::screensAsleep, false, kWorkspaceScreensDidWakeNotification); }
+void systemDidWake() { changeSleep(&SleepState::asleep, false, kWorkspaceDidWakeNotification); }
+
+SleepState sleepState() {
+  std::lock_guard lock(ws().mutex);
+  return ws().sleep;
+}
 
 }  // namespace sim
 }  // namespace platform

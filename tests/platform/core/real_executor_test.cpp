@@ -6,6 +6,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "platform/core/detail/executor.h"
@@ -137,18 +140,59 @@ TEST_F(RealDispatch, WorkFromAnotherThreadReachesTheMainRunLoop) {
 // The process ends while a background queue waits on the main queue, whose
 // loop no longer runs: the wait ends with the block dropped, and the end is not
 // held up by a thread that can never finish.
+// A real executor that says when a sync has reached it, so that a test knows
+// the executor a waiting task waits on is this one and not the next.
+class SyncSeen final : public detail::Executor {
+ public:
+  explicit SyncSeen(std::atomic<bool>& seen) : seen_(seen) {}
+  bool isVirtual() const override { return inner_->isVirtual(); }
+  double now() override { return inner_->now(); }
+  void submit(const std::shared_ptr<QueueState>& q, detail::Task task, double delay, bool barrier) override {
+    inner_->submit(q, std::move(task), delay, barrier);
+  }
+  void sync(const std::shared_ptr<QueueState>& q, detail::Task task, bool barrier) override {
+    seen_ = true;
+    inner_->sync(q, std::move(task), barrier);
+  }
+  void sleep(double seconds) override { inner_->sleep(seconds); }
+  bool semaphoreWait(Semaphore::Impl& s, std::optional<double> timeout) override {
+    return inner_->semaphoreWait(s, timeout);
+  }
+  void semaphoreSignal(Semaphore::Impl& s) override { inner_->semaphoreSignal(s); }
+  bool isMainThread() override { return inner_->isMainThread(); }
+  const QueueState* currentQueue() override { return inner_->currentQueue(); }
+  void runMainLoop() override { inner_->runMainLoop(); }
+  void stopMainLoop() override { inner_->stopMainLoop(); }
+  bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds) override {
+    return inner_->runNestedMainLoop(done, seconds);
+  }
+  void queueMade(const std::shared_ptr<QueueState>& q) override { inner_->queueMade(q); }
+  void queueGone(std::uint64_t id) override { inner_->queueGone(id); }
+  std::vector<std::string> queueThreads() override { return inner_->queueThreads(); }
+
+ private:
+  std::atomic<bool>& seen_;
+  std::unique_ptr<detail::Executor> inner_ = detail::makeRealExecutor();
+};
+
+// The executor may end at any point of the sync: before its block is queued
+// (the task still on its way to the wait) or while it waits; either way the
+// block is dropped and the task goes on.
 TEST_F(RealDispatch, EndingWhileAQueueWaitsOnTheMainQueueDropsTheBlockInsteadOfHanging) {
-  std::atomic<bool> waiting{false}, ran{false}, returned{false};
-  globalQueue(QoS::defaultQoS).async([&] {
-    waiting = true;
-    mainQueue().sync([&] { ran = true; });
-    returned = true;
-  });
-  while (!waiting) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  detail::installExecutor(detail::makeRealExecutor());  // the old executor ends here
-  EXPECT_TRUE(returned.load());
-  EXPECT_FALSE(ran.load());
+  for (int pause : {0, 20}) {
+    SCOPED_TRACE(pause);
+    std::atomic<bool> waiting{false}, ran{false}, returned{false};
+    detail::installExecutor(std::make_unique<SyncSeen>(waiting));
+    globalQueue(QoS::defaultQoS).async([&] {
+      mainQueue().sync([&] { ran = true; });
+      returned = true;
+    });
+    while (!waiting) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    detail::installExecutor(detail::makeRealExecutor());  // the old executor ends here
+    EXPECT_TRUE(returned.load());
+    EXPECT_FALSE(ran.load());
+  }
 }
 
 TEST_F(RealDispatch, BarrierWaitsForEarlierConcurrentWork) {

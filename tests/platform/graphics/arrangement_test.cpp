@@ -22,6 +22,7 @@
 #include "support/arrangement_check.h"
 #include "support/fresh_machine.h"
 #include "support/lookups.h"
+#include "support/results.h"
 #include "support/row_names.h"
 
 using namespace platform;
@@ -57,18 +58,18 @@ TEST_F(GraphicsArrangement, EveryStepOfASeededRandomLoopLeavesADisplaysArrangeme
     const auto attached = onlineDisplayList(64).displays;
     const DisplayID some = attached.empty() ? kNoDisplay : attached[static_cast<std::size_t>(pick(static_cast<int>(attached.size())))];
     const DisplayID other = attached.empty() ? kNoDisplay : attached[static_cast<std::size_t>(pick(static_cast<int>(attached.size())))];
-    std::string what, error;
+    std::string what;
     GraphicsStatus status = GraphicsStatus::failure;
     switch (pick(10)) {
       case 0: {  // plug a display in (where it was, or where its description puts it)
         const auto& d = all[static_cast<std::size_t>(pick(static_cast<int>(all.size())))];
         what = "plug " + d.name;
-        if (sim::plugDisplayAgain(d, error)) status = GraphicsStatus::success;
+        if (sim::plugDisplayAgain(d)) status = GraphicsStatus::success;
         break;
       }
       case 1:
         what = "unplug " + std::to_string(some);
-        if (attached.size() > 1 && sim::unplugDisplay(some, error)) status = GraphicsStatus::success;
+        if (attached.size() > 1 && sim::unplugDisplay(some)) status = GraphicsStatus::success;
         break;
       case 2: {
         const int x = pick(9000) - 4500, y = pick(6000) - 3000;
@@ -116,7 +117,7 @@ TEST_F(GraphicsArrangement, EveryStepOfASeededRandomLoopLeavesADisplaysArrangeme
       case 8: {
         const bool asleep = pick(2) == 0;
         what = std::string(asleep ? "sleep " : "wake ") + std::to_string(some);
-        if (sim::setDisplayAsleep(some, asleep, error)) status = GraphicsStatus::success;
+        if (sim::setDisplayAsleep(some, asleep)) status = GraphicsStatus::success;
         break;
       }
       case 9: {  // ask for a display where it is: a settled arrangement stays as it is
@@ -202,8 +203,7 @@ void plugAt(DisplayID id, std::int32_t x, std::int32_t y) {
   d.unit = id;
   d.originX = x;
   d.originY = y;
-  std::string error;
-  ASSERT_TRUE(sim::plugDisplayAgain(d, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(d)));
 }
 
 // Switches displays on or off in one configuration, each taking an origin first when given.
@@ -241,7 +241,7 @@ std::function<void()> offInARow(int count) {
 const ShortcutRow kShortcutRows[] = {
     {"nothing changed", [] {}, [] { origins({{3, 3360, 0}}); }, false, {{3, makeRect(3360, 0, 1280, 1024)}}},
     {"a settled display moved", [] {}, [] { origins({{3, 3360, 10}}); }, true, {{3, makeRect(3360, 10, 1280, 1024)}}},
-    {"a settled display went", [] {}, [] { std::string e; ASSERT_TRUE(sim::unplugDisplay(3, e)) << e; }, true,
+    {"a settled display went", [] {}, [] { ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3))); }, true,
      {{2, makeRect(1440, 0, 1920, 1080)}}},
     {"the main display changed", [] {}, [] { origins({{1, -1440, 0}, {2, 0, 0}, {3, 1920, 0}}); }, true,
      {{1, makeRect(-1440, 0, 1440, 900)}, {2, makeRect(0, 0, 1920, 1080)}, {3, makeRect(1920, 0, 1280, 1024)}}},
@@ -336,8 +336,7 @@ const MakingWayRow kMakingWayRows[] = {
        monitorLeftOfLaptop();
        auto stream = DisplayStream::create(kMonitor, 1920, 1080, kPixelFormatBGRA, {}, mainQueue(), {});
        ASSERT_TRUE(stream && stream->start() == GraphicsStatus::success);
-       std::string error;
-       ASSERT_TRUE(sim::unplugDisplay(kMonitor, error)) << error;
+       ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kMonitor)));
        EXPECT_TRUE(orvane_test::required(sim::displayStream(stream->streamID()), "display stream", {})->sourceGone);
      },
      {{kTelevision, makeRect(-1920, -1079, 1920, 1080)}, {kHelmar, makeRect(-3840, 0, 1920, 1200)}}},
@@ -411,8 +410,7 @@ const PointerRow kPointerRows[] = {
     // The television's bottom right corner is nearer than the laptop's right edge.
     {"the monitor under it unplugged", {3000, 900},
      [] {
-       std::string error;
-       ASSERT_TRUE(sim::unplugDisplay(kMonitor, error)) << error;
+       ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kMonitor)));
      },
      {1919, -1}, kTelevision},
     {"the monitor turned, the pointer on the laptop", {300, 200},

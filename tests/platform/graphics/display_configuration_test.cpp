@@ -10,6 +10,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
+#include "support/results.h"
 
 using namespace platform;
 namespace F = ReconfigurationFlag;
@@ -122,8 +123,7 @@ TEST_F(GraphicsConfiguration, RefusedChangesReportTheirStatusAndChangeNothing) {
   c = begin();
   ASSERT_EQ(configureDisplayOrigin(c, kWide, 0, 900), GraphicsStatus::success);
   ASSERT_EQ(configureDisplayOrigin(c, kSquare, 0, 1980), GraphicsStatus::success);
-  std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(kSquare, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kSquare)));
   advance(0);
   calls_.clear();
   EXPECT_EQ(completeConfiguration(c, ConfigureOption::permanently), GraphicsStatus::cannotComplete);

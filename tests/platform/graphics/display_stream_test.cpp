@@ -22,12 +22,14 @@
 #include "platform/sim/input.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/pictures.h"
+#include "platform/widgets/layer.h"
 #include "platform/widgets/recording_context.h"
 #include "platform/widgets/view.h"
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
-#include "support/recorded.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
+#include "support/results.h"
 #include "support/row_names.h"
 
 using namespace platform;
@@ -185,8 +187,7 @@ TEST_F(DisplayStreams, UnpluggingTheSourceSendsTheStoppedCallAndTheStreamStaysRu
   advance(0);
   EXPECT_EQ(others.size(), 1u) << "only the frame the other display's stream started with";
 
-  std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(kWide, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kWide)));
   advance(0);
   EXPECT_EQ(statuses(calls), (std::vector<Status>{Status::frameComplete, Status::frameComplete, Status::stopped}));
   EXPECT_FALSE(orvane_test::lastRecorded(calls, "the stream's frame calls").surface);
@@ -336,6 +337,63 @@ TEST_P(PictureChanges, GiveTheCapturesOfTheDisplayOneFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PictureChanges, ::testing::ValuesIn(kPictureChangeRows), orvane_test::RowName());
+
+// A capture that shows the cursor takes the pointer on its display into the
+// pictures of its frames; one that hides it never does, whatever else changes.
+TEST_F(StreamFrames, OnlyACaptureThatShowsTheCursorTakesThePointerIntoItsFrames) {
+  pointerAt(2000, 500);
+  std::shared_ptr<Surface> shownLast, hiddenLast;
+  int shownFrames = 0, hiddenFrames = 0;
+  auto withCursor =
+      capture(kMonitor, shownFrames, true, [&shownLast](const std::shared_ptr<Surface>& s) { shownLast = s; });
+  auto withoutCursor =
+      capture(kMonitor, hiddenFrames, false, [&hiddenLast](const std::shared_ptr<Surface>& s) { hiddenLast = s; });
+  advance(1);
+  ASSERT_TRUE(shownLast && hiddenLast);
+  EXPECT_EQ(shownLast->picture()->pointer, (Point{2000, 500}));
+  EXPECT_FALSE(hiddenLast->picture()->pointer.has_value());
+
+  pointerAt(2100, 600);
+  auto window = windowOver(makeRect(2000, 100, 400, 300));
+  advance(1);
+  ASSERT_EQ(hiddenFrames, 2) << "the window is a change for both";
+  EXPECT_EQ(shownLast->picture()->pointer, (Point{2100, 600}));
+  EXPECT_FALSE(hiddenLast->picture()->pointer.has_value());
+}
+
+// A window over the whole monitor that takes no mouse (a dimming overlay)
+// dims it by what it covers: its alpha and its content view's, times the
+// colour it fills with, its content layer's when that has one, else its
+// background's.
+TEST_F(StreamFrames, AnOverlayDimsByItsAlphaTimesTheColourItFillsWith) {
+  struct Row {
+    const char* what;
+    std::optional<Color> layer;
+    Color background;
+    double viewAlpha;
+    double light;
+  };
+  const Row rows[] = {
+      {"a half-transparent black layer", Color{0, 0, 0, 0.5}, Color::clear(), 1, 0.5},
+      {"a half-transparent layer over an opaque background", Color{0, 0, 0, 0.5}, Color::black(), 1, 0.5},
+      {"a black layer in a view at 0.4", Color::black(), Color::clear(), 0.4, 0.6},
+      {"a quarter-transparent layer in a view at 0.4", Color{0, 0, 0, 0.75}, Color::clear(), 0.4, 0.7},
+      {"no layer colour: the background's", std::nullopt, Color{0, 0, 0, 0.25}, 1, 0.75},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto overlay = windowOver(makeRect(1536, 0, 1920, 1080));
+    overlay->ignoresMouseEvents = true;
+    overlay->isOpaque = false;
+    overlay->backgroundColor = row.background;
+    auto& content = overlay->contentView();
+    content->setWantsLayer(true);
+    content->setAlphaValue(row.viewAlpha);
+    content->layer()->backgroundColor = row.layer;
+    EXPECT_NEAR(sim::effectiveLightLevel(kMonitor), row.light, 1e-9);
+    overlay->close();
+  }
+}
 
 TEST_F(StreamFrames, ChangesWithinARefreshMakeOneFrameAndNothingComesWhileNothingChanges) {
   // The television at its 30 Hz mode (3840 x 2160): a frame every 1/30 s at most.

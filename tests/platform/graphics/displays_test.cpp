@@ -12,6 +12,7 @@
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
 #include "support/lookups.h"
+#include "support/results.h"
 
 using namespace platform;
 
@@ -188,8 +189,7 @@ TEST_F(GraphicsGeometry, ListsHoldAtMostTheRequestedNumberAndCanFail) {
     d.modes.push_back(mode);
     m.displays.push_back(d);
   }
-  std::string error;
-  ASSERT_TRUE(sim::bootMachine(m, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(m)));
   auto list = onlineDisplayList(32);
   ASSERT_EQ(list.status, GraphicsStatus::success);
   ASSERT_EQ(list.displays.size(), 32u);

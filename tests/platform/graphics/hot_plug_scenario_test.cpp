@@ -9,6 +9,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
+#include "support/results.h"
 
 using namespace platform;
 namespace F = ReconfigurationFlag;
@@ -34,8 +35,7 @@ class GraphicsHotPlug : public orvane_test::FreshMachine {
 };
 
 TEST_F(GraphicsHotPlug, ASparePlugsInBesideTheDesktopAndIsAnnounced) {
-  std::string error;
-  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   EXPECT_TRUE(listed(5));
   // The identical twin reports the same identity numbers as the first monitor.
   EXPECT_EQ(displayVendorNumber(5), displayVendorNumber(2));
@@ -49,14 +49,13 @@ TEST_F(GraphicsHotPlug, ASparePlugsInBesideTheDesktopAndIsAnnounced) {
   EXPECT_EQ(changes_[0].first, 5u);
   EXPECT_TRUE(changes_[0].second & F::added);
 
-  EXPECT_FALSE(sim::plugDisplay("norvik27b", error));  // already attached
-  EXPECT_FALSE(sim::plugDisplay("nothing", error));
+  EXPECT_FALSE(sim::plugDisplay("norvik27b"));  // already attached
+  EXPECT_FALSE(sim::plugDisplay("nothing"));
 }
 
 TEST_F(GraphicsHotPlug, UnplugTheMainDisplayAndAnotherTakesTheOrigin) {
-  std::string error;
   ASSERT_TRUE(registerForBrightnessChangeNotifications(1, 1, [](auto, auto) {}) == GraphicsStatus::success);
-  ASSERT_TRUE(sim::unplugDisplay(1, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(1)));
   EXPECT_FALSE(listed(1));
   EXPECT_FALSE(displayIsOnline(1));
   const DisplayID main = mainDisplayID();
@@ -68,14 +67,14 @@ TEST_F(GraphicsHotPlug, UnplugTheMainDisplayAndAnotherTakesTheOrigin) {
   advance(0);
   EXPECT_NE(std::find(changes_.begin(), changes_.end(), std::pair<DisplayID, std::uint32_t>{1, F::removed | F::desktopShapeChanged}),
             changes_.end());
-  EXPECT_FALSE(sim::unplugDisplay(1, error));
-  EXPECT_EQ(error, "no display with the ID 1 is attached");
+  const auto again = sim::unplugDisplay(1);
+  EXPECT_FALSE(again);
+  EXPECT_EQ(orvane_test::reasonOf(again), "no display with the ID 1 is attached");
 }
 
 TEST_F(GraphicsHotPlug, ADisplayComesBackUnderAnotherID) {
   const Rect before = displayBounds(3);
-  std::string error;
-  ASSERT_TRUE(sim::changeDisplayID(3, 33, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::changeDisplayID(3, 33)));
   EXPECT_FALSE(listed(3));
   EXPECT_TRUE(listed(33));
   EXPECT_EQ(displayBounds(33), before);
@@ -83,19 +82,18 @@ TEST_F(GraphicsHotPlug, ADisplayComesBackUnderAnotherID) {
   advance(0);
   EXPECT_EQ(changes_, (std::vector<std::pair<DisplayID, std::uint32_t>>{{33, F::added | F::desktopShapeChanged},
                                                                         {3, F::removed | F::desktopShapeChanged}}));
-  EXPECT_FALSE(sim::changeDisplayID(33, 2, error));  // taken
-  EXPECT_FALSE(sim::changeDisplayID(3, 34, error));  // gone
+  EXPECT_FALSE(sim::changeDisplayID(33, 2));  // taken
+  EXPECT_FALSE(sim::changeDisplayID(3, 34));  // gone
 }
 
 TEST_F(GraphicsHotPlug, AMonitorAsleepIsOnlineButNotActive) {
-  std::string error;
-  ASSERT_TRUE(sim::setDisplayAsleep(2, true, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::setDisplayAsleep(2, true)));
   EXPECT_TRUE(displayIsAsleep(2));
   EXPECT_TRUE(displayIsOnline(2));
   EXPECT_FALSE(displayIsActive(2));
   auto active = activeDisplayList(32).displays;
   EXPECT_EQ(std::find(active.begin(), active.end(), 2u), active.end());
-  ASSERT_TRUE(sim::setDisplayAsleep(2, false, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::setDisplayAsleep(2, false)));
   EXPECT_TRUE(displayIsActive(2));
   advance(0);
   EXPECT_EQ(changes_, (std::vector<std::pair<DisplayID, std::uint32_t>>{{2, F::disabled}, {2, F::enabled}}));

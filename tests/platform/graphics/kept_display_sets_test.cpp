@@ -16,6 +16,7 @@
 #include "support/kept_state.h"
 #include "support/lookups.h"
 #include "support/recorded.h"
+#include "support/results.h"
 
 using namespace platform;
 using orvane_test::MachineState;
@@ -36,9 +37,8 @@ TEST_F(MachineState, EachSetOfDisplaysHasItsConfigurationBackWhenTheSameDisplays
     EXPECT_EQ(displayUnderscan(4, fraction), GraphicsStatus::success);
     return fraction;
   };
-  std::string error;
-  auto unplug = [&](DisplayID id) { ASSERT_TRUE(sim::unplugDisplay(id, error)) << error; };
-  auto plug = [&](DisplayID id) { ASSERT_TRUE(sim::plugDisplayAgain(machine.displays[id - 1], error)) << error; };
+  auto unplug = [&](DisplayID id) { ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(id))); };
+  auto plug = [&](DisplayID id) { ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(machine.displays[id - 1]))); };
 
   // All four: the 24" monitor above the laptop in its 10-bit mode, the 27"
   // monitor turned, the television mirroring the laptop, underscanned.
@@ -89,9 +89,8 @@ TEST_F(MachineState, TwinMonitorsKeepTheirOwnPlacesAndBusesAcrossARestart) {
   twins.spares.erase(twins.spares.begin());
   restart(twins);
   // The first 27" monitor plugged out and in again now follows its twin.
-  std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(2, error)) << error;
-  ASSERT_TRUE(sim::plugDisplayAgain(twins.displays[1], error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(2)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(twins.displays[1])));
   ASSERT_EQ(permanently([](ConfigurationRef c) {
               configureDisplayOrigin(c, 5, -3840, 0);
               configureDisplayOrigin(c, 2, 1536, 0);
@@ -137,7 +136,7 @@ TEST_F(MachineState, TwinsRestoredFromEntriesWithoutUnitNumbersTakeOnePlaceEach)
   // Without the second twin, another set, kept first: the twins' set is the
   // file's other set.
   std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(5, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(5)));
   ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 2, 1536, 0); }), GraphicsStatus::success);
   sim::saveMachineState();
 
@@ -167,8 +166,8 @@ TEST_F(MachineState, TwinsRestoredFromEntriesWithoutUnitNumbersTakeOnePlaceEach)
   EXPECT_EQ(sim::restoredMachineState().displays, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(orvane_test::arrangementFault(), "");
 
-  ASSERT_TRUE(sim::unplugDisplay(2, error)) << error;
-  ASSERT_TRUE(sim::plugDisplayAgain(twins.displays[1], error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(2)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(twins.displays[1])));
   EXPECT_EQ(seen(), before);
 }
 
@@ -197,8 +196,8 @@ TEST_F(MachineState, SetsBeyondSixteenAndModesADisplayLacksAreNamed) {
   const auto machine = loaded(kDefaultMachine);
   restart(machine);
   std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
-  ASSERT_TRUE(sim::plugDisplayAgain(machine.displays[2], error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(machine.displays[2])));
   sim::saveMachineState();
   auto file = plistio::readDictionary(stateFile().string(), error);
   ASSERT_TRUE(file) << error;
@@ -222,7 +221,7 @@ TEST_F(MachineState, SetsBeyondSixteenAndModesADisplayLacksAreNamed) {
   EXPECT_TRUE(loggedContains(cut + " was ignored: the window server keeps 16 sets"));
   const auto before = sim::displayState(4);
   ASSERT_TRUE(before);
-  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
   const std::string missing = "the Mode kept for display 4 in its set: 9999 is no mode of display 4, which keeps the "
                               "mode it shows";
   EXPECT_EQ(lastRecorded(sim::restoredMachineState().ignored, "the entries passed over"), missing);

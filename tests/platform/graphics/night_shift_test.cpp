@@ -8,6 +8,7 @@
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "support/lookups.h"
+#include "support/results.h"
 #include "three_displays_fixture.h"
 
 using namespace platform;
@@ -63,11 +64,10 @@ TEST_F(GraphicsBrightness, NightShiftStatusStrengthAndNotifications) {
 }
 
 TEST_F(GraphicsBrightness, AMacWithoutNightShiftOrTrueTone) {
-  std::string error;
   auto m = sim::parseMachineDescription(
-      R"({"nightShift": {"supported": false}, "trueTone": {"supported": false}, "displays": []})", "t.json", error);
-  ASSERT_TRUE(m) << error;
-  ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
+      R"({"nightShift": {"supported": false}, "trueTone": {"supported": false}, "displays": []})", "t.json");
+  ASSERT_TRUE(orvane_test::succeeded(m));
+  ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(*m)));
   BlueLightClient client;
   BlueLightStatus status;
   float strength;

@@ -23,8 +23,9 @@
 #include "platform/sim/display_streams.h"
 #include "platform/sim/graphics.h"
 #include "support/fresh_machine.h"
-#include "support/recorded.h"
 #include "support/lookups.h"
+#include "support/recorded.h"
+#include "support/results.h"
 
 using namespace platform;
 namespace F = ReconfigurationFlag;
@@ -182,8 +183,7 @@ TEST_F(VirtualDisplays, TheTerminationHandlerRunsOnTheDescriptorsQueueWithTheDis
   };
   auto display = VirtualDisplay::create(d);
   ASSERT_TRUE(display && display->applySettings(settings(false)));
-  std::string error;
-  ASSERT_TRUE(sim::terminateVirtualDisplay(display->displayID(), error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::terminateVirtualDisplay(display->displayID())));
   EXPECT_FALSE(displayIsOnline(display->displayID()));
   EXPECT_TRUE(seen.empty()) << "on its queue, later";
   advance(0);
@@ -195,7 +195,7 @@ TEST_F(VirtualDisplays, TheTerminationHandlerRunsOnTheDescriptorsQueueWithTheDis
   advance(0);
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_EQ(sim::liveVirtualDisplayCount(), 0);
-  EXPECT_FALSE(sim::terminateVirtualDisplay(12345, error));
+  EXPECT_FALSE(sim::terminateVirtualDisplay(12345));
 
   // Without a queue of its own the handler runs on the main queue.
   auto plain = descriptor();
@@ -204,7 +204,7 @@ TEST_F(VirtualDisplays, TheTerminationHandlerRunsOnTheDescriptorsQueueWithTheDis
   };
   display = VirtualDisplay::create(plain);
   ASSERT_TRUE(display && display->applySettings(settings(false)));
-  ASSERT_TRUE(sim::terminateVirtualDisplay(display->displayID(), error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::terminateVirtualDisplay(display->displayID())));
   advance(0);
   EXPECT_EQ(orvane_test::lastRecorded(seen, "the queues the handlers ran on"), mainQueue().label());
 }

@@ -242,8 +242,9 @@ TEST_F(DdcMonitorBus, AMachineDescriptionCanMakeAMonitorVanishAfterSomeTransacti
   EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 60);
 
   (*m.displays[1].ddc)["faults"]["vanishAfter"] = -1;
-  std::string error;
-  EXPECT_FALSE(sim::bootMachine(m, error));
+  const auto refused = sim::bootMachine(m);
+  EXPECT_FALSE(refused);
+  const auto error = orvane_test::reasonOf(refused);
   EXPECT_NE(error.find("displays[1].ddc.faults.vanishAfter: expected an integer from 0"), std::string::npos) << error;
 }
 

@@ -134,6 +134,73 @@ TEST_F(Keyboard, HotKeyFiresOnceDownAndOnceUpWhileTheKeyRepeats) {
   EXPECT_EQ(handler.kinds.size(), 2u);
 }
 
+// Two keys held over one another, the second pressed half a second into the
+// first's second and held a second. Each lets go only of the modifiers it
+// held down: one that two keys hold stays down until both are up, and one
+// the person holds on their own (as `shift on` does) stays after both.
+TEST_F(Keyboard, AKeyLetsGoOnlyOfTheModifiersItHeldDown) {
+  constexpr std::uint64_t kControl = ModifierFlag::control, kShift = ModifierFlag::shift;
+  struct Case {
+    const char* what;
+    std::uint64_t own;         // held by the person throughout
+    std::uint64_t first;       // F2's modifiers
+    std::uint64_t second;      // brightness down's modifiers
+    std::uint64_t secondDown;  // what the second key's down event carries
+    std::uint64_t between;     // held once the first is up and the second still down
+  };
+  const Case cases[] = {
+      {"a plain key pressed while Control+F2 is down", 0, kControl, 0, kControl, 0},
+      {"two keys with Control", 0, kControl, kControl, kControl, kControl},
+      {"Shift held on its own", kShift, kShift | kControl, 0, kShift | kControl, kShift},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startMachine();
+    sim::setModifierFlags(c.own);
+    sim::holdKey(kF2, 1.0, c.first);
+    advance(0.5);
+    sim::clearEventDeliveries();
+    sim::holdMediaKey(SystemKeyType::brightnessDown, 1.0, c.second);
+    advance(0);
+    EXPECT_EQ(firstRecorded(sim::eventDeliveries(), "the event deliveries").event.modifierFlags, c.secondDown);
+    advance(0.7);
+    EXPECT_EQ(currentModifierFlags(), c.between) << "at 1.2 s";
+    advance(0.5);
+    EXPECT_EQ(lastRecorded(sim::eventDeliveries(), "the event deliveries").event.data1,
+              MediaKeyEvent::data1(SystemKeyType::brightnessDown, false, false));
+    EXPECT_EQ(currentModifierFlags(), c.own) << "both keys up";
+    sim::pressMediaKey(SystemKeyType::brightnessUp);
+    advance(0);
+    EXPECT_EQ(lastRecorded(sim::eventDeliveries(), "the event deliveries").event.modifierFlags, c.own)
+        << "the next key";
+  }
+}
+
+// A tap slow to answer holds up the stream: the key's repeats fall behind and
+// its release comes after the second it was held. What waits for the release
+// learns when the app has it, not before.
+TEST_F(Keyboard, AHeldKeysReleaseIsHandledOnlyOnceTheAppHasIt) {
+  TappedQueue slow(kKeys, [](EventType, const Event& e) {
+    sleepSeconds(0.2);
+    return std::optional<Event>(e);
+  });
+  Handler handler;
+  ASSERT_TRUE(handler.install());
+  const auto release = sim::holdKey(kF2, 1.0, ModifierFlag::control);
+  advance(1.0);
+  EXPECT_FALSE(release.handled());
+  ASSERT_FALSE(handler.kinds.empty());
+  EXPECT_NE(handler.kinds.back().first, CarbonEventKind::rawKeyUp);
+
+  ASSERT_TRUE(clock().advanceUntil([&] { return release.handled(); }, 10));
+  const auto up = lastRecorded(sim::eventDeliveries(), "the event deliveries");
+  EXPECT_EQ(up.event.type, EventType::keyUp);
+  EXPECT_TRUE(up.done && up.reachedApplication);
+  EXPECT_EQ(handler.kinds.back().first, CarbonEventKind::rawKeyUp);
+  EXPECT_GT(handler.kinds.back().second - start_, 1.0) << "later than held";
+  EXPECT_EQ(currentModifierFlags(), 0u);
+}
+
 TEST_F(Keyboard, TapThatSwallowsAKeyKeepsItFromHotKeysAndTheSystem) {
   GlobalShortcuts::setShortcut("brightnessUp", Shortcut{kF15, 0});
   int hotKeys = 0;
@@ -248,6 +315,38 @@ TEST_F(Keyboard, ATapLetGoLeavesOnlyABoundedRecord) {
   EXPECT_FALSE(taps.back().valid);
   held->invalidate();
   EXPECT_FALSE(firstRecorded(sim::eventTaps(), "the event taps").valid);
+}
+
+// A tap let go while something still holds its state (an event on its way
+// through it) is listed once, as let go.
+TEST_F(Keyboard, ATapLetGoWhoseStateIsStillHeldIsListedOnce) {
+  auto tap = EventTap::create(EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::defaultTap,
+                              kKeys, [](EventType, const Event& e) { return std::optional<Event>(e); });
+  ASSERT_TRUE(tap);
+  const auto id = lastRecorded(sim::eventTaps(), "the event taps").id;
+  const auto state = tap->state();
+  tap.reset();
+  const auto taps = sim::eventTaps();
+  EXPECT_EQ(std::count_if(taps.begin(), taps.end(), [id](const auto& t) { return t.id == id; }), 1);
+  EXPECT_FALSE(lastRecorded(taps, "the event taps").valid);
+}
+
+// A tap made on an earlier Mac and let go only on this one (its owner, an
+// app of a test that ended, lingered until the next test started) leaves no
+// record here, where tap ids start at 1 again.
+TEST_F(Keyboard, ATapOfAnEarlierMacLetGoNowLeavesNoRecordOnThisOne) {
+  auto earlier = EventTap::create(EventTapLocation::session, EventTapPlacement::headInsert,
+                                  EventTapOptions::defaultTap, kKeys,
+                                  [](EventType, const Event& e) { return std::optional<Event>(e); });
+  ASSERT_TRUE(earlier);
+  startMachine();
+  sim::setAccessibilityTrusted(true);
+  TappedQueue tapped(kKeys);
+  earlier.reset();
+  const auto taps = sim::eventTaps();
+  ASSERT_EQ(taps.size(), 1u);
+  EXPECT_EQ(taps[0].id, 1u);
+  EXPECT_TRUE(taps[0].valid);
 }
 
 // As on a Mac, only a process the person trusted for accessibility gets a tap

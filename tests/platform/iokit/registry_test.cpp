@@ -14,6 +14,7 @@
 #include "platform/sim/system.h"
 #include "support/hardware_fixture.h"
 #include "support/recorded.h"
+#include "support/results.h"
 
 using namespace platform;
 using namespace orvane_test;
@@ -178,9 +179,8 @@ TEST_F(Registry, PlatformExpertModelAndLid) {
 }
 
 TEST_F(Registry, HotPlugAddsAndTerminatesServices) {
-  std::string error;
-  ASSERT_TRUE(sim::plugRegistry(sim::bootedMachine().spares[0], error)) << error;
-  EXPECT_FALSE(sim::plugRegistry(sim::bootedMachine().spares[0], error)) << "the same display twice";
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugRegistry(sim::bootedMachine().spares[0])));
+  EXPECT_FALSE(sim::plugRegistry(sim::bootedMachine().spares[0])) << "the same display twice";
   // The twin has its own framebuffer (told apart by its unit in the location) and its own monitor.
   auto twin = ioDisplayCreateInfoDictionary(framebuffer(kStudioTwin), kDisplayOnlyPreferredName);
   EXPECT_NE(twin->at("IODisplayLocation").asString()->find("AppleIntelFramebuffer@6/"), std::string::npos);
@@ -251,9 +251,8 @@ TEST_F(Registry, AnUnpluggedDisplaysServicesGoOnceNobodyHoldsThem) {
   EXPECT_EQ(sim::registryOverReleases(), 0u);
 
   // Plugged in again, each display has services of its own, found as before.
-  std::string error;
   for (std::uint32_t id : {kDesk, kStudio})
-    ASSERT_TRUE(sim::plugRegistry(sim::bootedMachine().displays[id - 1], error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::plugRegistry(sim::bootedMachine().displays[id - 1])));
   EXPECT_EQ(objects(), attached);
   EXPECT_TRUE(transact(kStudio, 1, writeRequest(setVcp(0x10, 12))).ok());
   EXPECT_EQ(sim::monitorValue(kStudio, 0x10), 12);
@@ -280,10 +279,9 @@ TEST_F(Registry, ASingleLookupAnswersNoServiceOfADisplayThatLeft) {
   // The first bus, held across the unplugs as a caller that forgot it would.
   IOService held = ioServiceGetMatchingService(interfaceByName);
   ASSERT_EQ(held, withBus.front().second);
-  std::string error;
   for (std::size_t i = 0; i < withBus.size(); ++i) {
     SCOPED_TRACE("display " + std::to_string(withBus[i].first) + " unplugged");
-    ASSERT_TRUE(sim::unplugDisplay(withBus[i].first, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(withBus[i].first)));
     const IOService next = i + 1 < withBus.size() ? withBus[i + 1].second : kIONullObject;
     EXPECT_EQ(firstInterface(interfaceByName), next);
     EXPECT_EQ(firstInterface(interfaceByClass), next);
@@ -300,10 +298,10 @@ TEST_F(Registry, ASingleLookupAnswersNoServiceOfADisplayThatLeft) {
 // reached on its own bus; a virtual display gets one no described display has.
 TEST_F(Registry, EachAttachedDisplayHasItsOwnUnitNumberInItsFramebuffersLocation) {
   std::string error;
-  auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-  ASSERT_TRUE(machine) << error;
+  auto machine = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  ASSERT_TRUE(orvane_test::succeeded(machine));
   boot(*machine);
-  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   VirtualDisplayDescriptor descriptor;
   descriptor.name = "Virtual";
   descriptor.maxPixelsWide = 1920;
@@ -334,14 +332,16 @@ TEST_F(Registry, EachAttachedDisplayHasItsOwnUnitNumberInItsFramebuffersLocation
   stranger.name = "stranger";
   stranger.displayID = 9;
   stranger.unit = 1;
-  EXPECT_FALSE(sim::plugDisplayAgain(stranger, error));
-  EXPECT_EQ(error, "spare stranger: unit number 1 is already used by display 2");
+  const auto unitInUse = sim::plugDisplayAgain(stranger);
+  EXPECT_FALSE(unitInUse);
+  EXPECT_EQ(orvane_test::reasonOf(unitInUse), "spare stranger: unit number 1 is already used by display 2");
   stranger.unit.reset();
   const auto modes = std::exchange(stranger.modes, {});
-  EXPECT_FALSE(sim::plugDisplayAgain(stranger, error));
-  EXPECT_FALSE(sim::registryServicesOf(9).has_value()) << error;
+  const auto noModes = sim::plugDisplayAgain(stranger);
+  EXPECT_FALSE(noModes);
+  EXPECT_FALSE(sim::registryServicesOf(9).has_value()) << orvane_test::reasonOf(noModes);
   stranger.modes = modes;
-  ASSERT_TRUE(sim::plugDisplayAgain(stranger, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(stranger)));
   EXPECT_EQ(displayUnitNumber(9), 7u);
 }
 
@@ -399,8 +399,9 @@ TEST_F(Registry, MalformedSectionsFailTheBootNamingTheField) {
     auto m = machineFromFile("ddc_machine.json");
     m.displays[1].ddc = c.ddc ? std::optional(nlohmann::json::parse(c.ddc)) : std::nullopt;
     m.displays[1].registry = c.registry ? std::optional(nlohmann::json::parse(c.registry)) : std::nullopt;
-    std::string error;
-    EXPECT_FALSE(sim::bootMachine(m, error));
+    const auto refused = sim::bootMachine(m);
+    EXPECT_FALSE(refused);
+    const auto error = orvane_test::reasonOf(refused);
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_EQ(matchingNames(serviceMatching("IOFramebuffer")).size(), 0u) << "nothing half-built";
   }

@@ -15,6 +15,7 @@
 #include "platform/sim/graphics.h"
 #include "support/hardware_fixture.h"
 #include "support/recorded.h"
+#include "support/results.h"
 
 using namespace platform;
 using namespace orvane_test;
@@ -68,9 +69,8 @@ class DisplayOverrideFiles : public RegistryMachine {
   // The default machine, booted by each test once its files are in place.
   void SetUp() override { FreshMachine::SetUp(); }
   void bootDefault() {
-    std::string error;
-    auto m = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-    ASSERT_TRUE(m) << error;
+    auto m = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+    ASSERT_TRUE(orvane_test::succeeded(m));
     boot(*m);
   }
   // The file as the app's administrator command leaves it.
@@ -130,9 +130,8 @@ TEST_F(DisplayOverrideFiles, ANameAndTheTelevisionMarkShowWhereverTheSystemNames
 // and model the file was found by. The monitor still serves its own EDID on
 // its bus.
 TEST_F(DisplayOverrideFiles, AnEDIDOfTheFileIsWhatTheSystemRecordsWhileTheMonitorServesItsOwn) {
-  std::string error;
-  const auto described = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-  ASSERT_TRUE(described) << error;
+  const auto described = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  ASSERT_TRUE(orvane_test::succeeded(described));
   const Bytes norvikEDID = described->displays[1].edid, helmarEDID = described->displays[2].edid;
   const struct {
     Dictionary keys;
@@ -235,14 +234,13 @@ TEST_F(DisplayOverrideFiles, AFileItCannotTakeIsPassedOverNamingItAndWhy) {
 TEST_F(DisplayOverrideFiles, AFileIsReadWhenADisplayOfItsModelConnects) {
   bootDefault();
   install(kNorvikFile, {{"DisplayProductName", Value("Norvik Renamed")}});
-  std::string error;
-  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   const DisplayID spare = sim::bootedMachine().spares[0].displayID;
   EXPECT_EQ(registryInfo(spare).at("DisplayProductName"), names("Norvik Renamed"));
   EXPECT_EQ(registryInfo(kNorvik).at("DisplayProductName"), names("Norvik 27Q"));
 
-  ASSERT_TRUE(sim::unplugDisplay(kNorvik, error)) << error;
-  ASSERT_TRUE(sim::plugDisplayAgain(sim::bootedMachine().displays[1], error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kNorvik)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(sim::bootedMachine().displays[1])));
   EXPECT_EQ(registryInfo(kNorvik).at("DisplayProductName"), names("Norvik Renamed"));
   EXPECT_EQ(screenName(kNorvik), "Norvik Renamed");
   // Each display's read, the last one of each.
@@ -317,9 +315,8 @@ TEST_F(DisplayOverrideFiles, ALinkOnTheWayIsFollowedAsTheMacReadsIt) {
 
 // Before macOS 10.15 the system reads its overrides from its own folder.
 TEST_F(DisplayOverrideFiles, BeforeCatalinaTheFilesAreInTheSystemFolder) {
-  std::string error;
-  auto m = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-  ASSERT_TRUE(m) << error;
+  auto m = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  ASSERT_TRUE(orvane_test::succeeded(m));
   m->osMajor = 10;
   m->osMinor = 14;
   install(kNorvikFile, {{"DisplayProductName", Value("Not Read")}});

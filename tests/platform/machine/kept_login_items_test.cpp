@@ -8,6 +8,7 @@
 #include "platform/system/launch_at_login.h"
 #include "support/kept_state.h"
 #include "support/property_lists.h"
+#include "support/results.h"
 
 using namespace platform;
 using orvane_test::MachineState;
@@ -19,7 +20,7 @@ namespace {
 // value of the file that does not read is named and passed over.
 TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
   std::string error;
-  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   ASSERT_TRUE(setLoginHelperEnabled("app.example.Helper", true));
   const auto jobs = loginJobDictionaries();
   ASSERT_TRUE(jobs && jobs->size() == 1u);
@@ -27,14 +28,14 @@ TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
   EXPECT_EQ(loginJobDictionaries(), jobs);
 
-  ASSERT_TRUE(unregisterMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(unregisterMainAppLoginItem()));
   ASSERT_TRUE(setLoginHelperEnabled("app.example.Helper", false));
   restart(loaded(kDefaultMachine));
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered);
   EXPECT_EQ(loginJobDictionaries(), Array{});
 
   sim::setLoginItemNeedsApproval(true);
-  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   restart(loaded(kDefaultMachine));
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::requiresApproval);
   restart(loaded(kDefaultMachine), sim::KeptState::ignore);
@@ -61,7 +62,7 @@ TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered);
   sim::saveMachineState();
   EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "LoginItem"), std::vector<std::string>{"8007"});
-  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   restart(loaded(kDefaultMachine));
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
   EXPECT_EQ(orvane_test::binaryPlistEntries(stateBytes(), "LoginItem"), std::vector<std::string>{"57656e61626c6564"})

@@ -6,6 +6,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
 #include "support/kept_state.h"
+#include "support/results.h"
 
 using namespace platform;
 using orvane_test::MachineState;
@@ -19,8 +20,7 @@ TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenI
   ASSERT_TRUE(sim::setMonitorValue(3, 0x10, 11));
   restart(loaded(kDefaultMachine));
   // Unplugged during the run, then another monitor's value changes and is saved.
-  std::string error;
-  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
   ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 33));
   advance(1.0);
   restart(loaded(kDefaultMachine));
@@ -29,14 +29,14 @@ TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenI
 
   // Plugged out and in again within a run, it is the same monitor.
   ASSERT_TRUE(sim::setMonitorValue(3, 0x12, 44));
-  ASSERT_TRUE(sim::unplugDisplay(3, error)) << error;
-  ASSERT_TRUE(sim::plugDisplayAgain(loaded(kDefaultMachine).displays[2], error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(loaded(kDefaultMachine).displays[2])));
   EXPECT_EQ(sim::monitorValue(3, 0x12), 44);
 
   // The spare (the 27" monitor's twin) plugged in run after run.
   for (std::uint16_t run = 1; run <= 4; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
     EXPECT_EQ(sim::monitorValue(5, 0x10), run == 1 ? 70 : 10 + run - 1) << "the value of the run before";
     ASSERT_TRUE(sim::setMonitorValue(5, 0x10, static_cast<std::uint16_t>(10 + run)));
     restart(loaded(kDefaultMachine));
@@ -59,7 +59,7 @@ TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenI
 TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
   std::string error;
   ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 20));
-  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   ASSERT_TRUE(sim::setMonitorValue(5, 0x10, 55));
   const auto machine = loaded(kDefaultMachine);
   const machine::DisplayDescription& norvik = machine.displays[1];
@@ -87,7 +87,7 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
   ASSERT_TRUE(sim::setMonitorValue(9, 0x10, 66));
   restart(machine);
   EXPECT_EQ(sim::monitorValue(2, 0x10), 20);
-  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   EXPECT_EQ(sim::monitorValue(5, 0x10), 66);
 
   // A file of an older run keeps one entry per monitor attached then, with no
@@ -102,7 +102,7 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
   ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{memory(21), memory(56)})}}, error))
       << error;
   restart(machine);
-  ASSERT_TRUE(sim::plugDisplay("norvik27b", error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   EXPECT_EQ(sim::monitorValue(2, 0x10), 21);
   EXPECT_EQ(sim::monitorValue(5, 0x10), 56);
   EXPECT_TRUE(sim::restoredMachineState().ignored.empty());

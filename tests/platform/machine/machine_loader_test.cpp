@@ -7,6 +7,7 @@
 #include "platform/graphics/displays.h"
 #include "platform/sim/machine.h"
 #include "support/fresh_machine.h"
+#include "support/results.h"
 
 using namespace platform;
 using machine::DisplayKind;
@@ -31,9 +32,8 @@ EdidIdentity edidIdentity(const std::vector<std::uint8_t>& e) {
 }
 
 TEST_F(MachineLoader, DefaultMachineDescribesTheLaptopItsMonitorsAndSpares) {
-  std::string error;
-  auto m = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json", error);
-  ASSERT_TRUE(m) << error;
+  auto m = sim::loadMachineDescription(std::string(ORVANE_SOURCE_DIR) + "/machines/default.json");
+  ASSERT_TRUE(orvane_test::succeeded(m));
   EXPECT_EQ(m->model, "MacBookPro16,1");
   EXPECT_EQ(m->initialKeyRepeat, 25);
   EXPECT_EQ(m->keyRepeat, 6);
@@ -97,7 +97,7 @@ TEST_F(MachineLoader, DefaultMachineDescribesTheLaptopItsMonitorsAndSpares) {
       EXPECT_EQ(id.serial, d.serial) << d.name;
     }
 
-  ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(*m)));
   EXPECT_EQ(onlineDisplayList(32).displays.size(), 4u);
   EXPECT_EQ(mainDisplayID(), builtin->displayID);
 }
@@ -107,10 +107,9 @@ TEST_F(MachineLoader, EveryFixtureMachineLoadsAndBoots) {
   for (auto& entry : std::filesystem::directory_iterator(std::string(ORVANE_TEST_DATA_DIR) + "/machines")) {
     const std::string file = entry.path().filename().string();
     if (entry.path().extension() != ".json" || file.rfind("malformed_", 0) == 0) continue;
-    std::string error;
-    auto m = sim::loadMachineDescription(entry.path().string(), error);
-    ASSERT_TRUE(m) << error;
-    EXPECT_TRUE(sim::bootMachine(*m, error)) << file << ": " << error;
+    auto m = sim::loadMachineDescription(entry.path().string());
+    ASSERT_TRUE(orvane_test::succeeded(m));
+    EXPECT_TRUE(orvane_test::succeeded(sim::bootMachine(*m))) << file;
     ++loaded;
   }
   EXPECT_GE(loaded, 3);
@@ -162,8 +161,9 @@ TEST_F(MachineLoader, MalformedDescriptionsFailNamingTheFileAndTheField) {
        "t.json: spares[0].uuid: the UUID 00000000-0000-0000-0000-00000000000A of spares[0] (b) is already used by displays[0] (a)"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(sim::parseMachineDescription(c.json, "t.json", error)) << c.json;
+    const auto refused = sim::parseMachineDescription(c.json, "t.json");
+    EXPECT_FALSE(refused) << c.json;
+    const auto error = orvane_test::reasonOf(refused);
     EXPECT_EQ(error.rfind("t.json: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.expected), std::string::npos) << "expected \"" << c.expected << "\" in \"" << error << "\"";
   }
@@ -177,28 +177,28 @@ TEST_F(MachineLoader, DeeplyNestedRawSectionsAreRefusedWithoutRecursing) {
   for (const char* section : {"ddc", "registry", "info"}) {
     const std::string json = std::string(R"({"displays": [{"name": "a", "displayID": 1, "modes": [{"width": 8, "height": 6}], ")") +
                              section + R"(": {"x": )" + deep + "}}]}";
-    std::string error;
-    EXPECT_FALSE(sim::parseMachineDescription(json, "deep.json", error)) << section;
-    EXPECT_EQ(error, std::string("deep.json: displays[0].") + section + ": nested more than 32 levels deep");
+    const auto refused = sim::parseMachineDescription(json, "deep.json");
+    EXPECT_FALSE(refused) << section;
+    EXPECT_EQ(orvane_test::reasonOf(refused), std::string("deep.json: displays[0].") + section + ": nested more than 32 levels deep");
   }
 }
 
 TEST_F(MachineLoader, AFileThatCannotBeReadOrParsedIsNamed) {
-  std::string error;
-  EXPECT_FALSE(sim::loadMachineDescription("/nonexistent/machine.json", error));
-  EXPECT_EQ(error, "/nonexistent/machine.json: cannot be read");
+  const auto missing = sim::loadMachineDescription("/nonexistent/machine.json");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(orvane_test::reasonOf(missing), "/nonexistent/machine.json: cannot be read");
   const std::string path = std::string(ORVANE_TEST_DATA_DIR) + "/machines/malformed_mode.json";
-  EXPECT_FALSE(sim::loadMachineDescription(path, error));
-  EXPECT_EQ(error, path + ": displays[0].modes[1].width: expected a positive integer (at most 32767)");
+  const auto malformed = sim::loadMachineDescription(path);
+  EXPECT_FALSE(malformed);
+  EXPECT_EQ(orvane_test::reasonOf(malformed), path + ": displays[0].modes[1].width: expected a positive integer (at most 32767)");
 }
 
 TEST_F(MachineLoader, AbsentAndNullValuesMeanNotReported) {
-  std::string error;
   auto m = sim::parseMachineDescription(
       R"({"model": null, "displays": [{"name": "a", "displayID": 3, "vendor": null, "model": null, "serial": null,
           "uuid": null, "modes": [{"width": 800, "height": 600}]}]})",
-      "t.json", error);
-  ASSERT_TRUE(m) << error;
+      "t.json");
+  ASSERT_TRUE(orvane_test::succeeded(m));
   EXPECT_FALSE(m->model);
   const auto& d = m->displays[0];
   EXPECT_EQ(d.vendor, 0xFFFFFFFFu);
@@ -248,8 +248,9 @@ TEST_F(MachineLoader, EachDisplayHasAUnitNumberOfItsOwnAndTwoAlikeAreRefused) {
     };
     describe(m.displays, c.displays, "d", 1);
     describe(m.spares, c.spares, "s", 10);
-    std::string error;
-    ASSERT_EQ(sim::bootMachine(m, error), c.error.empty()) << error;
+    const auto booted = sim::bootMachine(m);
+    const auto error = orvane_test::reasonOf(booted);
+    ASSERT_EQ(booted.hasValue(), c.error.empty()) << error;
     EXPECT_EQ(error, c.error);
     if (!c.error.empty()) continue;
     std::vector<std::uint32_t> units;
@@ -282,8 +283,9 @@ TEST_F(MachineLoader, BootRefusesADescriptionBuiltInCodeThatDoesNotFit) {
     m.sourcePath = "code";
     m.displays.push_back(a);
     c.spoil(m);
-    std::string error;
-    EXPECT_FALSE(sim::bootMachine(m, error)) << c.name;
+    const auto refused = sim::bootMachine(m);
+    EXPECT_FALSE(refused) << c.name;
+    const auto error = orvane_test::reasonOf(refused);
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
   }
 }

@@ -29,6 +29,7 @@
 #include "support/lookups.h"
 #include "support/property_lists.h"
 #include "support/recorded.h"
+#include "support/results.h"
 
 using namespace platform;
 using orvane_test::MachineState;
@@ -392,8 +393,7 @@ TEST_F(MachineStateWithoutRoom, WhatCouldNotBeWrittenIsWrittenByTheNextChangeOrT
   markLog();
   ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 66));
   ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 4, 1536, -1080); }), GraphicsStatus::success);
-  std::string error;
-  ASSERT_TRUE(registerMainAppLoginItem(error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   advance(1.0);
   EXPECT_TRUE(loggedContains("Machine state file " + stateFile().string() + " could not be written: "));
   EXPECT_NE(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), 66);

@@ -19,6 +19,7 @@
 #include "support/as_ordinary_user.h"
 #include "support/fresh_machine.h"
 #include "support/host_files.h"
+#include "support/results.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -93,8 +94,9 @@ TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
 
   sim::FreshMachineOptions options;
   options.home = shared;
-  std::string error;
-  EXPECT_FALSE(sim::freshMachine(options, error));
+  const auto refused = sim::tryFreshMachine(options);
+  EXPECT_FALSE(refused);
+  const auto error = orvane_test::reasonOf(refused);
   EXPECT_EQ(error.rfind(shared.string() + " is the home of another run (process " + std::to_string(holder) + ", started ", 0),
             0u)
       << error;
@@ -104,10 +106,10 @@ TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   EXPECT_EQ(homeDirectory(), home() / "home") << "this process stays on its own home";
 
   endHolder(holder);
-  ASSERT_TRUE(sim::freshMachine(options, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::tryFreshMachine(options)));
   UserDefaults::standard().set("a", Value(1));
   ASSERT_TRUE(UserDefaults::standard().synchronize());
-  EXPECT_TRUE(sim::freshMachine(options, error)) << "booting again on the home it holds";
+  EXPECT_TRUE(orvane_test::succeeded(sim::tryFreshMachine(options))) << "booting again on the home it holds";
   EXPECT_EQ(UserDefaults::standard().integerForKey("a"), 1);
 }
 
@@ -148,9 +150,9 @@ TEST_F(HomeLock, ALockFileThatIsALinkOrNoFileIsRefusedWritingNothing) {
 
     sim::FreshMachineOptions options;
     options.home = shared;
-    std::string error;
-    EXPECT_FALSE(sim::freshMachine(options, error));
-    EXPECT_EQ(error, lock.string() + " is " + c.kind +
+    const auto refused = sim::tryFreshMachine(options);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(orvane_test::reasonOf(refused), lock.string() + " is " + c.kind +
                          ": the lock that holds a home is a regular file of the home's own, never made or written "
                          "through a link, so this run did not use it; remove it");
     EXPECT_EQ(contents(home()), before) << "nothing written";
@@ -189,12 +191,13 @@ TEST_F(HomeLock, AHomeThatCannotBeHeldIsRefused) {
     const auto before = contents(shared);
     sim::FreshMachineOptions options;
     options.home = shared;
-    std::string error;
+    platform::Result<void> refused;
     {
       orvane_test::AsOrdinaryUser user;
-      EXPECT_FALSE(sim::freshMachine(options, error));
+      refused = sim::tryFreshMachine(options);
+      EXPECT_FALSE(refused);
     }
-    EXPECT_EQ(error, shared.string() + " cannot be held: " + c.why);
+    EXPECT_EQ(orvane_test::reasonOf(refused), shared.string() + " cannot be held: " + c.why);
     EXPECT_EQ(contents(shared), before) << "nothing written";
     EXPECT_EQ(homeDirectory(), home() / "home");
   }
@@ -226,9 +229,9 @@ TEST_F(HomeLock, TheRunRefusedNamesTheHolderWhateverTheFileHeldWhenItLooked) {
 
     sim::FreshMachineOptions options;
     options.home = shared;
-    std::string error;
-    EXPECT_FALSE(sim::freshMachine(options, error));
-    EXPECT_EQ(error, shared.string() + " is the home of another run (process " + std::to_string(holder) +
+    const auto refused = sim::tryFreshMachine(options);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(orvane_test::reasonOf(refused), shared.string() + " is the home of another run (process " + std::to_string(holder) +
                          ", started 2030-01-01T00:00:00Z), and one home is one Mac at a time; quit that run");
     endHolder(holder);
   }
@@ -263,10 +266,10 @@ TEST_F(HomeLock, TheRunRefusedStopsWaitingOnceTheHolderHasNamedItself) {
 
     sim::FreshMachineOptions options;
     options.home = shared;
-    std::string error;
-    EXPECT_FALSE(sim::freshMachine(options, error));
+    const auto refused = sim::tryFreshMachine(options);
     sim::onHolderNotNamedYet(nullptr);
-    EXPECT_EQ(error, shared.string() + " is the home of another run (process " + std::to_string(holder) +
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(orvane_test::reasonOf(refused), shared.string() + " is the home of another run (process " + std::to_string(holder) +
                          ", started 2030-01-01T00:00:00Z), and one home is one Mac at a time; quit that run");
     EXPECT_EQ(looksWithoutWords, namedBefore ? 0 : 1);
     endHolder(holder);
@@ -279,8 +282,7 @@ TEST_F(HomeLock, AHomeLetGoOfNamesNoRunAndIsFreeAtOnce) {
   const fs::path shared = home() / "shared";
   sim::FreshMachineOptions options;
   options.home = shared;
-  std::string error;
-  ASSERT_TRUE(sim::freshMachine(options, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::tryFreshMachine(options)));
   EXPECT_EQ(bytesOf(shared / "run.lock").rfind("process " + std::to_string(::getpid()) + ", started ", 0), 0u);
   sim::releaseHome();
   EXPECT_EQ(bytesOf(shared / "run.lock"), "");

@@ -5,6 +5,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/services.h"
 #include "platform/system/accessibility.h"
+#include "support/results.h"
 #include "system_services_fixture.h"
 
 using namespace platform;
@@ -26,10 +27,9 @@ TEST_F(SystemServices, AccessibilityPromptOnlyWhenAskedAndUntrusted) {
 // say has not (a fresh Mac trusts no app).
 TEST_F(SystemServices, TheMachineSaysWhetherTheAppIsTrusted) {
   for (bool trusted : {true, false}) {
-    std::string error;
-    auto m = sim::parseMachineDescription(trusted ? R"({"accessibilityTrusted": true})" : "{}", "t.json", error);
-    ASSERT_TRUE(m) << error;
-    ASSERT_TRUE(sim::bootMachine(*m, error)) << error;
+    auto m = sim::parseMachineDescription(trusted ? R"({"accessibilityTrusted": true})" : "{}", "t.json");
+    ASSERT_TRUE(orvane_test::succeeded(m));
+    ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(*m)));
     EXPECT_EQ(isProcessTrustedForAccessibility(), trusted);
   }
 }

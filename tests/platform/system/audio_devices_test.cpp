@@ -9,6 +9,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/services.h"
 #include "platform/system/audio_devices.h"
+#include "support/results.h"
 #include "system_services_fixture.h"
 
 using namespace platform;
@@ -21,8 +22,7 @@ TEST_F(SystemServices, AudioDevicesComeFromTheMachineAndAnnounceChangesOnTheMain
   machine::MachineDescription m;
   m.audioDevices = {{"MacBook Pro Speakers", true, false}, {"Norvik Q2790", false, true}};
   m.beepFeedback = true;
-  std::string error;
-  ASSERT_TRUE(sim::bootMachine(m, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(m)));
 
   auto device = defaultOutputDevice();
   ASSERT_TRUE(device);
@@ -61,13 +61,13 @@ TEST_F(SystemServices, MalformedAudioDevicesFailTheBootNamingTheField) {
     machine::MachineDescription m;
     m.sourcePath = "machines/x.json";
     m.audioDevices = c.devices;
-    std::string error;
-    EXPECT_FALSE(sim::bootMachine(m, error));
+    const auto refused = sim::bootMachine(m);
+    EXPECT_FALSE(refused);
+    const auto error = orvane_test::reasonOf(refused);
     EXPECT_NE(error.find("machines/x.json: " + c.field), std::string::npos) << error;
   }
   machine::MachineDescription none;
-  std::string error;
-  ASSERT_TRUE(sim::bootMachine(none, error));
+  ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(none)));
   EXPECT_FALSE(defaultOutputDevice());
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/sim/services.h"
 #include "platform/system/launch_at_login.h"
+#include "support/results.h"
 #include "system_services_fixture.h"
 
 using namespace platform;
@@ -12,13 +13,13 @@ using orvane_test::SystemServices;
 namespace {
 
 TEST_F(SystemServices, LoginItemRegistersAndReportsRefusals) {
-  std::string error;
-  EXPECT_FALSE(unregisterMainAppLoginItem(error));
-  ASSERT_TRUE(registerMainAppLoginItem(error));
+  EXPECT_FALSE(unregisterMainAppLoginItem());
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
   sim::setLoginItemFailures(false, true);
-  EXPECT_FALSE(unregisterMainAppLoginItem(error));
-  EXPECT_FALSE(error.empty());
+  const auto refused = unregisterMainAppLoginItem();
+  EXPECT_FALSE(refused);
+  EXPECT_FALSE(orvane_test::reasonOf(refused).empty());
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::enabled);
 
   // The legacy helper appears in the job list while enabled.

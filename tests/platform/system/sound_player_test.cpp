@@ -6,6 +6,7 @@
 #include "platform/core/paths.h"
 #include "platform/sim/services.h"
 #include "platform/system/sound_player.h"
+#include "support/results.h"
 #include "system_services_fixture.h"
 
 using namespace platform;
@@ -15,9 +16,10 @@ namespace {
 
 TEST_F(SystemServices, SoundPlayerLoadsSystemSoundsAndFilesUnderTheRoot) {
   const std::string volume = "/System/Library/LoginPlugins/BezelServices.loginPlugin/Contents/Resources/volume.aiff";
-  std::string error;
-  auto player = SoundPlayer::load(volume, error);
-  ASSERT_NE(player, nullptr) << error;
+  auto loaded = SoundPlayer::load(volume);
+  ASSERT_TRUE(orvane_test::succeeded(loaded));
+  auto player = *loaded;
+  ASSERT_NE(player, nullptr);
   player->setVolume(3.0f);
   EXPECT_TRUE(player->play());
   ASSERT_EQ(sim::soundsPlayed().size(), 1u);
@@ -25,12 +27,15 @@ TEST_F(SystemServices, SoundPlayerLoadsSystemSoundsAndFilesUnderTheRoot) {
   EXPECT_FLOAT_EQ(sim::soundsPlayed()[0].volume, 1.0f);
 
   sim::setSystemSoundAvailable(volume, false);
-  EXPECT_EQ(SoundPlayer::load(volume, error), nullptr);
-  EXPECT_NE(error.find("volume.aiff"), std::string::npos);
+  const auto unavailable = SoundPlayer::load(volume);
+  EXPECT_FALSE(unavailable);
+  EXPECT_NE(orvane_test::reasonOf(unavailable).find("volume.aiff"), std::string::npos);
 
   std::filesystem::create_directories(hostPath("/Users/me"));
   std::ofstream(hostPath("/Users/me/beep.aiff")) << "FORM";
-  EXPECT_NE(SoundPlayer::load("/Users/me/beep.aiff", error), nullptr);
+  const auto beep = SoundPlayer::load("/Users/me/beep.aiff");
+  ASSERT_TRUE(orvane_test::succeeded(beep));
+  EXPECT_NE(*beep, nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/widgets/popup_button.h"
 #include "platform/widgets/status_item.h"
 #include "support/fresh_machine.h"
+#include "support/results.h"
 
 using namespace platform;
 
@@ -71,24 +72,25 @@ TEST_F(Menus, OnlyAVisibleEnabledPlainItemWithAnActionCanBeSelected) {
                                    {sub, "the item opens a submenu"},
                                    {withView, "the item shows a view; click inside it instead"},
                                    {separator, "a separator cannot be selected"}}) {
-    std::string why;
-    EXPECT_FALSE(sim::selectItem(c.item, &why)) << c.item->title;
-    EXPECT_EQ(why, c.why) << c.item->title;
+    const auto refused = sim::selectItem(c.item);
+    EXPECT_FALSE(refused) << c.item->title;
+    EXPECT_EQ(orvane_test::reasonOf(refused), c.why) << c.item->title;
   }
   EXPECT_TRUE(f.menu->isOpen());
 
   // Without automatic enabling, the item's own flag decides.
   f.menu->autoenablesItems = false;
   plain->isEnabled = false;
-  std::string why;
-  EXPECT_FALSE(sim::selectItem(plain, &why));
-  EXPECT_EQ(why, "the item is disabled");
+  const auto disabled = sim::selectItem(plain);
+  EXPECT_FALSE(disabled);
+  EXPECT_EQ(orvane_test::reasonOf(disabled), "the item is disabled");
   plain->isEnabled = true;
-  EXPECT_TRUE(sim::selectItem(plain));
+  EXPECT_TRUE(orvane_test::succeeded(sim::selectItem(plain)));
   EXPECT_EQ(f.recorder->events, (std::vector<std::string>{"willOpen", "didClose", "act Plain (closed)"}));
   // A closed menu offers nothing to select.
-  EXPECT_FALSE(sim::selectItem(plain, &why));
-  EXPECT_EQ(why, "the menu is not open");
+  const auto closed = sim::selectItem(plain);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(orvane_test::reasonOf(closed), "the menu is not open");
 }
 
 TEST_F(Menus, SelectingClosesTheMenuFirstAButtonInAnItemViewDoesNot) {
@@ -105,9 +107,9 @@ TEST_F(Menus, SelectingClosesTheMenuFirstAButtonInAnItemViewDoesNot) {
 
   sim::openMenu(f.menu);
   EXPECT_EQ(button->enclosingMenuItem(), item.get());
-  EXPECT_TRUE(sim::clickInItemView(item, "mute"));
+  EXPECT_TRUE(orvane_test::succeeded(sim::clickInItemView(item, "mute")));
   EXPECT_TRUE(f.menu->isOpen());
-  EXPECT_TRUE(sim::selectItem(sim::itemAtPath(f.menu, "More > Deep")));
+  EXPECT_TRUE(orvane_test::succeeded(sim::selectItem(sim::itemAtPath(f.menu, "More > Deep"))));
   EXPECT_EQ(f.recorder->events,
             (std::vector<std::string>{"willOpen", "act Mute (open)", "didClose", "act Deep (closed)"}));
   EXPECT_FALSE(sub->submenu()->isOpen());
@@ -151,7 +153,7 @@ TEST_F(Menus, WideTagsSurviveTheRoundTrip) {
     item->action = "tagged:";
     item->setTarget(catcher);
     sim::openMenu(f.menu);
-    EXPECT_TRUE(sim::selectItem(item));
+    EXPECT_TRUE(orvane_test::succeeded(sim::selectItem(item)));
   }
   EXPECT_EQ(seen, (std::vector<std::int64_t>{bit52, negative, bit63}));
 }

@@ -18,6 +18,7 @@
 #include "platform/widgets/window.h"
 #include "support/fresh_machine.h"
 #include "support/recorded.h"
+#include "support/results.h"
 
 using namespace platform;
 
@@ -125,14 +126,14 @@ TEST_F(TextEntry, AMachineDescriptionsNamesAreDecodedAndANulIsRefused) {
     return "{\"displays\": [{\"name\": \"" + name +
            "\", \"displayID\": 1, \"kind\": \"external\", \"modes\": [{\"width\": 1920, \"height\": 1080}]}]}";
   };
-  std::string error;
-  const auto decoded = sim::parseMachineDescription(machine("Caf\xE9 TV"), "latin1.json", error);
-  ASSERT_TRUE(decoded) << error;
+  const auto decoded = sim::parseMachineDescription(machine("Caf\xE9 TV"), "latin1.json");
+  ASSERT_TRUE(orvane_test::succeeded(decoded));
   ASSERT_EQ(decoded->displays.size(), 1u);
   EXPECT_EQ(decoded->displays[0].name, "Caf" + kFFFD + " TV");
 
-  EXPECT_FALSE(sim::parseMachineDescription(machine("Caf\\u0000 TV"), "nul.json", error));
-  EXPECT_EQ(error, "nul.json: displays[0].name: expected a text without NUL characters");
+  const auto nul = sim::parseMachineDescription(machine("Caf\\u0000 TV"), "nul.json");
+  EXPECT_FALSE(nul);
+  EXPECT_EQ(orvane_test::reasonOf(nul), "nul.json: displays[0].name: expected a text without NUL characters");
 }
 
 }  // namespace

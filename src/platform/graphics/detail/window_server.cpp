@@ -234,14 +234,13 @@ std::vector<DisplayID> WindowServer::orderedIDs() const {
   return ids;
 }
 
-bool WindowServer::giveUnit(machine::DisplayDescription& display, std::string& why) const {
+Result<void> WindowServer::giveUnit(machine::DisplayDescription& display) const {
   if (display.unit) {
     for (const auto& d : displays)
-      if (d.description.unit == display.unit) {
-        why = "unit number " + std::to_string(*display.unit) + " is already used by display " + std::to_string(d.id);
-        return false;
-      }
-    return true;
+      if (d.description.unit == display.unit)
+        return failure("unit number " + std::to_string(*display.unit) + " is already used by display " +
+                       std::to_string(d.id));
+    return {};
   }
   std::vector<std::uint32_t> taken;
   for (const auto& d : displays)
@@ -253,14 +252,11 @@ bool WindowServer::giveUnit(machine::DisplayDescription& display, std::string& w
     if (t == unit) ++unit;
   }
   display.unit = unit;
-  return true;
+  return {};
 }
 
-bool WindowServer::attach(machine::DisplayDescription desc, const std::string& where, std::string& error) {
-  auto fail = [&](const std::string& what) {
-    error = where + ": " + what;
-    return false;
-  };
+Result<void> WindowServer::attach(machine::DisplayDescription desc, const std::string& where) {
+  auto fail = [&](const std::string& what) -> Result<void> { return failure(where + ": " + what); };
   if (desc.displayID == kNoDisplay) return fail("display ID 0 is not a display");
   if (find(desc.displayID)) return fail("display ID " + std::to_string(desc.displayID) + " is already attached");
   if (desc.modes.empty()) return fail("a display needs at least one mode");
@@ -269,7 +265,7 @@ bool WindowServer::attach(machine::DisplayDescription desc, const std::string& w
   if (desc.rotation % 90 != 0 || desc.rotation < 0 || desc.rotation > 270)
     return fail("rotation " + std::to_string(desc.rotation) + " is not 0, 90, 180 or 270");
   if (desc.gammaCapacity < 0 || desc.gammaCapacity > 4096) return fail("gammaCapacity is not from 0 to 4096");
-  if (std::string why; !giveUnit(desc, why)) return fail(why);
+  if (auto given = giveUnit(desc); !given) return fail(given.error());
   SimDisplay d;
   d.modes.reserve(desc.modes.size());
   d.id = desc.displayID;
@@ -306,21 +302,19 @@ bool WindowServer::attach(machine::DisplayDescription desc, const std::string& w
   displays.push_back(std::move(d));
   indexOfID[displays.back().id] = displays.size() - 1;
   if (placeAutomatically) placeRightOfDesktop(displays.back());
-  return true;
+  return {};
 }
 
-bool WindowServer::attachMirror(DisplayID id, const std::string& where, std::string& error) {
+Result<void> WindowServer::attachMirror(DisplayID id, const std::string& where) {
   SimDisplay* d = find(id);
-  if (!d || !d->description.mirrorOf) return true;
+  if (!d || !d->description.mirrorOf) return {};
   const SimDisplay* source = find(*d->description.mirrorOf);
-  if (!source || source->id == id || source->mirrorOf || source->description.mirrorOf) {
-    error = where + ": mirrorOf " + std::to_string(*d->description.mirrorOf) +
-            " names no attached display that shows its own picture";
-    return false;
-  }
+  if (!source || source->id == id || source->mirrorOf || source->description.mirrorOf)
+    return failure(where + ": mirrorOf " + std::to_string(*d->description.mirrorOf) +
+                   " names no attached display that shows its own picture");
   std::vector<DisplayID> released;
   applyMirror(*d, source->id, released);
-  return true;
+  return {};
 }
 
 void WindowServer::detach(DisplayID id) {

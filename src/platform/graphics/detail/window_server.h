@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/display_stream.h"
 #include "platform/graphics/native_brightness.h"
@@ -292,16 +293,16 @@ class WindowServer {
   // Online display IDs in the system's order (the main display first).
   std::vector<DisplayID> orderedIDs() const;
   // Gives `display` the lowest unit number from `undescribedUnits` on that no
-  // attached display has, when it names none; false, saying why, when an
+  // attached display has, when it names none; refused, saying why, when an
   // attached display has the one it names.
-  bool giveUnit(machine::DisplayDescription& display, std::string& why) const;
-  // Adds a display from its description, not yet mirroring; false with
-  // `error` (prefixed by `where`) when it does not fit. One that names no
+  Result<void> giveUnit(machine::DisplayDescription& display) const;
+  // Adds a display from its description, not yet mirroring; refused (the
+  // reason prefixed by `where`) when it does not fit. One that names no
   // unit number gets the lowest free; one whose number an attached display
   // has is refused.
-  bool attach(machine::DisplayDescription description, const std::string& where, std::string& error);
+  Result<void> attach(machine::DisplayDescription description, const std::string& where);
   // Makes an attached display mirror what its description's "mirrorOf" names.
-  bool attachMirror(DisplayID id, const std::string& where, std::string& error);
+  Result<void> attachMirror(DisplayID id, const std::string& where);
   // Removes an attached display: its mirror set ends, released displays get a
   // place of their own, the main display is chosen again, and its running
   // streams get their stopped call. No announcement.

@@ -8,9 +8,9 @@ namespace {
 
 using nlohmann::json;
 
-// Small helpers that fail with a message naming the field.
+// Small helpers that fail with a message naming the field, kept in `error`.
 struct Reader {
-  std::string& error;
+  std::string error;
 
   bool fail(const std::string& field, const std::string& what) {
     error = field + ": " + what;
@@ -129,9 +129,10 @@ std::optional<std::uint8_t> parseVcpCodeText(const std::string& text) {
   return static_cast<std::uint8_t>(value);
 }
 
-std::optional<MonitorDescription> parseMonitorDescription(const nlohmann::json& ddc, const std::string& where,
-                                                          std::string& error) {
-  Reader r{error};
+namespace {
+
+// The section read, or empty with the reason in the reader.
+std::optional<MonitorDescription> readMonitorDescription(Reader& r, const json& ddc, const std::string& where) {
   MonitorDescription d;
   if (!r.onlyKeys(ddc, where, {"bus", "busCount", "replyDelayMs", "notReady", "vcp", "inputs", "silentOffInput",
                              "revertAfterMs", "faults"}))
@@ -205,6 +206,14 @@ std::optional<MonitorDescription> parseMonitorDescription(const nlohmann::json& 
   }
   if (ddc.contains("faults") && !readFaults(r, ddc["faults"], where + ".faults", d)) return std::nullopt;
   return d;
+}
+
+}  // namespace
+
+Result<MonitorDescription> parseMonitorDescription(const nlohmann::json& ddc, const std::string& where) {
+  Reader r;
+  if (auto d = readMonitorDescription(r, ddc, where)) return std::move(*d);
+  return failure(std::move(r.error));
 }
 
 }  // namespace platform::hardware

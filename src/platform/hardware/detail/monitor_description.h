@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace platform::hardware {
 
 // One VCP code the monitor supports.
@@ -42,10 +44,9 @@ struct MonitorDescription {
   std::optional<int> vanishAfter;           // leaves the bus after this many transactions
 };
 
-// Checks and reads a display's "ddc" section. On failure `error` names the
+// Checks and reads a display's "ddc" section. On failure the reason names the
 // field below `where` ("machines/x.json: displays[1].ddc.vcp.0x10.max: ...").
-std::optional<MonitorDescription> parseMonitorDescription(const nlohmann::json& ddc, const std::string& where,
-                                                          std::string& error);
+Result<MonitorDescription> parseMonitorDescription(const nlohmann::json& ddc, const std::string& where);
 
 // "0x10" -> 0x10; empty for anything else.
 std::optional<std::uint8_t> parseVcpCodeText(const std::string& text);

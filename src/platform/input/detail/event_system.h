@@ -15,10 +15,16 @@ namespace platform::detail {
 // Enabled, valid taps interested in the event type, in the order they see events.
 std::vector<std::shared_ptr<EventTap::State>> tapsFor(EventType type);
 std::uint64_t tapId(const EventTap::State& tap);
-// Runs the tap's callback on its run loop and waits for its answer. `served`
-// is false when no running loop serves the tap (the event passes it by); a
+// What a tap did with an event.
+struct TapAnswer {
+  // Whether a running loop served the tap; when none does, the event passes it by.
+  bool served = false;
+  // What goes on: the event as the tap gave it back, none when it swallowed it.
+  std::optional<Event> event;
+};
+// Runs the tap's callback on its run loop and waits for its answer; a
 // callback that does not answer in time gets the tap disabled by timeout.
-std::optional<Event> callTap(const std::shared_ptr<EventTap::State>& tap, const Event& event, bool& served);
+TapAnswer callTap(const std::shared_ptr<EventTap::State>& tap, const Event& event);
 
 // Dispatches a Carbon event to the dispatcher target, then to the application
 // target; true when a handler answered noErr.

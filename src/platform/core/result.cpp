@@ -1,0 +1,13 @@
+#include "platform/core/result.h"
+
+#include "platform/core/detail/fatal.h"
+
+namespace platform::result_detail {
+
+void readValueOfFailure(const std::string* why) {
+  fatal("the value of a failed result was read" + (why ? ": " + *why : std::string()));
+}
+
+void readReasonOfValue() { fatal("the reason of a result that holds a value was read"); }
+
+}  // namespace platform::result_detail
