@@ -15,7 +15,7 @@
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "platform/core/clock.h"
-#include "platform/hardware_fixture.h"
+#include "support/hardware_fixture.h"
 #include "support/recorded.h"
 #include "support/lookups.h"
 #include "ui/controller_slider.h"

@@ -13,7 +13,7 @@
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "platform/core/dispatch.h"
-#include "platform/hardware_fixture.h"
+#include "support/hardware_fixture.h"
 
 using namespace orvane;
 namespace sim = platform::sim;

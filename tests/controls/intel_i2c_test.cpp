@@ -7,7 +7,7 @@
 
 #include "controls/intel_i2c.h"
 #include "platform/core/clock.h"
-#include "platform/hardware_fixture.h"
+#include "support/hardware_fixture.h"
 #include "support/lookups.h"
 #include "support/results.h"
 

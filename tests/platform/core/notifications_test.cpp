@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "notifications_fixture.h"
+#include "platform/core/bundle.h"
 #include "platform/core/dispatch.h"
-#include "platform/core/log_sink.h"
 #include "platform/core/notifications.h"
-#include "platform/sim/log.h"
-#include "support/fresh_machine.h"
+#include "platform/sim/services.h"
+#include "platform/system/system_services_fixture.h"
 
 using namespace platform;
+using orvane_test::Notifications;
+using orvane_test::SystemServices;
 
 namespace {
-
-class Notifications : public orvane_test::FreshMachine {};
 
 TEST_F(Notifications, ObjectFilterAndRemoval) {
   auto& c = NotificationCenter::defaultCenter();
@@ -50,28 +54,32 @@ TEST_F(Notifications, CentresAreSeparate) {
   EXPECT_EQ(ws, 1);
 }
 
-TEST_F(Notifications, LogSinkIsReadBackFromAMark) {
-  logInfo("before");
-  auto mark = sim::logMark();
-  logInfo("Initializing ");
-  logInfo("Done initializing ");
-  EXPECT_EQ(sim::logSince(mark), (std::vector<std::string>{"Initializing ", "Done initializing "}));
-}
+TEST_F(SystemServices, DistributedPostsOfThisProcessAreLoggedAndOthersAreNot) {
+  std::vector<std::string> seen;
+  NotificationCenter::distributedCenter().addObserver("PresslaneDidStart", [&](const Notification& n) {
+    seen.push_back(n.objectText.value_or("none"));
+  });
+  Notification own;
+  own.name = "PresslaneDidStart";
+  own.objectText = bundleIdentifier();
+  NotificationCenter::distributedCenter().post(own);
+  sim::postDistributedAsOtherApplication("PresslaneDidStart", "com.example.player");
+  EXPECT_EQ(seen, (std::vector<std::string>{bundleIdentifier(), "com.example.player"}));
+  auto posts = sim::distributedPosts();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].name, "PresslaneDidStart");
+  EXPECT_EQ(posts[0].object, bundleIdentifier());
 
-// The sink keeps the newest 200,000 messages, each as it was logged (an empty
-// one too), and a mark older than the oldest kept reads from there.
-TEST_F(Notifications, LogSinkKeepsTheNewestMessages) {
-  const auto mark = sim::logMark();
-  const int logged = 201500;
-  for (int i = 0; i < logged; ++i) logInfo(i == logged - 2 ? std::string() : "message " + std::to_string(i));
-  const auto kept = sim::logSince(mark);
-  ASSERT_EQ(kept.size(), 200000u);
-  EXPECT_EQ(kept.front(), "message 1500");
-  EXPECT_EQ(kept[98500], "message 100000");
-  EXPECT_EQ(kept[kept.size() - 2], "");
-  EXPECT_EQ(kept.back(), "message 201499");
-  EXPECT_EQ(sim::logSince(mark + 201000).front(), "message 201000");
-  EXPECT_EQ(sim::logSince(sim::logMark()), std::vector<std::string>{});
+  // Inspection keeps the last 256 posts and counts them all.
+  for (int i = 0; i < 300; ++i) {
+    own.objectText = std::to_string(i);
+    NotificationCenter::distributedCenter().post(own);
+  }
+  posts = sim::distributedPosts();
+  EXPECT_EQ(sim::distributedPostCount(), 301u);
+  ASSERT_EQ(posts.size(), 256u);
+  EXPECT_EQ(posts.front().object, "44");
+  EXPECT_EQ(posts.back().object, "299");
 }
 
 }  // namespace

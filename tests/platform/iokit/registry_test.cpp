@@ -6,13 +6,13 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "hardware_fixture.h"
 #include "platform/graphics/displays.h"
 #include "platform/graphics/virtual_display.h"
 #include "platform/iokit/service_for_display.h"
 #include "platform/machine/facility_boot.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/system.h"
+#include "support/hardware_fixture.h"
 #include "support/recorded.h"
 #include "support/results.h"
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "defaults_fixture.h"
 #include "platform/core/detail/plist_io.h"
+#include "platform/defaults/defaults_fixture.h"
 #include "platform/defaults/user_defaults.h"
 #include "support/fresh_machine.h"
 #include "support/property_lists.h"

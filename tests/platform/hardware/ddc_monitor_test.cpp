@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hardware_fixture.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
+#include "support/hardware_fixture.h"
 #include "support/recorded.h"
 
 using namespace platform;

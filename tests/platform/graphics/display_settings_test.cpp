@@ -1,32 +1,20 @@
-// Rotation, HDR and underscan; the info dictionaries; the accessibility zoom.
+// Rotation, HDR and underscan.
 #include <gtest/gtest.h>
 
 #include "platform/core/notifications.h"
 #include "platform/graphics/display_configuration.h"
-#include "platform/graphics/display_info.h"
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 #include "platform/graphics/screens.h"
-#include "platform/graphics/zoom.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
-#include "support/fresh_machine.h"
 #include "support/lookups.h"
+#include "three_displays_fixture.h"
 
 using namespace platform;
+using orvane_test::GraphicsSettings;
 
 namespace {
-
-constexpr DisplayID kPanel = 1, kWide = 2, kSquare = 3;  // three_displays.json
-
-class GraphicsSettings : public orvane_test::FreshMachine {
- protected:
-  void SetUp() override {
-    FreshMachine::SetUp();
-    boot("three_displays.json");
-  }
-  void boot(const std::string& fixture) { bootMachineFile(fixture); }
-};
 
 TEST_F(GraphicsSettings, RotationTurnsTheBoundsAtOnceAndIsAnnounced) {
   std::vector<std::pair<DisplayID, std::uint32_t>> calls;
@@ -96,62 +84,6 @@ TEST_F(GraphicsSettings, HDRAndUnderscanApplyAtOnce) {
   ASSERT_EQ(setDisplayUnderscan(kSquare, 0.9437f), GraphicsStatus::success);
   ASSERT_EQ(displayUnderscan(kSquare, fraction), GraphicsStatus::success);
   EXPECT_FLOAT_EQ(fraction, 0.9437f);
-}
-
-TEST_F(GraphicsSettings, InfoDictionariesCarryNamesNumbersAndCapabilities) {
-  auto info = coreDisplayInfoDictionary(kSquare);
-  ASSERT_TRUE(info);
-  const Dictionary* names = info->at(DisplayInfoKey::productName).asDictionary();
-  ASSERT_TRUE(names);
-  EXPECT_EQ(*names->at("de").asString(), "Quadrat");
-  EXPECT_EQ(info->at(DisplayInfoKey::vendorID).asInteger(), 22962);
-  EXPECT_EQ(info->at(DisplayInfoKey::supportsRotation).asBool(), true);
-  EXPECT_EQ(info->at(DisplayInfoKey::supportsUnderscan).asBool(), true);
-  EXPECT_EQ(info->at(DisplayInfoKey::isAirPlay).asBool(), false);
-  EXPECT_EQ(info->count(DisplayInfoKey::isVirtualDevice), 0u);
-  ASSERT_EQ(skyLightInfoDictionary(kSquare), info);
-  EXPECT_FALSE(coreDisplayInfoDictionary(99));
-
-  // A value of the wrong type, in one dictionary only.
-  ASSERT_TRUE(sim::setInfoDictionaryEntry(kSquare, sim::InfoDictionary::skyLight, DisplayInfoKey::supportsRotation,
-                                          Value("yes")));
-  EXPECT_FALSE(skyLightInfoDictionary(kSquare)->at(DisplayInfoKey::supportsRotation).asBool());
-  EXPECT_EQ(coreDisplayInfoDictionary(kSquare)->at(DisplayInfoKey::supportsRotation).asBool(), true);
-  ASSERT_TRUE(sim::setInfoDictionaryEntry(kSquare, sim::InfoDictionary::both, DisplayInfoKey::productName, std::nullopt));
-  EXPECT_EQ(coreDisplayInfoDictionary(kSquare)->count(DisplayInfoKey::productName), 0u);
-  ASSERT_TRUE(sim::setInfoDictionaryAvailable(kSquare, sim::InfoDictionary::coreDisplay, false));
-  EXPECT_FALSE(coreDisplayInfoDictionary(kSquare));
-  EXPECT_TRUE(skyLightInfoDictionary(kSquare));
-}
-
-TEST_F(GraphicsSettings, InfoDictionariesOfVirtualAndAirPlayDisplays) {
-  startMachine();
-  boot("quirks.json");
-  auto nameless = coreDisplayInfoDictionary(7);
-  ASSERT_TRUE(nameless);
-  EXPECT_EQ(nameless->at(DisplayInfoKey::isVirtualDevice).asBool(), true);
-  EXPECT_EQ(nameless->count(DisplayInfoKey::vendorID), 0u);
-  EXPECT_EQ(nameless->count(DisplayInfoKey::serialNumber), 0u);
-  EXPECT_EQ(nameless->count(DisplayInfoKey::productName), 0u);
-  auto airplay = skyLightInfoDictionary(9);
-  EXPECT_EQ(airplay->at(DisplayInfoKey::isAirPlay).asBool(), true);
-  EXPECT_EQ(*airplay->at(DisplayInfoKey::productName).asDictionary()->at("en_GB").asString(), "Living Room");
-}
-
-TEST_F(GraphicsSettings, ZoomParameters) {
-  ZoomParameters z;
-  ASSERT_EQ(zoomParameters(mainConnectionID(), z), GraphicsStatus::success);
-  EXPECT_FALSE(z.on);
-  EXPECT_EQ(z.factor, 1.0);
-  // Zoom off shows the whole desktop, (0, 0) to (4640, 1080): factor 1 around its centre.
-  EXPECT_EQ(z.centre, (Point{2320, 540}));
-  EXPECT_EQ(zoomParameters(mainConnectionID() + 1, z), GraphicsStatus::invalidConnection);
-  sim::setZoom(ZoomParameters{{960, 540}, 2.0, true});
-  ASSERT_EQ(zoomParameters(mainConnectionID(), z), GraphicsStatus::success);
-  EXPECT_EQ(z.centre, (Point{960, 540}));
-  EXPECT_EQ(z.factor, 2.0);
-  sim::setZoom(std::nullopt);
-  EXPECT_EQ(zoomParameters(mainConnectionID(), z), GraphicsStatus::failure);
 }
 
 }  // namespace

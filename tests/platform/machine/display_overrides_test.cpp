@@ -7,13 +7,13 @@
 #include <array>
 #include <fstream>
 
-#include "hardware_fixture.h"
 #include "platform/core/paths.h"
 #include "platform/core/property_list_file.h"
 #include "platform/graphics/display_info.h"
 #include "platform/graphics/display_modes.h"
 #include "platform/graphics/screens.h"
 #include "platform/sim/graphics.h"
+#include "support/hardware_fixture.h"
 #include "support/recorded.h"
 #include "support/results.h"
 

@@ -1,0 +1,232 @@
+// What the window server keeps of each set of the machine's displays across
+// restarts and hot plugs: their permanent configuration, found again by the
+// displays' identities and, between twins, their unit numbers.
+#include <gtest/gtest.h>
+
+#include "platform/core/detail/plist_io.h"
+#include "platform/graphics/display_configuration.h"
+#include "platform/graphics/display_settings.h"
+#include "platform/graphics/displays.h"
+#include "platform/iokit/registry.h"
+#include "platform/sim/graphics.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/monitor.h"
+#include "platform/sim/registry.h"
+#include "support/arrangement_check.h"
+#include "support/kept_state.h"
+#include "support/lookups.h"
+#include "support/recorded.h"
+#include "support/results.h"
+
+using namespace platform;
+using orvane_test::MachineState;
+using orvane_test::entryAt;
+using orvane_test::lastRecorded;
+using orvane_test::required;
+
+namespace {
+
+// The window server keeps the configuration of each set of displays and
+// gives it back when the same displays attach again, in the same run or a
+// later one: a display back from an unplug has its place, mode, rotation,
+// underscan and mirroring again, and so do the others of its set.
+TEST_F(MachineState, EachSetOfDisplaysHasItsConfigurationBackWhenTheSameDisplaysAttachAgain) {
+  const auto machine = loaded(kDefaultMachine);
+  auto underscan = [] {
+    float fraction = 0;
+    EXPECT_EQ(displayUnderscan(4, fraction), GraphicsStatus::success);
+    return fraction;
+  };
+  auto unplug = [&](DisplayID id) { ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(id))); };
+  auto plug = [&](DisplayID id) { ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(machine.displays[id - 1]))); };
+
+  // All four: the 24" monitor above the laptop in its 10-bit mode, the 27"
+  // monitor turned, the television mirroring the laptop, underscanned.
+  ASSERT_EQ(permanently([](ConfigurationRef c) {
+              configureDisplayOrigin(c, 3, 0, -1200);
+              configureDisplayMode(c, 3, 2);
+              configureDisplayMirrorOfDisplay(c, 4, 1);
+            }),
+            GraphicsStatus::success);
+  ASSERT_EQ(setDisplayRotation(2, 90), GraphicsStatus::success);
+  ASSERT_EQ(setDisplayUnderscan(4, 0.9f), GraphicsStatus::success);
+  const auto all = seen();
+  ASSERT_EQ(all.at(3).bounds, makeRect(0, -1200, 1920, 1200));
+  ASSERT_EQ(all.at(4).mirrorOf, 1u);
+
+  // Without the 24" monitor, another set: the television shows its own picture, unscaled.
+  unplug(3);
+  ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayMirrorOfDisplay(c, 4, kNoDisplay); }),
+            GraphicsStatus::success);
+  ASSERT_EQ(setDisplayUnderscan(4, 1.0f), GraphicsStatus::success);
+  const auto withoutThe24 = seen();
+
+  plug(3);
+  EXPECT_EQ(seen(), all);
+  EXPECT_FLOAT_EQ(underscan(), 0.9f);
+  unplug(3);
+  EXPECT_EQ(seen(), withoutThe24);
+  EXPECT_FLOAT_EQ(underscan(), 1.0f);
+  // The television leaves that set and comes back to it as it was there.
+  unplug(4);
+  plug(4);
+  EXPECT_EQ(seen(), withoutThe24);
+  EXPECT_EQ(orvane_test::arrangementFault(), "");
+
+  // A later run with all four attached has their configuration.
+  restart(machine);
+  EXPECT_EQ(seen(), all);
+  EXPECT_FLOAT_EQ(underscan(), 0.9f);
+  EXPECT_EQ(sim::restoredMachineState().displays, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+}
+
+// Two monitors of one identity, both attached at boot, have unit numbers of
+// their own, which their framebuffers' locations carry: each keeps its own
+// place and values across a restart, whichever attached first before it.
+TEST_F(MachineState, TwinMonitorsKeepTheirOwnPlacesAndBusesAcrossARestart) {
+  auto twins = loaded(kDefaultMachine);
+  twins.displays.push_back(twins.spares[0]);
+  twins.spares.erase(twins.spares.begin());
+  restart(twins);
+  // The first 27" monitor plugged out and in again now follows its twin.
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(2)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(twins.displays[1])));
+  ASSERT_EQ(permanently([](ConfigurationRef c) {
+              configureDisplayOrigin(c, 5, -3840, 0);
+              configureDisplayOrigin(c, 2, 1536, 0);
+            }),
+            GraphicsStatus::success);
+  ASSERT_TRUE(sim::setMonitorValue(2, 0x12, 20));
+  ASSERT_TRUE(sim::setMonitorValue(5, 0x12, 55));
+  const auto before = seen();
+
+  restart(twins);
+  EXPECT_EQ(seen(), before);
+  EXPECT_EQ(displayBounds(5).origin, (Point{-3840, 0}));
+  EXPECT_EQ(sim::monitorValue(2, 0x12), 20);
+  EXPECT_EQ(sim::monitorValue(5, 0x12), 55);
+  EXPECT_EQ(std::pair(displayUnitNumber(2), displayUnitNumber(5)), std::pair(1u, 4u));
+  for (DisplayID id : {2u, 5u}) {
+    const auto info = ioDisplayCreateInfoDictionary(sim::registryServicesOf(id)->framebuffer, 0);
+    const std::string location = *info->at("IODisplayLocation").asString();
+    EXPECT_NE(location.find("AppleIntelFramebuffer@" + std::to_string(displayUnitNumber(id)) + "/"), std::string::npos)
+        << location;
+  }
+}
+
+// A file of an older run keeps no unit numbers: a set of it is still the set
+// of the displays attached, each entry paired with a display of its identity,
+// twins in the file's order, each display once. So both twins have their own
+// places again, and keep them when one is plugged out and in again (which
+// puts it after its twin): the set restored takes the displays' unit numbers.
+TEST_F(MachineState, TwinsRestoredFromEntriesWithoutUnitNumbersTakeOnePlaceEach) {
+  auto twins = loaded(kDefaultMachine);
+  twins.displays.push_back(twins.spares[0]);
+  twins.spares.erase(twins.spares.begin());
+  restart(twins);
+  ASSERT_EQ(permanently([](ConfigurationRef c) {
+              configureDisplayOrigin(c, 5, 1536, 0);
+              configureDisplayOrigin(c, 2, 3456, 0);
+              configureDisplayOrigin(c, 4, 1536, -1080);
+            }),
+            GraphicsStatus::success);
+  const auto before = seen();
+  ASSERT_EQ(before.at(5).bounds.origin, (Point{1536, 0})) << "the second twin where the description puts the first";
+  ASSERT_EQ(before.at(2).bounds.origin, (Point{3456, 0}));
+  // Without the second twin, another set, kept first: the twins' set is the
+  // file's other set.
+  std::string error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(5)));
+  ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 2, 1536, 0); }), GraphicsStatus::success);
+  sim::saveMachineState();
+
+  auto file = plistio::readDictionary(stateFile().string(), error);
+  ASSERT_TRUE(file) << error;
+  auto withoutUnits = [](Value& set) {
+    const Array* entries = set.asArray();
+    ASSERT_TRUE(entries);
+    Array stripped;
+    for (const Value& entry : *entries) {
+      ASSERT_TRUE(entry.isDictionary());
+      Dictionary d = *entry.asDictionary();
+      EXPECT_EQ(d.erase("Unit"), 1u);
+      stripped.push_back(Value(std::move(d)));
+    }
+    set = Value(std::move(stripped));
+  };
+  ASSERT_TRUE(file->count("Displays") && file->count("DisplaySets"));
+  Array* otherSets = (*file)["DisplaySets"].asArray();
+  ASSERT_TRUE(otherSets && otherSets->size() == 1u);
+  withoutUnits((*file)["Displays"]);
+  withoutUnits(otherSets->front());
+  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), *file, error)) << error;
+
+  restart(twins);
+  EXPECT_EQ(seen(), before);
+  EXPECT_EQ(sim::restoredMachineState().displays, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(orvane_test::arrangementFault(), "");
+
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(2)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(twins.displays[1])));
+  EXPECT_EQ(seen(), before);
+}
+
+// The window server keeps a television's underscan as it keeps its arrangement.
+TEST_F(MachineState, ARestartKeepsTheUnderscan) {
+  ASSERT_EQ(setDisplayUnderscan(4, 0.9f), GraphicsStatus::success);
+  restart(loaded(kDefaultMachine));
+  float fraction = 0;
+  ASSERT_EQ(displayUnderscan(4, fraction), GraphicsStatus::success);
+  EXPECT_FLOAT_EQ(fraction, 0.9f);
+  // A display without underscan keeps none.
+  std::string error;
+  const auto kept = plistio::readDictionary(stateFile().string(), error);
+  ASSERT_TRUE(kept) << error;
+  std::vector<std::uint32_t> withUnderscan;
+  for (const Value& entry : *kept->at("Displays").asArray())
+    if (entry.asDictionary()->count("Underscan"))
+      withUnderscan.push_back(static_cast<std::uint32_t>(*entry.asDictionary()->at("SerialNumber").asInteger()));
+  EXPECT_EQ(withUnderscan, std::vector<std::uint32_t>{16843009u});
+}
+
+// The window server keeps sixteen sets of displays: a file with more has the
+// others passed over, and says so. A kept mode that a display lacks is passed
+// over by name, at boot and when its set attaches again at a hot plug.
+TEST_F(MachineState, SetsBeyondSixteenAndModesADisplayLacksAreNamed) {
+  const auto machine = loaded(kDefaultMachine);
+  restart(machine);
+  std::string error;
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(machine.displays[2])));
+  sim::saveMachineState();
+  auto file = plistio::readDictionary(stateFile().string(), error);
+  ASSERT_TRUE(file) << error;
+  // The set without the 24" monitor keeps a mode the television lacks; the
+  // laptop's entry of the set of all four is a set of its own eighteen times.
+  const Value kept = entryAt(*file, "DisplaySets", "key"), attached = entryAt(*file, "Displays", "key");
+  ASSERT_TRUE(kept.asArray() && kept.asArray()->size() == 1u && attached.asArray());
+  Array sets = *kept.asArray();
+  for (Value& entry : *sets[0].asArray())
+    if (entry.asDictionary()->at("VendorID") == Value(machine.displays[3].vendor))
+      (*entry.asDictionary())["Mode"] = Value(9999);
+  for (int i = 0; i < 18; ++i) sets.push_back(Value(Array{entryAt(*attached.asArray(), 0, "display")}));
+  (*file)["DisplaySets"] = Value(sets);
+  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), *file, error)) << error;
+  markLog();
+
+  restart(machine);
+  const std::string cut = "DisplaySets[15] to DisplaySets[18] (4 sets)";
+  EXPECT_EQ(sim::restoredMachineState().ignored,
+            std::vector<std::string>{cut + ": the window server keeps 16 sets of displays, the last attached first"});
+  EXPECT_TRUE(loggedContains(cut + " was ignored: the window server keeps 16 sets"));
+  const auto before = sim::displayState(4);
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
+  const std::string missing = "the Mode kept for display 4 in its set: 9999 is no mode of display 4, which keeps the "
+                              "mode it shows";
+  EXPECT_EQ(lastRecorded(sim::restoredMachineState().ignored, "the entries passed over"), missing);
+  EXPECT_TRUE(loggedContains("the Mode kept for display 4 in its set was ignored: 9999 is no mode of display 4"));
+  EXPECT_EQ(required(sim::displayState(4), "display 4")->modeNumber, before->modeNumber);
+}
+
+}  // namespace

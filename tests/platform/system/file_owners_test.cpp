@@ -1,0 +1,229 @@
+// The file owners the simulated file system keeps for what an administrator
+// installed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/core/paths.h"
+#include "platform/core/detail/plist_io.h"
+#include "platform/sim/services.h"
+#include "platform/system/apple_script.h"
+#include "support/fresh_machine.h"
+#include "support/property_lists.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The owner an administrator gives a file is kept by the simulated file
+// system, as a Mac's volume keeps it: across a restart on the same home, with
+// the file when it is moved, and gone with it when it is removed. The mode is
+// the file's own and lasts as well.
+class FileOwners : public orvane_test::FreshMachine {
+ protected:
+  static std::optional<Dictionary> run(const std::string& command) {
+    sim::queueCredentialAnswer(true);
+    auto script = AppleScript::compile("do shell script \"" + command + "\" with administrator privileges");
+    if (!script) return Dictionary{};
+    return script->execute();
+  }
+  static fs::perms mode(const std::string& macPath) {
+    return fs::status(hostPath(macPath)).permissions() & fs::perms::mask;
+  }
+  static constexpr fs::perms k644 =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+};
+
+TEST_F(FileOwners, AnOwnerLastsAcrossARestartMovesWithItsFileAndGoesWithIt) {
+  const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-218d";
+  const std::string file = folder + "/DisplayProductID-2401", moved = folder + "/DisplayProductID-2402";
+  fs::create_directories(hostPath("/private/tmp"));
+  std::ofstream(hostPath("/private/tmp/new")) << "data";
+  ASSERT_EQ(run("rm -f '" + file + "' && mkdir -p '" + folder + "' && mv '/private/tmp/new' '" + file +
+                "' && chown root:wheel '" + file + "' && chmod 644 '" + file + "'"),
+            std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(file), "root:wheel");
+
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner(file), "root:wheel");
+  EXPECT_EQ(mode(file), k644);
+  ASSERT_EQ(run("mv '" + file + "' '" + moved + "'"), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(file), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(moved), "root:wheel");
+  // A file put in the place of a removed one is the user's.
+  ASSERT_EQ(run("rm -f '" + moved + "'"), std::nullopt);
+  std::ofstream(hostPath(moved)) << "again";
+  EXPECT_EQ(sim::adminFileOwner(moved), std::nullopt);
+
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner(moved), std::nullopt);
+  EXPECT_FALSE(fs::exists(hostPath("/.owners.plist"))) << "no owner is kept";
+}
+
+// A table of owners that cannot be read is logged and left as it is: every
+// file reads as the user's, and an owner given meanwhile lasts for the run.
+TEST_F(FileOwners, ATableThatCannotBeReadIsLeftAsItIs) {
+  fs::create_directories(hostPath("/Library"));
+  std::ofstream(hostPath("/Library/file")) << "data";
+  for (const std::string table : {"not a property list",
+                                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>/Library/file"
+                                  "</string></array></plist>"}) {
+    SCOPED_TRACE(table);
+    startMachine();
+    std::ofstream(hostPath("/.owners.plist"), std::ios::trunc) << table;
+    EXPECT_EQ(sim::adminFileOwner("/Library/file"), std::nullopt);
+    EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be read ("));
+    ASSERT_EQ(run("chown root:wheel '/Library/file'"), std::nullopt);
+    EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel");
+    std::ifstream in(hostPath("/.owners.plist"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), table);
+  }
+}
+
+// An entry whose owner is not text costs only itself: its file reads as the
+// user's and the log names it, the other owners count, and the table written
+// after a change still holds it as the file did.
+TEST_F(FileOwners, AnOwnerThatIsNotTextIsPassedOverAloneAndKept) {
+  fs::create_directories(hostPath("/Library"));
+  for (const char* file : {"/Library/kept", "/Library/new", "/y"}) std::ofstream(hostPath(file)) << "data";
+  std::string error;
+  ASSERT_TRUE(plistio::writeDictionary(hostPath("/.owners.plist").string(),
+                                       {{"/Library/kept", Value("root:wheel")},
+                                        {"/y", Value(5)},
+                                        {"/Library/list", Value(Array{Value("root"), Value(1)})}},
+                                       error))
+      << error;
+  EXPECT_EQ(sim::adminFileOwner("/Library/kept"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner("/y"), std::nullopt);
+  EXPECT_TRUE(loggedContains("File owners table /.owners.plist: the owner of \"/y\" is 5, not text"));
+  EXPECT_TRUE(loggedContains("the owner of \"/Library/list\" is a list, not text"));
+  EXPECT_FALSE(loggedContains("could not be read"));
+
+  ASSERT_EQ(run("chown root:wheel '/Library/new'"), std::nullopt);
+  const Dictionary saved{{"/Library/kept", Value("root:wheel")},
+                         {"/Library/new", Value("root:wheel")},
+                         {"/y", Value(5)},
+                         {"/Library/list", Value(Array{Value("root"), Value(1)})}};
+  EXPECT_EQ(plistio::readDictionary(hostPath("/.owners.plist").string(), error), saved) << error;
+
+  // The next run has the same owners; an owner given to the file replaces the entry.
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/new"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner("/y"), std::nullopt);
+  ASSERT_EQ(run("chown root:wheel '/y'"), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner("/y"), "root:wheel");
+}
+
+// An entry of the table that the reader leaves out (a list nested 100 deep,
+// a UID, a null, an integer beyond 64 bits, a key that repeats, a key that
+// is not text) is no owner: its file reads as the user's, one log line names
+// them all, and the table is saved with the owners given later and each such
+// entry as the file held it, across a restart. An owner given to its path,
+// a removal and a move end such an entry, as they end any other.
+TEST_F(FileOwners, AnEntryTheReaderLeavesOutIsKeptAsTheTableHeldIt) {
+  orvane_test::BinaryPlistBuilder b;
+  auto deep = b.array({});
+  for (int i = 1; i < 100; ++i) deep = b.array({deep});
+  const auto root = b.dictionary({{b.ascii("/Library/kept"), b.ascii("root:wheel")},
+                                  {b.ascii("/Library/deep"), deep},
+                                  {b.ascii("/Library/uid"), b.uid(7)},
+                                  {b.ascii("/Library/null"), b.null()},
+                                  {b.ascii("/Library/big"), b.wideInteger(1, 0)},
+                                  {b.ascii("/Library/twice"), b.ascii("root:wheel")},
+                                  {b.integer(5, 1), b.ascii("root:wheel")},
+                                  {b.ascii("/Library/twice"), b.ascii("root:admin")}});
+  const std::string table = b.bytes(root);
+  const std::vector<std::string> leftOut = {"/Library/deep", "/Library/uid", "/Library/null", "/Library/big",
+                                            "/Library/twice"};
+  fs::create_directories(hostPath("/Library"));
+  for (const std::string& file : leftOut) std::ofstream(hostPath(file)) << "data";
+  for (const char* file : {"/Library/kept", "/Library/new"}) std::ofstream(hostPath(file)) << "data";
+  std::ofstream(hostPath("/.owners.plist"), std::ios::binary) << table;
+  auto tableBytes = [] {
+    std::ifstream in(hostPath("/.owners.plist"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // Every entry of the file but the owners given since is in the table as the file held it.
+  auto keepsEveryEntry = [&] {
+    auto after = orvane_test::binaryPlistRoot(tableBytes());
+    for (const auto& entry : orvane_test::binaryPlistRoot(table)) {
+      const auto it = std::find(after.begin(), after.end(), entry);
+      if (it == after.end()) return ::testing::AssertionFailure() << "the table lost the entry of " << entry.key;
+      after.erase(it);
+    }
+    return ::testing::AssertionSuccess();
+  };
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    markLog();
+    EXPECT_EQ(sim::adminFileOwner("/Library/kept"), "root:wheel");
+    for (const std::string& file : leftOut) EXPECT_EQ(sim::adminFileOwner(file), std::nullopt) << file;
+    const auto lines = logged();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("File owners table") != std::string::npos; }),
+              1);
+    std::string deepest = "\"/Library/deep\"";
+    for (int level = 0; level < 63; ++level) deepest += " > item 1";
+    // Saved, the table holds the owners read first, then the entries kept as they were.
+    const std::string keyNotText = pass == 0 ? "entry 7" : "entry 8";
+    EXPECT_TRUE(loggedContains("File owners table /.owners.plist holds 6 entries the reader cannot take: " + deepest +
+                               " (nested more than 64 levels deep), \"/Library/uid\" (a UID, which settings do not "
+                               "hold), \"/Library/null\" (a null, which settings do not hold), \"/Library/big\" (an "
+                               "integer beyond 64 bits), " + keyNotText + " (a key that is not text), \"/Library/twice\" "
+                               "(a key that the dictionary holds already); their files read as the user's, and the "
+                               "table keeps those entries as it holds them"));
+    if (pass == 0) {
+      ASSERT_EQ(run("chown root:wheel '/Library/new'"), std::nullopt);
+    }
+    EXPECT_EQ(sim::adminFileOwner("/Library/new"), "root:wheel");
+    EXPECT_TRUE(keepsEveryEntry());
+    startMachine();
+  }
+
+  // A path given an owner, removed or moved keeps no entry of the file.
+  ASSERT_EQ(run("chown root:wheel '/Library/uid' && rm -f '/Library/null' && mv '/Library/deep' '/Library/deeper' && "
+                "mv '/Library/kept' '/Library/twice'"),
+            std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner("/Library/uid"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner("/Library/twice"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner("/Library/deeper"), std::nullopt);
+  std::map<std::string, int> keys;
+  for (const auto& entry : orvane_test::binaryPlistRoot(tableBytes())) ++keys[entry.asciiKey.value_or("(not text)")];
+  EXPECT_EQ(keys, (std::map<std::string, int>{{"/Library/new", 1},
+                                              {"/Library/uid", 1},
+                                              {"/Library/big", 1},
+                                              {"/Library/twice", 1},
+                                              {"(not text)", 1}}));
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/uid"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner("/Library/twice"), "root:wheel");
+}
+
+// A path whose name begins with another's is not under it: a move from or
+// onto one leaves the other's owner where it was.
+TEST_F(FileOwners, AMoveCarriesTheOwnersOfThePathAndOfWhatIsUnderItAlone) {
+  const std::string folder = "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-218d";
+  const std::string shorter = folder + "/DisplayProductID-24", longer = folder + "/DisplayProductID-2401";
+  fs::create_directories(hostPath(folder));
+  std::ofstream(hostPath(shorter)) << "a";
+  std::ofstream(hostPath(longer)) << "b";
+  ASSERT_EQ(run("chown root:wheel '" + shorter + "' && chown root:wheel '" + longer + "'"), std::nullopt);
+
+  ASSERT_EQ(run("mv '" + shorter + "' '" + folder + "/DisplayProductID-25'"), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(folder + "/DisplayProductID-25"), "root:wheel");
+  EXPECT_EQ(sim::adminFileOwner(longer), "root:wheel") << "moving the shorter name";
+
+  // A file of the user's moved onto the shorter name replaces what was there alone.
+  fs::create_directories(hostPath("/private/tmp"));
+  std::ofstream(hostPath("/private/tmp/new")) << "c";
+  ASSERT_EQ(run("mv '/private/tmp/new' '" + shorter + "'"), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(shorter), std::nullopt);
+  EXPECT_EQ(sim::adminFileOwner(longer), "root:wheel") << "moving onto the shorter name";
+}
+
+}  // namespace
