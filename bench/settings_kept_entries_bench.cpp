@@ -60,12 +60,9 @@ std::string xmlFile(std::int64_t kept) {
 
 // The entries the file at `path` keeps unread; -1 when it does not read.
 std::int64_t keptIn(const std::string& path) {
-  std::string error;
-  plistio::ReadFailure failure = plistio::ReadFailure::none;
-  std::vector<plistio::LeftOut> leftOut;
-  plistio::KeptEntries kept;
-  if (!plistio::readDictionary(path, error, failure, {}, &leftOut, &kept)) return -1;
-  return static_cast<std::int64_t>(kept.size());
+  const auto read = plistio::readFile(path, {}, plistio::Keep::unread);
+  if (!read) return -1;
+  return static_cast<std::int64_t>(read->kept.size());
 }
 
 // A change of one value, then the save of the whole file.

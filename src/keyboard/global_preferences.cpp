@@ -18,13 +18,11 @@ std::shared_ptr<platform::SoundPlayer>& feedbackPlayer() {
 }  // namespace
 
 std::optional<platform::Dictionary> readGlobalPreferences() {
-  platform::PropertyListFailure failure = platform::PropertyListFailure::none;
-  std::string error;
-  auto preferences =
-      platform::dictionaryFromHomeFile("Library/Preferences/.GlobalPreferences.plist", failure, error);
-  if (failure == platform::PropertyListFailure::corrupt)
+  auto preferences = platform::dictionaryFromHomeFile("Library/Preferences/.GlobalPreferences.plist");
+  if (preferences) return std::move(*preferences);
+  if (preferences.error().failure == platform::PropertyListFailure::corrupt)
     log("Error reading system settings - The data couldn't be read because it isn't in the correct format.");
-  return preferences;
+  return std::nullopt;
 }
 
 void playVolumeFeedbackSound(bool invert) {

@@ -300,14 +300,11 @@ TEST_F(Script, DefaultsDeleteDeletesAKeyTheFileKeepsUnread) {
   EXPECT_EQ(output(), (std::vector<std::string>{"no settings", "keep = yes"}));
   EXPECT_EQ(step("defaults delete big"), refusal("defaults delete big", "no setting \"big\""));
   ASSERT_TRUE(platform::UserDefaults::standard().synchronize());
-  std::string error;
-  platform::plistio::ReadFailure failure{};
-  std::vector<platform::plistio::LeftOut> leftOut;
-  const auto saved = platform::plistio::readDictionary(file.string(), error, failure, {}, &leftOut);
-  ASSERT_TRUE(saved) << error;
-  EXPECT_TRUE(leftOut.empty());
-  EXPECT_FALSE(saved->contains("big"));
-  EXPECT_EQ(saved->at("keep"), platform::Value("yes"));
+  const auto saved = platform::plistio::readFile(file.string());
+  ASSERT_TRUE(saved) << saved.error().why;
+  EXPECT_TRUE(saved->leftOut.empty());
+  EXPECT_FALSE(saved->dictionary.contains("big"));
+  EXPECT_EQ(saved->dictionary.at("keep"), platform::Value("yes"));
 }
 
 TEST_F(Script, QuotesKeepAValueWithBlanksWholeAndAnOpenQuoteEndsTheScript) {

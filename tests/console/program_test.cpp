@@ -267,9 +267,8 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastChangesAndLetsGoOfTheHome) {
       run = finish(pid);
     }
     EXPECT_EQ(run.status, 0) << run.err;
-    std::string error;
-    auto saved = platform::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist", error);
-    ASSERT_TRUE(saved) << error;
+    auto saved = platform::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist");
+    ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved->count("probe") ? saved->at("probe") : platform::Value(), platform::Value(expected));
     EXPECT_EQ(keptMonitorValue(home() + "/machine-state.plist", 2, 0x10), brightness);
     EXPECT_EQ(readFile(home() + "/run.lock"), "") << "the words of a run that ended";

@@ -262,8 +262,8 @@ platform::plistio::ReadLimits boundsFor(std::uint8_t choice, const Dictionary& s
 
 // The store's own round trip.
 void storeRoundTrip(Choices& in, int count, const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::string error;
-  if (!platform::plistio::writeDictionary(path, lastGood(), error)) fail("the last good file: " + error, data, size);
+  if (auto written = platform::plistio::writeDictionary(path, lastGood()); !written)
+    fail("the last good file: " + written.error(), data, size);
   Dictionary stored = lastGood();
   std::vector<std::pair<std::string, Value>> changes;
   std::set<std::string> changed;
@@ -293,8 +293,7 @@ void storeRoundTrip(Choices& in, int count, const std::string& path, const std::
   };
   bool anyCannotKeep = false;
   for (const auto& [key, value] : stored) anyCannotKeep = anyCannotKeep || cannotKeep(key, value);
-  const bool fits =
-      platform::plistio::boundPassed(platform::plistio::toBinary(stored), limits, error) == platform::plistio::Bound::none;
+  const bool fits = bool(platform::plistio::withinBounds(platform::plistio::toBinary(stored), limits));
   if (!saved && fits && !anyCannotKeep) fail("a save left out a value the file could keep", data, size);
 
   platform::UserDefaults fresh(kDomain);

@@ -31,8 +31,7 @@ namespace orvane_test {
 // monitor's entry or the value is not there.
 inline std::optional<std::int64_t> keptMonitorValue(const std::filesystem::path& file, std::uint32_t displayID,
                                                     std::uint8_t code) {
-  std::string error;
-  const auto kept = platform::plistio::readDictionary(file.string(), error);
+  const auto kept = platform::plistio::readDictionary(file.string());
   if (!kept || !kept->contains("Monitors") || !kept->at("Monitors").asArray()) return std::nullopt;
   char name[8];
   std::snprintf(name, sizeof name, "0x%02X", static_cast<unsigned>(code));

@@ -18,6 +18,15 @@ template <class T>
   return ::testing::AssertionFailure() << "refused: " << result.error();
 }
 
+// The value of a result; when there is none, the test fails naming the
+// reason and an empty value stands in: `EXPECT_EQ(valueOf(read(path)), expected)`.
+template <class T>
+T valueOf(const platform::Result<T>& result) {
+  if (result) return *result;
+  ADD_FAILURE() << "refused: " << result.error();
+  return T{};
+}
+
 // Why a step was refused; empty when it was not, which no expected reason matches.
 template <class T>
 std::string reasonOf(const platform::Result<T>& result) {

@@ -38,7 +38,7 @@ std::string_view textOf(const Data& bytes) {
 // Writes `bytes` over the file at `path` in place, in its folder held open.
 bool writeInPlace(const Data& bytes, const std::filesystem::path& path) {
   const auto folder = detail::Folder::open(path.parent_path(), detail::MakeFolders::no);
-  return detail::writeOver(folder, path.filename().string(), textOf(bytes)).empty();
+  return bool(detail::writeOver(folder, path.filename().string(), textOf(bytes)));
 }
 
 // Writes `bytes` to a file made new beside `target`, in its folder held
@@ -48,8 +48,7 @@ bool writeBeside(const Data& bytes, const std::filesystem::path& target, bool fa
   const std::string name = target.filename().string();
   auto made = detail::NewFile::make(detail::Folder::open(target.parent_path(), detail::MakeFolders::no),
                                     name + ".orvane-write");
-  std::string error;
-  return made && made.write(textOf(bytes)).empty() && !failRename && made.replace(name, error);
+  return made && made->write(textOf(bytes)) && !failRename && made->replace(name);
 }
 
 }  // namespace

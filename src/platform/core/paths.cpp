@@ -202,12 +202,11 @@ std::optional<std::string> macPathOf(const std::filesystem::path& host) {
   return pathBelow(top, host);
 }
 
-std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last,
-                                                      std::string& why) {
+Result<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last) {
   const std::filesystem::path home = homeDirectory();
   auto resolved = resolveBeneath(home, lexicalParts(relativePath), last, AbsoluteTargets::fromHost, nullptr);
-  why = resolved ? "" : whyUnreached(home).value_or(kLeadsOutsideTheHome);
-  return resolved;
+  if (!resolved) return failure(whyUnreached(home).value_or(kLeadsOutsideTheHome));
+  return std::move(*resolved);
 }
 
 std::string PathLinks::why() const {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/result.h"
+
 namespace platform {
 
 std::filesystem::path homeDirectory();
@@ -58,11 +60,10 @@ std::optional<std::string> macPathOf(const std::filesystem::path& host);
 // a link leads outside the home, or the home cannot be reached (a folder on
 // its way the process may not pass through). A link's absolute target is a
 // host path here.
-// `why` says why it gave none, in the words a refusal is logged with:
+// When it gives none, it says why in the words a refusal is logged with:
 // "permission denied on the folder F" for a folder F on the home's way, else
 // kLeadsOutsideTheHome.
-std::optional<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last,
-                                                      std::string& why);
+Result<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last);
 
 // Why a resolved home path gave none when a link leads outside the home.
 inline constexpr char kLeadsOutsideTheHome[] = "a symbolic link on the way leads outside the home folder";

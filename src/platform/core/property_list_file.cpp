@@ -16,29 +16,26 @@ std::optional<Dictionary> dictionaryFromFile(const std::string& macPath, std::ve
   // nothing, as any unreadable file does; a value beyond them is left out.
   const auto path = resolvedHostPath(macPath);
   if (!path) return std::nullopt;
-  std::string error;
-  plistio::ReadFailure failure = plistio::ReadFailure::none;
-  return plistio::readDictionary(path->string(), error, failure, {}, leftOut);
+  auto read = plistio::readFile(path->string());
+  if (!read) return std::nullopt;
+  if (leftOut) *leftOut = std::move(read->leftOut);
+  return std::move(read->dictionary);
 }
 
-std::optional<Dictionary> dictionaryFromHomeFile(const std::string& relativePath, PropertyListFailure& failure,
-                                                 std::string& error) {
-  const auto path = resolvedHomePath(relativePath, FinalLink::follow, error);
-  if (!path) {
-    failure = PropertyListFailure::unreadable;
-    return std::nullopt;
-  }
-  plistio::ReadFailure why = plistio::ReadFailure::none;
-  auto dictionary = plistio::readDictionary(path->string(), error, why);
-  switch (why) {
-    case plistio::ReadFailure::none: failure = PropertyListFailure::none; break;
-    case plistio::ReadFailure::missing: failure = PropertyListFailure::missing; break;
-    case plistio::ReadFailure::notRegularFile:
-    case plistio::ReadFailure::lockFile:
-    case plistio::ReadFailure::unreadable: failure = PropertyListFailure::unreadable; break;
-    case plistio::ReadFailure::corrupt: failure = PropertyListFailure::corrupt; break;
-  }
-  return dictionary;
+Result<Dictionary, PropertyListError> dictionaryFromHomeFile(const std::string& relativePath) {
+  auto read = plistio::readResolved(resolvedHomePath(relativePath, FinalLink::follow), {}, plistio::Keep::none);
+  if (read) return std::move(read->dictionary);
+  auto failureOf = [](plistio::ReadFailure why) {
+    switch (why) {
+      case plistio::ReadFailure::missing: return PropertyListFailure::missing;
+      case plistio::ReadFailure::notRegularFile:
+      case plistio::ReadFailure::lockFile:
+      case plistio::ReadFailure::unreadable: return PropertyListFailure::unreadable;
+      case plistio::ReadFailure::corrupt: break;
+    }
+    return PropertyListFailure::corrupt;
+  };
+  return failure(PropertyListError{failureOf(read.error().failure), read.error().why});
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/core/value.h"
 
 namespace platform {
@@ -32,18 +33,20 @@ std::optional<Dictionary> dictionaryFromFile(const std::string& macPath, std::ve
 
 // Why a property-list file gave no dictionary.
 enum class PropertyListFailure {
-  none,
   missing,     // there is no file
   unreadable,  // not a regular file, or one that cannot be opened or read
   corrupt,     // read, but not a property list with a dictionary at its root (or beyond the reader's bounds)
 };
+struct PropertyListError {
+  PropertyListFailure failure = PropertyListFailure::corrupt;
+  std::string why;
+};
 
 // The dictionary of a property-list file under the simulated home (a path
 // relative to it, such as "Library/Preferences/x.plist"), read as the settings
-// store reads its own, within the same bounds of size, objects and depth;
-// empty, with `failure` and `error` saying why, otherwise. A file reached
-// through a symbolic link that leads outside the home is unreadable.
-std::optional<Dictionary> dictionaryFromHomeFile(const std::string& relativePath, PropertyListFailure& failure,
-                                                 std::string& error);
+// store reads its own, within the same bounds of size, objects and depth; or
+// why not. A file reached through a symbolic link that leads outside the
+// home is unreadable.
+Result<Dictionary, PropertyListError> dictionaryFromHomeFile(const std::string& relativePath);
 
 }  // namespace platform

@@ -7,14 +7,19 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// How many bytes at `at` belong to one sequence: its whole length when it is
-// well-formed, else the length of its maximal subpart (at least 1). The
-// second byte's range depends on the first, which keeps out overlong forms,
-// surrogates and code points above U+10FFFF; later bytes are 80..BF.
-std::size_t sequenceAt(std::string_view s, std::size_t at, bool& wellFormed) {
+// The bytes at a place that belong to one sequence.
+struct Sequence {
+  std::size_t length = 1;
+  bool wellFormed = true;
+};
+
+// The sequence at `at`: its whole length when it is well-formed, else the
+// length of its maximal subpart (at least 1). The second byte's range
+// depends on the first, which keeps out overlong forms, surrogates and code
+// points above U+10FFFF; later bytes are 80..BF.
+Sequence sequenceAt(std::string_view s, std::size_t at) {
   const auto c = static_cast<unsigned char>(s[at]);
-  wellFormed = true;
-  if (c < 0x80) return 1;
+  if (c < 0x80) return {1, true};
   std::size_t length = 0;
   unsigned char low = 0x80, high = 0xBF;
   if (c >= 0xC2 && c <= 0xDF) {
@@ -28,8 +33,7 @@ std::size_t sequenceAt(std::string_view s, std::size_t at, bool& wellFormed) {
     if (c == 0xF0) low = 0x90;
     if (c == 0xF4) high = 0x8F;
   } else {
-    wellFormed = false;
-    return 1;
+    return {1, false};
   }
   std::size_t taken = 1;
   for (; taken < length && at + taken < s.size(); ++taken) {
@@ -38,22 +42,20 @@ std::size_t sequenceAt(std::string_view s, std::size_t at, bool& wellFormed) {
     low = 0x80;
     high = 0xBF;
   }
-  wellFormed = taken == length;
-  return taken;
+  return {taken, taken == length};
 }
 
 // Where the first byte of a malformed sequence is; npos when there is none.
 std::size_t firstMalformed(std::string_view s) {
-  bool wellFormed = true;
   for (std::size_t i = 0; i < s.size();) {
     // Plain ASCII is most text: skip it a byte at a time without the table.
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
       continue;
     }
-    const std::size_t length = sequenceAt(s, i, wellFormed);
-    if (!wellFormed) return i;
-    i += length;
+    const Sequence sequence = sequenceAt(s, i);
+    if (!sequence.wellFormed) return i;
+    i += sequence.length;
   }
   return std::string_view::npos;
 }
@@ -73,14 +75,13 @@ bool makeValidUtf8(std::string& text) {
   std::string out;
   out.reserve(text.size() + 8);
   out.append(in.substr(0, first));
-  bool wellFormed = true;
   for (std::size_t i = first; i < in.size();) {
-    const std::size_t length = sequenceAt(in, i, wellFormed);
-    if (wellFormed)
-      out.append(in.substr(i, length));
+    const Sequence sequence = sequenceAt(in, i);
+    if (sequence.wellFormed)
+      out.append(in.substr(i, sequence.length));
     else
       out.append(kReplacement);
-    i += length;
+    i += sequence.length;
   }
   text = std::move(out);
   return true;
@@ -112,8 +113,7 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t i) {
-  bool wellFormed = true;
-  const std::size_t length = sequenceAt(text, i, wellFormed);
+  const auto [length, wellFormed] = sequenceAt(text, i);
   if (!wellFormed) return std::nullopt;
   // The lead byte's payload bits, by the sequence's length; each later byte gives six.
   constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};

@@ -158,11 +158,10 @@ void blameTheRepeats(const Dictionary& stored, std::vector<std::string>& lost) {
 // The keys of `stored` whose values, each alone in a file, would not read back.
 std::vector<std::string> valuesNotReadBackAlone(const Dictionary& stored, const plistio::ReadLimits& limits) {
   std::vector<std::string> lost;
-  std::string error;
   for (const auto& [key, value] : stored) {
     const Dictionary alone{{key, value}};
-    const auto read = plistio::fromBytes(plistio::toBinary(alone), error, limits);
-    if (!read || !plistio::keysNotReadBack(*read, alone).empty()) lost.push_back(key);
+    const auto read = plistio::fromBytes(plistio::toBinary(alone), limits);
+    if (!read || !plistio::keysNotReadBack(read->dictionary, alone).empty()) lost.push_back(key);
   }
   return lost;
 }
@@ -185,18 +184,20 @@ struct ReadBack {
 ReadBack readBackWritten(const detail::NewFile& file, const Dictionary& stored, const plistio::KeptEntries& kept,
                          const plistio::ReadLimits& limits) {
   ReadBack out;
-  plistio::ReadFailure failure = plistio::ReadFailure::none;
-  plistio::KeptEntries readKept;
-  if (auto read = plistio::readBack(file, out.error, failure, limits, nullptr, &readKept)) {
+  if (auto reading = plistio::readBack(file, limits, plistio::Keep::unread); !reading) {
+    out.error = std::move(reading).error().why;
+  } else {
+    Dictionary& read = reading->dictionary;
+    const plistio::KeptEntries& readKept = reading->kept;
     // An entry kept on disk reads back kept again, or whole now that it is
     // within the bounds: then it is no value of the store's.
-    plistio::removePartlyRead(*read, readKept);
+    plistio::removePartlyRead(read, readKept);
     Dictionary wholeNow;
     for (const plistio::KeptEntry& entry : kept)
       if (entry.key && !stored.contains(*entry.key))
-        if (const auto it = read->find(*entry.key); it != read->end()) wholeNow.insert(*it);
-    for (const auto& [key, value] : wholeNow) read->erase(key);
-    out.lost = plistio::keysNotReadBack(*read, stored);
+        if (const auto it = read.find(*entry.key); it != read.end()) wholeNow.insert(*it);
+    for (const auto& [key, value] : wholeNow) read.erase(key);
+    out.lost = plistio::keysNotReadBack(read, stored);
     if (!out.lost.empty()) blameTheRepeats(stored, out.lost);
     const auto storedLost = std::count_if(out.lost.begin(), out.lost.end(),
                                           [&stored](const std::string& key) { return stored.contains(key); });
@@ -311,25 +312,32 @@ Round refuse(SaveState& state, std::string error) {
   return Round::settled;
 }
 
+// Settles the save as a write that failed, tried again with the next change.
+Round notWritten(SaveState& state, std::string error) {
+  state.out.result = SaveOutcome::Result::notWritten;
+  state.out.error = std::move(error);
+  return Round::settled;
+}
+
 // The file a round would write, and the first bound of the reader it passes.
 struct RoundFile {
   std::shared_ptr<const Dictionary> values;
   std::shared_ptr<const plistio::KeptEntries> kept;
   std::string bytes;
-  plistio::Bound bound = plistio::Bound::none;
-  std::string error;  // how it passes the bound
+  plistio::BoundPassed passed;  // none when it passes no bound
 };
 
 // Builds this round's file. The values are held to every bound of the
 // reader; with the entries kept unread, the file as a whole to its own.
 RoundFile buildFile(const SaveRequest& request, const SaveState& state) {
-  RoundFile file{valuesToWrite(request, state), keptToWrite(request, state), {}, plistio::Bound::none, {}};
+  RoundFile file{valuesToWrite(request, state), keptToWrite(request, state), {}, {}};
   file.bytes = plistio::toBinary(*file.values);
-  file.bound = plistio::boundPassed(file.bytes, request.limits, file.error);
+  auto within = plistio::withinBounds(file.bytes, request.limits);
   if (!file.kept->empty()) {
     file.bytes = plistio::fileBytes(*file.values, *file.kept);
-    if (file.bound == plistio::Bound::none) file.bound = plistio::fileBound(file.bytes, request.limits, file.error);
+    if (within) within = plistio::withinFileBounds(file.bytes, request.limits);
   }
+  if (!within) file.passed = std::move(within).error();
   return file;
 }
 
@@ -337,19 +345,19 @@ RoundFile buildFile(const SaveRequest& request, const SaveState& state) {
 // changed values that take it furthest beyond (keysBeyond). When no changed
 // value takes any of it (or the file is malformed), the save is refused.
 Round leaveOutBeyondBound(const SaveRequest& request, SaveState& state, const RoundFile& file) {
-  const auto keys = file.bound == plistio::Bound::malformed
-                        ? std::vector<std::string>{}
-                        : keysBeyond(*file.values, state.changed, request.lastWritten, file.bound, file.bytes.size(),
-                                     request.limits);
+  const plistio::Bound bound = file.passed.bound;
+  const auto keys = bound == plistio::Bound::malformed ? std::vector<std::string>{}
+                                                       : keysBeyond(*file.values, state.changed, request.lastWritten,
+                                                                    bound, file.bytes.size(), request.limits);
   if (keys.empty())
     return refuse(state, "the file of " + std::to_string(file.bytes.size()) + " bytes would not read back (" +
-                             file.error + ") even without the values changed since it was last written");
+                             file.passed.why + ") even without the values changed since it was last written");
   for (const std::string& key : keys) leaveOut(request, state, key);
-  state.out.newlyLeftOut.push_back("the values of " + namedKeys(keys) + ": the file of " +
-                                   std::to_string(file.bytes.size()) + " bytes would not read back (" + file.error +
-                                   "); the largest keys are " + heaviestKeys(heaviest(*file.values, file.bound, 3)) +
-                                   ". " + whatTheFileKeeps(request.shownPath, keys, request.kept,
-                                                           *request.keptOnDisk.entries));
+  state.out.newlyLeftOut.push_back(
+      "the values of " + namedKeys(keys) + ": the file of " + std::to_string(file.bytes.size()) +
+      " bytes would not read back (" + file.passed.why + "); the largest keys are " +
+      heaviestKeys(heaviest(*file.values, bound, 3)) + ". " +
+      whatTheFileKeeps(request.shownPath, keys, request.kept, *request.keptOnDisk.entries));
   return Round::again;
 }
 
@@ -389,27 +397,18 @@ Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const st
 // place when it reads back, through the descriptor that wrote it, as meant.
 // When it does not, the old file stays: a file that failed for every value
 // with no value to blame is a write that failed, tried again with the next
-// change; else what to leave out is decided (leaveOutNotReadBack).
+// change; else what to leave out is decided (leaveOutNotReadBack). The file
+// written beside is removed, unless put in place, as the round ends.
 Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFile& file) {
-  auto aside = plistio::writeAside(request.path, file.bytes, state.out.error);
-  if (!aside) {
-    state.out.result = SaveOutcome::Result::notWritten;
-    return Round::settled;
-  }
+  auto aside = plistio::writeAside(request.path, file.bytes);
+  if (!aside) return notWritten(state, std::move(aside).error());
   const ReadBack read = readBackWritten(*aside, *file.values, *file.kept, request.limits);
-  if (read.fault == ReadBack::Fault::write) {
-    state.out.result = SaveOutcome::Result::notWritten;
-    state.out.error = aside->path().string() + " did not read back as it was written (" + read.error + ")";
-    return Round::settled;
-  }
-  if (!read.lost.empty() || read.fault == ReadBack::Fault::kept) {
-    aside.reset();
+  if (read.fault == ReadBack::Fault::write)
+    return notWritten(state, aside->path().string() + " did not read back as it was written (" + read.error + ")");
+  if (!read.lost.empty() || read.fault == ReadBack::Fault::kept)
     return leaveOutNotReadBack(request, state, read.lost, read.fault == ReadBack::Fault::kept);
-  }
-  if (!plistio::moveIntoPlace(*aside, request.path, state.out.error)) {
-    state.out.result = SaveOutcome::Result::notWritten;
-    return Round::settled;
-  }
+  if (auto placed = plistio::moveIntoPlace(*aside, request.path); !placed)
+    return notWritten(state, std::move(placed).error());
   state.out.result = SaveOutcome::Result::written;
   state.out.written = file.values;
   state.out.keptWritten = file.kept;
@@ -420,7 +419,7 @@ Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFil
 // values are left out for the next round, or written and checked.
 Round saveRound(const SaveRequest& request, SaveState& state) {
   const RoundFile file = buildFile(request, state);
-  if (file.bound != plistio::Bound::none) return leaveOutBeyondBound(request, state, file);
+  if (file.passed.bound != plistio::Bound::none) return leaveOutBeyondBound(request, state, file);
   return writeAndCheck(request, state, file);
 }
 

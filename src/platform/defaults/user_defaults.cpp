@@ -206,30 +206,25 @@ void UserDefaults::loadLocked() const {
   keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
   overwritten_.clear();
   const std::string path = filePath();
-  std::string error;
-  plistio::ReadFailure failure = plistio::ReadFailure::unreadable;
-  const auto resolved = resolvedHomePath(relativePath(), FinalLink::follow, error);
+  const auto resolved = resolvedHomePath(relativePath(), FinalLink::follow);
   // The file's own name: a link there is itself what is cleaned beside and moved aside, never what it leads to.
-  std::string ownError;
-  const auto own = resolvedHomePath(relativePath(), FinalLink::keep, ownError);
-  std::vector<plistio::LeftOut> leftOut;
-  plistio::KeptEntries kept;
-  if (resolved) {
-    // A save of an earlier run that ended half way left its file beside this one.
-    if (own) plistio::removeStaleTemporaries(own->string());
-    if (auto dict = plistio::readDictionary(resolved->string(), error, failure, settingsFileLimits(), &leftOut, &kept)) {
-      // A value is held whole or not at all: what was read of one that
-      // holds an entry left out stays on disk with the rest of it.
-      plistio::removePartlyRead(*dict, kept);
-      values_ = std::make_shared<const Dictionary>(std::move(*dict));
-      lastWritten_ = values_;
-      if (!leftOut.empty()) logLeftOut(path, domain_, leftOut, kept);
-      keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>(std::move(kept)));
-      return;
-    }
+  const auto own = resolvedHomePath(relativePath(), FinalLink::keep);
+  // A save of an earlier run that ended half way left its file beside this one.
+  if (resolved && own) plistio::removeStaleTemporaries(own->string());
+  auto read = plistio::readResolved(resolved, settingsFileLimits(), plistio::Keep::unread);
+  if (read) {
+    auto& [dict, leftOut, kept] = *read;
+    // A value is held whole or not at all: what was read of one that
+    // holds an entry left out stays on disk with the rest of it.
+    plistio::removePartlyRead(dict, kept);
+    values_ = std::make_shared<const Dictionary>(std::move(dict));
+    lastWritten_ = values_;
+    if (!leftOut.empty()) logLeftOut(path, domain_, leftOut, kept);
+    keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>(std::move(kept)));
+    return;
   }
+  const auto& [failure, error] = read.error();
   switch (failure) {
-    case plistio::ReadFailure::none:
     case plistio::ReadFailure::missing:
       return;
     case plistio::ReadFailure::notRegularFile:
@@ -244,8 +239,9 @@ void UserDefaults::loadLocked() const {
       break;
   }
   // Keep the corrupt file for whoever wants to recover it; start empty.
-  const auto aside = own ? detail::moveAsideAt(*own, ".corrupt")
-                         : detail::MovedAside{false, std::filesystem::path(path).filename().string() + ".corrupt", ownError};
+  const auto aside =
+      own ? detail::moveAsideAt(*own, ".corrupt")
+          : detail::MovedAside{false, std::filesystem::path(path).filename().string() + ".corrupt", own.error()};
   const std::string asidePath = (std::filesystem::path(path).parent_path() / aside.aside).string();
   if (aside.moved) {
     logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + asidePath +
@@ -349,15 +345,18 @@ bool UserDefaults::save() {
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
   defaults_detail::SaveOutcome outcome;
-  const auto path = resolvedHomePath(relativePath(), FinalLink::keep, outcome.error);
-  if (path && removeFile) {
-    outcome.error = detail::removeFileAt(*path);
-    if (outcome.error.empty()) {
+  const auto path = resolvedHomePath(relativePath(), FinalLink::keep);
+  if (!path) {
+    outcome.error = path.error();
+  } else if (removeFile) {
+    if (auto removed = detail::removeFileAt(*path); !removed) {
+      outcome.error = removed.error();
+    } else {
       outcome.result = defaults_detail::SaveOutcome::Result::written;
       outcome.written = newest;
       outcome.keptWritten = std::make_shared<const plistio::KeptEntries>();
     }
-  } else if (path) {
+  } else {
     outcome = defaults_detail::writeLeavingOut(path->string(), filePath(), newest, lastWritten, leftBefore,
                                                 {keptOnDisk, std::move(overwritten)}, settingsFileLimits());
     if (outcome.result == defaults_detail::SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;

@@ -435,18 +435,17 @@ machine::DisplayDescription withDisplayOverride(const machine::DisplayDescriptio
   std::error_code ec;
   if (std::filesystem::is_regular_file(*host, ec) && std::filesystem::file_size(*host, ec) > kMaxOverrideFileBytes && !ec)
     return passOver("larger than " + std::to_string(kMaxOverrideFileBytes) + " bytes, more than any display override");
-  std::string error;
-  plistio::ReadFailure failure = plistio::ReadFailure::none;
   plistio::ReadLimits limits;
   limits.maxFileBytes = kMaxOverrideFileBytes;
-  const auto dict = plistio::readDictionary(host->string(), error, failure, limits, &read.leftOut);
-  if (failure == plistio::ReadFailure::missing) return display;
+  auto reading = plistio::readFile(host->string(), limits);
+  if (!reading && reading.error().failure == plistio::ReadFailure::missing) return display;
   // The reader's own words: "not a property list", "the root is not a dictionary", ...
-  if (!dict) return passOver(error);
+  if (!reading) return passOver(reading.error().why);
   // A value the reader could not take is left out on its own, and said.
+  read.leftOut = std::move(reading->leftOut);
   for (const auto& entry : read.leftOut)
     logInfo("Display override file " + file + ": left out " + entry.where + " (" + entry.why + ")");
-  const auto o = overrideFrom(*dict);
+  const auto o = overrideFrom(reading->dictionary);
   if (!o) return passOver(o.error());
   machine::DisplayDescription shown = display;
   read.keys = applyOverride(shown, *o, file);

@@ -277,16 +277,12 @@ void readEntries(Saver& s, const Dictionary& file) {
 
 // Reads the file into `s` (its lock held); a problem is logged and noted, and the machine boots clean.
 void readFile(Saver& s) {
-  std::string error;
-  plistio::ReadFailure failure = plistio::ReadFailure::unreadable;
-  const auto resolved = resolvedHomePath(kMachineStateFile, FinalLink::follow, error);
-  std::optional<Dictionary> read;
-  std::vector<plistio::LeftOut> leftOut;
-  plistio::KeptEntries kept;
+  const auto resolved = resolvedHomePath(kMachineStateFile, FinalLink::follow);
   plistio::ReadLimits limits;
   limits.notHeld = "which the machine state does not hold";
-  if (resolved) read = plistio::readDictionary(resolved->string(), error, failure, limits, &leftOut, &kept);
+  auto read = plistio::readResolved(resolved, limits, plistio::Keep::unread);
   if (read) {
+    auto& [dict, leftOut, kept] = *read;
     // A value the reader left out (nested too deep, too large) is passed
     // over on its own, like any other that does not read; the entry of the
     // file that holds it is written back as the file holds it, never in
@@ -297,12 +293,13 @@ void readFile(Saver& s) {
         logInfo("Machine state file " + filePath() + ": the value of " + plistio::keptName(entry) +
                 " is kept on disk as the file holds it, " + (entry.partlyRead ? "read in part" : "not read") +
                 ", until the machine writes that key");
-    readEntries(s, *read);
-    plistio::removePartlyRead(*read, kept);
-    s.file = std::move(*read);
+    readEntries(s, dict);
+    plistio::removePartlyRead(dict, kept);
+    s.file = std::move(dict);
     s.kept = std::move(kept);
     return;
   }
+  const auto [failure, error] = read.error();
   if (failure == plistio::ReadFailure::missing) return;
   s.restored.problem = filePath() + " could not be read (" + error + ")";
   if ((failure != plistio::ReadFailure::corrupt && failure != plistio::ReadFailure::lockFile) || !resolved) {
@@ -313,10 +310,9 @@ void readFile(Saver& s) {
     return;
   }
   // The file's own name is moved: a link there itself, never what it leads to.
-  std::string ownError;
-  const auto own = resolvedHomePath(kMachineStateFile, FinalLink::keep, ownError);
-  const auto aside = own ? platform::detail::moveAsideAt(*own, ".corrupt")
-                         : platform::detail::MovedAside{false, "", ownError};
+  const auto own = resolvedHomePath(kMachineStateFile, FinalLink::keep);
+  const auto aside =
+      own ? platform::detail::moveAsideAt(*own, ".corrupt") : platform::detail::MovedAside{false, "", own.error()};
   s.fileKept = !aside.moved;
   logInfo("Machine state file " + filePath() + " could not be read (" + error + "); " +
           (aside.moved ? "it was moved to " + (own->parent_path() / aside.aside).string()
@@ -354,11 +350,10 @@ void putEntry(Saver& s, const std::string& key, std::optional<Value> value) {
 
 // Writes the file; false, logged, when it could not be written.
 bool write(const Dictionary& file, const plistio::KeptEntries& kept) {
-  std::string error;
-  const auto path = resolvedHomePath(kMachineStateFile, FinalLink::keep, error);
-  if (path && plistio::writeDictionary(path->string(), file, error, kept))
-    return true;
-  logInfo("Machine state file " + filePath() + " could not be written: " + error);
+  const auto path = resolvedHomePath(kMachineStateFile, FinalLink::keep);
+  auto written = path ? plistio::writeDictionary(path->string(), file, kept) : failure(path.error());
+  if (written) return true;
+  logInfo("Machine state file " + filePath() + " could not be written: " + written.error());
   return false;
 }
 

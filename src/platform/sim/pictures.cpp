@@ -74,9 +74,9 @@ bool writeSurface(cairo_surface_t* surface, const std::string& path, std::string
   // In the folder the path names, held open: the file itself never through a link.
   const std::filesystem::path file(path);
   const auto folder = platform::detail::Folder::openAsNamed(file.parent_path());
-  const std::string error = platform::detail::writeOver(folder, file.filename().string(), png);
-  if (error.empty()) return true;
-  why = path + ": cannot write the picture: " + error;
+  const auto written = platform::detail::writeOver(folder, file.filename().string(), png);
+  if (written) return true;
+  why = path + ": cannot write the picture: " + written.error();
   return false;
 }
 

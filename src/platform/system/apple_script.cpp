@@ -174,18 +174,16 @@ Result<void> writeBool(const std::string& domain, const std::string& key, bool v
   // What the reader cannot hold stays in the file as it is, but under the key written.
   plistio::KeptEntries kept;
   if (fs::exists(host, ec)) {
-    std::string error;
-    plistio::ReadFailure failure = plistio::ReadFailure::none;
-    auto existing = plistio::readDictionary(host.string(), error, failure, {}, nullptr, &kept);
+    auto existing = plistio::readFile(host.string(), {}, plistio::Keep::unread);
     if (!existing) return platform::failure("Could not read domain " + domain + "; it is not a valid property list");
-    plistio::removePartlyRead(*existing, kept);
-    dict = std::move(*existing);
+    kept = std::move(existing->kept);
+    plistio::removePartlyRead(existing->dictionary, kept);
+    dict = std::move(existing->dictionary);
   }
   fs::create_directories(host.parent_path(), ec);
   dict[key] = value;
   std::erase_if(kept, [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
-  std::string error;
-  if (!plistio::writeDictionary(host.string(), dict, error, kept)) return failure("Could not write domain " + domain);
+  if (!plistio::writeDictionary(host.string(), dict, kept)) return failure("Could not write domain " + domain);
   return {};
 }
 

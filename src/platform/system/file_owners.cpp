@@ -65,24 +65,21 @@ void load(Table& t) {
   PathLinks links;
   const auto host = resolvedHostPath(kTableFile, FinalLink::follow, links);
   if (!host) return keepFile(t, links.why());
-  std::string error;
-  plistio::ReadFailure failure = plistio::ReadFailure::none;
-  std::vector<plistio::LeftOut> leftOut;
-  plistio::KeptEntries kept;
-  auto dict = plistio::readDictionary(host->string(), error, failure, {}, &leftOut, &kept);
-  if (!dict) {
-    if (failure != plistio::ReadFailure::missing) keepFile(t, error);
+  auto read = plistio::readFile(host->string(), {}, plistio::Keep::unread);
+  if (!read) {
+    if (read.error().failure != plistio::ReadFailure::missing) keepFile(t, read.error().why);
     return;
   }
+  auto& [dict, leftOut, kept] = *read;
   // A bad entry costs only itself: the others are owners as usual. One the
   // reader left out anywhere inside it is not read at all.
-  plistio::removePartlyRead(*dict, kept);
-  for (auto& [path, owner] : *dict)
+  plistio::removePartlyRead(dict, kept);
+  for (auto& [path, owner] : dict)
     if (!owner.isString())
       logInfo(std::string("File owners table ") + kTableFile + ": the owner of " + plistio::quoteForLog(path) +
               " is " + plistio::valueForLog(owner) +
               ", not text; its file reads as the user's, and the entry is kept as it is");
-  t.owners = std::move(*dict);
+  t.owners = std::move(dict);
   t.kept = std::move(kept);
   if (leftOut.empty()) return;
   std::string named;
@@ -105,12 +102,12 @@ void save(Table& t) {
   const auto host = resolvedHostPath(kTableFile);
   if (!host) return;
   if (t.owners.empty() && t.kept.empty()) {
-    detail::removeFileAt(*host);
+    // A table that cannot be removed holds owners given before; the next change tries again.
+    (void)detail::removeFileAt(*host);
     return;
   }
-  std::string error;
-  if (!plistio::writeDictionary(host->string(), t.owners, error, t.kept))
-    logInfo(std::string("File owners table ") + kTableFile + " could not be written (" + error +
+  if (auto written = plistio::writeDictionary(host->string(), t.owners, t.kept); !written)
+    logInfo(std::string("File owners table ") + kTableFile + " could not be written (" + written.error() +
             "); the owners given last until the run ends");
 }
 

@@ -5,8 +5,8 @@
 // written with the next change.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -21,6 +21,7 @@
 #include "platform/system/detail/file_owners.h"
 #include "support/fresh_machine.h"
 #include "support/host_files.h"
+#include "support/results.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -133,8 +134,7 @@ TEST_F(FileSteps, ASettingsFolderSwappedForALinkIsNeverFollowed) {
   d.set("last", Value(9));
   expected.emplace("last", Value(9));
   ASSERT_TRUE(d.synchronize());
-  std::string error;
-  EXPECT_EQ(plistio::readDictionary(d.filePath(), error), expected) << error;
+  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(d.filePath())), expected);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "nothing left beside the file";
 }
 
@@ -170,7 +170,9 @@ TEST_F(FileSteps, FilesOfTheSimulatedMacFollowNoFolderSwappedForALink) {
          return writeDataToFile(Data(static_cast<std::size_t>(n), 0x5A), "/Users/Shared/edid.bin", WriteMode::atomically);
        },
        [&](int n) { return exported(0x5A, n); }},
-      {"an export written in place", root / "Users/Shared", {sim::FileStep::openingFolder},
+      {"an export written in place",
+       root / "Users/Shared",
+       {sim::FileStep::openingFolder},
        [](int n) {
          return writeDataToFile(Data(static_cast<std::size_t>(n), 0x5B), "/Users/Shared/edid.bin", WriteMode::direct);
        },
@@ -181,8 +183,7 @@ TEST_F(FileSteps, FilesOfTheSimulatedMacFollowNoFolderSwappedForALink) {
          return true;
        },
        [&](int n) {
-         std::string error;
-         const auto table = plistio::readDictionary((root / ".owners.plist").string(), error);
+         const auto table = plistio::readDictionary((root / ".owners.plist").string());
          return file_owners::ownerOf(owned) == owner(n) && table && table->at("/Library/owned.txt") == Value(owner(n));
        }},
   };

@@ -1,4 +1,7 @@
+#include "platform/core/detail/plist_io.h"
+
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
 #include <cmath>
 #include <cstdint>
@@ -6,16 +9,15 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <plist/plist.h>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/core/detail/plist_io.h"
 #include "platform/defaults/defaults_fixture.h"
 #include "platform/defaults/user_defaults.h"
 #include "support/fresh_machine.h"
 #include "support/property_lists.h"
+#include "support/results.h"
 
 using namespace platform;
 using orvane_test::Defaults;
@@ -125,8 +127,9 @@ TEST_F(Defaults, BigIntegersAndFarDatesFromAnotherToolAreKeptExactly) {
     d.removePersistentDomain();
     ASSERT_TRUE(d.synchronize());
   }
-  std::string error;
-  EXPECT_EQ(plistio::fromBytes(plistio::toXML(expected), error), expected) << error;
+  const auto read = plistio::fromBytes(plistio::toXML(expected));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->dictionary, expected);
 }
 
 // A list inside itself is no property list: the file is kept aside byte for
@@ -418,10 +421,9 @@ TEST_F(Defaults, TextBeyondTheFirstPlaneIsWrittenAsSurrogatePairsAndALoneSurroga
   for (const auto& [units, expected] : cases) {
     orvane_test::BinaryPlistBuilder b;
     const std::string file = b.bytes(b.dictionary({{b.ascii("t"), b.utf16Units(units)}}));
-    std::string error;
-    const auto read = plistio::fromBytes(file, error);
-    ASSERT_TRUE(read) << error;
-    EXPECT_EQ(read->at("t"), Value(expected)) << "units " << ::testing::PrintToString(units);
+    const auto read = plistio::fromBytes(file);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->dictionary.at("t"), Value(expected)) << "units " << ::testing::PrintToString(units);
   }
 }
 
@@ -436,20 +438,21 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
   xml += "</array></dict></plist>";
   for (const auto& [format, bytes] : {std::pair{"binary", binary}, std::pair{"XML", xml}}) {
     SCOPED_TRACE(format);
-    std::string error;
-    const auto read = plistio::fromBytes(bytes, error, {.maxObjects = 15});
-    ASSERT_TRUE(read) << error;
+    const auto read = plistio::fromBytes(bytes, {.maxObjects = 15});
+    ASSERT_TRUE(read) << read.error();
     const Array inner{Value(1), Value(1), Value(1)};
-    EXPECT_EQ(read->at("a"), Value(Array{Value(inner), Value(inner), Value(inner)}));
-    std::vector<plistio::LeftOut> leftOut;
-    EXPECT_EQ(plistio::fromBytes(bytes, error, {.maxObjects = 14}, &leftOut), Dictionary{});
+    EXPECT_EQ(read->dictionary.at("a"), Value(Array{Value(inner), Value(inner), Value(inner)}));
+    const auto beyond = plistio::fromBytes(bytes, {.maxObjects = 14});
+    ASSERT_TRUE(beyond) << beyond.error();
+    EXPECT_EQ(beyond->dictionary, Dictionary{});
+    const auto& leftOut = beyond->leftOut;
     ASSERT_EQ(leftOut.size(), 1u);
     EXPECT_EQ(leftOut[0].where, "\"a\"");
     EXPECT_EQ(leftOut[0].why, "expands past the bound of 14 objects");
 
-    EXPECT_TRUE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size()}));
-    EXPECT_FALSE(plistio::fromBytes(bytes, error, {.maxFileBytes = bytes.size() - 1}));
-    EXPECT_EQ(error, "larger than " + std::to_string(bytes.size() - 1) + " bytes");
+    EXPECT_TRUE(plistio::fromBytes(bytes, {.maxFileBytes = bytes.size()}));
+    EXPECT_EQ(orvane_test::reasonOf(plistio::fromBytes(bytes, {.maxFileBytes = bytes.size() - 1})),
+              "larger than " + std::to_string(bytes.size() - 1) + " bytes");
   }
   // Text and data shared ten times: the key's byte and 1000 bytes of data
   // once each use is counted, from a file far smaller.
@@ -458,15 +461,15 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
     const auto data = b.data(std::string(100, 'd'));
     const std::string shared = b.bytes(b.dictionary({{b.ascii("a"), b.array(std::vector(10, data))}}));
     ASSERT_LT(shared.size(), 1001u);
-    std::string error;
-    std::vector<plistio::LeftOut> leftOut;
-    const auto read = plistio::fromBytes(shared, error, {.maxFileBytes = 1001}, &leftOut);
-    ASSERT_TRUE(read) << error;
-    EXPECT_EQ(read->at("a"), Value(Array(10, Value(Data(100, 'd')))));
-    EXPECT_TRUE(leftOut.empty());
-    EXPECT_EQ(plistio::fromBytes(shared, error, {.maxFileBytes = 1000}, &leftOut), Dictionary{});
-    ASSERT_EQ(leftOut.size(), 1u);
-    EXPECT_EQ(leftOut[0].why, "expands past the bound of 1000 bytes of text and data");
+    const auto read = plistio::fromBytes(shared, {.maxFileBytes = 1001});
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->dictionary.at("a"), Value(Array(10, Value(Data(100, 'd')))));
+    EXPECT_TRUE(read->leftOut.empty());
+    const auto beyond = plistio::fromBytes(shared, {.maxFileBytes = 1000});
+    ASSERT_TRUE(beyond) << beyond.error();
+    EXPECT_EQ(beyond->dictionary, Dictionary{});
+    ASSERT_EQ(beyond->leftOut.size(), 1u);
+    EXPECT_EQ(beyond->leftOut[0].why, "expands past the bound of 1000 bytes of text and data");
   }
   // The objects a binary file holds count too, read or not (three read, ten
   // that nothing refers to): the reader keeps a few facts for each.
@@ -474,10 +477,8 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
   const auto top = b.dictionary({{b.ascii("a"), b.integer(1)}});
   for (int i = 0; i < 10; ++i) b.integer(i);
   const std::string holding = b.bytes(top);
-  std::string error;
-  EXPECT_TRUE(plistio::fromBytes(holding, error, {.maxObjects = 13})) << error;
-  EXPECT_FALSE(plistio::fromBytes(holding, error, {.maxObjects = 12}));
-  EXPECT_EQ(error, "holds more than 12 objects");
+  EXPECT_TRUE(orvane_test::succeeded(plistio::fromBytes(holding, {.maxObjects = 13})));
+  EXPECT_EQ(orvane_test::reasonOf(plistio::fromBytes(holding, {.maxObjects = 12})), "holds more than 12 objects");
 }
 
 // Text is Unicode in the file, as on a Mac: keys and strings with bytes of

@@ -386,17 +386,16 @@ TEST_F(KeptOnDisk, AnXmlValueIsReadExactlyOrLeftOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
     const std::string xml = "<plist version=\"1.0\"><dict>" + c.entry + "<key>keep</key><true/></dict></plist>";
-    std::string error;
-    std::vector<plistio::LeftOut> leftOut;
-    const auto read = plistio::fromBytes(xml, error, {}, &leftOut);
-    ASSERT_TRUE(read) << error;
-    EXPECT_EQ(read->at("keep"), Value(true));
+    const auto reading = plistio::fromBytes(xml);
+    ASSERT_TRUE(reading) << reading.error();
+    const auto& [read, leftOut, kept] = *reading;
+    EXPECT_EQ(read.at("keep"), Value(true));
     if (c.read) {
-      ASSERT_TRUE(read->contains("n"));
-      EXPECT_TRUE(plistio::readsBackAs(read->at("n"), *c.read)) << read->at("n").description();
+      ASSERT_TRUE(read.contains("n"));
+      EXPECT_TRUE(plistio::readsBackAs(read.at("n"), *c.read)) << read.at("n").description();
       EXPECT_TRUE(leftOut.empty());
     } else {
-      EXPECT_EQ(read->size(), 1u);
+      EXPECT_EQ(read.size(), 1u);
       ASSERT_EQ(leftOut.size(), 1u);
       EXPECT_EQ(leftOut[0].where + " (" + leftOut[0].why + ")", c.where + " (" + c.why + ")");
     }

@@ -11,6 +11,7 @@
 #include "platform/sim/defaults.h"
 #include "platform/sim/files.h"
 #include "support/fresh_machine.h"
+#include "support/results.h"
 
 using namespace platform;
 using orvane_test::Defaults;
@@ -57,10 +58,10 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
     d.set("huge", c.value);
     d.set("sameMoment", Value(2));
     advance(5.0);
-    std::string error;
-    EXPECT_EQ(plistio::readDictionary(path, error),
-              (Dictionary{{"kept", Value(1)}, {"small", Value(std::string(100, 'y'))}, {"huge", Value("before")},
-                          {"sameMoment", Value(2)}}));
+    EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(path)), (Dictionary{{"kept", Value(1)},
+                                                                               {"small", Value(std::string(100, 'y'))},
+                                                                               {"huge", Value("before")},
+                                                                               {"sameMoment", Value(2)}}));
     EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of \"huge\": the file of "));
     EXPECT_TRUE(loggedContains(std::string(c.why) + "); the largest keys are \"huge\" ("));
     EXPECT_TRUE(loggedContains(path + " keeps the values it held for \"huge\"; the values left out stay in memory until "
@@ -72,8 +73,8 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
     markLog();
     d.set("later", Value(3));
     advance(5.0);
-    const auto later = plistio::readDictionary(path, error);
-    ASSERT_TRUE(later) << error;
+    const auto later = plistio::readDictionary(path);
+    ASSERT_TRUE(later) << later.error();
     EXPECT_EQ(later->at("later"), Value(3));
     EXPECT_FALSE(loggedContains("were saved without"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}), 1)
@@ -153,8 +154,7 @@ TEST_F(Defaults, ValuesLeftOutOfASaveAreTheChangedOnesUntilTheFileIsExactlyAtThe
     SCOPED_TRACE(c.maxObjects);
     startMachine();
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::string error;
-    ASSERT_TRUE(plistio::writeDictionary(path, {{"foreign", Value(foreign)}}, error)) << error;
+    ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(path, {{"foreign", Value(foreign)}})));
     sim::setSettingsFileLimits(plistio::kMaxFileBytes, c.maxObjects);
     d.reload();
     ASSERT_EQ(d.arrayForKey("foreign"), foreign);
@@ -241,8 +241,8 @@ TEST_F(Defaults, AFileThatReadsBackWithNoneOfItsValuesIsAWriteTriedAgain) {
                                std::to_string(::getpid()) + " did not read back as it was written ("));
     EXPECT_FALSE(loggedContains("were saved without"));
     EXPECT_FALSE(loggedContains("were not saved"));
-    std::string error;
-    EXPECT_EQ(plistio::readDictionary(path, error), (Dictionary{{"kept", Value(1)}})) << "the last good file stays";
+    EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(path)), (Dictionary{{"kept", Value(1)}}))
+        << "the last good file stays";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}), 1)
         << "nothing left beside the file";
 

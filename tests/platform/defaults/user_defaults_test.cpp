@@ -1,4 +1,9 @@
+#include "platform/defaults/user_defaults.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -6,21 +11,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "defaults_fixture.h"
-#include "platform/core/paths.h"
 #include "platform/core/detail/plist_io.h"
-#include "platform/defaults/user_defaults.h"
+#include "platform/core/paths.h"
 #include "platform/sim/defaults.h"
 #include "platform/sim/system.h"
 #include "support/as_ordinary_user.h"
 #include "support/fresh_machine.h"
 #include "support/host_files.h"
 #include "support/property_lists.h"
+#include "support/results.h"
 
 using namespace platform;
 using orvane_test::AsOrdinaryUser;
@@ -309,10 +311,9 @@ TEST_F(Defaults, TemporaryFilesOfAnEarlierRunAreRemovedAtStart) {
 
   const std::string other = (home() / "other.plist").string();
   writeBytes(other + ended, "half a file");
-  std::string error;
-  ASSERT_TRUE(plistio::writeDictionary(other, Dictionary{{"b", Value(2)}}, error)) << error;
+  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(other, Dictionary{{"b", Value(2)}})));
   EXPECT_FALSE(std::filesystem::exists(other + ended));
-  EXPECT_EQ(plistio::readDictionary(other, error), (Dictionary{{"b", Value(2)}}));
+  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(other)), (Dictionary{{"b", Value(2)}}));
 }
 
 TEST_F(Defaults, RemovePersistentDomainRemovesEverything) {
@@ -365,8 +366,7 @@ TEST_F(Defaults, ChangesAreSavedBehindOnceForABurst) {
 
   advance(5.0);
   EXPECT_EQ(sim::settingsFileWrites(), 1u);
-  std::string error;
-  EXPECT_EQ(plistio::readDictionary(path, error), (Dictionary{{"step", Value(9)}})) << error;
+  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(path)), (Dictionary{{"step", Value(9)}}));
 
   // A process that ends without its last save loses that moment's changes only.
   d.set("step", Value(10));
@@ -386,9 +386,8 @@ TEST_F(Defaults, SynchronizeWritesWhatIsPendingOnce) {
   UserDefaults::global().set("KeyRepeat", Value(2));
   EXPECT_TRUE(sim::flushUserDefaults());
   EXPECT_EQ(sim::settingsFileWrites(), 2u);
-  std::string error;
-  EXPECT_EQ(plistio::readDictionary(d.filePath(), error), (Dictionary{{"a", Value(1)}}));
-  EXPECT_EQ(plistio::readDictionary(UserDefaults::global().filePath(), error)->at("KeyRepeat"), Value(2));
+  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(d.filePath())), (Dictionary{{"a", Value(1)}}));
+  EXPECT_EQ(plistio::readDictionary(UserDefaults::global().filePath())->at("KeyRepeat"), Value(2));
   advance(5.0);
   EXPECT_TRUE(d.synchronize());
   EXPECT_EQ(sim::settingsFileWrites(), 2u);
@@ -443,9 +442,8 @@ TEST_F(Defaults, AFileBeyondTheSizeBoundIsMovedAsideAtOnce) {
 // neither read nor written: the host file stays as it is.
 TEST_F(Defaults, ALinkLeadingOutsideTheHomeIsNeitherReadNorWritten) {
   orvane_test::TempDir outside;
-  std::string error;
-  ASSERT_TRUE(plistio::writeDictionary((outside.path() / "app.orvane.Orvane.plist").string(),
-                                       Dictionary{{"secret", Value(1)}}, error));
+  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary((outside.path() / "app.orvane.Orvane.plist").string(),
+                                                              Dictionary{{"secret", Value(1)}})));
   const std::string host = bytesOf((outside.path() / "app.orvane.Orvane.plist").string());
   auto& d = UserDefaults::standard();
   const std::filesystem::path path = d.filePath();

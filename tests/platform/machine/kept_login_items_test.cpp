@@ -19,7 +19,6 @@ namespace {
 // (also one awaiting the person's approval) and its login helper's job. A
 // value of the file that does not read is named and passed over.
 TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
-  std::string error;
   ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   ASSERT_TRUE(setLoginHelperEnabled("app.example.Helper", true));
   const auto jobs = loginJobDictionaries();
@@ -41,10 +40,8 @@ TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
   restart(loaded(kDefaultMachine), sim::KeptState::ignore);
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered) << "a new machine has none";
 
-  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(),
-                                       {{"LoginItem", Value(5)}, {"LoginJobs", Value(Array{Value(3), *jobs->begin()})}},
-                                       error))
-      << error;
+  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+      stateFile().string(), {{"LoginItem", Value(5)}, {"LoginJobs", Value(Array{Value(3), *jobs->begin()})}})));
   restart(loaded(kDefaultMachine));
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered);
   EXPECT_EQ(loginJobDictionaries(), jobs);

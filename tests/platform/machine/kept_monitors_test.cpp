@@ -42,9 +42,8 @@ TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenI
     restart(loaded(kDefaultMachine));
   }
   EXPECT_EQ(sim::monitorValue(2, 0x10), 33) << "its twin kept its own";
-  std::string readError;
-  const auto kept = plistio::readDictionary(stateFile().string(), readError);
-  ASSERT_TRUE(kept) << readError;
+  const auto kept = plistio::readDictionary(stateFile().string());
+  ASSERT_TRUE(kept) << kept.error();
   std::vector<std::pair<std::int64_t, std::int64_t>> monitors;  // display ID and brightness
   for (const Value& entry : *kept->at("Monitors").asArray()) {
     const Dictionary& m = *entry.asDictionary();
@@ -57,7 +56,6 @@ TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenI
 // where they attach: each takes back the memory last attached at its display
 // ID, before any other monitor of the identity takes the first memory free.
 TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
-  std::string error;
   ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 20));
   ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   ASSERT_TRUE(sim::setMonitorValue(5, 0x10, 55));
@@ -99,8 +97,8 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
                             {"Values", Value(Dictionary{{"0x10", Value(brightness)}})}});
   };
   sim::saveMachineState();  // what the plug changed is saved first, then the file is replaced
-  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{memory(21), memory(56)})}}, error))
-      << error;
+  ASSERT_TRUE(orvane_test::succeeded(
+      plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{memory(21), memory(56)})}})));
   restart(machine);
   ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   EXPECT_EQ(sim::monitorValue(2, 0x10), 21);
@@ -123,9 +121,8 @@ TEST_F(MachineState, AStoredValueUpToTheMaximumIsGivenBackAtAttach) {
                           {"SerialNumber", Value(helmar.serial)},
                           {"DisplayID", Value(3)},
                           {"Values", Value(values)}};
-  std::string error;
-  ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{Value(memory)})}}, error))
-      << error;
+  ASSERT_TRUE(orvane_test::succeeded(
+      plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{Value(memory)})}})));
   restart(loaded(kDefaultMachine));
   for (const auto& c : cases) EXPECT_EQ(sim::monitorValue(3, c.code), c.expected) << codeName(c.code);
   EXPECT_EQ(sim::restoredMachineState().ignored,

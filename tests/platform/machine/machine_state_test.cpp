@@ -144,26 +144,22 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
                                                             {"vol\nume", Value(5)}})}};
   Dictionary copy = helmarMemory;
   copy["Values"] = Value(Dictionary{{"0x10", Value(99)}});
-  std::string error;
-  ASSERT_TRUE(plistio::writeDictionary(
+  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
       stateFile().string(),
       {{"Boots", Value("many")},
-       {"Displays",
-        Value(Array{display(0x1234, 0x5678, 9, {}),
-                    display(helmar.vendor, helmar.model, helmar.serial, {{"Rotation", Value("left")}}),
-                    display(tv.vendor, tv.model, tv.serial,
-                            {{"OriginX", Value(1536)},
-                             {"OriginY", Value(-1080)},
-                             {"Underscan", Value(1.5)},
-                             {"MirrorOf", Value(7)}})})},
+       {"Displays", Value(Array{display(0x1234, 0x5678, 9, {}),
+                                display(helmar.vendor, helmar.model, helmar.serial, {{"Rotation", Value("left")}}),
+                                display(tv.vendor, tv.model, tv.serial,
+                                        {{"OriginX", Value(1536)},
+                                         {"OriginY", Value(-1080)},
+                                         {"Underscan", Value(1.5)},
+                                         {"MirrorOf", Value(7)}})})},
        {"DisplaySets",
         Value(Array{Value("x"),
                     Value(Array{display(tv.vendor, tv.model, tv.serial, {{"OriginX", Value(-1920)}}),
                                 display(helmar.vendor, helmar.model, helmar.serial, {{"Rotation", Value("left")}})}),
                     Value(Array{display(0x1234, 0x5678, 9, {})})})},
-       {"Monitors", Value(Array{Value(helmarMemory), Value(copy), Value(3)})}},
-      error))
-      << error;
+       {"Monitors", Value(Array{Value(helmarMemory), Value(copy), Value(3)})}})));
   markLog();
   restart(machine);
 
@@ -255,17 +251,15 @@ TEST_F(MachineState, AFileThatCannotBeReadIsLoggedAndTheMachineBootsClean) {
     const char* logged;
     bool keptAside;
   } cases[] = {
-      {"not a property list", [](const auto& p) { std::ofstream(p) << "displays: everywhere"; },
-       "could not be read", true},
+      {"not a property list", [](const auto& p) { std::ofstream(p) << "displays: everywhere"; }, "could not be read",
+       true},
       {"a folder", [](const auto& p) { std::filesystem::create_directories(p); }, "could not be opened", false},
       {"entries of the wrong kind",
        [](const auto& p) {
-         std::string error;
-         plistio::writeDictionary(p.string(),
-                                  {{"Boots", Value("many")},
-                                   {"Displays", Value(Array{Value(1), Value(Dictionary{{"VendorID", Value(0x610)}})})},
-                                   {"Monitors", Value("none")}},
-                                  error);
+         ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+             p.string(), {{"Boots", Value("many")},
+                          {"Displays", Value(Array{Value(1), Value(Dictionary{{"VendorID", Value(0x610)}})})},
+                          {"Monitors", Value("none")}})));
        },
        "was ignored", false},
   };
@@ -302,10 +296,8 @@ TEST_F(MachineState, ABootStartsASecondAfterAKeptBootTimeThatIsNotASecondBehindT
   for (const auto& c : cases) {
     SCOPED_TRACE("kept boot time at the clock " + std::to_string(c.kept));
     sim::saveMachineState();
-    std::string error;
-    ASSERT_TRUE(plistio::writeDictionary(stateFile().string(), {{"Boots", Value(0)}, {"BootTime", Value(clock + c.kept)}},
-                                         error))
-        << error;
+    ASSERT_TRUE(orvane_test::succeeded(
+        plistio::writeDictionary(stateFile().string(), {{"Boots", Value(0)}, {"BootTime", Value(clock + c.kept)}})));
     restart(loaded(kDefaultMachine));
     const auto boot = kernelBootTime().value_or(BootTime{});
     EXPECT_NEAR(static_cast<double>(boot.seconds) + boot.microseconds / 1e6, clock + c.boot, 1e-6);
@@ -336,9 +328,8 @@ TEST_F(MachineState, AChangeNotYetSavedNeverReachesTheNextMachinesHome) {
   sim::saveMachineState();
   // Neither this machine's home nor the first one's holds the change.
   for (const auto& file : {other.path() / sim::kMachineStateFile, stateFile()}) {
-    std::string error;
-    const auto kept = plistio::readDictionary(file.string(), error);
-    ASSERT_TRUE(kept) << file << ": " << error;
+    const auto kept = plistio::readDictionary(file.string());
+    ASSERT_TRUE(kept) << file << ": " << kept.error();
     EXPECT_EQ(kept->count("Displays"), 0u) << file;
     EXPECT_EQ(kept->at("Boots"), Value(1)) << file;
   }
@@ -367,8 +358,7 @@ class MachineStateWithoutRoom : public MachineState {
     }
   }
   std::optional<std::int64_t> keptBoots() const {
-    std::string error;
-    const auto kept = plistio::readDictionary(stateFile().string(), error);
+    const auto kept = plistio::readDictionary(stateFile().string());
     return kept && kept->contains("Boots") ? kept->at("Boots").asInteger() : std::nullopt;
   }
 

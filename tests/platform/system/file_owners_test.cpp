@@ -7,12 +7,13 @@
 #include <fstream>
 #include <map>
 
-#include "platform/core/paths.h"
 #include "platform/core/detail/plist_io.h"
+#include "platform/core/paths.h"
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
 #include "support/fresh_machine.h"
 #include "support/property_lists.h"
+#include "support/results.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -90,13 +91,10 @@ TEST_F(FileOwners, ATableThatCannotBeReadIsLeftAsItIs) {
 TEST_F(FileOwners, AnOwnerThatIsNotTextIsPassedOverAloneAndKept) {
   fs::create_directories(hostPath("/Library"));
   for (const char* file : {"/Library/kept", "/Library/new", "/y"}) std::ofstream(hostPath(file)) << "data";
-  std::string error;
-  ASSERT_TRUE(plistio::writeDictionary(hostPath("/.owners.plist").string(),
-                                       {{"/Library/kept", Value("root:wheel")},
-                                        {"/y", Value(5)},
-                                        {"/Library/list", Value(Array{Value("root"), Value(1)})}},
-                                       error))
-      << error;
+  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+      hostPath("/.owners.plist").string(), {{"/Library/kept", Value("root:wheel")},
+                                            {"/y", Value(5)},
+                                            {"/Library/list", Value(Array{Value("root"), Value(1)})}})));
   EXPECT_EQ(sim::adminFileOwner("/Library/kept"), "root:wheel");
   EXPECT_EQ(sim::adminFileOwner("/y"), std::nullopt);
   EXPECT_TRUE(loggedContains("File owners table /.owners.plist: the owner of \"/y\" is 5, not text"));
@@ -108,7 +106,7 @@ TEST_F(FileOwners, AnOwnerThatIsNotTextIsPassedOverAloneAndKept) {
                          {"/Library/new", Value("root:wheel")},
                          {"/y", Value(5)},
                          {"/Library/list", Value(Array{Value("root"), Value(1)})}};
-  EXPECT_EQ(plistio::readDictionary(hostPath("/.owners.plist").string(), error), saved) << error;
+  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(hostPath("/.owners.plist").string())), saved);
 
   // The next run has the same owners; an owner given to the file replaces the entry.
   startMachine();

@@ -520,72 +520,45 @@ bool sameRawObjects(const RawObjects& a, std::uint32_t ia, const RawObjects& b, 
   return true;
 }
 
-Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std::string& error) {
+Result<void, BoundPassed> binaryLayoutWithin(const std::string& bytes, const ReadLimits& limits) {
   BinaryLayout layout(bytes);
-  if (!layout.readTrailer()) {
-    error = "not a property list";
-    return Bound::malformed;
-  }
+  if (!layout.readTrailer()) return failure(BoundPassed{Bound::malformed, "not a property list"});
   const LayoutWalk walk = walkLayout(layout, limits.maxObjects);
-  error = walk.why;
-  if (!walk.facts) return walk.refused;
+  if (!walk.facts) return failure(BoundPassed{walk.refused, walk.why});
   const std::uint64_t top = layout.top();
-  if (walk.facts->objects[top] > limits.maxObjects) {
-    error = "expands to more than " + std::to_string(limits.maxObjects) + " objects";
-    return Bound::objects;
-  }
-  if (walk.facts->bytes[top] > limits.maxFileBytes) {
-    error = "expands to more than " + std::to_string(limits.maxFileBytes) + " bytes";
-    return Bound::textBytes;
-  }
-  if (walk.facts->levels[top] > kMaxNestingDepth) {
-    error = tooDeep();
-    return Bound::depth;
-  }
-  return Bound::none;
+  if (walk.facts->objects[top] > limits.maxObjects)
+    return failure(
+        BoundPassed{Bound::objects, "expands to more than " + std::to_string(limits.maxObjects) + " objects"});
+  if (walk.facts->bytes[top] > limits.maxFileBytes)
+    return failure(
+        BoundPassed{Bound::textBytes, "expands to more than " + std::to_string(limits.maxFileBytes) + " bytes"});
+  if (walk.facts->levels[top] > kMaxNestingDepth) return failure(BoundPassed{Bound::depth, tooDeep()});
+  return {};
 }
 
-std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
-                                            std::vector<LeftOut>* leftOut, KeptEntries* kept) {
+Result<Reading> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, Keep keep) {
   BinaryLayout layout(bytes);
-  if (!layout.readTrailer()) {
-    error = "not a property list";
-    return std::nullopt;
-  }
+  if (!layout.readTrailer()) return failure("not a property list");
   const LayoutWalk walk = walkLayout(layout, limits.maxObjects);
-  if (!walk.facts) {
-    error = walk.why;
-    return std::nullopt;
-  }
+  if (!walk.facts) return failure(walk.why);
   const auto top = layout.start(layout.top());
-  if (!top || layout.kind(*top) != ObjectKind::dictionary) {
-    error = "the root is not a dictionary";
-    return std::nullopt;
-  }
-  std::vector<LeftOut> found;
+  if (!top || layout.kind(*top) != ObjectKind::dictionary) return failure("the root is not a dictionary");
+  Reading read;
   std::vector<BinaryReader::RootNote> notes;
-  auto dict = BinaryReader(layout, *walk.facts, limits, found).root(layout.top(), notes);
-  KeptEntries entries;
-  if (dict && kept && !notes.empty()) {
+  auto dict = BinaryReader(layout, *walk.facts, limits, read.leftOut).root(layout.top(), notes);
+  if (!dict) return failure("not a property list");
+  if (keep == Keep::unread && !notes.empty()) {
     RawCopier copier(layout);
     for (BinaryReader::RootNote& note : notes) {
       const auto key = copier.copy(note.keyObject), value = copier.copy(note.valueObject);
-      if (!key || !value) {
-        dict.reset();
-        break;
-      }
-      entries.push_back({std::move(note.key), nullptr, *key, *value, {}, note.partlyRead});
+      if (!key || !value) return failure("not a property list");
+      read.kept.push_back({std::move(note.key), nullptr, *key, *value, {}, note.partlyRead});
     }
     const auto objects = copier.objects();
-    for (KeptEntry& entry : entries) entry.objects = objects;
+    for (KeptEntry& entry : read.kept) entry.objects = objects;
   }
-  if (!dict) {
-    error = "not a property list";
-    return std::nullopt;
-  }
-  if (leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
-  if (kept) kept->insert(kept->end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
-  return dict;
+  read.dictionary = std::move(*dict);
+  return read;
 }
 
 }  // namespace platform::plistio

@@ -34,14 +34,14 @@ bool sameRawObjects(const RawObjects& a, std::uint32_t ia, const RawObjects& b, 
 // malformed (the layout does not hold together), objects (the file holds
 // more objects than the bound, or its values expand to more), the bytes of
 // text and data they expand to once every reference to a shared one is
-// followed (not the file's own size), or depth; with the reader's words in
-// `error`. None when a read takes every value.
-Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std::string& error);
+// followed (not the file's own size), or depth; with the reader's words.
+// Done when a read takes every value.
+Result<void, BoundPassed> binaryLayoutWithin(const std::string& bytes, const ReadLimits& limits);
 
 // Reads a binary property list whose root is a dictionary. A file whose
 // layout does not hold together (offsets or lengths outside it, a list that
 // contains itself) or that holds more objects than `limits` allow gives
-// nothing, with `error` saying why. What the file holds beyond the bounds
+// nothing but why. What the file holds beyond the bounds
 // (a list or dictionary nested deeper than kMaxNestingDepth, a value that
 // would take what is read past the objects or the bytes of text and data
 // that `limits` allow, counting a shared value at every use) is left out on
@@ -49,13 +49,12 @@ Bound binaryLayoutBound(const std::string& bytes, const ReadLimits& limits, std:
 // store cannot hold (a UID, a null, an integer beyond 64 bits, a key that is
 // not text or repeats one before it); the rest is read. Integers are read
 // from every width the format has, the 16-byte one included. Each entry of
-// the root that holds what was left out goes to `kept` (when given) with
-// its objects as the file holds them, and so does every entry of a key that
+// the root that holds what was left out is kept (Keep::unread) with its
+// objects as the file holds them, and so does every entry of a key that
 // repeats (the first, which the dictionary holds when it reads, noted as
 // read in part), in the file's order; an object of one whose bytes run past
 // the objects' part of the file makes the file malformed, as one that is
 // read does.
-std::optional<Dictionary> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
-                                            std::vector<LeftOut>* leftOut, KeptEntries* kept = nullptr);
+Result<Reading> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, Keep keep = Keep::none);
 
 }  // namespace platform::plistio

@@ -155,29 +155,18 @@ void Descriptor::reset() {
   fd_ = -1;
 }
 
-NewFile NewFile::make(Folder folder, const std::string& base) {
-  NewFile out;
-  if (!folder) {
-    out.error_ = folder.error();
-    return out;
-  }
-  out.folder_ = std::move(folder);
+Result<NewFile> NewFile::make(Folder folder, const std::string& base) {
+  if (!folder) return failure(folder.error());
   for (int n = 0; n < kNamesTried; ++n) {
     const std::string name = n == 0 ? base : base + "." + std::to_string(n);
-    const int fd = ::openat(out.folder_.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      out.fd_ = Descriptor(fd);
-      out.name_ = name;
-      return out;
-    }
+    const int fd = ::openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) return NewFile(std::move(folder), Descriptor(fd), name);
     const int why = errno;
     if (why == EEXIST) continue;
-    out.error_ = "cannot create " + (out.folder_.path() / name).string() + ": " + std::strerror(why);
-    return out;
+    return failure("cannot create " + (folder.path() / name).string() + ": " + std::strerror(why));
   }
-  out.error_ = "cannot create " + (out.folder_.path() / base).string() + ": it and the " +
-               std::to_string(kNamesTried - 1) + " names after it are taken";
-  return out;
+  return failure("cannot create " + (folder.path() / base).string() + ": it and the " +
+                 std::to_string(kNamesTried - 1) + " names after it are taken");
 }
 
 void NewFile::letGo() {
@@ -191,25 +180,24 @@ void NewFile::letGo() {
   fd_.reset();
 }
 
-std::string NewFile::write(std::string_view bytes) {
+Result<void> NewFile::write(std::string_view bytes) {
   failWritesBeyondTheFileSizeLimit();
   if (const int why = writeAll(fd_.get(), bytes); why != 0)
-    return "cannot write " + path().string() + ": " + std::strerror(why);
+    return failure("cannot write " + path().string() + ": " + std::strerror(why));
   fileStep(sim::FileStep::written, path());
-  return "";
+  return {};
 }
 
-bool NewFile::replace(const std::string& name, std::string& error) {
+Result<void> NewFile::replace(const std::string& name) {
   fileStep(sim::FileStep::replacing, path());
   const auto lock = lockAt(folder_, name);
   if (!lock && ::renameat(folder_.fd(), name_.c_str(), folder_.fd(), name.c_str()) == 0) {
     placed_ = true;
     letGo();
-    return true;
+    return {};
   }
   const std::string why = lock ? *lock : std::strerror(errno);
-  error = "cannot replace " + (folder_.path() / name).string() + ": " + why;
-  return false;
+  return failure("cannot replace " + (folder_.path() / name).string() + ": " + why);
 }
 
 int writeAll(int fd, std::string_view bytes) {
@@ -225,13 +213,13 @@ int writeAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string writeOver(const Folder& folder, const std::string& name, std::string_view bytes) {
-  if (!folder) return folder.error();
+Result<void> writeOver(const Folder& folder, const std::string& name, std::string_view bytes) {
+  if (!folder) return failure(folder.error());
   // What is there is looked at before it is opened: a FIFO, a device or the
   // lock is never opened at all.
   struct stat info {};
   if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-    if (auto why = unfitToWrite(folder.fd(), name.c_str(), info)) return *why;
+    if (auto why = unfitToWrite(folder.fd(), name.c_str(), info)) return failure(*why);
   // Not emptied on opening: only a regular file is, once it is known to be
   // one (without blocking, so that a FIFO put there since with no reader
   // cannot hold the caller).
@@ -240,8 +228,8 @@ std::string writeOver(const Folder& folder, const std::string& name, std::string
   if (fd < 0) {
     const int why = errno;
     if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-      if (auto unfit = unfitToWrite(folder.fd(), name.c_str(), info)) return *unfit;
-    return std::strerror(why);
+      if (auto unfit = unfitToWrite(folder.fd(), name.c_str(), info)) return failure(*unfit);
+    return failure(std::strerror(why));
   }
   std::optional<std::string> unfit;
   if (::fstat(fd, &info) != 0)
@@ -251,22 +239,26 @@ std::string writeOver(const Folder& folder, const std::string& name, std::string
   if (!unfit && (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0)) unfit = std::strerror(errno);
   if (unfit) {
     ::close(fd);
-    return *unfit;
+    return failure(*unfit);
   }
   failWritesBeyondTheFileSizeLimit();
   int why = writeAll(fd, bytes);
   if (::close(fd) != 0 && why == 0) why = errno;
-  return why == 0 ? "" : std::strerror(why);
+  if (why != 0) return failure(std::strerror(why));
+  return {};
 }
 
-std::string removeFile(const Folder& folder, const std::string& name) {
-  if (!folder) return folder.missing() ? "" : folder.error();
-  if (auto lock = lockAt(folder, name)) return *lock;
-  if (::unlinkat(folder.fd(), name.c_str(), 0) == 0 || errno == ENOENT) return "";
-  return std::strerror(errno);
+Result<void> removeFile(const Folder& folder, const std::string& name) {
+  if (!folder) {
+    if (folder.missing()) return {};
+    return failure(folder.error());
+  }
+  if (auto lock = lockAt(folder, name)) return failure(*lock);
+  if (::unlinkat(folder.fd(), name.c_str(), 0) == 0 || errno == ENOENT) return {};
+  return failure(std::strerror(errno));
 }
 
-std::string removeFileAt(const fs::path& path) {
+Result<void> removeFileAt(const fs::path& path) {
   return removeFile(Folder::open(path.parent_path(), MakeFolders::no), path.filename().string());
 }
 

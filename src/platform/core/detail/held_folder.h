@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace platform::sim {
 enum class FileStep;  // sim/files.h
 }
@@ -82,35 +84,34 @@ class NewFile {
   // Makes a new file in `folder` at `base`, else at `base.1`, `base.2`, ...
   // (the first name at which nothing is, a link of any kind counting as
   // something), with O_CREAT | O_EXCL | O_NOFOLLOW: what is already at a name
-  // is left as it is. One that is not made says why (error()).
-  static NewFile make(Folder folder, const std::string& base);
+  // is left as it is. The file, or why it was not made ("cannot create P:
+  // why", or the folder's own error when it is not open).
+  static Result<NewFile> make(Folder folder, const std::string& base);
 
-  NewFile() = default;
   NewFile(NewFile&& other) noexcept = default;
   NewFile& operator=(NewFile&& other) = delete;
   ~NewFile() { letGo(); }
 
-  explicit operator bool() const { return fd_.get() >= 0; }
   int fd() const { return fd_.get(); }
   const Folder& folder() const { return folder_; }
   // Its path, for what is said of it.
   std::filesystem::path path() const { return folder_.path() / name_; }
-  const std::string& error() const { return error_; }
 
   // Writes all of `bytes` (a write beyond the file-size limit fails as any
-  // other); empty, or why not ("cannot write P: why").
-  std::string write(std::string_view bytes);
-  // Puts the file in place of `name` in its folder; false, with `error`
-  // ("cannot replace P: why"), when it cannot.
-  bool replace(const std::string& name, std::string& error);
+  // other); done, or why not ("cannot write P: why").
+  Result<void> write(std::string_view bytes);
+  // Puts the file in place of `name` in its folder; done, or why not
+  // ("cannot replace P: why").
+  Result<void> replace(const std::string& name);
 
  private:
+  NewFile(Folder folder, Descriptor fd, std::string name)
+      : folder_(std::move(folder)), fd_(std::move(fd)), name_(std::move(name)) {}
   void letGo();
 
   Folder folder_;
   Descriptor fd_;
   std::string name_;
-  std::string error_;
   bool placed_ = false;
 };
 
@@ -119,13 +120,13 @@ int writeAll(int fd, std::string_view bytes);
 
 // Writes `bytes` over the file `name` in `folder` (emptied first), making it
 // when nothing is there; a symbolic link at the name is never followed and
-// anything but a regular file is left as it is. Empty, or why not.
-std::string writeOver(const Folder& folder, const std::string& name, std::string_view bytes);
+// anything but a regular file is left as it is. Done, or why not.
+Result<void> writeOver(const Folder& folder, const std::string& name, std::string_view bytes);
 
-// Removes the file `name` in `folder` (nothing there is no fault); empty, or why not.
-std::string removeFile(const Folder& folder, const std::string& name);
+// Removes the file `name` in `folder` (nothing there is no fault); done, or why not.
+Result<void> removeFile(const Folder& folder, const std::string& name);
 // The same for the file at `path`, a host path as resolved (see Folder::open).
-std::string removeFileAt(const std::filesystem::path& path);
+Result<void> removeFileAt(const std::filesystem::path& path);
 
 // What moveAside did: the name the file went to (or was to go to), and why it did not.
 struct MovedAside {

@@ -32,10 +32,9 @@ std::string tooLarge(std::uint64_t maxFileBytes) {
 }
 
 // Whether a read takes this many bytes at all (the parser counts in 32 bits).
-bool withinFileBytes(const std::string& bytes, const ReadLimits& limits, std::string& error) {
-  if (bytes.size() <= limits.maxFileBytes && bytes.size() <= 0xFFFFFFFFu) return true;
-  error = tooLarge(limits.maxFileBytes);
-  return false;
+Result<void, BoundPassed> withinFileBytes(const std::string& bytes, const ReadLimits& limits) {
+  if (bytes.size() <= limits.maxFileBytes && bytes.size() <= 0xFFFFFFFFu) return {};
+  return failure(BoundPassed{Bound::fileSize, tooLarge(limits.maxFileBytes)});
 }
 
 }  // namespace
@@ -52,42 +51,36 @@ std::string fileBytes(const Dictionary& dict, const KeptEntries& kept) {
   return xml ? encodeXmlPlist(dict, kept) : encodeBinaryPlist(dict, kept);
 }
 
-std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits,
-                                    std::vector<LeftOut>* leftOut, KeptEntries* kept) {
-  if (bytes.empty()) {
-    error = "empty file";
-    return std::nullopt;
-  }
-  if (!withinFileBytes(bytes, limits, error)) return std::nullopt;
-  if (isBinaryPlist(bytes)) return decodeBinaryPlist(bytes, limits, error, leftOut, kept);
-  if (bytes.find("<plist") != std::string::npos) return decodeXmlPlist(bytes, limits, error, leftOut, kept);
-  error = "not a property list";
-  return std::nullopt;
+Result<Reading> fromBytes(const std::string& bytes, const ReadLimits& limits, Keep keep) {
+  if (bytes.empty()) return failure("empty file");
+  if (auto within = withinFileBytes(bytes, limits); !within) return failure(std::move(within).error().why);
+  if (isBinaryPlist(bytes)) return decodeBinaryPlist(bytes, limits, keep);
+  if (bytes.find("<plist") != std::string::npos) return decodeXmlPlist(bytes, limits, keep);
+  return failure("not a property list");
 }
 
 namespace {
 
 // Why a file that `info` describes is not read: the lock, or a file that is
 // not a regular one. None for a file that is read.
-std::optional<std::string> unfitToRead(const struct stat& info, const std::string& path, ReadFailure& failure) {
-  if (auto lock = detail::lockFileWords(info)) {
-    failure = ReadFailure::lockFile;
-    return lock;
-  }
+std::optional<ReadError> unfitToRead(const struct stat& info, const std::string& path) {
+  if (auto lock = detail::lockFileWords(info)) return ReadError{ReadFailure::lockFile, std::move(*lock)};
   if (S_ISREG(info.st_mode)) return std::nullopt;
-  failure = ReadFailure::notRegularFile;
-  return "it is " + detail::oddFileKind(AT_FDCWD, path.c_str(), info).value_or("a device") + ", not a regular file";
+  return ReadError{
+      ReadFailure::notRegularFile,
+      "it is " + detail::oddFileKind(AT_FDCWD, path.c_str(), info).value_or("a device") + ", not a regular file"};
+}
+
+// Why a file could not be opened or looked at, from the errno.
+ReadError notOpened(int why) {
+  return {why == ENOENT || why == ENOTDIR ? ReadFailure::missing : ReadFailure::unreadable, std::strerror(why)};
 }
 
 // Reads the dictionary of the regular file open at `fd`, as `info` says it is.
-std::optional<Dictionary> readOpenFile(int fd, const struct stat& info, std::string& error, ReadFailure& failure,
-                                       const ReadLimits& limits, std::vector<LeftOut>* leftOut, KeptEntries* kept) {
+Result<Reading, ReadError> readOpenFile(int fd, const struct stat& info, const ReadLimits& limits, Keep keep) {
   // Refused before a byte is read: a huge file costs neither the time nor the memory.
-  if (static_cast<std::uint64_t>(info.st_size) > limits.maxFileBytes) {
-    error = tooLarge(limits.maxFileBytes);
-    failure = ReadFailure::corrupt;
-    return std::nullopt;
-  }
+  if (static_cast<std::uint64_t>(info.st_size) > limits.maxFileBytes)
+    return failure(ReadError{ReadFailure::corrupt, tooLarge(limits.maxFileBytes)});
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
@@ -100,75 +93,52 @@ std::optional<Dictionary> readOpenFile(int fd, const struct stat& info, std::str
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
-      error = std::strerror(errno);
-      failure = ReadFailure::unreadable;
-      return std::nullopt;
+      return failure(ReadError{ReadFailure::unreadable, std::strerror(errno)});
     }
   }
-  auto dict = fromBytes(bytes, error, limits, leftOut, kept);
-  failure = dict ? ReadFailure::none : ReadFailure::corrupt;
-  return dict;
+  auto read = fromBytes(bytes, limits, keep);
+  if (!read) return failure(ReadError{ReadFailure::corrupt, std::move(read).error()});
+  return std::move(*read);
 }
 
 }  // namespace
 
-std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
-                                         const ReadLimits& limits, std::vector<LeftOut>* leftOut, KeptEntries* kept) {
+Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits, Keep keep) {
   // What is there is looked at before it is opened: a FIFO, a socket, a
   // device or the lock is never opened.
-  failure = ReadFailure::none;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    const int why = errno;
-    error = std::strerror(why);
-    failure = why == ENOENT || why == ENOTDIR ? ReadFailure::missing : ReadFailure::unreadable;
-    return std::nullopt;
-  }
-  if (auto why = unfitToRead(info, path, failure)) {
-    error = *why;
-    return std::nullopt;
-  }
+  if (::stat(path.c_str(), &info) != 0) return failure(notOpened(errno));
+  if (auto unfit = unfitToRead(info, path)) return failure(std::move(*unfit));
   // Opened without blocking, so that a FIFO put in its place since cannot
   // hold the caller; what was opened is looked at again.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int why = errno;
-    error = std::strerror(why);
-    failure = why == ENOENT || why == ENOTDIR ? ReadFailure::missing : ReadFailure::unreadable;
-    return std::nullopt;
-  }
-  std::optional<Dictionary> dict;
-  if (::fstat(fd, &info) != 0) {
-    error = std::strerror(errno);
-    failure = ReadFailure::unreadable;
-  } else if (auto why = unfitToRead(info, path, failure)) {
-    error = *why;
-  } else {
-    dict = readOpenFile(fd, info, error, failure, limits, leftOut, kept);
-  }
-  ::close(fd);
-  return dict;
+  const detail::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return failure(notOpened(errno));
+  if (::fstat(fd.get(), &info) != 0) return failure(ReadError{ReadFailure::unreadable, std::strerror(errno)});
+  if (auto unfit = unfitToRead(info, path)) return failure(std::move(*unfit));
+  return readOpenFile(fd.get(), info, limits, keep);
 }
 
-std::optional<Dictionary> readBack(const detail::NewFile& file, std::string& error, ReadFailure& failure,
-                                   const ReadLimits& limits, std::vector<LeftOut>* leftOut, KeptEntries* kept) {
+Result<Reading, ReadError> readResolved(const Result<std::filesystem::path>& path, const ReadLimits& limits,
+                                        Keep keep) {
+  if (!path) return failure(ReadError{ReadFailure::unreadable, path.error()});
+  return readFile(path->string(), limits, keep);
+}
+
+Result<Dictionary> readDictionary(const std::string& path) {
+  auto read = readFile(path);
+  if (!read) return failure(std::move(read).error().why);
+  return std::move(read->dictionary);
+}
+
+Result<Reading, ReadError> readBack(const detail::NewFile& file, const ReadLimits& limits, Keep keep) {
   struct stat info {};
-  if (::fstat(file.fd(), &info) != 0) {
-    error = std::strerror(errno);
-    failure = ReadFailure::unreadable;
-    return std::nullopt;
-  }
-  return readOpenFile(file.fd(), info, error, failure, limits, leftOut, kept);
+  if (::fstat(file.fd(), &info) != 0) return failure(ReadError{ReadFailure::unreadable, std::strerror(errno)});
+  return readOpenFile(file.fd(), info, limits, keep);
 }
 
 void removePartlyRead(Dictionary& dict, const KeptEntries& kept) {
   for (const KeptEntry& entry : kept)
     if (entry.partlyRead && entry.key) dict.erase(*entry.key);
-}
-
-std::optional<Dictionary> readDictionary(const std::string& path, std::string& error) {
-  ReadFailure failure = ReadFailure::none;
-  return readDictionary(path, error, failure);
 }
 
 namespace {
@@ -200,7 +170,8 @@ void removeStaleTemporariesIn(const detail::Folder& folder, const std::string& n
     if (end != digitsEnd && !numbered) continue;
     // A process of that number that still runs may be writing it.
     if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    detail::removeFile(folder, entry);
+    // What cannot be removed now is tried again by the next process.
+    (void)detail::removeFile(folder, entry);
   }
 }
 
@@ -228,25 +199,19 @@ void cleanBeforeFirstWrite(const detail::Folder& folder, const std::string& name
 
 }  // namespace
 
-bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error, const KeptEntries& kept) {
-  return writeBytes(path, fileBytes(dict, kept), error);
+Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept) {
+  return writeBytes(path, fileBytes(dict, kept));
 }
 
-std::optional<detail::NewFile> writeAside(const std::string& path, const std::string& bytes, std::string& error) {
+Result<detail::NewFile> writeAside(const std::string& path, const std::string& bytes) {
   const std::filesystem::path file(path);
   const std::string name = file.filename().string();
   detail::Folder folder = detail::Folder::open(file.parent_path(), detail::MakeFolders::yes);
   if (folder) cleanBeforeFirstWrite(folder, name);
   // A file of its own, made new: never one a link at its name leads to.
-  detail::NewFile made = detail::NewFile::make(std::move(folder), temporaryName(name));
-  if (!made) {
-    error = made.error();
-    return std::nullopt;
-  }
-  if (std::string why = made.write(bytes); !why.empty()) {
-    error = std::move(why);
-    return std::nullopt;
-  }
+  auto made = detail::NewFile::make(std::move(folder), temporaryName(name));
+  if (!made) return made;
+  if (auto written = made->write(bytes); !written) return failure(std::move(written).error());
   return made;
 }
 
@@ -255,13 +220,14 @@ void removeStaleTemporaries(const std::string& path) {
   removeStaleTemporariesIn(detail::Folder::open(file.parent_path(), detail::MakeFolders::no), file.filename().string());
 }
 
-bool moveIntoPlace(detail::NewFile& aside, const std::string& path, std::string& error) {
-  return aside.replace(std::filesystem::path(path).filename().string(), error);
+Result<void> moveIntoPlace(detail::NewFile& aside, const std::string& path) {
+  return aside.replace(std::filesystem::path(path).filename().string());
 }
 
-bool writeBytes(const std::string& path, const std::string& bytes, std::string& error) {
-  auto aside = writeAside(path, bytes, error);
-  return aside && moveIntoPlace(*aside, path, error);
+Result<void> writeBytes(const std::string& path, const std::string& bytes) {
+  auto aside = writeAside(path, bytes);
+  if (!aside) return failure(std::move(aside).error());
+  return moveIntoPlace(*aside, path);
 }
 
 namespace {
@@ -324,22 +290,18 @@ std::vector<std::string> keysNotReadBack(const Dictionary& read, const Dictionar
   return lost;
 }
 
-Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error) {
-  if (!withinFileBytes(bytes, limits, error)) return Bound::fileSize;
-  return binaryLayoutBound(bytes, limits, error);
+Result<void, BoundPassed> withinBounds(const std::string& bytes, const ReadLimits& limits) {
+  if (auto within = withinFileBytes(bytes, limits); !within) return within;
+  return binaryLayoutWithin(bytes, limits);
 }
 
-Bound fileBound(const std::string& bytes, const ReadLimits& limits, std::string& error) {
-  if (!withinFileBytes(bytes, limits, error)) return Bound::fileSize;
-  if (!isBinaryPlist(bytes)) return Bound::none;
+Result<void, BoundPassed> withinFileBounds(const std::string& bytes, const ReadLimits& limits) {
+  if (auto within = withinFileBytes(bytes, limits); !within) return within;
+  if (!isBinaryPlist(bytes)) return {};
   bplist::BinaryLayout layout(bytes);
-  if (!layout.readTrailer()) {
-    error = "not a property list";
-    return Bound::malformed;
-  }
-  if (layout.count() <= limits.maxObjects) return Bound::none;
-  error = "holds more than " + std::to_string(limits.maxObjects) + " objects";
-  return Bound::objects;
+  if (!layout.readTrailer()) return failure(BoundPassed{Bound::malformed, "not a property list"});
+  if (layout.count() <= limits.maxObjects) return {};
+  return failure(BoundPassed{Bound::objects, "holds more than " + std::to_string(limits.maxObjects) + " objects"});
 }
 
 bool sameKept(const KeptEntry& a, const KeptEntry& b) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/core/detail/held_folder.h"
 #include "platform/core/property_list_file.h"
+#include "platform/core/result.h"
 #include "platform/core/value.h"
 
 namespace platform::plistio {
@@ -41,7 +43,6 @@ struct ReadLimits {
 
 // Why a file gave no dictionary.
 enum class ReadFailure {
-  none,
   missing,         // there is no file
   notRegularFile,  // a folder, a FIFO, a socket, a device (or a link to one): never opened for reading
   lockFile,        // the lock file that holds the home (or a link to it): never opened
@@ -122,42 +123,60 @@ struct EntryPath {
   std::string words() const;
 };
 
-// Reads a property list whose root is a dictionary; empty with `error` and
-// `failure` set otherwise. The entries it could not take go to `leftOut`
-// (when given), and each entry of the root that holds one of them, as the
-// file holds it, to `kept` (when given; the dictionary still holds what
-// could be read of it, as its `partlyRead` says). Only a regular file is
-// opened (a file of another kind is named in `error`: "it is a FIFO, not a
-// regular file"), and never the lock file that holds the home.
-std::optional<Dictionary> readDictionary(const std::string& path, std::string& error, ReadFailure& failure,
-                                         const ReadLimits& limits = {}, std::vector<LeftOut>* leftOut = nullptr,
-                                         KeptEntries* kept = nullptr);
-std::optional<Dictionary> readDictionary(const std::string& path, std::string& error);
+// What a read gives: the dictionary, the entries it could not take, and
+// (when asked for) each entry of the root that holds one of them, as the
+// file holds it (the dictionary still holds what could be read of such an
+// entry, as its `partlyRead` says).
+struct Reading {
+  Dictionary dictionary;
+  std::vector<LeftOut> leftOut;
+  KeptEntries kept;
+};
+
+// Whether a read keeps, as the file holds them, the entries it could not
+// take whole (Reading::kept): a file whose entries are kept is one that is
+// written back, and an XML one is then not read unless each such entry
+// reads on its own.
+enum class Keep { none, unread };
+
+// Why a file gave no dictionary: what kind of failure, and its words.
+struct ReadError {
+  ReadFailure failure = ReadFailure::corrupt;
+  std::string why;
+};
+
+// Reads a property list whose root is a dictionary. Only a regular file is
+// opened (a file of another kind is named: "it is a FIFO, not a regular
+// file"), and never the lock file that holds the home.
+Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits = {}, Keep keep = Keep::none);
+// The same for a path as it was resolved (see resolvedHomePath): one that
+// did not resolve is unreadable, for the reason it did not.
+Result<Reading, ReadError> readResolved(const Result<std::filesystem::path>& path, const ReadLimits& limits, Keep keep);
+// The dictionary alone, or why not.
+Result<Dictionary> readDictionary(const std::string& path);
 // `dict` without the values read in part of the entries `kept` holds whole.
 void removePartlyRead(Dictionary& dict, const KeptEntries& kept);
 // Reads back, through the descriptor that wrote it, a file written beside
-// its place (writeAside), as readDictionary reads one.
-std::optional<Dictionary> readBack(const detail::NewFile& file, std::string& error, ReadFailure& failure,
-                                   const ReadLimits& limits = {}, std::vector<LeftOut>* leftOut = nullptr,
-                                   KeptEntries* kept = nullptr);
+// its place (writeAside), as readFile reads one.
+Result<Reading, ReadError> readBack(const detail::NewFile& file, const ReadLimits& limits = {}, Keep keep = Keep::none);
 // Writes atomically: a temporary file beside it, then a rename. The entries
 // of `kept` go in after those of `dict` as the file they were read from
-// held them (see fileBytes).
-bool writeDictionary(const std::string& path, const Dictionary& dict, std::string& error, const KeptEntries& kept = {});
+// held them (see fileBytes). Done, or why not.
+Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept = {});
 // Writes property-list bytes the same way.
-bool writeBytes(const std::string& path, const std::string& bytes, std::string& error);
+Result<void> writeBytes(const std::string& path, const std::string& bytes);
 // The two steps of that write, each in the folder of `path` held open (see
 // detail::Folder: `path` is as resolved, and a link found on its way since
 // is never followed): the bytes go to a new file beside `path` (made with
 // O_EXCL | O_NOFOLLOW under a name nothing is at, so that a link there is
-// never written through), which is answered open (none, with `error`, when
-// it cannot be written, and nothing left behind: a file too large for the
-// process's limit is such a write); then that file replaces `path` (false,
-// when it cannot). A file answered and never put in place is removed when
-// it is let go of. Until then `path` keeps what it held. The first write
-// beside a path in a process removes what earlier processes left there.
-std::optional<detail::NewFile> writeAside(const std::string& path, const std::string& bytes, std::string& error);
-bool moveIntoPlace(detail::NewFile& aside, const std::string& path, std::string& error);
+// never written through), which is answered open (or why it cannot be
+// written, and nothing left behind: a file too large for the process's
+// limit is such a write); then that file replaces `path` (or why it
+// cannot). A file answered and never put in place is removed when it is
+// let go of. Until then `path` keeps what it held. The first write beside a
+// path in a process removes what earlier processes left there.
+Result<detail::NewFile> writeAside(const std::string& path, const std::string& bytes);
+Result<void> moveIntoPlace(detail::NewFile& aside, const std::string& path);
 // Removes the temporary files beside `path` that a write of an earlier
 // process left (one that ended between its two steps): those named for a
 // process that no longer runs.
@@ -175,13 +194,18 @@ std::vector<std::string> keysNotReadBack(const Dictionary& read, const Dictionar
 // objects it holds or expands to, the bytes of text and data it expands to
 // once every shared one is counted at each use, or the nesting depth.
 enum class Bound { none, fileSize, objects, textBytes, depth, malformed };
-// The bound a read of `bytes` (a binary property list, as toBinary makes it)
-// would refuse it for, with the reader's words in `error`; none when a read
-// with `limits` takes it whole.
-Bound boundPassed(const std::string& bytes, const ReadLimits& limits, std::string& error);
-// The bound of a file as a whole that `bytes` (what fileBytes makes) would
-// pass, the values in it aside: its size, or the objects a binary one holds.
-Bound fileBound(const std::string& bytes, const ReadLimits& limits, std::string& error);
+// A bound a read would refuse a file for, with the reader's words.
+struct BoundPassed {
+  Bound bound = Bound::none;
+  std::string why;
+};
+// Whether a read with `limits` takes `bytes` (a binary property list, as
+// toBinary makes it) whole; else the bound it would refuse them for.
+Result<void, BoundPassed> withinBounds(const std::string& bytes, const ReadLimits& limits);
+// The same for the bounds of a file as a whole that `bytes` (what fileBytes
+// makes) would pass, the values in it aside: its size, or the objects a
+// binary one holds.
+Result<void, BoundPassed> withinFileBounds(const std::string& bytes, const ReadLimits& limits);
 // Serialises to binary plist bytes. Text (keys and strings) is written as
 // valid UTF-8: a byte outside a well-formed sequence becomes U+FFFD; U+0000
 // is kept.
@@ -208,12 +232,11 @@ bool keptReadBack(const KeptEntries& written, const KeptEntries& readKept, const
 std::string toXML(const Dictionary& dict);
 // Parses binary or XML property-list bytes whose root is a dictionary; the
 // entries it could not take (beyond a bound, or of a kind the store does not
-// hold) go to `leftOut` (when given), and the rest is read; each entry of
-// the root holding one goes to `kept` (when given), as readDictionary says.
+// hold) are left out, named, and the rest is read (see Reading and Keep);
+// or why the bytes give no dictionary.
 // An XML integer is read only when its text is a whole number (decimal, or
 // hexadecimal after "0x") within 64 bits, signed or not.
-std::optional<Dictionary> fromBytes(const std::string& bytes, std::string& error, const ReadLimits& limits = {},
-                                    std::vector<LeftOut>* leftOut = nullptr, KeptEntries* kept = nullptr);
+Result<Reading> fromBytes(const std::string& bytes, const ReadLimits& limits = {}, Keep keep = Keep::none);
 
 // `text` for a log line: valid UTF-8 in double quotes, with a quote, a
 // backslash and every control character (U+0000 among them) escaped.

@@ -540,10 +540,9 @@ bool keepWhatXmlWouldNotWriteBack(const std::string& text, const XmlScan& scan, 
                                   KeptEntries& kept) {
   Dictionary whole = dict;
   removePartlyRead(whole, kept);
-  std::string error;
-  const auto again = decodeXmlPlist(encodeXmlPlist(whole), {}, error, nullptr);
+  const auto again = decodeXmlPlist(encodeXmlPlist(whole), {});
   if (!again) return false;
-  std::vector<std::string> notBack = keysNotReadBack(*again, whole);
+  std::vector<std::string> notBack = keysNotReadBack(again->dictionary, whole);
   std::erase_if(notBack, [&whole](const std::string& key) { return !whole.contains(key); });
   if (notBack.empty()) return true;
   std::unordered_map<std::string_view, const XmlScan::Entry*> entryOf;
@@ -553,9 +552,10 @@ bool keepWhatXmlWouldNotWriteBack(const std::string& text, const XmlScan& scan, 
     const auto it = entryOf.find(key);
     if (it == entryOf.end()) return false;
     std::string entry = text.substr(it->second->from, it->second->to - it->second->from);
-    const auto alone = decodeXmlPlist("<plist version=\"1.0\"><dict>" + entry + "</dict></plist>", {}, error, nullptr);
-    if (!alone || alone->size() != 1 || !alone->contains(key) || !readsBackAs(alone->at(key), whole.at(key)))
-      return false;
+    const auto alone = decodeXmlPlist("<plist version=\"1.0\"><dict>" + entry + "</dict></plist>", {});
+    if (!alone) return false;
+    const Dictionary& read = alone->dictionary;
+    if (read.size() != 1 || !read.contains(key) || !readsBackAs(read.at(key), whole.at(key))) return false;
     kept.push_back({key, nullptr, 0, 0, std::move(entry), false, true});
   }
   return true;
@@ -563,22 +563,17 @@ bool keepWhatXmlWouldNotWriteBack(const std::string& text, const XmlScan& scan, 
 
 }  // namespace
 
-std::optional<Dictionary> decodeXmlPlist(const std::string& bytes, const ReadLimits& limits, std::string& error,
-                                         std::vector<LeftOut>* leftOut, KeptEntries* kept) {
+Result<Reading> decodeXmlPlist(const std::string& bytes, const ReadLimits& limits, Keep keep) {
   // Text is UTF-8; a malformed stretch is U+FFFD before the parser sees it.
   const std::string text = platform::validUtf8(bytes);
   std::vector<LeftOut> found;
   auto scan = scanXml(text, kMaxNestingDepth, found);
   plist_t root = nullptr;
   if (scan) plist_from_xml(scan->text.data(), static_cast<uint32_t>(scan->text.size()), &root);
-  if (!root) {
-    error = "not a property list";
-    return std::nullopt;
-  }
+  if (!root) return failure("not a property list");
   if (plist_get_node_type(root) != PLIST_DICT) {
     plist_free(root);
-    error = "the root is not a dictionary";
-    return std::nullopt;
+    return failure("the root is not a dictionary");
   }
   // The parser keeps a number and a date whole, but gives them only in
   // narrower forms (an unsigned number as a signed one, a date in 32-bit
@@ -590,20 +585,19 @@ std::optional<Dictionary> decodeXmlPlist(const std::string& bytes, const ReadLim
   plist_free(root);
   const std::string converted(binary ? binary : "", binary ? length : 0);
   plist_to_bin_free(binary);
-  KeptEntries beyondBounds;
-  auto dict = decodeBinaryPlist(converted, limits, error, &found, kept ? &beyondBounds : nullptr);
-  KeptEntries entries;
-  if (dict && kept && !keptEntries(text, *scan, beyondBounds, entries)) {
-    error = "not a property list: an entry holding what is left out does not read on its own";
-    dict.reset();
-  } else if (dict && kept && !entries.empty() && !keepWhatXmlWouldNotWriteBack(text, *scan, *dict, entries)) {
-    error = "not a property list: a value XML would not write back as it was read does not read on its own";
-    dict.reset();
-  }
-  if (!dict) return std::nullopt;
-  if (leftOut) leftOut->insert(leftOut->end(), found.begin(), found.end());
-  if (kept) kept->insert(kept->end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
-  return dict;
+  auto read = decodeBinaryPlist(converted, limits, keep);
+  if (!read) return read;
+  // What the scan cut comes before what the binary reader left out.
+  read->leftOut.insert(read->leftOut.begin(), std::make_move_iterator(found.begin()),
+                       std::make_move_iterator(found.end()));
+  if (keep == Keep::none) return read;
+  const KeptEntries beyondBounds = std::move(read->kept);
+  read->kept.clear();
+  if (!keptEntries(text, *scan, beyondBounds, read->kept))
+    return failure("not a property list: an entry holding what is left out does not read on its own");
+  if (!read->kept.empty() && !keepWhatXmlWouldNotWriteBack(text, *scan, read->dictionary, read->kept))
+    return failure("not a property list: a value XML would not write back as it was read does not read on its own");
+  return read;
 }
 
 std::string encodeXmlPlist(const Dictionary& dict, const KeptEntries& kept) {
