@@ -47,50 +47,53 @@ std::optional<std::string> picturePathProblem(const std::string& path) {
   return std::nullopt;
 }
 
-bool snapshot(Console& console, const Args& args) {
-  if (auto problem = picturePathProblem(args[0])) return console.error(*problem);
-  if (args.size() == 3 && args[1] == "sliders") {
-    const std::string& path = args[0];
-    auto menu = sliderMenu(console, args[2]);
-    if (!menu) return false;
-    std::string why;
-    platform::Size size;
-    if (!platform::sim::writeMenuPicture(*menu, path, why, &size)) return console.error(why);
-    console.print("snapshot " + path + " " + plainNumber(size.width) + "x" + plainNumber(size.height));
-    return true;
-  }
-  const std::string& path = args[0];
-  // A window's title may have blanks: the rest of the line is the title.
-  std::string what = args.size() == 1 ? "desktop" : args[1];
-  for (std::size_t i = 2; i < args.size(); ++i) what += " " + args[i];
-  std::string why;
-  platform::Size size;
-  bool ok = false;
-  if (what == "desktop") {
-    ok = platform::sim::writeDesktopPicture(path, why, &size);
-  } else if (what == "menu") {
+// The picture `what` names (the desktop, the open menu, the open alert, or a
+// window by its number or title) written at `path`: its pixel size, or why
+// it was not written.
+platform::Result<platform::Size> writePicture(const std::string& what, const std::string& path) {
+  if (what == "desktop") return platform::sim::writeDesktopPicture(path);
+  if (what == "menu") {
     std::shared_ptr<platform::Menu> open;
     for (auto& item : platform::sim::statusItems())
       if (item->menu && item->menu->isOpen()) open = item->menu;
-    if (!open) return console.error("the menu is not open (open it with menu)");
-    ok = platform::sim::writeMenuPicture(*open, path, why, &size);
-  } else if (what == "alert") {
-    const platform::Alert* open = platform::sim::alertOnScreen();
-    if (!open) return console.error("no alert is open");
-    ok = platform::sim::writeAlertPicture(*open, path, why, &size);
-  } else {
-    // A window by its number or its title.
-    auto named = openWindowNamed(what);
-    if (!named) return console.error(named.error());
-    const auto& window = *named;
-    if (!window)
-      return console.error("no open window " + quotedText(what) +
-                           " (see windows; a title is the rest of the line, or in quotes where it has blanks in a row)");
-    ok = platform::sim::writeWindowPicture(*window, path, why, &size);
+    if (!open) return platform::failure("the menu is not open (open it with menu)");
+    return platform::sim::writeMenuPicture(*open, path);
   }
-  if (!ok) return console.error(why);
-  console.print("snapshot " + path + " " + plainNumber(size.width) + "x" + plainNumber(size.height));
+  if (what == "alert") {
+    const platform::Alert* open = platform::sim::alertOnScreen();
+    if (!open) return platform::failure("no alert is open");
+    return platform::sim::writeAlertPicture(*open, path);
+  }
+  // A window by its number or its title.
+  auto named = openWindowNamed(what);
+  if (!named) return platform::failure(named.error());
+  const auto& window = *named;
+  if (!window)
+    return platform::failure("no open window " + quotedText(what) +
+                             " (see windows; a title is the rest of the line, "
+                             "or in quotes where it has blanks in a row)");
+  return platform::sim::writeWindowPicture(*window, path);
+}
+
+// Says what was written at `path`, or why nothing was.
+bool reportPicture(Console& console, const std::string& path, const platform::Result<platform::Size>& written) {
+  if (!written) return console.error(written.error());
+  console.print("snapshot " + path + " " + plainNumber(written->width) + "x" + plainNumber(written->height));
   return true;
+}
+
+bool snapshot(Console& console, const Args& args) {
+  if (auto problem = picturePathProblem(args[0])) return console.error(*problem);
+  const std::string& path = args[0];
+  if (args.size() == 3 && args[1] == "sliders") {
+    auto menu = sliderMenu(console, args[2]);
+    if (!menu) return false;
+    return reportPicture(console, path, platform::sim::writeMenuPicture(*menu, path));
+  }
+  // A window's title may have blanks: the rest of the line is the title.
+  std::string what = args.size() == 1 ? "desktop" : args[1];
+  for (std::size_t i = 2; i < args.size(); ++i) what += " " + args[i];
+  return reportPicture(console, path, writePicture(what, path));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "displays_fixture.h"
 #include "platform/sim/pictures.h"
 #include "support/png_pixels.h"
+#include "support/results.h"
 
 namespace orvane_test {
 namespace {
@@ -335,8 +336,7 @@ TEST_F(DisplaysControls, APictureOfThePaneWithEverySectionOpenShowsItsWholeDocum
   const double visible = pane().scrollerView->contentView()->frame().size.height;
   ASSERT_GT(document, visible);
   const auto path = (home() / "displays.png").string();
-  std::string why;
-  ASSERT_TRUE(platform::sim::writeWindowPicture(window, path, why)) << why;
+  ASSERT_TRUE(orvane_test::succeeded(platform::sim::writeWindowPicture(window, path)));
   Png picture(path);
   ASSERT_TRUE(picture.valid());
   EXPECT_EQ(picture.width(), static_cast<int>(window.frame().size.width));

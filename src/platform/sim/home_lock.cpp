@@ -87,40 +87,30 @@ std::string cannotHold(const fs::path& home, const std::string& why, const std::
 }
 
 // Opens the home's lock file, making it when nothing is there: never through
-// a link, never anything but a regular file of the home's own. -1, with
-// `error`, when there is none to take.
-int openLock(const fs::path& home, const fs::path& place, const fs::path& lock, std::string& error) {
+// a link, never anything but a regular file of the home's own. The open file,
+// or why there is none to take.
+Result<int> openLock(const fs::path& home, const fs::path& place, const fs::path& lock) {
   std::error_code ec;
   fs::create_directories(place, ec);
-  if (ec) {
-    error = cannotHold(home, "its folder cannot be made (" + ec.message() + ")", "let this user make it");
-    return -1;
-  }
+  if (ec) return failure(cannotHold(home, "its folder cannot be made (" + ec.message() + ")", "let this user make it"));
   struct stat info {};
   if (::lstat(lock.c_str(), &info) == 0)
-    if (auto kind = unfitLock(info, lock)) {
-      error = notALockFile(lock, *kind);
-      return -1;
-    }
+    if (auto kind = unfitLock(info, lock)) return failure(notALockFile(lock, *kind));
   // Without blocking: a FIFO put there in the meantime cannot hold the run.
   const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     const int why = errno;
     const bool there = ::lstat(lock.c_str(), &info) == 0;
-    if (auto kind = there ? unfitLock(info, lock) : std::nullopt)
-      error = notALockFile(lock, *kind);
-    else
-      error = cannotHold(home,
-                         std::string(kLockFile) + " cannot be " + (there ? "opened" : "made") + " in it (" +
-                             std::strerror(why) + ")",
-                         there ? "let this user write it" : "let this user make files in that folder");
-    return -1;
+    if (auto kind = there ? unfitLock(info, lock) : std::nullopt) return failure(notALockFile(lock, *kind));
+    return failure(cannotHold(home,
+                              std::string(kLockFile) + " cannot be " + (there ? "opened" : "made") + " in it (" +
+                                  std::strerror(why) + ")",
+                              there ? "let this user write it" : "let this user make files in that folder"));
   }
   if (::fstat(fd, &info) == 0)
     if (auto kind = unfitLock(info, lock)) {
       ::close(fd);
-      error = notALockFile(lock, *kind);
-      return -1;
+      return failure(notALockFile(lock, *kind));
     }
   return fd;
 }
@@ -150,27 +140,24 @@ std::optional<std::string> holderOf(int fd) {
   return std::string(words);
 }
 
-// Takes the lock on `fd`; false, with `error` naming the run that holds it
+// Takes the lock on `fd`; refused, the reason naming the run that holds it
 // (or saying why no lock can be taken there), when it cannot.
-bool takeLock(int fd, const fs::path& home, std::string& error) {
+Result<void> takeLock(int fd, const fs::path& home) {
   const auto giveUp = std::chrono::steady_clock::now() + kNamingWait;
   auto pause = std::chrono::milliseconds(1);
   while (true) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
     const int why = errno;
     if (why == EINTR) continue;
-    if (why != EWOULDBLOCK) {
-      error = cannotHold(home, "its file system takes no lock on " + std::string(kLockFile) + " (" +
-                                   std::strerror(why) + ")",
-                         "put it on one that does");
-      return false;
-    }
+    if (why != EWOULDBLOCK)
+      return failure(cannotHold(home, "its file system takes no lock on " + std::string(kLockFile) + " (" +
+                                          std::strerror(why) + ")",
+                                "put it on one that does"));
     const auto holder = holderOf(fd);
-    if (holder || std::chrono::steady_clock::now() >= giveUp) {
-      error = home.string() + " is the home of another run (" + holder.value_or("a process that has not said which") +
-              "), and one home is one Mac at a time; quit that run";
-      return false;
-    }
+    if (holder || std::chrono::steady_clock::now() >= giveUp)
+      return failure(home.string() + " is the home of another run (" +
+                     holder.value_or("a process that has not said which") +
+                     "), and one home is one Mac at a time; quit that run");
     if (notNamedYet()) notNamedYet()();
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
@@ -199,19 +186,20 @@ void letGo(Held& h) {
 
 }  // namespace
 
-bool holdHome(const fs::path& home, std::string& error) {
+Result<void> holdHome(const fs::path& home) {
   std::error_code ec;
   const fs::path canonical = fs::weakly_canonical(home, ec);
   const fs::path place = ec ? home : canonical;
   const fs::path lock = place / kLockFile;
   auto& h = held();
   std::lock_guard guard(h.mutex);
-  if (h.fd >= 0 && h.home == place && sameFile(h.fd, lock)) return true;
-  const int fd = openLock(home, place, lock, error);
-  if (fd < 0) return false;
-  if (!takeLock(fd, home, error)) {
+  if (h.fd >= 0 && h.home == place && sameFile(h.fd, lock)) return {};
+  auto opened = openLock(home, place, lock);
+  if (!opened) return failure(opened.error());
+  const int fd = *opened;
+  if (auto taken = takeLock(fd, home); !taken) {
     ::close(fd);
-    return false;
+    return taken;
   }
   writeHolderWords(fd, "process " + std::to_string(::getpid()) + ", started " + startedNow() + "\n");
   letGo(h);
@@ -220,7 +208,7 @@ bool holdHome(const fs::path& home, std::string& error) {
   h.taker = ::getpid();
   // No file facility opens, moves or replaces it while it holds the home.
   platform::detail::setLockFile(fd, lock);
-  return true;
+  return {};
 }
 
 void releaseHome() {

@@ -8,17 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/result.h"
+
 namespace platform::sim {
 
-// Takes `home` for this process (letting go of the one it held before);
-// false, with `error` naming the home and why, and nothing written, when it
-// cannot: another process that still runs holds it (the error names that
+// Takes `home` for this process (letting go of the one it held before).
+// Refused, the reason naming the home and why, with nothing written, when it
+// cannot: another process that still runs holds it (the reason names that
 // run), its `run.lock` is a symbolic link or anything but a regular file of
 // one name, or no lock can be taken there (the file cannot be made or opened,
-// or its file system takes no lock). The error ends with what to do about it.
+// or its file system takes no lock). The reason ends with what to do about it.
 // A process that ends, killed or not, holds nothing; taking again the home
 // this process holds changes nothing.
-bool holdHome(const std::filesystem::path& home, std::string& error);
+Result<void> holdHome(const std::filesystem::path& home);
 
 // Lets go of the home this process holds, as a run that ends does: the
 // holder's words go from `run.lock` first, then the lock. A process forked

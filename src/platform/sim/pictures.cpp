@@ -57,8 +57,8 @@ Rect arrangement(const std::vector<Picture>& displays) {
 }
 
 // Writes the surface as a PNG file at `path`: never through a symbolic link
-// there, and never into anything but a regular file.
-bool writeSurface(cairo_surface_t* surface, const std::string& path, std::string& why) {
+// there, and never into anything but a regular file. Done, or why not.
+Result<void> writeSurface(cairo_surface_t* surface, const std::string& path) {
   std::string png;
   const auto status = cairo_surface_write_to_png_stream(
       surface,
@@ -67,17 +67,14 @@ bool writeSurface(cairo_surface_t* surface, const std::string& path, std::string
         return CAIRO_STATUS_SUCCESS;
       },
       &png);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    why = path + ": cannot write the picture: " + cairo_status_to_string(status);
-    return false;
-  }
+  if (status != CAIRO_STATUS_SUCCESS)
+    return failure(path + ": cannot write the picture: " + cairo_status_to_string(status));
   // In the folder the path names, held open: the file itself never through a link.
   const std::filesystem::path file(path);
   const auto folder = platform::detail::Folder::openAsNamed(file.parent_path());
   const auto written = platform::detail::writeOver(folder, file.filename().string(), png);
-  if (written) return true;
-  why = path + ": cannot write the picture: " + written.error();
-  return false;
+  if (written) return {};
+  return failure(path + ": cannot write the picture: " + written.error());
 }
 
 // Cairo's text keeps font caches for the process; they are released when it
@@ -93,9 +90,10 @@ void releaseFontCachesAtExit() {
   (void)registered;
 }
 
-// Draws into a new surface of `size` points at `scale` and writes it out.
-bool paint(Size size, double scale, const std::string& path, std::string& why, Size* pixels,
-           const std::function<void(GraphicsContext&)>& draw) {
+// Draws into a new surface of `size` points at `scale` and writes it out: the
+// picture's pixel size, or why it was not written.
+Result<Size> paint(Size size, double scale, const std::string& path,
+                   const std::function<void(GraphicsContext&)>& draw) {
   const int w = std::max(1, static_cast<int>(std::ceil(size.width * scale)));
   const int h = std::max(1, static_cast<int>(std::ceil(size.height * scale)));
   releaseFontCachesAtExit();
@@ -106,10 +104,10 @@ bool paint(Size size, double scale, const std::string& path, std::string& why, S
     draw(context);
   }
   cairo_destroy(cr);
-  const bool ok = writeSurface(surface, path, why);
+  const auto written = writeSurface(surface, path);
   cairo_surface_destroy(surface);
-  if (pixels) *pixels = {static_cast<double>(w), static_cast<double>(h)};
-  return ok;
+  if (!written) return failure(written.error());
+  return Size{static_cast<double>(w), static_cast<double>(h)};
 }
 
 // Draws the frame a view's layer shows (its position is in the view's
@@ -270,16 +268,13 @@ std::optional<Rect> desktopPictureBox(DisplayID display) {
   return std::nullopt;
 }
 
-bool writeDesktopPicture(const std::string& path, std::string& why, Size* size) {
+Result<Size> writeDesktopPicture(const std::string& path) {
   const DesktopLayout layout;
-  if (layout.displays.empty()) {
-    why = "no display is online";
-    return false;
-  }
-  return paint(layout.picture, 1.0, path, why, size, [&](GraphicsContext& cx) { drawDesktopPicture(cx, layout); });
+  if (layout.displays.empty()) return failure("no display is online");
+  return paint(layout.picture, 1.0, path, [&](GraphicsContext& cx) { drawDesktopPicture(cx, layout); });
 }
 
-bool writeWindowPicture(const Window& window, const std::string& path, std::string& why, Size* size) {
+Result<Size> writeWindowPicture(const Window& window, const std::string& path) {
   auto content = window.contentView();
   // Laid out before it is drawn, as the window server's display pass does.
   if (content) content->layoutSubtreeIfNeeded();
@@ -288,7 +283,7 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
   const Size s{window.frame().size.width, window.frame().size.height + whole.extra};
   const double titleBar = window.frame().size.height - window.contentRect().size.height;
   const AppearanceName appearance = windowAppearance(window);
-  return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
+  return paint(s, 1.0, path, [&](GraphicsContext& cx) {
     cx.fillRect({{0, 0}, s}, withAlpha(windowFill(window, appearance), window.alphaValue()));
     if (titleBar > 0)
       drawTitleBar(cx, makeRect(0, s.height - titleBar, s.width, titleBar), window.title,
@@ -302,12 +297,12 @@ bool writeWindowPicture(const Window& window, const std::string& path, std::stri
   });
 }
 
-bool writeMenuPicture(const Menu& menu, const std::string& path, std::string& why, Size* size) {
+Result<Size> writeMenuPicture(const Menu& menu, const std::string& path) {
   const AppearanceName appearance = Application::shared()->effectiveAppearance();
-  return paint(menu.size(), 1.0, path, why, size, [&](GraphicsContext& cx) { drawMenu(menu, cx, appearance); });
+  return paint(menu.size(), 1.0, path, [&](GraphicsContext& cx) { drawMenu(menu, cx, appearance); });
 }
 
-bool writeAlertPicture(const Alert& alert, const std::string& path, std::string& why, Size* size) {
+Result<Size> writeAlertPicture(const Alert& alert, const std::string& path) {
   constexpr double kPad = 20, kGap = 12, kButtonHeight = 24, kMinWidth = 260;
   const AppearanceName appearance = Application::shared()->effectiveAppearance();
   const Color label = resolveColor(NamedColor::label, appearance);
@@ -338,7 +333,7 @@ bool writeAlertPicture(const Alert& alert, const std::string& path, std::string&
       informativeLines.empty() ? 0 : static_cast<double>(informativeLines.size()) * informative.lineHeight() + 4;
   const double accessoryHeight = accessory.height > 0 ? accessory.height + kGap : 0;
   const Size s{width, kPad + messageHeight + informativeHeight + kGap + accessoryHeight + kButtonHeight + kPad};
-  return paint(s, 1.0, path, why, size, [&](GraphicsContext& cx) {
+  return paint(s, 1.0, path, [&](GraphicsContext& cx) {
     cx.fillRoundedRect({{0, 0}, s}, 10, resolveColor(NamedColor::windowBackground, appearance));
     cx.strokeRoundedRect({{0, 0}, s}, 10, Color{0, 0, 0, 0.25}, 0.5);
     double y = s.height - kPad - messageHeight;

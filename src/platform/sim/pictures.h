@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/result.h"
 #include "platform/graphics/display_types.h"
 #include "platform/widgets/alert.h"
 #include "platform/widgets/appearance.h"
@@ -31,14 +32,14 @@ void drawViewTree(const View& view, GraphicsContext& context);
 // Draws the menu's items top-down in a box of its size at the origin.
 void drawMenu(const Menu& menu, GraphicsContext& context, AppearanceName appearance);
 
-// The pictures: false, with `why`, when the file cannot be written. The
-// picture's pixel size is given back in `size`.
-bool writeDesktopPicture(const std::string& path, std::string& why, Size* size = nullptr);
-bool writeWindowPicture(const Window& window, const std::string& path, std::string& why, Size* size = nullptr);
-bool writeMenuPicture(const Menu& menu, const std::string& path, std::string& why, Size* size = nullptr);
+// The pictures: each gives back the picture's pixel size, or why the file
+// was not written.
+Result<Size> writeDesktopPicture(const std::string& path);
+Result<Size> writeWindowPicture(const Window& window, const std::string& path);
+Result<Size> writeMenuPicture(const Menu& menu, const std::string& path);
 // An alert's panel: its message and informative text, its accessory view and
 // its buttons (the first one, the default, in the accent colour).
-bool writeAlertPicture(const Alert& alert, const std::string& path, std::string& why, Size* size = nullptr);
+Result<Size> writeAlertPicture(const Alert& alert, const std::string& path);
 
 // The scale of the desktop picture: pixels per point, so the arrangement fits 1600 pixels.
 double desktopPictureScale();

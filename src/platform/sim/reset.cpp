@@ -25,7 +25,7 @@ void freshMachine(const FreshMachineOptions& options) {
 }
 
 Result<void> tryFreshMachine(const FreshMachineOptions& options) {
-  if (std::string error; !holdHome(options.home, error)) return failure(error);
+  if (auto held = holdHome(options.home); !held) return held;
   if (options.virtualClock)
     useVirtualClock();
   else

@@ -17,6 +17,7 @@
 #include "platform/widgets/menu.h"
 #include "support/fresh_machine.h"
 #include "support/host_files.h"
+#include "support/results.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -178,17 +179,18 @@ TEST_F(WrittenFilesLinks, ALinkThatDoesNotReadIsMovedAsideNeverWhatItNames) {
 // there: the link is refused with the reason, and what it leads to is untouched.
 TEST_F(WrittenFilesLinks, APictureIsNeverWrittenThroughALink) {
   Menu menu;
-  std::string why;
   const fs::path plain = home() / "menu.png";
-  ASSERT_TRUE(sim::writeMenuPicture(menu, plain.string(), why)) << why;
+  ASSERT_TRUE(orvane_test::succeeded(sim::writeMenuPicture(menu, plain.string())));
   EXPECT_EQ(bytesOf(plain).substr(1, 3), "PNG");
   for (const Link& link : links()) {
     SCOPED_TRACE(link.name);
     const fs::path at = home() / "pictures" / "menu.png";
     fs::remove_all(at.parent_path());
     plant(link, at);
-    EXPECT_FALSE(sim::writeMenuPicture(menu, at.string(), why));
-    EXPECT_EQ(why, at.string() + ": cannot write the picture: it is a symbolic link, and a file is never written through one");
+    const auto written = sim::writeMenuPicture(menu, at.string());
+    EXPECT_FALSE(written);
+    EXPECT_EQ(orvane_test::reasonOf(written),
+              at.string() + ": cannot write the picture: it is a symbolic link, and a file is never written through one");
     expectUntouched(link, at);
   }
 }
@@ -198,7 +200,6 @@ TEST_F(WrittenFilesLinks, APictureIsNeverWrittenThroughALink) {
 // home's run.lock is the lock's alone.
 TEST_F(WrittenFilesLinks, APictureIsWrittenOnlyIntoARegularFile) {
   Menu menu;
-  std::string why;
   const fs::path at = home() / "odd" / "menu.png";
   const struct {
     const char* kind;
@@ -214,15 +215,18 @@ TEST_F(WrittenFilesLinks, APictureIsWrittenOnlyIntoARegularFile) {
     fs::remove_all(at.parent_path());
     fs::create_directories(at.parent_path());
     c.make();
-    EXPECT_FALSE(sim::writeMenuPicture(menu, at.string(), why));
-    EXPECT_EQ(why, at.string() + ": cannot write the picture: it is " + c.kind + ", not a regular file");
+    const auto written = sim::writeMenuPicture(menu, at.string());
+    EXPECT_FALSE(written);
+    EXPECT_EQ(orvane_test::reasonOf(written),
+              at.string() + ": cannot write the picture: it is " + c.kind + ", not a regular file");
     EXPECT_EQ(fs::symlink_status(at).type(), c.type);
   }
   const fs::path lock = homeDirectory() / "run.lock";
   const std::string words = bytesOf(lock);
-  EXPECT_FALSE(sim::writeMenuPicture(menu, lock.string(), why));
-  EXPECT_EQ(why, lock.string() + ": cannot write the picture: it names " + lock.string() +
-                     ", the lock that holds the home, which nothing but the lock opens");
+  const auto written = sim::writeMenuPicture(menu, lock.string());
+  EXPECT_FALSE(written);
+  EXPECT_EQ(orvane_test::reasonOf(written), lock.string() + ": cannot write the picture: it names " + lock.string() +
+                                                ", the lock that holds the home, which nothing but the lock opens");
   EXPECT_EQ(bytesOf(lock), words);
   EXPECT_TRUE(orvane_test::hostFileLocked(lock));
 }

@@ -85,10 +85,7 @@ class HomeLock : public orvane_test::FreshMachine {
 // often as it likes.
 TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   const std::filesystem::path shared = home() / "shared";
-  const pid_t holder = startHolder([&] {
-    std::string error;
-    return sim::holdHome(shared, error);
-  });
+  const pid_t holder = startHolder([&] { return static_cast<bool>(sim::holdHome(shared)); });
   ASSERT_FALSE(HasFailure());
   const auto before = std::filesystem::last_write_time(shared / "run.lock");
 

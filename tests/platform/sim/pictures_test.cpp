@@ -20,6 +20,7 @@
 #include "support/fresh_machine.h"
 #include "support/png_pixels.h"
 #include "support/lookups.h"
+#include "support/results.h"
 
 using namespace platform;
 using orvane_test::Png;
@@ -32,8 +33,7 @@ class Drawing : public orvane_test::FreshMachine {
   // cannot be written fails the test and reads back as not valid.
   Png windowPicture(const Window& window, const std::string& name) {
     const std::string path = (home() / name).string();
-    std::string why;
-    EXPECT_TRUE(sim::writeWindowPicture(window, path, why)) << why;
+    EXPECT_TRUE(orvane_test::succeeded(sim::writeWindowPicture(window, path)));
     return Png(path);
   }
 };
@@ -157,9 +157,9 @@ TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
   EXPECT_NEAR(sim::effectiveLightLevel(3), 1.0, 1e-6);
 
   const std::string path = (home() / "desktop.png").string();
-  std::string why;
-  Size size;
-  ASSERT_TRUE(sim::writeDesktopPicture(path, why, &size)) << why;
+  const auto desktop = sim::writeDesktopPicture(path);
+  ASSERT_TRUE(orvane_test::succeeded(desktop));
+  const Size size = *desktop;
   Png png(path);
   ASSERT_TRUE(png.valid());
   EXPECT_EQ(png.width(), static_cast<int>(size.width));
@@ -184,13 +184,14 @@ TEST_F(Drawing, TheDesktopPictureShowsADimmedDisplayDarker) {
   window->title = "Small";
   window->contentView()->addSubview(Button::push("OK"));
   const std::string windowPath = (home() / "window.png").string();
-  ASSERT_TRUE(sim::writeWindowPicture(*window, windowPath, why, &size)) << why;
+  ASSERT_TRUE(orvane_test::succeeded(sim::writeWindowPicture(*window, windowPath)));
   Png small(windowPath);
   ASSERT_TRUE(small.valid());
   EXPECT_EQ(small.width(), 120);
   EXPECT_EQ(small.height(), 60 + static_cast<int>(Window::kTitleBarHeight));
-  EXPECT_FALSE(sim::writeWindowPicture(*window, (home() / "no" / "such" / "folder.png").string(), why));
-  EXPECT_NE(why.find("cannot write the picture"), std::string::npos);
+  const auto unwritten = sim::writeWindowPicture(*window, (home() / "no" / "such" / "folder.png").string());
+  EXPECT_FALSE(unwritten);
+  EXPECT_NE(orvane_test::reasonOf(unwritten).find("cannot write the picture"), std::string::npos);
 }
 
 // A title bar's buttons are drawn in their colours where they can be pressed
