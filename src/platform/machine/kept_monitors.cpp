@@ -20,14 +20,14 @@ using state_fields::wholeNumber;
 
 bool held(const KeptMonitor& m) { return !m.holder.expired(); }
 
-// One monitor's memory; a stored value that does not read is ignored on its own.
-std::optional<KeptMonitor> monitorFrom(const IgnorePart& ignore, const Dictionary& d, const std::string& where,
-                                       std::string& why) {
-  const auto id = state_fields::identityOf(d, why);
+// One monitor's memory, or why its entry does not read; a stored value that
+// does not read is ignored on its own.
+Result<KeptMonitor> monitorFrom(const IgnorePart& ignore, const Dictionary& d, const std::string& where) {
+  const auto id = state_fields::identityOf(d);
+  if (!id) return failure(id.error());
   auto values = d.find("Values");
-  if (why.empty() && (values == d.end() || !values->second.isDictionary()))
-    why = values == d.end() ? "it has no Values" : "Values " + shown(values->second) + " is not a dictionary";
-  if (!why.empty()) return std::nullopt;
+  if (values == d.end()) return failure("it has no Values");
+  if (!values->second.isDictionary()) return failure("Values " + shown(values->second) + " is not a dictionary");
   KeptMonitor m{*id, {}, {}, {}, {}};
   if (auto it = d.find("DisplayID"); it != d.end()) {
     if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
@@ -65,10 +65,9 @@ Value monitorEntry(const KeptMonitor& m) {
 }  // namespace
 
 void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, const IgnorePart& ignore) {
-  auto read = state_fields::entriesOf(ignore, list, "Monitors",
-                                      [&](const Dictionary& d, const std::string& where, std::string& why) {
-                                        return monitorFrom(ignore, d, where, why);
-                                      });
+  auto read = state_fields::entriesOf(ignore, list, "Monitors", [&](const Dictionary& d, const std::string& where) {
+    return monitorFrom(ignore, d, where);
+  });
   for (auto& [monitor, place] : read) {
     // One monitor at one place has one memory: a second entry is a copy.
     // Entries without a place (files of older runs, one per monitor attached

@@ -142,20 +142,20 @@ state_fields::IgnorePart ignoring(Saver& s) {
 constexpr std::int64_t kMaxOrigin = 1 << 30;
 constexpr std::int64_t kMaxBoots = 1ll << 40;
 
-// One display's permanent configuration; an optional field that does not
-// read is ignored on its own. `where` names the entry in reports.
-std::optional<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string& where, std::string& why) {
-  const auto id = state_fields::identityOf(d, why);
-  const auto x = field<std::int32_t>(d, "OriginX", -kMaxOrigin, kMaxOrigin, why);
-  const auto y = field<std::int32_t>(d, "OriginY", -kMaxOrigin, kMaxOrigin, why);
-  const auto mode = field<std::uint32_t>(d, "Mode", 0, kMaxU32, why);
-  const auto rotation = field<int>(d, "Rotation", 0, 270, why);
-  if (rotation && *rotation % 90 != 0 && why.empty())
-    why = "Rotation " + std::to_string(*rotation) + " is not a quarter turn";
+// One display's permanent configuration, or why its entry does not read; an
+// optional field that does not read is ignored on its own. `where` names the
+// entry in reports.
+Result<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string& where) {
+  const auto id = state_fields::identityOf(d);
+  const auto x = field<std::int32_t>(d, "OriginX", -kMaxOrigin, kMaxOrigin);
+  const auto y = field<std::int32_t>(d, "OriginY", -kMaxOrigin, kMaxOrigin);
+  const auto mode = field<std::uint32_t>(d, "Mode", 0, kMaxU32);
+  const auto rotation = field<int>(d, "Rotation", 0, 270);
+  if (auto read = state_fields::allRead(id, x, y, mode, rotation); !read) return failure(read.error());
+  if (*rotation % 90 != 0) return failure("Rotation " + std::to_string(*rotation) + " is not a quarter turn");
   auto main = d.find("Main");
-  if (why.empty() && (main == d.end() || !main->second.isBool()))
-    why = main == d.end() ? "it has no Main" : "Main " + shown(main->second) + " is not true or false";
-  if (!why.empty()) return std::nullopt;
+  if (main == d.end()) return failure("it has no Main");
+  if (!main->second.isBool()) return failure("Main " + shown(main->second) + " is not true or false");
   KeptDisplay k{id->vendor, id->model, id->serial, {}, *x, *y, *mode, *rotation, *main->second.asBool(), {}, {}, {}};
   if (auto it = d.find("Unit"); it != d.end()) {
     if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
@@ -246,9 +246,7 @@ void readEntries(Saver& s, const Dictionary& file) {
     if (!seconds || !std::isfinite(*seconds)) ignore(s, "BootTime", shown(at->second) + " is not a time");
   }
 
-  auto display = [&](const Dictionary& d, const std::string& where, std::string& why) {
-    return displayFrom(s, d, where, why);
-  };
+  auto display = [&](const Dictionary& d, const std::string& where) { return displayFrom(s, d, where); };
   // The set attached when the file was saved: an entry that does not read is
   // passed over alone, so that the others still find their places.
   s.keptSets.emplace_back();

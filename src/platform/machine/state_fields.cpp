@@ -23,11 +23,11 @@ std::string notWithin(const Value& v, std::int64_t low, std::int64_t high) {
   return {};
 }
 
-std::optional<Identity> identityOf(const Dictionary& d, std::string& why) {
-  auto vendor = field<std::uint32_t>(d, "VendorID", 0, kMaxU32, why);
-  auto model = field<std::uint32_t>(d, "ProductID", 0, kMaxU32, why);
-  auto serial = field<std::uint32_t>(d, "SerialNumber", 0, kMaxU32, why);
-  if (!vendor || !model || !serial) return std::nullopt;
+Result<Identity> identityOf(const Dictionary& d) {
+  const auto vendor = field<std::uint32_t>(d, "VendorID", 0, kMaxU32);
+  const auto model = field<std::uint32_t>(d, "ProductID", 0, kMaxU32);
+  const auto serial = field<std::uint32_t>(d, "SerialNumber", 0, kMaxU32);
+  if (auto read = allRead(vendor, model, serial); !read) return failure(read.error());
   return Identity{*vendor, *model, *serial};
 }
 

@@ -8,9 +8,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/core/value.h"
 
 namespace platform::sim::state_fields {
@@ -35,33 +37,46 @@ std::optional<std::int64_t> wholeNumber(const Value& v);
 // Why `v` is not a whole number within [low, high]; empty when it is.
 std::string notWithin(const Value& v, std::int64_t low, std::int64_t high);
 
-// The whole number under `key` within [low, high]; empty when it is missing or
-// does not read, with why in `why` (unless an earlier field put its own there).
+// The whole number under `key` within [low, high], or why not: it is missing
+// or does not read.
 template <class T>
-std::optional<T> field(const Dictionary& d, const std::string& key, std::int64_t low, std::int64_t high,
-                       std::string& why) {
+Result<T> field(const Dictionary& d, const std::string& key, std::int64_t low, std::int64_t high) {
   auto it = d.find(key);
-  std::string problem = it == d.end() ? "it has no " + key : notWithin(it->second, low, high);
-  if (problem.empty()) return static_cast<T>(*wholeNumber(it->second));
-  if (it != d.end()) problem = key + " " + problem;
-  if (why.empty()) why = std::move(problem);
-  return std::nullopt;
+  if (it == d.end()) return failure("it has no " + key);
+  if (std::string problem = notWithin(it->second, low, high); !problem.empty()) return failure(key + " " + problem);
+  return static_cast<T>(*wholeNumber(it->second));
 }
 
-// The identity an entry names by "VendorID", "ProductID" and "SerialNumber".
-std::optional<Identity> identityOf(const Dictionary& d, std::string& why);
+// Done when each of `results` (fields of one entry, in the order they are
+// read) holds its value; else the reason of the first that does not, the one
+// an entry that does not read is reported with.
+template <class... T>
+Result<void> allRead(const Result<T>&... results) {
+  const std::string* why = nullptr;
+  auto note = [&why](const auto& result) {
+    if (!why && !result) why = &result.error();
+  };
+  (note(results), ...);
+  if (why) return failure(*why);
+  return {};
+}
+
+// The identity an entry names by "VendorID", "ProductID" and "SerialNumber",
+// or why not (the first of them that does not read).
+Result<Identity> identityOf(const Dictionary& d);
 std::string identityText(const Identity& id);
 Dictionary identityEntry(const Identity& id);
 
 // Each entry of the list `value` (at `key` in the file) that `parse` reads,
-// with its place in the list; the others are reported (unless `whole`) and
-// passed over. With `whole`, the first that does not read is reported for
-// the whole list, and nothing of it is given.
+// with its place in the list; `parse(entry, where)` gives a result: the
+// entry's value, or why it does not read (`where` names the entry in
+// reports). The others are reported (unless `whole`) and passed over. With
+// `whole`, the first that does not read is reported for the whole list, and
+// nothing of it is given.
 template <class Parse>
 auto entriesOf(const IgnorePart& ignore, const Value& value, const std::string& key, Parse parse, bool whole = false) {
-  std::vector<std::pair<typename decltype(parse(Dictionary{}, std::string{}, std::declval<std::string&>()))::value_type,
-                        std::size_t>>
-      out;
+  using Parsed = decltype(parse(Dictionary{}, std::string{}));
+  std::vector<std::pair<std::decay_t<decltype(std::declval<Parsed>().value())>, std::size_t>> out;
   const Array* list = value.asArray();
   if (!list) {
     ignore(key, shown(value) + " is not a list");
@@ -70,16 +85,15 @@ auto entriesOf(const IgnorePart& ignore, const Value& value, const std::string& 
   for (std::size_t i = 0; i < list->size(); ++i) {
     const std::string where = key + "[" + std::to_string(i) + "]";
     const Dictionary* entry = (*list)[i].asDictionary();
-    std::string why = entry ? "" : shown((*list)[i]) + " is not a dictionary";
-    auto parsed = entry ? parse(*entry, where, why) : std::nullopt;
+    Parsed parsed = entry ? parse(*entry, where) : Parsed(failure(shown((*list)[i]) + " is not a dictionary"));
     if (parsed) {
       out.emplace_back(std::move(*parsed), i);
     } else if (whole) {
-      ignore(key, "its entry " + std::to_string(i) + " does not read: " + why);
+      ignore(key, "its entry " + std::to_string(i) + " does not read: " + parsed.error());
       out.clear();
       return out;
     } else {
-      ignore(where, why);
+      ignore(where, parsed.error());
     }
   }
   return out;

@@ -193,6 +193,51 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
   EXPECT_EQ(displayBounds(4).origin, (Point{1536, -1080}));
 }
 
+// An entry with several fields that do not read is reported once, by the
+// first of them in the order they are read: the identity, the place, the
+// mode, the rotation, then whether it is the main display; a monitor's
+// identity before its values.
+TEST_F(MachineState, AnEntryIsReportedByTheFirstOfItsFieldsThatDoesNotRead) {
+  const Dictionary whole{{"VendorID", Value(0x610)}, {"ProductID", Value(0xA050)}, {"SerialNumber", Value(1)},
+                         {"OriginX", Value(0)},      {"OriginY", Value(0)},        {"Mode", Value(0)},
+                         {"Rotation", Value(0)},     {"Main", Value(true)}};
+  auto entry = [](Dictionary d, const Dictionary& changes, std::initializer_list<const char*> missing) {
+    for (const auto& [key, value] : changes) d[key] = value;
+    for (const char* key : missing) d.erase(key);
+    return Value(std::move(d));
+  };
+  const Dictionary memory{{"VendorID", Value(0x610)}, {"ProductID", Value(0xA050)}, {"SerialNumber", Value(1)},
+                          {"Values", Value(Dictionary{})}};
+  std::string error;
+  ASSERT_TRUE(plistio::writeDictionary(
+      stateFile().string(),
+      {{"Displays", Value(Array{entry(whole, {{"Rotation", Value("left")}}, {"VendorID", "Main"}),
+                                entry(whole, {{"OriginY", Value(1ll << 31)}, {"Mode", Value(-1)}}, {}),
+                                entry(whole, {{"Rotation", Value(45)}}, {"Main"}),
+                                entry(whole, {{"Main", Value("yes")}}, {})})},
+       {"DisplaySets", Value(Array{Value(Array{entry(whole, {{"Mode", Value("first")}}, {"SerialNumber"})})})},
+       {"Monitors", Value(Array{entry(memory, {{"SerialNumber", Value("x")}}, {"VendorID", "Values"}),
+                                entry(memory, {{"Values", Value(3)}}, {})})}},
+      error))
+      << error;
+  markLog();
+  restart(loaded(kDefaultMachine));
+  const std::vector<std::string> ignored{
+      "Displays[0]: it has no VendorID",
+      "Displays[1]: OriginY 2147483648 is outside -1073741824 to 1073741824",
+      "Displays[2]: Rotation 45 is not a quarter turn",
+      "Displays[3]: Main \"yes\" is not true or false",
+      "DisplaySets[0]: its entry 0 does not read: it has no SerialNumber",
+      "Monitors[0]: it has no VendorID",
+      "Monitors[1]: Values 3 is not a dictionary",
+  };
+  EXPECT_EQ(sim::restoredMachineState().ignored, ignored);
+  for (const auto& what : ignored) {
+    const auto colon = what.find(": ");
+    EXPECT_TRUE(loggedContains(what.substr(0, colon) + " was ignored: " + what.substr(colon + 2))) << what;
+  }
+}
+
 // A value nested deeper than the reader takes is passed over on its own,
 // logged and listed: the monitors' values around it still count, and the
 // file is not set aside. The file keeps the entry holding it whole, never
