@@ -208,8 +208,7 @@ TEST_F(MachineState, AnEntryIsReportedByTheFirstOfItsFieldsThatDoesNotRead) {
   };
   const Dictionary memory{{"VendorID", Value(0x610)}, {"ProductID", Value(0xA050)}, {"SerialNumber", Value(1)},
                           {"Values", Value(Dictionary{})}};
-  std::string error;
-  ASSERT_TRUE(plistio::writeDictionary(
+  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
       stateFile().string(),
       {{"Displays", Value(Array{entry(whole, {{"Rotation", Value("left")}}, {"VendorID", "Main"}),
                                 entry(whole, {{"OriginY", Value(1ll << 31)}, {"Mode", Value(-1)}}, {}),
@@ -217,9 +216,7 @@ TEST_F(MachineState, AnEntryIsReportedByTheFirstOfItsFieldsThatDoesNotRead) {
                                 entry(whole, {{"Main", Value("yes")}}, {})})},
        {"DisplaySets", Value(Array{Value(Array{entry(whole, {{"Mode", Value("first")}}, {"SerialNumber"})})})},
        {"Monitors", Value(Array{entry(memory, {{"SerialNumber", Value("x")}}, {"VendorID", "Values"}),
-                                entry(memory, {{"Values", Value(3)}}, {})})}},
-      error))
-      << error;
+                                entry(memory, {{"Values", Value(3)}}, {})})}})));
   markLog();
   restart(loaded(kDefaultMachine));
   const std::vector<std::string> ignored{
