@@ -56,25 +56,19 @@ struct ObjectFacts {
   std::vector<std::uint64_t> bytes;
 };
 
-// What the walk of a file's object graph gave: the facts of its objects,
-// or the bound it refuses the file for (malformed, or objects) and why.
-struct LayoutWalk {
-  std::optional<ObjectFacts> facts;
-  Bound refused = Bound::none;
-  std::string why;
-};
-
 // Walks the object graph of a binary property list before it is read: every
 // offset and reference inside the file, no container that contains itself,
 // and the facts of each object. The file is refused when the layout does
 // not hold together (malformed) or it holds more objects than `maxObjects`
 // (objects: the walk keeps a few facts for every object, so such a file is
 // refused before any are kept, whatever its trailer claims). Walked without
-// recursion; each object once.
-LayoutWalk walkLayout(const BinaryLayout& layout, std::uint64_t maxObjects) {
+// recursion; each object once. The facts of its objects, or the bound it
+// refuses the file for (malformed, or objects) and why.
+Result<ObjectFacts, BoundPassed> walkLayout(const BinaryLayout& layout, std::uint64_t maxObjects) {
   const std::uint64_t count = layout.count(), top = layout.top();
-  if (count > maxObjects) return {std::nullopt, Bound::objects, "holds more than " + std::to_string(maxObjects) + " objects"};
-  const LayoutWalk malformed{std::nullopt, Bound::malformed, "not a property list"};
+  if (count > maxObjects)
+    return failure(BoundPassed{Bound::objects, "holds more than " + std::to_string(maxObjects) + " objects"});
+  const auto malformed = failure(BoundPassed{Bound::malformed, "not a property list"});
   ObjectFacts facts;
   facts.levels.assign(static_cast<std::size_t>(count), 0);
   facts.objects.assign(static_cast<std::size_t>(count), 1);
@@ -120,7 +114,7 @@ LayoutWalk walkLayout(const BinaryLayout& layout, std::uint64_t maxObjects) {
       continue;
     }
     const std::uint64_t child = f.children[f.next++];
-    if (state[child] == open) return {std::nullopt, Bound::malformed, "a list or dictionary contains itself"};
+    if (state[child] == open) return failure(BoundPassed{Bound::malformed, "a list or dictionary contains itself"});
     if (state[child] == done) {
       add(f, child);
       continue;
@@ -136,7 +130,7 @@ LayoutWalk walkLayout(const BinaryLayout& layout, std::uint64_t maxObjects) {
     state[child] = open;
     path.push_back({child, std::move(loaded->children)});
   }
-  return {std::move(facts), Bound::none, {}};
+  return facts;
 }
 
 std::string tooDeep() { return "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep"; }
@@ -523,29 +517,29 @@ bool sameRawObjects(const RawObjects& a, std::uint32_t ia, const RawObjects& b, 
 Result<void, BoundPassed> binaryLayoutWithin(const std::string& bytes, const ReadLimits& limits) {
   BinaryLayout layout(bytes);
   if (!layout.readTrailer()) return failure(BoundPassed{Bound::malformed, "not a property list"});
-  const LayoutWalk walk = walkLayout(layout, limits.maxObjects);
-  if (!walk.facts) return failure(BoundPassed{walk.refused, walk.why});
+  const auto facts = walkLayout(layout, limits.maxObjects);
+  if (!facts) return failure(facts.error());
   const std::uint64_t top = layout.top();
-  if (walk.facts->objects[top] > limits.maxObjects)
+  if (facts->objects[top] > limits.maxObjects)
     return failure(
         BoundPassed{Bound::objects, "expands to more than " + std::to_string(limits.maxObjects) + " objects"});
-  if (walk.facts->bytes[top] > limits.maxFileBytes)
+  if (facts->bytes[top] > limits.maxFileBytes)
     return failure(
         BoundPassed{Bound::textBytes, "expands to more than " + std::to_string(limits.maxFileBytes) + " bytes"});
-  if (walk.facts->levels[top] > kMaxNestingDepth) return failure(BoundPassed{Bound::depth, tooDeep()});
+  if (facts->levels[top] > kMaxNestingDepth) return failure(BoundPassed{Bound::depth, tooDeep()});
   return {};
 }
 
 Result<Reading> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, Keep keep) {
   BinaryLayout layout(bytes);
   if (!layout.readTrailer()) return failure("not a property list");
-  const LayoutWalk walk = walkLayout(layout, limits.maxObjects);
-  if (!walk.facts) return failure(walk.why);
+  const auto facts = walkLayout(layout, limits.maxObjects);
+  if (!facts) return failure(facts.error().why);
   const auto top = layout.start(layout.top());
   if (!top || layout.kind(*top) != ObjectKind::dictionary) return failure("the root is not a dictionary");
   Reading read;
   std::vector<BinaryReader::RootNote> notes;
-  auto dict = BinaryReader(layout, *walk.facts, limits, read.leftOut).root(layout.top(), notes);
+  auto dict = BinaryReader(layout, *facts, limits, read.leftOut).root(layout.top(), notes);
   if (!dict) return failure("not a property list");
   if (keep == Keep::unread && !notes.empty()) {
     RawCopier copier(layout);
