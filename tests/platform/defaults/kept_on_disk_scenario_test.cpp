@@ -431,4 +431,45 @@ TEST_F(KeptOnDisk, ASaveWhereAChangedValueAndTheOneTheFileHeldBothFailToReadBack
             (Dictionary{{replacement, Value(2)}, {"kept", Value(1)}, {"later", Value(4)}}));
 }
 
+// An XML file whose markup the parser could read as other entries than
+// the scan judged (a declaration or a processing instruction that a '>' in
+// quotes or a missing "?>" carries on past the root, a U+0000 in a tag, a
+// dictionary's value without a key or a key without one before the next)
+// is no property list: it is set aside byte for byte and the domain starts
+// empty, rather than keep on disk an entry whose key the store holds as
+// well, or lose an entry cut with a value that was none of it. A key without a value at the end of the root is dropped, as the
+// parser drops it: the entry before it of the same key is read whole.
+TEST_F(KeptOnDisk, AnXmlFileWhoseMarkupTheParserCouldReadOtherwiseIsSetAside) {
+  const std::string root = "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer></dict></plist>";
+  const std::string shadow = "<dict><key>a</key><date>garbage</date></dict>";
+  const std::pair<const char*, std::string> cases[] = {
+      {"a processing instruction that no \"?>\" ends", "<?x>" + shadow + "?>" + root},
+      {"a '>' in quotes in a processing instruction", "<?x \"?>\"" + shadow + "?>" + root},
+      {"a '>' in quotes in the document type", "<!DOCTYPE plist \">" + shadow + "\">" + root},
+      {"a document type with a subset of its own", "<!DOCTYPE plist [ >" + shadow + " ]>" + root},
+      {"a U+0000 in a tag's name", "<plist version=\"1.0\"><dict"s + '\0' + "><key>a</key><integer>1</integer></dict>" +
+                                       "<dict><key>a</key><date>garbage</date>"},
+      {"a value without a key",
+       "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer><date>x</date></dict></plist>"},
+      {"a key that does not close before the next element",
+       "<plist version=\"1.0\"><dict><key><date></date><key>a</key><integer>1</integer></dict></plist>"},
+      {"a key after a key", "<plist version=\"1.0\"><dict><key>a</key><key>a</key><integer>1</integer></dict></plist>"},
+  };
+  for (const auto& [name, file] : cases) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(path() + ".corrupt");
+    writeFile(file);
+    readAgain();
+    EXPECT_EQ(store().dictionaryRepresentation(), Dictionary{});
+    EXPECT_TRUE(loggedContains("could not be read (not a property list); it was moved to " + path() + ".corrupt"));
+    std::ifstream aside(path() + ".corrupt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), file);
+  }
+
+  writeFile("<plist version=\"1.0\"><dict><key>a</key><integer>1</integer><key>a</key></dict></plist>");
+  readAgain();
+  EXPECT_EQ(store().dictionaryRepresentation(), (Dictionary{{"a", Value(1)}}));
+  EXPECT_FALSE(loggedContains("kept on disk"));
+}
+
 }  // namespace

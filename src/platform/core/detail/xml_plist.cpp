@@ -50,10 +50,15 @@ Value forXml(const Value& v) {
 
 // The markup of an XML text that starts at a '<': a tag with its name, or
 // other markup (a comment, CDATA, a declaration) with none. `end` is just
-// past it; npos when it does not end.
+// past it; npos when it does not end. `unclear` marks markup that the parser
+// may end elsewhere than at its first '>' (a quoted '>', a processing
+// instruction that '?>' does not end there, a document type with a subset
+// of its own) or that holds a '<' or a U+0000: what the scan takes for the
+// elements after it need not be what the parser reads, so the file is
+// refused.
 struct XmlTag {
   std::string_view name;
-  bool closing = false, selfClosing = false;
+  bool closing = false, selfClosing = false, unclear = false;
   std::size_t end = std::string::npos;
 };
 
@@ -70,7 +75,20 @@ XmlTag tagAt(std::string_view text, std::size_t at) {
   if (close == std::string::npos) return tag;
   tag.end = close + 1;
   std::size_t name = at + 1;
-  if (name < close && (text[name] == '?' || text[name] == '!')) return tag;
+  const std::string_view inside = text.substr(name, close - name);
+  // Any markup: a '"' that none closes before the first '>', or a U+0000
+  // (the parser reads names and texts as C strings, which end there).
+  const bool unclear =
+      std::count(inside.begin(), inside.end(), '"') % 2 != 0 || inside.find('\0') != std::string_view::npos;
+  if (inside.starts_with('?')) {
+    tag.unclear = unclear || inside.size() < 2 || !inside.ends_with('?');
+    return tag;
+  }
+  tag.unclear = unclear || inside.find('<') != std::string_view::npos;
+  if (inside.starts_with('!')) {
+    tag.unclear = tag.unclear || inside.find('[') != std::string_view::npos;
+    return tag;
+  }
   if (name < close && text[name] == '/') {
     tag.closing = true;
     ++name;
@@ -87,14 +105,14 @@ bool isContainerTag(const XmlTag& tag) { return tag.name == "array" || tag.name 
 // The end of the element whose opening tag `open` ends at `from`: where its
 // contents end (the closing tag named `name` starts) and where that tag
 // ends. None when another element comes first (comments and CDATA are
-// contents) or it does not close.
+// contents), unclear markup does, or it does not close.
 struct Closing {
   std::size_t contentsEnd = 0, end = 0;
 };
 std::optional<Closing> closingOf(std::string_view text, std::size_t from, std::string_view name) {
   for (std::size_t i = text.find('<', from); i != std::string_view::npos; i = text.find('<', i)) {
     const XmlTag tag = tagAt(text, i);
-    if (tag.end == std::string_view::npos) return std::nullopt;
+    if (tag.end == std::string_view::npos || tag.unclear) return std::nullopt;
     if (tag.closing && tag.name == name) return Closing{i, tag.end};
     if (!tag.name.empty()) return std::nullopt;
     i = tag.end;
@@ -294,10 +312,12 @@ class XmlScanner {
   XmlScanner(const std::string& text, std::size_t limit, std::vector<LeftOut>& leftOut)
       : text_(text), limit_(limit), leftOut_(leftOut) {}
 
-  // None when a list or dictionary that is cut does not close.
+  // None when a list or dictionary that is cut does not close, a
+  // dictionary holds a value without a key, or markup is unclear (XmlTag).
   std::optional<XmlScan> scan() && {
     for (std::size_t i = text_.find('<'); i != std::string::npos; i = text_.find('<', i)) {
       const XmlTag tag = tagAt(text_, i);
+      if (tag.unclear) return std::nullopt;
       if (tag.end == std::string::npos) break;  // the parser refuses what does not end
       std::optional<std::size_t> next;
       if (tag.closing || tag.name.empty() || tag.name == "plist")
@@ -319,10 +339,14 @@ class XmlScanner {
     std::string key;                        // the key of the dictionary's entry now read
     std::size_t keyAt = std::string::npos;  // where that key starts
     std::uint64_t items = 0;                // the list's items so far
+    bool keyRead = false;                   // a key waits for its value
     std::unordered_set<std::string> keys;   // the dictionary's keys so far
     // Why the entry now read is cut with its value (its key repeats one, or
     // holds U+0000); none when it is read.
     const char* cutWhy = nullptr;
+    // The root's entry whose key the entry now read repeats: left out too
+    // once a value comes (a key without one is dropped by the parser).
+    std::optional<std::size_t> repeats;
   };
 
   // A closing tag, or markup that is no element; where the scan goes on.
@@ -343,8 +367,13 @@ class XmlScanner {
   // one of its dictionary is cut with its value (the parser would keep the
   // last of the two and drop the first); at the root, the entries of that
   // key before it are left out as well, so that none of them is read.
-  std::size_t key(const XmlTag& tag, std::size_t at) {
+  // None when the key does not close before another element, or follows
+  // another key of its dictionary that has no value: the parser refuses both,
+  // and a value cut after it would hide that from the parser alone.
+  std::optional<std::size_t> key(const XmlTag& tag, std::size_t at) {
     const auto close = tag.selfClosing ? std::nullopt : closingOf(text_, tag.end, "key");
+    const bool inDictionary = !levels_.empty() && levels_.back().dictionary;
+    if (inDictionary && (!close || levels_.back().keyRead)) return std::nullopt;
     const std::string key = close ? xmlContents(std::string_view(text_).substr(tag.end, close->contentsEnd - tag.end)) : "";
     const bool atRoot = levels_.size() == 1 && levels_.front().dictionary && !rootClosed_;
     if (atRoot) {
@@ -355,12 +384,14 @@ class XmlScanner {
       Level& level = levels_.back();
       level.key = key;
       level.keyAt = at;
+      level.keyRead = true;
       level.cutWhy = nullptr;
+      level.repeats.reset();
       if (key.find('\0') != std::string::npos) {
         level.cutWhy = kKeyWithNul;
       } else if (!level.keys.insert(key).second) {
         level.cutWhy = kRepeatedKey;
-        if (atRoot) scan_.entries[firstRootEntry_.at(key)].leftOut = true;
+        if (atRoot) level.repeats = firstRootEntry_.at(key);
       } else if (atRoot) {
         firstRootEntry_.emplace(key, *entry_);
       }
@@ -368,9 +399,17 @@ class XmlScanner {
     return close ? close->end : tag.end;
   }
 
-  // An element at `at`; none when one cut does not close.
+  // An element at `at`; none when one cut does not close, or when it is a
+  // dictionary's value without a key. The parser refuses such a value too,
+  // unless what is around it is broken as well: then it may read another
+  // dictionary than the one scanned, whose entries the scan did not judge.
   std::optional<std::size_t> element(const XmlTag& tag, std::size_t at) {
     if (!levels_.empty() && !levels_.back().dictionary) ++levels_.back().items;
+    if (!levels_.empty() && levels_.back().dictionary) {
+      Level& level = levels_.back();
+      if (!std::exchange(level.keyRead, false)) return std::nullopt;
+      if (const auto repeated = std::exchange(level.repeats, std::nullopt)) scan_.entries[*repeated].leftOut = true;
+    }
     if (const char* why = levels_.empty() ? nullptr : std::exchange(levels_.back().cutWhy, nullptr)) {
       const auto end = elementEnd(tag);
       if (!end && isContainerTag(tag)) return std::nullopt;
@@ -386,7 +425,7 @@ class XmlScanner {
       return tag.end;
     }
     if (levels_.size() < limit_) {
-      levels_.push_back({tag.name == "dict", {}, std::string::npos, 0, {}, nullptr});
+      levels_.push_back({tag.name == "dict", {}, std::string::npos, 0, false, {}, nullptr, std::nullopt});
       return tag.end;
     }
     // Too deep: cut through the tag that closes it.
@@ -397,8 +436,8 @@ class XmlScanner {
   }
 
   // Where the element whose opening tag is `tag` ends (past the tag that
-  // closes it); none when it does not close, or (not a list or a
-  // dictionary) another element comes first.
+  // closes it); none when it does not close, unclear markup comes first,
+  // or (not a list or a dictionary) another element does.
   std::optional<std::size_t> elementEnd(const XmlTag& tag) const {
     if (tag.selfClosing) return tag.end;
     if (!isContainerTag(tag)) {
@@ -410,7 +449,7 @@ class XmlScanner {
       j = text_.find('<', j);
       if (j == std::string::npos) return std::nullopt;
       const XmlTag inner = tagAt(text_, j);
-      if (inner.end == std::string::npos) return std::nullopt;
+      if (inner.end == std::string::npos || inner.unclear) return std::nullopt;
       if (isContainerTag(inner) && inner.closing)
         --open;
       else if (isContainerTag(inner) && !inner.selfClosing)

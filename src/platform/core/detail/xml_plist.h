@@ -28,7 +28,10 @@ namespace platform::plistio {
 // Such a file is written back as XML, so (Keep::unread) one is not
 // read whose entry does not read on its own; a value read whole that XML
 // would not write back as it was read (a date before the year 1000) is kept
-// as its text as well (KeptEntry::readWhole).
+// as its text as well (KeptEntry::readWhole). A file whose markup the parser
+// could read as other entries than the scan judged (see XmlTag in
+// xml_plist.cpp), or whose dictionary holds a value without a key or a key
+// after a key, is no property list.
 Result<Reading> decodeXmlPlist(const std::string& bytes, const ReadLimits& limits, Keep keep = Keep::none);
 
 // The XML property list of `dict` (see toXML), and after its entries the
