@@ -90,20 +90,23 @@ void logLeftOut(const std::string& path, const std::string& domain, const std::v
                 const plistio::KeptEntries& kept) {
   std::vector<std::string> named, keptNames;
   for (const auto& entry : leftOut) named.push_back(entry.where + " (" + entry.why + ")");
-  // Each key once (a key that repeats is kept in each of its entries); a
-  // value kept as its text but read is none of these.
+  // Each key once (a key that repeats is kept in each of its entries, each
+  // a value); a value kept as its text but read is none of these.
   std::set<std::string> keyNamed;
-  for (const auto& entry : kept)
-    if (!entry.readWhole && (!entry.key || keyNamed.insert(*entry.key).second))
-      keptNames.push_back(plistio::keptName(entry));
+  std::size_t unreadValues = 0;
+  for (const auto& entry : kept) {
+    if (entry.readWhole) continue;
+    ++unreadValues;
+    if (!entry.key || keyNamed.insert(*entry.key).second) keptNames.push_back(plistio::keptName(entry));
+  }
   std::string line = "Settings file " + path + " holds " + std::to_string(leftOut.size()) +
                      (leftOut.size() == 1 ? " entry" : " entries") + " the domain " + domain +
                      " cannot hold, left out: " + firstNamed(named);
-  const bool one = kept.size() == 1;
-  if (!kept.empty())
-    line += std::string("; the value") + (one ? " of " : "s of ") + firstNamed(keptNames) + (one ? " is" : " are") +
-            " kept on disk as the file holds " + (one ? "it" : "them") + " but not read, until the app writes " +
-            (one ? "that key" : "those keys");
+  const bool oneValue = unreadValues == 1;
+  if (unreadValues > 0)
+    line += std::string("; the value") + (oneValue ? " of " : "s of ") + firstNamed(keptNames) +
+            (oneValue ? " is" : " are") + " kept on disk as the file holds " + (oneValue ? "it" : "them") +
+            " but not read, until the app writes " + (keptNames.size() == 1 ? "that key" : "those keys");
   logInfo(line + "; every other value was read");
 }
 

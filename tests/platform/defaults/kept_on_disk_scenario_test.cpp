@@ -235,15 +235,16 @@ std::map<std::string, std::string> asPlistutilReadsIt(const std::string& path) {
   return entries;
 }
 
-// An XML settings file of another tool holding dates, reals and data that
-// are not well formed, a key it holds twice (at the root, and inside a
-// value), an integer beyond 64 bits and a date before the year 1000 beside a
-// value of its own: the store holds no value for any but the last two, each
-// named, and reads those; nothing is set aside. A save writes back what XML can
-// write as it was read and the rest as the file held it, so that another
-// tool's reader reads every entry of the file as it did before. Each stays
-// so until the app writes or removes its key; without an entry left out,
-// the file is binary and holds the old date as it was read.
+// An XML settings file of another tool holding dates, reals, data, a
+// Boolean and text that are not well formed, a key it holds twice (at the
+// root, and inside a value), a key in a list, an integer beyond 64 bits and a
+// date before the year 1000 beside a value of its own: the store holds no
+// value for any but the last two, each named, and reads those; nothing is set
+// aside. A save writes back what XML can write as it was read and the rest as
+// the file held it, so that another tool's reader reads every entry of the
+// file as it did before. Each stays so until the app writes or removes its
+// key, and the log says how many values the file keeps unread; without an
+// entry left out, the file is binary and holds the old date as it was read.
 TEST_F(KeptOnDisk, AnXmlFileWithValuesNotWellFormedLosesNothingAcrossASave) {
   const std::vector<std::pair<std::string, std::string>> entries = {
       {"when", "<date>garbage</date>"},
@@ -257,8 +258,13 @@ TEST_F(KeptOnDisk, AnXmlFileWithValuesNotWellFormedLosesNothingAcrossASave) {
       {"tail", "<real>2.5e3x</real>"},
       {"day", "<date>2020-02-30T00:00:00Z</date>"},
       {"bytes", "<data>!!!notbase64!!!</data>"},
+      {"flag", "<true>yes</true>"},
+      {"text", "<string>a&#xD800;b</string>"},
+      {"list", "<array>\n\t\t<integer>1</integer>\n\t\t<key>k</key>\n\t</array>"},
+      {"pad", "<data>AA=A</data>"},
   };
-  const std::vector<std::string> unread = {"when", "ratio", "twice", "big", "nest", "tail", "day", "bytes"};
+  const std::vector<std::string> unread = {"when", "ratio", "twice", "big", "nest", "tail",
+                                           "day",  "bytes", "flag",  "text", "list"};
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
   for (const auto& [key, value] : entries) xml += "\t<key>" + key + "</key>\n\t" + value + "\n";
   writeFile(xml + "</dict>\n</plist>\n");
@@ -267,12 +273,13 @@ TEST_F(KeptOnDisk, AnXmlFileWithValuesNotWellFormedLosesNothingAcrossASave) {
   EXPECT_EQ(store().dictionaryRepresentation(), (Dictionary{{"keep", Value("yes")}, {"old", year500}}));
   EXPECT_FALSE(std::filesystem::exists(path() + ".corrupt"));
   EXPECT_TRUE(loggedContains(
-      "holds 8 entries the domain app.orvane.Orvane cannot hold, left out: \"when\" (a date that is not written "
+      "holds 12 entries the domain app.orvane.Orvane cannot hold, left out: \"when\" (a date that is not written "
       "YYYY-MM-DDTHH:MM:SSZ), \"ratio\" (a real number that is not a number), \"big\" (an integer beyond 64 bits), "
       "\"twice\" (a key that the dictionary holds already), \"nest\" > \"a\" (a key that the dictionary holds "
       "already), \"tail\" (a real number that is not a number), \"day\" (a date that is no day and time of the "
-      "calendar), \"bytes\" (data that is not base64); the values of \"when\", \"ratio\", \"twice\", \"big\", "
-      "\"nest\", \"tail\", \"day\", \"bytes\" are kept on disk"));
+      "calendar), \"bytes\" (data that is not base64), \"flag\" (a Boolean holding text), \"text\" (text holding "
+      "a reference to a surrogate, which is no character) and 2 more; the values of \"when\", \"ratio\", "
+      "\"twice\", \"big\", \"nest\", \"tail\", \"day\", \"bytes\", \"flag\", \"text\" and 2 more are kept on disk"));
 
   const auto before = asPlistutilReadsIt(path());
   store().set("later", Value(9));
@@ -294,7 +301,16 @@ TEST_F(KeptOnDisk, AnXmlFileWithValuesNotWellFormedLosesNothingAcrossASave) {
   ASSERT_NE(fileText().find(oldEntry), std::string::npos);
   EXPECT_EQ(fileText().find(oldEntry), fileText().rfind(oldEntry)) << "written once";
   EXPECT_EQ(fileText().find("<key>old</key>"), fileText().rfind("<key>old</key>"));
+  // One value kept unread beside the old date, which is kept as its text but read.
   for (const std::string& key : unread) store().remove(key);
+  store().synchronize();
+  readAgain();
+  EXPECT_TRUE(loggedContains(
+      "holds 1 entry the domain app.orvane.Orvane cannot hold, left out: \"pad\" (data that is not base64); the value "
+      "of \"pad\" is kept on disk as the file holds it but not read, until the app writes that key; every other value "
+      "was read"));
+  EXPECT_NE(fileText().find(oldEntry), std::string::npos);
+  store().remove("pad");
   store().synchronize();
   EXPECT_TRUE(fileText().starts_with("bplist00"));
   readAgain();
@@ -306,7 +322,10 @@ TEST_F(KeptOnDisk, AnXmlFileWithValuesNotWellFormedLosesNothingAcrossASave) {
 // (libplist) writes it and reads it back as written, by the format's own
 // rules. Any other is left out and named, whatever that reader would have
 // made of it (cut at the first letter, clamped, a date rolled into the next
-// month, base64 with what is no base64 skipped, text cut at a U+0000).
+// month, base64 with what is no base64 skipped or a "=" inside it read as
+// its end, text cut at a U+0000, a Boolean whatever text it holds, a
+// reference to a surrogate dropped or joined to its partner, a key in a list
+// read as a string): the rest of a list is read without it.
 TEST_F(KeptOnDisk, AnXmlValueIsReadExactlyOrLeftOut) {
   const std::int64_t min = std::numeric_limits<std::int64_t>::min();
   const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
@@ -317,10 +336,12 @@ TEST_F(KeptOnDisk, AnXmlValueIsReadExactlyOrLeftOut) {
   constexpr const char* kNotWritten = "a date that is not written YYYY-MM-DDTHH:MM:SSZ";
   constexpr const char* kNoDay = "a date that is no day and time of the calendar";
   constexpr const char* kNotBase64 = "data that is not base64";
+  constexpr const char* kBooleanWithText = "a Boolean holding text";
+  constexpr const char* kSurrogate = "text holding a reference to a surrogate, which is no character";
   const struct {
     std::string entry;  // the key and its value
-    std::optional<Value> read;
-    const char* why;
+    std::optional<Value> read;  // what the dictionary holds for "n" (none: nothing)
+    const char* why;            // why a value is left out (none: nothing is)
     std::string where = "\"n\"";
   } cases[] = {
       {"<key>n</key><integer>5</integer>", Value(5), nullptr},
@@ -379,9 +400,22 @@ TEST_F(KeptOnDisk, AnXmlValueIsReadExactlyOrLeftOut) {
       {"<key>n</key><data>AAECAwQ</data>", std::nullopt, kNotBase64},
       {"<key>n</key><data>AA==AA==</data>", std::nullopt, kNotBase64},
       {"<key>n</key><data>A===</data>", std::nullopt, kNotBase64},
+      {"<key>n</key><data>AA=A</data>", std::nullopt, kNotBase64},
+      {"<key>n</key><true/>", Value(true), nullptr},
+      {"<key>n</key><false> <!-- no -->\n</false>", Value(false), nullptr},
+      {"<key>n</key><true>yes</true>", std::nullopt, kBooleanWithText},
+      {"<key>n</key><false>0</false>", std::nullopt, kBooleanWithText},
       {"<key>n</key><string>a&#0;b</string>", std::nullopt, "text holding U+0000, which XML has no form for"},
       {"<key>n</key><string>a\0b</string>"s, std::nullopt, "text holding U+0000, which XML has no form for"},
+      {"<key>n</key><string>&#xD7FF;&#xE000;&#x10000;</string>", Value("\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80"),
+       nullptr},
+      {"<key>n</key><string>a&#xD800;b</string>", std::nullopt, kSurrogate},
+      {"<key>n</key><string>&#55357;&#56832;</string>", std::nullopt, kSurrogate},
       {"<key>k&#0;z</key><true/>", std::nullopt, "a key holding U+0000, which XML has no form for", "\"k\\u0000z\""},
+      {"<key>k&#xDFFF;</key><true/>", std::nullopt, "a key holding a reference to a surrogate, which is no character",
+       "\"k\xEF\xBF\xBD\""},
+      {"<key>n</key><array><integer>1</integer><key>k</key><integer>2</integer></array>",
+       Value(Array{Value(1), Value(2)}), "a key, which a list does not hold", "\"n\" > item 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -393,11 +427,14 @@ TEST_F(KeptOnDisk, AnXmlValueIsReadExactlyOrLeftOut) {
     if (c.read) {
       ASSERT_TRUE(read.contains("n"));
       EXPECT_TRUE(plistio::readsBackAs(read.at("n"), *c.read)) << read.at("n").description();
-      EXPECT_TRUE(leftOut.empty());
     } else {
       EXPECT_EQ(read.size(), 1u);
+    }
+    if (c.why) {
       ASSERT_EQ(leftOut.size(), 1u);
       EXPECT_EQ(leftOut[0].where + " (" + leftOut[0].why + ")", c.where + " (" + c.why + ")");
+    } else {
+      EXPECT_TRUE(leftOut.empty());
     }
   }
 }

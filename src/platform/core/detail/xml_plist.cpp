@@ -21,6 +21,8 @@ namespace {
 
 constexpr const char* kRepeatedKey = "a key that the dictionary holds already";
 constexpr const char* kKeyWithNul = "a key holding U+0000, which XML has no form for";
+constexpr const char* kKeyWithSurrogate = "a key holding a reference to a surrogate, which is no character";
+constexpr const char* kKeyInList = "a key, which a list does not hold";
 
 // The dates an XML file holds: years 1000 to 9999, written with four digits.
 constexpr double kEarliestXmlDate = -31588531200.0;  // 1000-01-01T00:00:00Z
@@ -121,11 +123,20 @@ std::optional<Closing> closingOf(std::string_view text, std::size_t from, std::s
 }
 
 // The text an element holds: comments dropped, CDATA as it is, character
-// references (named or by number) read. A U+0000 is kept, to be judged.
-std::string xmlContents(std::string_view raw) {
+// references (named or by number) read. A U+0000 is kept, to be judged. A
+// reference to a surrogate (U+D800 to U+DFFF, a half of a character that
+// UTF-16 writes in two units) refers to no character, alone or in a pair:
+// it is written as U+FFFD and noted, to be judged too.
+struct XmlContents {
+  std::string text;
+  bool surrogate = false;  // the text holds a reference to a surrogate
+};
+
+XmlContents xmlContents(std::string_view raw) {
   static constexpr std::pair<std::string_view, char> kNamed[] = {
       {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-  std::string out;
+  XmlContents contents;
+  std::string& out = contents.text;
   for (std::size_t i = 0; i < raw.size();) {
     const std::string_view rest = raw.substr(i);
     if (rest.starts_with("<!--") || rest.starts_with("<![CDATA[")) {
@@ -149,14 +160,16 @@ std::string xmlContents(std::string_view raw) {
       std::uint32_t c = 0;
       const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), c, hex ? 16 : 10);
       if (fault == std::errc() && end == digits.data() + digits.size() && !digits.empty() && c <= 0x10FFFF) {
-        platform::appendUtf8(out, static_cast<char32_t>(c));
+        const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+        contents.surrogate = contents.surrogate || surrogate;
+        platform::appendUtf8(out, surrogate ? char32_t{0xFFFD} : static_cast<char32_t>(c));
         i += semicolon + 1;
         continue;
       }
     }
     out += raw[i++];
   }
-  return out;
+  return contents;
 }
 
 // What an XML file writes a value as means what the format's own rules and
@@ -177,7 +190,11 @@ std::string xmlContents(std::string_view raw) {
 //   format writes it;
 // - data: base64, padded to a whole number of groups of four with at most
 //   two "=" at its end, blanks anywhere;
-// - text (a string or a key): anything but U+0000, which XML has no form for.
+// - true and false: nothing but blanks (the reader takes any text in them
+//   for the value their name says);
+// - text (a string or a key): anything but U+0000, which XML has no form
+//   for, and a reference to a surrogate, which is no character (the reader
+//   drops one alone and joins a pair into the character it stands for).
 // Blanks around an integer, a real or a date are passed over, as the reader
 // does. A value well formed is given to the parser in a plain form it reads
 // exactly.
@@ -187,6 +204,8 @@ struct XmlValue {
 };
 
 constexpr const char* kTextWithNul = "text holding U+0000, which XML has no form for";
+constexpr const char* kTextWithSurrogate = "text holding a reference to a surrogate, which is no character";
+constexpr const char* kBooleanWithText = "a Boolean holding text";
 
 std::string_view trimmedXml(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n";
@@ -277,16 +296,20 @@ XmlValue readXmlData(std::string_view text) {
 
 // Whether an element of this name holds a value that is checked.
 bool isCheckedValue(std::string_view name) {
-  return name == "integer" || name == "real" || name == "date" || name == "data" || name == "string";
+  return name == "integer" || name == "real" || name == "date" || name == "data" || name == "string" ||
+         name == "true" || name == "false";
 }
 
-// The value of an element named `name` whose text is `text`: well formed, or not and why.
-XmlValue readXmlValue(std::string_view name, std::string_view text) {
+// The value of an element named `name` holding `contents`: well formed, or not and why.
+XmlValue readXmlValue(std::string_view name, const XmlContents& contents) {
+  const std::string_view text = contents.text;
   if (name == "integer") return readXmlInteger(text);
   if (name == "real") return readXmlReal(text);
   if (name == "date") return readXmlDate(text);
   if (name == "data") return readXmlData(text);
+  if (name == "true" || name == "false") return {std::nullopt, trimmedXml(text).empty() ? nullptr : kBooleanWithText};
   if (text.find('\0') != std::string_view::npos) return {std::nullopt, kTextWithNul};
+  if (contents.surrogate) return {std::nullopt, kTextWithSurrogate};
   return {};
 }
 
@@ -369,12 +392,22 @@ class XmlScanner {
   // key before it are left out as well, so that none of them is read.
   // None when the key does not close before another element, or follows
   // another key of its dictionary that has no value: the parser refuses both,
-  // and a value cut after it would hide that from the parser alone.
+  // and a value cut after it would hide that from the parser alone. A key in
+  // a list is no item of it (the parser would read it as a string): it is
+  // cut, an item of its own.
   std::optional<std::size_t> key(const XmlTag& tag, std::size_t at) {
+    if (!levels_.empty() && !levels_.back().dictionary) {
+      ++levels_.back().items;
+      const auto end = elementEnd(tag);
+      if (end) cut(at, *end, kKeyInList);
+      return end;
+    }
     const auto close = tag.selfClosing ? std::nullopt : closingOf(text_, tag.end, "key");
     const bool inDictionary = !levels_.empty() && levels_.back().dictionary;
     if (inDictionary && (!close || levels_.back().keyRead)) return std::nullopt;
-    const std::string key = close ? xmlContents(std::string_view(text_).substr(tag.end, close->contentsEnd - tag.end)) : "";
+    const XmlContents contents =
+        close ? xmlContents(std::string_view(text_).substr(tag.end, close->contentsEnd - tag.end)) : XmlContents{};
+    const std::string& key = contents.text;
     const bool atRoot = levels_.size() == 1 && levels_.front().dictionary && !rootClosed_;
     if (atRoot) {
       entry_ = scan_.entries.size();
@@ -389,6 +422,8 @@ class XmlScanner {
       level.repeats.reset();
       if (key.find('\0') != std::string::npos) {
         level.cutWhy = kKeyWithNul;
+      } else if (contents.surrogate) {
+        level.cutWhy = kKeyWithSurrogate;
       } else if (!level.keys.insert(key).second) {
         level.cutWhy = kRepeatedKey;
         if (atRoot) level.repeats = firstRootEntry_.at(key);
