@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "app/app_delegate.h"
@@ -32,6 +33,16 @@ bool needsApp(const std::string& name) {
 
 }  // namespace
 
+bool writeAndFlush(std::ostream& out, std::string_view text) {
+  // The stream keeps no reason of its own: the failed write's errno tells a
+  // closed pipe (SIGPIPE is ignored, so the write fails instead of ending
+  // the process) from any other failure.
+  errno = 0;
+  out << text;
+  out.flush();
+  return out.good() || errno != EPIPE;
+}
+
 Console::Console(std::ostream& out) : out_(out) {}
 
 Console::~Console() { end(); }
@@ -55,8 +66,7 @@ void Console::end() {
 }
 
 void Console::writeLine(const std::string& line) {
-  out_ << line << '\n';
-  out_.flush();
+  if (!writeAndFlush(out_, line + '\n') && outputClosed_) outputClosed_();
 }
 
 void Console::print(const std::string& line) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct ConsoleOptions {
 
 // The next command line, or nothing at the end of the input.
 using LineSource = std::function<std::optional<std::string>()>;
+
+// Writes `text` to `out` and flushes it. False when the write failed because
+// nothing reads the output any more (a pipe whose reader has gone): that
+// output has ended for good.
+bool writeAndFlush(std::ostream& out, std::string_view text);
 
 class Console {
  public:
@@ -53,6 +59,10 @@ class Console {
   }
   // In a script the first failing command ends the run.
   void setStopOnError(bool stop) { stopOnError_ = stop; }
+  // Told, from the thread that wrote, when a line could not be written
+  // because nothing reads the output any more; the drivers end the run then,
+  // as the end of the input ends it. Set before the run starts.
+  void setOutputClosedHandler(std::function<void()> handler) { outputClosed_ = std::move(handler); }
 
   // Launches the app (once). On the virtual clock the end of launching runs
   // at once, and an alert it opens is answered from the modal source.
@@ -216,6 +226,7 @@ class Console {
   std::string lastError_;
   LineSource modalSource_;
   std::function<void()> modalLineDone_;
+  std::function<void()> outputClosed_;
   // The line that launched the app, or that settled a drag, until it is
   // carried out (an alert the launch or the drag's work opens takes it first).
   std::optional<std::string> pendingLine_;

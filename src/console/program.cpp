@@ -29,15 +29,15 @@ namespace {
 
 constexpr const char* kPrompt = "orvane> ";
 
-// Lines from a stream, counted, with a prompt before each read when a person types them.
+// Lines from a stream, counted, with a prompt before each read when a person
+// types them. `outputClosed` is told when the prompt could not be written
+// because nothing reads the output any more.
 class LineReader {
  public:
-  LineReader(std::istream& in, std::ostream* prompt) : in_(in), prompt_(prompt) {}
+  LineReader(std::istream& in, std::ostream* prompt, std::function<void()> outputClosed)
+      : in_(in), prompt_(prompt), outputClosed_(std::move(outputClosed)) {}
   std::optional<std::string> next() {
-    if (prompt_) {
-      *prompt_ << kPrompt;
-      prompt_->flush();
-    }
+    if (prompt_ && !writeAndFlush(*prompt_, kPrompt)) outputClosed_();
     std::string line;
     if (!std::getline(in_, line)) return std::nullopt;
     ++number_;
@@ -48,6 +48,7 @@ class LineReader {
  private:
   std::istream& in_;
   std::ostream* prompt_;
+  std::function<void()> outputClosed_;
   int number_ = 0;
 };
 
@@ -124,13 +125,15 @@ class Inbox {
 };
 
 // Waits on a thread of its own for the ending signals (blocked in every
-// thread) and calls `onSignal` for the first. Its thread is stopped and joined
-// by `stop` or the destructor, so it never outlives what `onSignal` reaches; a
-// signal that lands later is ignored.
+// thread) and calls `onEnd` for the first, or for the output closing if that
+// comes first: either asks for the end of the run, once. Its thread is
+// stopped and joined by `stop` or the destructor, so it never outlives what
+// `onEnd` reaches; a signal that lands later, or an output that closes
+// then, is ignored.
 class SignalWatcher {
  public:
-  SignalWatcher(const sigset_t& signals, std::function<void()> onSignal)
-      : signals_(signals), onSignal_(std::move(onSignal)), thread_([this] { watch(); }) {}
+  SignalWatcher(const sigset_t& signals, std::function<void()> onEnd)
+      : signals_(signals), onEnd_(std::move(onEnd)), thread_([this] { watch(); }) {}
   ~SignalWatcher() { stop(); }
   SignalWatcher(const SignalWatcher&) = delete;
   SignalWatcher& operator=(const SignalWatcher&) = delete;
@@ -154,23 +157,35 @@ class SignalWatcher {
       if (sigismember(&signals_, s) == 1) std::signal(s, SIG_IGN);
   }
 
+  // The console's output closed (from the thread whose write failed): the
+  // run ends as an ending signal ends it.
+  void outputClosed() {
+    std::lock_guard lock(mutex_);
+    askToEnd();
+  }
+
  private:
   void watch() {
-    bool handled = false;
     while (true) {
       int received = 0;
       if (sigwait(&signals_, &received) != 0) return;
       std::lock_guard lock(mutex_);
       if (stopping_) return;
-      if (!handled) onSignal_();
-      handled = true;
+      askToEnd();
     }
+  }
+  // mutex_ held.
+  void askToEnd() {
+    if (stopping_ || asked_) return;
+    asked_ = true;
+    onEnd_();
   }
 
   sigset_t signals_;
-  std::function<void()> onSignal_;
+  std::function<void()> onEnd_;
   std::mutex mutex_;
   bool stopping_ = false;
+  bool asked_ = false;
   std::thread thread_;  // last: started once everything above is set
 };
 
@@ -293,9 +308,13 @@ void reportFailure(const Console& console, const ConsoleOptions& options, int li
 int runVirtual(Console& console, const ConsoleOptions& options, std::istream& in, bool interactive,
                const sigset_t& signals) {
   LineHandoff handoff(inputIsAFile(options) ? LineHandoff::Reading::ahead : LineHandoff::Reading::whenAsked);
+  // An ending signal, or the output closing, closes the input: the run ends
+  // through the app's termination pass once the line being carried out is done.
+  SignalWatcher watcher(signals, [&handoff] { handoff.close(); });
+  console.setOutputClosedHandler([&watcher] { watcher.outputClosed(); });
   std::atomic<bool> readerFinished{false};
   std::thread reader([&] {
-    LineReader lines(in, interactive ? &std::cout : nullptr);
+    LineReader lines(in, interactive ? &std::cout : nullptr, [&watcher] { watcher.outputClosed(); });
     while (handoff.waitUntilWanted()) {
       auto line = lines.next();
       if (!line) break;
@@ -304,15 +323,13 @@ int runVirtual(Console& console, const ConsoleOptions& options, std::istream& in
     handoff.end();
     readerFinished = true;
   });
-  // An ending signal closes the input: the run ends through the app's
-  // termination pass once the line being carried out is done.
-  SignalWatcher watcher(signals, [&handoff] { handoff.close(); });
   if (interactive) console.launch();
   const int status = console.runVirtual([&] { return handoff.next(); });
   reportFailure(console, options, handoff.taken());
   watcher.stop();
   handoff.close();
   console.end();
+  console.setOutputClosedHandler(nullptr);
   std::cout.flush();
   if (readerFinished || !handoff.waitsForInput()) {
     reader.join();
@@ -348,10 +365,19 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
                            platform::mainQueue().async(drain);
                          });
 
+  // The ending signals, and the output closing, end the app through its
+  // termination pass. The watcher is stopped before the inbox goes, so no
+  // ending reaches a finished run.
+  SignalWatcher watcher(signals, [&inbox, &console] {
+    inbox.close();
+    platform::mainQueue().async([&console] { console.terminate(); });
+  });
+  console.setOutputClosedHandler([&watcher] { watcher.outputClosed(); });
+
   std::atomic<bool> readerFinished{false};
   std::atomic<int> lineNumber{0};
   std::thread reader([&] {
-    LineReader lines(in, interactive ? &std::cout : nullptr);
+    LineReader lines(in, interactive ? &std::cout : nullptr, [&watcher] { watcher.outputClosed(); });
     while (!console.quitRequested() && !inbox.closed()) {
       auto line = lines.next();
       if (!line || inbox.closed()) break;
@@ -381,13 +407,6 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
     platform::mainQueue().async([&console] { console.terminate(); });
   });
 
-  // The ending signals end the app through its termination pass. The watcher
-  // is stopped before the inbox goes, so no signal reaches a finished run.
-  SignalWatcher watcher(signals, [&inbox, &console] {
-    inbox.close();
-    platform::mainQueue().async([&console] { console.terminate(); });
-  });
-
   if (interactive) console.launch();
   platform::runMainLoop();
 
@@ -398,6 +417,7 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
   watcher.stop();
   inbox.close();
   console.end();
+  console.setOutputClosedHandler(nullptr);
   std::cout.flush();
   if (readerFinished) {
     reader.join();
@@ -412,6 +432,11 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
 }  // namespace
 
 int run(int argc, char** argv, const char* sourceDir) {
+  // A closed output (a pipe whose reader ended) is one more orderly end of
+  // the run: its write fails with EPIPE, which the console's writes take as
+  // the end (see writeAndFlush), instead of SIGPIPE killing the process
+  // before it saves. Ignored before any thread starts, so it holds in all.
+  std::signal(SIGPIPE, SIG_IGN);
   const auto arguments = parseArguments(argc, argv, programPlaces(argv, sourceDir));
   if (arguments && arguments->help) {
     std::cout << usage();

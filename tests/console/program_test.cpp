@@ -31,10 +31,15 @@ class Program : public ::testing::Test {
     std::string out, err;
   };
 
+  // Where the program's standard output goes: a file of the temporary
+  // folder, read once the program ended, or a pipe the test reads while it
+  // runs (and may close).
+  enum class Output { file, pipe };
+
   // Starts orvane with `args` (no shell), standard input from `input` or a
-  // pipe left open, output into files of the temporary folder.
+  // pipe left open, standard error into a file of the temporary folder.
   pid_t start(const std::vector<std::string>& args, const std::optional<std::string>& input,
-              const std::vector<std::string>& extraEnv = {}) {
+              const std::vector<std::string>& extraEnv = {}, Output output = Output::file) {
     std::vector<std::string> argStore = {ORVANE_BINARY};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -53,15 +58,20 @@ class Program : public ::testing::Test {
     if (!input) {
       EXPECT_EQ(::pipe(pipeFds), 0);
     }
+    int outFds[2] = {-1, -1};
+    if (output == Output::pipe) {
+      EXPECT_EQ(::pipe(outFds), 0);
+    }
     const auto outPath = (dir_.path() / "stdout").string();
     const auto errPath = (dir_.path() / "stderr").string();
     pid_t pid = ::fork();
     if (pid == 0) {
       const int in = input ? ::open(inPath.c_str(), O_RDONLY) : pipeFds[0];
       ::dup2(in, 0);
-      ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      ::dup2(output == Output::pipe ? outFds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
       ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       if (!input) ::close(pipeFds[1]);
+      if (output == Output::pipe) ::close(outFds[0]);
       ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
@@ -69,7 +79,28 @@ class Program : public ::testing::Test {
       ::close(pipeFds[0]);
       openInput_ = pipeFds[1];
     }
+    if (output == Output::pipe) {
+      ::close(outFds[1]);
+      openOutput_ = outFds[0];
+    }
     return pid;
+  }
+  // Reads the piped output until `text` has come (or the output ended);
+  // answers what was read.
+  std::string readOutputUntil(const std::string& text) {
+    std::string read;
+    char buffer[4096];
+    while (read.find(text) == std::string::npos) {
+      const ssize_t n = ::read(openOutput_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      read.append(buffer, static_cast<std::size_t>(n));
+    }
+    return read;
+  }
+  // Nothing reads the program's output any more, as when the reader of a pipe ends.
+  void closeOutput() {
+    ::close(openOutput_);
+    openOutput_ = -1;
   }
   Run finish(pid_t pid) {
     Run run;
@@ -77,6 +108,7 @@ class Program : public ::testing::Test {
     ::waitpid(pid, &status, 0);
     if (openInput_ >= 0) ::close(openInput_);
     openInput_ = -1;
+    if (openOutput_ >= 0) closeOutput();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = readFile(dir_.path() / "stdout");
     run.err = readFile(dir_.path() / "stderr");
@@ -89,8 +121,32 @@ class Program : public ::testing::Test {
   std::string path(const std::string& name) { return (dir_.path() / name).string(); }
   std::string home() { return path("home"); }
 
+  // The last changes of a run that its end must keep: the setting `probe`
+  // stored and monitor 2's brightness set, each to a value of its own.
+  struct LastChanges {
+    std::int64_t probe = 0, brightness = 0;
+    std::string lines;  // the console lines that make them
+  };
+  // A fresh home for the `n`th run of a table, and its last changes.
+  LastChanges freshHomeFor(std::int64_t n) {
+    std::filesystem::remove_all(home());
+    const std::int64_t brightness = 40 + n;  // never the 70 the monitor starts at
+    return {n, brightness,
+            "defaults write probe -int " + std::to_string(n) + "\nmonitor 2 set 0x10 " + std::to_string(brightness) + "\n"};
+  }
+  // After the run ended: its last changes are in the home's files, and
+  // run.lock names no run.
+  void expectKept(const LastChanges& changes) {
+    auto saved = platform::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist");
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->count("probe") ? saved->at("probe") : platform::Value(), platform::Value(changes.probe));
+    EXPECT_EQ(keptMonitorValue(home() + "/machine-state.plist", 2, 0x10), changes.brightness);
+    EXPECT_EQ(readFile(home() + "/run.lock"), "") << "the words of a run that ended";
+  }
+
   TempDir dir_;
   int openInput_ = -1;
+  int openOutput_ = -1;
 };
 
 TEST_F(Program, AScriptRunsTheDefaultMachineOnTheVirtualClockInADefaultHome) {
@@ -239,26 +295,22 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastChangesAndLetsGoOfTheHome) {
       {"SIGINT on the virtual clock", {"--virtual"}, SIGINT, ""},
       {"SIGHUP on the virtual clock", {"--virtual"}, SIGHUP, ""},
   };
-  std::int64_t expected = 0;
+  std::int64_t n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ++expected;
-    const std::int64_t brightness = 40 + expected;  // never the 70 the monitor starts at
-    std::filesystem::remove_all(home());
+    const auto changes = freshHomeFor(++n);
     auto args = c.args;
     args.insert(args.end(), {"--home", home(), "--log", "off"});
-    const std::string changes =
-        "defaults write probe -int " + std::to_string(expected) + "\nmonitor 2 set 0x10 " + std::to_string(brightness) + "\n";
     Run run;
     if (c.signal == 0) {
-      run = runProgram(args, changes + c.last);
+      run = runProgram(args, changes.lines + c.last);
     } else {
       // Input stays open: only the signal ends the run, once the changes are answered.
       std::filesystem::remove(dir_.path() / "stdout");  // no output of the run before
       pid_t pid = start(args, std::nullopt);
-      const std::string input = changes + "defaults probe\n";
+      const std::string input = changes.lines + "defaults probe\n";
       ASSERT_EQ(::write(openInput_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-      const std::string shown = "probe = " + std::to_string(expected);
+      const std::string shown = "probe = " + std::to_string(changes.probe);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (readFile(dir_.path() / "stdout").find(shown) == std::string::npos &&
              std::chrono::steady_clock::now() < deadline)
@@ -267,11 +319,59 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastChangesAndLetsGoOfTheHome) {
       run = finish(pid);
     }
     EXPECT_EQ(run.status, 0) << run.err;
+    expectKept(changes);
+  }
+}
+
+// A run whose output nobody reads any more (`orvane | tee log` after
+// Control-C, which ends tee too) ends as the end of its input ends it, on
+// either clock: the first line that finds the output closed (the termination
+// pass's log after an ending signal, or the answer of the next command) ends
+// the run, no line after it is carried out, the last changes are in their
+// files and the home is let go of, and the process exits with status 0.
+TEST_F(Program, AClosedOutputEndsTheRunAsTheEndOfItsInputDoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int signal;  // 0: the next command's answer finds the output closed
+  };
+  const std::vector<Case> cases = {
+      // The log is on: the termination pass writes after the signal.
+      {"SIGINT", {}, SIGINT},
+      {"SIGTERM", {}, SIGTERM},
+      {"SIGHUP", {}, SIGHUP},
+      // The log is off: nothing is written before the next command's answer.
+      {"the next command", {"--log", "off"}, 0},
+      {"SIGINT on the virtual clock", {"--virtual"}, SIGINT},
+      {"the next command on the virtual clock", {"--virtual", "--log", "off"}, 0},
+  };
+  std::int64_t n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto changes = freshHomeFor(++n);
+    auto args = c.args;
+    args.insert(args.end(), {"--home", home()});
+    const pid_t pid = start(args, std::nullopt, {}, Output::pipe);
+    const std::string input = changes.lines + "defaults probe\n";
+    ASSERT_EQ(::write(openInput_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    const std::string shown = "probe = " + std::to_string(changes.probe);
+    ASSERT_NE(readOutputUntil(shown).find(shown), std::string::npos) << "the output ended first";
+    closeOutput();
+    if (c.signal != 0) {
+      ASSERT_EQ(::kill(pid, c.signal), 0);
+    } else {
+      // Only the output's end can keep the second line from being carried out.
+      const std::string more = "displays\ndefaults write after -int 1\n";
+      ASSERT_EQ(::write(openInput_, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+      ::close(openInput_);
+      openInput_ = -1;
+    }
+    auto run = finish(pid);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    expectKept(changes);
     auto saved = platform::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist");
-    ASSERT_TRUE(saved) << saved.error();
-    EXPECT_EQ(saved->count("probe") ? saved->at("probe") : platform::Value(), platform::Value(expected));
-    EXPECT_EQ(keptMonitorValue(home() + "/machine-state.plist", 2, 0x10), brightness);
-    EXPECT_EQ(readFile(home() + "/run.lock"), "") << "the words of a run that ended";
+    EXPECT_FALSE(saved && saved->contains("after")) << "a line carried out after the output had closed";
   }
 }
 
