@@ -32,6 +32,14 @@
 # headers, neither directly nor through a platform header. The system reaches
 # them only through the platform's calls.
 #
+# Every file is judged by the file it really is, its symbolic links resolved,
+# as a build tool judges a header by its real path: a header included through
+# a link to a file or a folder is the file the link names, and a message names
+# the link it came through (`src/display/a.cpp includes platform/sim/x.h
+# through the link src/display/x.h`). A file of src/ that is a link is judged
+# where it really is, but a source, which the build compiles where it stands.
+# A link under src/ that leads outside it is refused on its own.
+#
 # Two readings hold the house to these rules, with the same messages:
 #   - before a build, the include lines of every file of src/, read in quotes
 #     and in angle brackets alike and judged by the header each names from
@@ -58,6 +66,106 @@ include(${CMAKE_CURRENT_LIST_DIR}/floors.cmake)
 set(forbidden "^platform/(sim|machine)/|^platform/[a-z_]+/detail/")
 set(third_party "^(plist/|nlohmann/|cairo|fontconfig/)")
 
+# The symbolic links under src/ (not followed), named from src/, and those
+# that lead outside it. A tree without links, as the house is, pays for
+# nothing more than this look: every path is resolved only when there is one.
+file(REAL_PATH ${SOURCE_DIR}/src real_src)
+file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)
+set(links "")
+set(leaving_links "")
+foreach(entry ${entries})
+  if(IS_SYMLINK ${SOURCE_DIR}/src/${entry})
+    list(APPEND links ${entry})
+  endif()
+endforeach()
+
+# Sets `out` to the file the link `path` (absolute) names, resolved to the
+# end; a link to nothing names where its target would stand.
+function(link_target path out)
+  file(REAL_PATH ${path} real)
+  if(IS_SYMLINK ${real})
+    file(READ_SYMLINK ${real} target)
+    get_filename_component(dir ${real} DIRECTORY)
+    cmake_path(ABSOLUTE_PATH target BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE real)
+  endif()
+  set(${out} ${real} PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to the absolute path `real` named from src/, or kept absolute
+# when it lies outside (so that it matches no folder).
+function(name_in_src real out)
+  string(FIND "${real}/" "${real_src}/" at)
+  if(at EQUAL 0)
+    cmake_path(RELATIVE_PATH real BASE_DIRECTORY ${real_src})
+  endif()
+  set(${out} ${real} PARENT_SCOPE)
+endfunction()
+
+foreach(link ${links})
+  link_target(${SOURCE_DIR}/src/${link} target)
+  name_in_src(${target} name)
+  if(IS_ABSOLUTE ${name})
+    list(APPEND leaving_links "src/${link} leads to ${target}")
+  endif()
+endforeach()
+
+# Sets `out_name` to the file that `rel` (a path of src/ as spelled from
+# there, "platform/input/kit/../x.h" included) really is, named from src/, and
+# `out_link` to the first link on its way (named from src/; empty when none).
+# Each step is taken as the file system takes it: a link leads on from what
+# it names, and ".." climbs from there. Called only for a tree with links.
+function(resolve_links rel out_name out_link)
+  set(place ${real_src})
+  set(through "")
+  string(REPLACE "/" ";" steps "${rel}")
+  foreach(step ${steps})
+    if(step STREQUAL "..")
+      cmake_path(GET place PARENT_PATH place)
+    elseif(NOT step STREQUAL ".")
+      set(place ${place}/${step})
+      if(IS_SYMLINK ${place})
+        if(through STREQUAL "")
+          name_in_src(${place} through)
+        endif()
+        link_target(${place} place)
+      endif()
+    endif()
+  endforeach()
+  name_in_src(${place} name)
+  set(${out_name} ${name} PARENT_SCOPE)
+  set(${out_link} "${through}" PARENT_SCOPE)
+endfunction()
+
+# Records that `rel` included `header` through the link `link` (all named
+# from src/), for the messages that name them.
+function(through_link rel header link)
+  string(MAKE_C_IDENTIFIER "${rel}>${header}" key)
+  set_property(GLOBAL PROPERTY through_${key} ${link})
+endfunction()
+
+# Sets `out` to the link through which `rel` included `header`, as
+# `through_link` recorded it; empty when none.
+function(link_between rel header out)
+  set(${out} "" PARENT_SCOPE)
+  if(links)
+    string(MAKE_C_IDENTIFIER "${rel}>${header}" key)
+    get_property(link GLOBAL PROPERTY through_${key})
+    set(${out} "${link}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Sets `out` to `header` as a message names it when `rel` included it: with
+# the link it came through ("platform/sim/x.h through the link
+# src/display/x.h").
+function(shown rel header out)
+  link_between(${rel} ${header} link)
+  if(link)
+    set(${out} "${header} through the link src/${link}" PARENT_SCOPE)
+  else()
+    set(${out} "${header}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # The headers `file` includes, each named from src/ as its include line spells
 # it. The compiler looks a quoted include up beside the file first, then (as it does an
 # angle-bracket one) in src/: so "../app/app_delegate.h" from src/display/ and
@@ -67,10 +175,16 @@ set(third_party "^(plist/|nlohmann/|cairo|fontconfig/)")
 # A spelling that leaves src/ keeps its "../" and matches no folder. A line
 # this reading cannot follow (a comment inside the directive, a name continued
 # on the next line) names nothing, and a name such as "platform//x/y.h" is
-# kept as spelled: the compiler's record judges those.
+# kept as spelled: the compiler's record judges those. In a tree with links
+# each name is the file it really is (see resolve_links), and the link it came
+# through is recorded for the messages.
 function(includes_of file out)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   get_filename_component(dir ${file} DIRECTORY)
+  if(links)
+    file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${file})
+    get_filename_component(rel_dir "${rel}" DIRECTORY)
+  endif()
   set(found "")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*" "\\1;\\2" parts "${line}")
@@ -83,10 +197,17 @@ function(includes_of file out)
     if(bracket STREQUAL "\"" AND (dotted OR EXISTS ${dir}/${header}))
       cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE absolute)
       cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${SOURCE_DIR}/src OUTPUT_VARIABLE beside)
+      if(links)
+        cmake_path(APPEND rel_dir ${header} OUTPUT_VARIABLE spelled)
+        real_include(${rel} ${spelled} beside)
+      endif()
       list(APPEND found ${beside})
       if(EXISTS ${dir}/${header})
         continue()
       endif()
+    endif()
+    if(links)
+      real_include(${rel} ${header} header)
     endif()
     if(dotted)
       cmake_path(NORMAL_PATH header)
@@ -96,6 +217,17 @@ function(includes_of file out)
   list(REMOVE_DUPLICATES found)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
+
+# Sets the variable `name` to the file that `spelled` (an include of `rel`
+# named from src/) really is when it passes through a link, and records the
+# link; leaves it as it was read otherwise.
+macro(real_include rel spelled name)
+  resolve_links(${spelled} real_include_name real_include_link)
+  if(real_include_link)
+    set(${name} ${real_include_name})
+    through_link(${rel} ${real_include_name} ${real_include_link})
+  endif()
+endmacro()
 
 # The includes of a platform header, read once however many files include it.
 function(platform_includes_of header out)
@@ -138,6 +270,7 @@ function(floor_break rel folder header out)
     set(other ${CMAKE_MATCH_1})
     reaches_above(${folder} ${other} above)
     if(above)
+      shown(${rel} ${header} header)
       set(${out} "src/${rel} includes ${header} (${other}/ stands above ${folder}/)" PARENT_SCOPE)
     endif()
   endif()
@@ -154,18 +287,22 @@ function(room_break rel room header out)
   endif()
   if(header MATCHES "^platform/sim/" AND NOT other STREQUAL "sim" AND NOT other STREQUAL room
      AND room IN_LIST platform_facilities AND NOT rel MATCHES "^platform/sim/")
+    shown(${rel} ${header} header)
     set(${out} "src/${rel} includes ${header} (the inspection side of ${other}/: a facility includes only its own)"
         PARENT_SCOPE)
     return()
   endif()
   room_reaches_above(${room} ${other} above)
   if(above)
+    shown(${rel} ${header} header)
     set(${out} "src/${rel} includes ${header} (${other}/ stands above ${room}/)" PARENT_SCOPE)
   endif()
 endfunction()
 
 # Reports every break gathered, and stops the check when there is one.
 macro(report_fence_breaks)
+  report_breaks(leaving_links "a link under src/ leads outside it"
+                "Every file of the house stands in src/: a link there names a file or a folder of src/.")
   report_breaks(floorless "a folder of src/ stands on no floor: " "${floorless_rule}" BRIEF)
   report_breaks(floor_offenders "a file includes a floor above its own" "${floor_rule}")
   report_breaks(roomless "a folder of src/platform/ is no room of the platform: " "${roomless_rule}" BRIEF)
@@ -174,7 +311,8 @@ macro(report_fence_breaks)
                 "Property lists, JSON and pictures are the platform's: the system calls its public headers.")
   report_breaks(offenders "the system includes the simulation side or an internal platform header"
                 "The system reaches the platform only through its public headers.")
-  if(floorless OR floor_offenders OR roomless OR room_offenders OR third_party_offenders OR offenders)
+  if(leaving_links OR floorless OR floor_offenders OR roomless OR room_offenders OR third_party_offenders
+     OR offenders)
     message(FATAL_ERROR "the house is broken at the level of includes (see above)")
   endif()
 endmacro()
@@ -278,6 +416,23 @@ if(DEFINED OBJECTS)
     if(at EQUAL 0)
       string(LENGTH "${SOURCE_DIR}/src/" length)
       string(SUBSTRING "${path}" ${length} -1 rel)
+      # A header the record names by a link's path is the file it really is
+      # (one outside src/ is the link's own break); a source is compiled where
+      # it stands.
+      if(links)
+        if(NOT rel MATCHES "[.]cpp$")
+          resolve_links(${rel} real link)
+          if(link)
+            string(MAKE_C_IDENTIFIER "${real}" key)
+            set(spelled_${current}_${key} ${rel})
+            set(link_${current}_${key} ${link})
+            set(rel ${real})
+            if(IS_ABSOLUTE ${rel})
+              continue()
+            endif()
+          endif()
+        endif()
+      endif()
       list(APPEND entries_${current} ${rel})
     elseif(path MATCHES "/((${libraries})[^/]*(/.*)?)$")
       list(APPEND entries_${current} "${CMAKE_MATCH_2}:${CMAKE_MATCH_1}")
@@ -419,11 +574,37 @@ if(DEFINED OBJECTS)
       seen_reader(${index} includer ${key})
       if(includer STREQUAL "")
         math(EXPR unread "${unread} + 1")
-        files_naming("${window};${later}" ${entry} ${source} includers)
+        # A header that came in through a link is spelled by the link's path.
+        set(link "${link_${index}_${key}}")
+        set(spelled ${entry})
+        if(link)
+          set(spelled ${spelled_${index}_${key}})
+          set(name_${index}_${key} "${entry} through the link src/${link}")
+        endif()
+        files_naming("${window};${later}" ${spelled} ${source} includers)
         foreach(file ${includers})
+          if(link)
+            through_link(${file} ${entry} ${link})
+          endif()
           judge_include(${file} ${entry})
         endforeach()
         list(GET includers 0 includer)
+      elseif(links)
+        # A header that came in through a link is judged here too, whatever
+        # the spelling. The record names it by the link's path, or by its
+        # real path (a compiler cache rewrites the paths of a record it hands
+        # back), and then the include lines of the file that read it name
+        # the link.
+        set(link "${link_${index}_${key}}")
+        if(link)
+          through_link(${includer} ${entry} ${link})
+        else()
+          link_between(${includer} ${entry} link)
+        endif()
+        if(link)
+          set(name_${index}_${key} "${entry} through the link src/${link}")
+          judge_include(${includer} ${entry})
+        endif()
       endif()
       set(includer_${index}_${key} ${includer})
       if(system AND entry MATCHES "${forbidden}" AND NOT includer MATCHES "${forbidden}")
@@ -442,12 +623,20 @@ if(DEFINED OBJECTS)
   return()
 endif()
 
-file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(files ${entries})
+list(FILTER files INCLUDE REGEX "[.](h|cpp)$")
 list(SORT files)
 set(checked 0)
 set(placed 0)
 set(roomed 0)
 foreach(rel ${files})
+  # A header that is a link is judged where it really is, when that is in src/.
+  if(links AND rel MATCHES "[.]h$")
+    resolve_links(${rel} real link)
+    if(NOT real STREQUAL rel)
+      continue()
+    endif()
+  endif()
   place_of(${rel} folder system)
   if(folder)
     if(NOT DEFINED floor_rank_${folder})
@@ -484,21 +673,28 @@ foreach(rel ${files})
       continue()
     endif()
     if(header MATCHES "${third_party}")
-      list(APPEND third_party_offenders "src/${rel} includes ${header}")
+      shown(${rel} ${header} way)
+      list(APPEND third_party_offenders "src/${rel} includes ${way}")
     endif()
     if(NOT header MATCHES "^platform/")
       continue()
     endif()
     if(header MATCHES "${forbidden}")
-      list(APPEND offenders "src/${rel} includes ${header}")
+      shown(${rel} ${header} way)
+      list(APPEND offenders "src/${rel} includes ${way}")
       continue()
     endif()
     platform_includes_of(${header} inner)
     foreach(second ${inner})
-      if(second MATCHES "${third_party}")
-        list(APPEND third_party_offenders "src/${rel} includes ${header}, which includes ${second}")
-      elseif(second MATCHES "${forbidden}")
-        list(APPEND offenders "src/${rel} includes ${header}, which includes ${second}")
+      if(second MATCHES "${third_party}|${forbidden}")
+        shown(${rel} ${header} way)
+        shown(${header} ${second} second_way)
+        set(way "src/${rel} includes ${way}, which includes ${second_way}")
+        if(second MATCHES "${third_party}")
+          list(APPEND third_party_offenders "${way}")
+        else()
+          list(APPEND offenders "${way}")
+        endif()
       endif()
     endforeach()
   endforeach()

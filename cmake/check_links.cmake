@@ -32,6 +32,10 @@
 #     side: the table of inspection sides in cmake/floors.cmake says where
 #     each side is defined, and a name of the simulation that a room below
 #     sim/ defines where the table places no side is refused too;
+#   - an object outside a room of the platform that uses a name of the room's
+#     internals (platform::detail::, defined by the room's objects), however
+#     it declares it: the system and the console never do, the simulation's
+#     rooms may, and a facility only where cmake/floors.cmake shares them;
 #   - an object of a folder that is no floor, or of a folder of src/platform/
 #     that is no room;
 #   - a class whose members (functions and static data) are defined in more
@@ -391,10 +395,15 @@ function(source_holding object symbol name out)
   endif()
 endfunction()
 
+# A name inside the platform's namespace in the mangled form: a nested name,
+# with the qualifiers of a member function (const, volatile, restrict, & and
+# &&) before it.
+set(platform_name "^_ZN[KVrRO]*8platform")
 # The simulation's names (platform::sim::, the inspection sides of
-# cmake/floors.cmake) in the mangled form: the first name inside the namespace
-# follows.
-set(sim_name "^_ZN[KVrRO]*8platform3sim([0-9]+)(.*)$")
+# cmake/floors.cmake): the first name inside the namespace follows.
+set(sim_name "${platform_name}3sim([0-9]+)(.*)$")
+# The names of a room's internals (platform::detail::).
+set(detail_name "${platform_name}6detail[0-9]")
 
 # Sets `out` to the rooms whose inspection side `symbol`, defined in the
 # platform object `object`, may belong to by the table's "defined in" column:
@@ -495,6 +504,7 @@ set(floor_offenders "")
 set(room_offenders "")
 set(system_sim_users "")
 set(side_users "")
+set(detail_users "")
 set(edges "")
 # Each symbol an object uses, read from the listing again (a list of them all
 # would be copied at every line it grew by).
@@ -544,6 +554,13 @@ foreach(line ${listing})
         set(breaks side_users)
         set(above "the inspection side of ${side}/: a facility uses only its own")
       endif()
+    endif()
+  elseif(symbol MATCHES "${detail_name}" AND home_folders MATCHES "^platform/(.+)$")
+    set(owner ${CMAKE_MATCH_1})
+    uses_details_of(${folder} ${owner} allowed)
+    if(NOT allowed)
+      set(breaks detail_users)
+      set(above "the internals of ${owner}/")
     endif()
   endif()
   if(breaks)
@@ -623,12 +640,16 @@ the platform's public side only, however it declares the name." SORTED)
 report_breaks(side_users "a facility of the platform uses another room's inspection side"
               "A facility uses only its own inspection side; the others are the simulation's (cmake/floors.cmake \
 places each side where its names are defined)." SORTED)
+report_breaks(detail_users "an object uses the internals (platform::detail::) of a room of the platform outside it"
+              "A room's internals are its own: the system and the console call the platform's public side, however \
+they declare the name; the simulation's rooms may use any room's, and a facility another's only where \
+cmake/floors.cmake shares them." SORTED)
 report_breaks(misplaced_sides "a name of the simulation (platform::sim::) is defined where no inspection side stands"
               "The table of inspection sides in cmake/floors.cmake says where each room's side is defined (its \
 \"defined in\" column); a new place joins the table with the room whose side it defines." SORTED)
 report_breaks(split_classes "a class has members defined in more than one folder" "A class keeps all its members in its own folder.")
-if(floorless OR roomless OR floor_offenders OR room_offenders OR system_sim_users OR side_users OR misplaced_sides
-   OR split_classes)
+if(floorless OR roomless OR floor_offenders OR room_offenders OR system_sim_users OR side_users OR detail_users
+   OR misplaced_sides OR split_classes)
   message(FATAL_ERROR "the objects break the house (see above)")
 endif()
 message(STATUS "links ok: ${object_count} objects checked")

@@ -62,11 +62,45 @@ endfunction()
 # system's calls) come first; the simulation's own rooms (orvane_platform_sim:
 # the simulated monitors, the machine boot, sim/) stand above them all.
 set(platform_facilities core defaults system iokit input graphics widgets)
-set(platform_rooms ${platform_facilities} hardware machine sim)
+set(simulation_rooms hardware machine sim)
+set(platform_rooms ${platform_facilities} ${simulation_rooms})
 # Pairs of rooms that lean on each other, each with its reason, as the app's
 # two are named above: none. (The property-list codec, which the settings, the
 # machine state and core's property-list files share, stands in core/detail.)
 set(platform_allowed_pairs "")
+
+# The internals of a room (its detail/ and every `platform::detail` name its
+# objects define) are its own. The simulation's rooms build and read the
+# facilities from their internals, and the tests do; the system and the
+# console never do. Of the facilities, a room uses another's internals only
+# where this table shares them, each entry with its reason: the room, the
+# rooms above it that use them (`all`: every room), and what they are. The
+# object check holds it.
+set(shared_details
+  # room   shared with        what they are
+  core     all                "the reset hooks that give each run a fresh Mac, the run loop and the file steps under a held folder: the plumbing every facility stands on"
+  input    graphics,widgets   "the pointer, the pressed buttons, the current event and the key names, which the window server and the widget kit move and show as the hands do")
+set(details ${shared_details})
+while(details)
+  list(POP_FRONT details room users reason)
+  string(REPLACE "," ";" details_shared_${room} "${users}")
+endwhile()
+
+# Whether the folder `user` (a room of the platform, "platform/input", or a
+# floor above it, "display") may use the internals of the room `room`: its
+# own, and of a room of the platform, those the table shares with it; a
+# simulation room, any room's.
+function(uses_details_of user room out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(NOT user MATCHES "^platform/(.+)$")
+    return()
+  endif()
+  set(user ${CMAKE_MATCH_1})
+  if(user STREQUAL room OR user IN_LIST simulation_rooms OR user IN_LIST details_shared_${room}
+     OR ("all" IN_LIST details_shared_${room} AND user IN_LIST platform_rooms))
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
 
 # The inspection sides. Each facility's inspection side (the state a test or
 # the console reads back, the switches it turns) is declared in a header of

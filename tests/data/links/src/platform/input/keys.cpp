@@ -1,4 +1,12 @@
-// input/'s inspection side, defined where the table of inspection sides says.
+// input/'s inspection side, defined where the table of inspection sides says:
+// a function, and a class with a const member.
 namespace platform::sim {
 int fixtureKeyNames() { return 4; }
+
+class FixtureKeyboard {
+ public:
+  int held() const;
+};
+
+int FixtureKeyboard::held() const { return 5; }
 }  // namespace platform::sim

@@ -1,0 +1,1 @@
+../../../links/src/display/widget.h

@@ -1,0 +1,1 @@
+../core/clock.h

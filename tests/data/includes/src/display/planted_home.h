@@ -1,0 +1,1 @@
+../platform/sim/paths.h

@@ -1,0 +1,4 @@
+#pragma once
+namespace platform {
+int fixtureTicksPerSecond();
+}  // namespace platform

@@ -1,0 +1,1 @@
+../core/ticks.h
