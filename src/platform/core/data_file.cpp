@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/core/detail/held_folder.h"
+#include "platform/core/detail/home_folder.h"
+#include "platform/core/log_sink.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/paths.h"
 #include "platform/sim/files.h"
@@ -35,41 +42,43 @@ std::string_view textOf(const Data& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Writes `bytes` over the file at `path` in place, in its folder held open.
-bool writeInPlace(const Data& bytes, const std::filesystem::path& path) {
-  const auto folder = detail::Folder::open(path.parent_path(), detail::MakeFolders::no);
-  return bool(detail::writeOver(folder, path.filename().string(), textOf(bytes)));
-}
-
-// Writes `bytes` to a file made new beside `target`, in its folder held
-// open, which then takes the target's place (unless renames are to fail);
-// false, and nothing left, when it cannot.
-bool writeBeside(const Data& bytes, const std::filesystem::path& target, bool failRename) {
-  const std::string name = target.filename().string();
-  auto made = detail::NewFile::make(detail::Folder::open(target.parent_path(), detail::MakeFolders::no),
-                                    name + ".orvane-write");
-  return made && made->write(textOf(bytes)) && !failRename && made->replace(name);
+// Writes `bytes` to the file at `place`: a file made new beside it, which
+// then takes its place (unless renames are to fail), so that a write that
+// fails leaves what was there whole and nothing beside it. Done, or why not.
+Result<void> writeBeside(const Data& bytes, const detail::Place& place, bool failRename) {
+  if (!failRename) return detail::replaceWhole(place.folder, place.name, textOf(bytes));
+  // The last step fails: the file beside is made and written, then let go of.
+  auto made = detail::NewFile::make(place.folder.again(), place.name + ".orvane-write");
+  if (!made) return failure(std::move(made).error());
+  if (auto written = made->write(textOf(bytes)); !written) return written;
+  return failure("cannot replace " + place.path().string() + ": the simulated Mac refused the rename");
 }
 
 }  // namespace
 
 std::optional<Data> dataFromFile(const std::string& macPath, std::size_t maxBytes) {
   if (sim::fileFaults().failReads) return std::nullopt;
-  const auto path = resolvedHostPath(macPath);
-  std::error_code ec;
-  if (!path || !std::filesystem::is_regular_file(*path, ec)) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
+  const auto reached = detail::reachInRoot(macPath, FinalLink::follow, detail::MakeFolders::no);
+  if (!reached || !reached->place.folder) return std::nullopt;
+  const detail::Place& place = reached->place;
+  // Opened in its folder held open, never through a link, and only a regular file.
+  const detail::Descriptor fd(
+      ::openat(place.folder.fd(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   // Read in pieces up to one byte past the bound: a file that changes size
   // while it is read is judged by what it holds, never by what it said.
   Data bytes;
   char piece[65536];
-  while (in && bytes.size() <= maxBytes) {
+  while (bytes.size() <= maxBytes) {
     const std::size_t want = std::min(sizeof piece, maxBytes - bytes.size() + 1);
-    in.read(piece, static_cast<std::streamsize>(want));
-    bytes.insert(bytes.end(), piece, piece + in.gcount());
+    const ssize_t n = ::read(fd.get(), piece, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    bytes.insert(bytes.end(), piece, piece + n);
   }
-  if (in.bad() || bytes.size() > maxBytes) return std::nullopt;
+  if (bytes.size() > maxBytes) return std::nullopt;
   return bytes;
 }
 
@@ -80,13 +89,15 @@ std::optional<Data> dataFromFile(const std::string& macPath) {
 bool writeDataToFile(const Data& bytes, const std::string& macPath, WriteMode mode) {
   const auto faults = sim::fileFaults();
   if (faults.failWrites) return false;
-  const auto resolved = resolvedHostPath(macPath);
-  if (!resolved) return false;
-  const std::filesystem::path& target = *resolved;
-  if (mode == WriteMode::direct) return writeInPlace(bytes, target);
-  // The link a path's last part may be was followed inside the root; the
-  // file beside the target is made new, never through a link at its name.
-  return writeBeside(bytes, target, faults.failRenames);
+  // The link a path's last part may be is followed inside the root; the file
+  // beside the target is made new, never through a link at its name. Written
+  // in place or atomically alike: a file is never emptied before it is written.
+  const auto reached = detail::reachInRoot(macPath, FinalLink::follow, detail::MakeFolders::no);
+  auto written = reached ? writeBeside(bytes, reached->place, faults.failRenames && mode == WriteMode::atomically)
+                         : failure(reached.error().why());
+  if (written) return true;
+  logInfo("File " + macPath + " could not be written: " + written.error());
+  return false;
 }
 
 namespace sim {

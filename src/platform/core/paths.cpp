@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/detail/home_folder.h"
 #include "platform/sim/paths.h"
 
 namespace platform {
@@ -18,7 +19,6 @@ namespace {
 struct Paths {
   std::mutex mutex;
   std::filesystem::path home;
-  std::filesystem::path root;
 };
 
 Paths& paths() {
@@ -40,14 +40,7 @@ std::filesystem::path homeDirectory() {
   return paths().home;
 }
 
-std::filesystem::path fileSystemRoot() {
-  std::lock_guard lock(paths().mutex);
-  if (paths().root.empty()) {
-    if (paths().home.empty()) paths().home = defaultHome();
-    paths().root = paths().home.parent_path() / "root";
-  }
-  return paths().root;
-}
+std::filesystem::path fileSystemRoot() { return homeDirectory() / "root"; }
 
 namespace {
 
@@ -67,26 +60,6 @@ std::vector<std::string> lexicalParts(std::string_view path) {
   return parts;
 }
 
-// Why the host folder `base` cannot be reached: the first folder on its way
-// the process may not pass through; none when every one lets it.
-std::optional<std::string> whyUnreached(const std::filesystem::path& base) {
-  std::filesystem::path folder = base.root_path();
-  for (const auto& part : base.relative_path()) {
-    const std::filesystem::path next = folder / part;
-    struct stat info {};
-    if (::stat(next.c_str(), &info) != 0 && errno == EACCES) return "permission denied on the folder " + folder.string();
-    folder = next;
-  }
-  return std::nullopt;
-}
-
-// More links than this on one path is a loop, as the host's own limit says.
-constexpr int kMaxLinks = 40;
-
-// How a link's absolute target is read: from the top of the folder resolved
-// beneath (the simulated root, as the Mac reads its own links), or as a host path.
-enum class AbsoluteTargets { fromTop, fromHost };
-
 // A host path as a path from `top`: "/" and its parts below `top`; none when
 // it is not below it.
 std::optional<std::string> pathBelow(const std::filesystem::path& top, const std::filesystem::path& host) {
@@ -98,79 +71,6 @@ std::optional<std::string> pathBelow(const std::filesystem::path& top, const std
   for (; h != host.end(); ++h)
     if (!h->empty()) path += "/" + h->string();
   return path.empty() ? "/" : path;
-}
-
-// A link's path for a log line: from `top` when below it, else the host's.
-std::string linkText(const std::filesystem::path& top, const std::filesystem::path& link) {
-  return pathBelow(top, link).value_or(link.string());
-}
-
-// `parts` (already free of "." and "..") below the host folder `base`, with
-// every symbolic link on the way resolved; none when the place reached is
-// outside `base` or links loop. `links` (when given) says what the links on
-// the way did: which one led nowhere, or round a loop.
-std::optional<std::filesystem::path> resolveBeneath(const std::filesystem::path& base,
-                                                    const std::vector<std::string>& parts, FinalLink last,
-                                                    AbsoluteTargets absolute, PathLinks* links) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path top = fs::weakly_canonical(base, ec);
-  if (ec) return std::nullopt;
-  PathLinks report;
-  auto done = [&](std::optional<fs::path> result) {
-    if (links) *links = std::move(report);
-    return result;
-  };
-  fs::path current = top;
-  std::deque<std::string> pending(parts.begin(), parts.end());
-  // The links being followed, innermost last: each with the number of parts
-  // left after it, so that once its target is resolved, whether anything is
-  // there is known.
-  struct Followed {
-    std::size_t partsAfter;
-    std::string link, target;
-  };
-  std::vector<Followed> following;
-  int count = 0;
-  while (true) {
-    while (!following.empty() && pending.size() == following.back().partsAfter) {
-      if (report.trouble == PathLinks::Trouble::none &&
-          fs::symlink_status(current, ec).type() == fs::file_type::not_found)
-        report = {PathLinks::Trouble::dangling, following.back().link, following.back().target};
-      following.pop_back();
-    }
-    if (pending.empty()) break;
-    const std::string part = std::move(pending.front());
-    pending.pop_front();
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      current = current.parent_path();
-      continue;
-    }
-    fs::path next = current / part;
-    // A part that is not a link (or does not exist, or is the last one kept
-    // as it is) is taken as it is.
-    if ((pending.empty() && last == FinalLink::keep) || !fs::is_symlink(fs::symlink_status(next, ec))) {
-      current = std::move(next);
-      continue;
-    }
-    if (++count > kMaxLinks) {
-      report = {PathLinks::Trouble::loop, linkText(top, next), ""};
-      return done(std::nullopt);
-    }
-    const fs::path target = fs::read_symlink(next, ec);
-    if (ec) return done(std::nullopt);
-    following.push_back({pending.size(), linkText(top, next), target.string()});
-    if (target.is_absolute()) current = absolute == AbsoluteTargets::fromTop ? top : target.root_path();
-    std::vector<std::string> inner;
-    for (const auto& piece : target.relative_path()) inner.push_back(piece.string());
-    pending.insert(pending.begin(), inner.begin(), inner.end());
-  }
-  if (!pathBelow(top, current)) {
-    report = {PathLinks::Trouble::leadsOutside, "", ""};
-    return done(std::nullopt);
-  }
-  return done(current);
 }
 
 }  // namespace
@@ -188,11 +88,18 @@ std::filesystem::path hostPath(const std::string& macPath) {
 }
 
 std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath, FinalLink last) {
-  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last, AbsoluteTargets::fromTop, nullptr);
+  PathLinks links;
+  return resolvedHostPath(macPath, last, links);
 }
 
 std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath, FinalLink last, PathLinks& links) {
-  return resolveBeneath(fileSystemRoot(), lexicalParts(macPath), last, AbsoluteTargets::fromTop, &links);
+  auto reached = detail::reachInRoot(macPath, last, detail::MakeFolders::no);
+  if (!reached) {
+    links = std::move(reached).error();
+    return std::nullopt;
+  }
+  links = reached->links;
+  return reached->place.path();
 }
 
 std::optional<std::string> macPathOf(const std::filesystem::path& host) {
@@ -203,10 +110,9 @@ std::optional<std::string> macPathOf(const std::filesystem::path& host) {
 }
 
 Result<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last) {
-  const std::filesystem::path home = homeDirectory();
-  auto resolved = resolveBeneath(home, lexicalParts(relativePath), last, AbsoluteTargets::fromHost, nullptr);
-  if (!resolved) return failure(whyUnreached(home).value_or(kLeadsOutsideTheHome));
-  return std::move(*resolved);
+  auto reached = detail::reachInHome(relativePath, last, detail::MakeFolders::no);
+  if (!reached) return failure(reached.error().why());
+  return reached->place.path();
 }
 
 std::string PathLinks::why() const {
@@ -215,6 +121,10 @@ std::string PathLinks::why() const {
       return "";
     case Trouble::leadsOutside:
       return "a symbolic link on the way leads outside the root";
+    case Trouble::leavesHome:
+      return kLeadsOutsideTheHome;
+    case Trouble::notHeld:
+      return "the home is not held by this run";
     case Trouble::loop:
       return "the symbolic link " + link + " leads round a loop of links";
     case Trouble::dangling:
@@ -228,11 +138,6 @@ namespace sim {
 void setHomeDirectory(const std::filesystem::path& home) {
   std::lock_guard lock(paths().mutex);
   paths().home = home;
-}
-
-void setFileSystemRoot(const std::filesystem::path& root) {
-  std::lock_guard lock(paths().mutex);
-  paths().root = root;
 }
 
 }  // namespace sim

@@ -21,7 +21,8 @@ std::filesystem::path fileSystemRoot();
 std::string standardizedPath(const std::string& macPath);
 // A path of the simulated Mac ("/Library/Displays/...") as a host path under
 // the root: its standardized form joined onto the root. Symbolic links are not
-// looked at; a facility that opens, writes or lists files uses resolvedHostPath.
+// looked at: a facility that opens, writes or lists files reaches it from the
+// home the run holds (detail/home_folder.h), never by this name.
 std::filesystem::path hostPath(const std::string& macPath);
 
 // Whether the last part of a path is followed when it is a symbolic link (the
@@ -33,8 +34,10 @@ struct PathLinks {
   enum class Trouble {
     none,
     leadsOutside,  // a link leads outside the root: there is no path
+    leavesHome,    // a link leads outside the home (the root's own folder among them): there is no path
     loop,          // links lead round a loop: there is no path
     dangling,      // a link leads to a place where nothing is: the path is there, the file is not
+    notHeld,       // no home is held by this run: no file of it is reached
   };
   Trouble trouble = Trouble::none;
   std::string link;    // the link in question (a Mac path), for a loop or a dangling link
@@ -44,10 +47,11 @@ struct PathLinks {
 };
 
 // The host path of a path of the simulated Mac with every symbolic link on
-// the way resolved, so that what is checked is what is acted on; none when a
-// link leads outside the root (or links loop). A link is read as the Mac
-// reads it: an absolute target starts at the simulated root, a relative one
-// at the link's folder.
+// the way resolved, as a walk from the home the run holds reaches it (for
+// what is said of a file, and for the console's eyes: a facility acts through
+// the walk itself); none when a link leads outside the root (or `root` out of
+// the home, or links loop). A link is read as the Mac reads it: an absolute
+// target starts at the simulated root, a relative one at the link's folder.
 std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath,
                                                       FinalLink last = FinalLink::follow);
 // The same, saying in `links` what the links on the way did.
@@ -55,14 +59,10 @@ std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath
 // The path of the simulated Mac of a host path under the root (as
 // resolvedHostPath gives them); none for one outside it.
 std::optional<std::string> macPathOf(const std::filesystem::path& host);
-// The same mapping for a path relative to the simulated home folder (the
-// settings store's files): resolved inside the home, never above it; none when
-// a link leads outside the home, or the home cannot be reached (a folder on
-// its way the process may not pass through). A link's absolute target is a
-// host path here.
-// When it gives none, it says why in the words a refusal is logged with:
-// "permission denied on the folder F" for a folder F on the home's way, else
-// kLeadsOutsideTheHome.
+// The same for a path relative to the simulated home folder (the settings
+// store's files): resolved inside the home, never above it; a link's absolute
+// target is a host path here. Refused, in the words a refusal is logged with
+// (kLeadsOutsideTheHome), when a link leads outside the home or round a loop.
 Result<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last);
 
 // Why a resolved home path gave none when a link leads outside the home.

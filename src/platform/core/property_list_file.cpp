@@ -2,6 +2,7 @@
 
 #include "platform/core/data_file.h"
 #include "platform/core/paths.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/detail/plist_io.h"
 
 namespace platform {
@@ -14,16 +15,19 @@ bool writeDictionaryToFile(const Dictionary& dictionary, const std::string& macP
 std::optional<Dictionary> dictionaryFromFile(const std::string& macPath, std::vector<LeftOutEntry>* leftOut) {
   // The settings store's reader, with its bounds: a file too large gives
   // nothing, as any unreadable file does; a value beyond them is left out.
-  const auto path = resolvedHostPath(macPath);
-  if (!path) return std::nullopt;
-  auto read = plistio::readFile(path->string());
+  const auto reached = detail::reachInRoot(macPath, FinalLink::follow, detail::MakeFolders::no);
+  if (!reached) return std::nullopt;
+  auto read = plistio::readFile(reached->place);
   if (!read) return std::nullopt;
   if (leftOut) *leftOut = std::move(read->leftOut);
   return std::move(read->dictionary);
 }
 
 Result<Dictionary, PropertyListError> dictionaryFromHomeFile(const std::string& relativePath) {
-  auto read = plistio::readResolved(resolvedHomePath(relativePath, FinalLink::follow), {}, plistio::Keep::none);
+  const auto reached =
+      detail::reachInHome(relativePath, FinalLink::follow, detail::MakeFolders::no);
+  auto read = reached ? plistio::readFile(reached->place)
+                      : failure(plistio::ReadError{plistio::ReadFailure::unreadable, reached.error().why()});
   if (read) return std::move(read->dictionary);
   auto failureOf = [](plistio::ReadFailure why) {
     switch (why) {

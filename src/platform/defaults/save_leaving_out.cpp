@@ -233,7 +233,7 @@ std::string whatTheFileKeeps(const std::string& shownPath, const std::vector<std
 
 // What a save is given: the same in every round.
 struct SaveRequest {
-  const std::string& path;
+  const detail::Place& place;
   const std::string& shownPath;
   const std::shared_ptr<const Dictionary>& values;
   const Dictionary* lastWritten;  // what the file holds as the store last wrote it; none before the first save
@@ -400,14 +400,14 @@ Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const st
 // change; else what to leave out is decided (leaveOutNotReadBack). The file
 // written beside is removed, unless put in place, as the round ends.
 Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFile& file) {
-  auto aside = plistio::writeAside(request.path, file.bytes);
+  auto aside = plistio::writeAside(request.place, file.bytes);
   if (!aside) return notWritten(state, std::move(aside).error());
   const ReadBack read = readBackWritten(*aside, *file.values, *file.kept, request.limits);
   if (read.fault == ReadBack::Fault::write)
     return notWritten(state, aside->path().string() + " did not read back as it was written (" + read.error + ")");
   if (!read.lost.empty() || read.fault == ReadBack::Fault::kept)
     return leaveOutNotReadBack(request, state, read.lost, read.fault == ReadBack::Fault::kept);
-  if (auto placed = plistio::moveIntoPlace(*aside, request.path); !placed)
+  if (auto placed = plistio::moveIntoPlace(*aside, request.place); !placed)
     return notWritten(state, std::move(placed).error());
   state.out.result = SaveOutcome::Result::written;
   state.out.written = file.values;
@@ -425,13 +425,13 @@ Round saveRound(const SaveRequest& request, SaveState& state) {
 
 }  // namespace
 
-SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPath,
+SaveOutcome writeLeavingOut(const detail::Place& place, const std::string& shownPath,
                             const std::shared_ptr<const Dictionary>& values,
                             const std::shared_ptr<const Dictionary>& lastWritten,
                             const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& keptOnDisk,
                             const plistio::ReadLimits& limits) {
   const Dictionary noneKept;
-  const SaveRequest request{path,        shownPath,  values, lastWritten.get(), lastWritten ? *lastWritten : noneKept,
+  const SaveRequest request{place,       shownPath,  values, lastWritten.get(), lastWritten ? *lastWritten : noneKept,
                             keptOnDisk, limits};
   SaveState state = startSave(request, *leftBefore);
   while (saveRound(request, state) == Round::again) {

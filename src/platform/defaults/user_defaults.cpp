@@ -11,6 +11,7 @@
 
 #include "platform/core/bundle.h"
 #include "platform/core/detail/held_folder.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
@@ -209,12 +210,17 @@ void UserDefaults::loadLocked() const {
   keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
   overwritten_.clear();
   const std::string path = filePath();
-  const auto resolved = resolvedHomePath(relativePath(), FinalLink::follow);
-  // The file's own name: a link there is itself what is cleaned beside and moved aside, never what it leads to.
-  const auto own = resolvedHomePath(relativePath(), FinalLink::keep);
+  // One walk from the home held: the file's own name (a link there is itself
+  // what is cleaned beside and moved aside, never what it leads to) and the
+  // file it names.
+  const auto reached = detail::reachInHome(relativePath(), FinalLink::follow, detail::MakeFolders::no);
   // A save of an earlier run that ended half way left its file beside this one.
-  if (resolved && own) plistio::removeStaleTemporaries(own->string());
-  auto read = plistio::readResolved(resolved, settingsFileLimits(), plistio::Keep::unread);
+  if (reached) plistio::removeStaleTemporaries(reached->own);
+  auto load = reached ? plistio::loadFile(*reached, settingsFileLimits(), plistio::Keep::unread)
+                      : plistio::Load{failure(plistio::ReadError{plistio::ReadFailure::unreadable,
+                                                                 reached.error().why()}),
+                                      std::nullopt};
+  auto& read = load.read;
   if (read) {
     auto& [dict, leftOut, kept] = *read;
     // A value is held whole or not at all: what was read of one that
@@ -242,9 +248,7 @@ void UserDefaults::loadLocked() const {
       break;
   }
   // Keep the corrupt file for whoever wants to recover it; start empty.
-  const auto aside =
-      own ? detail::moveAsideAt(*own, ".corrupt")
-          : detail::MovedAside{false, std::filesystem::path(path).filename().string() + ".corrupt", own.error()};
+  const auto aside = plistio::setAside(*reached, load, ".corrupt");
   const std::string asidePath = (std::filesystem::path(path).parent_path() / aside.aside).string();
   if (aside.moved) {
     logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + asidePath +
@@ -348,11 +352,12 @@ bool UserDefaults::save() {
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
   defaults_detail::SaveOutcome outcome;
-  const auto path = resolvedHomePath(relativePath(), FinalLink::keep);
+  const auto path = detail::reachInHome(relativePath(), FinalLink::keep,
+                                        removeFile ? detail::MakeFolders::no : detail::MakeFolders::yes);
   if (!path) {
-    outcome.error = path.error();
+    outcome.error = path.error().why();
   } else if (removeFile) {
-    if (auto removed = detail::removeFileAt(*path); !removed) {
+    if (auto removed = detail::removeFile(path->own.folder, path->own.name); !removed) {
       outcome.error = removed.error();
     } else {
       outcome.result = defaults_detail::SaveOutcome::Result::written;
@@ -360,7 +365,7 @@ bool UserDefaults::save() {
       outcome.keptWritten = std::make_shared<const plistio::KeptEntries>();
     }
   } else {
-    outcome = defaults_detail::writeLeavingOut(path->string(), filePath(), newest, lastWritten, leftBefore,
+    outcome = defaults_detail::writeLeavingOut(path->own, filePath(), newest, lastWritten, leftBefore,
                                                 {keptOnDisk, std::move(overwritten)}, settingsFileLimits());
     if (outcome.result == defaults_detail::SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
   }

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -35,6 +37,7 @@
 #include "platform/core/unicode_text.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/detail/plist_io.h"
 #include "platform/graphics/display_modes.h"
 #include "platform/sim/machine.h"
@@ -427,17 +430,18 @@ machine::DisplayDescription withDisplayOverride(const machine::DisplayDescriptio
   };
   // A link on the way is followed as the Mac reads it; one that leads outside
   // the root, round a loop or to nothing passes the file over, saying which.
-  PathLinks links;
-  const auto host = resolvedHostPath(file, FinalLink::follow, links);
-  if (!host || links.trouble == PathLinks::Trouble::dangling)
-    return passOver(links.trouble == PathLinks::Trouble::none ? "its path cannot be resolved" : links.why());
+  const auto reached = platform::detail::reachInRoot(file, FinalLink::follow, platform::detail::MakeFolders::no);
+  if (!reached) return passOver(reached.error().why());
+  if (reached->links.trouble == PathLinks::Trouble::dangling) return passOver(reached->links.why());
+  const platform::detail::Place& place = reached->place;
   // Refused unread, with its own words: no real override comes near the size.
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(*host, ec) && std::filesystem::file_size(*host, ec) > kMaxOverrideFileBytes && !ec)
+  struct stat info {};
+  if (place.folder && ::fstatat(place.folder.fd(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaxOverrideFileBytes)
     return passOver("larger than " + std::to_string(kMaxOverrideFileBytes) + " bytes, more than any display override");
   plistio::ReadLimits limits;
   limits.maxFileBytes = kMaxOverrideFileBytes;
-  auto reading = plistio::readFile(host->string(), limits);
+  auto reading = plistio::readFile(place, limits);
   if (!reading && reading.error().failure == plistio::ReadFailure::missing) return display;
   // The reader's own words: "not a property list", "the root is not a dictionary", ...
   if (!reading) return passOver(reading.error().why);

@@ -42,6 +42,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/detail/held_folder.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/log_sink.h"
@@ -275,10 +276,16 @@ void readEntries(Saver& s, const Dictionary& file) {
 
 // Reads the file into `s` (its lock held); a problem is logged and noted, and the machine boots clean.
 void readFile(Saver& s) {
-  const auto resolved = resolvedHomePath(kMachineStateFile, FinalLink::follow);
+  // One walk from the home held: the file's own name and the file it names.
+  const auto reached = platform::detail::reachInHome(kMachineStateFile, FinalLink::follow,
+                                                     platform::detail::MakeFolders::no);
   plistio::ReadLimits limits;
   limits.notHeld = "which the machine state does not hold";
-  auto read = plistio::readResolved(resolved, limits, plistio::Keep::unread);
+  auto load = reached ? plistio::loadFile(*reached, limits, plistio::Keep::unread)
+                      : plistio::Load{failure(plistio::ReadError{plistio::ReadFailure::unreadable,
+                                                                 reached.error().why()}),
+                                      std::nullopt};
+  auto& read = load.read;
   if (read) {
     auto& [dict, leftOut, kept] = *read;
     // A value the reader left out (nested too deep, too large) is passed
@@ -300,20 +307,19 @@ void readFile(Saver& s) {
   const auto [failure, error] = read.error();
   if (failure == plistio::ReadFailure::missing) return;
   s.restored.problem = filePath() + " could not be read (" + error + ")";
-  if ((failure != plistio::ReadFailure::corrupt && failure != plistio::ReadFailure::lockFile) || !resolved) {
+  if ((failure != plistio::ReadFailure::corrupt && failure != plistio::ReadFailure::lockFile) || !reached) {
     // Nothing says the file is bad: it is left as it is, and nothing is saved over it.
     s.fileKept = true;
     logInfo("Machine state file " + filePath() + " could not be opened (" + error +
             "); it was left as it is and the machine boots from its description without keeping its state");
     return;
   }
-  // The file's own name is moved: a link there itself, never what it leads to.
-  const auto own = resolvedHomePath(kMachineStateFile, FinalLink::keep);
-  const auto aside =
-      own ? platform::detail::moveAsideAt(*own, ".corrupt") : platform::detail::MovedAside{false, "", own.error()};
+  // The file's own name is moved: a link there itself, never what it leads
+  // to, and only the very file that was read.
+  const auto aside = plistio::setAside(*reached, load, ".corrupt");
   s.fileKept = !aside.moved;
   logInfo("Machine state file " + filePath() + " could not be read (" + error + "); " +
-          (aside.moved ? "it was moved to " + (own->parent_path() / aside.aside).string()
+          (aside.moved ? "it was moved to " + (reached->own.folder.path() / aside.aside).string()
                        : "it could not be moved aside (" + aside.error + ") and was left as it is") +
           " and the machine boots from its description");
 }
@@ -348,8 +354,9 @@ void putEntry(Saver& s, const std::string& key, std::optional<Value> value) {
 
 // Writes the file; false, logged, when it could not be written.
 bool write(const Dictionary& file, const plistio::KeptEntries& kept) {
-  const auto path = resolvedHomePath(kMachineStateFile, FinalLink::keep);
-  auto written = path ? plistio::writeDictionary(path->string(), file, kept) : failure(path.error());
+  const auto path =
+      platform::detail::reachInHome(kMachineStateFile, FinalLink::keep, platform::detail::MakeFolders::yes);
+  auto written = path ? plistio::writeDictionary(path->own, file, kept) : failure(path.error().why());
   if (written) return true;
   logInfo("Machine state file " + filePath() + " could not be written: " + written.error());
   return false;

@@ -1,6 +1,6 @@
 // Simulation side of the file system: fault switches for the whole-file reads
 // and writes of platform/core/data_file.h, and a hook between the steps of
-// every file the platform writes (platform/core/detail/held_folder.h).
+// every file the platform reads or writes (platform/core/detail/held_folder.h).
 #pragma once
 
 #include <filesystem>
@@ -20,9 +20,11 @@ FileFaults fileFaults();
 // The steps of a file's write at which a test may act on the host (swap a
 // folder for a link, spoil what was written) as another program could.
 enum class FileStep {
-  openingFolder,  // a resolved path's folder is about to be opened (the path given)
+  openingFolder,  // a folder (or a file's own last part) on a walk's way is about to be opened, one at a time (its path given)
+  reading,        // a file reached by a walk is about to be opened for reading (its path given)
   written,        // a new file is written beside its place, not yet read back nor in place (its path given)
   replacing,      // a new file is about to take the place of its name (its path given)
+  settingAside,   // a file that did not read is about to be moved aside (its path given)
 };
 
 // Runs `hook` at each of those steps, on the thread taking it; an empty one

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "platform/core/detail/held_folder.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/sim/home_lock.h"
 
 namespace platform::sim {
@@ -58,18 +59,19 @@ std::function<void()>& notNamedYet() {
   return observer;
 }
 
-// Whether `fd` is still the file named `path` (the home was not removed and
-// made again, nor the file replaced by a link).
-bool sameFile(int fd, const fs::path& path) {
+// Whether `fd` is still the file named run.lock in `home` (the home was not
+// removed and made again, nor the file replaced by a link).
+bool sameFile(int fd, const platform::detail::Folder& home) {
   struct stat open {}, named {};
-  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-         open.st_ino == named.st_ino;
+  return ::fstat(fd, &open) == 0 && ::fstatat(home.fd(), kLockFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-// What `info`, found at `lock`, is when it is not a file a home's lock may
-// be: anything but a regular file of one name. None for such a file.
-std::optional<std::string> unfitLock(const struct stat& info, const fs::path& lock) {
-  if (auto kind = platform::detail::oddFileKind(AT_FDCWD, lock.c_str(), info)) return kind;
+// What `info`, found at run.lock in the folder open at `home`, is when it is
+// not a file a home's lock may be: anything but a regular file of one name.
+// None for such a file.
+std::optional<std::string> unfitLock(const struct stat& info, int home) {
+  if (auto kind = platform::detail::oddFileKind(home, kLockFile, info)) return kind;
   if (info.st_nlink > 1) return "a file with other names (hard links)";
   return std::nullopt;
 }
@@ -86,29 +88,27 @@ std::string cannotHold(const fs::path& home, const std::string& why, const std::
          "time); " + remedy;
 }
 
-// Opens the home's lock file, making it when nothing is there: never through
-// a link, never anything but a regular file of the home's own. The open file,
-// or why there is none to take.
-Result<int> openLock(const fs::path& home, const fs::path& place, const fs::path& lock) {
-  std::error_code ec;
-  fs::create_directories(place, ec);
-  if (ec) return failure(cannotHold(home, "its folder cannot be made (" + ec.message() + ")", "let this user make it"));
+// Opens the home's lock file in the home held open, making it when nothing
+// is there: never through a link, never anything but a regular file of the
+// home's own. The open file, or why there is none to take.
+Result<int> openLock(const fs::path& home, const platform::detail::Folder& folder) {
+  const fs::path lock = folder.path() / kLockFile;
   struct stat info {};
-  if (::lstat(lock.c_str(), &info) == 0)
-    if (auto kind = unfitLock(info, lock)) return failure(notALockFile(lock, *kind));
+  if (::fstatat(folder.fd(), kLockFile, &info, AT_SYMLINK_NOFOLLOW) == 0)
+    if (auto kind = unfitLock(info, folder.fd())) return failure(notALockFile(lock, *kind));
   // Without blocking: a FIFO put there in the meantime cannot hold the run.
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  const int fd = ::openat(folder.fd(), kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     const int why = errno;
-    const bool there = ::lstat(lock.c_str(), &info) == 0;
-    if (auto kind = there ? unfitLock(info, lock) : std::nullopt) return failure(notALockFile(lock, *kind));
+    const bool there = ::fstatat(folder.fd(), kLockFile, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (auto kind = there ? unfitLock(info, folder.fd()) : std::nullopt) return failure(notALockFile(lock, *kind));
     return failure(cannotHold(home,
                               std::string(kLockFile) + " cannot be " + (there ? "opened" : "made") + " in it (" +
                                   std::strerror(why) + ")",
                               there ? "let this user write it" : "let this user make files in that folder"));
   }
   if (::fstat(fd, &info) == 0)
-    if (auto kind = unfitLock(info, lock)) {
+    if (auto kind = unfitLock(info, folder.fd())) {
       ::close(fd);
       return failure(notALockFile(lock, *kind));
     }
@@ -179,6 +179,7 @@ void letGo(Held& h) {
   if (h.fd < 0) return;
   if (h.taker == ::getpid()) writeHolderWords(h.fd, {});
   platform::detail::clearLockFile();
+  platform::detail::letGoOfHomeFolder();
   ::close(h.fd);
   h.fd = -1;
   h.home.clear();
@@ -190,11 +191,16 @@ Result<void> holdHome(const fs::path& home) {
   std::error_code ec;
   const fs::path canonical = fs::weakly_canonical(home, ec);
   const fs::path place = ec ? home : canonical;
-  const fs::path lock = place / kLockFile;
+  // Opened once, one folder at a time along its canonical path, none
+  // followed when it is a link: every later step of the run starts here.
+  auto folder = platform::detail::Folder::open(place, platform::detail::MakeFolders::yes);
+  if (!folder)
+    return failure(cannotHold(home, "its folder cannot be opened or made (" + folder.error() + ")",
+                              "let this user make it and pass through the folders on its way"));
   auto& h = held();
   std::lock_guard guard(h.mutex);
-  if (h.fd >= 0 && h.home == place && sameFile(h.fd, lock)) return {};
-  auto opened = openLock(home, place, lock);
+  if (h.fd >= 0 && platform::detail::isHeldHome(folder.fd()) && sameFile(h.fd, folder)) return {};
+  auto opened = openLock(home, folder);
   if (!opened) return failure(opened.error());
   const int fd = *opened;
   if (auto taken = takeLock(fd, home); !taken) {
@@ -207,7 +213,8 @@ Result<void> holdHome(const fs::path& home) {
   h.home = place;
   h.taker = ::getpid();
   // No file facility opens, moves or replaces it while it holds the home.
-  platform::detail::setLockFile(fd, lock);
+  platform::detail::setLockFile(fd, folder.path() / kLockFile);
+  platform::detail::holdHomeFolder(std::move(folder));
   return {};
 }
 

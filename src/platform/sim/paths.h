@@ -1,5 +1,5 @@
-// Simulation side of the file system's places: the simulated Mac's home and the
-// root its Mac paths ("/Library/...") live under.
+// Simulation side of the file system's places: the simulated Mac's home (the
+// root its Mac paths, "/Library/...", live under is the folder `root` in it).
 #pragma once
 
 #include <filesystem>
@@ -7,6 +7,5 @@
 namespace platform::sim {
 
 void setHomeDirectory(const std::filesystem::path& home);
-void setFileSystemRoot(const std::filesystem::path& root);
 
 }  // namespace platform::sim

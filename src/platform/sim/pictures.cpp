@@ -57,7 +57,10 @@ Rect arrangement(const std::vector<Picture>& displays) {
 }
 
 // Writes the surface as a PNG file at `path`: never through a symbolic link
-// there, and never into anything but a regular file. Done, or why not.
+// there, and never into anything but a regular file; a picture already there
+// is replaced only by a whole new one (written beside it, then moved into its
+// place), so a write that fails leaves it as it was and nothing beside it.
+// Done, or why not.
 Result<void> writeSurface(cairo_surface_t* surface, const std::string& path) {
   std::string png;
   const auto status = cairo_surface_write_to_png_stream(
@@ -72,7 +75,7 @@ Result<void> writeSurface(cairo_surface_t* surface, const std::string& path) {
   // In the folder the path names, held open: the file itself never through a link.
   const std::filesystem::path file(path);
   const auto folder = platform::detail::Folder::openAsNamed(file.parent_path());
-  const auto written = platform::detail::writeOver(folder, file.filename().string(), png);
+  const auto written = platform::detail::replaceWhole(folder, file.filename().string(), png);
   if (written) return {};
   return failure(path + ": cannot write the picture: " + written.error());
 }

@@ -14,6 +14,7 @@
 #include "platform/sim/log.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/system.h"
+#include "platform/system/detail/file_owners.h"
 
 namespace platform::sim {
 
@@ -41,7 +42,6 @@ Result<void> tryFreshMachine(const FreshMachineOptions& options) {
   resetInfoDictionary();
   resetSystemFacts();
   setHomeDirectory(options.home);
-  setFileSystemRoot(options.home / "root");
   // What the last machine had not saved yet is dropped, never written into this home.
   UserDefaults::standard().reload();
   UserDefaults::global().reload();
@@ -54,6 +54,7 @@ Result<void> tryFreshMachine(const FreshMachineOptions& options) {
 void endMachine() {
   flushUserDefaults();
   saveMachineState();
+  file_owners::saveUnsaved();
   releaseHome();
 }
 

@@ -32,7 +32,8 @@ void freshMachine(const FreshMachineOptions& options);
 
 // The orderly end of a run on the simulated Mac, as a shutdown: every
 // settings domain saves what it has not saved yet, the machine writes what
-// it keeps across restarts, and the home is let go of (releaseHome). A file
+// it keeps across restarts, the file system its owners table when a change
+// of it is unsaved, and the home is let go of (releaseHome). A file
 // that cannot be written is logged, as ever; the home is let go of anyway.
 void endMachine();
 

@@ -1,22 +1,27 @@
 #include "platform/system/apple_script.h"
 
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <vector>
 
 #include "platform/core/detail/executor.h"
 #include "platform/core/detail/fatal.h"
+#include "platform/core/detail/held_folder.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/paths.h"
 #include "platform/core/detail/plist_io.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 #include "platform/system/detail/file_owners.h"
-
-namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
@@ -94,6 +99,13 @@ Result<std::vector<Token>> tokenize(const std::string& command) {
   return tokens;
 }
 
+// Why a walk refused a path, as a command says it: the path leaves the file
+// system (and, when a link leads out of the home itself, why).
+std::string leaves(const std::string& path, const PathLinks& refusal) {
+  return "path " + path + " leaves the file system" +
+         (refusal.trouble == PathLinks::Trouble::leadsOutside ? "" : " (" + refusal.why() + ")");
+}
+
 // An absolute path of the simulated Mac, checked to stay inside its root.
 Result<void> checkMacPath(const std::string& path) {
   if (path.empty() || path.front() != '/') return failure("path " + path + " is not absolute");
@@ -104,19 +116,36 @@ Result<void> checkMacPath(const std::string& path) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (!resolvedHostPath(path)) return failure("path " + path + " leaves the file system");
+  if (auto reached = detail::reachInRoot(path, FinalLink::follow, detail::MakeFolders::no); !reached)
+    return failure(leaves(path, reached.error()));
   return {};
 }
 
 // Checks a path again just before its step acts on it (the folders on the way
-// may have changed while the credentials prompt was open) and pins it: the
-// host path returned has every link on the way resolved, so the step acts on
-// what was checked. `command` leads the reason it is refused with.
-Result<fs::path> pinMacPath(const std::string& path, FinalLink last, const std::string& command) {
+// may have changed while the credentials prompt was open) and reaches it from
+// the home held: the step acts on the very folders the walk opened, never on
+// a name resolved again. `command` leads the reason it is refused with.
+Result<detail::Reached> reachMacPath(const std::string& path, FinalLink last, detail::MakeFolders make,
+                                     const std::string& command) {
   if (auto checked = checkMacPath(path); !checked) return failure(command + ": " + checked.error());
-  auto pinned = resolvedHostPath(path, last);
-  if (!pinned) return failure(command + ": path " + path + " leaves the file system");
-  return fs::path(std::move(*pinned));
+  auto reached = detail::reachInRoot(path, last, make);
+  if (!reached) return failure(command + ": " + leaves(path, reached.error()));
+  return std::move(*reached);
+}
+
+// What is at `place` (unfollowed); none when nothing is, or its folder is not there.
+std::optional<struct stat> statAt(const detail::Place& place) {
+  struct stat info {};
+  if (!place.folder || ::fstatat(place.folder.fd(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
+  return info;
+}
+
+// The lock that holds the home is never removed, moved or replaced by a command.
+Result<void> notTheLock(const std::string& command, const std::string& path, const detail::Place& place) {
+  if (const auto info = statAt(place))
+    if (auto lock = detail::lockFileWords(*info)) return failure(command + ": " + path + ": " + *lock);
+  return {};
 }
 
 // One command the Mac knows, ready to run: done, or the error message.
@@ -126,64 +155,74 @@ struct Step {
 };
 
 Result<void> removeFile(const std::string& path) {
-  std::error_code ec;
-  const auto pinned = pinMacPath(path, FinalLink::keep, "rm");
-  if (!pinned) return failure(pinned.error());
-  const fs::path& host = *pinned;
-  if (fs::is_directory(fs::symlink_status(host, ec))) return failure("rm: " + path + ": is a directory");
-  const bool gone = fs::remove(host, ec);
-  if (ec) return failure("rm: " + path + ": " + ec.message());
-  if (gone) file_owners::removed(host);
+  const auto reached = reachMacPath(path, FinalLink::keep, detail::MakeFolders::no, "rm");
+  if (!reached) return failure(reached.error());
+  const detail::Place& own = reached->own;
+  const auto info = statAt(own);
+  if (!info) return {};
+  if (S_ISDIR(info->st_mode)) return failure("rm: " + path + ": is a directory");
+  if (auto lock = notTheLock("rm", path, own); !lock) return lock;
+  if (::unlinkat(own.folder.fd(), own.name.c_str(), 0) != 0 && errno != ENOENT)
+    return failure("rm: " + path + ": " + std::strerror(errno));
+  file_owners::removed(reached->resolved);
   return {};
 }
 
 Result<void> makeDirectories(const std::string& path) {
-  std::error_code ec;
-  const auto pinned = pinMacPath(path, FinalLink::follow, "mkdir");
-  if (!pinned) return failure(pinned.error());
-  const fs::path& host = *pinned;
-  fs::create_directories(host, ec);
-  if (ec || !fs::is_directory(host)) return failure("mkdir: " + path + ": " + (ec ? ec.message() : "File exists"));
-  return {};
+  if (auto checked = checkMacPath(path); !checked) return failure("mkdir: " + checked.error());
+  auto folder = detail::folderInRoot(path, detail::MakeFolders::yes);
+  if (!folder) return failure("mkdir: " + leaves(path, folder.error()));
+  if (*folder) return {};
+  // Something that is no folder stands in its way, or its folder cannot be made.
+  const auto reached = detail::reachInRoot(path, FinalLink::follow, detail::MakeFolders::no);
+  if (reached && statAt(reached->place)) return failure("mkdir: " + path + ": File exists");
+  return failure("mkdir: " + path + ": " + folder->error());
 }
 
 Result<void> moveFile(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  const auto pinnedSource = pinMacPath(from, FinalLink::keep, "mv");
-  if (!pinnedSource) return failure(pinnedSource.error());
-  const auto pinnedTarget = pinMacPath(to, FinalLink::follow, "mv");
-  if (!pinnedTarget) return failure(pinnedTarget.error());
-  const fs::path source = *pinnedSource;
-  fs::path target = *pinnedTarget;
-  if (!fs::exists(fs::symlink_status(source, ec))) return failure("mv: " + from + ": No such file or directory");
-  if (fs::is_directory(target, ec)) target /= source.filename();
-  fs::rename(source, target, ec);
-  if (ec) return failure("mv: rename " + from + " to " + to + ": " + ec.message());
-  file_owners::moved(source, target);
+  const auto source = reachMacPath(from, FinalLink::keep, detail::MakeFolders::no, "mv");
+  if (!source) return failure(source.error());
+  auto target = reachMacPath(to, FinalLink::follow, detail::MakeFolders::no, "mv");
+  if (!target) return failure(target.error());
+  if (!statAt(source->own)) return failure("mv: " + from + ": No such file or directory");
+  // Into a folder that is there, under the source's own name.
+  detail::Place into = target->place.again();
+  std::string moved = target->resolved;
+  if (const auto info = statAt(into); info && S_ISDIR(info->st_mode)) {
+    detail::Descriptor fd(::openat(into.folder.fd(), into.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return failure("mv: rename " + from + " to " + to + ": " + std::strerror(errno));
+    into = {detail::Folder::held(std::move(fd), into.path()), source->own.name};
+    moved = (moved == "/" ? "" : moved) + "/" + source->own.name;
+  }
+  if (auto lock = notTheLock("mv", from, source->own); !lock) return lock;
+  if (auto lock = notTheLock("mv", to, into); !lock) return lock;
+  if (!into.folder || ::renameat(source->own.folder.fd(), source->own.name.c_str(), into.folder.fd(),
+                                 into.name.c_str()) != 0)
+    return failure("mv: rename " + from + " to " + to + ": " +
+                   (into.folder ? std::strerror(errno) : into.folder.error()));
+  file_owners::moved(source->resolved, moved);
   return {};
 }
 
 Result<void> writeBool(const std::string& domain, const std::string& key, bool value) {
   const std::string macPath =
       domain.front() == '/' ? domain + ".plist" : "/var/root/Library/Preferences/" + domain + ".plist";
-  const auto pinned = pinMacPath(macPath, FinalLink::follow, "defaults");
-  if (!pinned) return failure(pinned.error());
-  const fs::path host = *pinned;
-  std::error_code ec;
+  const auto reached = reachMacPath(macPath, FinalLink::follow, detail::MakeFolders::yes, "defaults");
+  if (!reached) return failure(reached.error());
   Dictionary dict;
   // What the reader cannot hold stays in the file as it is, but under the key written.
   plistio::KeptEntries kept;
-  if (fs::exists(host, ec)) {
-    auto existing = plistio::readFile(host.string(), {}, plistio::Keep::unread);
-    if (!existing) return platform::failure("Could not read domain " + domain + "; it is not a valid property list");
+  auto existing = plistio::readFile(reached->place, {}, plistio::Keep::unread);
+  if (existing) {
     kept = std::move(existing->kept);
     plistio::removePartlyRead(existing->dictionary, kept);
     dict = std::move(existing->dictionary);
+  } else if (existing.error().failure != plistio::ReadFailure::missing) {
+    return failure("Could not read domain " + domain + "; it is not a valid property list");
   }
-  fs::create_directories(host.parent_path(), ec);
   dict[key] = value;
   std::erase_if(kept, [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
-  if (!plistio::writeDictionary(host.string(), dict, kept)) return failure("Could not write domain " + domain);
+  if (!plistio::writeDictionary(reached->place, dict, kept)) return failure("Could not write domain " + domain);
   return {};
 }
 
@@ -191,24 +230,20 @@ Result<void> writeBool(const std::string& domain, const std::string& key, bool v
 // simulated file system (the files under its root belong to whoever runs the
 // simulation). As chown does, it gives the file a link leads to.
 Result<void> changeOwner(const std::string& path, const std::string& owner) {
-  std::error_code ec;
-  const auto pinned = pinMacPath(path, FinalLink::follow, "chown");
-  if (!pinned) return failure(pinned.error());
-  if (!fs::exists(fs::symlink_status(*pinned, ec))) return failure("chown: " + path + ": No such file or directory");
-  file_owners::setOwner(*pinned, owner);
+  const auto reached = reachMacPath(path, FinalLink::follow, detail::MakeFolders::no, "chown");
+  if (!reached) return failure(reached.error());
+  if (!statAt(reached->place)) return failure("chown: " + path + ": No such file or directory");
+  file_owners::setOwner(reached->resolved, owner);
   return {};
 }
 
 Result<void> changeMode(const std::string& path) {
-  std::error_code ec;
-  const auto pinned = pinMacPath(path, FinalLink::follow, "chmod");
-  if (!pinned) return failure(pinned.error());
-  const fs::path& host = *pinned;
-  if (!fs::exists(fs::symlink_status(host, ec))) return failure("chmod: " + path + ": No such file or directory");
-  fs::permissions(host,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                  fs::perm_options::replace, ec);
-  if (ec) return failure("chmod: " + path + ": " + ec.message());
+  const auto reached = reachMacPath(path, FinalLink::follow, detail::MakeFolders::no, "chmod");
+  if (!reached) return failure(reached.error());
+  const detail::Place& place = reached->place;
+  if (!statAt(place)) return failure("chmod: " + path + ": No such file or directory");
+  if (::fchmodat(place.folder.fd(), place.name.c_str(), 0644, AT_SYMLINK_NOFOLLOW) != 0)
+    return failure("chmod: " + path + ": " + std::strerror(errno));
   return {};
 }
 
@@ -375,8 +410,9 @@ void setCredentialResponder(CredentialResponder responder) {
 }
 
 std::optional<std::string> adminFileOwner(const std::string& macPath) {
-  const auto host = resolvedHostPath(macPath);
-  return host ? file_owners::ownerOf(*host) : std::nullopt;
+  const auto reached = detail::reachInRoot(macPath, FinalLink::follow, detail::MakeFolders::no);
+  if (!reached || !statAt(reached->place)) return std::nullopt;
+  return file_owners::ownerOf(reached->resolved);
 }
 
 std::vector<AdminScriptRecord> adminScripts() {

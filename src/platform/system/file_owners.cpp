@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/detail/held_folder.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
@@ -13,8 +14,6 @@
 namespace platform::file_owners {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The table's place: the top of the simulated root, beside what a volume
 // keeps of itself.
 constexpr char kTableFile[] = "/.owners.plist";
@@ -22,9 +21,12 @@ constexpr char kTableFile[] = "/.owners.plist";
 struct Table {
   std::mutex mutex;
   bool loaded = false;
-  // The file could not be read: it is left as it is and never saved over,
+  // The file could not be opened: it is left as it is and never saved over,
   // and the owners given in this run last until it ends.
   bool fileKept = false;
+  // A change not written yet (its write failed): tried again with the next
+  // change and at the end of the run.
+  bool unsaved = false;
   // Mac path -> "user:group". An entry whose owner is not text is no owner
   // (its file reads as the user's) but stays in the table as the file held it,
   // and is written back with the others, until its file is given an owner,
@@ -38,7 +40,7 @@ struct Table {
     // A fresh Mac reads the table of its own root when it is first asked.
     detail::registerResetHook("system.fileOwners", [this] {
       std::lock_guard lock(mutex);
-      loaded = fileKept = false;
+      loaded = fileKept = unsaved = false;
       owners.clear();
       kept.clear();
     });
@@ -58,16 +60,24 @@ void keepFile(Table& t, const std::string& why) {
           "); it was left as it is, every file reads as the user's, and owners given in this run last until it ends");
 }
 
-// Reads the table once per machine (its lock held).
+// Reads the table once per machine (its lock held). One that is not a
+// property list is moved aside, as a corrupt settings file is, and the
+// table starts empty; one that cannot be opened is left as it is.
 void load(Table& t) {
   if (t.loaded) return;
   t.loaded = true;
-  PathLinks links;
-  const auto host = resolvedHostPath(kTableFile, FinalLink::follow, links);
-  if (!host) return keepFile(t, links.why());
-  auto read = plistio::readFile(host->string(), {}, plistio::Keep::unread);
+  const auto reached = detail::reachInRoot(kTableFile, FinalLink::follow, detail::MakeFolders::no);
+  if (!reached) return keepFile(t, reached.error().why());
+  auto loaded = plistio::loadFile(*reached, {}, plistio::Keep::unread);
+  auto& read = loaded.read;
   if (!read) {
-    if (read.error().failure != plistio::ReadFailure::missing) keepFile(t, read.error().why);
+    const auto& [failure, why] = read.error();
+    if (failure == plistio::ReadFailure::missing) return;
+    if (failure != plistio::ReadFailure::corrupt) return keepFile(t, why);
+    const auto aside = plistio::setAside(*reached, loaded, ".corrupt");
+    if (!aside.moved) return keepFile(t, why + "; it could not be moved to /" + aside.aside + " (" + aside.error + ")");
+    logInfo(std::string("File owners table ") + kTableFile + " could not be read (" + why + "); it was moved to /" +
+            aside.aside + ", every file it named reads as the user's, and the table starts empty");
     return;
   }
   auto& [dict, leftOut, kept] = *read;
@@ -96,19 +106,23 @@ void forgetKept(Table& t, Matches gone) {
   std::erase_if(t.kept, [&gone](const plistio::KeptEntry& entry) { return entry.key && gone(*entry.key); });
 }
 
-// Writes the table behind a change (its lock held); an empty table is no file.
+// Writes the table behind a change (its lock held); an empty table is no
+// file. One that cannot be written stays unsaved, and is tried again.
 void save(Table& t) {
   if (t.fileKept) return;
-  const auto host = resolvedHostPath(kTableFile);
-  if (!host) return;
-  if (t.owners.empty() && t.kept.empty()) {
-    // A table that cannot be removed holds owners given before; the next change tries again.
-    (void)detail::removeFileAt(*host);
+  t.unsaved = true;
+  const bool empty = t.owners.empty() && t.kept.empty();
+  const auto reached = detail::reachInRoot(kTableFile, FinalLink::keep,
+                                           empty ? detail::MakeFolders::no : detail::MakeFolders::yes);
+  auto written = !reached ? failure(reached.error().why())
+                 : empty  ? detail::removeFile(reached->own.folder, reached->own.name)
+                          : plistio::writeDictionary(reached->own, t.owners, t.kept);
+  if (!written) {
+    logInfo(std::string("File owners table ") + kTableFile + " could not be written (" + written.error() +
+            "); it is tried again with the next change and at the end of the run");
     return;
   }
-  if (auto written = plistio::writeDictionary(host->string(), t.owners, t.kept); !written)
-    logInfo(std::string("File owners table ") + kTableFile + " could not be written (" + written.error() +
-            "); the owners given last until the run ends");
+  t.unsaved = false;
 }
 
 // Whether `path` is `folder` or lies under it.
@@ -119,43 +133,35 @@ bool isAtOrUnder(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-std::optional<std::string> ownerOf(const fs::path& host) {
-  const auto path = macPathOf(host);
-  std::error_code ec;
-  if (!path || fs::symlink_status(host, ec).type() == fs::file_type::not_found) return std::nullopt;
+std::optional<std::string> ownerOf(const std::string& path) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   load(t);
-  const auto it = t.owners.find(*path);
+  const auto it = t.owners.find(path);
   if (it == t.owners.end() || !it->second.isString()) return std::nullopt;
   return *it->second.asString();
 }
 
-void setOwner(const fs::path& host, const std::string& owner) {
-  const auto path = macPathOf(host);
-  if (!path) return;
+void setOwner(const std::string& path, const std::string& owner) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   load(t);
-  t.owners[*path] = Value(owner);
-  forgetKept(t, [&](const std::string& key) { return key == *path; });
+  t.owners[path] = Value(owner);
+  forgetKept(t, [&](const std::string& key) { return key == path; });
   save(t);
 }
 
-void removed(const fs::path& host) {
-  const auto path = macPathOf(host);
-  if (!path) return;
+void removed(const std::string& path) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   load(t);
   const std::size_t keptBefore = t.kept.size();
-  forgetKept(t, [&](const std::string& key) { return key == *path; });
-  if (t.owners.erase(*path) > 0 || t.kept.size() != keptBefore) save(t);
+  forgetKept(t, [&](const std::string& key) { return key == path; });
+  if (t.owners.erase(path) > 0 || t.kept.size() != keptBefore) save(t);
 }
 
-void moved(const fs::path& from, const fs::path& to) {
-  const auto source = macPathOf(from), target = macPathOf(to);
-  if (!source || !target || *source == *target) return;
+void moved(const std::string& source, const std::string& target) {
+  if (source == target) return;
   Table& t = table();
   std::lock_guard lock(t.mutex);
   load(t);
@@ -163,21 +169,27 @@ void moved(const fs::path& from, const fs::path& to) {
   // An entry kept unread names no owner to carry: it goes from both, as it
   // goes with a file removed, and the file reads as the user's, as it did.
   const std::size_t before = t.owners.size(), keptBefore = t.kept.size();
-  std::erase_if(t.owners, [&](const auto& entry) { return isAtOrUnder(entry.first, *target); });
-  forgetKept(t, [&](const std::string& key) { return isAtOrUnder(key, *target) || isAtOrUnder(key, *source); });
+  std::erase_if(t.owners, [&](const auto& entry) { return isAtOrUnder(entry.first, target); });
+  forgetKept(t, [&](const std::string& key) { return isAtOrUnder(key, target) || isAtOrUnder(key, source); });
   bool changed = t.owners.size() != before || t.kept.size() != keptBefore;
   Dictionary carried;
   for (auto it = t.owners.begin(); it != t.owners.end();) {
-    if (!isAtOrUnder(it->first, *source)) {
+    if (!isAtOrUnder(it->first, source)) {
       ++it;
       continue;
     }
-    carried[*target + it->first.substr(source->size())] = std::move(it->second);
+    carried[target + it->first.substr(source.size())] = std::move(it->second);
     it = t.owners.erase(it);
   }
   changed = changed || !carried.empty();
   t.owners.merge(carried);
   if (changed) save(t);
+}
+
+void saveUnsaved() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  if (t.unsaved) save(t);
 }
 
 }  // namespace platform::file_owners

@@ -1,12 +1,16 @@
 #include "platform/system/sound_player.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <vector>
 
 #include "platform/core/clock.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/paths.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
@@ -39,9 +43,11 @@ Sounds& sounds() {
 
 bool fileUnderRoot(const std::string& path) {
   if (path.empty() || path.front() != '/') return false;
-  const auto host = resolvedHostPath(path);
-  std::error_code ec;
-  return host && std::filesystem::is_regular_file(*host, ec) && std::filesystem::file_size(*host, ec) > 0;
+  const auto reached = detail::reachInRoot(path, FinalLink::follow, detail::MakeFolders::no);
+  struct stat info {};
+  return reached && reached->place.folder &&
+         ::fstatat(reached->place.folder.fd(), reached->place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "platform/system/temporary_files.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <random>
 
-#include "platform/core/paths.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
 
@@ -40,10 +39,8 @@ std::string temporaryDirectory() {
     std::lock_guard lock(source().mutex);
     if (source().temporaryDirectory) folder = *source().temporaryDirectory;
   }
-  if (const auto host = resolvedHostPath(folder)) {
-    std::error_code ec;
-    std::filesystem::create_directories(*host, ec);
-  }
+  // Made from the home held, one folder at a time, never through a link.
+  (void)detail::folderInRoot(folder, detail::MakeFolders::yes);
   return folder;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/system/workspace.h"
 
 #include <cctype>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "platform/core/bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/notifications.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/paths.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/services.h"
@@ -71,9 +75,10 @@ bool isSystemPane(const std::string& path) {
 
 bool existsUnderRoot(const std::string& path) {
   if (path.empty() || path.front() != '/') return false;
-  const auto host = resolvedHostPath(path);
-  std::error_code ec;
-  return host && std::filesystem::exists(*host, ec);
+  const auto reached = detail::reachInRoot(path, FinalLink::follow, detail::MakeFolders::no);
+  struct stat info {};
+  return reached && reached->place.folder &&
+         ::fstatat(reached->place.folder.fd(), reached->place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Announces an application's launch, activation or termination on the main queue.

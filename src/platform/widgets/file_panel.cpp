@@ -4,6 +4,7 @@
 
 #include "platform/core/detail/fatal.h"
 #include "platform/core/log_sink.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/paths.h"
 #include "platform/core/unicode_text.h"
 #include "platform/sim/widgets.h"
@@ -59,12 +60,8 @@ ModalResponse SavePanel::runModal() {
   if (answer->ok && answer->path && !answer->path->empty()) path_ = standardizedPath(*answer->path);
   // A save panel answers with a path in a folder the person picked, or made
   // with New Folder: the folder exists afterwards.
-  if (path_ && !dynamic_cast<OpenPanel*>(this)) {
-    if (const auto host = resolvedHostPath(*path_)) {
-      std::error_code ec;
-      std::filesystem::create_directories(host->parent_path(), ec);
-    }
-  }
+  if (path_ && !dynamic_cast<OpenPanel*>(this))
+    (void)detail::reachInRoot(*path_, FinalLink::follow, detail::MakeFolders::yes);
   logInfo(kind() + " answered " + (answer->ok ? "OK" : "Cancel") + (path_ ? " with " + *path_ : ""));
   panelScript().record(record);
   return answer->ok ? ModalResponse::ok : ModalResponse::cancel;

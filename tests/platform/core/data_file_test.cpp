@@ -11,6 +11,7 @@
 #include "platform/core/property_list_file.h"
 #include "platform/sim/files.h"
 #include "platform/system/temporary_files.h"
+#include "support/file_size_limit.h"
 #include "support/fresh_machine.h"
 
 namespace {
@@ -45,6 +46,18 @@ TEST_F(DataFile, WholeFilesAndTheirFaults) {
     platform::sim::setFileFaults({});
     EXPECT_EQ(platform::dataFromFile(path), first);
     EXPECT_FALSE(std::filesystem::exists(platform::hostPath(path + ".orvane-write")));
+  }
+  // Written directly or atomically alike, a write the disk refuses leaves the
+  // file whole and nothing beside it (an override written to the temporary
+  // folder before it is installed among them).
+  for (const auto mode : {WriteMode::direct, WriteMode::atomically}) {
+    orvane_test::NoRoom full(0);
+    EXPECT_FALSE(platform::writeDataToFile(Data(100, 7), path, mode));
+    EXPECT_FALSE(platform::writeDataToFile(Data(100, 7), path + ".new", mode));
+    full.roomAgain();
+    EXPECT_EQ(platform::dataFromFile(path), first);
+    EXPECT_EQ(std::distance(fs::directory_iterator(platform::hostPath(platform::temporaryDirectory())), {}), 1)
+        << "no file beside it, no new file";
   }
   platform::sim::setFileFaults({.failReads = true});
   EXPECT_FALSE(platform::dataFromFile(path));

@@ -18,7 +18,10 @@
 #include "platform/core/paths.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/files.h"
+#include "platform/sim/services.h"
+#include "platform/system/apple_script.h"
 #include "platform/system/detail/file_owners.h"
+#include "platform/system/temporary_files.h"
 #include "support/fresh_machine.h"
 #include "support/host_files.h"
 #include "support/results.h"
@@ -87,6 +90,15 @@ class FileSteps : public orvane_test::FreshMachine {
     return wrote;
   }
 
+  static std::string bytesOf(const fs::path& path) { return orvane_test::hostFileBytes(path); }
+  // Every file under `folder` (its path from there) with its bytes.
+  static std::map<std::string, std::string> filesUnder(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (!entry.is_directory()) files[fs::relative(entry.path(), folder).string()] = bytesOf(entry.path());
+    return files;
+  }
+
   // What is outside: each name with its bytes.
   static std::map<std::string, std::string> outsideFiles(const fs::path& outside) {
     std::map<std::string, std::string> files;
@@ -124,9 +136,8 @@ TEST_F(FileSteps, ASettingsFolderSwappedForALinkIsNeverFollowed) {
     EXPECT_EQ(outsideFiles(outside.path()), before) << "nothing made, written or removed outside";
     EXPECT_EQ(loggedContains("could not be written"), !moment.written);
     if (moment.step == sim::FileStep::openingFolder) {
-      EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written: cannot open the folder " +
-                                 folder.string() + ": it is a symbolic link to " + outside.path().string() +
-                                 ", and no file is written through one"));
+      EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written: " +
+                                 std::string(kLeadsOutsideTheHome)));
     }
     EXPECT_FALSE(loggedContains("were saved without"));
     EXPECT_FALSE(loggedContains("were not saved"));
@@ -139,8 +150,8 @@ TEST_F(FileSteps, ASettingsFolderSwappedForALinkIsNeverFollowed) {
 }
 
 // The same for the simulated Mac's own files under its root: a file written
-// whole (an export, in place or through a file beside it) and the owners
-// table. Written at a step where the folder became a link, they land in the
+// whole (an export, directly or atomically: both through a file beside it)
+// and the owners table. Written at a step where the folder became a link, they land in the
 // folder held open or not at all, and are written whole once it is back.
 TEST_F(FileSteps, FilesOfTheSimulatedMacFollowNoFolderSwappedForALink) {
   orvane_test::TempDir outside;
@@ -170,23 +181,25 @@ TEST_F(FileSteps, FilesOfTheSimulatedMacFollowNoFolderSwappedForALink) {
          return writeDataToFile(Data(static_cast<std::size_t>(n), 0x5A), "/Users/Shared/edid.bin", WriteMode::atomically);
        },
        [&](int n) { return exported(0x5A, n); }},
-      {"an export written in place",
-       root / "Users/Shared",
-       {sim::FileStep::openingFolder},
+      {"an export written directly (also through a file beside it)", root / "Users/Shared", allSteps,
        [](int n) {
          return writeDataToFile(Data(static_cast<std::size_t>(n), 0x5B), "/Users/Shared/edid.bin", WriteMode::direct);
        },
        [&](int n) { return exported(0x5B, n); }},
       {"the owners table", root, allSteps,
        [&](int n) {
-         file_owners::setOwner(owned, owner(n));
+         file_owners::setOwner("/Library/owned.txt", owner(n));
          return true;
        },
        [&](int n) {
          const auto table = plistio::readDictionary((root / ".owners.plist").string());
-         return file_owners::ownerOf(owned) == owner(n) && table && table->at("/Library/owned.txt") == Value(owner(n));
+         return file_owners::ownerOf("/Library/owned.txt") == owner(n) && table &&
+                table->at("/Library/owned.txt") == Value(owner(n));
        }},
   };
+  // The table is read once a machine, before any folder is swapped: what is
+  // swapped below is a save's way alone.
+  EXPECT_EQ(file_owners::ownerOf("/Library/owned.txt"), std::nullopt);
   for (const Writer& writer : writers) {
     int n = 0;
     for (const Moment& moment : moments()) {
@@ -204,6 +217,169 @@ TEST_F(FileSteps, FilesOfTheSimulatedMacFollowNoFolderSwappedForALink) {
       EXPECT_TRUE(writer.holds(n + 100));
     }
   }
+}
+
+// The home is held from the start, by its folder: a home swapped for a link
+// to somewhere else between two saves (a racing program can win that) has
+// the saves of the settings, the owners table and a file of the simulated
+// Mac land in the home held, and nothing made or written where the link leads.
+TEST_F(FileSteps, AHomeSwappedForALinkSendsNoFileElsewhere) {
+  orvane_test::TempDir outside;
+  for (const char* name : {"Library/Preferences/app.orvane.Orvane.plist", "root/.owners.plist", "root/Library/owned.txt",
+                           "root/Users/Shared/edid.bin", "machine-state.plist"})
+    orvane_test::writeHostFile(outside.path() / name, "precious");
+  const auto before = filesUnder(outside.path());
+  const fs::path homeFolder = homeDirectory(), real = homeFolder.string() + ".real";
+  orvane_test::writeHostFile(homeFolder / "root/Library/owned.txt", "owned");
+  fs::create_directories(homeFolder / "root/Users/Shared");
+  auto& d = UserDefaults::standard();
+  d.set("before", Value(1));
+  ASSERT_TRUE(d.synchronize());
+
+  fs::rename(homeFolder, real);
+  fs::create_directory_symlink(outside.path(), homeFolder);
+  d.set("during", Value(2));
+  EXPECT_TRUE(d.synchronize());
+  file_owners::setOwner("/Library/owned.txt", "root:wheel");
+  EXPECT_TRUE(writeDataToFile(Data{1, 2, 3}, "/Users/Shared/edid.bin", WriteMode::atomically));
+  fs::remove(homeFolder);
+  fs::rename(real, homeFolder);
+
+  EXPECT_EQ(filesUnder(outside.path()), before) << "nothing made, written or removed outside";
+  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(d.filePath())),
+            (Dictionary{{"before", Value(1)}, {"during", Value(2)}}));
+  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary((homeFolder / "root/.owners.plist").string())),
+            (Dictionary{{"/Library/owned.txt", Value("root:wheel")}}));
+  EXPECT_EQ(dataFromFile("/Users/Shared/edid.bin"), (Data{1, 2, 3}));
+}
+
+// A folder is walked into one folder at a time, each held open: a folder
+// already walked through that is swapped for a link before the next step
+// (one that opened the whole path at once would follow it) sends nothing
+// where the link leads, and the file lands in the folder that was walked.
+TEST_F(FileSteps, AFolderSwappedBetweenTwoStepsOfTheWalkIsNotFollowed) {
+  orvane_test::TempDir outside;
+  orvane_test::writeHostFile(outside.path() / "Preferences/app.orvane.Orvane.plist", "precious");
+  orvane_test::writeHostFile(outside.path() / "Shared/edid.bin", "precious");
+  const auto before = filesUnder(outside.path());
+  const fs::path homeFolder = fs::weakly_canonical(homeDirectory());
+  fs::create_directories(homeFolder / "root/Users/Shared");
+  auto& d = UserDefaults::standard();
+  d.set("a", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  const struct {
+    const char* name;
+    fs::path swapped;  // swapped for a link as the walk is about to open the folder below it
+    std::function<bool()> write;
+  } writers[] = {
+      {"the settings", homeFolder / "Library",
+       [&] {
+         d.set("b", Value(2));
+         return d.synchronize();
+       }},
+      {"a file of the simulated Mac", homeFolder / "root/Users",
+       [] { return writeDataToFile(Data{4, 5}, "/Users/Shared/edid.bin", WriteMode::atomically); }},
+  };
+  for (const auto& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    bool swapped = false;
+    {
+      StepHook hook([&](sim::FileStep step, const fs::path& path) {
+        if (swapped || step != sim::FileStep::openingFolder || path.parent_path() != writer.swapped) return;
+        swapForLink(writer.swapped, outside.path());
+        swapped = true;
+      });
+      EXPECT_TRUE(writer.write()) << "written in the folders walked";
+    }
+    EXPECT_TRUE(swapped);
+    swapBack(writer.swapped);
+    EXPECT_EQ(filesUnder(outside.path()), before) << "nothing made, written or removed outside";
+  }
+  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(d.filePath())),
+            (Dictionary{{"a", Value(1)}, {"b", Value(2)}}));
+  EXPECT_EQ(dataFromFile("/Users/Shared/edid.bin"), (Data{4, 5}));
+}
+
+// A load reads the file its walk reached, through the folder held open: a
+// folder swapped for a link to a corrupt file of the same name between the
+// walk and the read has the home's own file read, and nothing set aside.
+// What is set aside is the very file read: one replaced at its name since is
+// left where it is, and the log says why.
+TEST_F(FileSteps, ALoadReadsAndSetsAsideOnlyTheFileItReached) {
+  orvane_test::TempDir outside;
+  orvane_test::writeHostFile(outside.path() / "app.orvane.Orvane.plist", "not a property list");
+  const auto before = filesUnder(outside.path());
+  auto& d = UserDefaults::standard();
+  d.set("kept", Value(7));
+  ASSERT_TRUE(d.synchronize());
+  const fs::path file = fs::weakly_canonical(d.filePath()), folder = file.parent_path();
+  {
+    bool swapped = false;
+    StepHook hook([&](sim::FileStep step, const fs::path& path) {
+      if (swapped || step != sim::FileStep::reading || path.filename() != file.filename()) return;
+      swapForLink(folder, outside.path());
+      swapped = true;
+    });
+    markLog();
+    d.reload();
+    EXPECT_EQ(d.integerForKey("kept"), 7) << "the home's own file was read";
+    EXPECT_TRUE(swapped);
+  }
+  swapBack(folder);
+  EXPECT_FALSE(loggedContains("could not be read"));
+  EXPECT_EQ(filesUnder(outside.path()), before);
+  EXPECT_EQ(filesUnder(folder), (std::map<std::string, std::string>{{file.filename().string(), bytesOf(file)}}));
+
+  // A corrupt file, replaced by another just before it is moved aside.
+  orvane_test::writeHostFile(file, "not a property list either");
+  {
+    StepHook hook([&](sim::FileStep step, const fs::path& path) {
+      if (step != sim::FileStep::settingAside || path != file) return;
+      orvane_test::writeHostFile(folder / "another", "not a property list");
+      fs::rename(folder / "another", file);
+    });
+    markLog();
+    d.reload();
+    EXPECT_EQ(d.integerForKey("kept"), 0);
+  }
+  EXPECT_TRUE(loggedContains("could not be moved to " + file.string() + ".corrupt (it is no longer the file that was "
+                             "read); it was left as it is"));
+  EXPECT_EQ(bytesOf(file), "not a property list") << "the file put there since stays";
+  EXPECT_FALSE(fs::exists(file.string() + ".corrupt"));
+}
+
+// A `root` folder in the home that is a link to a folder outside it is
+// refused for every file of the simulated Mac, with the words the settings
+// store refuses such a link with: nothing is made or written there, and the
+// run says why. One that leads to a folder inside the home is followed.
+TEST_F(FileSteps, ARootLinkThatLeadsOutOfTheHomeIsRefusedForEveryFile) {
+  orvane_test::TempDir outside;
+  const fs::path root = fileSystemRoot();
+  fs::remove_all(root);
+  fs::create_directory_symlink(outside.path(), root);
+  const std::string why = kLeadsOutsideTheHome;
+  markLog();
+  EXPECT_FALSE(writeDataToFile(Data{1}, "/Users/Shared/edid.bin", WriteMode::atomically));
+  EXPECT_TRUE(loggedContains("File /Users/Shared/edid.bin could not be written: " + why));
+  EXPECT_EQ(temporaryDirectory(), "/private/var/folders/zz/orvane/T/");
+  file_owners::setOwner("/Library/owned.txt", "root:wheel");
+  EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be read (" + why + ")"));
+  sim::queueCredentialAnswer(true);
+  const auto script = AppleScript::compile(
+      "do shell script \"mkdir -p '/Library/Displays'\" with administrator privileges");
+  ASSERT_TRUE(script);
+  const auto error = script->execute();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->at(kScriptErrorMessage),
+            Value("sh: refused by the simulated Mac: mkdir -p '/Library/Displays': path /Library/Displays leaves the "
+                  "file system (" + why + ")"));
+  EXPECT_TRUE(filesUnder(outside.path()).empty()) << "nothing made outside";
+
+  fs::remove(root);
+  fs::create_directories(homeDirectory() / "mac");
+  fs::create_directory_symlink(homeDirectory() / "mac", root);
+  EXPECT_TRUE(writeDataToFile(Data{2}, "/edid.bin", WriteMode::atomically));
+  EXPECT_EQ(orvane_test::hostFileBytes(homeDirectory() / "mac/edid.bin"), "\x02");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/sim/pictures.h"
 #include "platform/sim/reset.h"
 #include "platform/widgets/menu.h"
+#include "support/file_size_limit.h"
 #include "support/fresh_machine.h"
 #include "support/host_files.h"
 #include "support/results.h"
@@ -229,6 +230,34 @@ TEST_F(WrittenFilesLinks, APictureIsWrittenOnlyIntoARegularFile) {
                                                 ", the lock that holds the home, which nothing but the lock opens");
   EXPECT_EQ(bytesOf(lock), words);
   EXPECT_TRUE(orvane_test::hostFileLocked(lock));
+}
+
+// A picture written over goes to a file beside it that then takes its
+// place: a write the disk refuses leaves the earlier picture byte for byte
+// and nothing beside it, a refused picture at a new name leaves no file at
+// all, and another name of the earlier picture (a hard link) keeps its bytes.
+TEST_F(WrittenFilesLinks, APictureWrittenOverIsReplacedWholeOrNotAtAll) {
+  Menu menu;
+  const fs::path folder = home() / "pictures";
+  const fs::path at = folder / "menu.png", other = folder / "other-name.png", fresh = folder / "new.png";
+  fs::create_directories(folder);
+  writeFile(at, "an earlier picture");
+  ::chmod(at.c_str(), 0600);
+  {
+    orvane_test::NoRoom full(0);
+    EXPECT_FALSE(sim::writeMenuPicture(menu, at.string()));
+    EXPECT_FALSE(sim::writeMenuPicture(menu, fresh.string()));
+  }
+  EXPECT_EQ(bytesOf(at), "an earlier picture");
+  EXPECT_EQ(namesIn(folder), (std::set<std::string>{"menu.png"})) << "nothing left beside it, no new file";
+
+  fs::create_hard_link(at, other);
+  ASSERT_TRUE(orvane_test::succeeded(sim::writeMenuPicture(menu, at.string())));
+  EXPECT_EQ(bytesOf(at).substr(1, 3), "PNG");
+  EXPECT_EQ(bytesOf(other), "an earlier picture") << "the other name keeps its bytes";
+  EXPECT_EQ(fs::status(at).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write)
+      << "the picture keeps the mode of the one it replaced";
+  EXPECT_EQ(namesIn(folder), (std::set<std::string>{"menu.png", "other-name.png"}));
 }
 
 }  // namespace

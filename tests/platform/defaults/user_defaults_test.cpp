@@ -17,8 +17,10 @@
 #include "platform/core/detail/plist_io.h"
 #include "platform/core/paths.h"
 #include "platform/sim/defaults.h"
+#include "platform/sim/reset.h"
 #include "platform/sim/system.h"
 #include "support/as_ordinary_user.h"
+#include "support/file_size_limit.h"
 #include "support/fresh_machine.h"
 #include "support/host_files.h"
 #include "support/property_lists.h"
@@ -240,27 +242,32 @@ TEST_F(Defaults, AnUnreadableFileIsLeftWhereItIsAndNotWrittenOver) {
 }
 
 // A home under a folder the app may not pass through (another user's, of
-// mode 0700) is not reached: the log says permission was denied on that
-// folder, not that a link leads elsewhere; the domain runs on in memory.
-TEST_F(Defaults, AHomeUnderAFolderTheAppMayNotPassThroughIsReportedAsSuch) {
+// mode 0700) is not held, so nothing is read from or saved into it: the
+// refusal says permission was denied on the way, not that a link leads
+// elsewhere, and the home held before stays held, its settings saved there.
+TEST_F(Defaults, AHomeUnderAFolderTheAppMayNotPassThroughIsNotHeld) {
   const std::filesystem::path blocked = home() / "blocked";
   std::filesystem::create_directories(blocked / "home");
   if (::chown(blocked.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "only root gives a folder to another user";
   ASSERT_EQ(::chmod(blocked.c_str(), 0700), 0);
-  sim::setHomeDirectory(blocked / "home");
-  auto& d = UserDefaults::standard();
-  const std::string path = d.filePath();
+  sim::FreshMachineOptions options;
+  options.home = blocked / "home";
+  Result<void> refused;
   {
     AsOrdinaryUser user;
-    d.reload();
-    d.set("a", Value(1));
-    EXPECT_FALSE(d.synchronize());
-    EXPECT_EQ(d.integerForKey("a"), 1);
+    refused = sim::tryFreshMachine(options);
   }
-  EXPECT_TRUE(loggedContains("Settings file " + path + " could not be opened (permission denied on the folder " +
-                             blocked.string() + "); it was left as it is"));
-  EXPECT_FALSE(loggedContains(kLeadsOutsideTheHome));
-  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(orvane_test::reasonOf(refused),
+            options.home.string() + " cannot be held: its folder cannot be opened or made (cannot open the folder " +
+                options.home.string() + ": Permission denied), and a run that cannot hold its home does not run on "
+                "it (another run could save into it at the same time); let this user make it and pass through the "
+                "folders on its way");
+  auto& d = UserDefaults::standard();
+  d.set("a", Value(1));
+  EXPECT_TRUE(d.synchronize());
+  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(d.filePath())), (Dictionary{{"a", Value(1)}}));
+  EXPECT_FALSE(std::filesystem::exists(options.home / "run.lock"));
 }
 
 // In a home the app cannot write, a corrupt file stays put and the log says so.
@@ -481,17 +488,13 @@ TEST_F(DefaultsUnderAFileSizeLimit, ASaveBeyondTheLimitIsRefusedAndTheAppRunsOn)
   ASSERT_TRUE(d.synchronize());
   const std::string path = d.filePath();
   const std::string good = bytesOf(path);
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit low = before;
-  low.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  orvane_test::NoRoom full(4096);
   markLog();
   d.set("big", Value(std::string(8000, 'x')));
   d.set("sameMoment", Value(2));
   advance(5.0);
   EXPECT_FALSE(d.synchronize());
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  full.roomAgain();
   EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written: cannot write " + path + ".tmp." +
                              std::to_string(::getpid()) + ": File too large"));
   EXPECT_EQ(bytesOf(path), good);

@@ -24,6 +24,7 @@
 #include "platform/system/launch_at_login.h"
 #include "platform/system/system_info.h"
 #include "support/arrangement_check.h"
+#include "support/file_size_limit.h"
 #include "support/fresh_machine.h"
 #include "support/kept_state.h"
 #include "support/lookups.h"
@@ -387,26 +388,15 @@ class MachineStateWithoutRoom : public MachineState {
     roomAgain();
     MachineState::TearDown();
   }
-  void noRoom() {
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before_), 0);
-    rlimit low = before_;
-    low.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
-    limited_ = true;
-  }
-  void roomAgain() {
-    if (std::exchange(limited_, false)) {
-      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before_), 0);
-    }
-  }
+  void noRoom() { full_.emplace(); }
+  void roomAgain() { full_.reset(); }
   std::optional<std::int64_t> keptBoots() const {
     const auto kept = plistio::readDictionary(stateFile().string());
     return kept && kept->contains("Boots") ? kept->at("Boots").asInteger() : std::nullopt;
   }
 
  private:
-  rlimit before_{};
-  bool limited_ = false;
+  std::optional<orvane_test::NoRoom> full_;
 };
 
 TEST_F(MachineStateWithoutRoom, WhatCouldNotBeWrittenIsWrittenByTheNextChangeOrTheEnd) {

@@ -11,7 +11,10 @@
 #include "platform/core/paths.h"
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
+#include "platform/sim/reset.h"
+#include "support/file_size_limit.h"
 #include "support/fresh_machine.h"
+#include "support/host_files.h"
 #include "support/property_lists.h"
 #include "support/results.h"
 
@@ -65,24 +68,69 @@ TEST_F(FileOwners, AnOwnerLastsAcrossARestartMovesWithItsFileAndGoesWithIt) {
   EXPECT_FALSE(fs::exists(hostPath("/.owners.plist"))) << "no owner is kept";
 }
 
-// A table of owners that cannot be read is logged and left as it is: every
-// file reads as the user's, and an owner given meanwhile lasts for the run.
-TEST_F(FileOwners, ATableThatCannotBeReadIsLeftAsItIs) {
+// A table that is not a property list is set aside, as a corrupt settings
+// file is, and the table starts empty: its files read as the user's, and an
+// owner given afterwards lasts across a restart. A table that cannot be
+// opened (a folder in its place) is left as it is, and an owner given
+// meanwhile lasts for the run alone.
+TEST_F(FileOwners, ACorruptTableIsSetAsideAndOneThatCannotBeOpenedIsLeftAsItIs) {
   fs::create_directories(hostPath("/Library"));
   std::ofstream(hostPath("/Library/file")) << "data";
   for (const std::string table : {"not a property list",
                                   "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>/Library/file"
                                   "</string></array></plist>"}) {
     SCOPED_TRACE(table);
+    fs::remove(hostPath("/.owners.plist.corrupt"));
     startMachine();
     std::ofstream(hostPath("/.owners.plist"), std::ios::trunc) << table;
     EXPECT_EQ(sim::adminFileOwner("/Library/file"), std::nullopt);
     EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be read ("));
+    EXPECT_TRUE(loggedContains("it was moved to /.owners.plist.corrupt, every file it named reads as the user's, "
+                               "and the table starts empty"));
+    EXPECT_EQ(orvane_test::hostFileBytes(hostPath("/.owners.plist.corrupt")), table);
     ASSERT_EQ(run("chown root:wheel '/Library/file'"), std::nullopt);
-    EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel");
-    std::ifstream in(hostPath("/.owners.plist"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), table);
+    startMachine();
+    EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel") << "the owner given lasts";
+    fs::remove(hostPath("/.owners.plist"));
   }
+
+  fs::remove(hostPath("/.owners.plist.corrupt"));
+  startMachine();
+  fs::create_directory(hostPath("/.owners.plist"));
+  ASSERT_EQ(run("chown root:wheel '/Library/file'"), std::nullopt);
+  EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be read (it is a folder, not a regular "
+                             "file); it was left as it is"));
+  EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel");
+  EXPECT_TRUE(fs::is_directory(hostPath("/.owners.plist")));
+  EXPECT_FALSE(fs::exists(hostPath("/.owners.plist.corrupt")));
+}
+
+// A write of the table that a full disk refuses is kept unsaved and tried
+// again: with the next change, or at the end of the run once there is room,
+// though nothing changed after; the owner then lasts across a restart.
+TEST_F(FileOwners, ATableTheDiskRefusedIsWrittenByTheNextChangeOrTheEnd) {
+  fs::create_directories(hostPath("/Library"));
+  for (const char* file : {"/Library/first", "/Library/second"}) std::ofstream(hostPath(file)) << "data";
+  {
+    orvane_test::NoRoom full(0);
+    ASSERT_EQ(run("chown root:wheel '/Library/first'"), std::nullopt);
+    EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be written ("));
+    full.roomAgain();
+    sim::endMachine();
+  }
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/first"), "root:wheel") << "written at the end of the run";
+  {
+    orvane_test::NoRoom full(0);
+    ASSERT_EQ(run("chown root:wheel '/Library/second'"), std::nullopt);
+  }
+  ASSERT_EQ(run("chmod 644 '/Library/second'"), std::nullopt);
+  fs::create_directories(hostPath("/Users"));
+  std::ofstream(hostPath("/Users/third")) << "data";
+  ASSERT_EQ(run("chown root:wheel '/Users/third'"), std::nullopt);
+  startMachine();
+  for (const char* file : {"/Library/first", "/Library/second", "/Users/third"})
+    EXPECT_EQ(sim::adminFileOwner(file), "root:wheel") << file << ": written with the next change";
 }
 
 // An entry whose owner is not text costs only itself: its file reads as the

@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 // filled on purpose.
 constexpr int kNamesTried = 100;
 
+// What a file written whole is first named, beside its place: its own name and this.
+constexpr char kWriteInfix[] = ".orvane-write";
+
 constexpr char kNeverThroughALink[] = "it is a symbolic link, and a file is never written through one";
 
 struct StepHook {
@@ -43,6 +46,8 @@ StepHook& stepHook() {
   return h;
 }
 
+}  // namespace
+
 // Gives a test the step about to be taken (run without the hook's lock: it
 // acts on the host, and may take a while).
 void fileStep(sim::FileStep step, const fs::path& path) {
@@ -53,6 +58,8 @@ void fileStep(sim::FileStep step, const fs::path& path) {
   }
   if (hook) hook(step, path);
 }
+
+namespace {
 
 struct LockFile {
   std::mutex mutex;
@@ -74,6 +81,13 @@ std::optional<std::string> unfitToWrite(int folder, const char* name, const stru
   if (auto lock = lockFileWords(info)) return lock;
   if (auto kind = oddFileKind(folder, name, info)) return "it is " + *kind + ", not a regular file";
   return std::nullopt;
+}
+
+// What is at `name` in the folder open at `folder`, unfollowed; none when nothing is.
+std::optional<FileIdentity> identityIn(int folder, const std::string& name) {
+  struct stat info {};
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
 }
 
 // Why the thing at `name` in `folder` may not be moved, replaced or removed
@@ -140,6 +154,37 @@ Folder Folder::openAsNamed(const fs::path& path) {
   return out;
 }
 
+Folder Folder::held(Descriptor fd, fs::path path) {
+  Folder out;
+  out.fd_ = std::move(fd);
+  out.path_ = std::move(path);
+  return out;
+}
+
+Folder Folder::notOpen(fs::path path, std::string why, bool missing) {
+  Folder out;
+  out.path_ = std::move(path);
+  out.error_ = std::move(why);
+  out.missing_ = missing;
+  return out;
+}
+
+Folder Folder::again() const {
+  if (!*this) return notOpen(path_, error_, missing_);
+  Descriptor copy(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+  if (copy.get() < 0) return notOpen(path_, "cannot open the folder " + path_.string() + ": " + std::strerror(errno), false);
+  return held(std::move(copy), path_);
+}
+
+Place Place::atHostPath(const fs::path& path, MakeFolders make) {
+  return {Folder::open(path.parent_path(), make), path.filename().string()};
+}
+
+std::optional<FileIdentity> identityAt(const Place& place) {
+  if (!place.folder) return std::nullopt;
+  return identityIn(place.folder.fd(), place.name);
+}
+
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
   if (this != &other) {
     reset();
@@ -183,7 +228,7 @@ void NewFile::letGo() {
 Result<void> NewFile::write(std::string_view bytes) {
   failWritesBeyondTheFileSizeLimit();
   if (const int why = writeAll(fd_.get(), bytes); why != 0)
-    return failure("cannot write " + path().string() + ": " + std::strerror(why));
+    return failure("cannot write " + shownPath().string() + ": " + std::strerror(why));
   fileStep(sim::FileStep::written, path());
   return {};
 }
@@ -213,39 +258,21 @@ int writeAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-Result<void> writeOver(const Folder& folder, const std::string& name, std::string_view bytes) {
+Result<void> replaceWhole(const Folder& folder, const std::string& name, std::string_view bytes) {
   if (!folder) return failure(folder.error());
-  // What is there is looked at before it is opened: a FIFO, a device or the
-  // lock is never opened at all.
+  // What is there is looked at first: a link, a FIFO, a device or the lock
+  // is refused, and a regular file gives the new one its mode.
   struct stat info {};
-  if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+  const bool there = ::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  if (there)
     if (auto why = unfitToWrite(folder.fd(), name.c_str(), info)) return failure(*why);
-  // Not emptied on opening: only a regular file is, once it is known to be
-  // one (without blocking, so that a FIFO put there since with no reader
-  // cannot hold the caller).
-  const int fd =
-      ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    const int why = errno;
-    if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-      if (auto unfit = unfitToWrite(folder.fd(), name.c_str(), info)) return failure(*unfit);
-    return failure(std::strerror(why));
-  }
-  std::optional<std::string> unfit;
-  if (::fstat(fd, &info) != 0)
-    unfit = std::strerror(errno);
-  else
-    unfit = unfitToWrite(folder.fd(), name.c_str(), info);
-  if (!unfit && (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0)) unfit = std::strerror(errno);
-  if (unfit) {
-    ::close(fd);
-    return failure(*unfit);
-  }
-  failWritesBeyondTheFileSizeLimit();
-  int why = writeAll(fd, bytes);
-  if (::close(fd) != 0 && why == 0) why = errno;
-  if (why != 0) return failure(std::strerror(why));
-  return {};
+  auto made = NewFile::make(folder.again(), name + kWriteInfix);
+  if (!made) return failure(std::move(made).error());
+  made->shownAs(folder.path() / name);
+  if (there && ::fchmod(made->fd(), info.st_mode & 07777) != 0)
+    return failure("cannot write " + made->shownPath().string() + ": " + std::strerror(errno));
+  if (auto written = made->write(bytes); !written) return written;
+  return made->replace(name);
 }
 
 Result<void> removeFile(const Folder& folder, const std::string& name) {
@@ -258,16 +285,8 @@ Result<void> removeFile(const Folder& folder, const std::string& name) {
   return failure(std::strerror(errno));
 }
 
-Result<void> removeFileAt(const fs::path& path) {
-  return removeFile(Folder::open(path.parent_path(), MakeFolders::no), path.filename().string());
-}
-
-MovedAside moveAsideAt(const fs::path& path, const std::string& suffix) {
-  const std::string name = path.filename().string();
-  return moveAside(Folder::open(path.parent_path(), MakeFolders::no), name, name + suffix);
-}
-
-MovedAside moveAside(const Folder& folder, const std::string& from, const std::string& base) {
+MovedAside moveAside(const Folder& folder, const std::string& from, const std::string& base,
+                     std::optional<FileIdentity> expected) {
   MovedAside out;
   out.aside = base;
   if (!folder) {
@@ -276,6 +295,11 @@ MovedAside moveAside(const Folder& folder, const std::string& from, const std::s
   }
   if (auto lock = lockAt(folder, from)) {
     out.error = *lock;
+    return out;
+  }
+  fileStep(sim::FileStep::settingAside, folder.path() / from);
+  if (expected && identityIn(folder.fd(), from) != expected) {
+    out.error = "it is no longer the file that was read";
     return out;
   }
   for (int n = 0; n < kNamesTried; ++n) {

@@ -1,13 +1,13 @@
-// Internal to the platform: every step on a file that the platform writes,
-// removes or moves aside is taken relative to the folder it lies in, held
-// open by a descriptor. A path is resolved once (its links followed, or
-// refused, as the facility reads them); the folder is then opened one folder
-// at a time without following a link, and the file is made, written, read
-// back, renamed and removed in that open folder, never by a path string
-// again. So a folder on the way swapped for a link in the meantime (a race
-// another program can win) is never followed: nothing is made, written or
-// removed where it leads. A file is made new (never through a link at its
-// name), and nothing already at a name is replaced unasked.
+// Internal to the platform: every step on a file that the platform reads,
+// writes, removes or moves aside is taken relative to the folder it lies in,
+// held open by a descriptor. The folders of the simulated Mac are reached
+// from the home the run holds, one folder at a time (detail/home_folder.h),
+// and the file is then made, written, read back, renamed and removed in that
+// open folder, never by a path string again. So a folder on the way swapped
+// for a link in the meantime (a race another program can win) is never
+// followed: nothing is made, written or removed where it leads. A file is
+// made new (never through a link at its name), and nothing already at a name
+// is replaced unasked.
 #pragma once
 
 #include <sys/stat.h>
@@ -49,15 +49,26 @@ class Descriptor {
 // A folder held open, or why it could not be opened.
 class Folder {
  public:
-  // The folder at `path`, a host path as resolved (every link on it followed
-  // or refused already, as resolvedHomePath and resolvedHostPath give it),
-  // opened from "/" one folder at a time, none followed when it is a link:
-  // a link found on the way now was put there since, and is refused. With
-  // MakeFolders::yes a folder missing on the way is made.
+  Folder() = default;
+  // The folder at `path`, a host path, opened from "/" one folder at a time,
+  // none followed when it is a link. With MakeFolders::yes a folder missing
+  // on the way is made. For a host path a test or a person gives; the
+  // simulated Mac's own files are reached from the home the run holds
+  // (detail/home_folder.h).
   static Folder open(const std::filesystem::path& path, MakeFolders make);
   // The folder at `path` as the host resolves it, links on the way followed:
   // a path a person typed (a picture's), whose folders are theirs to choose.
   static Folder openAsNamed(const std::filesystem::path& path);
+  // The folder open at `fd` (taken over), reached at `path`.
+  static Folder held(Descriptor fd, std::filesystem::path path);
+  // A folder that is not open, for `why` ("cannot open the folder F: why");
+  // `missing` when it, or a folder on its way, is not there.
+  static Folder notOpen(std::filesystem::path path, std::string why, bool missing);
+
+  Folder(Folder&&) noexcept = default;
+  Folder& operator=(Folder&&) noexcept = default;
+  // The same folder, held by a descriptor of its own.
+  Folder again() const;
 
   explicit operator bool() const { return fd_.get() >= 0; }
   int fd() const { return fd_.get(); }
@@ -74,6 +85,27 @@ class Folder {
   std::string error_;
   bool missing_ = false;
 };
+
+// Where a file is: the folder it lies in, held open, and its name there.
+struct Place {
+  Folder folder;
+  std::string name;
+
+  // Its path, for what is said of it.
+  std::filesystem::path path() const { return folder.path() / name; }
+  // The place of the host path `path`, its folder opened as Folder::open does.
+  static Place atHostPath(const std::filesystem::path& path, MakeFolders make);
+  Place again() const { return {folder.again(), name}; }
+};
+
+// Which file a name held at one moment: its device and inode, unfollowed.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// What is at `place` now (a link itself, never what it leads to); none when nothing is.
+std::optional<FileIdentity> identityAt(const Place& place);
 
 // A file made new in a held folder, open for reading and writing: written,
 // read back through the descriptor that wrote it, then put in place of
@@ -94,8 +126,13 @@ class NewFile {
 
   int fd() const { return fd_.get(); }
   const Folder& folder() const { return folder_; }
-  // Its path, for what is said of it.
+  // Its path.
   std::filesystem::path path() const { return folder_.path() / name_; }
+  // What a failed write or replace names: its own path, or the file it
+  // stands in for (see shownAs).
+  std::filesystem::path shownPath() const { return shown_.empty() ? path() : shown_; }
+  // Names the file it is written for in what is said of a failed write.
+  void shownAs(std::filesystem::path target) { shown_ = std::move(target); }
 
   // Writes all of `bytes` (a write beyond the file-size limit fails as any
   // other); done, or why not ("cannot write P: why").
@@ -112,21 +149,24 @@ class NewFile {
   Folder folder_;
   Descriptor fd_;
   std::string name_;
+  std::filesystem::path shown_;
   bool placed_ = false;
 };
 
 // Writes all of `bytes` to `fd`: 0, or the errno of the write that failed.
 int writeAll(int fd, std::string_view bytes);
 
-// Writes `bytes` over the file `name` in `folder` (emptied first), making it
-// when nothing is there; a symbolic link at the name is never followed and
-// anything but a regular file is left as it is. Done, or why not.
-Result<void> writeOver(const Folder& folder, const std::string& name, std::string_view bytes);
+// Makes the file `name` in `folder` hold `bytes`, making it when nothing is
+// there: the bytes go to a file made new beside it, which then takes its
+// place, so a write that fails (no room, a file-size limit) leaves what was
+// there whole and nothing beside it, and another name of the file (a hard
+// link) keeps what it held. A symbolic link at the name is refused, never
+// written through, and so is anything but a regular file. A file written
+// over keeps its mode. Done, or why not.
+Result<void> replaceWhole(const Folder& folder, const std::string& name, std::string_view bytes);
 
 // Removes the file `name` in `folder` (nothing there is no fault); done, or why not.
 Result<void> removeFile(const Folder& folder, const std::string& name);
-// The same for the file at `path`, a host path as resolved (see Folder::open).
-Result<void> removeFileAt(const std::filesystem::path& path);
 
 // What moveAside did: the name the file went to (or was to go to), and why it did not.
 struct MovedAside {
@@ -137,11 +177,11 @@ struct MovedAside {
 
 // Moves what is at `from` in `folder` (a link itself, never what it leads
 // to) to `base`, or to `base-1`, `base-2`, ... (the first name at which
-// nothing is), never replacing anything that is there.
-MovedAside moveAside(const Folder& folder, const std::string& from, const std::string& base);
-// The same for what is at `path`, a host path as resolved (see Folder::open),
-// moved to its own name with `suffix` after it.
-MovedAside moveAsideAt(const std::filesystem::path& path, const std::string& suffix);
+// nothing is), never replacing anything that is there. With `expected`,
+// only while what is at `from` is still that file (the very one a load
+// read), never one put there since.
+MovedAside moveAside(const Folder& folder, const std::string& from, const std::string& base,
+                     std::optional<FileIdentity> expected = std::nullopt);
 
 // The names in `folder` (a folder that cannot be listed gives none).
 std::vector<std::string> namesIn(const Folder& folder);
@@ -150,6 +190,9 @@ std::vector<std::string> namesIn(const Folder& folder);
 // symbolic link to T", "a folder", "a FIFO", "a socket" or "a device", as
 // `info` (its own, unfollowed, for a link) says. None for a regular file.
 std::optional<std::string> oddFileKind(int folder, const char* name, const struct stat& info);
+
+// Gives the hook the step about to be taken on `path` (see sim::FileStep).
+void fileStep(sim::FileStep step, const std::filesystem::path& path);
 
 // Runs `hook` at each step of sim::FileStep (sim::setFileStepHook, the
 // inspection side's, hands it here).

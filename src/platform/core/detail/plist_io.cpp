@@ -23,6 +23,8 @@
 #include "platform/core/detail/binary_format.h"
 #include "platform/core/detail/binary_plist.h"
 #include "platform/core/detail/xml_plist.h"
+#include "platform/core/detail/home_folder.h"
+#include "platform/sim/files.h"
 
 namespace platform::plistio {
 namespace {
@@ -62,13 +64,13 @@ Result<Reading> fromBytes(const std::string& bytes, const ReadLimits& limits, Ke
 namespace {
 
 // Why a file that `info` describes is not read: the lock, or a file that is
-// not a regular one. None for a file that is read.
-std::optional<ReadError> unfitToRead(const struct stat& info, const std::string& path) {
+// not a regular one (`name` in the folder open at `folder`). None for a file that is read.
+std::optional<ReadError> unfitToRead(const struct stat& info, int folder, const std::string& name) {
   if (auto lock = detail::lockFileWords(info)) return ReadError{ReadFailure::lockFile, std::move(*lock)};
   if (S_ISREG(info.st_mode)) return std::nullopt;
   return ReadError{
       ReadFailure::notRegularFile,
-      "it is " + detail::oddFileKind(AT_FDCWD, path.c_str(), info).value_or("a device") + ", not a regular file"};
+      "it is " + detail::oddFileKind(folder, name.c_str(), info).value_or("a device") + ", not a regular file"};
 }
 
 // Why a file could not be opened or looked at, from the errno.
@@ -103,25 +105,68 @@ Result<Reading, ReadError> readOpenFile(int fd, const struct stat& info, const R
 
 }  // namespace
 
-Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits, Keep keep) {
+namespace {
+
+// What was read at a place, and which file was opened there.
+struct PlaceRead {
+  Result<Reading, ReadError> read;
+  std::optional<detail::FileIdentity> opened;
+};
+
+PlaceRead readPlace(const detail::Place& place, const ReadLimits& limits, Keep keep) {
+  if (!place.folder)
+    return {failure(place.folder.missing() ? ReadError{ReadFailure::missing, place.folder.error()}
+                                           : ReadError{ReadFailure::unreadable, place.folder.error()}),
+            std::nullopt};
+  const int folder = place.folder.fd();
+  const char* name = place.name.c_str();
   // What is there is looked at before it is opened: a FIFO, a socket, a
-  // device or the lock is never opened.
+  // device, a link put there since the walk, or the lock is never opened.
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return failure(notOpened(errno));
-  if (auto unfit = unfitToRead(info, path)) return failure(std::move(*unfit));
-  // Opened without blocking, so that a FIFO put in its place since cannot
-  // hold the caller; what was opened is looked at again.
-  const detail::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return failure(notOpened(errno));
-  if (::fstat(fd.get(), &info) != 0) return failure(ReadError{ReadFailure::unreadable, std::strerror(errno)});
-  if (auto unfit = unfitToRead(info, path)) return failure(std::move(*unfit));
-  return readOpenFile(fd.get(), info, limits, keep);
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return {failure(notOpened(errno)), std::nullopt};
+  const detail::FileIdentity seen{info.st_dev, info.st_ino};
+  if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), seen};
+  detail::fileStep(sim::FileStep::reading, place.path());
+  // Opened in its folder held open, without following a link and without
+  // blocking, so that what was put in its place since cannot lead elsewhere
+  // nor hold the caller; what was opened is looked at again.
+  const detail::Descriptor fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) {
+    const int why = errno;
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+      if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), std::nullopt};
+    return {failure(notOpened(why)), std::nullopt};
+  }
+  if (::fstat(fd.get(), &info) != 0)
+    return {failure(ReadError{ReadFailure::unreadable, std::strerror(errno)}), std::nullopt};
+  const detail::FileIdentity opened{info.st_dev, info.st_ino};
+  if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), opened};
+  return {readOpenFile(fd.get(), info, limits, keep), opened};
 }
 
-Result<Reading, ReadError> readResolved(const Result<std::filesystem::path>& path, const ReadLimits& limits,
-                                        Keep keep) {
-  if (!path) return failure(ReadError{ReadFailure::unreadable, path.error()});
-  return readFile(path->string(), limits, keep);
+}  // namespace
+
+Result<Reading, ReadError> readFile(const detail::Place& place, const ReadLimits& limits, Keep keep) {
+  return readPlace(place, limits, keep).read;
+}
+
+Load loadFile(const detail::Reached& reached, const ReadLimits& limits, Keep keep) {
+  // The path's own name as the walk found it: a link there is what is set
+  // aside, never what it leads to; else the very file that is opened.
+  struct stat own {};
+  const bool link = reached.own.folder &&
+                    ::fstatat(reached.own.folder.fd(), reached.own.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISLNK(own.st_mode);
+  auto [read, opened] = readPlace(reached.place, limits, keep);
+  return {std::move(read), link ? std::optional(detail::FileIdentity{own.st_dev, own.st_ino}) : opened};
+}
+
+detail::MovedAside setAside(const detail::Reached& reached, const Load& load, const std::string& suffix) {
+  return detail::moveAside(reached.own.folder, reached.own.name, reached.own.name + suffix, load.file);
+}
+
+Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits, Keep keep) {
+  return readFile(detail::Place::atHostPath(path, detail::MakeFolders::no), limits, keep);
 }
 
 Result<Dictionary> readDictionary(const std::string& path) {
@@ -199,35 +244,31 @@ void cleanBeforeFirstWrite(const detail::Folder& folder, const std::string& name
 
 }  // namespace
 
-Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept) {
-  return writeBytes(path, fileBytes(dict, kept));
+Result<void> writeDictionary(const detail::Place& place, const Dictionary& dict, const KeptEntries& kept) {
+  return writeBytes(place, fileBytes(dict, kept));
 }
 
-Result<detail::NewFile> writeAside(const std::string& path, const std::string& bytes) {
-  const std::filesystem::path file(path);
-  const std::string name = file.filename().string();
-  detail::Folder folder = detail::Folder::open(file.parent_path(), detail::MakeFolders::yes);
-  if (folder) cleanBeforeFirstWrite(folder, name);
+Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept) {
+  return writeDictionary(detail::Place::atHostPath(path, detail::MakeFolders::yes), dict, kept);
+}
+
+Result<detail::NewFile> writeAside(const detail::Place& place, const std::string& bytes) {
+  if (place.folder) cleanBeforeFirstWrite(place.folder, place.name);
   // A file of its own, made new: never one a link at its name leads to.
-  auto made = detail::NewFile::make(std::move(folder), temporaryName(name));
+  auto made = detail::NewFile::make(place.folder.again(), temporaryName(place.name));
   if (!made) return made;
   if (auto written = made->write(bytes); !written) return failure(std::move(written).error());
   return made;
 }
 
-void removeStaleTemporaries(const std::string& path) {
-  const std::filesystem::path file(path);
-  removeStaleTemporariesIn(detail::Folder::open(file.parent_path(), detail::MakeFolders::no), file.filename().string());
-}
+void removeStaleTemporaries(const detail::Place& place) { removeStaleTemporariesIn(place.folder, place.name); }
 
-Result<void> moveIntoPlace(detail::NewFile& aside, const std::string& path) {
-  return aside.replace(std::filesystem::path(path).filename().string());
-}
+Result<void> moveIntoPlace(detail::NewFile& aside, const detail::Place& place) { return aside.replace(place.name); }
 
-Result<void> writeBytes(const std::string& path, const std::string& bytes) {
-  auto aside = writeAside(path, bytes);
+Result<void> writeBytes(const detail::Place& place, const std::string& bytes) {
+  auto aside = writeAside(place, bytes);
   if (!aside) return failure(std::move(aside).error());
-  return moveIntoPlace(*aside, path);
+  return moveIntoPlace(*aside, place);
 }
 
 namespace {

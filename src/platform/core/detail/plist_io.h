@@ -16,6 +16,10 @@
 #include "platform/core/result.h"
 #include "platform/core/value.h"
 
+namespace platform::detail {
+struct Reached;  // detail/home_folder.h
+}
+
 namespace platform::plistio {
 
 // The bounds of a property list that is read, far above any real settings or
@@ -145,14 +149,29 @@ struct ReadError {
   std::string why;
 };
 
-// Reads a property list whose root is a dictionary. Only a regular file is
-// opened (a file of another kind is named: "it is a FIFO, not a regular
-// file"), and never the lock file that holds the home.
+// Reads a property list whose root is a dictionary, at its place: opened in
+// its folder held open, never through a link. Only a regular file is opened
+// (a file of another kind is named: "it is a FIFO, not a regular file"), and
+// never the lock file that holds the home. A place whose folder is not there
+// is a file that is missing.
+Result<Reading, ReadError> readFile(const detail::Place& place, const ReadLimits& limits = {}, Keep keep = Keep::none);
+// What a load read at the place a walk reached, and which file that was, so
+// that a file that does not read is set aside as the very file read.
+struct Load {
+  Result<Reading, ReadError> read;
+  // What was at the path's own name when it was read: a link there itself,
+  // else the file opened (none when nothing was there).
+  std::optional<detail::FileIdentity> file;
+};
+// Reads the file a walk reached (its own last part followed when it is a link).
+Load loadFile(const detail::Reached& reached, const ReadLimits& limits, Keep keep);
+// Moves the file a load read aside, to its own name with `suffix` after it
+// (or the first such name at which nothing is): the path's own name in its
+// own folder, a link itself, and only while it is still the file read.
+detail::MovedAside setAside(const detail::Reached& reached, const Load& load, const std::string& suffix);
+// The same for a host path a test or a person gives, its folder opened by name.
 Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits = {}, Keep keep = Keep::none);
-// The same for a path as it was resolved (see resolvedHomePath): one that
-// did not resolve is unreadable, for the reason it did not.
-Result<Reading, ReadError> readResolved(const Result<std::filesystem::path>& path, const ReadLimits& limits, Keep keep);
-// The dictionary alone, or why not.
+// The dictionary alone, or why not (a host path).
 Result<Dictionary> readDictionary(const std::string& path);
 // `dict` without the values read in part of the entries `kept` holds whole.
 void removePartlyRead(Dictionary& dict, const KeptEntries& kept);
@@ -162,25 +181,26 @@ Result<Reading, ReadError> readBack(const detail::NewFile& file, const ReadLimit
 // Writes atomically: a temporary file beside it, then a rename. The entries
 // of `kept` go in after those of `dict` as the file they were read from
 // held them (see fileBytes). Done, or why not.
+Result<void> writeDictionary(const detail::Place& place, const Dictionary& dict, const KeptEntries& kept = {});
+// The same at a host path a test gives (the folders on its way made).
 Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept = {});
 // Writes property-list bytes the same way.
-Result<void> writeBytes(const std::string& path, const std::string& bytes);
-// The two steps of that write, each in the folder of `path` held open (see
-// detail::Folder: `path` is as resolved, and a link found on its way since
-// is never followed): the bytes go to a new file beside `path` (made with
-// O_EXCL | O_NOFOLLOW under a name nothing is at, so that a link there is
-// never written through), which is answered open (or why it cannot be
-// written, and nothing left behind: a file too large for the process's
-// limit is such a write); then that file replaces `path` (or why it
-// cannot). A file answered and never put in place is removed when it is
-// let go of. Until then `path` keeps what it held. The first write beside a
-// path in a process removes what earlier processes left there.
-Result<detail::NewFile> writeAside(const std::string& path, const std::string& bytes);
-Result<void> moveIntoPlace(detail::NewFile& aside, const std::string& path);
-// Removes the temporary files beside `path` that a write of an earlier
+Result<void> writeBytes(const detail::Place& place, const std::string& bytes);
+// The two steps of that write, in the folder of `place` held open: the
+// bytes go to a new file beside it (made with O_EXCL | O_NOFOLLOW under a
+// name nothing is at, so that a link there is never written through), which
+// is answered open (or why it cannot be written, and nothing left behind: a
+// file too large for the process's limit is such a write); then that file
+// replaces the place's name (or why it cannot). A file answered and never
+// put in place is removed when it is let go of. Until then the place keeps
+// what it held. The first write beside a place in a process removes what
+// earlier processes left there.
+Result<detail::NewFile> writeAside(const detail::Place& place, const std::string& bytes);
+Result<void> moveIntoPlace(detail::NewFile& aside, const detail::Place& place);
+// Removes the temporary files beside `place` that a write of an earlier
 // process left (one that ended between its two steps): those named for a
 // process that no longer runs.
-void removeStaleTemporaries(const std::string& path);
+void removeStaleTemporaries(const detail::Place& place);
 
 // Whether `read`, a value read from a file, is what writing `stored` meant:
 // text as valid UTF-8 (see toBinary), not a number as not a number, and

@@ -40,7 +40,7 @@ struct KeptOnDisk {
   std::set<std::string> overwritten;
 };
 
-// Writes `values` as the file at `path`, never replacing it with one the
+// Writes `values` as the file at `place`, never replacing it with one the
 // store would not read back: the new file goes beside the old one and
 // replaces it only when it is within the reader's bounds and reads back,
 // through the same reader, as what was meant. What is left out is only ever
@@ -56,7 +56,7 @@ struct KeptOnDisk {
 // value of that key is left out), and may read back either kept again or
 // whole. `shownPath` names the file in what is said of it; `limits` are the
 // bounds of the store's reader.
-SaveOutcome writeLeavingOut(const std::string& path, const std::string& shownPath,
+SaveOutcome writeLeavingOut(const detail::Place& place, const std::string& shownPath,
                             const std::shared_ptr<const Dictionary>& values,
                             const std::shared_ptr<const Dictionary>& lastWritten,
                             const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& kept,

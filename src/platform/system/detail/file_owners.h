@@ -7,23 +7,26 @@
 // is the host file's own.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace platform::file_owners {
 
-// Each takes a host path under the root with its links resolved, as
-// resolvedHostPath gives it.
+// Each takes a path of the simulated Mac with its links resolved, as a walk
+// from the home held reaches it (detail::Reached::resolved).
 
-// The owner given to the file there; none when none was (or the file is gone).
-std::optional<std::string> ownerOf(const std::filesystem::path& host);
+// The owner given to the file there; none when none was. (Whether a file is
+// there at all is the caller's to know.)
+std::optional<std::string> ownerOf(const std::string& macPath);
 // Gives the file there to `owner`.
-void setOwner(const std::filesystem::path& host, const std::string& owner);
+void setOwner(const std::string& macPath, const std::string& owner);
 // The file there was removed.
-void removed(const std::filesystem::path& host);
+void removed(const std::string& macPath);
 // The file or folder `from` was moved to `to`: the owners of it, and of
 // everything under a folder, go with it.
-void moved(const std::filesystem::path& from, const std::filesystem::path& to);
+void moved(const std::string& from, const std::string& to);
+// Writes the table when a change is still unsaved (a write that failed: no
+// room, say), as the end of a run does.
+void saveUnsaved();
 
 }  // namespace platform::file_owners
