@@ -152,4 +152,13 @@ class [[nodiscard]] Result<void, E> {
   bool failed_ = false;
 };
 
+// Runs `steps` (each a function giving a Result<void>) in order until one
+// fails: done when each was, else the reason of the one that failed.
+template <class... Step>
+Result<void> inOrder(Step&&... steps) {
+  Result<void> done;
+  static_cast<void>(((done = std::forward<Step>(steps)(), done.hasValue()) && ...));
+  return done;
+}
+
 }  // namespace platform
