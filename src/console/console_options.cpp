@@ -51,29 +51,24 @@ platform::Result<ProgramArguments> parseArguments(int argc, const char* const* a
   std::optional<std::filesystem::path> machine, home;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return !out.empty();
-    };
-    std::string v;
     if (arg == "--help" || arg == "-h") {
       asked.help = true;
     } else if (arg == "--virtual") {
       options.virtualClock = true;
-    } else if (arg == "--machine") {
-      if (!value(v)) return refuse(arg + " needs a value");
-      machine = v;
-    } else if (arg == "--home") {
-      if (!value(v)) return refuse(arg + " needs a value");
-      home = v;
-    } else if (arg == "--script") {
-      if (!value(v)) return refuse(arg + " needs a value");
-      options.script = v;
-    } else if (arg == "--log") {
-      if (!value(v)) return refuse(arg + " needs a value");
-      if (v != "on" && v != "off") return refuse("--log takes on or off, not \"" + v + "\"");
-      options.echoLog = v == "on";
+    } else if (arg == "--machine" || arg == "--home" || arg == "--script" || arg == "--log") {
+      // The option's value: the next argument, which is not empty.
+      if (i + 1 >= argc || *argv[i + 1] == '\0') return refuse(arg + " needs a value");
+      const std::string v = argv[++i];
+      if (arg == "--machine") {
+        machine = v;
+      } else if (arg == "--home") {
+        home = v;
+      } else if (arg == "--script") {
+        options.script = v;
+      } else {
+        if (v != "on" && v != "off") return refuse("--log takes on or off, not \"" + v + "\"");
+        options.echoLog = v == "on";
+      }
     } else {
       return refuse("unknown argument \"" + arg + "\"");
     }

@@ -29,16 +29,24 @@ inline void writeHostFile(const std::filesystem::path& path, const std::string& 
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Makes a socket bound at `path` (what a server leaves there); false when it cannot.
+// Makes a socket bound at `path` (what a server leaves there); false when it
+// cannot. A socket's path is short (under 108 bytes), and the temporary folder
+// may be long: the socket is bound through the short name the kernel gives
+// its folder held open (/proc/self/fd/N/name), wherever that folder is.
 inline bool makeHostSocket(const std::filesystem::path& path) {
-  const std::string name = path.string();
+  const int folder = ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  const std::string name = "/proc/self/fd/" + std::to_string(folder) + "/" + path.filename().string();
   sockaddr_un address{};
-  if (name.size() >= sizeof address.sun_path) return false;
-  address.sun_family = AF_UNIX;
-  std::copy(name.begin(), name.end(), address.sun_path);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) ::close(fd);
+  bool bound = false;
+  if (name.size() < sizeof address.sun_path) {
+    address.sun_family = AF_UNIX;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+  }
+  ::close(folder);
   return bound;
 }
 

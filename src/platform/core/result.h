@@ -40,16 +40,25 @@ Failure<E> failure(E reason) {
 namespace result_detail {
 
 // End the process for a result read the wrong way; `why` is the failure's
-// reason when it is text.
+// reason in words, when it has some.
 [[noreturn]] void readValueOfFailure(const std::string* why);
 [[noreturn]] void readReasonOfValue();
 
+// Ends the process naming the reason of the failure whose value was read:
+// text as it is, a kind with its text (`why`) by its text, an enumeration by
+// its number.
 template <class E>
 [[noreturn]] void readValueOf(const E& reason) {
-  if constexpr (std::is_same_v<E, std::string>)
+  if constexpr (std::is_same_v<E, std::string>) {
     readValueOfFailure(&reason);
-  else
+  } else if constexpr (requires { requires std::is_same_v<std::remove_cvref_t<decltype(reason.why)>, std::string>; }) {
+    readValueOfFailure(&reason.why);
+  } else if constexpr (std::is_enum_v<E>) {
+    const std::string kind = "reason " + std::to_string(static_cast<long long>(reason));
+    readValueOfFailure(&kind);
+  } else {
     readValueOfFailure(nullptr);
+  }
 }
 
 // Text as a reason is given: a string, a view of one, or a literal.
@@ -151,5 +160,14 @@ class [[nodiscard]] Result<void, E> {
   E reason_{};
   bool failed_ = false;
 };
+
+// Runs `steps` (each a function giving a Result<void>) in order until one
+// fails: done when each was, else the reason of the one that failed.
+template <class... Step>
+Result<void> inOrder(Step&&... steps) {
+  Result<void> done;
+  static_cast<void>(((done = std::forward<Step>(steps)(), done.hasValue()) && ...));
+  return done;
+}
 
 }  // namespace platform

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "platform/core/detail/json_fields.h"
 #include "platform/core/unicode_text.h"
 #include "platform/sim/machine.h"
 
@@ -25,114 +25,79 @@ namespace {
 using nlohmann::json;
 using namespace platform::machine;
 
-// Carries a finished message out of the nested readers to parseMachineDescription,
-// which turns it into the error text; it never leaves this file.
-struct DescriptionError {
-  std::string message;
-};
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
-class Reader {
- public:
-  explicit Reader(std::string source) : source_(std::move(source)) {}
-
-  [[noreturn]] void fail(const std::string& path, const std::string& what) const {
-    throw DescriptionError{source_ + ": " + (path.empty() ? std::string() : path + ": ") + what};
+// A 32-bit unsigned number, as a JSON integer or a "0x..." hexadecimal text.
+Result<std::uint32_t> uint32Of(const JsonField& f) {
+  static const std::string expected = "expected a 32-bit unsigned number (integer or \"0x...\" text)";
+  if (!f.value().is_string()) {
+    auto n = f.integer(0, 0xFFFFFFFFll, expected);
+    if (!n) return failure(std::move(n).error());
+    return static_cast<std::uint32_t>(*n);
   }
-
-  void requireObject(const json& j, const std::string& path) const {
-    if (!j.is_object()) fail(path, "expected an object");
+  const std::string s = f.value().get<std::string>();
+  if (s.size() < 3 || s.size() > 10 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return f.fail(expected);
+  std::uint32_t v = 0;
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    int d = hexDigit(s[i]);
+    if (d < 0) return f.fail(expected);
+    v = v * 16 + static_cast<std::uint32_t>(d);
   }
+  return v;
+}
 
-  void checkKeys(const json& j, const std::string& path, std::initializer_list<const char*> allowed) const {
-    requireObject(j, path);
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      bool known = false;
-      for (const char* k : allowed) known = known || it.key() == k;
-      if (!known) fail(join(path, it.key()), "unknown key");
-    }
+// The same where null stands for "the display does not report it": `absent`.
+auto uint32OrNull(std::uint32_t absent) {
+  return [absent](const JsonField& f) -> Result<std::uint32_t> {
+    if (f.value().is_null()) return absent;
+    return uint32Of(f);
+  };
+}
+
+// Bytes written as hexadecimal digits, blanks between them allowed.
+Result<std::vector<std::uint8_t>> hexBytesOf(const JsonField& f) {
+  auto s = f.text();
+  if (!s) return failure(std::move(s).error());
+  std::string digits;
+  for (char c : *s) {
+    if (c == ' ' || c == '\n' || c == '\t') continue;
+    if (hexDigit(c) < 0) return f.fail("expected hexadecimal bytes (\"00ffff...\")");
+    digits.push_back(c);
   }
+  if (digits.size() % 2 != 0) return f.fail("expected hexadecimal bytes: odd number of digits");
+  if (digits.size() / 2 > 32768) return f.fail("expected at most 32768 bytes");
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < digits.size(); i += 2)
+    bytes.push_back(static_cast<std::uint8_t>(hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1])));
+  return bytes;
+}
 
-  static std::string join(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "." + key;
-  }
-  static std::string index(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+// Readings of a whole number and of a number within a range, refused with
+// `expected`, for JsonField::set.
+auto integerIn(std::int64_t low, std::int64_t high, std::string expected) {
+  return [=](const JsonField& f) { return f.integer(low, high, expected); };
+}
+auto numberIn(double low, double high, std::string expected) {
+  return [=](const JsonField& f) { return f.number(low, high, expected); };
+}
+// A text that is given (not empty).
+Result<std::string> nonEmptyText(const JsonField& f) {
+  auto s = f.text();
+  if (s && s->empty()) return f.fail("expected a non-empty text");
+  return s;
+}
 
-  bool readBool(const json& j, const std::string& path) const {
-    if (!j.is_boolean()) fail(path, "expected true or false");
-    return j.get<bool>();
-  }
-
-  std::string readString(const json& j, const std::string& path) const {
-    if (!j.is_string()) fail(path, "expected a text");
-    return j.get<std::string>();
-  }
-
-  std::int64_t readInteger(const json& j, const std::string& path, std::int64_t low, std::int64_t high,
-                           const char* expected) const {
-    std::int64_t v = 0;
-    if (j.is_number_unsigned()) {
-      auto u = j.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(high)) fail(path, expected);
-      v = static_cast<std::int64_t>(u);
-    } else if (j.is_number_integer()) {
-      v = j.get<std::int64_t>();
-    } else {
-      fail(path, expected);
-    }
-    if (v < low || v > high) fail(path, expected);
-    return v;
-  }
-
-  // A 32-bit unsigned number, as a JSON integer or a "0x..." hexadecimal text.
-  std::uint32_t readUInt32(const json& j, const std::string& path) const {
-    constexpr const char* expected = "expected a 32-bit unsigned number (integer or \"0x...\" text)";
-    if (j.is_string()) {
-      const std::string s = j.get<std::string>();
-      if (s.size() < 3 || s.size() > 10 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) fail(path, expected);
-      std::uint32_t v = 0;
-      for (std::size_t i = 2; i < s.size(); ++i) {
-        int d = hexDigit(s[i]);
-        if (d < 0) fail(path, expected);
-        v = v * 16 + static_cast<std::uint32_t>(d);
-      }
-      return v;
-    }
-    return static_cast<std::uint32_t>(readInteger(j, path, 0, 0xFFFFFFFFll, expected));
-  }
-
-  double readNumber(const json& j, const std::string& path, double low, double high, const std::string& expected) const {
-    if (!j.is_number()) fail(path, expected);
-    double v = j.get<double>();
-    if (!std::isfinite(v) || v < low || v > high) fail(path, expected);
-    return v;
-  }
-
-  std::vector<std::uint8_t> readHex(const json& j, const std::string& path) const {
-    const std::string s = readString(j, path);
-    std::string digits;
-    for (char c : s) {
-      if (c == ' ' || c == '\n' || c == '\t') continue;
-      if (hexDigit(c) < 0) fail(path, "expected hexadecimal bytes (\"00ffff...\")");
-      digits.push_back(c);
-    }
-    if (digits.size() % 2 != 0) fail(path, "expected hexadecimal bytes: odd number of digits");
-    if (digits.size() / 2 > 32768) fail(path, "expected at most 32768 bytes");
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < digits.size(); i += 2)
-      bytes.push_back(static_cast<std::uint8_t>(hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1])));
-    return bytes;
-  }
-
-  static int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
- private:
-  std::string source_;
-};
+// A comment, when the object has one: any text.
+Result<void> checkComment(const JsonField& j) {
+  if (!j.has("comment")) return {};
+  if (auto text = j.member("comment").text(); !text) return failure(std::move(text).error());
+  return {};
+}
 
 // Sections kept as raw JSON ("ddc", "registry", "info") are copied and walked
 // by code that recurses once per level, so their nesting is checked first,
@@ -156,44 +121,46 @@ std::size_t nestingDepth(const json& j, std::size_t limit) {
   return deepest;
 }
 
-void checkNesting(const Reader& r, const json& j, const std::string& path) {
-  if (nestingDepth(j, kMaxSectionDepth) > kMaxSectionDepth)
-    r.fail(path, "nested more than " + std::to_string(kMaxSectionDepth) + " levels deep");
+Result<void> checkNesting(const JsonField& f) {
+  if (nestingDepth(f.value(), kMaxSectionDepth) > kMaxSectionDepth)
+    return f.fail("nested more than " + std::to_string(kMaxSectionDepth) + " levels deep");
+  return {};
 }
 
 // Every text of the description, keys and values in every section, is free
 // of U+0000. Walked without recursion; each node keeps only its parent and
 // its key or index, and a path is spelled out only for the node that fails,
 // so a deeply nested section costs its size, not its depth squared.
-void checkNoNul(const Reader& r, const json& root) {
+Result<void> checkNoNul(const JsonField& root) {
   struct Node {
     const json* value;
     std::size_t parent;      // in `nodes`; the root is its own parent
     const std::string* key;  // null: an element of an array, at `index`
     std::size_t index;
   };
-  std::vector<Node> nodes{{&root, 0, nullptr, 0}};
-  auto pathOf = [&](std::size_t n) {
+  std::vector<Node> nodes{{&root.value(), 0, nullptr, 0}};
+  auto fieldOf = [&](std::size_t n) {
     std::vector<std::size_t> chain;
     for (; n != 0; n = nodes[n].parent) chain.push_back(n);
-    std::string path;
+    JsonField field = root;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-      path = nodes[*it].key ? Reader::join(path, *nodes[*it].key) : Reader::index(path, nodes[*it].index);
-    return path;
+      field = nodes[*it].key ? field.member(*nodes[*it].key) : field.element(nodes[*it].index);
+    return field;
   };
   for (std::size_t n = 0; n < nodes.size(); ++n) {
     const json& node = *nodes[n].value;
     if (node.is_string() && platform::holdsNul(node.get_ref<const std::string&>()))
-      r.fail(pathOf(n), "expected a text without NUL characters");
+      return fieldOf(n).fail("expected a text without NUL characters");
     if (node.is_object()) {
       for (auto it = node.begin(); it != node.end(); ++it) {
-        if (platform::holdsNul(it.key())) r.fail(pathOf(n), "expected keys without NUL characters");
+        if (platform::holdsNul(it.key())) return fieldOf(n).fail("expected keys without NUL characters");
         nodes.push_back({&it.value(), n, &it.key(), 0});
       }
     } else if (node.is_array()) {
       for (std::size_t i = 0; i < node.size(); ++i) nodes.push_back({&node[i], n, nullptr, i});
     }
   }
+  return {};
 }
 
 bool isCanonicalUUID(const std::string& s) {
@@ -208,383 +175,431 @@ bool isCanonicalUUID(const std::string& s) {
   return true;
 }
 
-ModeDescription readMode(const Reader& r, const json& j, const std::string& path) {
-  r.checkKeys(j, path,
-              {"width", "height", "refresh", "hiDPI", "native", "default", "depth", "usable", "number", "ioFlags",
-               "ioDisplayModeNumber", "scale", "refreshInteger", "fixedPointRefresh", "proMotion",
-               "minimumRefreshRate", "comment"});
+Result<ModeDescription> readMode(const JsonField& j) {
   ModeDescription m;
-  if (!j.contains("width")) r.fail(Reader::join(path, "width"), "missing");
-  if (!j.contains("height")) r.fail(Reader::join(path, "height"), "missing");
-  m.width = static_cast<int>(r.readInteger(j["width"], Reader::join(path, "width"), 1, 32767,
-                                           "expected a positive integer (at most 32767)"));
-  m.height = static_cast<int>(r.readInteger(j["height"], Reader::join(path, "height"), 1, 32767,
-                                            "expected a positive integer (at most 32767)"));
-  if (j.contains("refresh"))
-    m.refreshRate = r.readNumber(j["refresh"], Reader::join(path, "refresh"), 0, 1000,
-                                 "expected a refresh rate in Hz from 0 to 1000");
-  if (j.contains("hiDPI")) m.hiDPI = r.readBool(j["hiDPI"], Reader::join(path, "hiDPI"));
-  if (j.contains("native")) m.native = r.readBool(j["native"], Reader::join(path, "native"));
-  if (j.contains("default")) m.isDefault = r.readBool(j["default"], Reader::join(path, "default"));
-  if (j.contains("depth"))
-    m.depth = static_cast<int>(r.readInteger(j["depth"], Reader::join(path, "depth"), 1, 32,
-                                             "expected bits per channel from 1 to 32"));
-  if (j.contains("usable")) m.usable = r.readBool(j["usable"], Reader::join(path, "usable"));
-  if (j.contains("number")) m.number = r.readUInt32(j["number"], Reader::join(path, "number"));
-  if (j.contains("ioFlags")) m.ioFlags = r.readUInt32(j["ioFlags"], Reader::join(path, "ioFlags"));
-  if (j.contains("ioDisplayModeNumber"))
-    m.ioDisplayModeNumber = static_cast<std::int32_t>(r.readUInt32(j["ioDisplayModeNumber"], Reader::join(path, "ioDisplayModeNumber")));
-  if (j.contains("scale"))
-    m.scale = r.readNumber(j["scale"], Reader::join(path, "scale"), 0.25, 8, "expected a scale from 0.25 to 8");
-  if (j.contains("refreshInteger"))
-    m.refreshInteger = r.readUInt32(j["refreshInteger"], Reader::join(path, "refreshInteger"));
-  if (j.contains("fixedPointRefresh"))
-    m.fixedPointRefresh = r.readUInt32(j["fixedPointRefresh"], Reader::join(path, "fixedPointRefresh"));
-  if (j.contains("proMotion")) m.proMotion = r.readBool(j["proMotion"], Reader::join(path, "proMotion"));
-  if (j.contains("minimumRefreshRate"))
-    m.minimumRefreshRate = r.readNumber(j["minimumRefreshRate"], Reader::join(path, "minimumRefreshRate"), 0, 1000,
-                                        "expected a rate in Hz from 0 to 1000");
+  const auto positive = integerIn(1, 32767, "expected a positive integer (at most 32767)");
+  const auto rate = numberIn(0, 1000, "expected a rate in Hz from 0 to 1000");
+  auto read = inOrder(
+      [&] {
+        return j.onlyKeys({"width", "height", "refresh", "hiDPI", "native", "default", "depth", "usable", "number",
+                           "ioFlags", "ioDisplayModeNumber", "scale", "refreshInteger", "fixedPointRefresh",
+                           "proMotion", "minimumRefreshRate", "comment"});
+      },
+      [&] { return j.required("width"); }, [&] { return j.required("height"); },
+      [&] { return j.set("width", m.width, positive); }, [&] { return j.set("height", m.height, positive); },
+      [&] {
+        return j.set("refresh", m.refreshRate, numberIn(0, 1000, "expected a refresh rate in Hz from 0 to 1000"));
+      },
+      [&] { return j.set("hiDPI", m.hiDPI, &JsonField::boolean); },
+      [&] { return j.set("native", m.native, &JsonField::boolean); },
+      [&] { return j.set("default", m.isDefault, &JsonField::boolean); },
+      [&] { return j.set("depth", m.depth, integerIn(1, 32, "expected bits per channel from 1 to 32")); },
+      [&] { return j.set("usable", m.usable, &JsonField::boolean); },
+      [&] { return j.set("number", m.number, uint32Of); }, [&] { return j.set("ioFlags", m.ioFlags, uint32Of); },
+      [&] { return j.set("ioDisplayModeNumber", m.ioDisplayModeNumber, uint32Of); },
+      [&] { return j.set("scale", m.scale, numberIn(0.25, 8, "expected a scale from 0.25 to 8")); },
+      [&] { return j.set("refreshInteger", m.refreshInteger, uint32Of); },
+      [&] { return j.set("fixedPointRefresh", m.fixedPointRefresh, uint32Of); },
+      [&] { return j.set("proMotion", m.proMotion, &JsonField::boolean); },
+      [&] { return j.set("minimumRefreshRate", m.minimumRefreshRate, rate); });
+  if (!read) return failure(std::move(read).error());
   return m;
 }
 
-DisplayKind readKind(const Reader& r, const json& j, const std::string& path) {
-  const std::string s = r.readString(j, path);
-  if (s == "builtIn") return DisplayKind::builtIn;
-  if (s == "external") return DisplayKind::external;
-  if (s == "television") return DisplayKind::television;
-  if (s == "appleExternal") return DisplayKind::appleExternal;
-  if (s == "airPlay") return DisplayKind::airPlay;
-  r.fail(path, "expected one of builtIn, external, television, appleExternal, airPlay");
+Result<DisplayKind> kindOf(const JsonField& f) {
+  auto s = f.text();
+  if (!s) return failure(std::move(s).error());
+  if (*s == "builtIn") return DisplayKind::builtIn;
+  if (*s == "external") return DisplayKind::external;
+  if (*s == "television") return DisplayKind::television;
+  if (*s == "appleExternal") return DisplayKind::appleExternal;
+  if (*s == "airPlay") return DisplayKind::airPlay;
+  return f.fail("expected one of builtIn, external, television, appleExternal, airPlay");
 }
 
-void readInfo(const Reader& r, const json& j, const std::string& path) {
-  r.requireObject(j, path);
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string p = Reader::join(path, it.key());
+// Extra entries of the info dictionaries: scalars, or objects of texts.
+Result<void> checkInfo(const JsonField& j) {
+  if (auto isObject = j.object(); !isObject) return isObject;
+  for (auto it = j.value().begin(); it != j.value().end(); ++it) {
+    const JsonField entry = j.member(it.key());
     const json& v = it.value();
     if (v.is_boolean() || v.is_number() || v.is_string()) continue;
-    if (v.is_object()) {
-      for (auto e = v.begin(); e != v.end(); ++e)
-        if (!e.value().is_string()) r.fail(Reader::join(p, e.key()), "expected a text");
-      continue;
-    }
-    r.fail(p, "expected true, false, a number, a text or an object of texts");
+    if (!v.is_object()) return entry.fail("expected true, false, a number, a text or an object of texts");
+    for (auto e = v.begin(); e != v.end(); ++e)
+      if (!e.value().is_string()) return entry.failAt(e.key(), "expected a text");
   }
+  return {};
+}
+
+Result<std::string> uuidOf(const JsonField& f) {
+  auto u = f.text();
+  if (u && !isCanonicalUUID(*u))
+    return f.fail("expected an uppercase UUID (XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX) or null");
+  return u;
+}
+
+Result<std::map<std::string, std::string>> productNamesOf(const JsonField& f) {
+  if (auto isObject = f.object(); !isObject) return failure(std::move(isObject).error());
+  std::map<std::string, std::string> names;
+  for (auto it = f.value().begin(); it != f.value().end(); ++it) {
+    auto name = f.member(it.key()).text();
+    if (!name) return failure(std::move(name).error());
+    names[it.key()] = std::move(*name);
+  }
+  return names;
 }
 
 // The names and numbers a display is known by.
-void readIdentity(const Reader& r, const json& j, const std::string& path, DisplayDescription& d) {
-  auto at = [&](const char* key) { return Reader::join(path, key); };
-  if (!j.contains("name")) r.fail(at("name"), "missing");
-  d.name = r.readString(j["name"], at("name"));
-  if (d.name.empty()) r.fail(at("name"), "expected a non-empty text");
-  if (j.contains("kind")) d.kind = readKind(r, j["kind"], at("kind"));
-  if (!j.contains("displayID")) r.fail(at("displayID"), "missing");
-  d.displayID = r.readUInt32(j["displayID"], at("displayID"));
-  if (d.displayID == 0) r.fail(at("displayID"), "expected a non-zero display ID");
-  // null stands for "the display does not report it".
-  if (j.contains("vendor")) d.vendor = j["vendor"].is_null() ? 0xFFFFFFFF : r.readUInt32(j["vendor"], at("vendor"));
-  if (j.contains("model")) d.model = j["model"].is_null() ? 0xFFFFFFFF : r.readUInt32(j["model"], at("model"));
-  if (j.contains("serial")) d.serial = j["serial"].is_null() ? 0 : r.readUInt32(j["serial"], at("serial"));
-  if (j.contains("unit")) d.unit = r.readUInt32(j["unit"], at("unit"));
-  if (j.contains("uuid") && !j["uuid"].is_null()) {
-    std::string u = r.readString(j["uuid"], at("uuid"));
-    if (!isCanonicalUUID(u)) r.fail(at("uuid"), "expected an uppercase UUID (XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX) or null");
-    d.uuid = u;
+Result<void> readIdentity(const JsonField& j, DisplayDescription& d) {
+  return inOrder(
+      [&] { return j.required("name"); }, [&] { return j.set("name", d.name, nonEmptyText); },
+      [&] { return j.set("kind", d.kind, kindOf); }, [&] { return j.required("displayID"); },
+      [&] { return j.set("displayID", d.displayID, uint32Of); },
+      [&]() -> Result<void> {
+        if (d.displayID == 0) return j.failAt("displayID", "expected a non-zero display ID");
+        return {};
+      },
+      // null stands for "the display does not report it".
+      [&] { return j.set("vendor", d.vendor, uint32OrNull(0xFFFFFFFF)); },
+      [&] { return j.set("model", d.model, uint32OrNull(0xFFFFFFFF)); },
+      [&] { return j.set("serial", d.serial, uint32OrNull(0)); }, [&] { return j.set("unit", d.unit, uint32Of); },
+      [&] { return j.setUnlessNull("uuid", d.uuid, uuidOf); },
+      [&] { return j.set("productName", d.productName, productNamesOf); },
+      [&] { return j.set("screenName", d.screenName, &JsonField::text); },
+      [&] { return j.set("edid", d.edid, hexBytesOf); });
+}
+
+// The origin, when it is given; else the display is placed automatically.
+Result<void> readOrigin(const JsonField& j, DisplayDescription& d) {
+  if (!j.has("origin")) {
+    d.placeAutomatically = true;
+    return {};
   }
-  if (j.contains("productName")) {
-    const json& names = j["productName"];
-    r.requireObject(names, at("productName"));
-    for (auto it = names.begin(); it != names.end(); ++it)
-      d.productName[it.key()] = r.readString(it.value(), Reader::join(at("productName"), it.key()));
-  }
-  if (j.contains("screenName")) d.screenName = r.readString(j["screenName"], at("screenName"));
-  if (j.contains("edid")) d.edid = r.readHex(j["edid"], at("edid"));
+  const JsonField o = j.member("origin");
+  if (!o.value().is_array() || o.value().size() != 2) return o.fail("expected [x, y]");
+  const auto within = integerIn(-1000000, 1000000, "expected a whole number of points within 1000000 of the origin");
+  auto x = within(o.element(0));
+  if (!x) return failure(std::move(x).error());
+  auto y = within(o.element(1));
+  if (!y) return failure(std::move(y).error());
+  d.originX = static_cast<double>(*x);
+  d.originY = static_cast<double>(*y);
+  return {};
 }
 
 // Where the display sits: its origin, what it mirrors, its rotation.
-void readPlacement(const Reader& r, const json& j, const std::string& path, DisplayDescription& d) {
-  auto at = [&](const char* key) { return Reader::join(path, key); };
-  if (j.contains("origin")) {
-    const json& o = j["origin"];
-    if (!o.is_array() || o.size() != 2) r.fail(at("origin"), "expected [x, y]");
-    d.originX = r.readInteger(o[0], Reader::index(at("origin"), 0), -1000000, 1000000,
-                              "expected a whole number of points within 1000000 of the origin");
-    d.originY = r.readInteger(o[1], Reader::index(at("origin"), 1), -1000000, 1000000,
-                              "expected a whole number of points within 1000000 of the origin");
-  } else {
-    d.placeAutomatically = true;
-  }
-  if (j.contains("mirrorOf") && !j["mirrorOf"].is_null()) {
-    d.mirrorOf = r.readUInt32(j["mirrorOf"], at("mirrorOf"));
-    if (*d.mirrorOf == d.displayID) r.fail(at("mirrorOf"), "a display cannot mirror itself");
-  }
-  if (j.contains("hardwareMirror")) d.hardwareMirror = r.readBool(j["hardwareMirror"], at("hardwareMirror"));
-  if (j.contains("rotation")) {
-    d.rotation = static_cast<int>(r.readInteger(j["rotation"], at("rotation"), 0, 270, "expected 0, 90, 180 or 270"));
-    if (d.rotation % 90 != 0) r.fail(at("rotation"), "expected 0, 90, 180 or 270");
-  }
-  if (j.contains("canRotate")) d.canRotate = r.readBool(j["canRotate"], at("canRotate"));
+Result<void> readPlacement(const JsonField& j, DisplayDescription& d) {
+  return inOrder(
+      [&] { return readOrigin(j, d); },
+      [&]() -> Result<void> {
+        if (auto read = j.setUnlessNull("mirrorOf", d.mirrorOf, uint32Of); !read) return read;
+        if (d.mirrorOf == d.displayID) return j.failAt("mirrorOf", "a display cannot mirror itself");
+        return {};
+      },
+      [&] { return j.set("hardwareMirror", d.hardwareMirror, &JsonField::boolean); },
+      [&] { return j.set("rotation", d.rotation, integerIn(0, 270, "expected 0, 90, 180 or 270")); },
+      [&]() -> Result<void> {
+        if (d.rotation % 90 != 0) return j.failAt("rotation", "expected 0, 90, 180 or 270");
+        return {};
+      },
+      [&] { return j.set("canRotate", d.canRotate, &JsonField::boolean); });
 }
 
 // The modes (each number once) and the current one.
-void readModes(const Reader& r, const json& j, const std::string& path, DisplayDescription& d) {
-  auto at = [&](const char* key) { return Reader::join(path, key); };
-  if (!j.contains("modes")) r.fail(at("modes"), "missing");
-  if (!j["modes"].is_array() || j["modes"].empty()) r.fail(at("modes"), "expected a non-empty list of modes");
-  for (std::size_t i = 0; i < j["modes"].size(); ++i)
-    d.modes.push_back(readMode(r, j["modes"][i], Reader::index(at("modes"), i)));
+Result<void> readModes(const JsonField& j, DisplayDescription& d) {
+  if (auto given = j.required("modes"); !given) return given;
+  const JsonField modes = j.member("modes");
+  const std::string notAList = "expected a non-empty list of modes";
+  if (modes.listLength() == 0) return modes.fail(notAList);
+  auto read = modes.elements(notAList, readMode);
+  if (!read) return failure(std::move(read).error());
+  d.modes = std::move(*read);
   std::set<std::uint32_t> numbers;
   for (std::size_t i = 0; i < d.modes.size(); ++i) {
     auto n = d.modes[i].number.value_or(static_cast<std::uint32_t>(i + 1));
     if (!numbers.insert(n).second)
-      r.fail(Reader::join(Reader::index(at("modes"), i), "number"), "mode number " + std::to_string(n) + " is used twice");
+      return modes.element(i).failAt("number", "mode number " + std::to_string(n) + " is used twice");
   }
-  if (j.contains("currentMode"))
-    d.currentMode = static_cast<int>(r.readInteger(j["currentMode"], at("currentMode"), 0,
-                                                   static_cast<std::int64_t>(d.modes.size()) - 1,
-                                                   "expected an index into modes"));
+  return j.set("currentMode", d.currentMode,
+               integerIn(0, static_cast<std::int64_t>(d.modes.size()) - 1, "expected an index into modes"));
 }
 
 // An optional capability written as a section of its own ("hdr": {"enabled":
-// true}): whether the display has it (the section is there); `readValue` reads
-// the section's one key, when it is given, from the key's JSON and path.
-template <class ReadValue>
-bool readCapability(const Reader& r, const json& j, const std::string& path, const char* section, const char* key,
-                    ReadValue readValue) {
-  if (!j.contains(section)) return false;
-  const json& s = j[section];
-  const std::string at = Reader::join(path, section);
-  r.checkKeys(s, at, {key});
-  if (s.contains(key)) readValue(s[key], Reader::join(at, key));
-  return true;
+// true}), which the display has when the section is there: the section's one
+// key, when it is given, read into `into` with `read`.
+template <class T, class Read>
+Result<void> readCapability(const JsonField& j, const char* section, const char* key, T& into, Read read) {
+  return j.ifGiven(section, [&](const JsonField& s) {
+    return inOrder([&] { return s.onlyKeys({key}); }, [&] { return s.set(key, into, read); });
+  });
+}
+
+// Extended dynamic range: the values of the display's screen.
+Result<void> readEdr(const JsonField& e, DisplayDescription& d) {
+  const auto component = numberIn(0, 1000, "expected a positive component value");
+  return inOrder([&] { return e.onlyKeys({"current", "potential", "reference"}); },
+                 [&] { return e.set("current", d.edrCurrent, component); },
+                 [&] { return e.set("potential", d.edrPotential, component); },
+                 [&] { return e.set("reference", d.edrReference, component); });
 }
 
 // What the display can do beyond its modes: gamma, native brightness, ambient
 // light, HDR, underscan, refresh and extended dynamic range, sleep.
-void readCapabilities(const Reader& r, const json& j, const std::string& path, DisplayDescription& d) {
-  auto at = [&](const char* key) { return Reader::join(path, key); };
-  if (j.contains("gammaCapacity"))
-    d.gammaCapacity = static_cast<int>(r.readInteger(j["gammaCapacity"], at("gammaCapacity"), 0, 4096,
-                                                     "expected a sample count from 0 to 4096"));
-  if (readCapability(r, j, path, "nativeBrightness", "value", [&](const json& v, const std::string& p) {
-        d.brightness = r.readNumber(v, p, 0, 1, "expected a brightness from 0 to 1");
-      }))
-    d.hasNativeBrightness = true;
-  if (readCapability(r, j, path, "ambientLightCompensation", "enabled", [&](const json& v, const std::string& p) {
-        d.ambientLightCompensationEnabled = r.readBool(v, p);
-      }))
-    d.hasAmbientLightCompensation = true;
-  if (readCapability(r, j, path, "hdr", "enabled",
-                     [&](const json& v, const std::string& p) { d.hdrEnabled = r.readBool(v, p); }))
-    d.hdrSupported = true;
-  if (readCapability(r, j, path, "underscan", "value", [&](const json& v, const std::string& p) {
-        d.underscan = r.readNumber(v, p, 0.5, 1, "expected the picture's scale from 0.5 to 1");
-      }))
-    d.underscanSupported = true;
-  if (j.contains("promotion")) d.promotion = r.readBool(j["promotion"], at("promotion"));
-  if (j.contains("minimumRefreshRate"))
-    d.minimumRefreshRate = r.readNumber(j["minimumRefreshRate"], at("minimumRefreshRate"), 0, 1000,
-                                        "expected a rate in Hz from 0 to 1000");
-  if (j.contains("edr")) {
-    const json& e = j["edr"];
-    r.checkKeys(e, at("edr"), {"current", "potential", "reference"});
-    auto edr = [&](const char* key, double& out) {
-      if (e.contains(key))
-        out = r.readNumber(e[key], Reader::join(at("edr"), key), 0, 1000, "expected a positive component value");
-    };
-    edr("current", d.edrCurrent);
-    edr("potential", d.edrPotential);
-    edr("reference", d.edrReference);
-  }
-  if (j.contains("asleep")) d.asleep = r.readBool(j["asleep"], at("asleep"));
+Result<void> readCapabilities(const JsonField& j, DisplayDescription& d) {
+  d.hasNativeBrightness = j.has("nativeBrightness");
+  d.hasAmbientLightCompensation = j.has("ambientLightCompensation");
+  d.hdrSupported = j.has("hdr");
+  d.underscanSupported = j.has("underscan");
+  return inOrder(
+      [&] {
+        return j.set("gammaCapacity", d.gammaCapacity, integerIn(0, 4096, "expected a sample count from 0 to 4096"));
+      },
+      [&] {
+        return readCapability(j, "nativeBrightness", "value", d.brightness,
+                              numberIn(0, 1, "expected a brightness from 0 to 1"));
+      },
+      [&] {
+        return readCapability(j, "ambientLightCompensation", "enabled", d.ambientLightCompensationEnabled,
+                              &JsonField::boolean);
+      },
+      [&] { return readCapability(j, "hdr", "enabled", d.hdrEnabled, &JsonField::boolean); },
+      [&] {
+        return readCapability(j, "underscan", "value", d.underscan,
+                              numberIn(0.5, 1, "expected the picture's scale from 0.5 to 1"));
+      },
+      [&] { return j.set("promotion", d.promotion, &JsonField::boolean); },
+      [&] {
+        return j.set("minimumRefreshRate", d.minimumRefreshRate,
+                     numberIn(0, 1000, "expected a rate in Hz from 0 to 1000"));
+      },
+      [&] { return j.ifGiven("edr", [&](const JsonField& e) { return readEdr(e, d); }); },
+      [&] { return j.set("asleep", d.asleep, &JsonField::boolean); });
 }
 
-// The sections other facilities parse at boot, checked for their shape and depth only.
-void readSections(const Reader& r, const json& j, const std::string& path, DisplayDescription& d) {
-  auto at = [&](const char* key) { return Reader::join(path, key); };
-  if (j.contains("info")) {
-    checkNesting(r, j["info"], at("info"));
-    readInfo(r, j["info"], at("info"));
-    d.info = j["info"];
-  }
-  if (j.contains("ddc")) {
-    r.requireObject(j["ddc"], at("ddc"));
-    checkNesting(r, j["ddc"], at("ddc"));
-    d.ddc = j["ddc"];
-  }
-  if (j.contains("registry")) {
-    r.requireObject(j["registry"], at("registry"));
-    checkNesting(r, j["registry"], at("registry"));
-    d.registry = j["registry"];
-  }
+// A section another facility parses at boot, checked by `check` (its shape
+// and depth only) and kept as it is.
+template <class Check>
+Result<void> keepSection(const JsonField& j, const char* name, JsonSection& into, Check check) {
+  return j.ifGiven(name, [&](const JsonField& s) -> Result<void> {
+    if (auto checked = check(s); !checked) return checked;
+    into = s.value();
+    return {};
+  });
 }
 
-DisplayDescription readDisplay(const Reader& r, const json& j, const std::string& path) {
-  r.checkKeys(j, path,
-              {"name", "kind", "displayID", "vendor", "model", "serial", "unit", "uuid", "productName", "screenName",
-               "edid", "origin", "mirrorOf", "hardwareMirror", "rotation", "canRotate", "modes", "currentMode",
-               "gammaCapacity", "nativeBrightness", "ambientLightCompensation", "hdr", "underscan", "promotion",
-               "minimumRefreshRate", "edr", "asleep", "info", "ddc", "registry", "comment"});
+// The sections other facilities parse at boot: the info entries, the monitor
+// behind the display ("ddc") and its registry details.
+Result<void> readSections(const JsonField& j, DisplayDescription& d) {
+  const auto info = [](const JsonField& s) {
+    return inOrder([&] { return checkNesting(s); }, [&] { return checkInfo(s); });
+  };
+  const auto object = [](const JsonField& s) {
+    return inOrder([&] { return s.object(); }, [&] { return checkNesting(s); });
+  };
+  return inOrder([&] { return keepSection(j, "info", d.info, info); },
+                 [&] { return keepSection(j, "ddc", d.ddc, object); },
+                 [&] { return keepSection(j, "registry", d.registry, object); });
+}
+
+Result<DisplayDescription> readDisplay(const JsonField& j) {
   DisplayDescription d;
-  readIdentity(r, j, path, d);
-  readPlacement(r, j, path, d);
-  readModes(r, j, path, d);
-  readCapabilities(r, j, path, d);
-  readSections(r, j, path, d);
-  if (j.contains("comment")) r.readString(j["comment"], Reader::join(path, "comment"));
+  auto read = inOrder(
+      [&] {
+        return j.onlyKeys({"name", "kind", "displayID", "vendor", "model", "serial", "unit", "uuid", "productName",
+                           "screenName", "edid", "origin", "mirrorOf", "hardwareMirror", "rotation", "canRotate",
+                           "modes", "currentMode", "gammaCapacity", "nativeBrightness", "ambientLightCompensation",
+                           "hdr", "underscan", "promotion", "minimumRefreshRate", "edr", "asleep", "info", "ddc",
+                           "registry", "comment"});
+      },
+      [&] { return readIdentity(j, d); }, [&] { return readPlacement(j, d); }, [&] { return readModes(j, d); },
+      [&] { return readCapabilities(j, d); }, [&] { return readSections(j, d); }, [&] { return checkComment(j); });
+  if (!read) return failure(std::move(read).error());
   return d;
 }
 
-void readDisplays(const Reader& r, const json& j, const std::string& path, std::vector<DisplayDescription>& out) {
-  if (!j.is_array()) r.fail(path, "expected a list of displays");
-  for (std::size_t i = 0; i < j.size(); ++i) out.push_back(readDisplay(r, j[i], Reader::index(path, i)));
+// The list of displays under `key` of the root, when it is given.
+Result<void> readDisplays(const JsonField& root, const char* key, std::vector<DisplayDescription>& out) {
+  return root.set(key, out,
+                  [](const JsonField& list) { return list.elements("expected a list of displays", readDisplay); });
 }
 
-void parseVersion(const Reader& r, const json& j, MachineDescription& m) {
-  const std::string s = r.readString(j, "osVersion");
+Result<void> readVersion(const JsonField& f, MachineDescription& m) {
+  auto s = f.text();
+  if (!s) return failure(std::move(s).error());
   const char* expected = "expected a version such as \"14.0\" or \"10.15.4\"";
   std::vector<int> parts;
   std::string piece;
-  for (std::size_t i = 0; i <= s.size(); ++i) {
-    if (i == s.size() || s[i] == '.') {
-      if (piece.empty() || piece.size() > 4) r.fail("osVersion", expected);
+  for (std::size_t i = 0; i <= s->size(); ++i) {
+    if (i == s->size() || (*s)[i] == '.') {
+      if (piece.empty() || piece.size() > 4) return f.fail(expected);
       parts.push_back(std::stoi(piece));
       piece.clear();
-    } else if (s[i] >= '0' && s[i] <= '9') {
-      piece.push_back(s[i]);
+    } else if ((*s)[i] >= '0' && (*s)[i] <= '9') {
+      piece.push_back((*s)[i]);
     } else {
-      r.fail("osVersion", expected);
+      return f.fail(expected);
     }
   }
-  if (parts.size() < 2 || parts.size() > 3) r.fail("osVersion", expected);
+  if (parts.size() < 2 || parts.size() > 3) return f.fail(expected);
   m.osMajor = parts[0];
   m.osMinor = parts[1];
   m.osPatch = parts.size() == 3 ? parts[2] : 0;
+  return {};
 }
 
-void checkIdentities(const Reader& r, const MachineDescription& m) {
+// Each display of both lists has an ID, a name and (when it has one) a UUID of
+// its own.
+Result<void> checkIdentities(const JsonField& root, const MachineDescription& m) {
   std::map<std::uint32_t, std::string> ids;
   std::map<std::string, std::string> names;
   std::map<std::string, std::string> uuids;
-  auto check = [&](const std::vector<DisplayDescription>& list, const char* group) {
+  for (const char* group : {"displays", "spares"}) {
+    const auto& list = group == std::string_view("displays") ? m.displays : m.spares;
     for (std::size_t i = 0; i < list.size(); ++i) {
-      const std::string where = Reader::index(group, i);
+      const JsonField entry = root.member(group).element(i);
+      const std::string& where = entry.path();
       auto [idIt, newID] = ids.emplace(list[i].displayID, where);
       if (!newID)
-        r.fail(Reader::join(where, "displayID"),
-               "display ID " + std::to_string(list[i].displayID) + " is already used by " + idIt->second);
+        return entry.failAt("displayID", "display ID " + std::to_string(list[i].displayID) + " is already used by " +
+                                             idIt->second);
       auto [nameIt, newName] = names.emplace(list[i].name, where);
-      if (!newName) r.fail(Reader::join(where, "name"), "the name \"" + list[i].name + "\" is already used by " + nameIt->second);
+      if (!newName)
+        return entry.failAt("name", "the name \"" + list[i].name + "\" is already used by " + nameIt->second);
       // The system tells displays apart by their UUID; two under one would be
       // listed as one.
       if (!list[i].uuid) continue;
       const std::string named = where + " (" + list[i].name + ")";
       auto [uuidIt, newUUID] = uuids.emplace(*list[i].uuid, named);
       if (!newUUID)
-        r.fail(Reader::join(where, "uuid"),
-               "the UUID " + *list[i].uuid + " of " + named + " is already used by " + uuidIt->second);
+        return entry.failAt("uuid", "the UUID " + *list[i].uuid + " of " + named + " is already used by " +
+                                        uuidIt->second);
     }
-  };
-  check(m.displays, "displays");
-  check(m.spares, "spares");
-  // A display attached at boot mirrors another attached display, which itself
-  // mirrors nothing (a mirror set has one source).
+  }
+  return {};
+}
+
+// A display attached at boot mirrors another attached display, which itself
+// mirrors nothing (a mirror set has one source).
+Result<void> checkMirrors(const JsonField& root, const MachineDescription& m) {
   for (std::size_t i = 0; i < m.displays.size(); ++i) {
     const auto& d = m.displays[i];
     if (!d.mirrorOf) continue;
-    const std::string where = Reader::join(Reader::index("displays", i), "mirrorOf");
+    const JsonField entry = root.member("displays").element(i);
     const DisplayDescription* source = nullptr;
     for (const auto& other : m.displays)
       if (other.displayID == *d.mirrorOf) source = &other;
-    if (!source) r.fail(where, "no attached display has the ID " + std::to_string(*d.mirrorOf));
-    if (source->mirrorOf) r.fail(where, "display " + std::to_string(*d.mirrorOf) + " mirrors another display itself");
+    if (!source) return entry.failAt("mirrorOf", "no attached display has the ID " + std::to_string(*d.mirrorOf));
+    if (source->mirrorOf)
+      return entry.failAt("mirrorOf", "display " + std::to_string(*d.mirrorOf) + " mirrors another display itself");
   }
+  return {};
+}
+
+// The global domain's values the description gives.
+Result<void> readGlobalDefaults(const JsonField& g, MachineDescription& m) {
+  const auto repeat = integerIn(0, 100000, "expected a non-negative integer");
+  return inOrder([&] { return g.onlyKeys({"InitialKeyRepeat", "KeyRepeat", "com.apple.sound.beep.feedback"}); },
+                 [&] { return g.set("InitialKeyRepeat", m.initialKeyRepeat, repeat); },
+                 [&] { return g.set("KeyRepeat", m.keyRepeat, repeat); },
+                 [&] {
+                   return g.set("com.apple.sound.beep.feedback", m.beepFeedback,
+                                [](const JsonField& b) -> Result<JsonBoolean> {
+                                  if (b.value().is_boolean()) return b.boolean();
+                                  auto n = b.integer(0, 1, "expected true, false, 0 or 1");
+                                  if (!n) return failure(std::move(n).error());
+                                  return JsonBoolean{*n == 1};
+                                });
+                 });
+}
+
+Result<AudioDeviceDescription> readAudioDevice(const JsonField& a) {
+  AudioDeviceDescription dev;
+  auto read = inOrder([&] { return a.onlyKeys({"name", "hasVirtualMainVolume", "isDefault"}); },
+                      [&] { return a.required("name"); }, [&] { return a.set("name", dev.name, nonEmptyText); },
+                      [&] { return a.set("hasVirtualMainVolume", dev.hasVirtualMainVolume, &JsonField::boolean); },
+                      [&] { return a.set("isDefault", dev.isDefault, &JsonField::boolean); });
+  if (!read) return failure(std::move(read).error());
+  return dev;
+}
+
+Result<void> readAudioDevices(const JsonField& root, MachineDescription& m) {
+  int defaults = 0;
+  const auto device = [&](const JsonField& a) -> Result<AudioDeviceDescription> {
+    auto dev = readAudioDevice(a);
+    if (dev && dev->isDefault && ++defaults > 1)
+      return a.failAt("isDefault", "only one audio device can be the default");
+    return dev;
+  };
+  return root.set("audioDevices", m.audioDevices,
+                  [&](const JsonField& list) { return list.elements("expected a list of audio devices", device); });
+}
+
+Result<void> readNightShift(const JsonField& j, NightShiftDescription& n) {
+  return inOrder([&] { return j.onlyKeys({"supported", "enabled", "strength"}); },
+                 [&] { return j.set("supported", n.supported, &JsonField::boolean); },
+                 [&] { return j.set("enabled", n.enabled, &JsonField::boolean); },
+                 [&] { return j.set("strength", n.strength, numberIn(0, 1, "expected a strength from 0 to 1")); });
+}
+
+Result<void> readTrueTone(const JsonField& j, TrueToneDescription& t) {
+  return inOrder([&] { return j.onlyKeys({"supported", "available", "enabled"}); },
+                 [&] { return j.set("supported", t.supported, &JsonField::boolean); },
+                 [&] { return j.set("available", t.available, &JsonField::boolean); },
+                 [&] { return j.set("enabled", t.enabled, &JsonField::boolean); });
+}
+
+// The model's name; null for a Mac that does not report one.
+Result<std::optional<std::string>> modelOf(const JsonField& f) {
+  if (f.value().is_null()) return std::optional<std::string>();
+  auto name = f.text();
+  if (!name) return failure(std::move(name).error());
+  return std::optional<std::string>(std::move(*name));
+}
+
+Result<MachineDescription> readMachine(const JsonField& root) {
+  MachineDescription m;
+  auto read = inOrder(
+      [&] { return checkNoNul(root); },
+      [&] {
+        return root.onlyKeys({"model", "osVersion", "csrConfig", "globalDefaults", "clamshellClosed",
+                              "accessibilityTrusted", "displays", "spares", "audioDevices", "nightShift", "trueTone",
+                              "comment"});
+      },
+      [&] { return root.set("model", m.model, modelOf); },
+      [&] { return root.ifGiven("osVersion", [&](const JsonField& v) { return readVersion(v, m); }); },
+      [&] {
+        return root.set("csrConfig", m.csrConfig,
+                        integerIn(0, 0xFFFFFFFFll, "expected the allowed flags, 0 to 4294967295"));
+      },
+      [&] { return root.ifGiven("globalDefaults", [&](const JsonField& g) { return readGlobalDefaults(g, m); }); },
+      [&] { return root.set("clamshellClosed", m.clamshellClosed, &JsonField::boolean); },
+      [&] { return root.set("accessibilityTrusted", m.accessibilityTrusted, &JsonField::boolean); },
+      [&] { return readDisplays(root, "displays", m.displays); },
+      [&] { return readDisplays(root, "spares", m.spares); }, [&] { return readAudioDevices(root, m); },
+      [&] { return root.ifGiven("nightShift", [&](const JsonField& n) { return readNightShift(n, m.nightShift); }); },
+      [&] { return root.ifGiven("trueTone", [&](const JsonField& t) { return readTrueTone(t, m.trueTone); }); },
+      [&] { return checkComment(root); },
+      [&] { return checkIdentities(root, m); }, [&] { return checkMirrors(root, m); });
+  if (!read) return failure(std::move(read).error());
+  return m;
 }
 
 }  // namespace
 
 Result<MachineDescription> parseMachineDescription(const std::string& jsonText, const std::string& sourceName) {
+  // The JSON library reports what it cannot parse (and anything these checks
+  // did not foresee) by an exception: caught here, it names the file.
   try {
-    Reader r(sourceName);
     json root;
     try {
       root = json::parse(platform::validUtf8(jsonText));
     } catch (const json::parse_error& e) {
-      r.fail("", std::string("not valid JSON: ") + e.what());
+      return failure(sourceName + ": not valid JSON: " + e.what());
     }
-    checkNoNul(r, root);
-    r.checkKeys(root, "",
-                {"model", "osVersion", "csrConfig", "globalDefaults", "clamshellClosed", "accessibilityTrusted", "displays",
-                 "spares", "audioDevices", "nightShift", "trueTone", "comment"});
-    MachineDescription m;
-    m.sourcePath = sourceName;
-    if (root.contains("model"))
-      m.model = root["model"].is_null() ? std::nullopt : std::optional<std::string>(r.readString(root["model"], "model"));
-    if (root.contains("osVersion")) parseVersion(r, root["osVersion"], m);
-    if (root.contains("csrConfig"))
-      m.csrConfig = static_cast<std::uint32_t>(
-          r.readInteger(root["csrConfig"], "csrConfig", 0, 0xFFFFFFFFll, "expected the allowed flags, 0 to 4294967295"));
-    if (root.contains("globalDefaults")) {
-      const json& g = root["globalDefaults"];
-      r.checkKeys(g, "globalDefaults", {"InitialKeyRepeat", "KeyRepeat", "com.apple.sound.beep.feedback"});
-      if (g.contains("InitialKeyRepeat"))
-        m.initialKeyRepeat = static_cast<int>(r.readInteger(g["InitialKeyRepeat"], "globalDefaults.InitialKeyRepeat", 0,
-                                                            100000, "expected a non-negative integer"));
-      if (g.contains("KeyRepeat"))
-        m.keyRepeat = static_cast<int>(
-            r.readInteger(g["KeyRepeat"], "globalDefaults.KeyRepeat", 0, 100000, "expected a non-negative integer"));
-      if (g.contains("com.apple.sound.beep.feedback")) {
-        const json& b = g["com.apple.sound.beep.feedback"];
-        const std::string p = "globalDefaults.com.apple.sound.beep.feedback";
-        m.beepFeedback = b.is_boolean() ? b.get<bool>() : r.readInteger(b, p, 0, 1, "expected true, false, 0 or 1") == 1;
-      }
-    }
-    if (root.contains("clamshellClosed")) m.clamshellClosed = r.readBool(root["clamshellClosed"], "clamshellClosed");
-    if (root.contains("accessibilityTrusted"))
-      m.accessibilityTrusted = r.readBool(root["accessibilityTrusted"], "accessibilityTrusted");
-    if (root.contains("displays")) readDisplays(r, root["displays"], "displays", m.displays);
-    if (root.contains("spares")) readDisplays(r, root["spares"], "spares", m.spares);
-    if (root.contains("audioDevices")) {
-      const json& a = root["audioDevices"];
-      if (!a.is_array()) r.fail("audioDevices", "expected a list of audio devices");
-      int defaults = 0;
-      for (std::size_t i = 0; i < a.size(); ++i) {
-        const std::string p = Reader::index("audioDevices", i);
-        r.checkKeys(a[i], p, {"name", "hasVirtualMainVolume", "isDefault"});
-        AudioDeviceDescription dev;
-        if (!a[i].contains("name")) r.fail(Reader::join(p, "name"), "missing");
-        dev.name = r.readString(a[i]["name"], Reader::join(p, "name"));
-        if (dev.name.empty()) r.fail(Reader::join(p, "name"), "expected a non-empty text");
-        if (a[i].contains("hasVirtualMainVolume"))
-          dev.hasVirtualMainVolume = r.readBool(a[i]["hasVirtualMainVolume"], Reader::join(p, "hasVirtualMainVolume"));
-        if (a[i].contains("isDefault")) dev.isDefault = r.readBool(a[i]["isDefault"], Reader::join(p, "isDefault"));
-        if (dev.isDefault && ++defaults > 1) r.fail(Reader::join(p, "isDefault"), "only one audio device can be the default");
-        m.audioDevices.push_back(std::move(dev));
-      }
-    }
-    if (root.contains("nightShift")) {
-      const json& n = root["nightShift"];
-      r.checkKeys(n, "nightShift", {"supported", "enabled", "strength"});
-      if (n.contains("supported")) m.nightShift.supported = r.readBool(n["supported"], "nightShift.supported");
-      if (n.contains("enabled")) m.nightShift.enabled = r.readBool(n["enabled"], "nightShift.enabled");
-      if (n.contains("strength"))
-        m.nightShift.strength = r.readNumber(n["strength"], "nightShift.strength", 0, 1, "expected a strength from 0 to 1");
-    }
-    if (root.contains("trueTone")) {
-      const json& t = root["trueTone"];
-      r.checkKeys(t, "trueTone", {"supported", "available", "enabled"});
-      if (t.contains("supported")) m.trueTone.supported = r.readBool(t["supported"], "trueTone.supported");
-      if (t.contains("available")) m.trueTone.available = r.readBool(t["available"], "trueTone.available");
-      if (t.contains("enabled")) m.trueTone.enabled = r.readBool(t["enabled"], "trueTone.enabled");
-    }
-    if (root.contains("comment")) r.readString(root["comment"], "comment");
-    checkIdentities(r, m);
+    auto m = readMachine(JsonField::document(root, sourceName));
+    if (m) m->sourcePath = sourceName;
     return m;
-  } catch (const DescriptionError& e) {
-    return failure(e.message);
   } catch (const std::exception& e) {
-    // A failure the checks above did not foresee still names the file.
     return failure(sourceName + ": " + e.what());
   }
 }

@@ -2,10 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/home_lock.h"
 #include "support/as_ordinary_user.h"
+#include "support/child_process.h"
 #include "support/fresh_machine.h"
 #include "support/host_files.h"
 #include "support/results.h"
@@ -47,29 +46,24 @@ class HomeLock : public orvane_test::FreshMachine {
 
   // Another run, in a process of its own: it runs `hold` (whether it holds
   // the home now), tells this process, runs `afterwards` and waits to be
-  // ended. Its process number, once it holds the home (the test fails
-  // otherwise); end it with endHolder.
-  static pid_t startHolder(const std::function<bool()>& hold, const std::function<void()>& afterwards = {}) {
+  // ended. The process, once it holds the home (the test fails otherwise),
+  // ended when the test ends whatever it asserted, or before with end().
+  static orvane_test::ChildProcess startHolder(const std::function<bool()>& hold,
+                                               const std::function<void()>& afterwards = {}) {
     int ready[2];
     EXPECT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
+    orvane_test::ChildProcess holder([&] {
       const char held = hold() ? 'y' : 'n';
       [[maybe_unused]] const auto told = ::write(ready[1], &held, 1);
       if (afterwards) afterwards();
       ::pause();
-      ::_exit(0);
-    }
+    });
     char held = 0;
-    EXPECT_EQ(holder > 0 ? ::read(ready[0], &held, 1) : -1, 1);
+    EXPECT_EQ(holder.pid() > 0 ? ::read(ready[0], &held, 1) : -1, 1);
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_EQ(held, 'y');
     return holder;
-  }
-  static void endHolder(pid_t holder) {
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
   }
   // A holder that takes the lock on `lock` itself, as a run does, its open
   // file in `fd` for `afterwards`.
@@ -85,7 +79,7 @@ class HomeLock : public orvane_test::FreshMachine {
 // often as it likes.
 TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   const std::filesystem::path shared = home() / "shared";
-  const pid_t holder = startHolder([&] { return static_cast<bool>(sim::holdHome(shared)); });
+  orvane_test::ChildProcess holder = startHolder([&] { return static_cast<bool>(sim::holdHome(shared)); });
   ASSERT_FALSE(HasFailure());
   const auto before = std::filesystem::last_write_time(shared / "run.lock");
 
@@ -94,7 +88,7 @@ TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   const auto refused = sim::tryFreshMachine(options);
   EXPECT_FALSE(refused);
   const auto error = orvane_test::reasonOf(refused);
-  EXPECT_EQ(error.rfind(shared.string() + " is the home of another run (process " + std::to_string(holder) + ", started ", 0),
+  EXPECT_EQ(error.rfind(shared.string() + " is the home of another run (process " + std::to_string(holder.pid()) + ", started ", 0),
             0u)
       << error;
   EXPECT_TRUE(error.ends_with("), and one home is one Mac at a time; quit that run")) << error;
@@ -102,7 +96,7 @@ TEST_F(HomeLock, AHomeHeldByAnotherRunIsRefusedUntilThatRunEnds) {
   EXPECT_EQ(std::filesystem::last_write_time(shared / "run.lock"), before);
   EXPECT_EQ(homeDirectory(), home() / "home") << "this process stays on its own home";
 
-  endHolder(holder);
+  holder.end();
   ASSERT_TRUE(orvane_test::succeeded(sim::tryFreshMachine(options)));
   UserDefaults::standard().set("a", Value(1));
   ASSERT_TRUE(UserDefaults::standard().synchronize());
@@ -246,7 +240,7 @@ TEST_F(HomeLock, TheRunRefusedNamesTheHolderWhateverTheFileHeldWhenItLooked) {
     writeFile(shared / "run.lock", first);
     // A holder that takes the lock and writes its words a moment later.
     int fd = -1;
-    const pid_t holder = startHolder([&] { return takeLockOn(shared / "run.lock", fd); },
+    orvane_test::ChildProcess holder = startHolder([&] { return takeLockOn(shared / "run.lock", fd); },
                                      [&] {
                                        ::usleep(50'000);
                                        sim::writeHolderWords(fd, "process " + std::to_string(::getpid()) +
@@ -257,9 +251,9 @@ TEST_F(HomeLock, TheRunRefusedNamesTheHolderWhateverTheFileHeldWhenItLooked) {
     options.home = shared;
     const auto refused = sim::tryFreshMachine(options);
     EXPECT_FALSE(refused);
-    EXPECT_EQ(orvane_test::reasonOf(refused), shared.string() + " is the home of another run (process " + std::to_string(holder) +
+    EXPECT_EQ(orvane_test::reasonOf(refused), shared.string() + " is the home of another run (process " + std::to_string(holder.pid()) +
                          ", started 2030-01-01T00:00:00Z), and one home is one Mac at a time; quit that run");
-    endHolder(holder);
+    holder.end();
   }
 }
 
@@ -275,9 +269,9 @@ TEST_F(HomeLock, TheRunRefusedStopsWaitingOnceTheHolderHasNamedItself) {
     writeFile(shared / "run.lock", "");
     // A holder that takes the lock and says nothing itself.
     int fd = -1;
-    const pid_t holder = startHolder([&] { return takeLockOn(shared / "run.lock", fd); });
+    orvane_test::ChildProcess holder = startHolder([&] { return takeLockOn(shared / "run.lock", fd); });
     ASSERT_FALSE(HasFailure());
-    const std::string words = "process " + std::to_string(holder) + ", started 2030-01-01T00:00:00Z\n";
+    const std::string words = "process " + std::to_string(holder.pid()) + ", started 2030-01-01T00:00:00Z\n";
     auto name = [&] {
       const int file = ::open((shared / "run.lock").c_str(), O_RDWR);
       ASSERT_GE(file, 0);
@@ -295,10 +289,10 @@ TEST_F(HomeLock, TheRunRefusedStopsWaitingOnceTheHolderHasNamedItself) {
     const auto refused = sim::tryFreshMachine(options);
     sim::onHolderNotNamedYet(nullptr);
     EXPECT_FALSE(refused);
-    EXPECT_EQ(orvane_test::reasonOf(refused), shared.string() + " is the home of another run (process " + std::to_string(holder) +
+    EXPECT_EQ(orvane_test::reasonOf(refused), shared.string() + " is the home of another run (process " + std::to_string(holder.pid()) +
                          ", started 2030-01-01T00:00:00Z), and one home is one Mac at a time; quit that run");
     EXPECT_EQ(looksWithoutWords, namedBefore ? 0 : 1);
-    endHolder(holder);
+    holder.end();
   }
 }
 
@@ -313,7 +307,7 @@ TEST_F(HomeLock, AHomeLetGoOfNamesNoRunAndIsFreeAtOnce) {
   sim::releaseHome();
   EXPECT_EQ(bytesOf(shared / "run.lock"), "");
   int fd = -1;
-  endHolder(startHolder([&] { return takeLockOn(shared / "run.lock", fd); }));
+  startHolder([&] { return takeLockOn(shared / "run.lock", fd); }).end();
 }
 
 }  // namespace
