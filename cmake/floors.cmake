@@ -78,7 +78,7 @@ set(platform_allowed_pairs "")
 # object check holds it.
 set(shared_details
   # room   shared with        what they are
-  core     all                "the reset hooks that give each run a fresh Mac, the run loop and the file steps under a held folder: the plumbing every facility stands on"
+  core     all                "the reset hooks that give each run a fresh Mac, the run loop, the home the run holds with the walk from it and the file steps under a held folder: the plumbing every facility stands on"
   input    graphics,widgets   "the pointer, the pressed buttons, the current event and the key names, which the window server and the widget kit move and show as the hands do")
 set(details ${shared_details})
 while(details)

@@ -10,6 +10,7 @@
 
 #include "console_fixture.h"
 #include "platform/core/detail/plist_io.h"
+#include "support/child_process.h"
 #include "support/kept_state.h"
 
 extern char** environ;
@@ -38,8 +39,9 @@ class Program : public ::testing::Test {
 
   // Starts orvane with `args` (no shell), standard input from `input` or a
   // pipe left open, standard error into a file of the temporary folder.
-  pid_t start(const std::vector<std::string>& args, const std::optional<std::string>& input,
-              const std::vector<std::string>& extraEnv = {}, Output output = Output::file) {
+  // The process is killed and reaped when the test ends, whatever it asserts.
+  ChildProcess start(const std::vector<std::string>& args, const std::optional<std::string>& input,
+                     const std::vector<std::string>& extraEnv = {}, Output output = Output::file) {
     std::vector<std::string> argStore = {ORVANE_BINARY};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -64,8 +66,7 @@ class Program : public ::testing::Test {
     }
     const auto outPath = (dir_.path() / "stdout").string();
     const auto errPath = (dir_.path() / "stderr").string();
-    pid_t pid = ::fork();
-    if (pid == 0) {
+    ChildProcess child([&] {
       const int in = input ? ::open(inPath.c_str(), O_RDONLY) : pipeFds[0];
       ::dup2(in, 0);
       ::dup2(output == Output::pipe ? outFds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
@@ -74,7 +75,7 @@ class Program : public ::testing::Test {
       if (output == Output::pipe) ::close(outFds[0]);
       ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
-    }
+    });
     if (!input) {
       ::close(pipeFds[0]);
       openInput_ = pipeFds[1];
@@ -83,7 +84,7 @@ class Program : public ::testing::Test {
       ::close(outFds[1]);
       openOutput_ = outFds[0];
     }
-    return pid;
+    return child;
   }
   // Reads the piped output until `text` has come (or the output ended);
   // answers what was read.
@@ -102,10 +103,9 @@ class Program : public ::testing::Test {
     ::close(openOutput_);
     openOutput_ = -1;
   }
-  Run finish(pid_t pid) {
+  Run finish(ChildProcess& child) {
     Run run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = child.wait();
     if (openInput_ >= 0) ::close(openInput_);
     openInput_ = -1;
     if (openOutput_ >= 0) closeOutput();
@@ -116,7 +116,8 @@ class Program : public ::testing::Test {
   }
   Run runProgram(const std::vector<std::string>& args, const std::string& input = "",
                  const std::vector<std::string>& extraEnv = {}) {
-    return finish(start(args, input, extraEnv));
+    auto child = start(args, input, extraEnv);
+    return finish(child);
   }
   std::string path(const std::string& name) { return (dir_.path() / name).string(); }
   std::string home() { return path("home"); }
@@ -234,7 +235,7 @@ TEST_F(Program, InRealTimeAKeysEventsComeBeforeWhatTheyCaused) {
 }
 
 TEST_F(Program, InRealTimeSigtermEndsTheAppThroughItsTerminationPass) {
-  pid_t pid = start({"--home", home()}, std::nullopt);
+  auto child = start({"--home", home()}, std::nullopt);
   // Standard input stays open, so only the signal ends the run; the first
   // command launches the app.
   ASSERT_EQ(::write(openInput_, "alert\n", 6), 6);
@@ -242,8 +243,8 @@ TEST_F(Program, InRealTimeSigtermEndsTheAppThroughItsTerminationPass) {
   while (readFile(dir_.path() / "stdout").find("log: Done initializing") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  auto run = finish(pid);
+  ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
+  auto run = finish(child);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(lastRecorded(splitLines(run.out), "the output"), "log: Done terminating ");
 }
@@ -255,14 +256,14 @@ TEST_F(Program, InRealTimeASignalDuringTheEndIsHarmless) {
   for (int delayMs : {0, 1, 3, 8, 20, 50}) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
       std::filesystem::remove(dir_.path() / "stdout");  // no output of the run before
-      pid_t pid = start({"--home", home(), "--log", "off"}, "displays\nquit\n");
+      auto child = start({"--home", home(), "--log", "off"}, "displays\nquit\n");
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (readFile(dir_.path() / "stdout").find("display ") == std::string::npos &&
              std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-      ::kill(pid, signal);
-      auto run = finish(pid);
+      ::kill(child.pid(), signal);
+      auto run = finish(child);
       // The signal came after the app had started: it hit the end of a run, not its start.
       EXPECT_NE(run.out.find("display "), std::string::npos) << "signal " << signal << " after " << delayMs << " ms";
       EXPECT_EQ(run.status, 0) << "signal " << signal << " after " << delayMs << " ms: " << run.err;
@@ -307,7 +308,7 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastChangesAndLetsGoOfTheHome) {
     } else {
       // Input stays open: only the signal ends the run, once the changes are answered.
       std::filesystem::remove(dir_.path() / "stdout");  // no output of the run before
-      pid_t pid = start(args, std::nullopt);
+      auto child = start(args, std::nullopt);
       const std::string input = changes.lines + "defaults probe\n";
       ASSERT_EQ(::write(openInput_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
       const std::string shown = "probe = " + std::to_string(changes.probe);
@@ -315,8 +316,8 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastChangesAndLetsGoOfTheHome) {
       while (readFile(dir_.path() / "stdout").find(shown) == std::string::npos &&
              std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ASSERT_EQ(::kill(pid, c.signal), 0);
-      run = finish(pid);
+      ASSERT_EQ(::kill(child.pid(), c.signal), 0);
+      run = finish(child);
     }
     EXPECT_EQ(run.status, 0) << run.err;
     expectKept(changes);
@@ -351,14 +352,14 @@ TEST_F(Program, AClosedOutputEndsTheRunAsTheEndOfItsInputDoes) {
     const auto changes = freshHomeFor(++n);
     auto args = c.args;
     args.insert(args.end(), {"--home", home()});
-    const pid_t pid = start(args, std::nullopt, {}, Output::pipe);
+    auto child = start(args, std::nullopt, {}, Output::pipe);
     const std::string input = changes.lines + "defaults probe\n";
     ASSERT_EQ(::write(openInput_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
     const std::string shown = "probe = " + std::to_string(changes.probe);
     ASSERT_NE(readOutputUntil(shown).find(shown), std::string::npos) << "the output ended first";
     closeOutput();
     if (c.signal != 0) {
-      ASSERT_EQ(::kill(pid, c.signal), 0);
+      ASSERT_EQ(::kill(child.pid(), c.signal), 0);
     } else {
       // Only the output's end can keep the second line from being carried out.
       const std::string more = "displays\ndefaults write after -int 1\n";
@@ -366,7 +367,7 @@ TEST_F(Program, AClosedOutputEndsTheRunAsTheEndOfItsInputDoes) {
       ::close(openInput_);
       openInput_ = -1;
     }
-    auto run = finish(pid);
+    auto run = finish(child);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     expectKept(changes);

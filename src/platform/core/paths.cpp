@@ -109,12 +109,6 @@ std::optional<std::string> macPathOf(const std::filesystem::path& host) {
   return pathBelow(top, host);
 }
 
-Result<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last) {
-  auto reached = detail::reachInHome(relativePath, last, detail::MakeFolders::no);
-  if (!reached) return failure(reached.error().why());
-  return reached->place.path();
-}
-
 std::string PathLinks::why() const {
   switch (trouble) {
     case Trouble::none:

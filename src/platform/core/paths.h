@@ -59,13 +59,7 @@ std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath
 // The path of the simulated Mac of a host path under the root (as
 // resolvedHostPath gives them); none for one outside it.
 std::optional<std::string> macPathOf(const std::filesystem::path& host);
-// The same for a path relative to the simulated home folder (the settings
-// store's files): resolved inside the home, never above it; a link's absolute
-// target is a host path here. Refused, in the words a refusal is logged with
-// (kLeadsOutsideTheHome), when a link leads outside the home or round a loop.
-Result<std::filesystem::path> resolvedHomePath(const std::string& relativePath, FinalLink last);
-
-// Why a resolved home path gave none when a link leads outside the home.
+// Why a path of the home is refused when a link on its way leads outside the home.
 inline constexpr char kLeadsOutsideTheHome[] = "a symbolic link on the way leads outside the home folder";
 
 }  // namespace platform

@@ -98,14 +98,6 @@ class FileSteps : public orvane_test::FreshMachine {
       if (!entry.is_directory()) files[fs::relative(entry.path(), folder).string()] = bytesOf(entry.path());
     return files;
   }
-
-  // What is outside: each name with its bytes.
-  static std::map<std::string, std::string> outsideFiles(const fs::path& outside) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(outside))
-      files[entry.path().filename().string()] = orvane_test::hostFileBytes(entry.path());
-    return files;
-  }
 };
 
 // The settings store's save: nothing appears outside at any moment, a save
@@ -115,7 +107,7 @@ class FileSteps : public orvane_test::FreshMachine {
 TEST_F(FileSteps, ASettingsFolderSwappedForALinkIsNeverFollowed) {
   orvane_test::TempDir outside;
   orvane_test::writeHostFile(outside.path() / "app.orvane.Orvane.plist", "precious");
-  const auto before = outsideFiles(outside.path());
+  const auto before = filesUnder(outside.path());
   auto& d = UserDefaults::standard();
   d.set("first", Value(0));
   ASSERT_TRUE(d.synchronize());
@@ -133,7 +125,7 @@ TEST_F(FileSteps, ASettingsFolderSwappedForALinkIsNeverFollowed) {
                                   return d.synchronize();
                                 }),
               moment.written);
-    EXPECT_EQ(outsideFiles(outside.path()), before) << "nothing made, written or removed outside";
+    EXPECT_EQ(filesUnder(outside.path()), before) << "nothing made, written or removed outside";
     EXPECT_EQ(loggedContains("could not be written"), !moment.written);
     if (moment.step == sim::FileStep::openingFolder) {
       EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written: " +
@@ -157,7 +149,7 @@ TEST_F(FileSteps, FilesOfTheSimulatedMacFollowNoFolderSwappedForALink) {
   orvane_test::TempDir outside;
   orvane_test::writeHostFile(outside.path() / "edid.bin", "precious");
   orvane_test::writeHostFile(outside.path() / ".owners.plist", "precious");
-  const auto before = outsideFiles(outside.path());
+  const auto before = filesUnder(outside.path());
   const fs::path root = fs::weakly_canonical(fileSystemRoot());
   const fs::path owned = root / "Library/owned.txt";
   orvane_test::writeHostFile(owned, "owned");
@@ -208,7 +200,7 @@ TEST_F(FileSteps, FilesOfTheSimulatedMacFollowNoFolderSwappedForALink) {
       SCOPED_TRACE(std::string(writer.name) + ", " + moment.name);
       ++n;
       const bool wrote = writeWhileSwapped(moment, writer.folder, outside.path(), [&] { return writer.write(n); });
-      EXPECT_EQ(outsideFiles(outside.path()), before) << "nothing made, written or removed outside";
+      EXPECT_EQ(filesUnder(outside.path()), before) << "nothing made, written or removed outside";
       if (moment.written) {
         EXPECT_TRUE(wrote);
         EXPECT_TRUE(writer.holds(n)) << "written in the folder held open";
