@@ -258,7 +258,8 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastChangesAndLetsGoOfTheHome) {
       pid_t pid = start(args, std::nullopt);
       const std::string input = changes + "defaults probe\n";
       ASSERT_EQ(::write(openInput_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-      const std::string shown = "probe = " + std::to_string(expected);
+      // The line of `defaults probe` (the write answers "stored probe = N" before it).
+      const std::string shown = "\nprobe = " + std::to_string(expected);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (readFile(dir_.path() / "stdout").find(shown) == std::string::npos &&
              std::chrono::steady_clock::now() < deadline)
