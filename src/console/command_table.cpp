@@ -92,7 +92,7 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string unknownCommandText(std::string_view name) {
+const Command* nearestCommand(std::string_view name) {
   // A slip: one letter for a short word, one for every three letters of a longer one.
   const std::size_t slip = std::max<std::size_t>(1, name.size() / 3);
   const Command* nearest = nullptr;
@@ -102,7 +102,12 @@ std::string unknownCommandText(std::string_view name) {
       best = d;
       nearest = &command;
     }
+  return nearest;
+}
+
+std::string unknownCommandText(std::string_view name) {
   const std::string unknown = "unknown command " + quotedText(name);
+  const Command* nearest = nearestCommand(name);
   if (!nearest) return unknown + " (try help)";
   return unknown + " (did you mean " + std::string(nearest->name) + "? try help)";
 }

@@ -62,6 +62,8 @@ struct CommandArea {
 const std::vector<CommandArea>& commandAreas();
 // The entry named `name`, or null.
 const Command* findCommand(std::string_view name);
+// The command a slip of one or two letters away from `name`, or null.
+const Command* nearestCommand(std::string_view name);
 // What the console says of a word that names no command: `unknown command
 // "slid" (did you mean slide? try help)`, naming the command a slip of one
 // or two letters away when there is one.

@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "base/device.h"
 #include "base/token.h"
+#include "console/console_lines.h"
 #include "console/console_text.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
@@ -88,11 +89,16 @@ void Console::printOwn(const std::string& line) {
 void Console::printAnswers(std::size_t end) {
   end = std::min(end, answers_.size());
   for (std::size_t i = 0; i < end; ++i) {
-    if (!answers_[i].lines) {
-      writeLine(answers_[i].words + changesSince(answers_[i].mark));
-      continue;
-    }
-    for (const auto& line : answers_[i].lines()) writeLine(line);
+    const auto& answer = answers_[i];
+    if (!answer.lines)
+      writeLine(answer.words + changesSince(answer.mark));
+    else
+      for (const auto& line : answer.lines()) writeLine(line);
+    if (!answer.places) continue;
+    for (const auto& [display, was] : *answer.places)
+      if (std::find(answer.named.begin(), answer.named.end(), display) == answer.named.end())
+        if (const auto now = displayPlaceText(display); now != was)
+          writeLine("display " + std::to_string(display) + " " + now);
   }
   answers_.erase(answers_.begin(), answers_.begin() + static_cast<std::ptrdiff_t>(end));
   if (!answers_.empty()) return;
@@ -104,14 +110,14 @@ void Console::printAnswers(std::size_t end) {
 Console::AnswerTicket Console::beginAnswer(std::string words) {
   std::lock_guard lock(outMutex_);
   const int depth = depth_;
-  answers_.push_back({nextTicket_, std::move(words), {}, screenMark(), depth, depth});
+  answers_.push_back({nextTicket_, std::move(words), {}, screenMark(), depth, depth, {}, {}});
   return nextTicket_++;
 }
 
 Console::AnswerTicket Console::beginAnswerLines(std::function<std::vector<std::string>()> lines) {
   std::lock_guard lock(outMutex_);
   const int depth = depth_;
-  answers_.push_back({nextTicket_, "", std::move(lines), screenMark(), depth, depth});
+  answers_.push_back({nextTicket_, "", std::move(lines), screenMark(), depth, depth, {}, {}});
   return nextTicket_++;
 }
 
@@ -125,7 +131,17 @@ Console::AnswerTicket Console::beginReadBack(std::function<std::string()> read) 
 void Console::beginAlertAnswer(std::string words) {
   std::lock_guard lock(outMutex_);
   const int depth = depth_;
-  answers_.push_back({nextTicket_++, std::move(words), {}, screenMark(), depth, depth - 1});
+  answers_.push_back({nextTicket_++, std::move(words), {}, screenMark(), depth, depth - 1, {}, {}});
+}
+
+void Console::reportMovedDisplays(AnswerTicket ticket, std::vector<std::uint32_t> named) {
+  auto places = displayPlaces();
+  std::lock_guard lock(outMutex_);
+  for (auto& answer : answers_)
+    if (answer.ticket == ticket) {
+      answer.places = std::move(places);
+      answer.named = std::move(named);
+    }
 }
 
 void Console::finishAnswer(AnswerTicket ticket, const std::string& more) {

@@ -146,6 +146,12 @@ class Console {
   // finishAnswer, or earlier when an alert the action opens prints it): what
   // the command left, not what it asked for.
   AnswerTicket beginReadBack(std::function<std::string()> read);
+  // Adds to the answer `ticket`, begun just before, a line for each display
+  // whose place changed meanwhile, after its own (as `displayPlaceText` says
+  // it: "display 2 is at 1536,-120"), but for the displays its own words name.
+  // For the commands that may change the arrangement: the one display they
+  // ask for moves others to make way, or the app moves some.
+  void reportMovedDisplays(AnswerTicket ticket, std::vector<std::uint32_t> named = {});
   // The open alert's answer: its button closes the alert once the command
   // has returned, so the answer line waits for what the app does next (it is
   // printed when the next alert or panel opens, or when the command that was
@@ -248,6 +254,10 @@ class Console {
     ScreenMark mark;
     int madeAt = 0;   // the depth of the command that began it
     int printAt = 0;  // printed, at the latest, when the command at this depth ends
+    // Where each display was when the answer began (see reportMovedDisplays),
+    // and the displays its words name.
+    std::optional<std::map<std::uint32_t, std::string>> places;
+    std::vector<std::uint32_t> named;
   };
   std::vector<PendingAnswer> answers_;
   std::vector<std::string> held_;

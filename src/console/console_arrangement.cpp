@@ -5,6 +5,7 @@
 
 #include "console/command_table.h"
 #include "console/console.h"
+#include "console/console_lines.h"
 #include "console/console_text.h"
 #include "platform/graphics/display_configuration.h"
 #include "platform/graphics/displays.h"
@@ -45,19 +46,13 @@ std::optional<std::string> configure(const std::vector<Change>& changes) {
   return std::nullopt;
 }
 
-// Where a display's picture is now: "at -1920,0", or "mirrors display 1".
-std::string placeText(std::uint32_t display) {
-  const auto state = platform::sim::displayState(display);
-  if (!state) return "is gone";
-  if (state->mirrorOf) return "mirrors display " + std::to_string(*state->mirrorOf);
-  return "is at " + plainNumber(state->bounds.origin.x) + "," + plainNumber(state->bounds.origin.y);
-}
-
 // Carries out the changes and answers where `display` is now, as the window
-// server has it, before what the app makes of it.
+// server has it, and where each other display went that moved, before what
+// the app makes of it.
 bool arrange(Console& console, std::uint32_t display, const std::vector<Change>& changes) {
-  const auto answer =
-      console.beginReadBack([display] { return "display " + std::to_string(display) + " " + placeText(display); });
+  const auto answer = console.beginReadBack(
+      [display] { return "display " + std::to_string(display) + " " + displayPlaceText(display); });
+  console.reportMovedDisplays(answer, {display});
   if (auto why = configure(changes)) return console.error(*why);
   console.finishAnswer(answer);
   return true;
@@ -90,6 +85,7 @@ bool mainDisplay(Console& console, const Args& args) {
   }
   const auto answer = console.beginReadBack(
       [] { return "display " + std::to_string(platform::mainDisplayID()) + " is the main display"; });
+  console.reportMovedDisplays(answer, {*display});
   if (auto why = configure(changes)) return console.error(*why);
   console.finishAnswer(answer);
   return true;
@@ -145,6 +141,7 @@ bool angle(Console& console, const Args& args) {
     if (state && reported != state->rotation) line += " (its own rotation: " + std::to_string(state->rotation) + ")";
     return line;
   });
+  console.reportMovedDisplays(answer, {*display});
   if (!platform::sim::setReportedRotation(*display, degrees)) return console.error(Console::noDisplayText(args[0]));
   console.finishAnswer(answer);
   return true;
@@ -173,13 +170,17 @@ bool transactions(Console& console, const Args& args) {
 const std::vector<Command>& arrangementCommands() {
   static const std::vector<Command> part = {
       {"mirror", "ID MASTER|off",
-       "display ID shows MASTER, or stops mirroring (the system's own arrangement); answers where it is then", mirror,
+       "display ID shows MASTER, or stops mirroring (the system's own arrangement); answers where it is then, and "
+       "where each other display that moved is",
+       mirror,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
-      {"main", "ID", "make display ID the main display (the system's own arrangement); answers the main display then",
+      {"main", "ID",
+       "make display ID the main display (the system's own arrangement); answers the main display then, and where "
+       "each other display that moved is",
        mainDisplay, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"move", "ID SIDE ALIGN",
        "put display ID left|right|above|below the main display, aligned top|centre|bottom (beside) or "
-       "left|centre|right (above, below); answers where it is then",
+       "left|centre|right (above, below); answers where it is then, and where each other display that moved is",
        move, NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
       {"angle", "ID DEGREES|off",
        "the system reports display ID turned by DEGREES (45: between quarter turns) while its picture stays as it "

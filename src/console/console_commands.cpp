@@ -112,6 +112,7 @@ bool plug(Console& console, const Args& args) {
     return console.error(quotedText(args[0]) + " is plugged in already (display " + std::to_string(found->displayID) + ")");
   const auto answer =
       console.beginAnswer("plugged in display " + std::to_string(found->displayID) + " " + quotedText(found->name));
+  console.reportMovedDisplays(answer, {found->displayID});
   const auto plugged = spare ? platform::sim::plugDisplay(found->name) : platform::sim::plugDisplayAgain(*found);
   if (!plugged) return console.error(plugged.error());
   console.finishAnswer(answer);
@@ -126,6 +127,7 @@ bool unplug(Console& console, const Args& args) {
   const auto* described = describedDisplay(*display);
   const auto answer = console.beginAnswer("unplugged display " + std::to_string(*display) +
                                           (described ? " " + quotedText(described->name) : std::string()));
+  console.reportMovedDisplays(answer, {*display});
   if (auto unplugged = platform::sim::unplugDisplay(*display); !unplugged) return console.error(unplugged.error());
   console.finishAnswer(answer);
   return true;
@@ -207,9 +209,12 @@ const std::vector<Command>& actionCommands() {
        0, 0},
       {"screensaver", "start|stop", "the screensaver starts or stops; answers whether it runs", screensaver,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
-      {"plug", "NAME", "plug in a spare display of the machine (or one that was unplugged); answers the display it is", plug, NeedsApp::yes,
-       WhileAlertOpen::refused, 1, 1},
-      {"unplug", "ID", "unplug a display", unplug, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
+      {"plug", "NAME",
+       "plug in a spare display of the machine (or one that was unplugged); answers the display it is, and where each "
+       "other display that moved is",
+       plug, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
+      {"unplug", "ID", "unplug a display; answers the display, and where each other display that moved is", unplug,
+       NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"shift", "on|off", "hold or release Shift; answers whether it is down", shift, NeedsApp::yes,
        WhileAlertOpen::refused, 1, 1},
       {"reopen", "", "open the running app again (from the Finder or the Dock)", reopen, NeedsApp::yes,

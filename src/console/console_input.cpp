@@ -14,6 +14,7 @@
 #include "console/console_lines.h"
 #include "console/console_points.h"
 #include "console/console_text.h"
+#include "console/console_unheard_steps.h"
 #include "display/display.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/presslane.h"
@@ -23,7 +24,6 @@
 #include "platform/input/shortcuts.h"
 #include "platform/sim/executor.h"
 #include "platform/sim/input.h"
-#include "platform/sim/monitor.h"
 #include "platform/sim/services.h"
 #include "platform/sim/system.h"
 #include "platform/system/accessibility.h"
@@ -145,6 +145,7 @@ void letHoldRun(Console& console, double seconds, const sim::KeyRelease& release
 struct FirstEvent {
   bool keptBySystem = false;  // no tap took it: the system's own handling
   bool seenByTap = false;     // an event tap saw it (and let it pass, when kept)
+  bool hotKey = false;        // a recorded shortcut's handlers ran for it
   std::uint64_t modifiers = 0;  // the modifier flags it carried
 };
 
@@ -196,7 +197,9 @@ class KeyAnswer {
       }
       if (all.empty() || anyEvent) return;
       anyEvent = true;
-      first = {all.front().handledBySystem, !all.front().tapsSeen.empty(), all.front().event.modifierFlags};
+      const auto& front = all.front();
+      first = {front.handledBySystem, !front.tapsSeen.empty(), front.hotKey && front.hotKeyHandlersRun > 0,
+               front.event.modifierFlags};
     }
     std::vector<std::string> takeUngiven() {
       std::lock_guard lock(mutex);
@@ -222,63 +225,41 @@ auto onMainThread(Console& console, Read read) {
 }
 
 // What a brightness or volume key changes when a display takes it: a bezel,
-// or a control's value of one of the app's devices.
+// or a control's value of one of the app's devices; and the items the app
+// opened (a pane of the system's settings).
 struct KeyEffects {
   std::size_t bezels = 0;
+  std::size_t opened = 0;
   std::vector<std::string> controls;
-  // The lines of the controls each display's monitor is driven by over
-  // DDC/CI, and the display's name, by display ID.
-  struct DDCControls {
-    std::string name;
-    std::vector<std::string> lines;
-    bool operator==(const DDCControls&) const = default;
-  };
-  std::map<std::uint32_t, DDCControls> ddc;
-  bool operator==(const KeyEffects&) const = default;
+  DDCControlValues ddc;
 };
 
 KeyEffects keyEffects(Console& console) {
   return onMainThread(console, [] {
     KeyEffects effects;
     effects.bezels = sim::osdShowCount();
+    effects.opened = sim::openedItems().size();
     for (auto& device : devices()) {
       if (!device) continue;
       const auto lines = deviceLines(*device);
       effects.controls.insert(effects.controls.end(), lines.begin(), lines.end());
-      const auto* display = dynamic_cast<const Display*>(device.get());
-      if (!display) continue;
-      auto& ddc = effects.ddc[display->identifier];
-      ddc.name = display->displayedName();
-      for (const auto& [control, controller] : device->controller)
-        if (controller && controller->className() == "DDC")
-          ddc.lines.push_back(std::string(rawValue(control)) + "=" + controlValueText(*controller, control));
     }
+    effects.ddc = ddcControlValues();
     return effects;
   });
 }
 
-// The displays a key stepped (it showed their bezel) and whose DDC/CI
-// controls it changed while no DDC/CI monitor is behind them: the app shows
-// the step and writes it to a bus where nothing answers. A line for each,
-// naming it and why. (A display still easing towards an earlier step has its
-// controls change too, so only the bezels say which displays this key stepped.)
+// The displays a key stepped (it showed their bezel) whose monitor takes
+// none of the step's writes, a line each (see console_unheard_steps.h). A
+// display still easing towards an earlier step has its controls change too,
+// so only the bezels say which displays this key stepped.
 std::vector<std::string> unheardSteps(const KeyEffects& before, const KeyEffects& after) {
   std::vector<std::uint32_t> stepped;
   const auto shows = sim::osdShows();
   for (std::size_t i = before.bezels; i < shows.size(); ++i)
     if (std::find(stepped.begin(), stepped.end(), shows[i].displayID) == stepped.end())
       stepped.push_back(shows[i].displayID);
-  std::vector<std::string> lines;
-  for (const auto id : stepped) {
-    const auto now = after.ddc.find(id);
-    const auto was = before.ddc.find(id);
-    if (now == after.ddc.end() || now->second.lines.empty() || sim::hasMonitor(id)) continue;
-    if (was != before.ddc.end() && was->second == now->second) continue;
-    lines.push_back("display " + std::to_string(id) + " " + quotedText(now->second.name) +
-                    " takes none of the key's writes: it has no DDC/CI monitor, so its bezel and slider moved "
-                    "while the display did not");
-  }
-  return lines;
+  return unheardStepLines(before.ddc, after.ddc, stepped, "key", StepShown::bezelAndSlider);
 }
 
 // The media keys that step a display's brightness or volume.
@@ -288,14 +269,18 @@ bool isDisplayKey(int mediaType) {
   return false;
 }
 
-// Why the app has no tap while a reconfiguration waits for its pass.
-std::string passPendingText() {
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "the system keeps the key: the app has no media-key tap until its displays are configured again, "
-                "%.1f s after they changed (`wait %.1f` first)",
+// How long the app waits while a reconfiguration waits for its pass: "until
+// its displays are configured again, 1.0 s after they changed (`wait 1.1` first)".
+std::string untilConfiguredText() {
+  char text[120];
+  std::snprintf(text, sizeof text, "until its displays are configured again, %.1f s after they changed (`wait %.1f` first)",
                 kReconfigurationDelay, kReconfigurationDelay + 0.1);
   return text;
+}
+
+// Why the app has no tap while a reconfiguration waits for its pass.
+std::string passPendingText() {
+  return "the system keeps the key: the app has no media-key tap " + untilConfiguredText();
 }
 
 // The Keyboard pane's setting under which the app's media-key tap takes the key.
@@ -423,23 +408,76 @@ std::optional<std::string> leftOutBySetting(Console& console, int mediaType, std
 void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before, KeyAnswer& answer) {
   const auto first = answer.takeEvents();
   if (!isDisplayKey(mediaType)) return;
-  if (const auto after = keyEffects(console); after != before) {
+  const auto after = keyEffects(console);
+  if (after.bezels != before.bezels || after.controls != before.controls) {
     for (auto& line : unheardSteps(before, after)) answer.add(std::move(line));
     return;
   }
   const auto facts = tapFacts(console, mediaType);
   const auto pointer = displayPoint(platform::mouseLocation());
+  const auto opened = sim::openedItems();
   std::string why;
   if (first.keptBySystem)
     why = keptKeyReason(mediaType, facts, first.seenByTap);
   else if (!displayAtPoint(pointer))
     why = "no display is under the pointer (mouse " + pointText(pointer) + " is outside the screens; move it with mouse X Y)";
+  else if (opened.size() > before.opened)
+    why = "the app took the key and opened " + opened.back().target +
+          " instead, as it does for the key with Option alone: a pane of the system's settings";
   else if (auto leftOut = leftOutBySetting(console, mediaType, first.modifiers))
     why = "the app took the key and changed no display: " + *leftOut;
   else
     why = "the app took the key and changed no display";
   answer.add("no display takes " + mediaKeyName(mediaType) + ": " + why);
   if (facts.beforeFirstPass) answer.add(Console::firstPassHint());
+}
+
+// Why the app drops its one-shot display shortcuts at the moment: while the
+// Mac sleeps, or while its displays' pass is pending (a mode change asks for
+// one), it takes none.
+enum class ShortcutGuard { none, asleep, passPending };
+
+ShortcutGuard shortcutGuard(Console& console) {
+  return onMainThread(console, [&console] {
+    if (!app || !console.launched()) return ShortcutGuard::none;
+    if (app->isSleep) return ShortcutGuard::asleep;
+    return console.passPending() ? ShortcutGuard::passPending : ShortcutGuard::none;
+  });
+}
+
+// The resolution shortcuts (the steps, the default, native and favourite
+// resolutions, and the previous one, which undoes the last switch): the app
+// drops them under its guard.
+bool isResolutionShortcut(ShortcutName name) {
+  const std::string_view raw = rawValue(name);
+  return raw.starts_with("resolution") || name == ShortcutName::toggleLowResolution;
+}
+
+// When the key pressed under `guard` is a resolution shortcut the app's
+// handler took, that the app dropped it and why: such a key changes nothing
+// until the guard is over.
+std::optional<std::string> droppedShortcut(Console& console, std::uint16_t code, std::uint64_t mods,
+                                           ShortcutGuard guard, const FirstEvent& first) {
+  if (guard == ShortcutGuard::none || !first.hotKey) return std::nullopt;
+  const platform::Shortcut pressed{code, sim::carbonModifiersForFlags(mods)};
+  const auto name = onMainThread(console, [&pressed]() -> std::optional<ShortcutName> {
+    for (const auto each : registrationOrder())
+      if (platform::GlobalShortcuts::shortcut(std::string(rawValue(each))) == pressed) return each;
+    return std::nullopt;
+  });
+  if (!name || !isResolutionShortcut(*name)) return std::nullopt;
+  std::string why = "the app drops the shortcut " + std::string(rawValue(*name)) + ": it takes no resolution shortcut ";
+  return why + (guard == ShortcutGuard::asleep ? "while the Mac sleeps" : untilConfiguredText());
+}
+
+// What a key that is no media key adds to its answer: the displays whose
+// monitor takes none of the step a shortcut made, and a resolution shortcut
+// the app dropped under its guard.
+void explainShortcut(Console& console, std::uint16_t code, std::uint64_t mods, ShortcutGuard guard,
+                     const KeyEffects& before, KeyAnswer& answer) {
+  const auto first = answer.takeEvents();
+  for (auto& line : unheardSteps(before, keyEffects(console))) answer.add(std::move(line));
+  if (auto dropped = droppedShortcut(console, code, mods, guard, first)) answer.add(std::move(*dropped));
 }
 
 std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& args, std::size_t index) {
@@ -484,6 +522,8 @@ bool key(Console& console, const Args& args) {
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
   const auto recording = recordingNow(console);
+  const auto guard = shortcutGuard(console);
+  const auto before = keyEffects(console);
   KeyAnswer answer(console);
   sim::pressKey(*code, *mods);
   letInputRun(console, 0);
@@ -493,6 +533,8 @@ bool key(Console& console, const Args& args) {
     const auto now = onMainThread(console, [&] { return platform::GlobalShortcuts::shortcut(recording->name); });
     if (now && now != recording->shortcut)
       answer.add("recorded " + platform::ShortcutRecorder::displayText(*now) + " for " + recording->name);
+  } else {
+    explainShortcut(console, *code, *mods, guard, before, answer);
   }
   answer.finish();
   return true;
@@ -515,12 +557,16 @@ bool hold(Console& console, const Args& args) {
     return console.error("a key is held at most " + plainNumber(kLongestHoldSeconds) + " seconds, not " + args[1]);
   auto mods = modifiersArgument(console, args, 2);
   if (!mods) return false;
-  const auto before = isMediaKey ? keyEffects(console) : KeyEffects{};
+  const auto guard = shortcutGuard(console);
+  const auto before = keyEffects(console);
   KeyAnswer answer(console);
   const auto release =
       code ? sim::holdKey(*code, *seconds, *mods) : sim::holdMediaKey(mediaKeyType, *seconds, *mods);
   letHoldRun(console, *seconds, release);
-  if (isMediaKey) explainUntakenKey(console, mediaKeyType, before, answer);
+  if (isMediaKey)
+    explainUntakenKey(console, mediaKeyType, before, answer);
+  else
+    explainShortcut(console, *code, *mods, guard, before, answer);
   answer.finish();
   return true;
 }
@@ -627,7 +673,10 @@ bool pressesKeys(std::string_view name) { return name == "key" || name == "hold"
 
 const std::vector<Command>& inputCommands() {
   static const std::vector<Command> part = {
-      {"key", "NAME [MODS]", "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option)", key,
+      {"key", "NAME [MODS]",
+       "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option); a shortcut stepping a display "
+       "whose monitor takes none of its writes names it, and a resolution shortcut the app dropped says why",
+       key,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"hold", "NAME SECONDS [MODS]",
        "hold a key or a media key down for that long (an hour at most), with the system's key repeat; answers "
@@ -636,7 +685,7 @@ const std::vector<Command>& inputCommands() {
        NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
       {"media", "KEY [MODS]",
        "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...); a brightness or volume key "
-       "no display takes says why, and one stepping a display whose monitor answers no DDC/CI names it",
+       "no display takes says why, and one stepping a display whose monitor takes none of its writes names it and why",
        media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"mouse", "[X Y]",
        "move the mouse to a point in the coordinates displays prints (origin at the main display's top-left, y "

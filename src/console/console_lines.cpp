@@ -73,6 +73,20 @@ std::string displayLine(const platform::sim::DisplayState& d) {
   return line;
 }
 
+std::string displayPlaceText(std::uint32_t display) {
+  const auto state = platform::sim::displayState(display);
+  if (!state) return "is gone";
+  if (state->mirrorOf) return "mirrors display " + std::to_string(*state->mirrorOf);
+  return "is at " + plainNumber(state->bounds.origin.x) + "," + plainNumber(state->bounds.origin.y);
+}
+
+std::map<std::uint32_t, std::string> displayPlaces() {
+  std::map<std::uint32_t, std::string> places;
+  for (const auto display : platform::sim::graphicsDisplayIDs())
+    if (platform::sim::displayState(display)) places[display] = displayPlaceText(display);
+  return places;
+}
+
 namespace {
 
 std::string entryLine(std::uint8_t code, const platform::sim::VcpEntry& entry) {

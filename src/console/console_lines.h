@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ std::string controlValueText(const Controller& controller, Control control);
 // `display ID "NAME" KIND online|offline bounds=... mode=... ...`: one simulated
 // display as the window server has it.
 std::string displayLine(const platform::sim::DisplayState& display);
+
+// Where a display's picture is, as the window server has it: "is at -1920,0",
+// "mirrors display 1", or "is gone" for a display it no longer has.
+std::string displayPlaceText(std::uint32_t display);
+// That place of each display the window server has, by display ID.
+std::map<std::uint32_t, std::string> displayPlaces();
 
 // `vcp 0xCODE current=N max=N` per VCP code of a display's DDC/CI monitor, then
 // `power=on|off input=N|-`; nothing for a display without one.

@@ -16,7 +16,12 @@ namespace {
 bool help(Console& console, const Args& args) {
   if (!args.empty()) {
     const Command* command = findCommand(args[0]);
-    if (!command) return console.error("no command " + quotedText(args[0]) + " (help lists them)");
+    if (!command) {
+      const Command* nearest = nearestCommand(args[0]);
+      return console.error("no command " + quotedText(args[0]) + " (" +
+                           (nearest ? "did you mean " + std::string(nearest->name) + "? " : std::string()) +
+                           "help lists them)");
+    }
     console.print(command->usage());
     return true;
   }

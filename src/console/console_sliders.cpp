@@ -12,6 +12,7 @@
 #include "console/console_key_window.h"
 #include "console/console_menu.h"
 #include "console/console_text.h"
+#include "console/console_unheard_steps.h"
 #include "controls/controller.h"
 #include "display/display.h"
 #include "display/display_lookup.h"
@@ -262,6 +263,12 @@ bool slide(Console& console, const Args& args) {
   if (auto* r = dynamic_cast<ResolutionSlider*>(slider.get()); r && r->isMagnifier)
     knob = slider->keenSlider->maxValue() - at;
   const auto bar = slider->keenSlider;
+  // A monitor that takes none of the writes the slide makes is named after
+  // what the slider shows.
+  const auto before = ddcControlValues();
+  auto unheard = [&] {
+    return unheardStepLines(before, ddcControlValues(), {display->identifier}, "slide", StepShown::slider);
+  };
   if (!held) {
     if (!platform::sim::slide(*bar, knob)) return console.error("the slider " + args[1] + " is disabled");
     // The work the move queued runs with the next moves of this slider, or
@@ -269,6 +276,7 @@ bool slide(Console& console, const Args& args) {
     console.leaveDragUnsettled(args[0], args[1]);
     console.print(sliderLine(args[1], *slider));
     if (note) console.print(*note);
+    for (const auto& line : unheard()) console.print(line);
     return true;
   }
   // Held still with the mouse down: the app runs on meanwhile (a long press
@@ -281,6 +289,7 @@ bool slide(Console& console, const Args& args) {
   console.settle();
   console.print(sliderLine(args[1], *slider));
   if (note) console.print(*note);
+  for (const auto& line : unheard()) console.print(line);
   return true;
 }
 
@@ -308,8 +317,8 @@ const std::vector<Command>& sliderCommands() {
        sliders, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"slide", "ID CONTROL VALUE [hold SECONDS] | ID VALUE",
        "drag a display's slider to VALUE (a resolution slider's: the entry index; beyond the range, held at its end "
-       "and said so); hold keeps the mouse down that long; with two arguments, the key window's slider of that "
-       "identifier",
+       "and said so); hold keeps the mouse down that long; a display whose monitor takes none of the writes is named "
+       "and why; with two arguments, the key window's slider of that identifier",
        slide, NeedsApp::yes, WhileAlertOpen::refused, 2, 5},
       {"scroll", "ID CONTROL DELTA", "turn the scroll wheel over a display's slider (up is positive)", scroll,
        NeedsApp::yes, WhileAlertOpen::refused, 3, 3},

@@ -136,6 +136,22 @@ platform::Result<platform::Value> typedValue(const std::string& type, const std:
   return std::move(*value);
 }
 
+// What the app's own settings hold for `key` now (its domain alone, not the
+// global one read after it), as the end of an answer: " = VALUE" as
+// `defaults` prints it, or ": no value stored".
+std::string settingNow(const std::string& key) {
+  const auto own = platform::UserDefaults::standard().dictionaryRepresentation();
+  const auto value = own.find(key);
+  return value != own.end() ? " = " + oneLine(value->second.description()) : ": no value stored";
+}
+
+// Stores a value and answers the one the store then holds (`stored KEY = VALUE`).
+void storeSetting(Console& console, const std::string& key, platform::Value value) {
+  const auto answer = console.beginReadBack([key] { return "stored " + oneLine(key) + settingNow(key); });
+  platform::UserDefaults::standard().set(key, std::move(value));
+  console.finishAnswer(answer);
+}
+
 // As the defaults tool in Terminal: stores one typed value in the app's
 // domain, or with -array a list of typed values (an empty list for none).
 bool defaultsWrite(Console& console, const Args& args) {
@@ -149,13 +165,13 @@ bool defaultsWrite(Console& console, const Args& args) {
       if (!element) return console.error(element.error());
       list.push_back(std::move(*element));
     }
-    platform::UserDefaults::standard().set(*key, platform::Value(std::move(list)));
+    storeSetting(console, *key, platform::Value(std::move(list)));
     return true;
   }
   if (args.size() != 4) return console.error("defaults write needs KEY -int|-float|-bool|-string VALUE");
   auto value = typedValue(args[2], args[3]);
   if (!value) return console.error(value.error());
-  platform::UserDefaults::standard().set(*key, std::move(*value));
+  storeSetting(console, *key, std::move(*value));
   return true;
 }
 
@@ -169,7 +185,10 @@ bool defaultsDelete(Console& console, const Args& args) {
   const auto keys = store.keys();
   if (std::find(keys.begin(), keys.end(), *key) == keys.end() && !store.keptUnread(*key))
     return console.error("no setting " + quotedText(*key));
+  const auto answer =
+      console.beginReadBack([key = *key] { return "deleted " + oneLine(key) + settingNow(key); });
   store.remove(*key);
+  console.finishAnswer(answer);
   return true;
 }
 
@@ -198,7 +217,7 @@ const std::vector<Command>& viewCommands() {
        1, 2},
       {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE | write KEY -array [TYPE VALUE]... | delete KEY",
        "the app's settings; write stores one (or a list) and delete removes one, as the defaults tool in Terminal does "
-       "(quotes keep blanks)",
+       "(quotes keep blanks); each answers what the key holds then",
        defaults, NeedsApp::yes, WhileAlertOpen::allowed, 0, kManyArguments},
   };
   return part;

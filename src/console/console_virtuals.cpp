@@ -54,6 +54,22 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> parseSize(const std::stri
   return std::make_pair(static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height));
 }
 
+// What the window server has of the virtual display `id` now, and how many
+// are live, as an answer's end: ": offline; live 1", ": no longer listed;
+// live 1 (1 ended but not released by its owner)".
+std::string virtualStateText(std::uint32_t id) {
+  const auto all = sim::virtualDisplays();
+  const auto it = std::find_if(all.begin(), all.end(), [id](auto& v) { return v.id == id; });
+  std::string text = it == all.end() ? ": no longer listed" : it->online ? ": online" : ": offline";
+  const int live = sim::liveVirtualDisplayCount();
+  text += "; live " + std::to_string(live);
+  // An ended display the window server lists no more still counts while
+  // its owner holds it.
+  if (const int unlisted = live - static_cast<int>(all.size()); unlisted > 0)
+    text += " (" + std::to_string(unlisted) + " ended but not released by " + (unlisted == 1 ? "its owner" : "their owners") + ")";
+  return text;
+}
+
 std::optional<std::uint32_t> idArgument(Console& console, const std::string& text) {
   auto id = parseUnsigned(text, 0xFFFFFFFF);
   if (!id) {
@@ -83,10 +99,18 @@ bool virtuals(Console& console, const Args& args) {
   if ((what == "remove" || what == "end") && args.size() == 2) {
     auto id = idArgument(console, args[1]);
     if (!id) return false;
-    const auto done =
+    // Named as the window server listed it before, which it may not after.
+    std::string name;
+    for (auto& v : sim::virtualDisplays())
+      if (v.id == *id) name = " " + quotedText(v.name);
+    const std::string done = what == "remove" ? "removed" : "ended";
+    const auto answer = console.beginReadBack(
+        [id = *id, words = "virtual " + std::to_string(*id) + name + " " + done] { return words + virtualStateText(id); });
+    const auto carried =
         what == "remove" ? sim::removeOtherApplicationVirtualDisplay(*id) : sim::terminateVirtualDisplay(*id);
-    if (!done) return console.error(done.error());
+    if (!carried) return console.error(carried.error());
     console.settle();
+    console.finishAnswer(answer);
     return true;
   }
   return console.usageError("virtuals");
@@ -157,7 +181,7 @@ const std::vector<Command>& virtualCommands() {
   static const std::vector<Command> part = {
       {"virtuals", "[list | add NAME WxH | remove ID | end ID]",
        "the virtual displays and how many are live; add or remove one as another application, or end one as the "
-       "system does",
+       "system does (each answers what is left of it and how many are live)",
        virtuals, NeedsApp::yes, WhileAlertOpen::refused, 0, 3},
       {"streams", "", "every display stream made, and how many run on each display", streams, NeedsApp::yes,
        WhileAlertOpen::allowed, 0, 0},

@@ -6,6 +6,7 @@
 // the matches. An action can also be sent to the application delegate
 // directly, from a menu item made for it.
 #include <algorithm>
+#include <iterator>
 
 #include "base/packed_tag.h"
 #include "console/command_table.h"
@@ -16,6 +17,7 @@
 #include "console/console_menu_paths.h"
 #include "console/console_sliders.h"
 #include "console/console_text.h"
+#include "platform/graphics/displays.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/menu_item.h"
@@ -199,6 +201,7 @@ bool click(Console& console, const Args& args) {
   if (!status->menu->isOpen()) status->popUpMenu();
   if (!itemShows(match.item)) return console.error("cannot click " + path + ": " + hiddenWay(*status->menu, match.item));
   const auto answer = console.beginAnswer("clicked " + match.path);
+  console.reportMovedDisplays(answer);
   const auto selected = platform::sim::selectItem(match.item);
   console.settle();
   if (!selected) return console.error("cannot click " + path + ": " + selected.error());
@@ -255,6 +258,7 @@ bool clickButton(Console& console, const ButtonMatch& match, const std::string& 
   const auto itemsBefore = shownItems(entry);
   const auto rowsBefore = window ? windowRows(*window) : std::vector<std::string>{};
   const auto answer = console.beginAnswer("pressed " + describeButton(match));
+  console.reportMovedDisplays(answer);
   button->performClick();
   console.settle();
   std::string state = toggledState(*button, window);
@@ -422,6 +426,20 @@ bool choose(Console& console, const Args& args) {
   return true;
 }
 
+// The keys of the settings lines ("KEY = VALUE") that differ between `before`
+// and `after`: written, changed or removed, sorted.
+std::vector<std::string> changedSettings(std::vector<std::string> before, std::vector<std::string> after) {
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  std::vector<std::string> differing;
+  std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(differing));
+  std::vector<std::string> keys;
+  for (const auto& line : differing) keys.push_back(line.substr(0, line.find(" = ")));
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
 // Sends an action to the application delegate as a menu item would: the item
 // carries the tag (a device's tag number, with a value in bits 24-47) and the
 // identifier.
@@ -450,8 +468,26 @@ bool action(Console& console, const Args& args) {
   if (args.size() >= 2 && console.beforeFirstPass())
     return console.error("the app has no device with tag " + args[1].substr(0, args[1].find(':')) + " yet: " +
                          Console::firstPassHint());
+  // The answer reads back what the action changed: the main display, the
+  // windows (opened or closed), the settings and, a line each, the displays
+  // that moved.
+  const auto mainBefore = platform::mainDisplayID();
+  const auto settingsBefore = settingLines("");
+  const auto screenBefore = console.screenMark();
+  const auto answer = console.beginAnswer("sent " + selector + (args.size() >= 2 ? " with tag " + args[1] : "") +
+                                          (args.size() == 3 ? " and identifier " + quotedText(args[2]) : ""));
+  console.reportMovedDisplays(answer);
+  const auto placesBefore = displayPlaces();
   application->sendAction(selector, delegate, item.get());
   console.settle();
+  std::string changed;
+  if (const auto main = platform::mainDisplayID(); main != mainBefore)
+    changed += "; display " + std::to_string(main) + " is the main display";
+  if (const auto keys = changedSettings(settingsBefore, settingLines("")); !keys.empty())
+    changed += "; settings changed: " + listedText(keys);
+  if (changed.empty() && console.changesSince(screenBefore).empty() && displayPlaces() == placesBefore)
+    changed = "; the main display, the arrangement, the windows and the settings are as they were";
+  console.finishAnswer(answer, changed);
   return true;
 }
 
@@ -470,7 +506,7 @@ const std::vector<Command>& widgetCommands() {
        menuCommand, NeedsApp::yes, WhileAlertOpen::refused, 0, kManyArguments},
       {"click", "PATH",
        "select a menu item by its titles, submenus separated by \" > \"; the first may be an entry's header title; "
-       "answers what was clicked and what opened",
+       "answers what was clicked, what opened and each display it moved",
        click, NeedsApp::yes, WhileAlertOpen::refused, 1, kManyArguments},
       {"press", "[HEADER >] ID | close|minimise|zoom [WINDOW]",
        "click a button (identifier, title or action) in the open menu (in one entry with HEADER) or the key window; "
@@ -482,7 +518,8 @@ const std::vector<Command>& widgetCommands() {
       {"choose", "ID TITLE", "pick an item of a pop-up button", choose, NeedsApp::yes, WhileAlertOpen::refused, 2,
        kManyArguments},
       {"action", "SELECTOR [TAG[:VALUE]] [IDENTIFIER]",
-       "send an action to the application delegate from a menu item with that tag (VALUE in bits 24-47) and identifier",
+       "send an action to the application delegate from a menu item with that tag (VALUE in bits 24-47) and identifier; "
+       "answers what it changed (the main display, settings, windows) and each display it moved",
        action, NeedsApp::yes, WhileAlertOpen::refused, 1, 3},
   };
   return part;

@@ -80,9 +80,11 @@ TEST_F(Commands, ADisplayPluggedBackInIsWhereItWasPut) {
   const auto moved = startingWith(step("displays"), "display 3 ");
   ASSERT_EQ(moved.size(), 1u);
   ASSERT_NE(moved[0].find(" bounds=0,-1200,1920,1200 mode=1920x1200@60 "), std::string::npos) << moved[0];
-  ASSERT_EQ(step("unplug 3"), std::vector<std::string>{"unplugged display 3 \"helmar24\""});
+  // The TV made way for it above the built-in display: it goes back when the
+  // 24-inch one goes, and makes way again, above it, when it comes back.
+  ASSERT_EQ(step("unplug 3"), (std::vector<std::string>{"unplugged display 3 \"helmar24\"", "display 4 is at 0,-1080"}));
   step("wait 1");
-  ASSERT_EQ(step("plug helmar24"), std::vector<std::string>{"plugged in display 3 \"helmar24\""});
+  ASSERT_EQ(step("plug helmar24"), (std::vector<std::string>{"plugged in display 3 \"helmar24\"", "display 4 is at 0,-2280"}));
   step("wait 1");
   EXPECT_EQ(startingWith(step("displays"), "display 3 "), moved);
 }
@@ -201,12 +203,16 @@ TEST_F(Commands, ArrangementActsAsTheSystemSettingsDo) {
   EXPECT_EQ(systemDisplay(3).mirrorOf, std::optional<std::uint32_t>(1));
   EXPECT_EQ(step("mirror 3 off"), std::vector<std::string>{"display 3 is at -1920,0"});
   EXPECT_FALSE(systemDisplay(3).mirrorOf);
-  EXPECT_EQ(step("main 2"), std::vector<std::string>{"display 2 is the main display"});
+  // Every other display's coordinates change with the main display's corner.
+  EXPECT_EQ(step("main 2"), (std::vector<std::string>{"display 2 is the main display", "display 1 is at -1536,0",
+                                                       "display 3 is at -3456,0", "display 4 is at -1536,-1080"}));
   EXPECT_TRUE(systemDisplay(2).main);
   EXPECT_EQ(systemDisplay(1).bounds.origin, (platform::Point{-1536, 0}));
   EXPECT_EQ(step("move 4 below centre"), std::vector<std::string>{"display 4 is at 0,1080"});
   EXPECT_EQ(systemDisplay(4).bounds.origin, (platform::Point{0, 1080}));
-  EXPECT_EQ(step("move 4 left bottom"), std::vector<std::string>{"display 4 is at -1920,0"});
+  // The built-in display and the 24" make way.
+  EXPECT_EQ(step("move 4 left bottom"), (std::vector<std::string>{"display 4 is at -1920,0", "display 1 is at -1536,-960",
+                                                                  "display 3 is at -3840,0"}));
   EXPECT_EQ(systemDisplay(4).bounds.origin, (platform::Point{-1920, 0}));
 
   auto lines = step("transactions 2");

@@ -85,7 +85,7 @@ TEST_F(Diagnostics, StateIsSortedStableBetweenRunsAndShowsAChange) {
   EXPECT_EQ(step("state"), first);
 
   // One setting and one monitor value change: the state differs in those lines only.
-  ASSERT_TRUE(step("defaults write aaaDiagnostics -int 7").empty());
+  ASSERT_EQ(step("defaults write aaaDiagnostics -int 7"), std::vector<std::string>{"stored aaaDiagnostics = 7"});
   ASSERT_EQ(step("monitor 3 set 0x12 40"), std::vector<std::string>{"monitor 3 vcp 0x12 current=40 max=100"});
   auto before = first, after = step("state");
   std::sort(before.begin(), before.end());

@@ -117,7 +117,10 @@ TEST_F(DisplaySubmenuCommands, AQuotedTitleHoldsAnArrowAndQuotes) {
 }
 
 TEST_F(DisplaySubmenuCommands, MoveNextToPlacesTheMonitorBesideTheOther) {
-  EXPECT_TRUE(carriedOut(step("click \"Norvik 27Q\" > Move Next to > Helmar S24 > Left - Align Top")));
+  // The answer names where the monitor went.
+  EXPECT_EQ(step("click \"Norvik 27Q\" > Move Next to > Helmar S24 > Left - Align Top"),
+            (std::vector<std::string>{"clicked \"Norvik 27Q\" > \"Move Next to\" > \"Helmar S24\" > \"Left - Align Top\"",
+                                      "display 2 is at -3840,0"}));
   step("wait 1.1");
   // The 24-inch monitor is at (-1920, 0): the 27-inch one ends where it begins, top edges level.
   EXPECT_NE(displayLine("2").find(" bounds=-3840,0,1920,1080 "), std::string::npos) << displayLine("2");

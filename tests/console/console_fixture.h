@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,14 +63,23 @@ inline std::string noDefaultDisplay(const std::string& id) {
   return "no display " + id + " (the displays are 1, 2, 3 and 4)";
 }
 
-// Whether a press, click, choose or type was carried out: its one line of
-// answer, followed (for a press in a window) only by the banner and rows it changed.
+// Whether a line is one a change of the arrangement adds to an answer: where
+// a display it moved is now ("display 2 is at -3840,0", "display 3 mirrors
+// display 2", "display 3 is gone").
+inline bool isPlaceLine(const std::string& line) {
+  static const std::regex place(R"(^display [0-9]+ (is at -?[0-9.]+,-?[0-9.]+|mirrors display [0-9]+|is gone)$)");
+  return std::regex_match(line, place);
+}
+
+// Whether a press, click, choose, type or action was carried out: its one line of
+// answer, followed (for a press in a window) only by the banner and rows it
+// changed, and by where each display it moved is now.
 inline ::testing::AssertionResult carriedOut(const std::vector<std::string>& lines) {
   const bool rowsOnly = std::all_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(), [](const std::string& line) {
-    return line.starts_with("row ") || line.starts_with("banner ");
+    return line.starts_with("row ") || line.starts_with("banner ") || isPlaceLine(line);
   });
   if (!lines.empty() && rowsOnly)
-    for (const char* verb : {"pressed ", "clicked ", "chose ", "typed "})
+    for (const char* verb : {"pressed ", "clicked ", "chose ", "typed ", "sent "})
       if (lines[0].starts_with(verb)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "printed " << ::testing::PrintToString(lines);
 }

@@ -297,8 +297,11 @@ TEST_F(FirstPassConsoleTest, SlidersAndMenuEntriesSayWhatTheMenuShows) {
                                 "menu=hidden "
                                 "submenu=\"DDC Control\""));
   EXPECT_TRUE(contains(sliders, "slider resolution value=2 min=0 max=4 left=\"1920x1080\" right=\"\" enabled menu=yes"));
+  // The slide to 0 mutes the 27", which has no mute code.
   EXPECT_EQ(step("slide 2 volume 0"),
-            std::vector<std::string>{"slider volume value=1 left=\"\" right=\"0%\" enabled muted"});
+            (std::vector<std::string>{"slider volume value=1 left=\"\" right=\"0%\" enabled muted",
+                                      "display 2 \"Norvik 27Q\" takes none of the slide's writes: its monitor does "
+                                      "not support code 0x8D, so its slider moved while the display did not"}));
   EXPECT_TRUE(contains(step("sliders 2"),
                        "slider volume value=1 min=0 max=1 left=\"\" right=\"0%\" enabled muted menu=yes"));
   step("press \"Norvik 27Q\" > moreOptionsClicked:");

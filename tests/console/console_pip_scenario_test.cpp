@@ -35,7 +35,7 @@ class PipCommands : public ConsoleTest {
 
 TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
   // The 27-inch monitor: tag number 2, 1920 x 1080 points at 3840 x 2160 pixels.
-  EXPECT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  EXPECT_TRUE(carriedOut(step("action showDisplayPipWindow: 2")));
   // Content 720 x 405 under a 28-point title bar, centred on the built-in display.
   EXPECT_EQ(windowsTitled("Norvik 27Q"),
             std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 frame=408,191.667,720,433 alpha=1 "
@@ -48,7 +48,7 @@ TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
   EXPECT_TRUE(streams[0].starts_with(running)) << streams[0];
   EXPECT_EQ(streams[1], "running on display 2: 1");
 
-  EXPECT_TRUE(step("action pipRotateBy: 2:1").empty());
+  EXPECT_TRUE(carriedOut(step("action pipRotateBy: 2:1")));
   EXPECT_EQ(windowsTitled("Norvik 27Q"),
             std::vector<std::string>{"window 3 \"Norvik 27Q\" kind=window level=0 frame=408,-95.333,389.25,720 "
                                      "alpha=1 visible key collection=2180 shadow=yes titlebar=yes buttons=close,minimise,zoom"});
@@ -61,10 +61,10 @@ TEST_F(PipCommands, TheMonitorsWindowTurnsWithItsCaptureRunningAndGoesWithIt) {
   EXPECT_EQ(step("snapshot " + picture + " 3"), std::vector<std::string>{"snapshot " + picture + " 390x720"});
   EXPECT_TRUE(std::filesystem::exists(picture));
 
-  EXPECT_TRUE(step("action minimizePipWindow: 2").empty());
+  EXPECT_TRUE(carriedOut(step("action minimizePipWindow: 2")));
   EXPECT_NE(firstRecorded(windowsTitled("Norvik 27Q"), "the windows of Norvik 27Q").find(" miniaturized collection="), std::string::npos);
 
-  EXPECT_TRUE(step("action destroyDisplayPipWindow: 2").empty());
+  EXPECT_TRUE(carriedOut(step("action destroyDisplayPipWindow: 2")));
   EXPECT_TRUE(windowsTitled("Norvik 27Q").empty());
   EXPECT_TRUE(contains(step("streams"), "running on display 2: 0"));
 }
@@ -116,12 +116,12 @@ TEST_F(PipCommands, TheCloseButtonOrdersTheWindowOutAndTheMenuBringsTheSameOneBa
 // A title-bar button of a window named by its number or title acts on that
 // window, whichever window is key.
 TEST_F(PipCommands, ATitleBarButtonOfANamedWindowActsOnThatWindowNotTheKeyOne) {
-  ASSERT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  ASSERT_TRUE(carriedOut(step("action showDisplayPipWindow: 2")));
   ASSERT_FALSE(step("settings General").empty());
   EXPECT_EQ(step("press minimise Norvik 27Q"),
             std::vector<std::string>{"pressed the minimise button of \"Norvik 27Q\"; window \"Norvik 27Q\" "
                                      "miniaturized"});
-  ASSERT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  ASSERT_TRUE(carriedOut(step("action showDisplayPipWindow: 2")));
   EXPECT_EQ(step("press close 3"), std::vector<std::string>{"pressed the close button of \"Norvik 27Q\"; window "
                                                             "\"Norvik 27Q\" hidden"});
   const auto settings = firstRecorded(startingWith(step("windows"), "window 4 \"General\" "), "the settings window");
@@ -160,7 +160,7 @@ TEST_F(PipCommands, TheCropDialogCropsTheMonitorsCaptureToTheTypedArea) {
 // onto the monitor), none while nothing changes, and the snapshot shows the
 // monitor's desktop, not the window's black background.
 TEST_F(PipCommands, TheMonitorsWindowShowsItsPictureWithoutAFrameCommand) {
-  EXPECT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  EXPECT_TRUE(carriedOut(step("action showDisplayPipWindow: 2")));
   EXPECT_TRUE(step("wait 1").empty());
   const int started = framesOfFirstStream();
   EXPECT_GE(started, 1);
@@ -184,9 +184,10 @@ TEST_F(PipCommands, TheMonitorsWindowShowsItsPictureWithoutAFrameCommand) {
 // within the picture before, only so deep; then the picture is the last one
 // again, and it settles after a few frames.
 TEST_F(PipCommands, TheMonitorShownInItsOwnWindowSettlesAfterAFewFrames) {
-  EXPECT_EQ(step("main 2"), std::vector<std::string>{"display 2 is the main display"});
+  EXPECT_EQ(step("main 2"), (std::vector<std::string>{"display 2 is the main display", "display 1 is at -1536,0",
+                                                       "display 3 is at -3456,0", "display 4 is at -1536,-1080"}));
   EXPECT_TRUE(step("wait 1.1").empty());
-  EXPECT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  EXPECT_TRUE(carriedOut(step("action showDisplayPipWindow: 2")));
   EXPECT_TRUE(step("wait 1").empty());
   // Centred on the monitor, which is main now (its top-left corner at 0,0).
   EXPECT_EQ(windowsTitled("Norvik 27Q"),
@@ -228,11 +229,14 @@ TEST_F(PipCommands, AFullScreenWindowCannotBeMinimised) {
 // and the monitor's window showing it is a change of the television, whose
 // stream gets a frame within a refresh; then both settle.
 TEST_F(PipCommands, AStreamOfTheTelevisionFollowsTheMonitorsWindowOnIt) {
-  ASSERT_EQ(step("main 4"), std::vector<std::string>{"display 4 is the main display"});
-  ASSERT_EQ(step("move 1 above centre"), std::vector<std::string>{"display 1 is at 192,-960"});
+  ASSERT_EQ(step("main 4"), (std::vector<std::string>{"display 4 is the main display", "display 1 is at 0,1080",
+                                                       "display 2 is at 1536,1080", "display 3 is at -1920,1080"}));
+  // The 24-inch monitor slides up a point to keep sharing an edge.
+  ASSERT_EQ(step("move 1 above centre"),
+            (std::vector<std::string>{"display 1 is at 192,-960", "display 3 is at -1920,1079"}));
   ASSERT_TRUE(step("wait 1.1").empty());
-  ASSERT_TRUE(step("action showDisplayPipWindow: 4").empty());
-  ASSERT_TRUE(step("action showDisplayPipWindow: 2").empty());
+  ASSERT_TRUE(carriedOut(step("action showDisplayPipWindow: 4")));
+  ASSERT_TRUE(carriedOut(step("action showDisplayPipWindow: 2")));
   ASSERT_TRUE(carriedOut(step("press \"Tevra TV\" > moreOptionsClicked:")));
   ASSERT_TRUE(carriedOut(step("click \"Tevra TV\" > Picture in Picture > Hide Mouse Cursor")));
   const std::string onTheTelevision = " frame=600,231.667,720,433 ";
@@ -266,7 +270,7 @@ TEST_F(PipCommands, AStreamOfTheTelevisionFollowsTheMonitorsWindowOnIt) {
 // window), it is drawn as the screen shows it, opaque: the bars are black
 // there too.
 TEST_F(PipCommands, AStreamWindowsBlackBackgroundIsPainted) {
-  EXPECT_TRUE(step("action fullScreenStreamDisplay: 3:2").empty());
+  EXPECT_TRUE(carriedOut(step("action fullScreenStreamDisplay: 3:2")));
   EXPECT_TRUE(step("wait 1").empty());
   const auto picture = (home_.path() / "full.png").string();
   const auto lines = step("snapshot " + picture + " Norvik 27Q");
@@ -276,7 +280,7 @@ TEST_F(PipCommands, AStreamWindowsBlackBackgroundIsPainted) {
   EXPECT_EQ(png.grey(960, 20), 0) << "the bar above the picture";
   EXPECT_NEAR(png.grey(960, 600), 235, 4) << "the picture";
 
-  EXPECT_TRUE(step("action showDisplayPipWindow: 3").empty());
+  EXPECT_TRUE(carriedOut(step("action showDisplayPipWindow: 3")));
   EXPECT_TRUE(step("wait 1").empty());
   const auto seen = (home_.path() / "helmar.png").string();
   // Content 720 x 450 (Helmar's 1920 x 1200 points at 0.375) under a 28-point title bar.

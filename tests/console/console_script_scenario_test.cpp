@@ -297,7 +297,7 @@ TEST_F(Script, DefaultsDeleteDeletesAKeyTheFileKeepsUnread) {
                       "defaults keep\n",
                       /*stopOnError=*/true),
             0);
-  EXPECT_EQ(output(), (std::vector<std::string>{"no settings", "keep = yes"}));
+  EXPECT_EQ(output(), (std::vector<std::string>{"no settings", "deleted big: no value stored", "keep = yes"}));
   EXPECT_EQ(step("defaults delete big"), refusal("defaults delete big", "no setting \"big\""));
   ASSERT_TRUE(platform::UserDefaults::standard().synchronize());
   const auto saved = platform::plistio::readFile(file.string());

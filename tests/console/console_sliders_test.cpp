@@ -199,7 +199,7 @@ TEST_F(SliderCommands, TheStreamSlidersSetThePipWindowsAlphaAndTheStreamsUndersc
                                       "menu=hidden submenu=\"Picture in Picture\""}));
 
   // The 24-inch monitor (tag 3) in a picture-in-picture window.
-  ASSERT_TRUE(step("action showDisplayPipWindow: 3").empty());
+  ASSERT_TRUE(carriedOut(step("action showDisplayPipWindow: 3")));
   auto pip = orvane_test::required(orvane::pipWindowOf(*orvane::displayWithID(3)), "the monitor's pip window");
   EXPECT_EQ(step("slide 3 pipWindowAlpha 0.5"),
             std::vector<std::string>{"slider pipWindowAlpha value=0.5 left=\"\" right=\"50%\" enabled"});
@@ -211,7 +211,7 @@ TEST_F(SliderCommands, TheStreamSlidersSetThePipWindowsAlphaAndTheStreamsUndersc
 
   // Streamed full screen onto the television (tag 4): the picture keeps its
   // aspect in the screen, then shrinks to half about its centre.
-  ASSERT_TRUE(step("action fullScreenStreamDisplay: 4:3").empty());
+  ASSERT_TRUE(carriedOut(step("action fullScreenStreamDisplay: 4:3")));
   auto window = orvane_test::required(orvane::fullScreenWindowOf(*orvane::displayWithID(3)), "the stream window");
   auto* stream = dynamic_cast<orvane::StreamViewController*>(window->contentViewController().get());
   ASSERT_NE(stream, nullptr);
@@ -329,7 +329,8 @@ class CombinedBrightnessSlides : public SliderCommands {
   }
   void setSmoothing(bool on) {
     const auto key = knownDisplay(1)->prefsKey(orvane::PrefKey::disableVideoControlSmoothing);
-    ASSERT_TRUE(step("defaults write " + key + " -bool " + (on ? "false" : "true")).empty());
+    ASSERT_EQ(step("defaults write " + key + " -bool " + (on ? "false" : "true")),
+              std::vector<std::string>{"stored " + key + " = " + (on ? "0" : "1")});
   }
 };
 
@@ -355,7 +356,7 @@ TEST_F(CombinedBrightnessSlides, SmoothedSlidesSettleOnTheValueSetAsUnsmoothedOn
 
 TEST_F(CombinedBrightnessSlides, TheScreensaverGivesThePanelBackExactlyAsItWas) {
   const auto key = knownDisplay(1)->prefsKey(orvane::PrefKey::isDimBrightnessOnScreenSaver);
-  ASSERT_TRUE(step("defaults write " + key + " -bool true").empty());
+  ASSERT_EQ(step("defaults write " + key + " -bool true"), std::vector<std::string>{"stored " + key + " = 1"});
   const double before = panel();
   const double combinedBefore = stored();
   ASSERT_NEAR(before, 0.75, 1e-6);

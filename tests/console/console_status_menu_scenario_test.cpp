@@ -45,7 +45,9 @@ TEST_F(StatusMenuCommands, PressingAnEntrysCollapseButtonLeavesItsHeader) {
   EXPECT_TRUE(shown[0].starts_with("snapshot " + picture + " 251x")) << shown[0];
 
   // Deleting the setting brings the entry back with the next rebuild.
-  EXPECT_TRUE(step("defaults delete isMenuCollapsed@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403-").empty());
+  EXPECT_EQ(step("defaults delete isMenuCollapsed@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403-"),
+            std::vector<std::string>{
+                "deleted isMenuCollapsed@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403-: no value stored"});
   EXPECT_EQ(step("defaults isMenuCollapsed"), std::vector<std::string>{"no settings"});
   EXPECT_EQ(step("defaults delete isMenuCollapsed"), refusal("defaults delete isMenuCollapsed", "no setting \"isMenuCollapsed\""));
   EXPECT_TRUE(carriedOut(step("press \"Helmar S24\" > collapsibleClicked:")));
@@ -100,7 +102,7 @@ TEST_F(StatusMenuCommands, TheDDCSubmenusSelectAnInputAndPowerTheMonitorOff) {
 }
 
 TEST_F(StatusMenuCommands, ActionMarksADisplayAsDisconnectedAndBringsItBack) {
-  EXPECT_TRUE(step("action connectAllDisplays:").empty());
+  EXPECT_TRUE(carriedOut(step("action connectAllDisplays:")));
   EXPECT_EQ(step("action connectDisconnectDisplay: 2:0 extra more"), refusal("action connectDisconnectDisplay: 2:0 extra more", "usage: action SELECTOR [TAG[:VALUE]] [IDENTIFIER]"));
   EXPECT_EQ(step("action connectDisconnectDisplay: 16777216"),
             refusal("action", "\"16777216\" is not a tag: a tag number below 2^24, then optionally : and a value "

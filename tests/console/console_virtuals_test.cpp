@@ -49,7 +49,8 @@ TEST_F(VirtualCommands, AnotherApplicationsVirtualDisplayComesAndGoes) {
   EXPECT_TRUE(step("wait 2").empty());
   EXPECT_EQ(panelDevices().size(), 1u) << "the pass lists it";
 
-  EXPECT_TRUE(step("virtuals remove 16384").empty());
+  EXPECT_EQ(step("virtuals remove 16384"),
+            std::vector<std::string>{"virtual 16384 \"Panel\" removed: no longer listed; live 0"});
   for (auto& line : step("displays")) EXPECT_EQ(line.find("16384"), std::string::npos) << line;
   EXPECT_TRUE(step("wait 2").empty());
   EXPECT_TRUE(panelDevices().empty()) << "the next pass drops it";
@@ -57,10 +58,12 @@ TEST_F(VirtualCommands, AnotherApplicationsVirtualDisplayComesAndGoes) {
 
   // The system's end, and what cannot be done.
   ASSERT_EQ(step("virtuals add Side 1920x1080"), std::vector<std::string>{"virtual 16385 \"Side\" added"});
-  EXPECT_TRUE(step("virtuals end 16385").empty());
+  EXPECT_EQ(step("virtuals end 16385"),
+            std::vector<std::string>{"virtual 16385 \"Side\" ended: no longer listed; live 1 (1 ended but not released "
+                                     "by its owner)"});
   EXPECT_EQ(step("virtuals"), std::vector<std::string>{"live 1"}) << "ended, still held by the other application";
   EXPECT_EQ(step("virtuals end 16385"), refusal("virtuals end 16385", "no virtual display with the ID 16385"));
-  EXPECT_TRUE(step("virtuals remove 16385").empty());
+  EXPECT_EQ(step("virtuals remove 16385"), std::vector<std::string>{"virtual 16385 removed: no longer listed; live 0"});
   EXPECT_EQ(step("virtuals"), std::vector<std::string>{"live 0"});
   EXPECT_EQ(step("virtuals remove 2"), refusal("virtuals remove 2", "no virtual display 2 of another application"));
   EXPECT_EQ(step("virtuals add Flat 2560"), refusal("virtuals add Flat 2560", "\"2560\" is not a size such as 2560x1440"));
@@ -110,9 +113,12 @@ TEST_F(VirtualCommands, ActionSendsAMenuItemWithTheTagAndIdentifierToTheDelegate
     ASSERT_TRUE(item) << "the sender is a menu item";
     received.emplace_back(item->tag, item->identifier.value_or("-"));
   });
-  EXPECT_TRUE(step("action checkAction:").empty());
-  EXPECT_TRUE(step("action checkAction: 5").empty());
-  EXPECT_TRUE(step("action checkAction: 5:3 pipRotate").empty());
+  // The handler changes nothing the console reads back, and the answers say so.
+  const std::string unchanged = "; the main display, the arrangement, the windows and the settings are as they were";
+  EXPECT_EQ(step("action checkAction:"), std::vector<std::string>{"sent checkAction:" + unchanged});
+  EXPECT_EQ(step("action checkAction: 5"), std::vector<std::string>{"sent checkAction: with tag 5" + unchanged});
+  EXPECT_EQ(step("action checkAction: 5:3 pipRotate"),
+            std::vector<std::string>{"sent checkAction: with tag 5:3 and identifier \"pipRotate\"" + unchanged});
   EXPECT_EQ(received, (std::vector<std::pair<std::int64_t, std::string>>{
                           {0, "-"}, {5, "-"}, {5 + (std::int64_t{3} << 24), "pipRotate"}}));
   EXPECT_EQ(step("action noSuchAction:"), refusal("action noSuchAction:", "the application delegate does not handle noSuchAction:"));

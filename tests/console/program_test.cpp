@@ -311,7 +311,8 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastChangesAndLetsGoOfTheHome) {
       auto child = start(args, std::nullopt);
       const std::string input = changes.lines + "defaults probe\n";
       ASSERT_EQ(::write(openInput_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-      const std::string shown = "probe = " + std::to_string(changes.probe);
+      // The line of `defaults probe` (the write answers "stored probe = N" before it).
+      const std::string shown = "\nprobe = " + std::to_string(changes.probe);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (readFile(dir_.path() / "stdout").find(shown) == std::string::npos &&
              std::chrono::steady_clock::now() < deadline)
@@ -355,7 +356,8 @@ TEST_F(Program, AClosedOutputEndsTheRunAsTheEndOfItsInputDoes) {
     auto child = start(args, std::nullopt, {}, Output::pipe);
     const std::string input = changes.lines + "defaults probe\n";
     ASSERT_EQ(::write(openInput_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    const std::string shown = "probe = " + std::to_string(changes.probe);
+    // The line of `defaults probe` (the write answers "stored probe = N" before it).
+    const std::string shown = "\nprobe = " + std::to_string(changes.probe);
     ASSERT_NE(readOutputUntil(shown).find(shown), std::string::npos) << "the output ended first";
     closeOutput();
     if (c.signal != 0) {

@@ -1,0 +1,161 @@
+// What the console answers for the commands that change the machine, on the
+// default machine after the app's first pass: each command form's line read
+// back after it ran; the other displays a change of the arrangement moved,
+// a line each; the displays whose monitor takes none of a key's or a slide's
+// writes, with the reason; and the small answers (a mistyped command's help,
+// the Option-only brightness key, a resolution shortcut under the guard).
+#include <gtest/gtest.h>
+
+#include "console/console_fixture.h"
+
+namespace orvane_test {
+namespace {
+
+// One command (after its set-up lines) and every line it prints.
+struct Transcript {
+  std::vector<std::string> setUp;
+  std::string command;
+  std::vector<std::string> answer;
+};
+
+class ChangeAnswers : public FirstPassConsoleTest {
+ protected:
+  // Runs the cases in order on one machine: each sees what the ones before it left.
+  void expectTranscripts(const std::vector<Transcript>& cases) {
+    for (const auto& c : cases) {
+      for (const auto& line : c.setUp) step(line);
+      EXPECT_EQ(step(c.command), c.answer) << c.command;
+    }
+  }
+};
+
+// Each command form that changes the machine answers one line, read back
+// from the simulated Mac after it ran.
+TEST_F(ChangeAnswers, EveryChangingFormAnswersWhatItLeft) {
+  expectTranscripts({
+                        {{}, "action setAsMainDisplay: 3",
+                         {"sent setAsMainDisplay: with tag 3; display 3 is the main display", "display 1 is at 1920,0",
+                          "display 2 is at 3456,0", "display 3 is at 0,0", "display 4 is at 1920,-1080"}},
+                        {{"wait 1.1"}, "action moreOptionsClicked: 2",
+                         {"sent moreOptionsClicked: with tag 2; settings changed: "
+                          "isMoreOptions@1:Quillet.Display:9C2B6A61-0F3C-4E5A-8D21-5E7B7C1A2701-"}},
+                        {{}, "action prefsClicked:", {"sent prefsClicked:; window \"General\" opened"}},
+                        {{}, "action prefsClicked:",
+                         {"sent prefsClicked:; the main display, the arrangement, the windows and the settings are "
+                          "as they were"}},
+                        {{"virtuals add Sidecar 1920x1080"}, "virtuals end 16384",
+                         {"virtual 16384 \"Sidecar\" ended: no longer listed; live 1 (1 ended but not released by its "
+                          "owner)"}},
+                        {{}, "virtuals remove 16384", {"virtual 16384 removed: no longer listed; live 0"}},
+                        {{"virtuals add Pad 1280x720"}, "virtuals remove 16385",
+                         {"virtual 16385 \"Pad\" removed: no longer listed; live 0"}},
+                        {{}, "defaults write showSliderLabels -bool true", {"stored showSliderLabels = 1"}},
+                        {{}, "defaults write zz.list -array -int 7 -string a", {"stored zz.list = (7, a)"}},
+                        {{}, "defaults delete showSliderLabels", {"deleted showSliderLabels: no value stored"}},
+                    });
+}
+
+// After a change of the arrangement, a line for each other display whose
+// place changed: the one the command names answers first.
+TEST_F(ChangeAnswers, AChangeOfTheArrangementNamesEveryOtherDisplayThatMoved) {
+  expectTranscripts({
+          {{}, "move 4 below left", {"display 4 is at 0,960", "display 2 is at 1536,-120"}},
+          {{"wait 1.1"}, "move 4 above left", {"display 4 is at 0,-1080", "display 2 is at 1536,0"}},
+          {{"wait 1.1", "press \"Tevra TV\" > moreOptionsClicked:"},
+           "click \"Tevra TV\" > Move Next to > \"Color LCD\" > Left - Align Top",
+           {"clicked \"Tevra TV\" > \"Move Next to\" > \"Color LCD\" > \"Left - Align Top\"", "display 3 is at -3840,0",
+            "display 4 is at -1920,0"}},
+          {{"wait 1.1"}, "main 2",
+           {"display 2 is the main display", "display 1 is at -1536,0", "display 3 is at -5376,0",
+            "display 4 is at -3456,0"}},
+          {{"wait 1.1"}, "mirror 3 2", {"display 3 mirrors display 2"}},
+          {{"wait 1.1"}, "unplug 4", {"unplugged display 4 \"tevra\""}},
+          {{"wait 1.1"}, "plug norvik27b", {"plugged in display 5 \"norvik27b\""}},
+      });
+}
+
+const std::string kTelevisionTakesNoWrites =
+    "display 4 \"Tevra TV\" takes none of the key's writes: it has no DDC/CI monitor, so its bezel and slider moved "
+    "while the display did not";
+
+// A key, a held key or a slide that steps a display whose monitor takes none
+// of its writes names it with the reason; a monitor that takes them is not
+// named.
+TEST_F(ChangeAnswers, AStepNoMonitorHearsNamesTheDisplayAndWhy) {
+  // The tap takes the volume keys too: the built-in speakers' own volume does
+  // not keep them. The app makes its tap with its first pass.
+  boot(defaultMachine(), /*echoLog=*/false, "audio keys");
+  step("@launch defaults write audioMediaKeyAssumeControlMode -int 2");
+  step("wait 1.1");
+  const std::string norvik = "display 2 \"Norvik 27Q\" takes none of the ";
+  struct Case {
+    std::vector<std::string> setUp;
+    std::string command;
+    std::string unheard;  // the line naming the display, or empty for none
+  };
+  const std::vector<Case> cases = {
+      {{"shortcut brightnessDown control+F1", "mouse 960 -540"}, "key F1 control", kTelevisionTakesNoWrites},
+      {{}, "hold F1 0.5 control", kTelevisionTakesNoWrites},
+      {{}, "media brightnessDown", kTelevisionTakesNoWrites},
+      {{"mouse 2496 540"}, "media volumeDown",
+       norvik + "key's writes: its monitor does not support code 0x62, so its bezel and slider moved while the "
+                "display did not"},
+      {{}, "hold volumeDown 0.5",
+       norvik + "key's writes: its monitor does not support code 0x62, so its bezel and slider moved while the "
+                "display did not"},
+      {{}, "slide 2 volume 0.3",
+       norvik + "slide's writes: its monitor does not support code 0x62, so its slider moved while the display did "
+                "not"},
+      {{}, "media brightnessDown", ""},
+      {{}, "slide 2 hardwareContrast 0.4", ""},
+      {{"monitor 2 set 0xD6 4"}, "slide 2 hardwareContrast 0.6",
+       norvik + "slide's writes: its monitor is powered off, so its slider moved while the display did not"},
+      {{}, "slide 2 hardwareContrast 0.5 hold 0.2",
+       norvik + "slide's writes: its monitor is powered off, so its slider moved while the display did not"},
+      {{"wait 1"}, "media brightnessDown",
+       norvik + "key's writes: its monitor is powered off, so its bezel and slider moved while the display did not"},
+      {{"mouse -960 600"}, "media volumeDown", ""},
+  };
+  for (const auto& c : cases) {
+    for (const auto& line : c.setUp) step(line);
+    // The line, when there is one, ends the answer: after the key's events
+    // or what the slider shows.
+    const auto lines = step(c.command);
+    const auto named = startingWith(lines, "display ");
+    EXPECT_EQ(named, c.unheard.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.unheard})
+        << c.command << ": " << ::testing::PrintToString(lines);
+    if (!c.unheard.empty() && !lines.empty()) {
+      EXPECT_EQ(lines.back(), c.unheard) << c.command;
+    }
+  }
+}
+
+// The small answers: help's nearest command, the Option-only brightness key's
+// reason, and a resolution shortcut the app drops under its guard.
+TEST_F(ChangeAnswers, TheSmallAnswersSayWhy) {
+  EXPECT_EQ(step("help slid"), refusal("help slid", "no command \"slid\" (did you mean slide? help lists them)"));
+
+  step("mouse 2496 540");
+  EXPECT_EQ(step("media brightnessUp option").back(),
+            "no display takes brightnessUp: the app took the key and opened "
+            "/System/Library/PreferencePanes/Displays.prefPane instead, as it does for the key with Option alone: a "
+            "pane of the system's settings");
+
+  step("shortcut resolutionNative control+F5");
+  step("shortcut resolutionPrevious control+F6");
+  const std::string dropped =
+      "the app drops the shortcut resolutionPrevious: it takes no resolution shortcut until its displays are "
+      "configured again, 1.0 s after they changed (`wait 1.1` first)";
+  const auto native = step("key F5 control");
+  EXPECT_FALSE(contains(native, dropped)) << ::testing::PrintToString(native);
+  EXPECT_EQ(step("key F6 control").back(), dropped);
+  EXPECT_EQ(step("hold F6 0.3 control").back(), dropped);
+  step("wait 1.1");
+  const auto undone = step("key F6 control");
+  EXPECT_FALSE(contains(undone, dropped)) << ::testing::PrintToString(undone);
+  EXPECT_NE(firstRecorded(startingWith(step("displays"), "display 2 "), "display 2").find(" mode=1920x1080@60 "),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvane_test
