@@ -446,16 +446,16 @@ ShortcutGuard shortcutGuard(Console& console) {
 }
 
 // The resolution shortcuts (the steps, the default, native and favourite
-// resolutions, and the previous one, which undoes the last switch): the app
-// drops them under its guard.
+// resolutions, and the previous one, which undoes the last switch).
 bool isResolutionShortcut(ShortcutName name) {
   const std::string_view raw = rawValue(name);
   return raw.starts_with("resolution") || name == ShortcutName::toggleLowResolution;
 }
 
-// When the key pressed under `guard` is a resolution shortcut the app's
-// handler took, that the app dropped it and why: such a key changes nothing
-// until the guard is over.
+// When the key pressed under `guard` is a shortcut the app's handler took and
+// drops there (a resolution shortcut, or any shortcut a held key repeats: the
+// brightness, contrast, volume and colour steps among them), that the app
+// dropped it and why: such a key changes nothing until the guard is over.
 std::optional<std::string> droppedShortcut(Console& console, std::uint16_t code, std::uint64_t mods,
                                            ShortcutGuard guard, const FirstEvent& first) {
   if (guard == ShortcutGuard::none || !first.hotKey) return std::nullopt;
@@ -465,8 +465,9 @@ std::optional<std::string> droppedShortcut(Console& console, std::uint16_t code,
       if (platform::GlobalShortcuts::shortcut(std::string(rawValue(each))) == pressed) return each;
     return std::nullopt;
   });
-  if (!name || !isResolutionShortcut(*name)) return std::nullopt;
-  std::string why = "the app drops the shortcut " + std::string(rawValue(*name)) + ": it takes no resolution shortcut ";
+  if (!name || (!isResolutionShortcut(*name) && !isRepeatable(*name))) return std::nullopt;
+  std::string why = "the app drops the shortcut " + std::string(rawValue(*name)) + ": it takes no " +
+                    (isResolutionShortcut(*name) ? "resolution shortcut " : "step of a shortcut ");
   return why + (guard == ShortcutGuard::asleep ? "while the Mac sleeps" : untilConfiguredText());
 }
 

@@ -131,7 +131,7 @@ TEST_F(ChangeAnswers, AStepNoMonitorHearsNamesTheDisplayAndWhy) {
 }
 
 // The small answers: help's nearest command, the Option-only brightness key's
-// reason, and a resolution shortcut the app drops under its guard.
+// reason, and a resolution or brightness shortcut the app drops under its guard.
 TEST_F(ChangeAnswers, TheSmallAnswersSayWhy) {
   EXPECT_EQ(step("help slid"), refusal("help slid", "no command \"slid\" (did you mean slide? help lists them)"));
 
@@ -150,6 +150,11 @@ TEST_F(ChangeAnswers, TheSmallAnswersSayWhy) {
   EXPECT_FALSE(contains(native, dropped)) << ::testing::PrintToString(native);
   EXPECT_EQ(step("key F6 control").back(), dropped);
   EXPECT_EQ(step("hold F6 0.3 control").back(), dropped);
+  // A brightness step under the same guard is dropped as well, and says so.
+  step("shortcut brightnessDown control+F1");
+  EXPECT_EQ(step("key F1 control").back(),
+            "the app drops the shortcut brightnessDown: it takes no step of a shortcut until its displays are "
+            "configured again, 1.0 s after they changed (`wait 1.1` first)");
   step("wait 1.1");
   const auto undone = step("key F6 control");
   EXPECT_FALSE(contains(undone, dropped)) << ::testing::PrintToString(undone);
