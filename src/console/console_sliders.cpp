@@ -264,10 +264,11 @@ bool slide(Console& console, const Args& args) {
     knob = slider->keenSlider->maxValue() - at;
   const auto bar = slider->keenSlider;
   // A monitor that takes none of the writes the slide makes is named after
-  // what the slider shows.
-  const auto before = ddcControlValues();
+  // what the slider shows (the slide steps its own display alone).
+  const auto before = ddcControlValues(display->identifier);
   auto unheard = [&] {
-    return unheardStepLines(before, ddcControlValues(), {display->identifier}, "slide", StepShown::slider);
+    return unheardStepLines(before, ddcControlValues(display->identifier), {display->identifier}, "slide",
+                            StepShown::slider);
   };
   if (!held) {
     if (!platform::sim::slide(*bar, knob)) return console.error("the slider " + args[1] + " is disabled");

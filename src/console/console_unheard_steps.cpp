@@ -36,11 +36,11 @@ std::optional<std::string> whyUnheard(std::uint32_t id, const std::vector<const 
 
 }  // namespace
 
-DDCControlValues ddcControlValues() {
+DDCControlValues ddcControlValues(std::optional<std::uint32_t> only) {
   DDCControlValues values;
   for (auto& device : devices()) {
     const auto* display = dynamic_cast<const Display*>(device.get());
-    if (!display) continue;
+    if (!display || (only && display->identifier != *only)) continue;
     auto& entry = values.displays[display->identifier];
     entry.name = display->displayedName();
     for (const auto& [control, controller] : device->controller) {

@@ -11,14 +11,16 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orvane::console {
 
-// The values of the app's DDC/CI controls, display by display, as `devices`
-// shows them, with the VCP codes each control is written to (main thread).
+// The values of the app's DDC/CI controls, display by display (or of the
+// display `only`), as `devices` shows them, with the VCP codes each control
+// is written to (main thread).
 struct DDCControlValues {
   struct Control {
     std::string value;
@@ -33,7 +35,7 @@ struct DDCControlValues {
   std::map<std::uint32_t, Display> displays;  // by display ID
   bool operator==(const DDCControlValues&) const = default;
 };
-DDCControlValues ddcControlValues();
+DDCControlValues ddcControlValues(std::optional<std::uint32_t> only = std::nullopt);
 
 // What moved on screen for a step: the words of the line's end.
 enum class StepShown { bezelAndSlider, slider };
