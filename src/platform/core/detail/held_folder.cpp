@@ -180,11 +180,6 @@ Place Place::atHostPath(const fs::path& path, MakeFolders make) {
   return {Folder::open(path.parent_path(), make), path.filename().string()};
 }
 
-std::optional<FileIdentity> identityAt(const Place& place) {
-  if (!place.folder) return std::nullopt;
-  return identityIn(place.folder.fd(), place.name);
-}
-
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
   if (this != &other) {
     reset();

@@ -104,8 +104,6 @@ struct FileIdentity {
   ino_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
-// What is at `place` now (a link itself, never what it leads to); none when nothing is.
-std::optional<FileIdentity> identityAt(const Place& place);
 
 // A file made new in a held folder, open for reading and writing: written,
 // read back through the descriptor that wrote it, then put in place of
