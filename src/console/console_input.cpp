@@ -303,11 +303,12 @@ std::string aimText(KeyboardTarget target, const std::vector<std::shared_ptr<Dis
 // the arrangement, for a shortcut that changes it.
 struct KeyStep {
   std::optional<ShortcutName> shortcut;
+  bool media = false;  // a media key: whether it changed a display at all is told too
   std::vector<std::uint32_t> aimed;
   std::string aim;  // aimText of the aimed displays
   std::size_t bezels = 0;
   std::size_t opened = 0;
-  std::vector<std::string> controls;
+  std::vector<std::string> controls;  // a media key's: the aimed displays' app controls
   DDCControlValues ddc;
   std::optional<Arrangement> arrangement;
 
@@ -316,7 +317,7 @@ struct KeyStep {
     bezels = sim::osdShowCount();
     opened = sim::openedItems().size();
     controls.clear();
-    for (const auto id : aimed)
+    for (const auto id : media ? aimed : std::vector<std::uint32_t>{})
       if (const auto display = displayWithID(id)) {
         const auto lines = deviceLines(*display);
         controls.insert(controls.end(), lines.begin(), lines.end());
@@ -358,6 +359,7 @@ KeyStep keyStep(Console& console, std::uint16_t code, std::uint64_t mods) {
 KeyStep mediaStep(Console& console, int mediaType, std::uint64_t mods) {
   return onMainThread(console, [mediaType, mods] {
     KeyStep step;
+    step.media = true;
     const auto key = mediaKeyForSystemKeyType(mediaType);
     if (key && app && app->keyboard) {
       const auto modifiers = platform::currentModifierFlags() | mods;
