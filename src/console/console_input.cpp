@@ -558,8 +558,9 @@ std::vector<std::string> arrangementLines(const KeyStep& before, const FirstEven
   if (!before.arrangement) return {};
   auto lines = arrangementChangeLines(*before.arrangement);
   if (!lines.empty() || !first.hotKey || dropped) return lines;
-  const bool underPointer = !before.aim.empty() || before.shortcut != ShortcutName::swapIdenticalDisplays;
-  const auto outside = underPointer && before.aim.empty() ? noDisplayUnderPointer() : std::nullopt;
+  // Every one of them but the swap acts on the display under the pointer.
+  const bool noDisplay = before.aim.empty() && before.shortcut != ShortcutName::swapIdenticalDisplays;
+  const auto outside = noDisplay ? noDisplayUnderPointer() : std::nullopt;
   return {"the shortcut " + std::string(rawValue(*before.shortcut)) + " changed nothing" +
           (before.aim.empty() ? "" : " for " + before.aim) + ": " +
           outside.value_or("the main display and the arrangement are as they were")};
