@@ -1,6 +1,8 @@
-// A run of `slide` lines of one slider on the default machine (virtual clock):
-// one quick drag of the 27-inch monitor's contrast, settled once by the
-// command after it (`monitor 2`). Its cost grows in proportion to the number
+// A run of `slide` lines of one slider on the default machine (virtual clock),
+// and on that machine grown to 32 displays: one quick drag of the 27-inch
+// monitor's contrast, settled once by the command after it (`monitor 2`).
+// A slide reads only its own display, so the drag costs about the same with
+// 32 displays. Its cost grows in proportion to the number
 // of lines: the time per slide (items per second) of a drag of 20,000 lines
 // stays within a small factor of a short drag's (its queued work no longer
 // fits the caches), where a settle that looked through all the queued work
@@ -23,8 +25,9 @@ constexpr std::uint8_t kContrast = 0x12;
 
 void BM_SlideRun(benchmark::State& state) {
   const int slides = static_cast<int>(state.range(0));
+  const int displays = static_cast<int>(state.range(1));
   orvane_bench::BenchConsole bench("orvane-bench-console-drag-home");
-  if (const auto booted = bench.boot(); !booted) {
+  if (const auto booted = bench.bootWithDisplays(displays); !booted) {
     state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
     return;
   }
@@ -63,10 +66,16 @@ void BM_SlideRun(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(drags) * slides);
   state.counters["slides"] = slides;
+  state.counters["displays"] = displays;
   state.counters["writes_per_drag"] = static_cast<double>(writes) / static_cast<double>(drags);
 }
 
 }  // namespace
 
-// A short drag and one of 20,000 lines.
-BENCHMARK(BM_SlideRun)->ArgName("slides")->Arg(100)->Arg(20000)->Unit(benchmark::kMillisecond);
+// A short drag and one of 20,000 lines on the default machine; a short drag with 32 displays.
+BENCHMARK(BM_SlideRun)
+    ->ArgNames({"slides", "displays"})
+    ->Args({100, 4})
+    ->Args({20000, 4})
+    ->Args({100, 32})
+    ->Unit(benchmark::kMillisecond);

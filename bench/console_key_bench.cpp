@@ -4,14 +4,22 @@
 // with how long keys were held before it: the figures for no hold and a
 // long hold should be about the same.
 //
-// It reports the events the hold made and the events still recorded after
+// And a key command on the default machine and on one grown to 32 displays:
+// a key that is no shortcut, and a brightness shortcut stepping the 27-inch
+// monitor under the pointer. The answer reads only the displays the key
+// reaches, so neither should cost much more with 32 displays than with 4.
+//
+// Each reports the events a hold made and the events still recorded after
 // the measured commands, and fails when a key command printed anything but its
-// own key down and key up, or left events recorded behind.
+// own key down and key up, left events recorded behind, or (the shortcut)
+// stepped no monitor.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/sim/input.h"
+#include "platform/sim/monitor.h"
 #include "support/console_bench.h"
 
 namespace {
@@ -20,6 +28,17 @@ std::size_t lineCount(const std::string& text) {
   std::size_t lines = 0;
   for (char c : text) lines += c == '\n';
   return lines;
+}
+
+// Why the answers of `commands` key commands, `printed` lines in all, with
+// `recorded` events left behind, are not what a key's should be: a key down
+// and a key up each, and no event kept; none when they are.
+std::optional<std::string> keyAnswersFault(std::size_t printed, std::size_t commands, std::size_t recorded) {
+  if (printed != 2 * commands)
+    return "the key commands printed " + std::to_string(printed) + " lines for " + std::to_string(commands) +
+           " presses, not a key down and a key up each";
+  if (recorded != 0) return "the key commands left " + std::to_string(recorded) + " events recorded";
+  return std::nullopt;
 }
 
 void BM_KeyCommandAfterHeldKey(benchmark::State& state) {
@@ -55,18 +74,52 @@ void BM_KeyCommandAfterHeldKey(benchmark::State& state) {
     state.SkipWithError(("the hold made only " + std::to_string(heldEvents) + " events").c_str());
     return;
   }
-  if (printed != 2 * commands) {
-    state.SkipWithError(("the key commands printed " + std::to_string(printed) + " lines for " +
-                         std::to_string(commands) + " presses, not a key down and a key up each")
-                            .c_str());
-    return;
-  }
-  if (recorded != 0) {
-    state.SkipWithError(("the key commands left " + std::to_string(recorded) + " events recorded").c_str());
+  if (const auto fault = keyAnswersFault(printed, commands, recorded)) {
+    state.SkipWithError(fault->c_str());
     return;
   }
   state.counters["held_events"] = static_cast<double>(heldEvents);
   state.counters["recorded_after"] = static_cast<double>(recorded);
+}
+
+// `key F2` (no shortcut) or `key F1 control` (brightnessDown, recorded for
+// it) over the 27-inch monitor, on a machine of `displays` displays.
+void BM_KeyCommandOnDisplays(benchmark::State& state) {
+  const int displays = static_cast<int>(state.range(0));
+  const bool shortcut = state.range(1) != 0;
+  orvane_bench::BenchConsole bench("orvane-bench-console-key-displays-home");
+  if (const auto booted = bench.bootWithDisplays(displays); !booted) {
+    state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
+    return;
+  }
+  auto& console = bench.console;
+  auto& out = bench.out;
+  console.execute("mouse 2496 540");
+  console.execute("shortcut brightnessDown control+F1");
+  const std::string command = shortcut ? "key F1 control" : "key F2";
+  platform::sim::clearI2CTrace();
+  std::size_t printed = 0, commands = 0;
+  for (auto _ : state) {
+    out.str({});
+    console.execute(command);
+    printed += lineCount(out.str());
+    ++commands;
+  }
+  console.execute("wait 1");
+  const auto writes = platform::sim::i2cTraceOf(2).size();
+  const auto recorded = platform::sim::eventDeliveries().size();
+  bench.end();
+
+  if (const auto fault = keyAnswersFault(printed, commands, recorded)) {
+    state.SkipWithError(fault->c_str());
+    return;
+  }
+  if (shortcut && writes == 0) {
+    state.SkipWithError("the shortcut stepped no monitor: nothing reached the 27-inch monitor's bus");
+    return;
+  }
+  state.counters["displays"] = displays;
+  state.counters["bus_transactions"] = static_cast<double>(writes);
 }
 
 }  // namespace
@@ -76,5 +129,11 @@ BENCHMARK(BM_KeyCommandAfterHeldKey)
     ->ArgName("held_seconds")
     ->Arg(0)
     ->Arg(600)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+// The default machine's 4 displays and 32; a key that is no shortcut, and a brightness shortcut.
+BENCHMARK(BM_KeyCommandOnDisplays)
+    ->ArgNames({"displays", "shortcut"})
+    ->ArgsProduct({{4, 32}, {0, 1}})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);

@@ -10,6 +10,7 @@
 #include "base/device.h"
 #include "base/token.h"
 #include "console/console_lines.h"
+#include "console/console_menu.h"
 #include "console/console_text.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
@@ -95,10 +96,7 @@ void Console::printAnswers(std::size_t end) {
     else
       for (const auto& line : answer.lines()) writeLine(line);
     if (!answer.places) continue;
-    for (const auto& [display, was] : *answer.places)
-      if (std::find(answer.named.begin(), answer.named.end(), display) == answer.named.end())
-        if (const auto now = displayPlaceText(display); now != was)
-          writeLine("display " + std::to_string(display) + " " + now);
+    for (const auto& line : movedDisplayLines(*answer.places, answer.named)) writeLine(line);
   }
   answers_.erase(answers_.begin(), answers_.begin() + static_cast<std::ptrdiff_t>(end));
   if (!answers_.empty()) return;
@@ -169,9 +167,8 @@ bool Console::alertOpen() const {
 }
 
 platform::Result<void> Console::boot(const ConsoleOptions& options) {
-  std::error_code ec;
-  std::filesystem::create_directories(options.home, ec);
-  if (ec) return platform::failure(options.home.string() + ": cannot create the home folder: " + ec.message());
+  // Holding the home makes its folders as it walks to it, and a refusal says
+  // why: a folder on the way that may not be passed through, a link, another run.
   platform::sim::FreshMachineOptions fresh;
   fresh.home = options.home;
   fresh.virtualClock = options.virtualClock;
@@ -465,8 +462,14 @@ Console::ScreenMark Console::screenMark() const {
     std::lock_guard lock(alertMutex_);
     mark.shown = shown_.size();
   }
-  for (auto& w : platform::sim::openWindows())
-    if (w->isVisible()) mark.windows.emplace_back(w->windowNumber(), w->title);
+  for (auto& w : platform::sim::openWindows()) {
+    if (w->isVisible())
+      mark.windows.emplace_back(w->windowNumber(), w->title);
+    else
+      mark.offScreen.emplace_back(w->windowNumber(), w->isMiniaturized());
+  }
+  const auto status = statusItemWithMenu();
+  mark.menuOpen = status && status->menu->isOpen();
   return mark;
 }
 
@@ -490,6 +493,15 @@ std::string Console::changesSince(const ScreenMark& mark) const {
     else if (!(*it)->isVisible())
       text += "; window " + quotedText(title) + " hidden";
   }
+  // The windows that were off screen and still are, but hidden (ordered out)
+  // then and in the Dock now, or the other way round.
+  for (auto& [number, miniaturized] : mark.offScreen) {
+    auto it = std::find_if(all.begin(), all.end(), [number = number](auto& w) { return w->windowNumber() == number; });
+    if (it == all.end() || (*it)->isClosed() || (*it)->isVisible() || (*it)->isMiniaturized() == miniaturized) continue;
+    text += "; window " + quotedText((*it)->title) + ((*it)->isMiniaturized() ? " miniaturized" : " hidden");
+  }
+  if (const auto status = statusItemWithMenu(); !mark.menuOpen && status && status->menu->isOpen())
+    text += "; the status menu opened";
   std::lock_guard lock(alertMutex_);
   for (std::size_t i = mark.shown; i < shown_.size(); ++i) text += "; " + shown_[i] + " opened";
   return text;

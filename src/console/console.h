@@ -116,12 +116,15 @@ class Console {
   // What to do then: "the app configures its displays 1.0 s after launch: `wait 1.1` first".
   static std::string firstPassHint();
   // What changed on screen since `mark` (an earlier screenMark()): windows
-  // that became visible, alerts or panels shown, and windows that closed,
-  // were hidden (ordered out) or miniaturized, as "; window "TITLE" opened" parts of a
-  // command's answer line, in order.
+  // that became visible, alerts or panels shown, windows that closed, were
+  // hidden (ordered out) or miniaturized, a window off screen that went from
+  // hidden to miniaturized or back, and the status menu opening, as
+  // "; window "TITLE" opened" parts of a command's answer line, in order.
   struct ScreenMark {
     std::size_t shown = 0;
     std::vector<std::pair<int, std::string>> windows;  // the visible windows' numbers and titles
+    std::vector<std::pair<int, bool>> offScreen;  // the open windows not visible: numbers, whether miniaturized
+    bool menuOpen = false;                         // the status menu
   };
   ScreenMark screenMark() const;
   std::string changesSince(const ScreenMark& mark) const;

@@ -84,7 +84,7 @@ bool mainDisplay(Console& console, const Args& args) {
                        static_cast<std::int32_t>(b.y - origin.y)});
   }
   const auto answer = console.beginReadBack(
-      [] { return "display " + std::to_string(platform::mainDisplayID()) + " is the main display"; });
+      [] { return mainDisplayText(platform::mainDisplayID()); });
   console.reportMovedDisplays(answer, {*display});
   if (auto why = configure(changes)) return console.error(*why);
   console.finishAnswer(answer);

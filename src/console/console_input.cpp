@@ -12,10 +12,12 @@
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_lines.h"
+#include "console/console_menu.h"
 #include "console/console_points.h"
 #include "console/console_text.h"
 #include "console/console_unheard_steps.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/presslane.h"
 #include "keyboard/shortcut_name.h"
@@ -224,135 +226,6 @@ auto onMainThread(Console& console, Read read) {
   return result;
 }
 
-// What a brightness or volume key changes when a display takes it: a bezel,
-// or a control's value of one of the app's devices; and the items the app
-// opened (a pane of the system's settings).
-struct KeyEffects {
-  std::size_t bezels = 0;
-  std::size_t opened = 0;
-  std::vector<std::string> controls;
-  DDCControlValues ddc;
-};
-
-KeyEffects keyEffects(Console& console) {
-  return onMainThread(console, [] {
-    KeyEffects effects;
-    effects.bezels = sim::osdShowCount();
-    effects.opened = sim::openedItems().size();
-    for (auto& device : devices()) {
-      if (!device) continue;
-      const auto lines = deviceLines(*device);
-      effects.controls.insert(effects.controls.end(), lines.begin(), lines.end());
-    }
-    effects.ddc = ddcControlValues();
-    return effects;
-  });
-}
-
-// The displays a key stepped (it showed their bezel) whose monitor takes
-// none of the step's writes, a line each (see console_unheard_steps.h). A
-// display still easing towards an earlier step has its controls change too,
-// so only the bezels say which displays this key stepped.
-std::vector<std::string> unheardSteps(const KeyEffects& before, const KeyEffects& after) {
-  std::vector<std::uint32_t> stepped;
-  const auto shows = sim::osdShows();
-  for (std::size_t i = before.bezels; i < shows.size(); ++i)
-    if (std::find(stepped.begin(), stepped.end(), shows[i].displayID) == stepped.end())
-      stepped.push_back(shows[i].displayID);
-  return unheardStepLines(before.ddc, after.ddc, stepped, "key", StepShown::bezelAndSlider);
-}
-
-// The media keys that step a display's brightness or volume.
-bool isDisplayKey(int mediaType) {
-  for (const char* name : {"brightnessUp", "brightnessDown", "volumeUp", "volumeDown", "mute"})
-    if (sim::mediaKeyTypeForName(name) == mediaType) return true;
-  return false;
-}
-
-// How long the app waits while a reconfiguration waits for its pass: "until
-// its displays are configured again, 1.0 s after they changed (`wait 1.1` first)".
-std::string untilConfiguredText() {
-  char text[120];
-  std::snprintf(text, sizeof text, "until its displays are configured again, %.1f s after they changed (`wait %.1f` first)",
-                kReconfigurationDelay, kReconfigurationDelay + 0.1);
-  return text;
-}
-
-// Why the app has no tap while a reconfiguration waits for its pass.
-std::string passPendingText() {
-  return "the system keeps the key: the app has no media-key tap " + untilConfiguredText();
-}
-
-// The Keyboard pane's setting under which the app's media-key tap takes the key.
-std::string tapSetting(int mediaType) {
-  if (mediaType == sim::mediaKeyTypeForName("brightnessUp") || mediaType == sim::mediaKeyTypeForName("brightnessDown"))
-    return "the Keyboard pane's \"Apple keyboard brightness keys:\" choice \"Listen to Apple keyboard brightess keys\"";
-  std::string setting =
-      "the Keyboard pane's \"Apple keyboard audio keys:\" choice \"When there is at least one controllable display "
-      "connected\"";
-  if (mediaType == sim::mediaKeyTypeForName("mute")) setting += " with \"Leave mute key under OS control\" off";
-  return setting;
-}
-
-// What stands between a brightness or volume key and the app's media-key tap,
-// read on the main thread when the key changed no display.
-struct TapFacts {
-  bool beforeFirstPass = false;
-  bool passPending = false;
-  bool asleep = false;
-  bool trusted = false;
-  bool chosen = false;      // the Keyboard pane's choices have the tap take this key
-  bool tapFailed = false;   // the app's last tap could not be made (it was not trusted then)
-  bool tapWatches = false;  // the app's tap runs and watches this key
-};
-
-TapFacts tapFacts(Console& console, int mediaType) {
-  return onMainThread(console, [&console, mediaType] {
-    TapFacts facts;
-    facts.beforeFirstPass = console.beforeFirstPass();
-    facts.passPending = console.passPending();
-    facts.trusted = platform::isProcessTrustedForAccessibility();
-    const auto key = mediaKeyForSystemKeyType(mediaType);
-    if (!app || !app->keyboard || !key) return facts;
-    facts.asleep = app->isSleep;
-    const auto keys = app->keyboard->mediaKeysToWatch();
-    facts.chosen = std::find(keys.begin(), keys.end(), *key) != keys.end();
-    if (const auto& tap = app->keyboard->presslane) {
-      const auto state = tap->tapState();
-      facts.tapFailed = state == Presslane::TapState::notMade;
-      facts.tapWatches = state == Presslane::TapState::running && tap->watches(*key);
-    }
-    return facts;
-  });
-}
-
-// Why the system kept a brightness or volume key: the app has no media-key
-// tap, or its tap let the key pass (`seenByTap`). The reason is the first that
-// holds of: the first pass, a pass waiting, sleep, the Keyboard pane's choice,
-// the accessibility trust, and a tap made before the trust or the choice that
-// the next pass makes anew.
-std::string keptKeyReason(int mediaType, const TapFacts& facts, bool seenByTap) {
-  const std::string kept = "the system keeps the key: ";
-  const std::string noTap = kept + "the app has no media-key tap";
-  const std::string passes = kept + "the app's media-key tap lets it pass";
-  if (!seenByTap && facts.beforeFirstPass) return noTap + " yet";
-  if (!seenByTap && facts.passPending) return passPendingText();
-  if (!seenByTap && facts.asleep) return noTap + " while the Mac sleeps (its pass after waking makes one)";
-  const std::string untrusted = facts.trusted ? "" : ", once the app is trusted for accessibility";
-  if (!facts.chosen)
-    return (seenByTap ? passes : noTap) + " (" + tapSetting(mediaType) +
-           (seenByTap ? " makes the tap take it" : " makes one") + untrusted + ")";
-  if (!facts.trusted)
-    return (seenByTap ? passes : noTap) + ", since it is not trusted for accessibility (`trust on`, then its next " +
-           (seenByTap ? "pass makes one that takes it)" : "pass makes one)");
-  if (facts.tapFailed)
-    return noTap + " yet: it was not trusted for accessibility when it last made one, and its next pass makes one";
-  if (!facts.tapWatches)
-    return (seenByTap ? passes + ": it was made before " : noTap + " yet: it made none since ") + tapSetting(mediaType) +
-           " was chosen, and its next pass makes one that takes the key";
-  return kept + "the app's media-key tap is switched off";
-}
-
 // What a key aims at, as the words of a reason: "the display under the
 // pointer" (`one` display), "every display", ...
 std::string targetWords(KeyboardTarget target, bool one) {
@@ -377,6 +250,227 @@ std::string targetWords(KeyboardTarget target, bool one) {
   return "";
 }
 
+// The shortcut names whose command changes the arrangement: the main
+// display, a swap of identical displays, a rotation.
+bool changesArrangement(ShortcutName name) {
+  switch (name) {
+    case ShortcutName::setMainScreen:
+    case ShortcutName::swapIdenticalDisplays:
+    case ShortcutName::rotate0:
+    case ShortcutName::rotate90:
+    case ShortcutName::rotate180:
+    case ShortcutName::rotate270:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The shortcut a key pressed with these modifiers is to the app (main
+// thread): with the status menu closed, the name recorded for that very
+// combination, whose hot key runs it; with the menu open, the first name in
+// the menu matcher's order recorded for that key, as the matcher takes it
+// whatever the modifiers.
+std::optional<ShortcutName> shortcutFor(std::uint16_t code, std::uint64_t mods) {
+  const platform::Shortcut pressed{code, sim::carbonModifiersForFlags(mods)};
+  const auto status = statusItemWithMenu();
+  const bool menuOpen = status && status->menu->isOpen();
+  for (const auto each : menuOpen ? matcherOrder() : registrationOrder()) {
+    const auto recorded = platform::GlobalShortcuts::shortcut(std::string(rawValue(each)));
+    if (!recorded) continue;
+    const platform::Shortcut held{recorded->carbonKeyCode, recorded->carbonModifiers & platform::CarbonModifier::all};
+    if (menuOpen ? recorded->carbonKeyCode == code : held == pressed) return each;
+  }
+  return std::nullopt;
+}
+
+// What a key aims at, and its displays, as words: "the display under the
+// pointer, display 2 "Norvik 27Q"", "every display, displays 1 "Color LCD"
+// and 2 "Norvik 27Q"" (see targetWords); empty for no display.
+std::string aimText(KeyboardTarget target, const std::vector<std::shared_ptr<Display>>& displays) {
+  if (displays.empty()) return "";
+  std::vector<std::string> names;
+  for (auto& display : displays) names.push_back(std::to_string(display->identifier) + " " + quotedText(display->displayedName()));
+  const bool one = displays.size() == 1;
+  return targetWords(target, one) + ", display" + (one ? " " : "s ") + listedText(names, " and ");
+}
+
+// A key command's step as the app meets it, read before the key goes down
+// and after it has run its course (main thread): the shortcut it presses, the
+// displays it aims at (those left out by their setting among them), and what
+// it may change there: the bezels shown so far, the panes opened, those
+// displays' app controls and DDC/CI values with what the app held back, and
+// the arrangement, for a shortcut that changes it.
+struct KeyStep {
+  std::optional<ShortcutName> shortcut;
+  bool media = false;  // a media key: whether it changed a display at all is told too
+  std::vector<std::uint32_t> aimed;
+  std::string aim;  // aimText of the aimed displays
+  std::size_t bezels = 0;
+  std::size_t opened = 0;
+  std::vector<std::string> controls;  // a media key's: the aimed displays' app controls
+  DDCControlValues ddc;
+  std::optional<Arrangement> arrangement;
+
+  // Reads what the step may change, now.
+  void read() {
+    bezels = sim::osdShowCount();
+    opened = sim::openedItems().size();
+    controls.clear();
+    for (const auto id : media ? aimed : std::vector<std::uint32_t>{})
+      if (const auto display = displayWithID(id)) {
+        const auto lines = deviceLines(*display);
+        controls.insert(controls.end(), lines.begin(), lines.end());
+      }
+    ddc = ddcControlValues(aimed);
+    if (arrangement) arrangement = arrangementNow();
+  }
+  // The same step read again, after the key.
+  KeyStep readAgain() const {
+    KeyStep after = *this;
+    after.read();
+    return after;
+  }
+};
+
+// Aims a step at `displays` (what `target` picks).
+void aimStep(KeyStep& step, std::optional<KeyboardTarget> target, const std::vector<std::shared_ptr<Display>>& displays) {
+  for (const auto& display : displays) step.aimed.push_back(display->identifier);
+  if (target) step.aim = aimText(*target, displays);
+}
+
+// The step of the key `code` with the modifiers `mods`, read before it goes down.
+KeyStep keyStep(Console& console, std::uint16_t code, std::uint64_t mods) {
+  return onMainThread(console, [code, mods] {
+    KeyStep step;
+    step.shortcut = shortcutFor(code, platform::currentModifierFlags() | mods);
+    if (step.shortcut && app && app->keyboard) {
+      const auto& keyboard = *app->keyboard;
+      aimStep(step, keyboard.shortcutTarget(*step.shortcut),
+              keyboard.shortcutTargetDisplays(*step.shortcut, DisabledDisplays::kept));
+      if (changesArrangement(*step.shortcut)) step.arrangement.emplace();
+    }
+    step.read();
+    return step;
+  });
+}
+
+// The step of the media key of type `mediaType`, read before it goes down.
+KeyStep mediaStep(Console& console, int mediaType, std::uint64_t mods) {
+  return onMainThread(console, [mediaType, mods] {
+    KeyStep step;
+    step.media = true;
+    const auto key = mediaKeyForSystemKeyType(mediaType);
+    if (key && app && app->keyboard) {
+      const auto modifiers = platform::currentModifierFlags() | mods;
+      const auto& keyboard = *app->keyboard;
+      aimStep(step, keyboard.mediaKeyTarget(*key, modifiers),
+              keyboard.mediaKeyTargetDisplays(*key, modifiers, DisabledDisplays::kept));
+    }
+    step.read();
+    return step;
+  });
+}
+
+// The displays a key stepped (it showed their bezel) whose monitor takes
+// none of the step's writes, a line each (see console_unheard_steps.h). A
+// display still easing towards an earlier step has its controls change too,
+// so only the bezels say which displays this key stepped.
+std::vector<std::string> unheardSteps(const KeyStep& before, const KeyStep& after) {
+  std::vector<std::uint32_t> stepped;
+  if (after.bezels == before.bezels) return {};
+  const auto shows = sim::osdShows();
+  for (std::size_t i = before.bezels; i < shows.size(); ++i)
+    if (std::find(stepped.begin(), stepped.end(), shows[i].displayID) == stepped.end())
+      stepped.push_back(shows[i].displayID);
+  return unheardStepLines(before.ddc, after.ddc, stepped, "key", StepShown::bezelAndSlider);
+}
+
+// The media keys that step a display's brightness or volume.
+bool isDisplayKey(int mediaType) {
+  for (const char* name : {"brightnessUp", "brightnessDown", "volumeUp", "volumeDown", "mute"})
+    if (sim::mediaKeyTypeForName(name) == mediaType) return true;
+  return false;
+}
+
+// Why the app has no tap while a reconfiguration waits for its pass.
+std::string passPendingText() {
+  return "the system keeps the key: the app has no media-key tap " + untilConfiguredText();
+}
+
+// The Keyboard pane's setting under which the app's media-key tap takes the key.
+std::string tapSetting(int mediaType) {
+  if (mediaType == sim::mediaKeyTypeForName("brightnessUp") || mediaType == sim::mediaKeyTypeForName("brightnessDown"))
+    return "the Keyboard pane's \"Apple keyboard brightness keys:\" choice \"Listen to Apple keyboard brightess keys\"";
+  std::string setting =
+      "the Keyboard pane's \"Apple keyboard audio keys:\" choice \"When there is at least one controllable display "
+      "connected\"";
+  if (mediaType == sim::mediaKeyTypeForName("mute")) setting += " with \"Leave mute key under OS control\" off";
+  return setting;
+}
+
+// What stands between a brightness or volume key and the app's media-key tap,
+// read on the main thread when the key changed no display; the app's sleep
+// and pending pass as the key met them.
+struct TapFacts {
+  bool beforeFirstPass = false;
+  bool passPending = false;
+  bool asleep = false;
+  bool trusted = false;
+  bool chosen = false;      // the Keyboard pane's choices have the tap take this key
+  bool tapFailed = false;   // the app's last tap could not be made (it was not trusted then)
+  bool tapWatches = false;  // the app's tap runs and watches this key
+};
+
+TapFacts tapFacts(Console& console, int mediaType, const AppMoment& met) {
+  return onMainThread(console, [&console, mediaType, met] {
+    TapFacts facts;
+    facts.beforeFirstPass = console.beforeFirstPass();
+    facts.passPending = met.passPending;
+    facts.asleep = met.asleep;
+    facts.trusted = platform::isProcessTrustedForAccessibility();
+    const auto key = mediaKeyForSystemKeyType(mediaType);
+    if (!app || !app->keyboard || !key) return facts;
+    const auto keys = app->keyboard->mediaKeysToWatch();
+    facts.chosen = std::find(keys.begin(), keys.end(), *key) != keys.end();
+    if (const auto& tap = app->keyboard->presslane) {
+      const auto state = tap->tapState();
+      facts.tapFailed = state == Presslane::TapState::notMade;
+      facts.tapWatches = state == Presslane::TapState::running && tap->watches(*key);
+    }
+    return facts;
+  });
+}
+
+// Why the system kept a brightness or volume key: the app has no media-key
+// tap, or its tap let the key pass (`seenByTap`). The reason is the first that
+// holds of: the first pass, sleep, a pass waiting, the Keyboard pane's choice,
+// the accessibility trust, and a tap made before the trust or the choice that
+// the next pass makes anew. While the app waits for a pass or sleeps, `aim`
+// names the displays it does not step.
+std::string keptKeyReason(int mediaType, const TapFacts& facts, bool seenByTap, const std::string& aim) {
+  const std::string kept = "the system keeps the key: ";
+  const std::string noTap = kept + "the app has no media-key tap";
+  const std::string passes = kept + "the app's media-key tap lets it pass";
+  const std::string notStepped = aim.empty() ? "" : ", so the app does not step " + aim;
+  if (!seenByTap && facts.beforeFirstPass) return noTap + " yet";
+  if (!seenByTap && facts.asleep) return noTap + " while the Mac sleeps (its pass after waking makes one)" + notStepped;
+  if (!seenByTap && facts.passPending) return passPendingText() + notStepped;
+  const std::string untrusted = facts.trusted ? "" : ", once the app is trusted for accessibility";
+  if (!facts.chosen)
+    return (seenByTap ? passes : noTap) + " (" + tapSetting(mediaType) +
+           (seenByTap ? " makes the tap take it" : " makes one") + untrusted + ")";
+  if (!facts.trusted)
+    return (seenByTap ? passes : noTap) + ", since it is not trusted for accessibility (`trust on`, then its next " +
+           (seenByTap ? "pass makes one that takes it)" : "pass makes one)");
+  if (facts.tapFailed)
+    return noTap + " yet: it was not trusted for accessibility when it last made one, and its next pass makes one";
+  if (!facts.tapWatches)
+    return (seenByTap ? passes + ": it was made before " : noTap + " yet: it made none since ") + tapSetting(mediaType) +
+           " was chosen, and its next pass makes one that takes the key";
+  return kept + "the app's media-key tap is switched off";
+}
+
 // When every display a key the app took aims at is left out by its "Keyboard
 // control affects this display", what the key aims at and those displays
 // ("the display under the pointer, display 2 "Norvik 27Q", is left out by its
@@ -391,36 +485,40 @@ std::optional<std::string> leftOutBySetting(Console& console, int mediaType, std
     const auto aimed = keyboard.mediaKeyTargetDisplays(*key, modifiers, DisabledDisplays::kept);
     if (!target || aimed.empty() || !keyboard.mediaKeyTargetDisplays(*key, modifiers, DisabledDisplays::leftOut).empty())
       return std::nullopt;
-    std::vector<std::string> names;
-    for (auto& display : aimed) names.push_back(std::to_string(display->identifier) + " " + quotedText(display->displayedName()));
-    const bool one = aimed.size() == 1;
-    const bool each = one || *target == KeyboardTarget::all || *target == KeyboardTarget::allButBuiltIn;
-    return targetWords(*target, one) + ", display" + (one ? " " : "s ") + listedText(names, " and ") + ", " +
-           (each ? "is left out by its setting" : "are left out by their setting") +
+    const bool each = aimed.size() == 1 || *target == KeyboardTarget::all || *target == KeyboardTarget::allButBuiltIn;
+    return aimText(*target, aimed) + ", " + (each ? "is left out by its setting" : "are left out by their setting") +
            " \"Keyboard control affects this display\" (off in the settings' Displays pane)";
   });
+}
+
+// Why no display under the pointer takes a key: "no display is under the
+// pointer (mouse X,Y is outside the screens; ...)"; none when one is.
+std::optional<std::string> noDisplayUnderPointer() {
+  const auto pointer = displayPoint(platform::mouseLocation());
+  if (displayAtPoint(pointer)) return std::nullopt;
+  return "no display is under the pointer (mouse " + pointText(pointer) +
+         " is outside the screens; move it with mouse X Y)";
 }
 
 // Says why no display took a brightness or volume key that changed nothing:
 // the system kept it (see keptKeyReason), or no screen is under the pointer,
 // or the app took it and changed no display (its displays left out by their
 // setting, when they are).
-void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before, KeyAnswer& answer) {
+void explainUntakenKey(Console& console, int mediaType, const KeyStep& before, KeyAnswer& answer) {
   const auto first = answer.takeEvents();
   if (!isDisplayKey(mediaType)) return;
-  const auto after = keyEffects(console);
+  const auto after = onMainThread(console, [&before] { return before.readAgain(); });
   if (after.bezels != before.bezels || after.controls != before.controls) {
     for (auto& line : unheardSteps(before, after)) answer.add(std::move(line));
     return;
   }
-  const auto facts = tapFacts(console, mediaType);
-  const auto pointer = displayPoint(platform::mouseLocation());
+  const auto facts = tapFacts(console, mediaType, before.ddc.moment);
   const auto opened = sim::openedItems();
   std::string why;
   if (first.keptBySystem)
-    why = keptKeyReason(mediaType, facts, first.seenByTap);
-  else if (!displayAtPoint(pointer))
-    why = "no display is under the pointer (mouse " + pointText(pointer) + " is outside the screens; move it with mouse X Y)";
+    why = keptKeyReason(mediaType, facts, first.seenByTap, before.aim);
+  else if (auto outside = noDisplayUnderPointer())
+    why = *outside;
   else if (opened.size() > before.opened)
     why = "the app took the key and opened " + opened.back().target +
           " instead, as it does for the key with Option alone: a pane of the system's settings";
@@ -432,19 +530,6 @@ void explainUntakenKey(Console& console, int mediaType, const KeyEffects& before
   if (facts.beforeFirstPass) answer.add(Console::firstPassHint());
 }
 
-// Why the app drops its one-shot display shortcuts at the moment: while the
-// Mac sleeps, or while its displays' pass is pending (a mode change asks for
-// one), it takes none.
-enum class ShortcutGuard { none, asleep, passPending };
-
-ShortcutGuard shortcutGuard(Console& console) {
-  return onMainThread(console, [&console] {
-    if (!app || !console.launched()) return ShortcutGuard::none;
-    if (app->isSleep) return ShortcutGuard::asleep;
-    return console.passPending() ? ShortcutGuard::passPending : ShortcutGuard::none;
-  });
-}
-
 // The resolution shortcuts (the steps, the default, native and favourite
 // resolutions, and the previous one, which undoes the last switch).
 bool isResolutionShortcut(ShortcutName name) {
@@ -452,33 +537,47 @@ bool isResolutionShortcut(ShortcutName name) {
   return raw.starts_with("resolution") || name == ShortcutName::toggleLowResolution;
 }
 
-// When the key pressed under `guard` is a shortcut the app's handler took and
-// drops there (a resolution shortcut, or any shortcut a held key repeats: the
-// brightness, contrast, volume and colour steps among them), that the app
-// dropped it and why: such a key changes nothing until the guard is over.
-std::optional<std::string> droppedShortcut(Console& console, std::uint16_t code, std::uint64_t mods,
-                                           ShortcutGuard guard, const FirstEvent& first) {
-  if (guard == ShortcutGuard::none || !first.hotKey) return std::nullopt;
-  const platform::Shortcut pressed{code, sim::carbonModifiersForFlags(mods)};
-  const auto name = onMainThread(console, [&pressed]() -> std::optional<ShortcutName> {
-    for (const auto each : registrationOrder())
-      if (platform::GlobalShortcuts::shortcut(std::string(rawValue(each))) == pressed) return each;
-    return std::nullopt;
-  });
-  if (!name || (!isResolutionShortcut(*name) && !isRepeatable(*name))) return std::nullopt;
-  std::string why = "the app drops the shortcut " + std::string(rawValue(*name)) + ": it takes no " +
-                    (isResolutionShortcut(*name) ? "resolution shortcut " : "step of a shortcut ");
-  return why + (guard == ShortcutGuard::asleep ? "while the Mac sleeps" : untilConfiguredText());
+// When the shortcut the app's hot key ran is one it drops while its keyboard
+// commands are suspended, and they were when the key met the app, that the
+// app dropped it, what for and why: such a key changes nothing until then.
+std::optional<std::string> droppedShortcut(const KeyStep& before, const FirstEvent& first) {
+  const auto when = keysHeldText(before.ddc.moment);
+  if (!before.shortcut || !first.hotKey || !when || !dropsWhileSuspended(*before.shortcut)) return std::nullopt;
+  const auto name = *before.shortcut;
+  const char* kind = isResolutionShortcut(name) ? "resolution shortcut"
+                     : isRepeatable(name)       ? "step of a shortcut"
+                                                : "display shortcut";
+  return "the app drops the shortcut " + std::string(rawValue(name)) + (before.aim.empty() ? "" : " for " + before.aim) +
+         ": it takes no " + kind + " " + *when;
 }
 
-// What a key that is no media key adds to its answer: the displays whose
-// monitor takes none of the step a shortcut made, and a resolution shortcut
-// the app dropped under its guard.
-void explainShortcut(Console& console, std::uint16_t code, std::uint64_t mods, ShortcutGuard guard,
-                     const KeyEffects& before, KeyAnswer& answer) {
+// What a shortcut that changes the arrangement left, a line each: the main
+// display, each display turned and each that moved; or, when the app ran it
+// and nothing changed, that it changed nothing and for which display.
+std::vector<std::string> arrangementLines(const KeyStep& before, const FirstEvent& first, bool dropped) {
+  if (!before.arrangement) return {};
+  auto lines = arrangementChangeLines(*before.arrangement);
+  if (!lines.empty() || !first.hotKey || dropped) return lines;
+  // Every one of them but the swap acts on the display under the pointer.
+  const bool noDisplay = before.aim.empty() && before.shortcut != ShortcutName::swapIdenticalDisplays;
+  const auto outside = noDisplay ? noDisplayUnderPointer() : std::nullopt;
+  return {"the shortcut " + std::string(rawValue(*before.shortcut)) + " changed nothing" +
+          (before.aim.empty() ? "" : " for " + before.aim) + ": " +
+          outside.value_or("the main display and the arrangement are as they were")};
+}
+
+// What a key that is no media key adds to its answer, once it has run its
+// course: what a shortcut that changes the arrangement left, the displays
+// whose monitor takes none of the step a shortcut made, and a shortcut the
+// app dropped under its guard.
+void explainShortcut(Console& console, const KeyStep& before, KeyAnswer& answer) {
   const auto first = answer.takeEvents();
-  for (auto& line : unheardSteps(before, keyEffects(console))) answer.add(std::move(line));
-  if (auto dropped = droppedShortcut(console, code, mods, guard, first)) answer.add(std::move(*dropped));
+  if (!before.shortcut) return;
+  const auto after = onMainThread(console, [&before] { return before.readAgain(); });
+  auto dropped = droppedShortcut(before, first);
+  for (auto& line : arrangementLines(before, first, dropped.has_value())) answer.add(std::move(line));
+  for (auto& line : unheardSteps(before, after)) answer.add(std::move(line));
+  if (dropped) answer.add(std::move(*dropped));
 }
 
 std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& args, std::size_t index) {
@@ -515,6 +614,13 @@ std::optional<Recording> recordingNow(Console& console) {
   });
 }
 
+// Lets the work queued before a key command (a reconfiguration an
+// arrangement change asked for, a drag's writes) run first, as it does before
+// the key's events reach the app: what the command reads before the key is
+// then what the key meets. Run within the command's answer, so the lines that
+// work causes come after it, as they did.
+void meetQueuedWork(Console& console) { console.settle(); }
+
 bool key(Console& console, const Args& args) {
   auto code = sim::keyCodeForName(args[0]);
   if (!code)
@@ -523,9 +629,9 @@ bool key(Console& console, const Args& args) {
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
   const auto recording = recordingNow(console);
-  const auto guard = shortcutGuard(console);
-  const auto before = keyEffects(console);
   KeyAnswer answer(console);
+  meetQueuedWork(console);
+  const auto before = keyStep(console, *code, *mods);
   sim::pressKey(*code, *mods);
   letInputRun(console, 0);
   answer.takeEvents();
@@ -535,7 +641,7 @@ bool key(Console& console, const Args& args) {
     if (now && now != recording->shortcut)
       answer.add("recorded " + platform::ShortcutRecorder::displayText(*now) + " for " + recording->name);
   } else {
-    explainShortcut(console, *code, *mods, guard, before, answer);
+    explainShortcut(console, before, answer);
   }
   answer.finish();
   return true;
@@ -546,10 +652,11 @@ bool hold(Console& console, const Args& args) {
   auto code = sim::keyCodeForName(args[0]);
   auto mediaType = code ? std::nullopt : sim::mediaKeyTypeForName(args[0]);
   if (!code && !mediaType) return console.error("no key or media key named " + quotedText(args[0]));
-  // Read once as plain values: the optimiser cannot follow the optional
-  // across the hold and warns that it may be unset.
+  // Read once as plain values: the optimiser cannot follow the optionals
+  // across the hold and warns that they may be unset.
   const bool isMediaKey = mediaType.has_value();
   const int mediaKeyType = mediaType.value_or(0);
+  const std::uint16_t keyCode = code.value_or(0);
   auto seconds = parseSeconds(args[1]);
   if (!seconds) return console.error("\"" + args[1] + "\" is not a number of seconds");
   // Every repeat of a held key is an event kept for the output: a longer hold
@@ -558,16 +665,16 @@ bool hold(Console& console, const Args& args) {
     return console.error("a key is held at most " + plainNumber(kLongestHoldSeconds) + " seconds, not " + args[1]);
   auto mods = modifiersArgument(console, args, 2);
   if (!mods) return false;
-  const auto guard = shortcutGuard(console);
-  const auto before = keyEffects(console);
   KeyAnswer answer(console);
+  meetQueuedWork(console);
+  const auto before = isMediaKey ? mediaStep(console, mediaKeyType, *mods) : keyStep(console, keyCode, *mods);
   const auto release =
-      code ? sim::holdKey(*code, *seconds, *mods) : sim::holdMediaKey(mediaKeyType, *seconds, *mods);
+      isMediaKey ? sim::holdMediaKey(mediaKeyType, *seconds, *mods) : sim::holdKey(keyCode, *seconds, *mods);
   letHoldRun(console, *seconds, release);
   if (isMediaKey)
     explainUntakenKey(console, mediaKeyType, before, answer);
   else
-    explainShortcut(console, *code, *mods, guard, before, answer);
+    explainShortcut(console, before, answer);
   answer.finish();
   return true;
 }
@@ -581,8 +688,9 @@ bool media(Console& console, const Args& args) {
   }
   auto mods = modifiersArgument(console, args, 1);
   if (!mods) return false;
-  const auto before = keyEffects(console);
   KeyAnswer answer(console);
+  meetQueuedWork(console);
+  const auto before = mediaStep(console, *type, *mods);
   sim::pressMediaKey(*type, *mods);
   letInputRun(console, 0);
   explainUntakenKey(console, *type, before, answer);
@@ -676,17 +784,18 @@ const std::vector<Command>& inputCommands() {
   static const std::vector<Command> part = {
       {"key", "NAME [MODS]",
        "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option); a shortcut stepping a display "
-       "whose monitor takes none of its writes names it, and a resolution shortcut the app dropped says why",
+       "none of whose writes reach its monitor names it and why, one that changes the arrangement names the main "
+       "display and each display that moved, and one the app dropped says so, for which display and why",
        key,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"hold", "NAME SECONDS [MODS]",
        "hold a key or a media key down for that long (an hour at most), with the system's key repeat; answers "
-       "once the key is up, its release included",
+       "once the key is up, its release included, then as key and media do",
        hold,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 3},
       {"media", "KEY [MODS]",
        "press a media key (brightnessUp, brightnessDown, volumeUp, volumeDown, mute, ...); a brightness or volume key "
-       "no display takes says why, and one stepping a display whose monitor takes none of its writes names it and why",
+       "no display takes says why, and one stepping a display none of whose writes reach its monitor names it and why",
        media, NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"mouse", "[X Y]",
        "move the mouse to a point in the coordinates displays prints (origin at the main display's top-left, y "

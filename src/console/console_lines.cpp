@@ -11,6 +11,7 @@
 #include "controls/controller.h"
 #include "display/display.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/graphics/displays.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/button.h"
@@ -85,6 +86,41 @@ std::map<std::uint32_t, std::string> displayPlaces() {
   for (const auto display : platform::sim::graphicsDisplayIDs())
     if (platform::sim::displayState(display)) places[display] = displayPlaceText(display);
   return places;
+}
+
+std::vector<std::string> movedDisplayLines(const std::map<std::uint32_t, std::string>& before,
+                                           const std::vector<std::uint32_t>& named) {
+  std::vector<std::string> lines;
+  for (const auto& [display, was] : before)
+    if (std::find(named.begin(), named.end(), display) == named.end())
+      if (const auto now = displayPlaceText(display); now != was)
+        lines.push_back("display " + std::to_string(display) + " " + now);
+  return lines;
+}
+
+std::string mainDisplayText(std::uint32_t display) {
+  return "display " + std::to_string(display) + " is the main display";
+}
+
+Arrangement arrangementNow() {
+  Arrangement arrangement;
+  arrangement.main = platform::mainDisplayID();
+  arrangement.places = displayPlaces();
+  for (const auto& [display, place] : arrangement.places)
+    if (const auto state = platform::sim::displayState(display)) arrangement.rotations[display] = state->rotation;
+  return arrangement;
+}
+
+std::vector<std::string> arrangementChangeLines(const Arrangement& before) {
+  std::vector<std::string> lines;
+  if (const auto main = platform::mainDisplayID(); main != before.main) lines.push_back(mainDisplayText(main));
+  for (const auto& [display, was] : before.rotations)
+    if (const auto state = platform::sim::displayState(display); state && state->rotation != was)
+      lines.push_back("display " + std::to_string(display) + " is turned by " + std::to_string(state->rotation) +
+                      " degrees");
+  const auto moved = movedDisplayLines(before.places);
+  lines.insert(lines.end(), moved.begin(), moved.end());
+  return lines;
 }
 
 namespace {

@@ -30,6 +30,27 @@ std::string displayLine(const platform::sim::DisplayState& display);
 std::string displayPlaceText(std::uint32_t display);
 // That place of each display the window server has, by display ID.
 std::map<std::uint32_t, std::string> displayPlaces();
+// A line for each display whose place is no longer what `before` (a
+// displayPlaces() of earlier) says, as displayPlaceText says it now
+// ("display 2 is at 1536,-120"), but for the displays `named`.
+std::vector<std::string> movedDisplayLines(const std::map<std::uint32_t, std::string>& before,
+                                           const std::vector<std::uint32_t>& named = {});
+// "display N is the main display".
+std::string mainDisplayText(std::uint32_t display);
+
+// The arrangement as the window server has it: the main display, and each
+// display's place and rotation.
+struct Arrangement {
+  std::uint32_t main = 0;
+  std::map<std::uint32_t, std::string> places;
+  std::map<std::uint32_t, int> rotations;
+  bool operator==(const Arrangement&) const = default;
+};
+Arrangement arrangementNow();
+// What changed since `before`, a line each: the main display (as
+// mainDisplayText), each display turned ("display 2 is turned by 90
+// degrees"), then each display that moved (as movedDisplayLines).
+std::vector<std::string> arrangementChangeLines(const Arrangement& before);
 
 // `vcp 0xCODE current=N max=N` per VCP code of a display's DDC/CI monitor, then
 // `power=on|off input=N|-`; nothing for a display without one.

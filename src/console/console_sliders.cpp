@@ -61,17 +61,22 @@ void collectMenuSliders(const platform::Menu& menu, std::vector<std::shared_ptr<
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::shared_ptr<Slider>>> displaySliders(const std::shared_ptr<Display>& display) {
-  std::vector<std::pair<std::string, std::shared_ptr<Slider>>> out;
+namespace {
+
+// Hands each of the display's sliders, named as displaySliders names them and
+// in its order, to `take` until it answers true; the status menu is walked
+// for the stream sliders only when none before them was taken.
+void visitDisplaySliders(const std::shared_ptr<Display>& display,
+                         const std::function<bool(const std::string&, const std::shared_ptr<Slider>&)>& take) {
   std::set<Slider*> seen;
   for (const auto& [control, controller] : display->controller) {
     auto slider = sliderForControl(display, control);
     if (!slider || !seen.insert(slider.get()).second) continue;
     if (!slider->keenSlider) slider->makeView(false);
-    out.emplace_back(describe(control), slider);
+    if (take(describe(control), slider)) return;
   }
   auto resolution = display->resolutionSlider ? display->resolutionSlider : makeResolutionSliderForMenu(display);
-  if (resolution) out.emplace_back("resolution", resolution);
+  if (resolution && take("resolution", resolution)) return;
   // The stream sliders exist only as rows of the display's stream submenus,
   // made anew with the menu: a person reaches them there or not at all.
   if (auto status = statusItemWithMenu()) {
@@ -79,8 +84,18 @@ std::vector<std::pair<std::string, std::shared_ptr<Slider>>> displaySliders(cons
     collectMenuSliders(*status->menu, rows);
     for (auto& slider : rows)
       if (auto name = streamSliderName(*display, *slider); name && seen.insert(slider.get()).second)
-        out.emplace_back(*name, slider);
+        if (take(*name, slider)) return;
   }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::shared_ptr<Slider>>> displaySliders(const std::shared_ptr<Display>& display) {
+  std::vector<std::pair<std::string, std::shared_ptr<Slider>>> out;
+  visitDisplaySliders(display, [&out](const std::string& name, const std::shared_ptr<Slider>& slider) {
+    out.emplace_back(name, slider);
+    return false;
+  });
   return out;
 }
 
@@ -143,8 +158,12 @@ std::shared_ptr<Display> appDisplay(Console& console, const std::string& text) {
 }
 
 std::shared_ptr<Slider> findSlider(Console& console, const std::shared_ptr<Display>& display, const std::string& name) {
-  for (auto& [control, slider] : displaySliders(display))
-    if (control == name) return slider;
+  std::shared_ptr<Slider> found;
+  visitDisplaySliders(display, [&](const std::string& control, const std::shared_ptr<Slider>& slider) {
+    if (control == name) found = slider;
+    return found != nullptr;
+  });
+  if (found) return found;
   console.error("display " + std::to_string(display->identifier) + " has no slider " + quotedText(name) +
                 " (see sliders)");
   return nullptr;
@@ -176,6 +195,12 @@ double heldInRange(double value, const std::string& text, const std::string& nam
 }
 
 enum class ShowRange { no, yes };
+
+// The lines naming the display whose slider a step moved (`before` read just
+// before it) when none of the step's writes reach its monitor.
+std::vector<std::string> unheardSliderLines(const DDCControlValues& before, std::uint32_t display, std::string_view step) {
+  return unheardStepLines(before, ddcControlValues({display}), {display}, step, StepShown::slider);
+}
 
 // `slider CONTROL value=V [min=MIN max=MAX] left="TEXT" right="TEXT" enabled|disabled [muted]`.
 std::string sliderLine(const std::string& control, const Slider& slider, ShowRange showRange = ShowRange::no) {
@@ -263,13 +288,10 @@ bool slide(Console& console, const Args& args) {
   if (auto* r = dynamic_cast<ResolutionSlider*>(slider.get()); r && r->isMagnifier)
     knob = slider->keenSlider->maxValue() - at;
   const auto bar = slider->keenSlider;
-  // A monitor that takes none of the writes the slide makes is named after
-  // what the slider shows (the slide steps its own display alone).
-  const auto before = ddcControlValues(display->identifier);
-  auto unheard = [&] {
-    return unheardStepLines(before, ddcControlValues(display->identifier), {display->identifier}, "slide",
-                            StepShown::slider);
-  };
+  // A display none of the slide's writes reach is named after what the
+  // slider shows (the slide steps its own display alone).
+  const auto before = ddcControlValues({display->identifier});
+  auto unheard = [&] { return unheardSliderLines(before, display->identifier, "slide"); };
   if (!held) {
     if (!platform::sim::slide(*bar, knob)) return console.error("the slider " + args[1] + " is disabled");
     // The work the move queued runs with the next moves of this slider, or
@@ -301,9 +323,11 @@ bool scroll(Console& console, const Args& args) {
   if (!delta) return console.error(quotedText(args[2]) + " is not a number");
   auto slider = findSlider(console, display, args[1]);
   if (!slider) return false;
+  const auto before = ddcControlValues({display->identifier});
   platform::sim::scroll(*slider->keenSlider, 0, *delta);
   console.settle();
   console.print(sliderLine(args[1], *slider));
+  for (const auto& line : unheardSliderLines(before, display->identifier, "scroll")) console.print(line);
   return true;
 }
 
@@ -318,10 +342,13 @@ const std::vector<Command>& sliderCommands() {
        sliders, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"slide", "ID CONTROL VALUE [hold SECONDS] | ID VALUE",
        "drag a display's slider to VALUE (a resolution slider's: the entry index; beyond the range, held at its end "
-       "and said so); hold keeps the mouse down that long; a display whose monitor takes none of the writes is named "
-       "and why; with two arguments, the key window's slider of that identifier",
+       "and said so); hold keeps the mouse down that long; a display none of whose writes reach its monitor is "
+       "named and why; with two arguments, the key window's slider of that identifier",
        slide, NeedsApp::yes, WhileAlertOpen::refused, 2, 5},
-      {"scroll", "ID CONTROL DELTA", "turn the scroll wheel over a display's slider (up is positive)", scroll,
+      {"scroll", "ID CONTROL DELTA",
+       "turn the scroll wheel over a display's slider (up is positive); a display none of whose writes reach its "
+       "monitor is named and why, as for slide",
+       scroll,
        NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
   };
   return part;

@@ -1,13 +1,15 @@
 #include "console/console_unheard_steps.h"
 
 #include <algorithm>
-#include <optional>
+#include <cstdio>
 
-#include "base/device.h"
-#include "console/console_lines.h"
+#include "app/app_delegate.h"
+#include "base/app_state.h"
 #include "console/console_text.h"
 #include "controls/ddc.h"
 #include "display/display.h"
+#include "display/display_lookup.h"
+#include "keyboard/keyboard.h"
 #include "platform/sim/monitor.h"
 
 namespace orvane::console {
@@ -15,16 +17,27 @@ namespace {
 
 namespace sim = platform::sim;
 
+// Why the app sends the monitors none of a step's writes at `moment`, if it
+// sends them nothing then.
+std::optional<std::string> heldWritesText(const AppMoment& moment) {
+  if (!moment.writesHeld) return std::nullopt;
+  const std::string nothing = "the app sends its monitors nothing";
+  if (moment.safeMode) return "the app is in safe mode (Shift was held at launch) and sends its monitors nothing";
+  if (moment.asleep) return nothing + " while the Mac sleeps";
+  return nothing + " " + untilConfiguredText();
+}
+
 // Why the monitor behind display `id` takes none of the writes of the
 // controls `changed`: it has none, it is powered off, or it lacks every code
 // they are written to; nothing when it takes one of them.
-std::optional<std::string> whyUnheard(std::uint32_t id, const std::vector<const DDCControlValues::Control*>& changed) {
+std::optional<std::string> whyUnheard(std::uint32_t id, const std::vector<std::pair<Control, const DDC*>>& changed) {
   if (!sim::hasMonitor(id)) return "it has no DDC/CI monitor";
   if (!sim::monitorPoweredOn(id)) return "its monitor is powered off";
   std::vector<std::string> lacking;
-  for (const auto* control : changed) {
-    if (control->codes.empty()) return std::nullopt;
-    for (const auto code : control->codes) {
+  for (const auto& [control, controller] : changed) {
+    const auto codes = controller ? controller->commandCodes(control) : std::vector<std::uint8_t>{};
+    if (codes.empty()) return std::nullopt;
+    for (const auto code : codes) {
       if (sim::monitorEntry(id, code)) return std::nullopt;
       if (std::find(lacking.begin(), lacking.end(), hexCode(code)) == lacking.end()) lacking.push_back(hexCode(code));
     }
@@ -36,18 +49,40 @@ std::optional<std::string> whyUnheard(std::uint32_t id, const std::vector<const 
 
 }  // namespace
 
-DDCControlValues ddcControlValues(std::optional<std::uint32_t> only) {
+AppMoment appMoment() {
+  AppMoment moment;
+  if (!app) return moment;
+  moment.safeMode = app->safeMode;
+  moment.asleep = app->isSleep;
+  moment.passPending = app->displayReconfigurationToken && !app->displayReconfigurationToken->isIdle();
+  moment.writesHeld = app->holdsDDCTraffic();
+  moment.keysHeld = keyboardCommandsSuspended();
+  return moment;
+}
+
+std::string untilConfiguredText() {
+  char text[120];
+  std::snprintf(text, sizeof text, "until its displays are configured again, %.1f s after they changed (`wait %.1f` first)",
+                kReconfigurationDelay, kReconfigurationDelay + 0.1);
+  return text;
+}
+
+std::optional<std::string> keysHeldText(const AppMoment& moment) {
+  if (!moment.keysHeld) return std::nullopt;
+  return moment.asleep ? "while the Mac sleeps" : untilConfiguredText();
+}
+
+DDCControlValues ddcControlValues(const std::vector<std::uint32_t>& displays) {
   DDCControlValues values;
-  for (auto& device : devices()) {
-    const auto* display = dynamic_cast<const Display*>(device.get());
-    if (!display || (only && display->identifier != *only)) continue;
-    auto& entry = values.displays[display->identifier];
+  values.moment = appMoment();
+  for (const auto id : displays) {
+    const auto display = displayWithID(id);
+    if (!display) continue;
+    auto& entry = values.displays[id];
     entry.name = display->displayedName();
-    for (const auto& [control, controller] : device->controller) {
-      const auto* ddc = dynamic_cast<const DDC*>(controller.get());
-      if (!ddc) continue;
-      entry.controls[std::string(rawValue(control))] = {controlValueText(*ddc, control), ddc->commandCodes(control)};
-    }
+    for (const auto& [control, controller] : display->controller)
+      if (auto ddc = std::dynamic_pointer_cast<const DDC>(controller))
+        entry.controls[control] = {ddc->getValue(control), ddc};
   }
   return values;
 }
@@ -55,19 +90,21 @@ DDCControlValues ddcControlValues(std::optional<std::uint32_t> only) {
 std::vector<std::string> unheardStepLines(const DDCControlValues& before, const DDCControlValues& after,
                                           const std::vector<std::uint32_t>& stepped, std::string_view step,
                                           StepShown shown) {
+  // Held back at both moments, the step's writes never went out.
+  const auto held = before.moment.writesHeld && after.moment.writesHeld ? heldWritesText(before.moment) : std::nullopt;
   std::vector<std::string> lines;
   for (const auto id : stepped) {
     const auto now = after.displays.find(id);
     if (now == after.displays.end()) continue;
     const auto was = before.displays.find(id);
-    std::vector<const DDCControlValues::Control*> changed;
-    for (const auto& [name, control] : now->second.controls) {
-      const bool same = was != before.displays.end() && was->second.controls.contains(name) &&
-                        was->second.controls.at(name) == control;
-      if (!same) changed.push_back(&control);
+    std::vector<std::pair<Control, const DDC*>> changed;
+    for (const auto& [control, value] : now->second.controls) {
+      const bool same = was != before.displays.end() && was->second.controls.contains(control) &&
+                        was->second.controls.at(control) == value;
+      if (!same) changed.emplace_back(control, value.controller.get());
     }
     if (changed.empty()) continue;
-    const auto why = whyUnheard(id, changed);
+    const auto why = held ? held : whyUnheard(id, changed);
     if (!why) continue;
     lines.push_back("display " + std::to_string(id) + " " + quotedText(now->second.name) + " takes none of the " +
                     std::string(step) + "'s writes: " + *why + ", so its " +

@@ -80,6 +80,7 @@ bool menuCommand(Console& console, const Args& args) {
     }
     platform::sim::closeMenu(item->menu);
     console.settle();
+    console.print(item->menu->isOpen() ? "the menu is still open" : "the menu closed");
     return true;
   }
   if (!item->menu->isOpen()) item->popUpMenu();
@@ -482,7 +483,7 @@ bool action(Console& console, const Args& args) {
   console.settle();
   std::string changed;
   if (const auto main = platform::mainDisplayID(); main != mainBefore)
-    changed += "; display " + std::to_string(main) + " is the main display";
+    changed += "; " + mainDisplayText(main);
   if (const auto keys = changedSettings(settingsBefore, settingLines("")); !keys.empty())
     changed += "; settings changed: " + listedText(keys);
   if (changed.empty() && console.changesSince(screenBefore).empty() && displayPlaces() == placesBefore)
@@ -502,7 +503,7 @@ const std::vector<Command>& widgetCommands() {
        WhileAlertOpen::allowed, 0, 0},
       {"menu", "[HEADER | close]",
        "open the status item's menu and show it (with HEADER, the entry under that header only; a slider row names "
-       "its control), or close it",
+       "its control), or close it (answers that it closed)",
        menuCommand, NeedsApp::yes, WhileAlertOpen::refused, 0, kManyArguments},
       {"click", "PATH",
        "select a menu item by its titles, submenus separated by \" > \"; the first may be an entry's header title; "

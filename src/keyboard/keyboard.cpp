@@ -4,6 +4,7 @@
 
 #include "base/app_state.h"
 #include "base/prefs.h"
+#include "display/display_lookup.h"
 #include "keyboard/global_preferences.h"
 #include "platform/core/dispatch.h"
 #include "platform/input/shortcuts.h"
@@ -84,12 +85,94 @@ const StepCommand* stepCommand(ShortcutName name) {
   return nullptr;
 }
 
+// Which of the keyboard's display lists a name's command acts on: the video
+// target's, the audio target's, the display under the pointer alone, or none.
+enum class Aim { none, video, audio, pointer };
+
+Aim aimOf(ShortcutName name) {
+  if (const StepCommand* step = stepCommand(name)) {
+    switch (step->target) {
+      case StepTarget::brightness:
+      case StepTarget::contrast:
+      case StepTarget::gamma:
+      case StepTarget::temperature:
+        return Aim::video;
+      case StepTarget::volume:
+        return Aim::audio;
+      case StepTarget::resolution:
+        return Aim::pointer;
+      default:
+        return Aim::none;
+    }
+  }
+  switch (name) {
+    case S::mute:
+      return Aim::audio;
+    case S::resetDisplayController:
+      return Aim::video;
+    case S::powerOff: case S::backlightOff: case S::backlightOn: case S::setMainScreen:
+    case S::rotate0: case S::rotate90: case S::rotate180: case S::rotate270: case S::toggleHDR:
+    case S::resolutionDefault: case S::resolutionNative: case S::resolutionNativeHiDPI: case S::resolutionPrevious:
+    case S::resolutionFavorite1: case S::resolutionFavorite2: case S::resolutionFavorite3:
+    case S::resolutionFavorite4: case S::resolutionFavorite5: case S::toggleLowResolution:
+      return Aim::pointer;
+    default:
+      return Aim::none;
+  }
+}
+
 }  // namespace
 
 Keyboard::Keyboard() = default;
 
 bool keyboardCommandsSuspended() {
   return !app || app->isSleep || !app->displayReconfigurationToken->isIdle();
+}
+
+bool dropsWhileSuspended(ShortcutName name) {
+  if (isRepeatable(name)) return true;
+  switch (name) {
+    case S::resetDisplayController: case S::ddcInput1: case S::ddcInput2: case S::ddcInput3: case S::ddcInput4:
+    case S::ddcInput5: case S::powerOff: case S::backlightOff: case S::backlightOn: case S::mute:
+    case S::disconnectDummyWithMouse: case S::reconnectDummyWithMouse: case S::setMainScreen:
+    case S::swapIdenticalDisplays: case S::rotate0: case S::rotate90: case S::rotate180: case S::rotate270:
+    case S::resolutionDefault: case S::resolutionNative: case S::resolutionNativeHiDPI: case S::resolutionPrevious:
+    case S::resolutionFavorite1: case S::resolutionFavorite2: case S::resolutionFavorite3:
+    case S::resolutionFavorite4: case S::resolutionFavorite5: case S::toggleLowResolution:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<KeyboardTarget> Keyboard::shortcutTarget(ShortcutName name) const {
+  switch (aimOf(name)) {
+    case Aim::video:
+      return videoTarget(BuiltInOnly::no, AllDisplays::no);
+    case Aim::audio:
+      return audioTarget();
+    case Aim::pointer:
+      return KeyboardTarget::underPointer;
+    case Aim::none:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::shared_ptr<Display>> Keyboard::shortcutTargetDisplays(ShortcutName name,
+                                                                       DisabledDisplays disabled) const {
+  switch (aimOf(name)) {
+    case Aim::video:
+      return targetDisplays(BuiltInOnly::no, AllDisplays::no, disabled);
+    case Aim::audio:
+      return audioTargetDisplays(disabled);
+    case Aim::pointer:
+      if (auto display = activeDisplay(UseMainScreen::no)) return {display};
+      return {};
+    case Aim::none:
+      break;
+  }
+  return {};
 }
 
 void Keyboard::registerShortcuts() {

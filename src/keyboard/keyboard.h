@@ -103,6 +103,15 @@ class Keyboard : public PresslaneDelegate, public platform::Object, public std::
   std::optional<KeyboardTarget> mediaKeyTarget(MediaKey key, std::optional<std::uint64_t> modifiers) const;
   std::vector<std::shared_ptr<Display>> mediaKeyTargetDisplays(MediaKey key, std::optional<std::uint64_t> modifiers,
                                                                DisabledDisplays disabled) const;
+  // What a shortcut's command aims at, and its displays: a brightness,
+  // contrast, gamma or colour-temperature step and a display controller's
+  // reset the video target, a volume step and mute the audio target, and the
+  // commands that act on the display under the pointer alone (a resolution,
+  // a rotation, the main screen, power, backlight, HDR) that display; none for
+  // a command that aims at no display of these (night shift, streams, virtual
+  // displays, an input stored for a display, the swap of identical displays).
+  std::optional<KeyboardTarget> shortcutTarget(ShortcutName name) const;
+  std::vector<std::shared_ptr<Display>> shortcutTargetDisplays(ShortcutName name, DisabledDisplays disabled) const;
   // Whether the media-key tap takes the volume keys and mute.
   bool audioKeysNeeded() const;
   // Registers a key-down handler for every name and a key-up handler for every
@@ -180,5 +189,9 @@ class Keyboard : public PresslaneDelegate, public platform::Object, public std::
 // Whether the app is asleep or a display reconfiguration is pending (keyboard
 // commands do nothing then).
 bool keyboardCommandsSuspended();
+// Whether the name's command does nothing while keyboard commands are
+// suspended: every step a held key repeats (the repeat loop stops at once),
+// mute, and the one-shot display and virtual-display commands that check.
+bool dropsWhileSuspended(ShortcutName name);
 
 }  // namespace orvane

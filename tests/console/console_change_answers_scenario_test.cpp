@@ -1,8 +1,9 @@
 // What the console answers for the commands that change the machine, on the
 // default machine after the app's first pass: each command form's line read
 // back after it ran; the other displays a change of the arrangement moved,
-// a line each; the displays whose monitor takes none of a key's or a slide's
-// writes, with the reason; and the small answers (a mistyped command's help,
+// a line each, and what a shortcut that changes it moved; the displays whose
+// monitor takes none of a key's, a slide's or a scroll's writes, with the
+// reason; and the small answers (a mistyped command's help,
 // the Option-only brightness key, a resolution shortcut under the guard).
 #include <gtest/gtest.h>
 
@@ -106,6 +107,9 @@ TEST_F(ChangeAnswers, AStepNoMonitorHearsNamesTheDisplayAndWhy) {
       {{}, "slide 2 volume 0.3",
        norvik + "slide's writes: its monitor does not support code 0x62, so its slider moved while the display did "
                 "not"},
+      {{}, "scroll 2 volume -3",
+       norvik + "scroll's writes: its monitor does not support code 0x62, so its slider moved while the display did "
+                "not"},
       {{}, "media brightnessDown", ""},
       {{}, "slide 2 hardwareContrast 0.4", ""},
       {{"monitor 2 set 0xD6 4"}, "slide 2 hardwareContrast 0.6",
@@ -130,6 +134,35 @@ TEST_F(ChangeAnswers, AStepNoMonitorHearsNamesTheDisplayAndWhy) {
   }
 }
 
+// A shortcut that changes the arrangement answers as `action` does: the new
+// main display, each display turned and each that moved; pressed where it
+// changes nothing, it says so and for which display.
+TEST_F(ChangeAnswers, AShortcutThatChangesTheArrangementNamesWhatItMoved) {
+  const auto events = [](const std::string& time, const std::string& key) {
+    return std::vector<std::string>{time + " key down " + key + " control+option: hot key (1 handlers)",
+                                    time + " key up " + key + " control+option: hot key (0 handlers)"};
+  };
+  const auto with = [](std::vector<std::string> lines, const std::vector<std::string>& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  const std::string unchanged = " changed nothing for the display under the pointer, display 2 \"Norvik 27Q\": the "
+                                "main display and the arrangement are as they were";
+  expectTranscripts({
+      {{"shortcut setMainScreen control+option+m", "mouse 2496 540"}, "key m control+option",
+       with(events("1.100", "m"), {"display 2 is the main display", "display 1 is at -1536,0", "display 2 is at 0,0",
+                                   "display 3 is at -3456,0", "display 4 is at -1536,-1080"})},
+      {{"wait 1.1", "mouse 960 540"}, "key m control+option",
+       with(events("2.200", "m"), {"the shortcut setMainScreen" + unchanged})},
+      {{"shortcut rotate90 control+option+r"}, "key r control+option",
+       with(events("2.200", "r"), {"display 2 is turned by 90 degrees"})},
+      {{"wait 1.1"}, "key r control+option", with(events("3.300", "r"), {"the shortcut rotate90" + unchanged})},
+  });
+  const auto norvik = systemDisplay(2);
+  EXPECT_TRUE(norvik.main);
+  EXPECT_EQ(norvik.rotation, 90);
+}
+
 // The small answers: help's nearest command, the Option-only brightness key's
 // reason, and a resolution or brightness shortcut the app drops under its guard.
 TEST_F(ChangeAnswers, TheSmallAnswersSayWhy) {
@@ -144,8 +177,9 @@ TEST_F(ChangeAnswers, TheSmallAnswersSayWhy) {
   step("shortcut resolutionNative control+F5");
   step("shortcut resolutionPrevious control+F6");
   const std::string dropped =
-      "the app drops the shortcut resolutionPrevious: it takes no resolution shortcut until its displays are "
-      "configured again, 1.0 s after they changed (`wait 1.1` first)";
+      "the app drops the shortcut resolutionPrevious for the display under the pointer, display 2 \"Norvik 27Q\": "
+      "it takes no resolution shortcut until its displays are configured again, 1.0 s after they changed (`wait "
+      "1.1` first)";
   const auto native = step("key F5 control");
   EXPECT_FALSE(contains(native, dropped)) << ::testing::PrintToString(native);
   EXPECT_EQ(step("key F6 control").back(), dropped);
@@ -153,8 +187,9 @@ TEST_F(ChangeAnswers, TheSmallAnswersSayWhy) {
   // A brightness step under the same guard is dropped as well, and says so.
   step("shortcut brightnessDown control+F1");
   EXPECT_EQ(step("key F1 control").back(),
-            "the app drops the shortcut brightnessDown: it takes no step of a shortcut until its displays are "
-            "configured again, 1.0 s after they changed (`wait 1.1` first)");
+            "the app drops the shortcut brightnessDown for the display under the pointer, display 2 \"Norvik "
+            "27Q\": it takes no step of a shortcut until its displays are configured again, 1.0 s after they "
+            "changed (`wait 1.1` first)");
   step("wait 1.1");
   const auto undone = step("key F6 control");
   EXPECT_FALSE(contains(undone, dropped)) << ::testing::PrintToString(undone);

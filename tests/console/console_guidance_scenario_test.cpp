@@ -203,7 +203,8 @@ TEST_F(FirstPassConsoleTest, ABrightnessKeyBeforeTheNextPassSaysToWait) {
   step("unplug 3");
   EXPECT_EQ(step("media brightnessUp").back(),
             "no display takes brightnessUp: the system keeps the key: the app has no media-key tap until its "
-            "displays are configured again, 1.0 s after they changed (`wait 1.1` first)");
+            "displays are configured again, 1.0 s after they changed (`wait 1.1` first), so the app does not step "
+            "the display under the pointer, display 2 \"Norvik 27Q\"");
   step("wait 1.1");
   EXPECT_EQ(step("media brightnessUp").size(), 2u);
   EXPECT_NE(step("osd 1"), std::vector<std::string>{"no bezels"});

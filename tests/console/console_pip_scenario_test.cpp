@@ -113,6 +113,20 @@ TEST_F(PipCommands, TheCloseButtonOrdersTheWindowOutAndTheMenuBringsTheSameOneBa
   EXPECT_EQ(step("streams"), streams) << "the same capture, still running";
 }
 
+// An action that takes the picture-in-picture window, off screen, from hidden
+// to the Dock or back names it, as it would a window on screen.
+TEST_F(PipCommands, AnActionThatSendsAHiddenWindowToTheDockOrBackNamesIt) {
+  ASSERT_TRUE(carriedOut(step("action showDisplayPipWindow: 2")));
+  ASSERT_EQ(step("press close"), std::vector<std::string>{"pressed the close button of \"Norvik 27Q\"; window "
+                                                          "\"Norvik 27Q\" hidden"});
+  EXPECT_EQ(step("action minimizePipWindow: 2"),
+            std::vector<std::string>{"sent minimizePipWindow: with tag 2; window \"Norvik 27Q\" miniaturized"});
+  EXPECT_TRUE(firstRecorded(windowsTitled("Norvik 27Q"), "the window").find(" miniaturized ") != std::string::npos);
+  EXPECT_EQ(step("action hidePipWindow: 2"),
+            std::vector<std::string>{"sent hidePipWindow: with tag 2; window \"Norvik 27Q\" hidden"});
+  EXPECT_TRUE(firstRecorded(windowsTitled("Norvik 27Q"), "the window").find(" hidden ") != std::string::npos);
+}
+
 // A title-bar button of a window named by its number or title acts on that
 // window, whichever window is key.
 TEST_F(PipCommands, ATitleBarButtonOfANamedWindowActsOnThatWindowNotTheKeyOne) {

@@ -1,12 +1,17 @@
 // The console's small answers on the default machine: one command's help
 // line, what plug takes and what plug and unplug did, a picture for a folder
-// that is not there, and a window title two windows share.
+// that is not there, a window title two windows share, the status menu the
+// app opens after an alert, and a home on a way the run may not pass.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 
 #include "console/console_fixture.h"
+#include "platform/sim/widgets.h"
 #include "platform/widgets/window.h"
+#include "support/as_ordinary_user.h"
 
 namespace orvane_test {
 namespace {
@@ -75,6 +80,44 @@ TEST_F(SmallAnswers, ATitleTwoWindowsShareIsRefusedWithBothNumbers) {
   EXPECT_EQ(step("press close Twin"),
             std::vector<std::string>{"pressed the close button of \"Twin\"; window \"Twin\" closed"});
   EXPECT_TRUE(twins[0]->isClosed());
+}
+
+// The app opens its status menu once the person has answered the alert of
+// a reopened app: the answer says so.
+TEST_F(SmallAnswers, TheAnswerToTheReopenAlertSaysTheStatusMenuOpened) {
+  const auto before = output().size();
+  EXPECT_EQ(runScript("reopen\nanswer 1\n"), 0);
+  const auto lines = output();
+  ASSERT_EQ(lines.size(), before + 2) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(lines[before].starts_with("alert \"The app is already running")) << lines[before];
+  EXPECT_EQ(lines[before + 1], "answered \"OK\": alert \"The app is already running\u2026\" closed; the status menu opened");
+  EXPECT_TRUE(firstRecorded(platform::sim::statusItems(), "the status item")->menu->isOpen());
+}
+
+// A home whose folder on the way the run may not pass through (search) is
+// refused naming that folder, though the home itself is there.
+TEST_F(SmallAnswers, AHomeBehindAFolderTheRunMayNotPassThroughNamesThatFolder) {
+  console_.reset();
+  const auto blocked = home_.path() / "blocked";
+  std::filesystem::create_directories(blocked / "home");
+  ASSERT_EQ(::chmod(blocked.c_str(), 0600), 0);
+  std::ostringstream out;
+  orvane::console::Console console(out);
+  orvane::console::ConsoleOptions options;
+  options.machine = defaultMachine();
+  options.home = blocked / "home";
+  options.virtualClock = true;
+  platform::Result<void> refused;
+  {
+    AsOrdinaryUser user;
+    refused = console.boot(options);
+  }
+  ASSERT_EQ(::chmod(blocked.c_str(), 0700), 0);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(reasonOf(refused).find("cannot open the folder " + options.home.string() + ": the folder " +
+                                   blocked.string() + " on its way may not be passed through (Permission denied)"),
+            std::string::npos)
+      << reasonOf(refused);
 }
 
 }  // namespace

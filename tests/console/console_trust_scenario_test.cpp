@@ -114,7 +114,9 @@ TEST_F(ConsoleTest, AKeptBrightnessKeyNamesTheTrueReasonInEveryStateOfTrustChoic
       {"untrusted, left, no tap",
        "@launch trust off\nwait 1.1\nsettings Keyboard\npress \"Set up Accessibility Permissions\"\nanswer 3\n",
        noTap + " (" + choice + " makes one, once the app is trusted for accessibility)"},
-      {"asleep", "wait 1.1\nsleep\n", noTap + " while the Mac sleeps (its pass after waking makes one)"},
+      {"asleep", "wait 1.1\nsleep\n",
+       noTap + " while the Mac sleeps (its pass after waking makes one), so the app does not step the display under "
+               "the pointer, display 1 \"Color LCD\""},
   };
   int home = 0;
   for (const auto& c : cases) {

@@ -38,7 +38,7 @@ TEST_F(InterfaceCommands, MenuShowsTheStatusMenuAndClickSelectsByPath) {
   EXPECT_EQ(step("menu"), (std::vector<std::string>{"menu 2 items", "\"Top item\" action=pick:", "\"More\" submenu",
                                                     "  \"Deep item\" action=pick:"}));
   EXPECT_TRUE(menu->isOpen());
-  EXPECT_TRUE(step("menu close").empty());
+  EXPECT_EQ(step("menu close"), std::vector<std::string>{"the menu closed"});
   EXPECT_FALSE(menu->isOpen());
   EXPECT_EQ(step("menu close"), std::vector<std::string>{"the menu is not open"});  // said, not refused
   EXPECT_TRUE(carriedOut(step("click More > Deep item")));

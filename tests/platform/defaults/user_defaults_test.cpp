@@ -260,9 +260,10 @@ TEST_F(Defaults, AHomeUnderAFolderTheAppMayNotPassThroughIsNotHeld) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(orvane_test::reasonOf(refused),
             options.home.string() + " cannot be held: its folder cannot be opened or made (cannot open the folder " +
-                options.home.string() + ": Permission denied), and a run that cannot hold its home does not run on "
-                "it (another run could save into it at the same time); let this user make it and pass through the "
-                "folders on its way");
+                options.home.string() + ": the folder " + blocked.string() +
+                " on its way may not be passed through (Permission denied)), and a run that cannot hold its home "
+                "does not run on it (another run could save into it at the same time); let this user make it and "
+                "pass through the folders on its way");
   auto& d = UserDefaults::standard();
   d.set("a", Value(1));
   EXPECT_TRUE(d.synchronize());

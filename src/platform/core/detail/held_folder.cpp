@@ -131,7 +131,13 @@ Folder Folder::open(const fs::path& path, MakeFolders make) {
     if (next < 0) {
       const int why = errno;
       out.missing_ = why == ENOENT;
-      out.error_ = "cannot open the folder " + walked.string() + ": " + whyNotAFolder(fd, part.c_str(), why);
+      // Opened for its path alone, a folder is refused only when the folder
+      // holding it may not be passed through (searched).
+      const bool blocked = why == EACCES && ::faccessat(fd, ".", X_OK, AT_EACCESS) != 0;
+      out.error_ = "cannot open the folder " + walked.string() + ": " +
+                   (blocked ? "the folder " + walked.parent_path().string() +
+                                  " on its way may not be passed through (" + std::strerror(why) + ")"
+                            : whyNotAFolder(fd, part.c_str(), why));
       ::close(fd);
       return out;
     }

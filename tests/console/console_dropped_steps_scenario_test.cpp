@@ -1,0 +1,132 @@
+// The steps the app itself drops, on the default machine: in safe mode, while
+// the Mac sleeps and while its displays' pass is pending, every command that
+// steps the 27" monitor (a media key, a recorded shortcut pressed or held, a
+// slide, a scroll) names the display and the app's reason, and the monitor
+// keeps its values; a shortcut pressed straight after an arrangement change
+// meets the pass that change asked for, and says it was dropped.
+#include <gtest/gtest.h>
+
+#include "console/console_fixture.h"
+#include "platform/sim/monitor.h"
+
+namespace orvane_test {
+namespace {
+
+namespace sim = platform::sim;
+
+constexpr std::uint32_t kNorvik = 2;
+const std::string kNorvikName = "display 2 \"Norvik 27Q\"";
+const std::string kUntilConfigured =
+    "until its displays are configured again, 1.0 s after they changed (`wait 1.1` first)";
+
+// How the app comes to drop the steps, and the reasons its answers give.
+struct Mode {
+  std::string name;
+  std::vector<std::string> setUp;
+  std::string writesHeld;  // why none of a step's writes leave the app
+  std::string keysHeld;    // when the app takes no key (empty: it takes them)
+  std::string noTap;       // why the system keeps a media key (empty: the app's tap takes it)
+};
+
+const std::vector<Mode>& modes() {
+  static const std::vector<Mode> all = {
+      {"safe mode", {"@launch shift on", "answer 1", "shift off", "wait 1.1"},
+       "the app is in safe mode (Shift was held at launch) and sends its monitors nothing", "", ""},
+      {"asleep", {"wait 1.1", "sleep"}, "the app sends its monitors nothing while the Mac sleeps",
+       "while the Mac sleeps", "the app has no media-key tap while the Mac sleeps (its pass after waking makes one)"},
+      // The 27"'s own resolution changed a moment ago: the app waits for the pass it asked for.
+      {"pass pending", {"wait 1.1", "slide 2 resolution 1"}, "the app sends its monitors nothing " + kUntilConfigured,
+       kUntilConfigured, "the app has no media-key tap " + kUntilConfigured},
+  };
+  return all;
+}
+
+// The line that names the 27" for a step none of whose writes left the app.
+std::string heldLine(const Mode& mode, const std::string& step, const std::string& shown) {
+  return kNorvikName + " takes none of the " + step + "'s writes: " + mode.writesHeld + ", so its " + shown +
+         " moved while the display did not";
+}
+
+// A key the app drops: a shortcut the keyboard takes no step of, a media key
+// the system keeps because the app holds no tap.
+std::string droppedKeyLine(const Mode& mode, bool media) {
+  const std::string aim = "the display under the pointer, " + kNorvikName;
+  if (media)
+    return "no display takes brightnessDown: the system keeps the key: " + mode.noTap + ", so the app does not step " +
+           aim;
+  return "the app drops the shortcut brightnessDown for " + aim + ": it takes no step of a shortcut " + mode.keysHeld;
+}
+
+class DroppedSteps : public ConsoleTest {};
+
+// Each command in each mode: its answer ends with the line naming the 27"
+// and why, and none of it reached the monitor.
+TEST_F(DroppedSteps, EveryStepTheAppDropsNamesTheDisplayAndWhy) {
+  int home = 0;
+  for (const auto& mode : modes()) {
+    SCOPED_TRACE(mode.name);
+    boot(defaultMachine(), /*echoLog=*/false, "home" + std::to_string(++home));
+    for (const auto& line : mode.setUp) step(line);
+    step("mouse 2496 540");
+    step("shortcut brightnessDown control+F1");
+    const bool keysTaken = mode.keysHeld.empty();
+    struct Case {
+      std::string command;
+      std::string last;
+    };
+    // The held keys come last: the pass is due 1.0 s after the resolution changed.
+    const std::vector<Case> cases = {
+        {"media brightnessDown", keysTaken ? heldLine(mode, "key", "bezel and slider") : droppedKeyLine(mode, true)},
+        {"key F1 control", keysTaken ? heldLine(mode, "key", "bezel and slider") : droppedKeyLine(mode, false)},
+        {"slide 2 hardwareContrast 0.3", heldLine(mode, "slide", "slider")},
+        {"scroll 2 hardwareContrast -3", heldLine(mode, "scroll", "slider")},
+        {"hold F1 0.3 control", keysTaken ? heldLine(mode, "key", "bezel and slider") : droppedKeyLine(mode, false)},
+        {"hold brightnessDown 0.3",
+         keysTaken ? heldLine(mode, "key", "bezel and slider") : droppedKeyLine(mode, true)},
+    };
+    for (const auto& c : cases) {
+      const auto lines = step(c.command);
+      ASSERT_FALSE(lines.empty()) << c.command;
+      EXPECT_EQ(lines.back(), c.last) << c.command << ": " << ::testing::PrintToString(lines);
+    }
+    // The holds let the writes of the steps before them go out, had there been any.
+    EXPECT_EQ(sim::monitorValue(kNorvik, 0x10), 70);
+    EXPECT_EQ(sim::monitorValue(kNorvik, 0x12), 50);
+  }
+}
+
+// A shortcut pressed straight after a change of the arrangement meets the
+// pass the change asked for: a rotation (a one-shot shortcut) and a
+// brightness step are dropped alike, and say so; the 27" keeps its
+// rotation.
+TEST_F(DroppedSteps, AShortcutPressedStraightAfterAnArrangementChangeSaysItWasDropped) {
+  boot(defaultMachine(), /*echoLog=*/false);
+  step("wait 1.1");
+  step("shortcut rotate90 control+F9");
+  step("shortcut brightnessDown control+F1");
+  const std::string underPointer = "the display under the pointer, " + kNorvikName;
+  struct Case {
+    std::string change;
+    std::string brightnessAim;  // a brightness step also aims at the displays that mirror the 27"
+  };
+  const std::vector<Case> cases = {
+      {"move 4 below left", underPointer},
+      {"unplug 4", underPointer},
+      {"mirror 3 2",
+       "the display under the pointer with its mirrors and stream, displays 2 \"Norvik 27Q\" and 3 \"Helmar S24\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    step("wait 1.1");
+    step("mouse 2496 540");
+    step(c.change);
+    EXPECT_EQ(step("key F9 control").back(), "the app drops the shortcut rotate90 for " + underPointer +
+                                                 ": it takes no display shortcut " + kUntilConfigured);
+    EXPECT_EQ(step("key F1 control").back(), "the app drops the shortcut brightnessDown for " + c.brightnessAim +
+                                                 ": it takes no step of a shortcut " + kUntilConfigured);
+    EXPECT_EQ(systemDisplay(kNorvik).rotation, 0);
+  }
+}
+
+}  // namespace
+}  // namespace orvane_test
