@@ -104,6 +104,9 @@ struct KeptEntry {
   // place while the value is the one read (the entry is none of those the
   // read left out).
   bool readWhole = false;
+  // XML: a key with no value after it, which the end of the dictionary
+  // follows (written after every other entry).
+  bool keyAlone = false;
 };
 using KeptEntries = std::vector<KeptEntry>;
 
