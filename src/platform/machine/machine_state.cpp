@@ -8,8 +8,10 @@
 //               "Unit", its unit number, between displays of one identity),
 //               with "OriginX", "OriginY", "Mode", "Rotation", "Main",
 //               "Underscan" (the picture's scale, for a display that has
-//               underscan) and, when mirroring, "MirrorOf" (the source's place
-//               in the list) and "PlaceBeforeMirror" ([x, y]),
+//               underscan), "HDR" (whether it is on, for a display that has
+//               it; a file of an older run keeps none) and, when mirroring,
+//               "MirrorOf" (the source's place in the list) and
+//               "PlaceBeforeMirror" ([x, y]),
 //   "DisplaySets" the configuration of each other set of displays that was
 //               attached, the last attached first: a list of such lists,
 //   "Monitors"  each DDC/CI monitor's memory, one entry a monitor ever
@@ -157,7 +159,8 @@ Result<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string
   auto main = d.find("Main");
   if (main == d.end()) return failure("it has no Main");
   if (!main->second.isBool()) return failure("Main " + shown(main->second) + " is not true or false");
-  KeptDisplay k{id->vendor, id->model, id->serial, {}, *x, *y, *mode, *rotation, *main->second.asBool(), {}, {}, {}};
+  KeptDisplay k{id->vendor, id->model, id->serial, {}, *x, *y, *mode, *rotation, *main->second.asBool(), {}, {}, {},
+                {}};
   if (auto it = d.find("Unit"); it != d.end()) {
     if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
       k.unit = static_cast<std::uint32_t>(*wholeNumber(it->second));
@@ -189,6 +192,12 @@ Result<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string
     else
       ignore(s, where + ".Underscan", shown(it->second) + " is not a picture scale above 0 and at most 1");
   }
+  if (auto it = d.find("HDR"); it != d.end()) {
+    if (it->second.isBool())
+      k.hdr = *it->second.asBool();
+    else
+      ignore(s, where + ".HDR", shown(it->second) + " is not true or false");
+  }
   return k;
 }
 
@@ -201,6 +210,7 @@ Value displayEntry(const KeptDisplay& k) {
   d["Rotation"] = Value(k.rotation);
   d["Main"] = Value(k.main);
   if (k.underscan) d["Underscan"] = Value(*k.underscan);
+  if (k.hdr) d["HDR"] = Value(*k.hdr);
   if (k.mirrorOf) d["MirrorOf"] = Value(*k.mirrorOf);
   if (k.placeBeforeMirror) d["PlaceBeforeMirror"] = Value(Array{Value(k.placeBeforeMirror->first), Value(k.placeBeforeMirror->second)});
   return Value(std::move(d));

@@ -36,6 +36,7 @@ KeptSet configurationOf(const WindowServer& s) {
     k.main = d.id == s.mainID;
     k.placeBeforeMirror = d.placeBeforeMirror;
     if (d.description.underscanSupported) k.underscan = d.underscan;
+    if (d.description.hdrSupported) k.hdr = d.hdrEnabled;
     keptAt[d.id] = set.size();
     set.push_back(k);
   }
@@ -99,6 +100,7 @@ std::vector<DisplayID> restoreSet(WindowServer& s, std::size_t index, const std:
     d->originY = kd.originY;
     d->placeBeforeMirror = kd.placeBeforeMirror;
     if (kd.underscan && d->description.underscanSupported) d->underscan = *kd.underscan;
+    if (kd.hdr && d->description.hdrSupported) d->hdrEnabled = *kd.hdr;
     d->mirrorOf.reset();
     if (kd.main) s.mainID = d->id;
     ids.push_back(d->id);
