@@ -77,15 +77,6 @@ plistio::ReadLimits settingsFileLimits() {
   return l.limits;
 }
 
-// The first few of `names` joined for a log line, and how many more.
-std::string firstNamed(const std::vector<std::string>& names) {
-  constexpr std::size_t kNamed = 10;
-  std::string out;
-  for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) out += (i ? ", " : "") + names[i];
-  if (names.size() > kNamed) out += " and " + std::to_string(names.size() - kNamed) + " more";
-  return out;
-}
-
 // Logs what a read of the file at `path` left out, and what the file keeps of it.
 void logLeftOut(const std::string& path, const std::string& domain, const std::vector<plistio::LeftOut>& leftOut,
                 const plistio::KeptEntries& kept) {
@@ -102,10 +93,10 @@ void logLeftOut(const std::string& path, const std::string& domain, const std::v
   }
   std::string line = "Settings file " + path + " holds " + std::to_string(leftOut.size()) +
                      (leftOut.size() == 1 ? " entry" : " entries") + " the domain " + domain +
-                     " cannot hold, left out: " + firstNamed(named);
+                     " cannot hold, left out: " + plistio::firstNamed(named);
   const bool oneValue = unreadValues == 1;
   if (unreadValues > 0)
-    line += std::string("; the value") + (oneValue ? " of " : "s of ") + firstNamed(keptNames) +
+    line += std::string("; the value") + (oneValue ? " of " : "s of ") + plistio::firstNamed(keptNames) +
             (oneValue ? " is" : " are") + " kept on disk as the file holds " + (oneValue ? "it" : "them") +
             " but not read, until the app writes " + (keptNames.size() == 1 ? "that key" : "those keys");
   logInfo(line + "; every other value was read");
@@ -172,7 +163,8 @@ UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
       owner_(std::make_shared<Owner>()),
       values_(std::make_shared<const Dictionary>()),
       leftOut_(std::make_shared<const Dictionary>()),
-      keptOnDisk_(std::make_shared<const plistio::KeptEntries>()) {
+      keptOnDisk_(std::make_shared<const plistio::KeptEntries>()),
+      fileSeen_(std::make_unique<plistio::FileSeen>()) {
   owner_->store = this;
 }
 
@@ -199,66 +191,128 @@ void UserDefaults::ensureLoaded() const {
   if (!loaded_) loadLocked();
 }
 
-void UserDefaults::loadLocked() const {
-  loaded_ = true;
-  fileKept_ = false;
-  keptFileLogged_ = false;
-  ++generation_;
-  changes_.clear();
-  values_ = std::make_shared<const Dictionary>();
-  lastWritten_ = values_;
-  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
-  overwritten_.clear();
+// What a read of the domain's file found, as the store takes it.
+struct UserDefaults::FileFound {
+  enum class Kind {
+    read,  // a dictionary
+    none,  // no file: none there, or a corrupt one set aside
+    kept,  // one that could not be read and is left as it is, never written over
+  } kind = Kind::none;
+  Dictionary values;          // read: what it holds, values read in part taken out
+  plistio::KeptEntries kept;  // read: the entries it keeps as it holds them
+  // What is at the file's own name after the read: the file read, or none.
+  std::optional<detail::FileStamp> stamp;
+  std::string keptWhy;  // kept: why, in the words a person is told
+};
+
+namespace {
+
+// What a domain whose file is left as it is does: at its load, and when a
+// save found the file.
+std::string keptTail(const std::string& domain, bool atLoad) {
+  return "; it was left as it is and the domain " + domain +
+         (atLoad ? " runs on its defaults without saving" : " keeps this run's values in memory without saving");
+}
+
+}  // namespace
+
+// One walk from the home held: the file's own name (a link there is itself
+// what is cleaned beside and moved aside, never what it leads to) and the
+// file it names. A corrupt file is kept for whoever wants to recover it.
+UserDefaults::FileFound UserDefaults::readFile(ReadFor readFor, const std::string& changes) const {
   const std::string path = filePath();
-  // One walk from the home held: the file's own name (a link there is itself
-  // what is cleaned beside and moved aside, never what it leads to) and the
-  // file it names.
   const auto reached = detail::reachInHome(relativePath(), FinalLink::follow, detail::MakeFolders::no);
   // A save of an earlier run that ended half way left its file beside this one.
   if (reached) plistio::removeStaleTemporaries(reached->own);
-  auto load = reached ? plistio::loadFile(*reached, settingsFileLimits(), plistio::Keep::unread)
-                      : plistio::Load{failure(plistio::ReadError{plistio::ReadFailure::unreadable,
-                                                                 reached.error().why()}),
-                                      std::nullopt};
-  auto& read = load.read;
-  if (read) {
+  auto load = plistio::loadReached(reached, settingsFileLimits(), plistio::Keep::unread);
+  FileFound found;
+  found.stamp = load.file;
+  if (auto& read = load.read) {
     auto& [dict, leftOut, kept] = *read;
     // A value is held whole or not at all: what was read of one that
     // holds an entry left out stays on disk with the rest of it.
     plistio::removePartlyRead(dict, kept);
-    values_ = std::make_shared<const Dictionary>(std::move(dict));
-    lastWritten_ = values_;
     if (!leftOut.empty()) logLeftOut(path, domain_, leftOut, kept);
-    keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>(std::move(kept)));
-    return;
+    if (readFor == ReadFor::save)
+      logInfo("Settings file " + path + " is not the file the domain " + domain_ +
+              " last read or wrote; it was read, and " + changes + " go on top of what it holds");
+    found.kind = FileFound::Kind::read;
+    found.values = std::move(dict);
+    found.kept = std::move(kept);
+    return found;
   }
-  const auto& [failure, error] = read.error();
-  switch (failure) {
-    case plistio::ReadFailure::missing:
-      return;
-    case plistio::ReadFailure::notRegularFile:
-    case plistio::ReadFailure::unreadable:
-      // Nothing says the file is bad: keep it as it is and leave it alone.
-      fileKept_ = true;
-      logInfo("Settings file " + path + " could not be opened (" + error + "); it was left as it is and the domain " +
-              domain_ + " runs on its defaults without saving");
-      return;
-    case plistio::ReadFailure::corrupt:
-    case plistio::ReadFailure::lockFile:
-      break;
+  const auto& [failure, error] = load.read.error();
+  if (failure == plistio::ReadFailure::missing) {
+    if (readFor == ReadFor::save)
+      logInfo("Settings file " + path + " is gone since the domain " + domain_ + " last read or wrote it; " +
+              changes + " are saved without it");
+    return found;
   }
-  // Keep the corrupt file for whoever wants to recover it; start empty.
+  found.kind = FileFound::Kind::kept;
+  if (failure == plistio::ReadFailure::notRegularFile || failure == plistio::ReadFailure::unreadable) {
+    // Nothing says the file is bad: keep it as it is and leave it alone.
+    found.keptWhy = "the settings file " + path + " could not be opened (" + error + ")";
+    logInfo("Settings file " + path + " could not be opened (" + error + ")" +
+            keptTail(domain_, readFor == ReadFor::load));
+    return found;
+  }
   const auto aside = plistio::setAside(*reached, load, ".corrupt");
   const std::string asidePath = (std::filesystem::path(path).parent_path() / aside.aside).string();
   if (aside.moved) {
+    found.kind = FileFound::Kind::none;
+    found.stamp.reset();
     logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + asidePath +
-            " and the domain " + domain_ + " starts empty");
-    return;
+            " and the domain " + domain_ +
+            (readFor == ReadFor::load ? " starts empty" : " saves " + changes + " without it"));
+    return found;
   }
-  fileKept_ = true;
+  found.keptWhy = "the settings file " + path + " could not be read (" + error + ") nor moved aside (" +
+                  aside.error + ")";
   logInfo("Settings file " + path + " could not be read (" + error + ") and could not be moved to " + asidePath +
-          " (" + aside.error + "); it was left as it is and the domain " + domain_ +
-          " runs on its defaults without saving");
+          " (" + aside.error + ")" + keptTail(domain_, readFor == ReadFor::load));
+  return found;
+}
+
+void UserDefaults::loadLocked() const {
+  loaded_ = true;
+  keptFileLogged_ = false;
+  ++generation_;
+  changes_.clear();
+  ownChanges_.clear();
+  values_ = std::make_shared<const Dictionary>();
+  lastWritten_ = values_;
+  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
+  overwritten_.clear();
+  (void)takeFileLocked(readFile(ReadFor::load, {}));
+}
+
+std::shared_ptr<const Dictionary> UserDefaults::takeFileLocked(FileFound found) const {
+  *fileSeen_ = {found.stamp, false};
+  fileKept_ = found.kind == FileFound::Kind::kept;
+  keptWhy_ = std::move(found.keptWhy);
+  // A file left as it is gives nothing: what is in memory stays.
+  if (fileKept_) return nullptr;
+  auto file = std::make_shared<const Dictionary>(std::move(found.values));
+  std::shared_ptr<const Dictionary> values = file;
+  if (!ownChanges_.empty()) {
+    // This run's own changes go on top of what the file holds.
+    auto mine = std::make_shared<Dictionary>(*file);
+    for (const std::string& key : ownChanges_) {
+      if (const Value* value = findLocked(key))
+        mine->insert_or_assign(key, *value);
+      else
+        mine->erase(key);
+    }
+    values = std::move(mine);
+  }
+  ++generation_;
+  changes_.clear();
+  lastWritten_ = std::move(file);
+  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>(std::move(found.kept)));
+  overwritten_.clear();
+  for (const std::string& key : ownChanges_)
+    if (keptOnDiskLocked(key)) overwritten_.insert(key);
+  return std::exchange(values_, std::move(values));
 }
 
 bool UserDefaults::keptOnDiskLocked(const std::string& key) const { return keptKeys_.contains(key); }
@@ -323,11 +377,37 @@ std::shared_ptr<const Dictionary> UserDefaults::fold() {
   return merged;
 }
 
+namespace {
+
+// How many files a save reads in place of the one the domain last read or
+// wrote before it leaves the save to the next change: a file that is
+// another each time it is read is being written by another program.
+constexpr int kFilesFoundPerSave = 3;
+
+}  // namespace
+
+std::string UserDefaults::ownChangesLocked() const {
+  if (ownChanges_.empty()) return "no change of this run's";
+  return "this run's changes to " + plistio::firstKeysNamed({ownChanges_.begin(), ownChanges_.end()});
+}
+
+bool UserDefaults::takeFileFound(std::uint64_t generation) {
+  std::string changes;
+  {
+    std::lock_guard lock(mutex_);
+    changes = ownChangesLocked();
+  }
+  FileFound found = readFile(ReadFor::save, changes);
+  std::shared_ptr<const Dictionary> replaced;  // let go of after the lock, here on the writer
+  std::lock_guard lock(mutex_);
+  // The domain was removed or read again meanwhile: its own save follows.
+  if (generation != generation_) return false;
+  replaced = takeFileLocked(std::move(found));
+  return !fileKept_;
+}
+
 bool UserDefaults::save() {
   bool removeFile = false;
-  std::shared_ptr<const Dictionary> lastWritten, leftBefore;
-  std::shared_ptr<const plistio::KeptEntries> keptOnDisk;
-  std::set<std::string> overwritten;
   {
     std::lock_guard lock(mutex_);
     if (fileKept_) {
@@ -343,6 +423,36 @@ bool UserDefaults::save() {
     if (!changed_ || !loaded_) return !unsavable_;
     changed_ = false;
     removeFile = removed_;
+  }
+  // Every save walks from the home held, and writes over only the file the
+  // domain last read or wrote: another found there is read first, and this
+  // run's changes go on top of it.
+  for (int found = 0;; ++found) {
+    const auto path = detail::reachInHome(relativePath(), FinalLink::keep,
+                                          removeFile ? detail::MakeFolders::no : detail::MakeFolders::yes);
+    plistio::FileSeen seen;
+    std::uint64_t generation = 0;
+    {
+      std::lock_guard lock(mutex_);
+      seen = *fileSeen_;
+      generation = generation_;
+    }
+    if (!path || seen.isAt(path->own)) return writeFile(path, removeFile);
+    if (found == kFilesFoundPerSave) {
+      defaults_detail::SaveOutcome outcome;
+      outcome.error = filePath() + " was another file each of the " + std::to_string(found) + " times it was read";
+      return tookOutcome(std::move(outcome));
+    }
+    if (!takeFileFound(generation)) return false;
+  }
+}
+
+bool UserDefaults::writeFile(const Result<detail::Reached, PathLinks>& path, bool removeFile) {
+  std::shared_ptr<const Dictionary> lastWritten, leftBefore;
+  std::shared_ptr<const plistio::KeptEntries> keptOnDisk;
+  std::set<std::string> overwritten;
+  {
+    std::lock_guard lock(mutex_);
     lastWritten = lastWritten_;
     leftBefore = leftOut_;
     keptOnDisk = keptOnDisk_;
@@ -352,8 +462,6 @@ bool UserDefaults::save() {
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
   defaults_detail::SaveOutcome outcome;
-  const auto path = detail::reachInHome(relativePath(), FinalLink::keep,
-                                        removeFile ? detail::MakeFolders::no : detail::MakeFolders::yes);
   if (!path) {
     outcome.error = path.error().why();
   } else if (removeFile) {
@@ -369,12 +477,17 @@ bool UserDefaults::save() {
                                                 {keptOnDisk, std::move(overwritten)}, settingsFileLimits());
     if (outcome.result == defaults_detail::SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
   }
+  return tookOutcome(std::move(outcome));
+}
+
+bool UserDefaults::tookOutcome(defaults_detail::SaveOutcome outcome) {
   std::lock_guard lock(mutex_);
   switch (outcome.result) {
     case defaults_detail::SaveOutcome::Result::written:
       for (const std::string& what : outcome.newlyLeftOut)
         logInfo("Settings of " + domain_ + " were saved without " + what);
       lastWritten_ = outcome.written;
+      *fileSeen_ = {outcome.stamp, false};
       keepOnDiskLocked(outcome.keptWritten);
       std::erase_if(overwritten_, [this](const std::string& key) { return !keptOnDiskLocked(key); });
       unsavable_ = !outcome.leftOut->empty();
@@ -417,6 +530,7 @@ void UserDefaults::set(const std::string& key, Value value) {
   const Value* now = findLocked(key);
   if (now && *now == value) return;
   changes_.insert_or_assign(key, Change{std::make_shared<const Value>(std::move(value)), ++sequence_});
+  ownChanges_.insert(key);
   if (keptOnDiskLocked(key)) overwritten_.insert(key);
   removed_ = false;
   changedLocked();
@@ -431,6 +545,7 @@ void UserDefaults::remove(const std::string& key) {
     changes_.insert_or_assign(key, Change{nullptr, ++sequence_});
   else if (!kept)
     return;
+  ownChanges_.insert(key);
   changedLocked();
 }
 
@@ -523,6 +638,10 @@ void UserDefaults::removePersistentDomain() {
   changes_.clear();
   keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
   overwritten_.clear();
+  // The whole domain is this run's now: its file goes, whatever is there.
+  ownChanges_.clear();
+  *fileSeen_ = {std::nullopt, true};
+  keptWhy_.clear();
   removed_ = true;
   changedLocked();
 }
@@ -557,6 +676,8 @@ void UserDefaults::reload() {
   leftOut_ = std::make_shared<const Dictionary>();
   keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
   overwritten_.clear();
+  ownChanges_.clear();
+  *fileSeen_ = {};
   saveQueued_ = false;
   removed_ = false;
   unsavable_ = false;

@@ -159,7 +159,12 @@ std::vector<DisplayID> restoreAttachedSet(WindowServer& s, std::size_t at, const
 void WindowServer::keep() {
   const auto was = attachedSet(*this);
   keepFirst(*this, configurationOf(*this), was ? std::optional(was->first) : std::nullopt);
-  if (keptChanged) keptChanged();
+  if (keptChanged) keptChanged(attachedKept());
+}
+
+const KeptSet* WindowServer::attachedKept() const {
+  const bool any = std::any_of(displays.begin(), displays.end(), [](const SimDisplay& d) { return !d.virtualDevice; });
+  return any && !kept.empty() ? &kept.front() : nullptr;
 }
 
 std::vector<DisplayID> WindowServer::restoreKept(std::vector<KeptSet> sets) {
@@ -180,7 +185,7 @@ void WindowServer::displaySetChanged(const std::vector<DisplayID>& asked) {
     keepFirst(*this, configurationOf(*this), std::nullopt);
   }
   // The sets kept and their order changed: they last across a restart too.
-  if (keptChanged) keptChanged();
+  if (keptChanged) keptChanged(attachedKept());
 }
 
 }  // namespace platform::graphics_detail
