@@ -45,9 +45,24 @@ Limits& fileLimits() {
 }  // namespace
 std::uint64_t filesWritten() { return gFilesWritten.load(); }
 void resetFilesWritten() { gFilesWritten = 0; }
+
+// What the inspection side reads of a store.
+struct StoreAccess {
+  static std::optional<std::string> whyNotSaved(const UserDefaults& d) {
+    std::lock_guard lock(d.mutex_);
+    d.ensureLoaded();
+    if (!d.fileKept_) return std::nullopt;
+    return d.keptWhy_;
+  }
+};
+
 }  // namespace defaults_detail
 
 namespace sim {
+
+std::optional<std::string> whySettingsAreNotSaved(const UserDefaults& domain) {
+  return defaults_detail::StoreAccess::whyNotSaved(domain);
+}
 
 void setSettingsFileLimits(std::uint64_t maxFileBytes, std::uint64_t maxObjects) {
   auto& l = defaults_detail::fileLimits();

@@ -41,6 +41,7 @@ struct Reached;
 }
 namespace defaults_detail {
 struct SaveOutcome;
+struct StoreAccess;
 }
 
 class UserDefaults {
@@ -115,6 +116,8 @@ class UserDefaults {
   static constexpr double kSaveDelaySeconds = 0.5;
 
  private:
+  friend struct defaults_detail::StoreAccess;
+
   // One change since the values were last folded: the new value, or none
   // for a removal, and when it was made.
   struct Change {
