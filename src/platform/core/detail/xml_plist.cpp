@@ -428,7 +428,7 @@ class XmlScanner {
       Level& level = levels_.back();
       level.key = key;
       level.keyAt = at;
-      level.keyEnd = close->end;
+      level.keyEnd = close ? close->end : tag.end;
       level.keyRead = true;
       level.cutWhy = nullptr;
       level.repeats.reset();
