@@ -507,9 +507,10 @@ TEST_F(KeptOnDisk, AnXmlFileWhoseMarkupTheParserCouldReadOtherwiseIsSetAside) {
 // parser would drop without a word), is left out and named like other
 // markup that does not fit, and kept on disk as the file wrote it: alone,
 // after another entry, repeating a key (whose earlier entry is then not
-// read either, so that the store and the log agree on the key) or inside
-// a value, which is then kept whole. The app's own saves write it back
-// last in its dictionary, where it reads the same way again.
+// read either, so that the store and the log agree on the key), after a
+// value kept as its text, or inside a value, which is then kept whole. The
+// app's own saves write it back last in its dictionary, where it reads the
+// same way again.
 TEST_F(KeptOnDisk, AKeyWithoutAValueIsLeftOutNamedAndKeptAsWritten) {
   const struct {
     const char* name;
@@ -521,6 +522,10 @@ TEST_F(KeptOnDisk, AKeyWithoutAValueIsLeftOutNamedAndKeptAsWritten) {
       {"after an entry", "<key>b</key><integer>2</integer><key>a</key>", {{"b", Value(2)}}, "\"a\""},
       {"repeating a key", "<key>a</key><integer>1</integer><key>b</key><integer>2</integer><key>a</key>",
        {{"b", Value(2)}}, "\"a\""},
+      // A date before the year 1000 is kept as its text too (XML would not
+      // write it back as it was read): the key comes after it still.
+      {"after a date XML would not write back", "<key>old</key><date>0999-06-01T00:00:00Z</date><key>a</key>",
+       {{"old", Value(Date{-31607020800.0})}}, "\"a\""},
       {"inside a value",
        "<key>d</key><dict><key>x</key><integer>1</integer><key>a</key></dict><key>b</key><integer>2</integer>",
        {{"b", Value(2)}}, "\"d\" > \"a\""},
