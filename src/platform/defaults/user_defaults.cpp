@@ -206,8 +206,10 @@ void UserDefaults::ensureLoaded() const {
   if (!loaded_) loadLocked();
 }
 
+namespace defaults_detail {
+
 // What a read of the domain's file found, as the store takes it.
-struct UserDefaults::FileFound {
+struct FileFound {
   enum class Kind {
     read,  // a dictionary
     none,  // no file: none there, or a corrupt one set aside
@@ -220,72 +222,86 @@ struct UserDefaults::FileFound {
   std::string keptWhy;  // kept: why, in the words a person is told
 };
 
+}  // namespace defaults_detail
+
 namespace {
 
-// What a domain whose file is left as it is does: at its load, and when a
-// save found the file.
-std::string keptTail(const std::string& domain, bool atLoad) {
-  return "; it was left as it is and the domain " + domain +
-         (atLoad ? " runs on its defaults without saving" : " keeps this run's values in memory without saving");
+using defaults_detail::FileFound;
+
+// Whose file is read, and when: at the load, or before a save that found
+// another file than the one the domain last read or wrote (`changes`, this
+// run's own, go on top of it then). What the domain does when the file
+// gives it nothing is said accordingly.
+struct DomainRead {
+  const std::string& path;
+  const std::string& domain;
+  bool atLoad;
+  const std::string& changes;
+
+  std::string keptTail() const {
+    return "; it was left as it is and the domain " + domain +
+           (atLoad ? " runs on its defaults without saving" : " keeps this run's values in memory without saving");
+  }
+};
+
+// What a read that gave a dictionary found.
+FileFound fileRead(plistio::Load load, const DomainRead& r) {
+  auto& [dict, leftOut, kept] = *load.read;
+  // A value is held whole or not at all: what was read of one that
+  // holds an entry left out stays on disk with the rest of it.
+  plistio::removePartlyRead(dict, kept);
+  if (!leftOut.empty()) logLeftOut(r.path, r.domain, leftOut, kept);
+  if (!r.atLoad)
+    logInfo("Settings file " + r.path + " is not the file the domain " + r.domain +
+            " last read or wrote; it was read, and " + r.changes + " go on top of what it holds");
+  return {FileFound::Kind::read, std::move(dict), std::move(kept), load.file, {}};
+}
+
+// What a read that gave no dictionary found: no file, one that cannot be
+// opened (left as it is), or a corrupt one, kept aside for whoever wants to
+// recover it.
+FileFound fileNotRead(const Result<detail::Reached, PathLinks>& reached, const plistio::Load& load,
+                      const DomainRead& r) {
+  const auto& [failure, error] = load.read.error();
+  if (failure == plistio::ReadFailure::missing) {
+    if (!r.atLoad)
+      logInfo("Settings file " + r.path + " is gone since the domain " + r.domain + " last read or wrote it; " +
+              r.changes + " are saved without it");
+    return {};
+  }
+  if (failure == plistio::ReadFailure::notRegularFile || failure == plistio::ReadFailure::unreadable) {
+    // Nothing says the file is bad: keep it as it is and leave it alone.
+    logInfo("Settings file " + r.path + " could not be opened (" + error + ")" + r.keptTail());
+    return {FileFound::Kind::kept, {}, {}, load.file,
+            "the settings file " + r.path + " could not be opened (" + error + ")"};
+  }
+  const auto aside = plistio::setAside(*reached, load, ".corrupt");
+  const std::string asidePath = (std::filesystem::path(r.path).parent_path() / aside.aside).string();
+  if (aside.moved) {
+    logInfo("Settings file " + r.path + " could not be read (" + error + "); it was moved to " + asidePath +
+            " and the domain " + r.domain + (r.atLoad ? " starts empty" : " saves " + r.changes + " without it"));
+    return {};
+  }
+  logInfo("Settings file " + r.path + " could not be read (" + error + ") and could not be moved to " + asidePath +
+          " (" + aside.error + ")" + r.keptTail());
+  return {FileFound::Kind::kept, {}, {}, load.file,
+          "the settings file " + r.path + " could not be read (" + error + ") nor moved aside (" + aside.error + ")"};
 }
 
 }  // namespace
 
 // One walk from the home held: the file's own name (a link there is itself
 // what is cleaned beside and moved aside, never what it leads to) and the
-// file it names. A corrupt file is kept for whoever wants to recover it.
-UserDefaults::FileFound UserDefaults::readFile(ReadFor readFor, const std::string& changes) const {
+// file it names.
+FileFound UserDefaults::readFile(ReadFor readFor, const std::string& changes) const {
   const std::string path = filePath();
   const auto reached = detail::reachInHome(relativePath(), FinalLink::follow, detail::MakeFolders::no);
   // A save of an earlier run that ended half way left its file beside this one.
   if (reached) plistio::removeStaleTemporaries(reached->own);
   auto load = plistio::loadReached(reached, settingsFileLimits(), plistio::Keep::unread);
-  FileFound found;
-  found.stamp = load.file;
-  if (auto& read = load.read) {
-    auto& [dict, leftOut, kept] = *read;
-    // A value is held whole or not at all: what was read of one that
-    // holds an entry left out stays on disk with the rest of it.
-    plistio::removePartlyRead(dict, kept);
-    if (!leftOut.empty()) logLeftOut(path, domain_, leftOut, kept);
-    if (readFor == ReadFor::save)
-      logInfo("Settings file " + path + " is not the file the domain " + domain_ +
-              " last read or wrote; it was read, and " + changes + " go on top of what it holds");
-    found.kind = FileFound::Kind::read;
-    found.values = std::move(dict);
-    found.kept = std::move(kept);
-    return found;
-  }
-  const auto& [failure, error] = load.read.error();
-  if (failure == plistio::ReadFailure::missing) {
-    if (readFor == ReadFor::save)
-      logInfo("Settings file " + path + " is gone since the domain " + domain_ + " last read or wrote it; " +
-              changes + " are saved without it");
-    return found;
-  }
-  found.kind = FileFound::Kind::kept;
-  if (failure == plistio::ReadFailure::notRegularFile || failure == plistio::ReadFailure::unreadable) {
-    // Nothing says the file is bad: keep it as it is and leave it alone.
-    found.keptWhy = "the settings file " + path + " could not be opened (" + error + ")";
-    logInfo("Settings file " + path + " could not be opened (" + error + ")" +
-            keptTail(domain_, readFor == ReadFor::load));
-    return found;
-  }
-  const auto aside = plistio::setAside(*reached, load, ".corrupt");
-  const std::string asidePath = (std::filesystem::path(path).parent_path() / aside.aside).string();
-  if (aside.moved) {
-    found.kind = FileFound::Kind::none;
-    found.stamp.reset();
-    logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + asidePath +
-            " and the domain " + domain_ +
-            (readFor == ReadFor::load ? " starts empty" : " saves " + changes + " without it"));
-    return found;
-  }
-  found.keptWhy = "the settings file " + path + " could not be read (" + error + ") nor moved aside (" +
-                  aside.error + ")";
-  logInfo("Settings file " + path + " could not be read (" + error + ") and could not be moved to " + asidePath +
-          " (" + aside.error + ")" + keptTail(domain_, readFor == ReadFor::load));
-  return found;
+  const DomainRead r{path, domain_, readFor == ReadFor::load, changes};
+  if (load.read) return fileRead(std::move(load), r);
+  return fileNotRead(reached, load, r);
 }
 
 void UserDefaults::loadLocked() const {

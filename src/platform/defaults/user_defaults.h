@@ -42,6 +42,7 @@ struct Reached;
 namespace defaults_detail {
 struct SaveOutcome;
 struct StoreAccess;
+struct FileFound;
 }
 
 class UserDefaults {
@@ -125,7 +126,7 @@ class UserDefaults {
     std::uint64_t sequence = 0;
   };
 
-  struct FileFound;
+  using FileFound = defaults_detail::FileFound;
   // When the domain's file is read: at the load, or before a save that found
   // another file than the one the domain last read or wrote.
   enum class ReadFor { load, save };

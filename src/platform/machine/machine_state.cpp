@@ -346,25 +346,9 @@ std::string keptTail(const ReadFor& readFor) {
 // the file it names. One that cannot be opened is left as it is; a corrupt
 // one is moved aside: its own name, a link there itself, never what it
 // leads to, and only the very file that was read.
-StateFile readStateFile(const ReadFor& readFor) {
-  const auto reached = platform::detail::reachInHome(kMachineStateFile, FinalLink::follow,
-                                                     platform::detail::MakeFolders::no);
-  plistio::ReadLimits limits;
-  limits.notHeld = "which the machine state does not hold";
-  auto load = plistio::loadReached(reached, limits, plistio::Keep::unread);
-  StateFile found;
-  found.stamp = load.file;
-  if (auto& read = load.read) {
-    found.kind = StateFile::Kind::read;
-    found.file = std::move(read->dictionary);
-    found.kept = std::move(read->kept);
-    found.leftOut = std::move(read->leftOut);
-    if (!readFor.atBoot)
-      logInfo("Machine state file " + filePath() +
-              " is not the file the machine last read or wrote; it was read, and " + readFor.own +
-              " go on top of what it holds");
-    return found;
-  }
+// What a read that gave no dictionary found (`found` holds the stamp).
+StateFile stateFileNotRead(const Result<platform::detail::Reached, PathLinks>& reached, const plistio::Load& load,
+                           const ReadFor& readFor, StateFile found) {
   const auto [failure, error] = load.read.error();
   if (failure == plistio::ReadFailure::missing) {
     if (!readFor.atBoot)
@@ -388,9 +372,28 @@ StateFile readStateFile(const ReadFor& readFor) {
   logInfo("Machine state file " + filePath() + " could not be read (" + error + "); " +
           (aside.moved ? "it was moved to " + (reached->own.folder.path() / aside.aside).string()
                        : "it could not be moved aside (" + aside.error + ") and was left as it is") +
-          (!aside.moved           ? keptTail(readFor)
+          (!aside.moved     ? keptTail(readFor)
            : readFor.atBoot ? std::string(" and the machine boots from its description")
-                                  : " and the machine saves " + readFor.own + " without it"));
+                            : " and the machine saves " + readFor.own + " without it"));
+  return found;
+}
+
+StateFile readStateFile(const ReadFor& readFor) {
+  const auto reached = platform::detail::reachInHome(kMachineStateFile, FinalLink::follow,
+                                                     platform::detail::MakeFolders::no);
+  plistio::ReadLimits limits;
+  limits.notHeld = "which the machine state does not hold";
+  auto load = plistio::loadReached(reached, limits, plistio::Keep::unread);
+  StateFile found;
+  found.stamp = load.file;
+  if (!load.read) return stateFileNotRead(reached, load, readFor, std::move(found));
+  found.kind = StateFile::Kind::read;
+  found.file = std::move(load.read->dictionary);
+  found.kept = std::move(load.read->kept);
+  found.leftOut = std::move(load.read->leftOut);
+  if (!readFor.atBoot)
+    logInfo("Machine state file " + filePath() + " is not the file the machine last read or wrote; it was read, and " +
+            readFor.own + " go on top of what it holds");
   return found;
 }
 
