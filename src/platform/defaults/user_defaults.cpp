@@ -206,27 +206,9 @@ void UserDefaults::ensureLoaded() const {
   if (!loaded_) loadLocked();
 }
 
-namespace defaults_detail {
-
-// What a read of the domain's file found, as the store takes it.
-struct FileFound {
-  enum class Kind {
-    read,  // a dictionary
-    none,  // no file: none there, or a corrupt one set aside
-    kept,  // one that could not be read and is left as it is, never written over
-  } kind = Kind::none;
-  Dictionary values;          // read: what it holds, values read in part taken out
-  plistio::KeptEntries kept;  // read: the entries it keeps as it holds them
-  // What is at the file's own name after the read: the file read, or none.
-  std::optional<detail::FileStamp> stamp;
-  std::string keptWhy;  // kept: why, in the words a person is told
-};
-
-}  // namespace defaults_detail
-
 namespace {
 
-using defaults_detail::FileFound;
+using FileFound = plistio::FoundFile;
 
 // Whose file is read, and when: at the load, or before a save that found
 // another file than the one the domain last read or wrote (`changes`, this
@@ -254,7 +236,7 @@ FileFound fileRead(plistio::Load load, const DomainRead& r) {
   if (!r.atLoad)
     logInfo("Settings file " + r.path + " is not the file the domain " + r.domain +
             " last read or wrote; it was read, and " + r.changes + " go on top of what it holds");
-  return {FileFound::Kind::read, std::move(dict), std::move(kept), load.file, {}};
+  return {FileFound::Kind::read, std::move(dict), std::move(kept), {}, load.file, {}};
 }
 
 // What a read that gave no dictionary found: no file, one that cannot be
@@ -272,7 +254,7 @@ FileFound fileNotRead(const Result<detail::Reached, PathLinks>& reached, const p
   if (failure == plistio::ReadFailure::notRegularFile || failure == plistio::ReadFailure::unreadable) {
     // Nothing says the file is bad: keep it as it is and leave it alone.
     logInfo("Settings file " + r.path + " could not be opened (" + error + ")" + r.keptTail());
-    return {FileFound::Kind::kept, {}, {}, load.file,
+    return {FileFound::Kind::kept, {}, {}, {}, load.file,
             "the settings file " + r.path + " could not be opened (" + error + ")"};
   }
   const auto aside = plistio::setAside(*reached, load, ".corrupt");
@@ -284,7 +266,7 @@ FileFound fileNotRead(const Result<detail::Reached, PathLinks>& reached, const p
   }
   logInfo("Settings file " + r.path + " could not be read (" + error + ") and could not be moved to " + asidePath +
           " (" + aside.error + ")" + r.keptTail());
-  return {FileFound::Kind::kept, {}, {}, load.file,
+  return {FileFound::Kind::kept, {}, {}, {}, load.file,
           "the settings file " + r.path + " could not be read (" + error + ") nor moved aside (" + aside.error + ")"};
 }
 
@@ -320,10 +302,10 @@ void UserDefaults::loadLocked() const {
 std::shared_ptr<const Dictionary> UserDefaults::takeFileLocked(FileFound found) const {
   *fileSeen_ = {found.stamp, false};
   fileKept_ = found.kind == FileFound::Kind::kept;
-  keptWhy_ = std::move(found.keptWhy);
+  keptWhy_ = std::move(found.why);
   // A file left as it is gives nothing: what is in memory stays.
   if (fileKept_) return nullptr;
-  auto file = std::make_shared<const Dictionary>(std::move(found.values));
+  auto file = std::make_shared<const Dictionary>(std::move(found.dictionary));
   std::shared_ptr<const Dictionary> values = file;
   if (!ownChanges_.empty()) {
     // This run's own changes go on top of what the file holds.

@@ -35,6 +35,7 @@ namespace platform {
 namespace plistio {
 struct KeptEntry;
 struct FileSeen;
+struct FoundFile;
 }
 namespace detail {
 struct Reached;
@@ -42,7 +43,6 @@ struct Reached;
 namespace defaults_detail {
 struct SaveOutcome;
 struct StoreAccess;
-struct FileFound;
 }
 
 class UserDefaults {
@@ -126,7 +126,7 @@ class UserDefaults {
     std::uint64_t sequence = 0;
   };
 
-  using FileFound = defaults_detail::FileFound;
+  using FileFound = plistio::FoundFile;
   // When the domain's file is read: at the load, or before a save that found
   // another file than the one the domain last read or wrote.
   enum class ReadFor { load, save };

@@ -314,19 +314,7 @@ void readEntries(Saver& s, const Dictionary& file) {
   s.loginItems = loginItemsIn(file, ignoring(s));
 }
 
-// What a read of the file found.
-struct StateFile {
-  enum class Kind {
-    read,  // a dictionary
-    none,  // no file: none there, or a corrupt one set aside
-    kept,  // one that could not be read and is left as it is, never written over
-  } kind = Kind::none;
-  Dictionary file;  // read: as read, values read in part included
-  plistio::KeptEntries kept;
-  std::vector<plistio::LeftOut> leftOut;
-  std::optional<platform::detail::FileStamp> stamp;  // what is at the file's name after the read
-  std::string problem;                               // kept or set aside: why, for `info`
-};
+using StateFile = plistio::FoundFile;
 
 // When the file is read: at boot, or before a save that found another file
 // than the one the machine last read or wrote (`own` names this run's own
@@ -356,7 +344,7 @@ StateFile stateFileNotRead(const Result<platform::detail::Reached, PathLinks>& r
               " are saved without it");
     return found;
   }
-  found.problem = filePath() + " could not be read (" + error + ")";
+  found.why = filePath() + " could not be read (" + error + ")";
   found.kind = StateFile::Kind::kept;
   if ((failure != plistio::ReadFailure::corrupt && failure != plistio::ReadFailure::lockFile) || !reached) {
     // Nothing says the file is bad: it is left as it is, and nothing is saved over it.
@@ -388,7 +376,7 @@ StateFile readStateFile(const ReadFor& readFor) {
   found.stamp = load.file;
   if (!load.read) return stateFileNotRead(reached, load, readFor, std::move(found));
   found.kind = StateFile::Kind::read;
-  found.file = std::move(load.read->dictionary);
+  found.dictionary = std::move(load.read->dictionary);
   found.kept = std::move(load.read->kept);
   found.leftOut = std::move(load.read->leftOut);
   if (!readFor.atBoot)
@@ -416,13 +404,13 @@ void noteUnread(Saver& s, const StateFile& found) {
 void readFile(Saver& s) {
   StateFile found = readStateFile({});
   s.seen = {found.stamp, false};
-  s.restored.problem = found.problem;
+  s.restored.problem = found.why;
   s.fileKept = found.kind == StateFile::Kind::kept;
   if (found.kind != StateFile::Kind::read) return;
   noteUnread(s, found);
-  readEntries(s, found.file);
-  plistio::removePartlyRead(found.file, found.kept);
-  s.file = std::move(found.file);
+  readEntries(s, found.dictionary);
+  plistio::removePartlyRead(found.dictionary, found.kept);
+  s.file = std::move(found.dictionary);
   s.kept = std::move(found.kept);
 }
 
@@ -614,15 +602,15 @@ bool takeFoundFile(std::uint64_t generation, Parts& parts) {
     }
     noteUnread(s, found);
     std::vector<std::size_t> displayPlaces, setPlaces;
-    sets = setsIn(s, found.file, displayPlaces, setPlaces);
+    sets = setsIn(s, found.dictionary, displayPlaces, setPlaces);
     ownSets = s.ownSets;
   }
   takeFoundSets(generation, ownSets, std::move(sets));
   std::lock_guard lock(s.mutex);
   if (generation != s.generation) return false;
-  takeFoundMonitors(s, monitorsIn(s, found.file));
-  plistio::removePartlyRead(found.file, found.kept);
-  const Dictionary mine = std::exchange(s.file, std::move(found.file));
+  takeFoundMonitors(s, monitorsIn(s, found.dictionary));
+  plistio::removePartlyRead(found.dictionary, found.kept);
+  const Dictionary mine = std::exchange(s.file, std::move(found.dictionary));
   s.kept = std::move(found.kept);
   for (const char* key : {"Boots", "BootTime"})
     if (const auto it = mine.find(key); it != mine.end()) putEntry(s, key, it->second);

@@ -63,17 +63,7 @@ Table& table() {
 
 const std::string kTable = std::string("File owners table ") + kTableFile;
 
-// What a read of the table found.
-struct Found {
-  enum class Kind {
-    read,  // a dictionary
-    none,  // no file: none there, or a corrupt one set aside
-    kept,  // one that cannot be opened, left as it is and never saved over
-  } kind = Kind::none;
-  Dictionary owners;
-  plistio::KeptEntries kept;
-  std::optional<detail::FileStamp> stamp;  // what is at the table's name after the read
-};
+using Found = plistio::FoundFile;
 
 // When the table is read: first, or before a save that found another file
 // than the one the table last read or wrote (`changes` names this run's).
@@ -86,7 +76,7 @@ Found keptAsItIs(const std::string& why, const ReadFor& readFor) {
   logInfo(kTable + " could not be read (" + why + "); it was left as it is, " +
           (readFor.atLoad ? "every file reads as the user's, and owners given in this run last until it ends"
                           : "and the owners given in this run last until it ends"));
-  return {Found::Kind::kept, {}, {}, std::nullopt};
+  return {Found::Kind::kept, {}, {}, {}, std::nullopt, {}};
 }
 
 // Logs what the reader could not make of a table read.
@@ -135,7 +125,7 @@ Found readTable(const ReadFor& readFor) {
   if (!readFor.atLoad)
     logInfo(kTable + " is not the file this run last read or wrote; it was read, and " + readFor.changes +
             " go on top of what it holds");
-  return {Found::Kind::read, std::move(dict), std::move(kept), loaded.file};
+  return {Found::Kind::read, std::move(dict), std::move(kept), {}, loaded.file, {}};
 }
 
 // Reads the table once per machine (its lock held).
@@ -145,7 +135,7 @@ void load(Table& t) {
   Found found = readTable({});
   t.seen = {found.stamp, false};
   t.fileKept = found.kind == Found::Kind::kept;
-  t.owners = std::move(found.owners);
+  t.owners = std::move(found.dictionary);
   t.kept = std::move(found.kept);
 }
 
@@ -166,11 +156,11 @@ bool takeFound(Table& t) {
   for (const std::string& path : t.ownChanges) {
     std::erase_if(found.kept, [&path](const plistio::KeptEntry& entry) { return entry.key == path; });
     if (const auto it = t.owners.find(path); it != t.owners.end())
-      found.owners.insert_or_assign(path, it->second);
+      found.dictionary.insert_or_assign(path, it->second);
     else
-      found.owners.erase(path);
+      found.dictionary.erase(path);
   }
-  t.owners = std::move(found.owners);
+  t.owners = std::move(found.dictionary);
   t.kept = std::move(found.kept);
   t.seen = {found.stamp, false};
   return true;

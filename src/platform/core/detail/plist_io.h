@@ -187,6 +187,21 @@ struct FileSeen {
   // Whether `own`, the path's own name as a save's walk reached it, holds that file.
   bool isAt(const detail::Place& own) const;
 };
+
+// What a store's read of its file found, as the store takes it.
+struct FoundFile {
+  enum class Kind {
+    read,  // a dictionary
+    none,  // no file: none there, or a corrupt one set aside
+    kept,  // one that could not be read, left as it is and never written over
+  } kind = Kind::none;
+  Dictionary dictionary;
+  KeptEntries kept;
+  std::vector<LeftOut> leftOut;
+  // What is at the file's own name after the read: the file read, or none.
+  std::optional<detail::FileStamp> stamp;
+  std::string why;  // kept, or set aside: why, in the words a person is told
+};
 // Moves the file a load read aside, to its own name with `suffix` after it
 // (or the first such name at which nothing is): the path's own name in its
 // own folder, a link itself, and only while it is still the file read.
