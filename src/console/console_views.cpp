@@ -145,9 +145,17 @@ std::string settingNow(const std::string& key) {
   return value != own.end() ? " = " + oneLine(value->second.description()) : ": no value stored";
 }
 
+// What follows the answer of a change of the settings this run does not
+// save: that it holds for this run only, and why.
+std::string notSaved() {
+  const auto why = platform::sim::whySettingsAreNotSaved(platform::UserDefaults::standard());
+  return why ? "; not saved, it holds for this run only: " + oneLine(*why) : std::string();
+}
+
 // Stores a value and answers the one the store then holds (`stored KEY = VALUE`).
 void storeSetting(Console& console, const std::string& key, platform::Value value) {
-  const auto answer = console.beginReadBack([key] { return "stored " + oneLine(key) + settingNow(key); });
+  const auto answer =
+      console.beginReadBack([key] { return "stored " + oneLine(key) + settingNow(key) + notSaved(); });
   platform::UserDefaults::standard().set(key, std::move(value));
   console.finishAnswer(answer);
 }
@@ -186,7 +194,7 @@ bool defaultsDelete(Console& console, const Args& args) {
   if (std::find(keys.begin(), keys.end(), *key) == keys.end() && !store.keptUnread(*key))
     return console.error("no setting " + quotedText(*key));
   const auto answer =
-      console.beginReadBack([key = *key] { return "deleted " + oneLine(key) + settingNow(key); });
+      console.beginReadBack([key = *key] { return "deleted " + oneLine(key) + settingNow(key) + notSaved(); });
   store.remove(*key);
   console.finishAnswer(answer);
   return true;
@@ -217,7 +225,8 @@ const std::vector<Command>& viewCommands() {
        1, 2},
       {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE | write KEY -array [TYPE VALUE]... | delete KEY",
        "the app's settings; write stores one (or a list) and delete removes one, as the defaults tool in Terminal does "
-       "(quotes keep blanks); each answers what the key holds then",
+       "(quotes keep blanks); each answers what the key holds then, and when this run does not save the settings, "
+       "why",
        defaults, NeedsApp::yes, WhileAlertOpen::allowed, 0, kManyArguments},
   };
   return part;

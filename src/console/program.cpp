@@ -4,6 +4,7 @@
 #include "console/program.h"
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <iostream>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
@@ -429,9 +431,26 @@ int runReal(Console& console, const ConsoleOptions& options, std::istream& in, b
   std::_Exit(status);
 }
 
+// Opens the null device on each standard descriptor found closed, before
+// any other file is opened: a file the run opens (the home's lock above
+// all) would otherwise take its number, and what is written to standard
+// output or error would go into it.
+void openClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // The lowest free number is this one, those below it being open.
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int run(int argc, char** argv, const char* sourceDir) {
+  openClosedStandardDescriptors();
   // A closed output (a pipe whose reader ended) is one more orderly end of
   // the run: its write fails with EPIPE, which the console's writes take as
   // the end (see writeAndFlush), instead of SIGPIPE killing the process

@@ -7,7 +7,10 @@
 // the Option-only brightness key, a resolution shortcut under the guard).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "console/console_fixture.h"
+#include "platform/core/paths.h"
 
 namespace orvane_test {
 namespace {
@@ -161,6 +164,26 @@ TEST_F(ChangeAnswers, AShortcutThatChangesTheArrangementNamesWhatItMoved) {
   const auto norvik = systemDisplay(2);
   EXPECT_TRUE(norvik.main);
   EXPECT_EQ(norvik.rotation, 90);
+}
+
+// When the run cannot save the settings (their folder a link leading out
+// of the home), a change of them says that it holds for this run only and
+// why, the log being off; nothing is written outside the home.
+TEST_F(ChangeAnswers, AChangeOfSettingsThisRunCannotSaveSaysSo) {
+  TempDir outside;
+  const auto home = home_.path() / "refused";
+  std::filesystem::create_directories(home / "Library");
+  std::filesystem::create_directory_symlink(outside.path(), home / "Library" / "Preferences");
+  boot(defaultMachine(), /*echoLog=*/false, "refused");
+  step("wait 1.1");
+  const std::string notSaved = "; not saved, it holds for this run only: the settings file " +
+                               (home / "Library/Preferences/app.orvane.Orvane.plist").string() +
+                               " could not be opened (" + platform::kLeadsOutsideTheHome + ")";
+  EXPECT_EQ(step("defaults write x -int 1"), std::vector<std::string>{"stored x = 1" + notSaved});
+  EXPECT_EQ(step("defaults delete x"), std::vector<std::string>{"deleted x: no value stored" + notSaved});
+  step("wait 2");
+  console_.reset();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 0);
 }
 
 // The small answers: help's nearest command, the Option-only brightness key's

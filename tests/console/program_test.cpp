@@ -35,10 +35,11 @@ class Program : public ::testing::Test {
   // Where the program's standard output goes: a file of the temporary
   // folder, read once the program ended, or a pipe the test reads while it
   // runs (and may close).
-  enum class Output { file, pipe };
+  enum class Output { file, pipe, closed };
 
   // Starts orvane with `args` (no shell), standard input from `input` or a
-  // pipe left open, standard error into a file of the temporary folder.
+  // pipe left open, standard error into a file of the temporary folder; with
+  // Output::closed, standard output and standard error closed instead.
   // The process is killed and reaped when the test ends, whatever it asserts.
   ChildProcess start(const std::vector<std::string>& args, const std::optional<std::string>& input,
                      const std::vector<std::string>& extraEnv = {}, Output output = Output::file) {
@@ -73,6 +74,11 @@ class Program : public ::testing::Test {
       ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
       if (!input) ::close(pipeFds[1]);
       if (output == Output::pipe) ::close(outFds[0]);
+      if (output == Output::closed) {
+        // Nothing else open but the input: the files opened for the others are let go of too.
+        for (int fd = 1; fd < 64; ++fd)
+          if (fd != in) ::close(fd);
+      }
       ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     });
@@ -376,6 +382,30 @@ TEST_F(Program, AClosedOutputEndsTheRunAsTheEndOfItsInputDoes) {
     auto saved = platform::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist");
     EXPECT_FALSE(saved && saved->contains("after")) << "a line carried out after the output had closed";
   }
+}
+
+// A run started with standard output and standard error closed takes the
+// null device for them before it opens any file: its lock holds nothing but
+// the words that name the run while the run goes on, and the run keeps its
+// changes and ends in order.
+TEST_F(Program, ARunStartedWithItsOutputsClosedWritesNoneOfItsTextIntoAFile) {
+  const auto changes = freshHomeFor(1);
+  auto child = start({"--virtual", "--home", home()}, std::nullopt, {}, Output::closed);
+  const std::string input = changes.lines + "wait 1\n";
+  ASSERT_EQ(::write(openInput_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  // Once the setting is saved, the run holds its home with its words in the lock.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const std::string settings = home() + "/Library/Preferences/app.orvane.Orvane.plist";
+  while (!std::filesystem::exists(settings) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string lock = readFile(home() + "/run.lock");
+  EXPECT_TRUE(lock.starts_with("process " + std::to_string(child.pid()) + ", started ")) << lock;
+  EXPECT_EQ(std::count(lock.begin(), lock.end(), '\n'), 1) << lock;
+  ::close(openInput_);
+  openInput_ = -1;
+  const auto run = finish(child);
+  EXPECT_EQ(run.status, 0);
+  expectKept(changes);
 }
 
 }  // namespace

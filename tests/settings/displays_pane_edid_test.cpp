@@ -208,6 +208,33 @@ TEST_F(DisplaysEDID, AnExportNeverLeavesTheSimulatedRoot) {
   }
 }
 
+// An export to a link that names a file not there yet writes that file, as
+// a file, making only the folders on the way; the link stays a link.
+TEST_F(DisplaysEDID, AnExportThroughALinkToANewFileWritesThatFile) {
+  openTools();
+  retrieve();
+  std::filesystem::create_directories(platform::hostPath("/Users/Shared"));
+  const struct {
+    const char* link;
+    const char* target;  // relative to the link's folder
+    const char* landsAt;
+  } cases[] = {
+      {"/Users/Shared/link.bin", "new.bin", "/Users/Shared/new.bin"},
+      {"/Users/Shared/deeper.bin", "made/on/the/way.bin", "/Users/Shared/made/on/the/way.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::filesystem::create_symlink(c.target, platform::hostPath(c.link));
+    platform::sim::queuePanelAnswer({true, std::string(c.link)});
+    platform::sim::queueAlertAnswer(platform::sim::AlertAnswer::pressing(0));
+    ASSERT_TRUE(clickIn("Export EDID Binary..."));
+    EXPECT_EQ(lastRecorded(platform::sim::alertsShown(), "the alerts shown").messageText, "Export successful");
+    EXPECT_TRUE(std::filesystem::is_regular_file(platform::hostPath(c.landsAt)));
+    EXPECT_EQ(fileBytes(c.landsAt), bytesOf(kNorvikEDID));
+    EXPECT_TRUE(std::filesystem::is_symlink(platform::hostPath(c.link)));
+  }
+}
+
 TEST_F(DisplaysEDID, ExportWithoutDataAlertsBeforeAnyPanel) {
   openTools();
   retrieve();

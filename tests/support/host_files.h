@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,12 @@ inline bool makeHostSocket(const std::filesystem::path& path) {
   }
   ::close(folder);
   return bound;
+}
+
+// Exchanges what is at `a` and what is at `b` in one step (two folders, a
+// folder and a link), as another program can; false when it cannot.
+inline bool exchangeHostPaths(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
 }
 
 // Whether the file at `path` is locked as a home's run.lock is: the lock a

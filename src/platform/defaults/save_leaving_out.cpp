@@ -123,14 +123,6 @@ std::string heaviestKeys(const std::vector<std::pair<std::string, Weight>>& weig
   return out;
 }
 
-// Keys for a log line: quoted, the first few and how many more.
-std::string namedKeys(const std::vector<std::string>& keys) {
-  constexpr std::size_t kNamed = 10;
-  std::string out;
-  for (std::size_t i = 0; i < keys.size() && i < kNamed; ++i) out += (i ? ", " : "") + plistio::quoteForLog(keys[i]);
-  if (keys.size() > kNamed) out += " and " + std::to_string(keys.size() - kNamed) + " more";
-  return out;
-}
 
 // Of keys that read as one (text written as valid UTF-8: "k\xE9" and
 // "k\xFF" are both "k" and U+FFFD), a file holds the entry of the first and
@@ -225,9 +217,9 @@ std::string whatTheFileKeeps(const std::string& shownPath, const std::vector<std
   std::vector<std::string> earlier, none;
   for (const std::string& key : keys) (kept.contains(key) || unread.contains(key) ? earlier : none).push_back(key);
   std::string out = shownPath;
-  if (!earlier.empty()) out += " keeps the values it held for " + namedKeys(earlier);
+  if (!earlier.empty()) out += " keeps the values it held for " + plistio::firstKeysNamed(earlier);
   if (!earlier.empty() && !none.empty()) out += " and";
-  if (!none.empty()) out += " holds no value for " + namedKeys(none);
+  if (!none.empty()) out += " holds no value for " + plistio::firstKeysNamed(none);
   return out + "; the values left out stay in memory until the app quits";
 }
 
@@ -354,7 +346,7 @@ Round leaveOutBeyondBound(const SaveRequest& request, SaveState& state, const Ro
                              file.passed.why + ") even without the values changed since it was last written");
   for (const std::string& key : keys) leaveOut(request, state, key);
   state.out.newlyLeftOut.push_back(
-      "the values of " + namedKeys(keys) + ": the file of " + std::to_string(file.bytes.size()) +
+      "the values of " + plistio::firstKeysNamed(keys) + ": the file of " + std::to_string(file.bytes.size()) +
       " bytes would not read back (" + file.passed.why + "); the largest keys are " +
       heaviestKeys(heaviest(*file.values, bound, 3)) + ". " +
       whatTheFileKeeps(request.shownPath, keys, request.kept, *request.keptOnDisk.entries));
@@ -382,13 +374,13 @@ Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const st
   }
   if (!onlyValues) return refuse(state, "the file written would not read back");
   if (!named.empty())
-    state.out.newlyLeftOut.push_back("the values of " + namedKeys(named) +
+    state.out.newlyLeftOut.push_back("the values of " + plistio::firstKeysNamed(named) +
                                      ": they would not read back as they were stored. " +
                                      whatTheFileKeeps(request.shownPath, named, request.kept,
                                                       *request.keptOnDisk.entries));
   if (!droppedNow.empty())
     state.out.newlyLeftOut.push_back((droppedNow.size() == 1 ? "the value " : "the values ") + request.shownPath +
-                                     " held for " + namedKeys(droppedNow) +
+                                     " held for " + plistio::firstKeysNamed(droppedNow) +
                                      (droppedNow.size() == 1 ? ": it" : ": they") + " would not read back either");
   return Round::again;
 }
@@ -407,9 +399,12 @@ Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFil
     return notWritten(state, aside->path().string() + " did not read back as it was written (" + read.error + ")");
   if (!read.lost.empty() || read.fault == ReadBack::Fault::kept)
     return leaveOutNotReadBack(request, state, read.lost, read.fault == ReadBack::Fault::kept);
+  auto stamp = aside->stamp();
+  if (!stamp) return notWritten(state, std::move(stamp).error());
   if (auto placed = plistio::moveIntoPlace(*aside, request.place); !placed)
     return notWritten(state, std::move(placed).error());
   state.out.result = SaveOutcome::Result::written;
+  state.out.stamp = *stamp;
   state.out.written = file.values;
   state.out.keptWritten = file.kept;
   return Round::settled;

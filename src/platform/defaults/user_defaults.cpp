@@ -45,9 +45,24 @@ Limits& fileLimits() {
 }  // namespace
 std::uint64_t filesWritten() { return gFilesWritten.load(); }
 void resetFilesWritten() { gFilesWritten = 0; }
+
+// What the inspection side reads of a store.
+struct StoreAccess {
+  static std::optional<std::string> whyNotSaved(const UserDefaults& d) {
+    std::lock_guard lock(d.mutex_);
+    d.ensureLoaded();
+    if (!d.fileKept_) return std::nullopt;
+    return d.keptWhy_;
+  }
+};
+
 }  // namespace defaults_detail
 
 namespace sim {
+
+std::optional<std::string> whySettingsAreNotSaved(const UserDefaults& domain) {
+  return defaults_detail::StoreAccess::whyNotSaved(domain);
+}
 
 void setSettingsFileLimits(std::uint64_t maxFileBytes, std::uint64_t maxObjects) {
   auto& l = defaults_detail::fileLimits();
@@ -77,15 +92,6 @@ plistio::ReadLimits settingsFileLimits() {
   return l.limits;
 }
 
-// The first few of `names` joined for a log line, and how many more.
-std::string firstNamed(const std::vector<std::string>& names) {
-  constexpr std::size_t kNamed = 10;
-  std::string out;
-  for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) out += (i ? ", " : "") + names[i];
-  if (names.size() > kNamed) out += " and " + std::to_string(names.size() - kNamed) + " more";
-  return out;
-}
-
 // Logs what a read of the file at `path` left out, and what the file keeps of it.
 void logLeftOut(const std::string& path, const std::string& domain, const std::vector<plistio::LeftOut>& leftOut,
                 const plistio::KeptEntries& kept) {
@@ -102,10 +108,10 @@ void logLeftOut(const std::string& path, const std::string& domain, const std::v
   }
   std::string line = "Settings file " + path + " holds " + std::to_string(leftOut.size()) +
                      (leftOut.size() == 1 ? " entry" : " entries") + " the domain " + domain +
-                     " cannot hold, left out: " + firstNamed(named);
+                     " cannot hold, left out: " + plistio::firstNamed(named);
   const bool oneValue = unreadValues == 1;
   if (unreadValues > 0)
-    line += std::string("; the value") + (oneValue ? " of " : "s of ") + firstNamed(keptNames) +
+    line += std::string("; the value") + (oneValue ? " of " : "s of ") + plistio::firstNamed(keptNames) +
             (oneValue ? " is" : " are") + " kept on disk as the file holds " + (oneValue ? "it" : "them") +
             " but not read, until the app writes " + (keptNames.size() == 1 ? "that key" : "those keys");
   logInfo(line + "; every other value was read");
@@ -172,7 +178,8 @@ UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
       owner_(std::make_shared<Owner>()),
       values_(std::make_shared<const Dictionary>()),
       leftOut_(std::make_shared<const Dictionary>()),
-      keptOnDisk_(std::make_shared<const plistio::KeptEntries>()) {
+      keptOnDisk_(std::make_shared<const plistio::KeptEntries>()),
+      fileSeen_(std::make_unique<plistio::FileSeen>()) {
   owner_->store = this;
 }
 
@@ -199,66 +206,126 @@ void UserDefaults::ensureLoaded() const {
   if (!loaded_) loadLocked();
 }
 
+namespace {
+
+using FileFound = plistio::FoundFile;
+
+// Whose file is read, and when: at the load, or before a save that found
+// another file than the one the domain last read or wrote (`changes`, this
+// run's own, go on top of it then). What the domain does when the file
+// gives it nothing is said accordingly.
+struct DomainRead {
+  const std::string& path;
+  const std::string& domain;
+  bool atLoad;
+  const std::string& changes;
+
+  std::string keptTail() const {
+    return "; it was left as it is and the domain " + domain +
+           (atLoad ? " runs on its defaults without saving" : " keeps this run's values in memory without saving");
+  }
+};
+
+// What a read that gave a dictionary found.
+FileFound fileRead(plistio::Load load, const DomainRead& r) {
+  auto& [dict, leftOut, kept] = *load.read;
+  // A value is held whole or not at all: what was read of one that
+  // holds an entry left out stays on disk with the rest of it.
+  plistio::removePartlyRead(dict, kept);
+  if (!leftOut.empty()) logLeftOut(r.path, r.domain, leftOut, kept);
+  if (!r.atLoad)
+    logInfo("Settings file " + r.path + " is not the file the domain " + r.domain +
+            " last read or wrote; it was read, and " + r.changes + " go on top of what it holds");
+  return {FileFound::Kind::read, std::move(dict), std::move(kept), {}, load.file, {}};
+}
+
+// What a read that gave no dictionary found: no file, one that cannot be
+// opened (left as it is), or a corrupt one, kept aside for whoever wants to
+// recover it.
+FileFound fileNotRead(const Result<detail::Reached, PathLinks>& reached, const plistio::Load& load,
+                      const DomainRead& r) {
+  const auto& [failure, error] = load.read.error();
+  if (failure == plistio::ReadFailure::missing) {
+    if (!r.atLoad)
+      logInfo("Settings file " + r.path + " is gone since the domain " + r.domain + " last read or wrote it; " +
+              r.changes + " are saved without it");
+    return {};
+  }
+  if (failure == plistio::ReadFailure::notRegularFile || failure == plistio::ReadFailure::unreadable) {
+    // Nothing says the file is bad: keep it as it is and leave it alone.
+    logInfo("Settings file " + r.path + " could not be opened (" + error + ")" + r.keptTail());
+    return {FileFound::Kind::kept, {}, {}, {}, load.file,
+            "the settings file " + r.path + " could not be opened (" + error + ")"};
+  }
+  const auto aside = plistio::setAside(*reached, load, ".corrupt");
+  const std::string asidePath = (std::filesystem::path(r.path).parent_path() / aside.aside).string();
+  if (aside.moved) {
+    logInfo("Settings file " + r.path + " could not be read (" + error + "); it was moved to " + asidePath +
+            " and the domain " + r.domain + (r.atLoad ? " starts empty" : " saves " + r.changes + " without it"));
+    return {};
+  }
+  logInfo("Settings file " + r.path + " could not be read (" + error + ") and could not be moved to " + asidePath +
+          " (" + aside.error + ")" + r.keptTail());
+  return {FileFound::Kind::kept, {}, {}, {}, load.file,
+          "the settings file " + r.path + " could not be read (" + error + ") nor moved aside (" + aside.error + ")"};
+}
+
+}  // namespace
+
+// One walk from the home held: the file's own name (a link there is itself
+// what is cleaned beside and moved aside, never what it leads to) and the
+// file it names.
+FileFound UserDefaults::readFile(ReadFor readFor, const std::string& changes) const {
+  const std::string path = filePath();
+  const auto reached = detail::reachInHome(relativePath(), FinalLink::follow, detail::MakeFolders::no);
+  // A save of an earlier run that ended half way left its file beside this one.
+  if (reached) plistio::removeStaleTemporaries(reached->own);
+  auto load = plistio::loadReached(reached, settingsFileLimits(), plistio::Keep::unread);
+  const DomainRead r{path, domain_, readFor == ReadFor::load, changes};
+  if (load.read) return fileRead(std::move(load), r);
+  return fileNotRead(reached, load, r);
+}
+
 void UserDefaults::loadLocked() const {
   loaded_ = true;
-  fileKept_ = false;
   keptFileLogged_ = false;
   ++generation_;
   changes_.clear();
+  ownChanges_.clear();
   values_ = std::make_shared<const Dictionary>();
   lastWritten_ = values_;
   keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
   overwritten_.clear();
-  const std::string path = filePath();
-  // One walk from the home held: the file's own name (a link there is itself
-  // what is cleaned beside and moved aside, never what it leads to) and the
-  // file it names.
-  const auto reached = detail::reachInHome(relativePath(), FinalLink::follow, detail::MakeFolders::no);
-  // A save of an earlier run that ended half way left its file beside this one.
-  if (reached) plistio::removeStaleTemporaries(reached->own);
-  auto load = reached ? plistio::loadFile(*reached, settingsFileLimits(), plistio::Keep::unread)
-                      : plistio::Load{failure(plistio::ReadError{plistio::ReadFailure::unreadable,
-                                                                 reached.error().why()}),
-                                      std::nullopt};
-  auto& read = load.read;
-  if (read) {
-    auto& [dict, leftOut, kept] = *read;
-    // A value is held whole or not at all: what was read of one that
-    // holds an entry left out stays on disk with the rest of it.
-    plistio::removePartlyRead(dict, kept);
-    values_ = std::make_shared<const Dictionary>(std::move(dict));
-    lastWritten_ = values_;
-    if (!leftOut.empty()) logLeftOut(path, domain_, leftOut, kept);
-    keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>(std::move(kept)));
-    return;
+  (void)takeFileLocked(readFile(ReadFor::load, {}));
+}
+
+std::shared_ptr<const Dictionary> UserDefaults::takeFileLocked(FileFound found) const {
+  *fileSeen_ = {found.stamp, false};
+  fileKept_ = found.kind == FileFound::Kind::kept;
+  keptWhy_ = std::move(found.why);
+  // A file left as it is gives nothing: what is in memory stays.
+  if (fileKept_) return nullptr;
+  auto file = std::make_shared<const Dictionary>(std::move(found.dictionary));
+  std::shared_ptr<const Dictionary> values = file;
+  if (!ownChanges_.empty()) {
+    // This run's own changes go on top of what the file holds.
+    auto mine = std::make_shared<Dictionary>(*file);
+    for (const std::string& key : ownChanges_) {
+      if (const Value* value = findLocked(key))
+        mine->insert_or_assign(key, *value);
+      else
+        mine->erase(key);
+    }
+    values = std::move(mine);
   }
-  const auto& [failure, error] = read.error();
-  switch (failure) {
-    case plistio::ReadFailure::missing:
-      return;
-    case plistio::ReadFailure::notRegularFile:
-    case plistio::ReadFailure::unreadable:
-      // Nothing says the file is bad: keep it as it is and leave it alone.
-      fileKept_ = true;
-      logInfo("Settings file " + path + " could not be opened (" + error + "); it was left as it is and the domain " +
-              domain_ + " runs on its defaults without saving");
-      return;
-    case plistio::ReadFailure::corrupt:
-    case plistio::ReadFailure::lockFile:
-      break;
-  }
-  // Keep the corrupt file for whoever wants to recover it; start empty.
-  const auto aside = plistio::setAside(*reached, load, ".corrupt");
-  const std::string asidePath = (std::filesystem::path(path).parent_path() / aside.aside).string();
-  if (aside.moved) {
-    logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + asidePath +
-            " and the domain " + domain_ + " starts empty");
-    return;
-  }
-  fileKept_ = true;
-  logInfo("Settings file " + path + " could not be read (" + error + ") and could not be moved to " + asidePath +
-          " (" + aside.error + "); it was left as it is and the domain " + domain_ +
-          " runs on its defaults without saving");
+  ++generation_;
+  changes_.clear();
+  lastWritten_ = std::move(file);
+  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>(std::move(found.kept)));
+  overwritten_.clear();
+  for (const std::string& key : ownChanges_)
+    if (keptOnDiskLocked(key)) overwritten_.insert(key);
+  return std::exchange(values_, std::move(values));
 }
 
 bool UserDefaults::keptOnDiskLocked(const std::string& key) const { return keptKeys_.contains(key); }
@@ -323,11 +390,37 @@ std::shared_ptr<const Dictionary> UserDefaults::fold() {
   return merged;
 }
 
+namespace {
+
+// How many files a save reads in place of the one the domain last read or
+// wrote before it leaves the save to the next change: a file that is
+// another each time it is read is being written by another program.
+constexpr int kFilesFoundPerSave = 3;
+
+}  // namespace
+
+std::string UserDefaults::ownChangesLocked() const {
+  if (ownChanges_.empty()) return "no change of this run's";
+  return "this run's changes to " + plistio::firstKeysNamed({ownChanges_.begin(), ownChanges_.end()});
+}
+
+bool UserDefaults::takeFileFound(std::uint64_t generation) {
+  std::string changes;
+  {
+    std::lock_guard lock(mutex_);
+    changes = ownChangesLocked();
+  }
+  FileFound found = readFile(ReadFor::save, changes);
+  std::shared_ptr<const Dictionary> replaced;  // let go of after the lock, here on the writer
+  std::lock_guard lock(mutex_);
+  // The domain was removed or read again meanwhile: its own save follows.
+  if (generation != generation_) return false;
+  replaced = takeFileLocked(std::move(found));
+  return !fileKept_;
+}
+
 bool UserDefaults::save() {
   bool removeFile = false;
-  std::shared_ptr<const Dictionary> lastWritten, leftBefore;
-  std::shared_ptr<const plistio::KeptEntries> keptOnDisk;
-  std::set<std::string> overwritten;
   {
     std::lock_guard lock(mutex_);
     if (fileKept_) {
@@ -343,6 +436,36 @@ bool UserDefaults::save() {
     if (!changed_ || !loaded_) return !unsavable_;
     changed_ = false;
     removeFile = removed_;
+  }
+  // Every save walks from the home held, and writes over only the file the
+  // domain last read or wrote: another found there is read first, and this
+  // run's changes go on top of it.
+  for (int found = 0;; ++found) {
+    const auto path = detail::reachInHome(relativePath(), FinalLink::keep,
+                                          removeFile ? detail::MakeFolders::no : detail::MakeFolders::yes);
+    plistio::FileSeen seen;
+    std::uint64_t generation = 0;
+    {
+      std::lock_guard lock(mutex_);
+      seen = *fileSeen_;
+      generation = generation_;
+    }
+    if (!path || seen.isAt(path->own)) return writeFile(path, removeFile);
+    if (found == kFilesFoundPerSave) {
+      defaults_detail::SaveOutcome outcome;
+      outcome.error = filePath() + " was another file each of the " + std::to_string(found) + " times it was read";
+      return tookOutcome(std::move(outcome));
+    }
+    if (!takeFileFound(generation)) return false;
+  }
+}
+
+bool UserDefaults::writeFile(const Result<detail::Reached, PathLinks>& path, bool removeFile) {
+  std::shared_ptr<const Dictionary> lastWritten, leftBefore;
+  std::shared_ptr<const plistio::KeptEntries> keptOnDisk;
+  std::set<std::string> overwritten;
+  {
+    std::lock_guard lock(mutex_);
     lastWritten = lastWritten_;
     leftBefore = leftOut_;
     keptOnDisk = keptOnDisk_;
@@ -352,8 +475,6 @@ bool UserDefaults::save() {
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
   defaults_detail::SaveOutcome outcome;
-  const auto path = detail::reachInHome(relativePath(), FinalLink::keep,
-                                        removeFile ? detail::MakeFolders::no : detail::MakeFolders::yes);
   if (!path) {
     outcome.error = path.error().why();
   } else if (removeFile) {
@@ -369,12 +490,17 @@ bool UserDefaults::save() {
                                                 {keptOnDisk, std::move(overwritten)}, settingsFileLimits());
     if (outcome.result == defaults_detail::SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
   }
+  return tookOutcome(std::move(outcome));
+}
+
+bool UserDefaults::tookOutcome(defaults_detail::SaveOutcome outcome) {
   std::lock_guard lock(mutex_);
   switch (outcome.result) {
     case defaults_detail::SaveOutcome::Result::written:
       for (const std::string& what : outcome.newlyLeftOut)
         logInfo("Settings of " + domain_ + " were saved without " + what);
       lastWritten_ = outcome.written;
+      *fileSeen_ = {outcome.stamp, false};
       keepOnDiskLocked(outcome.keptWritten);
       std::erase_if(overwritten_, [this](const std::string& key) { return !keptOnDiskLocked(key); });
       unsavable_ = !outcome.leftOut->empty();
@@ -417,6 +543,7 @@ void UserDefaults::set(const std::string& key, Value value) {
   const Value* now = findLocked(key);
   if (now && *now == value) return;
   changes_.insert_or_assign(key, Change{std::make_shared<const Value>(std::move(value)), ++sequence_});
+  ownChanges_.insert(key);
   if (keptOnDiskLocked(key)) overwritten_.insert(key);
   removed_ = false;
   changedLocked();
@@ -431,6 +558,7 @@ void UserDefaults::remove(const std::string& key) {
     changes_.insert_or_assign(key, Change{nullptr, ++sequence_});
   else if (!kept)
     return;
+  ownChanges_.insert(key);
   changedLocked();
 }
 
@@ -523,6 +651,10 @@ void UserDefaults::removePersistentDomain() {
   changes_.clear();
   keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
   overwritten_.clear();
+  // The whole domain is this run's now: its file goes, whatever is there.
+  ownChanges_.clear();
+  *fileSeen_ = {std::nullopt, true};
+  keptWhy_.clear();
   removed_ = true;
   changedLocked();
 }
@@ -557,6 +689,8 @@ void UserDefaults::reload() {
   leftOut_ = std::make_shared<const Dictionary>();
   keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
   overwritten_.clear();
+  ownChanges_.clear();
+  *fileSeen_ = {};
   saveQueued_ = false;
   removed_ = false;
   unsavable_ = false;

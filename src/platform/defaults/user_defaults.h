@@ -26,12 +26,23 @@
 #include <vector>
 
 #include "platform/core/dispatch.h"
+#include "platform/core/paths.h"
+#include "platform/core/result.h"
 #include "platform/core/value.h"
 
 namespace platform {
 
 namespace plistio {
 struct KeptEntry;
+struct FileSeen;
+struct FoundFile;
+}
+namespace detail {
+struct Reached;
+}
+namespace defaults_detail {
+struct SaveOutcome;
+struct StoreAccess;
 }
 
 class UserDefaults {
@@ -106,6 +117,8 @@ class UserDefaults {
   static constexpr double kSaveDelaySeconds = 0.5;
 
  private:
+  friend struct defaults_detail::StoreAccess;
+
   // One change since the values were last folded: the new value, or none
   // for a removal, and when it was made.
   struct Change {
@@ -113,10 +126,33 @@ class UserDefaults {
     std::uint64_t sequence = 0;
   };
 
+  using FileFound = plistio::FoundFile;
+  // When the domain's file is read: at the load, or before a save that found
+  // another file than the one the domain last read or wrote.
+  enum class ReadFor { load, save };
+
   // The file's path under the home folder.
   std::string relativePath() const;
   void ensureLoaded() const;
   void loadLocked() const;
+  // Reads the domain's file as a load does (a corrupt one is set aside, one
+  // that cannot be opened left as it is), and logs what it found;
+  // `changes` names this run's own changes for a save's words.
+  FileFound readFile(ReadFor readFor, const std::string& changes) const;
+  // Takes what a read found as what the file holds, with this run's own
+  // changes on top of it; answers the values it replaced (to be let go of
+  // after the lock).
+  std::shared_ptr<const Dictionary> takeFileLocked(FileFound found) const;
+  // This run's own changes for a log line.
+  std::string ownChangesLocked() const;
+  // Reads the file a save found in place of the one the domain last read or
+  // wrote and takes it; false when the save is not to go on (the domain was
+  // removed or read again meanwhile, or the file is left as it is).
+  bool takeFileFound(std::uint64_t generation);
+  // Writes the file at `path` (a save's walk), or removes it.
+  bool writeFile(const Result<detail::Reached, PathLinks>& path, bool removeFile);
+  // Takes what a save did.
+  bool tookOutcome(defaults_detail::SaveOutcome outcome);
   // Whether the file keeps an entry of `key` as it holds it, unread or for a
   // value read whole (see plistio::KeptEntry).
   bool keptOnDiskLocked(const std::string& key) const;
@@ -182,6 +218,13 @@ class UserDefaults {
   // The keys of `keptOnDisk_`, looked up as the app writes: for each,
   // whether an entry of it is unread (not only kept for a value read whole).
   mutable std::unordered_map<std::string, bool> keptKeys_;
+  // The file the domain last read or wrote: a save writes over that one only.
+  std::unique_ptr<plistio::FileSeen> fileSeen_;
+  // The keys this run set or removed since the file was loaded: what a save
+  // puts on top of a file it found in place of that one.
+  mutable std::set<std::string> ownChanges_;
+  // Why the file is left as it is (fileKept_), for whoever asks.
+  mutable std::string keptWhy_;
 };
 
 // Conversions shared by the typed reads (also used for dictionary values).

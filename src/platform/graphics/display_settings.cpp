@@ -47,6 +47,8 @@ GraphicsStatus setDisplayHDREnabled(DisplayID id, bool enabled) {
   if (d->hdrEnabled == enabled) return GraphicsStatus::success;
   auto before = s.snapshot();
   d->hdrEnabled = enabled;
+  // The system keeps a display's HDR across restarts, as its arrangement.
+  s.keep();
   s.announce(s.changesSince(std::move(before)), true);
   return GraphicsStatus::success;
 }

@@ -28,7 +28,7 @@ Result<KeptMonitor> monitorFrom(const IgnorePart& ignore, const Dictionary& d, c
   auto values = d.find("Values");
   if (values == d.end()) return failure("it has no Values");
   if (!values->second.isDictionary()) return failure("Values " + shown(values->second) + " is not a dictionary");
-  KeptMonitor m{*id, {}, {}, {}, {}};
+  KeptMonitor m{*id, {}, {}, {}, {}, false};
   if (auto it = d.find("DisplayID"); it != d.end()) {
     if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
       m.displayID = static_cast<std::uint32_t>(*wholeNumber(it->second));
@@ -118,6 +118,7 @@ std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<Kept
       if (held(m) || !(m.identity == attaching[i].identity) || (sameDisplay && m.displayID != attaching[i].displayID))
         continue;
       m.holder = attaching[i].monitor;
+      m.attachedThisRun = true;
       chosen[i] = k;
     }
   };
@@ -129,7 +130,7 @@ std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<Kept
   for (std::size_t i = 0; i < attaching.size(); ++i) {
     const AttachedMonitor& a = attaching[i];
     if (!chosen[i]) {
-      monitors.push_back({a.identity, a.displayID, a.values, a.monitor, {}});
+      monitors.push_back({a.identity, a.displayID, a.values, a.monitor, {}, true});
       continue;
     }
     KeptMonitor& m = monitors[*chosen[i]];

@@ -32,6 +32,7 @@ struct KeptMonitor {
   std::map<std::uint8_t, std::uint16_t> values;
   std::weak_ptr<hardware::DdcMonitor> holder;  // the attached monitor it belongs to; empty while that one is away
   std::optional<std::size_t> place;            // its place in the file as read, for what is reported of it
+  bool attachedThisRun = false;                // a monitor took it in this run: what it holds is this run's
 };
 
 // A DDC/CI monitor attached now, and what it holds.

@@ -8,8 +8,10 @@
 //               "Unit", its unit number, between displays of one identity),
 //               with "OriginX", "OriginY", "Mode", "Rotation", "Main",
 //               "Underscan" (the picture's scale, for a display that has
-//               underscan) and, when mirroring, "MirrorOf" (the source's place
-//               in the list) and "PlaceBeforeMirror" ([x, y]),
+//               underscan), "HDR" (whether it is on, for a display that has
+//               it; a file of an older run keeps none) and, when mirroring,
+//               "MirrorOf" (the source's place in the list) and
+//               "PlaceBeforeMirror" ([x, y]),
 //   "DisplaySets" the configuration of each other set of displays that was
 //               attached, the last attached first: a list of such lists,
 //   "Monitors"  each DDC/CI monitor's memory, one entry a monitor ever
@@ -22,7 +24,9 @@
 // file is written behind, on a queue of its own, half a second after the
 // first change (later ones join it), and at the end of a run; a write that
 // fails (no room) leaves what it held to the next, which the next change or
-// the end of the run makes.
+// the end of the run makes. A save writes over only the file the machine
+// last read or wrote: finding another there, it reads that one first, and
+// writes this run's own entries on top of it (see takeFoundFile).
 //
 // What the file holds that does not read (a value of the wrong type or out of
 // range, a display the machine does not have, a second entry for one monitor)
@@ -38,6 +42,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/core/clock.h"
@@ -103,6 +109,14 @@ struct Saver {
   std::vector<KeptMonitor> monitors;       // every monitor's memory, attached or away
   KeptLoginItems loginItems;               // as read at boot
   RestoredMachineState restored;
+  // The file the machine last read or wrote: a save writes over that one only.
+  plistio::FileSeen seen;
+  // This run's own entries, which a save puts on top of a file it found in
+  // place of that one: the sets of displays attached in this run (by
+  // setKey), and whether it changed the login items. (The monitors attached
+  // in this run say so themselves; the boot count is always its own.)
+  std::set<std::string> ownSets;
+  bool ownLogin = false;
 };
 
 Saver& saver() {
@@ -121,6 +135,9 @@ Saver& saver() {
       created->monitors.clear();
       created->loginItems = {};
       created->restored = {};
+      created->seen = {};
+      created->ownSets.clear();
+      created->ownLogin = false;
     });
     return created;
   }();
@@ -157,7 +174,8 @@ Result<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string
   auto main = d.find("Main");
   if (main == d.end()) return failure("it has no Main");
   if (!main->second.isBool()) return failure("Main " + shown(main->second) + " is not true or false");
-  KeptDisplay k{id->vendor, id->model, id->serial, {}, *x, *y, *mode, *rotation, *main->second.asBool(), {}, {}, {}};
+  KeptDisplay k{id->vendor, id->model, id->serial, {}, *x, *y, *mode, *rotation, *main->second.asBool(), {}, {}, {},
+                {}};
   if (auto it = d.find("Unit"); it != d.end()) {
     if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
       k.unit = static_cast<std::uint32_t>(*wholeNumber(it->second));
@@ -189,6 +207,12 @@ Result<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string
     else
       ignore(s, where + ".Underscan", shown(it->second) + " is not a picture scale above 0 and at most 1");
   }
+  if (auto it = d.find("HDR"); it != d.end()) {
+    if (it->second.isBool())
+      k.hdr = *it->second.asBool();
+    else
+      ignore(s, where + ".HDR", shown(it->second) + " is not true or false");
+  }
   return k;
 }
 
@@ -201,6 +225,7 @@ Value displayEntry(const KeptDisplay& k) {
   d["Rotation"] = Value(k.rotation);
   d["Main"] = Value(k.main);
   if (k.underscan) d["Underscan"] = Value(*k.underscan);
+  if (k.hdr) d["HDR"] = Value(*k.hdr);
   if (k.mirrorOf) d["MirrorOf"] = Value(*k.mirrorOf);
   if (k.placeBeforeMirror) d["PlaceBeforeMirror"] = Value(Array{Value(k.placeBeforeMirror->first), Value(k.placeBeforeMirror->second)});
   return Value(std::move(d));
@@ -238,22 +263,19 @@ KeptSet keptSetOf(Saver& s, Entries entries, const std::string& key, std::vector
   return set;
 }
 
-// Reads the entries of `file` (the file as read, values read in part included).
-void readEntries(Saver& s, const Dictionary& file) {
-  if (auto boots = file.find("Boots"); boots != file.end())
-    if (auto problem = notWithin(boots->second, 0, kMaxBoots); !problem.empty()) ignore(s, "Boots", problem);
-  if (auto at = file.find("BootTime"); at != file.end()) {
-    const auto seconds = at->second.isBool() ? std::nullopt : at->second.numberAsDouble();
-    if (!seconds || !std::isfinite(*seconds)) ignore(s, "BootTime", shown(at->second) + " is not a time");
-  }
-
+// The sets of displays `file` keeps (the file as read): first the set of
+// "Displays" (the place of each entry in the file's list to
+// `displayPlaces`), then each whole set of "DisplaySets" (its place to
+// `setPlaces`).
+std::vector<KeptSet> setsIn(Saver& s, const Dictionary& file, std::vector<std::size_t>& displayPlaces,
+                            std::vector<std::size_t>& setPlaces) {
   auto display = [&](const Dictionary& d, const std::string& where) { return displayFrom(s, d, where); };
   // The set attached when the file was saved: an entry that does not read is
   // passed over alone, so that the others still find their places.
-  s.keptSets.emplace_back();
+  std::vector<KeptSet> out(1);
   if (auto it = file.find("Displays"); it != file.end())
-    s.keptSets.front() = keptSetOf(s, state_fields::entriesOf(ignoring(s), it->second, "Displays", display), "Displays",
-                                   s.displayPlaces);
+    out.front() = keptSetOf(s, state_fields::entriesOf(ignoring(s), it->second, "Displays", display), "Displays",
+                            displayPlaces);
   // The other sets are each taken whole or not at all: one that lacks a
   // display is another set.
   if (auto it = file.find("DisplaySets"); it != file.end()) {
@@ -264,64 +286,132 @@ void readEntries(Saver& s, const Dictionary& file) {
       std::vector<std::size_t> places;
       KeptSet set = keptSetOf(s, state_fields::entriesOf(ignoring(s), (*sets)[i], key, display, true), key, places);
       if (set.empty()) continue;
-      s.keptSets.push_back(std::move(set));
-      s.setPlaces.push_back(i);
+      out.push_back(std::move(set));
+      setPlaces.push_back(i);
     }
   }
+  return out;
+}
 
+// The monitors' memories `file` keeps (the file as read).
+std::vector<KeptMonitor> monitorsIn(Saver& s, const Dictionary& file) {
+  std::vector<KeptMonitor> monitors;
   const auto monitorList = file.find("Monitors");
-  readKeptMonitors(monitorList == file.end() ? Value(Array{}) : monitorList->second, s.monitors, ignoring(s));
+  readKeptMonitors(monitorList == file.end() ? Value(Array{}) : monitorList->second, monitors, ignoring(s));
+  return monitors;
+}
+
+// Reads the entries of `file` (the file as read, values read in part included).
+void readEntries(Saver& s, const Dictionary& file) {
+  if (auto boots = file.find("Boots"); boots != file.end())
+    if (auto problem = notWithin(boots->second, 0, kMaxBoots); !problem.empty()) ignore(s, "Boots", problem);
+  if (auto at = file.find("BootTime"); at != file.end()) {
+    const auto seconds = at->second.isBool() ? std::nullopt : at->second.numberAsDouble();
+    if (!seconds || !std::isfinite(*seconds)) ignore(s, "BootTime", shown(at->second) + " is not a time");
+  }
+  s.keptSets = setsIn(s, file, s.displayPlaces, s.setPlaces);
+  s.monitors = monitorsIn(s, file);
   s.loginItems = loginItemsIn(file, ignoring(s));
 }
 
-// Reads the file into `s` (its lock held); a problem is logged and noted, and the machine boots clean.
-void readFile(Saver& s) {
-  // One walk from the home held: the file's own name and the file it names.
+using StateFile = plistio::FoundFile;
+
+// When the file is read: at boot, or before a save that found another file
+// than the one the machine last read or wrote (`own` names this run's own
+// entries then). What the machine does when the file gives it nothing is
+// said accordingly.
+struct ReadFor {
+  bool atBoot = true;
+  std::string own;
+};
+
+std::string keptTail(const ReadFor& readFor) {
+  return readFor.atBoot ? " and the machine boots from its description without keeping its state"
+                        : " and the machine keeps its state in memory without saving it";
+}
+
+// Reads the file by one walk from the home held: the file's own name and
+// the file it names. One that cannot be opened is left as it is; a corrupt
+// one is moved aside: its own name, a link there itself, never what it
+// leads to, and only the very file that was read.
+// What a read that gave no dictionary found (`found` holds the stamp).
+StateFile stateFileNotRead(const Result<platform::detail::Reached, PathLinks>& reached, const plistio::Load& load,
+                           const ReadFor& readFor, StateFile found) {
+  const auto [failure, error] = load.read.error();
+  if (failure == plistio::ReadFailure::missing) {
+    if (!readFor.atBoot)
+      logInfo("Machine state file " + filePath() + " is gone since the machine last read or wrote it; " + readFor.own +
+              " are saved without it");
+    return found;
+  }
+  found.why = filePath() + " could not be read (" + error + ")";
+  found.kind = StateFile::Kind::kept;
+  if ((failure != plistio::ReadFailure::corrupt && failure != plistio::ReadFailure::lockFile) || !reached) {
+    // Nothing says the file is bad: it is left as it is, and nothing is saved over it.
+    logInfo("Machine state file " + filePath() + " could not be opened (" + error + "); it was left as it is" +
+            keptTail(readFor));
+    return found;
+  }
+  const auto aside = plistio::setAside(*reached, load, ".corrupt");
+  if (aside.moved) {
+    found.kind = StateFile::Kind::none;
+    found.stamp.reset();
+  }
+  logInfo("Machine state file " + filePath() + " could not be read (" + error + "); " +
+          (aside.moved ? "it was moved to " + (reached->own.folder.path() / aside.aside).string()
+                       : "it could not be moved aside (" + aside.error + ") and was left as it is") +
+          (!aside.moved     ? keptTail(readFor)
+           : readFor.atBoot ? std::string(" and the machine boots from its description")
+                            : " and the machine saves " + readFor.own + " without it"));
+  return found;
+}
+
+StateFile readStateFile(const ReadFor& readFor) {
   const auto reached = platform::detail::reachInHome(kMachineStateFile, FinalLink::follow,
                                                      platform::detail::MakeFolders::no);
   plistio::ReadLimits limits;
   limits.notHeld = "which the machine state does not hold";
-  auto load = reached ? plistio::loadFile(*reached, limits, plistio::Keep::unread)
-                      : plistio::Load{failure(plistio::ReadError{plistio::ReadFailure::unreadable,
-                                                                 reached.error().why()}),
-                                      std::nullopt};
-  auto& read = load.read;
-  if (read) {
-    auto& [dict, leftOut, kept] = *read;
-    // A value the reader left out (nested too deep, too large) is passed
-    // over on its own, like any other that does not read; the entry of the
-    // file that holds it is written back as the file holds it, never in
-    // part, until the machine writes its key.
-    for (const plistio::LeftOut& entry : leftOut) ignore(s, entry.where, entry.why);
-    for (const plistio::KeptEntry& entry : kept)
-      if (!entry.readWhole)
-        logInfo("Machine state file " + filePath() + ": the value of " + plistio::keptName(entry) +
-                " is kept on disk as the file holds it, " + (entry.partlyRead ? "read in part" : "not read") +
-                ", until the machine writes that key");
-    readEntries(s, dict);
-    plistio::removePartlyRead(dict, kept);
-    s.file = std::move(dict);
-    s.kept = std::move(kept);
-    return;
-  }
-  const auto [failure, error] = read.error();
-  if (failure == plistio::ReadFailure::missing) return;
-  s.restored.problem = filePath() + " could not be read (" + error + ")";
-  if ((failure != plistio::ReadFailure::corrupt && failure != plistio::ReadFailure::lockFile) || !reached) {
-    // Nothing says the file is bad: it is left as it is, and nothing is saved over it.
-    s.fileKept = true;
-    logInfo("Machine state file " + filePath() + " could not be opened (" + error +
-            "); it was left as it is and the machine boots from its description without keeping its state");
-    return;
-  }
-  // The file's own name is moved: a link there itself, never what it leads
-  // to, and only the very file that was read.
-  const auto aside = plistio::setAside(*reached, load, ".corrupt");
-  s.fileKept = !aside.moved;
-  logInfo("Machine state file " + filePath() + " could not be read (" + error + "); " +
-          (aside.moved ? "it was moved to " + (reached->own.folder.path() / aside.aside).string()
-                       : "it could not be moved aside (" + aside.error + ") and was left as it is") +
-          " and the machine boots from its description");
+  auto load = plistio::loadReached(reached, limits, plistio::Keep::unread);
+  StateFile found;
+  found.stamp = load.file;
+  if (!load.read) return stateFileNotRead(reached, load, readFor, std::move(found));
+  found.kind = StateFile::Kind::read;
+  found.dictionary = std::move(load.read->dictionary);
+  found.kept = std::move(load.read->kept);
+  found.leftOut = std::move(load.read->leftOut);
+  if (!readFor.atBoot)
+    logInfo("Machine state file " + filePath() + " is not the file the machine last read or wrote; it was read, and " +
+            readFor.own + " go on top of what it holds");
+  return found;
+}
+
+// Notes what a file read holds that the reader left out (its lock held): a
+// value left out (nested too deep, too large) is passed over on its own,
+// like any other that does not read; the entry of the file that holds it is
+// written back as the file holds it, never in part, until the machine
+// writes its key.
+void noteUnread(Saver& s, const StateFile& found) {
+  for (const plistio::LeftOut& entry : found.leftOut) ignore(s, entry.where, entry.why);
+  for (const plistio::KeptEntry& entry : found.kept)
+    if (!entry.readWhole)
+      logInfo("Machine state file " + filePath() + ": the value of " + plistio::keptName(entry) +
+              " is kept on disk as the file holds it, " + (entry.partlyRead ? "read in part" : "not read") +
+              ", until the machine writes that key");
+}
+
+// Takes what a read of the file found at boot (its lock held): a part that
+// does not read is logged and noted, and the machine boots clean.
+void readFile(Saver& s) {
+  StateFile found = readStateFile({});
+  s.seen = {found.stamp, false};
+  s.restored.problem = found.why;
+  s.fileKept = found.kind == StateFile::Kind::kept;
+  if (found.kind != StateFile::Kind::read) return;
+  noteUnread(s, found);
+  readEntries(s, found.dictionary);
+  plistio::removePartlyRead(found.dictionary, found.kept);
+  s.file = std::move(found.dictionary);
+  s.kept = std::move(found.kept);
 }
 
 std::int64_t bootsIn(const Dictionary& file) {
@@ -352,16 +442,6 @@ void putEntry(Saver& s, const std::string& key, std::optional<Value> value) {
     s.file.erase(key);
 }
 
-// Writes the file; false, logged, when it could not be written.
-bool write(const Dictionary& file, const plistio::KeptEntries& kept) {
-  const auto path =
-      platform::detail::reachInHome(kMachineStateFile, FinalLink::keep, platform::detail::MakeFolders::yes);
-  auto written = path ? plistio::writeDictionary(path->own, file, kept) : failure(path.error().why());
-  if (written) return true;
-  logInfo("Machine state file " + filePath() + " could not be written: " + written.error());
-  return false;
-}
-
 // The monitors attached now (all, or the one at `only`) take back their
 // memories. The registry's lock held. The IDs of the displays whose monitors
 // took a value back.
@@ -379,11 +459,25 @@ std::vector<std::uint32_t> attachMemories(Saver& s, iokit_detail::RegistryState&
   return restored;
 }
 
+// A set of displays by what finds it again: each display's identity and unit number.
+std::string setKey(const KeptSet& set) {
+  std::vector<std::string> displays;
+  for (const KeptDisplay& k : set)
+    displays.push_back(identityText({k.vendor, k.model, k.serial}) + " unit " +
+                       (k.unit ? std::to_string(*k.unit) : std::string("none")));
+  std::sort(displays.begin(), displays.end());
+  std::string key;
+  for (const std::string& display : displays) key += display + "; ";
+  return key;
+}
+
 void save(std::uint64_t generation);
 
-void changed(MachineStatePart part) {
+void changed(MachineStatePart part, const KeptSet* attached = nullptr) {
   auto& s = saver();
   std::lock_guard lock(s.mutex);
+  if (attached) s.ownSets.insert(setKey(*attached));
+  if (part == MachineStatePart::loginItems) s.ownLogin = true;
   (part == MachineStatePart::displays   ? s.displaysChanged
    : part == MachineStatePart::monitors ? s.monitorsChanged
                                         : s.loginChanged) = true;
@@ -392,57 +486,183 @@ void changed(MachineStatePart part) {
   s.writer.asyncAfter(kSaveDelaySeconds, [generation = s.generation] { save(generation); });
 }
 
-// Writes what changed since the last save; on the writer queue.
-void save(std::uint64_t generation) {
-  auto& s = saver();
+// The parts of the file a save writes anew.
+struct Parts {
   bool displays = false, monitors = false, login = false;
-  {
-    std::lock_guard lock(s.mutex);
-    if (generation != s.generation || s.fileKept) return;
-    s.saveQueued = false;
-    displays = std::exchange(s.displaysChanged, false);
-    monitors = std::exchange(s.monitorsChanged, false);
-    login = std::exchange(s.loginChanged, false);
-    if (!displays && !monitors && !login && !s.unsaved) return;
-  }
+};
+
+// Puts what changed in `parts` into the file (the window server's sets, the
+// monitors' memories, the login items), and answers the file and the
+// entries it keeps as they are to be written; none when the machine is no
+// longer the one that queued the save.
+std::optional<std::pair<Dictionary, plistio::KeptEntries>> putChanges(Saver& s, std::uint64_t generation,
+                                                                      const Parts& parts) {
   // The set attached now (the first kept), and the others.
   Value displayList = Value(Array{});
   Array otherSets;
-  if (displays) {
+  if (parts.displays) {
     auto& server = WindowServer::shared();
     std::lock_guard lock(server.mutex);
     for (std::size_t i = 0; i < server.kept.size(); ++i)
       (i == 0 ? displayList : otherSets.emplace_back()) = setEntry(server.kept[i]);
   }
   std::vector<AttachedMonitor> attached;
-  if (monitors) {
+  if (parts.monitors) {
     auto& r = iokit_detail::state();
     std::lock_guard lock(r.mutex);
     attached = attachedMonitors(r);
   }
-  const auto loginItems = login ? std::optional(login_items::kept()) : std::nullopt;
-  Dictionary file;
-  plistio::KeptEntries kept;
+  const auto loginItems = parts.login ? std::optional(login_items::kept()) : std::nullopt;
+  std::lock_guard lock(s.mutex);
+  if (generation != s.generation) return std::nullopt;
+  if (parts.displays) {
+    putEntry(s, "Displays", std::move(displayList));
+    putEntry(s, "DisplaySets", otherSets.empty() ? std::nullopt : std::optional<Value>(std::move(otherSets)));
+  }
+  if (parts.monitors) putEntry(s, "Monitors", monitorsEntry(s.monitors, attached));
+  if (loginItems)
+    putLoginItems(*loginItems, [&s](const std::string& key, std::optional<Value> value) {
+      putEntry(s, key, std::move(value));
+    });
+  return std::pair{s.file, s.kept};
+}
+
+// This run's own entries for a log line (its lock held).
+std::string ownEntries(const Saver& s) {
+  const auto monitors = std::count_if(s.monitors.begin(), s.monitors.end(),
+                                      [](const KeptMonitor& m) { return m.attachedThisRun; });
+  auto counted = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return "this run's own entries (the boot count, " + counted(s.ownSets.size(), "set", "sets") +
+         " of displays, " + counted(static_cast<std::size_t>(monitors), "monitor", "monitors") +
+         (s.ownLogin ? " and the login items)" : ")");
+}
+
+// The window server keeps the sets of displays attached in this run as it
+// has them (`own`, by setKey), then every other set `found` holds.
+void takeFoundSets(std::uint64_t generation, const std::set<std::string>& own, std::vector<KeptSet> found) {
+  auto& server = WindowServer::shared();
+  std::lock_guard lock(server.mutex);
+  {
+    auto& s = saver();
+    std::lock_guard saverLock(s.mutex);
+    if (generation != s.generation) return;
+  }
+  std::vector<KeptSet> sets;
+  for (const KeptSet& set : server.kept)
+    if (own.contains(setKey(set))) sets.push_back(set);
+  for (KeptSet& set : found)
+    if (!set.empty() && !own.contains(setKey(set))) sets.push_back(std::move(set));
+  if (sets.size() > kMaxKeptSets) sets.resize(kMaxKeptSets);
+  server.kept = std::move(sets);
+}
+
+// The monitors attached in this run keep what they hold; every other memory
+// is the one `found` holds (its lock held).
+void takeFoundMonitors(Saver& s, std::vector<KeptMonitor> found) {
+  std::erase_if(s.monitors, [](const KeptMonitor& m) { return !m.attachedThisRun; });
+  for (KeptMonitor& m : found) {
+    const bool own = std::any_of(s.monitors.begin(), s.monitors.end(), [&m](const KeptMonitor& mine) {
+      return mine.identity == m.identity && (!m.displayID || mine.displayID == m.displayID);
+    });
+    if (!own) s.monitors.push_back(std::move(m));
+  }
+}
+
+// Takes the file a save found in place of the one the machine last read or
+// wrote as what the file holds, with this run's own entries on top of it:
+// the boot count, each set of displays attached in this run (as the window
+// server keeps it now: what those displays show), each monitor attached in
+// this run (as it holds its values now) and the login items if this run
+// changed them. Every other entry of the file found is kept: the sets of
+// displays and the monitors it keeps go to the window server and the
+// monitors' memories, as a boot's file does, and whatever else it holds is
+// written back as it is. `parts` then says what the save writes anew. False
+// when the save is not to go on (the file is left as it is, or the machine
+// is no longer the one that queued the save).
+bool takeFoundFile(std::uint64_t generation, Parts& parts) {
+  auto& s = saver();
+  std::string own;
   {
     std::lock_guard lock(s.mutex);
-    if (generation != s.generation) return;
-    if (displays) {
-      putEntry(s, "Displays", std::move(displayList));
-      putEntry(s, "DisplaySets", otherSets.empty() ? std::nullopt : std::optional<Value>(std::move(otherSets)));
-    }
-    if (monitors) putEntry(s, "Monitors", monitorsEntry(s.monitors, attached));
-    if (loginItems)
-      putLoginItems(*loginItems, [&s](const std::string& key, std::optional<Value> value) {
-        putEntry(s, key, std::move(value));
-      });
-    file = s.file;
-    kept = s.kept;
+    if (generation != s.generation) return false;
+    own = ownEntries(s);
   }
-  // `file` holds every change taken in so far: a write that fails leaves
-  // them all to the next save, which the next change or the end of the run makes.
-  const bool written = write(file, kept);
+  StateFile found = readStateFile({false, own});
+  std::vector<KeptSet> sets;
+  std::set<std::string> ownSets;
+  {
+    std::lock_guard lock(s.mutex);
+    if (generation != s.generation) return false;
+    s.seen = {found.stamp, false};
+    if (found.kind == StateFile::Kind::kept) {
+      s.fileKept = true;
+      return false;
+    }
+    noteUnread(s, found);
+    std::vector<std::size_t> displayPlaces, setPlaces;
+    sets = setsIn(s, found.dictionary, displayPlaces, setPlaces);
+    ownSets = s.ownSets;
+  }
+  takeFoundSets(generation, ownSets, std::move(sets));
   std::lock_guard lock(s.mutex);
-  if (generation == s.generation) s.unsaved = !written;
+  if (generation != s.generation) return false;
+  takeFoundMonitors(s, monitorsIn(s, found.dictionary));
+  plistio::removePartlyRead(found.dictionary, found.kept);
+  const Dictionary mine = std::exchange(s.file, std::move(found.dictionary));
+  s.kept = std::move(found.kept);
+  for (const char* key : {"Boots", "BootTime"})
+    if (const auto it = mine.find(key); it != mine.end()) putEntry(s, key, it->second);
+  parts = {true, true, parts.login || s.ownLogin};
+  return true;
+}
+
+// How many files a save reads in place of the one the machine last read or
+// wrote before it leaves the write to the next change or the end of the run.
+constexpr int kFilesFoundPerSave = 3;
+
+// Writes what changed since the last save, over only the file the machine
+// last read or wrote; on the writer queue.
+void save(std::uint64_t generation) {
+  auto& s = saver();
+  Parts parts;
+  {
+    std::lock_guard lock(s.mutex);
+    if (generation != s.generation || s.fileKept) return;
+    s.saveQueued = false;
+    parts = {std::exchange(s.displaysChanged, false), std::exchange(s.monitorsChanged, false),
+             std::exchange(s.loginChanged, false)};
+    if (!parts.displays && !parts.monitors && !parts.login && !s.unsaved) return;
+  }
+  for (int found = 0;; ++found) {
+    // The file holds every change taken in so far: a write that fails leaves
+    // them all to the next save, which the next change or the end of the run makes.
+    const auto content = putChanges(s, generation, parts);
+    if (!content) return;
+    const auto path =
+        platform::detail::reachInHome(kMachineStateFile, FinalLink::keep, platform::detail::MakeFolders::yes);
+    plistio::FileSeen seen;
+    {
+      std::lock_guard lock(s.mutex);
+      seen = s.seen;
+    }
+    const bool same = path && seen.isAt(path->own);
+    if (path && !same && found < kFilesFoundPerSave) {
+      if (!takeFoundFile(generation, parts)) return;
+      continue;
+    }
+    Result<platform::detail::FileStamp> written =
+        !path  ? failure(path.error().why())
+        : same ? plistio::writeDictionary(path->own, content->first, content->second)
+               : failure("it was another file each of the " + std::to_string(found) + " times it was read");
+    if (!written) logInfo("Machine state file " + filePath() + " could not be written: " + written.error());
+    std::lock_guard lock(s.mutex);
+    if (generation != s.generation) return;
+    s.unsaved = !written;
+    if (written) s.seen = {*written, false};
+    return;
+  }
 }
 
 Identity identityOf(const KeptDisplay& k) { return {k.vendor, k.model, k.serial}; }
@@ -538,7 +758,10 @@ void useKeptMachineState(bool restore) {
 void readMachineState() {
   auto& s = saver();
   std::lock_guard lock(s.mutex);
-  if (s.restore) readFile(s);
+  if (s.restore)
+    readFile(s);
+  else
+    s.seen = {std::nullopt, true};  // a new machine writes its own over whatever is there
   setBootTime(bootTimeAfter(s.file));
 }
 
@@ -552,6 +775,7 @@ void restoreMachineState() {
   }
   std::vector<std::uint32_t> displays, monitors;
   std::vector<MissingMode> missing;
+  std::optional<std::string> bootSet;
   {
     auto& server = WindowServer::shared();
     std::lock_guard lock(server.mutex);
@@ -559,7 +783,9 @@ void restoreMachineState() {
       missing.push_back({set, entry, display, mode});
     };
     displays = server.restoreKept(std::move(keptSets));
-    server.keptChanged = [] { machineStateChanged(MachineStatePart::displays); };
+    // The displays attached at boot show this run's configuration of their set.
+    if (const KeptSet* attached = server.attachedKept()) bootSet = setKey(*attached);
+    server.keptChanged = [](const KeptSet* attached) { changed(MachineStatePart::displays, attached); };
     // A set restored at a hot plug may lack a mode too: it is named by its display.
     server.keptModeMissing = [](std::size_t, std::size_t, DisplayID display, std::uint32_t mode) {
       auto& s = saver();
@@ -570,6 +796,7 @@ void restoreMachineState() {
   {
     std::lock_guard lock(s.mutex);
     for (const MissingMode& m : missing) ignore(s, names[m.set][m.entry] + ".Mode", notAMode(m.display, m.mode));
+    if (bootSet) s.ownSets.insert(*bootSet);
   }
   {
     auto& r = iokit_detail::state();
@@ -577,15 +804,18 @@ void restoreMachineState() {
     monitors = attachMemories(s, r);
   }
   restoreLoginItems(s);
-  std::lock_guard lock(s.mutex);
-  s.restored.displays = std::move(displays);
-  s.restored.monitors = std::move(monitors);
-  if (s.fileKept) return;
-  // The boot itself is kept at once: the next boot counts from it.
-  const auto boot = kernelBootTime().value_or(kFirstBootTime);
-  putEntry(s, "Boots", Value(bootsIn(s.file) + 1));
-  putEntry(s, "BootTime", Value(static_cast<double>(boot.seconds) + static_cast<double>(boot.microseconds) / 1e6));
-  s.unsaved = !write(s.file, s.kept);
+  {
+    std::lock_guard lock(s.mutex);
+    s.restored.displays = std::move(displays);
+    s.restored.monitors = std::move(monitors);
+    if (s.fileKept) return;
+    // The boot itself is kept at once: the next boot counts from it.
+    const auto boot = kernelBootTime().value_or(kFirstBootTime);
+    putEntry(s, "Boots", Value(bootsIn(s.file) + 1));
+    putEntry(s, "BootTime", Value(static_cast<double>(boot.seconds) + static_cast<double>(boot.microseconds) / 1e6));
+    s.unsaved = true;
+  }
+  saveMachineState();
 }
 
 void monitorPluggedIn(std::uint32_t displayID) {

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/core/result.h"
+
+namespace platform {
+class UserDefaults;
+}
 
 namespace platform::sim {
 
@@ -19,6 +24,12 @@ std::uint64_t settingsFileWrites();
 // Narrows the bounds within which the store reads and writes its files (so a
 // test need not write 32 MiB to pass them); a fresh machine has the real ones.
 void setSettingsFileLimits(std::uint64_t maxFileBytes, std::uint64_t maxObjects);
+
+// Why this run does not save the settings of `domain` (its file could not
+// be opened, or was corrupt and could not be set aside, and is left as it
+// is), in the words of the log: what is stored there holds for this run
+// only. None while they are saved.
+std::optional<std::string> whySettingsAreNotSaved(const UserDefaults& domain);
 
 // An argument of the defaults tool in Terminal (a key, or the text of a
 // value) as the tool takes it in: valid UTF-8, a byte outside a well-formed

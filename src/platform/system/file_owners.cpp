@@ -1,6 +1,8 @@
 #include "platform/system/detail/file_owners.h"
 
 #include <map>
+#include <optional>
+#include <set>
 #include <mutex>
 #include <vector>
 
@@ -36,6 +38,11 @@ struct Table {
   // bits, a list nested too deep, a key that is not text or repeats one), as
   // the file holds them: no owner either, and written back the same way.
   plistio::KeptEntries kept;
+  // The file the table last read or wrote: a save writes over that one only.
+  plistio::FileSeen seen;
+  // The paths whose entries this run gave, moved or removed: what a save
+  // puts on top of a file it found in place of that one.
+  std::set<std::string> ownChanges;
   Table() {
     // A fresh Mac reads the table of its own root when it is first asked.
     detail::registerResetHook("system.fileOwners", [this] {
@@ -43,6 +50,8 @@ struct Table {
       loaded = fileKept = unsaved = false;
       owners.clear();
       kept.clear();
+      seen = {};
+      ownChanges.clear();
     });
   }
 };
@@ -52,77 +61,168 @@ Table& table() {
   return t;
 }
 
-void keepFile(Table& t, const std::string& why) {
-  t.fileKept = true;
-  t.owners.clear();
-  t.kept.clear();
-  logInfo(std::string("File owners table ") + kTableFile + " could not be read (" + why +
-          "); it was left as it is, every file reads as the user's, and owners given in this run last until it ends");
+const std::string kTable = std::string("File owners table ") + kTableFile;
+
+using Found = plistio::FoundFile;
+
+// When the table is read: first, or before a save that found another file
+// than the one the table last read or wrote (`changes` names this run's).
+struct ReadFor {
+  bool atLoad = true;
+  std::string changes;
+};
+
+Found keptAsItIs(const std::string& why, const ReadFor& readFor) {
+  logInfo(kTable + " could not be read (" + why + "); it was left as it is, " +
+          (readFor.atLoad ? "every file reads as the user's, and owners given in this run last until it ends"
+                          : "and the owners given in this run last until it ends"));
+  return {Found::Kind::kept, {}, {}, {}, std::nullopt, {}};
 }
 
-// Reads the table once per machine (its lock held). One that is not a
-// property list is moved aside, as a corrupt settings file is, and the
-// table starts empty; one that cannot be opened is left as it is.
-void load(Table& t) {
-  if (t.loaded) return;
-  t.loaded = true;
-  const auto reached = detail::reachInRoot(kTableFile, FinalLink::follow, detail::MakeFolders::no);
-  if (!reached) return keepFile(t, reached.error().why());
-  auto loaded = plistio::loadFile(*reached, {}, plistio::Keep::unread);
-  auto& read = loaded.read;
-  if (!read) {
-    const auto& [failure, why] = read.error();
-    if (failure == plistio::ReadFailure::missing) return;
-    if (failure != plistio::ReadFailure::corrupt) return keepFile(t, why);
-    const auto aside = plistio::setAside(*reached, loaded, ".corrupt");
-    if (!aside.moved) return keepFile(t, why + "; it could not be moved to /" + aside.aside + " (" + aside.error + ")");
-    logInfo(std::string("File owners table ") + kTableFile + " could not be read (" + why + "); it was moved to /" +
-            aside.aside + ", every file it named reads as the user's, and the table starts empty");
-    return;
-  }
-  auto& [dict, leftOut, kept] = *read;
-  // A bad entry costs only itself: the others are owners as usual. One the
-  // reader left out anywhere inside it is not read at all.
-  plistio::removePartlyRead(dict, kept);
+// Logs what the reader could not make of a table read.
+void logEntries(const Dictionary& dict, const std::vector<plistio::LeftOut>& leftOut) {
   for (auto& [path, owner] : dict)
     if (!owner.isString())
-      logInfo(std::string("File owners table ") + kTableFile + ": the owner of " + plistio::quoteForLog(path) +
-              " is " + plistio::valueForLog(owner) +
+      logInfo(kTable + ": the owner of " + plistio::quoteForLog(path) + " is " + plistio::valueForLog(owner) +
               ", not text; its file reads as the user's, and the entry is kept as it is");
-  t.owners = std::move(dict);
-  t.kept = std::move(kept);
   if (leftOut.empty()) return;
   std::string named;
   for (const auto& entry : leftOut) named += (named.empty() ? "" : ", ") + entry.where + " (" + entry.why + ")";
-  logInfo(std::string("File owners table ") + kTableFile + " holds " + std::to_string(leftOut.size()) +
-          (leftOut.size() == 1 ? " entry" : " entries") + " the reader cannot take: " + named +
+  logInfo(kTable + " holds " + std::to_string(leftOut.size()) + (leftOut.size() == 1 ? " entry" : " entries") +
+          " the reader cannot take: " + named +
           "; their files read as the user's, and the table keeps those entries as it holds them");
 }
 
+// Reads the table's file. One that is not a property list is moved aside,
+// as a corrupt settings file is, and gives no entries; one that cannot be
+// opened is left as it is. A bad entry costs only itself: the others are
+// owners as usual, and one the reader left out anywhere inside it is not
+// read at all.
+Found readTable(const ReadFor& readFor) {
+  const auto reached = detail::reachInRoot(kTableFile, FinalLink::follow, detail::MakeFolders::no);
+  auto loaded = plistio::loadReached(reached, {}, plistio::Keep::unread);
+  auto& read = loaded.read;
+  if (!read) {
+    const auto& [failure, why] = read.error();
+    if (failure == plistio::ReadFailure::missing) {
+      if (!readFor.atLoad)
+        logInfo(kTable + " is gone since this run last read or wrote it; " + readFor.changes +
+                " are saved without it");
+      return {};
+    }
+    if (failure != plistio::ReadFailure::corrupt) return keptAsItIs(why, readFor);
+    const auto aside = plistio::setAside(*reached, loaded, ".corrupt");
+    if (!aside.moved)
+      return keptAsItIs(why + "; it could not be moved to /" + aside.aside + " (" + aside.error + ")", readFor);
+    logInfo(kTable + " could not be read (" + why + "); it was moved to /" + aside.aside +
+            ", every file it named reads as the user's, and the table " +
+            (readFor.atLoad ? "starts empty" : "keeps " + readFor.changes + " alone"));
+    return {};
+  }
+  auto& [dict, leftOut, kept] = *read;
+  plistio::removePartlyRead(dict, kept);
+  logEntries(dict, leftOut);
+  if (!readFor.atLoad)
+    logInfo(kTable + " is not the file this run last read or wrote; it was read, and " + readFor.changes +
+            " go on top of what it holds");
+  return {Found::Kind::read, std::move(dict), std::move(kept), {}, loaded.file, {}};
+}
+
+// Reads the table once per machine (its lock held).
+void load(Table& t) {
+  if (t.loaded) return;
+  t.loaded = true;
+  Found found = readTable({});
+  t.seen = {found.stamp, false};
+  t.fileKept = found.kind == Found::Kind::kept;
+  t.owners = std::move(found.dictionary);
+  t.kept = std::move(found.kept);
+}
+
+// This run's own changes for a log line.
+std::string ownChanges(const Table& t) {
+  return "this run's changes to " + plistio::firstKeysNamed({t.ownChanges.begin(), t.ownChanges.end()});
+}
+
+// Takes the file a save found in place of the one the table last read or
+// wrote, with this run's own changes on top of it (its lock held). False
+// when the file is left as it is.
+bool takeFound(Table& t) {
+  Found found = readTable({false, ownChanges(t)});
+  if (found.kind == Found::Kind::kept) {
+    t.fileKept = true;
+    return false;
+  }
+  for (const std::string& path : t.ownChanges) {
+    std::erase_if(found.kept, [&path](const plistio::KeptEntry& entry) { return entry.key == path; });
+    if (const auto it = t.owners.find(path); it != t.owners.end())
+      found.dictionary.insert_or_assign(path, it->second);
+    else
+      found.dictionary.erase(path);
+  }
+  t.owners = std::move(found.dictionary);
+  t.kept = std::move(found.kept);
+  t.seen = {found.stamp, false};
+  return true;
+}
 // Forgets the entries kept unread whose paths `gone` matches: their files
 // were given an owner, moved or removed.
 template <typename Matches>
 void forgetKept(Table& t, Matches gone) {
-  std::erase_if(t.kept, [&gone](const plistio::KeptEntry& entry) { return entry.key && gone(*entry.key); });
+  std::erase_if(t.kept, [&t, &gone](const plistio::KeptEntry& entry) {
+    if (!entry.key || !gone(*entry.key)) return false;
+    t.ownChanges.insert(*entry.key);
+    return true;
+  });
 }
 
-// Writes the table behind a change (its lock held); an empty table is no
-// file. One that cannot be written stays unsaved, and is tried again.
+// How many files a save reads in place of the one the table last read or
+// wrote before it leaves the write to the next change.
+constexpr int kFilesFoundPerSave = 3;
+
+// Writes the table at the place a save's walk reached; an empty table is no
+// file. The stamp of what is there now, or why it could not be written.
+Result<std::optional<detail::FileStamp>> write(const Table& t, const detail::Reached& reached) {
+  if (!t.owners.empty() || !t.kept.empty()) {
+    auto written = plistio::writeDictionary(reached.own, t.owners, t.kept);
+    if (!written) return failure(std::move(written).error());
+    return std::optional(*written);
+  }
+  if (auto removed = detail::removeFile(reached.own.folder, reached.own.name); !removed)
+    return failure(std::move(removed).error());
+  return std::optional<detail::FileStamp>();
+}
+
+// Writes the table behind a change (its lock held), over only the file it
+// last read or wrote: another found there is read first, and this run's
+// changes go on top of it. One that cannot be written stays unsaved, and is
+// tried again.
 void save(Table& t) {
   if (t.fileKept) return;
   t.unsaved = true;
-  const bool empty = t.owners.empty() && t.kept.empty();
-  const auto reached = detail::reachInRoot(kTableFile, FinalLink::keep,
-                                           empty ? detail::MakeFolders::no : detail::MakeFolders::yes);
-  auto written = !reached ? failure(reached.error().why())
-                 : empty  ? detail::removeFile(reached->own.folder, reached->own.name)
-                          : plistio::writeDictionary(reached->own, t.owners, t.kept);
-  if (!written) {
-    logInfo(std::string("File owners table ") + kTableFile + " could not be written (" + written.error() +
-            "); it is tried again with the next change and at the end of the run");
+  for (int found = 0;; ++found) {
+    const bool empty = t.owners.empty() && t.kept.empty();
+    const auto reached = detail::reachInRoot(kTableFile, FinalLink::keep,
+                                             empty ? detail::MakeFolders::no : detail::MakeFolders::yes);
+    Result<std::optional<detail::FileStamp>> written = failure(
+        "it was another file each of the " + std::to_string(found) + " times it was read");
+    if (!reached) {
+      written = failure(reached.error().why());
+    } else if (t.seen.isAt(reached->own)) {
+      written = write(t, *reached);
+    } else if (found < kFilesFoundPerSave) {
+      if (!takeFound(t)) return;
+      continue;
+    }
+    if (!written) {
+      logInfo(kTable + " could not be written (" + written.error() +
+              "); it is tried again with the next change and at the end of the run");
+      return;
+    }
+    t.seen = {*written, false};
+    t.unsaved = false;
     return;
   }
-  t.unsaved = false;
 }
 
 // Whether `path` is `folder` or lies under it.
@@ -148,6 +248,7 @@ void setOwner(const std::string& path, const std::string& owner) {
   load(t);
   t.owners[path] = Value(owner);
   forgetKept(t, [&](const std::string& key) { return key == path; });
+  t.ownChanges.insert(path);
   save(t);
 }
 
@@ -157,7 +258,9 @@ void removed(const std::string& path) {
   load(t);
   const std::size_t keptBefore = t.kept.size();
   forgetKept(t, [&](const std::string& key) { return key == path; });
-  if (t.owners.erase(path) > 0 || t.kept.size() != keptBefore) save(t);
+  if (t.owners.erase(path) == 0 && t.kept.size() == keptBefore) return;
+  t.ownChanges.insert(path);
+  save(t);
 }
 
 void moved(const std::string& source, const std::string& target) {
@@ -169,7 +272,11 @@ void moved(const std::string& source, const std::string& target) {
   // An entry kept unread names no owner to carry: it goes from both, as it
   // goes with a file removed, and the file reads as the user's, as it did.
   const std::size_t before = t.owners.size(), keptBefore = t.kept.size();
-  std::erase_if(t.owners, [&](const auto& entry) { return isAtOrUnder(entry.first, target); });
+  std::erase_if(t.owners, [&](const auto& entry) {
+    if (!isAtOrUnder(entry.first, target)) return false;
+    t.ownChanges.insert(entry.first);
+    return true;
+  });
   forgetKept(t, [&](const std::string& key) { return isAtOrUnder(key, target) || isAtOrUnder(key, source); });
   bool changed = t.owners.size() != before || t.kept.size() != keptBefore;
   Dictionary carried;
@@ -178,7 +285,9 @@ void moved(const std::string& source, const std::string& target) {
       ++it;
       continue;
     }
-    carried[target + it->first.substr(source.size())] = std::move(it->second);
+    const std::string to = target + it->first.substr(source.size());
+    t.ownChanges.insert({it->first, to});
+    carried[to] = std::move(it->second);
     it = t.owners.erase(it);
   }
   changed = changed || !carried.empty();

@@ -474,8 +474,7 @@ TEST_F(KeptOnDisk, ASaveWhereAChangedValueAndTheOneTheFileHeldBothFailToReadBack
 // dictionary's value without a key or a key without one before the next)
 // is no property list: it is set aside byte for byte and the domain starts
 // empty, rather than keep on disk an entry whose key the store holds as
-// well, or lose an entry cut with a value that was none of it. A key without a value at the end of the root is dropped, as the
-// parser drops it: the entry before it of the same key is read whole.
+// well, or lose an entry cut with a value that was none of it.
 TEST_F(KeptOnDisk, AnXmlFileWhoseMarkupTheParserCouldReadOtherwiseIsSetAside) {
   const std::string root = "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer></dict></plist>";
   const std::string shadow = "<dict><key>a</key><date>garbage</date></dict>";
@@ -502,11 +501,55 @@ TEST_F(KeptOnDisk, AnXmlFileWhoseMarkupTheParserCouldReadOtherwiseIsSetAside) {
     std::ifstream aside(path() + ".corrupt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), file);
   }
+}
 
-  writeFile("<plist version=\"1.0\"><dict><key>a</key><integer>1</integer><key>a</key></dict></plist>");
-  readAgain();
-  EXPECT_EQ(store().dictionaryRepresentation(), (Dictionary{{"a", Value(1)}}));
-  EXPECT_FALSE(loggedContains("kept on disk"));
+// A key that the end of its dictionary follows, with no value (which the
+// parser would drop without a word), is left out and named like other
+// markup that does not fit, and kept on disk as the file wrote it: alone,
+// after another entry, repeating a key (whose earlier entry is then not
+// read either, so that the store and the log agree on the key), after a
+// value kept as its text, or inside a value, which is then kept whole. The
+// app's own saves write it back last in its dictionary, where it reads the
+// same way again.
+TEST_F(KeptOnDisk, AKeyWithoutAValueIsLeftOutNamedAndKeptAsWritten) {
+  const struct {
+    const char* name;
+    std::string entries;  // of the root dictionary
+    Dictionary read;
+    std::string named;  // as the log names it
+  } cases[] = {
+      {"alone", "<key>a</key>", {}, "\"a\""},
+      {"after an entry", "<key>b</key><integer>2</integer><key>a</key>", {{"b", Value(2)}}, "\"a\""},
+      {"repeating a key", "<key>a</key><integer>1</integer><key>b</key><integer>2</integer><key>a</key>",
+       {{"b", Value(2)}}, "\"a\""},
+      // A date before the year 1000 is kept as its text too (XML would not
+      // write it back as it was read): the key comes after it still.
+      {"after a date XML would not write back", "<key>old</key><date>0999-06-01T00:00:00Z</date><key>a</key>",
+       {{"old", Value(Date{-31607020800.0})}}, "\"a\""},
+      {"inside a value",
+       "<key>d</key><dict><key>x</key><integer>1</integer><key>a</key></dict><key>b</key><integer>2</integer>",
+       {{"b", Value(2)}}, "\"d\" > \"a\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = "<plist version=\"1.0\"><dict>" + c.entries + "</dict></plist>";
+    writeFile(file);
+    readAgain();
+    EXPECT_EQ(store().dictionaryRepresentation(), c.read);
+    EXPECT_TRUE(loggedContains(c.named + " (a key without a value)"));
+    store().set("z", Value(3));
+    ASSERT_TRUE(store().synchronize());
+    // Written back as the file held it, after the values, and read so again.
+    const std::string written = fileText();
+    for (const std::string& element : {"<key>a</key>"s, "<key>d</key>"s})
+      EXPECT_EQ(written.find(element) != std::string::npos, file.find(element) != std::string::npos) << written;
+    auto expected = c.read;
+    expected.insert_or_assign("z", Value(3));
+    readAgain();
+    EXPECT_EQ(store().dictionaryRepresentation(), expected) << written;
+    EXPECT_TRUE(loggedContains(c.named + " (a key without a value)"));
+    EXPECT_FALSE(loggedContains("could not be read"));
+  }
 }
 
 }  // namespace

@@ -477,6 +477,84 @@ TEST_F(Defaults, ALinkLeadingOutsideTheHomeIsNeitherReadNorWritten) {
   }
 }
 
+// A save writes over only the file the domain last read or wrote. Another
+// program exchanges the home's Library with another folder of the home while
+// the domain loads, and puts it back before the first save: the load read
+// that folder's file (or none, or a corrupt one, set aside there), and the
+// save finds the home's own file, which it reads as a load does before it
+// writes this run's changes on top of it. Every key the home's file held is
+// still there (what it keeps unread as well), beside this run's change, on
+// disk and in the store; one the other folder's file held is not. And where
+// the load read a file the save finds none, the save writes this run's
+// changes alone.
+TEST_F(Defaults, ASaveFindingAnotherFileThanTheOneLoadedPutsItsChangesOnTopOfIt) {
+  auto& d = UserDefaults::standard();
+  const std::filesystem::path file = d.filePath();
+  const std::filesystem::path library = file.parent_path().parent_path();
+  const std::filesystem::path other = library.parent_path() / "Other";
+  const std::filesystem::path otherFile = other / "Preferences" / file.filename();
+  // The home's own file: a value the store reads, and one it keeps unread.
+  const std::string homeFile =
+      "<plist version=\"1.0\"><dict><key>a</key><integer>1</integer>"
+      "<key>big</key><integer>99999999999999999999999</integer></dict></plist>";
+  const struct {
+    const char* name;
+    bool homeHasFile;
+    std::optional<std::string> otherFile;  // none: the other folder has no file
+    Dictionary loaded, saved;
+  } cases[] = {
+      {"no file there", true, std::nullopt, {}, {{"a", Value(1)}, {"z", Value(1)}}},
+      {"a corrupt file there", true, "bplist00 garbage", {}, {{"a", Value(1)}, {"z", Value(1)}}},
+      {"another file there", true, oneEntryPlist("b", "2"), {{"b", Value("2")}}, {{"a", Value(1)}, {"z", Value(1)}}},
+      {"no file at home", false, oneEntryPlist("b", "2"), {{"b", Value("2")}}, {{"z", Value(1)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(library);
+    std::filesystem::remove_all(other);
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::create_directories(otherFile.parent_path());
+    if (c.homeHasFile) writeBytes(file, homeFile);
+    if (c.otherFile) writeBytes(otherFile, *c.otherFile);
+    ASSERT_TRUE(orvane_test::exchangeHostPaths(library, other));
+    markLog();
+    d.reload();
+    EXPECT_EQ(d.dictionaryRepresentation(), c.loaded);
+    ASSERT_TRUE(orvane_test::exchangeHostPaths(library, other));
+
+    d.set("z", Value(1));
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_EQ(d.dictionaryRepresentation(), c.saved);
+    EXPECT_TRUE(loggedContains(c.homeHasFile ? "Settings file " + file.string() +
+                                                   " is not the file the domain app.orvane.Orvane last read or "
+                                                   "wrote; it was read, and this run's changes to \"z\" go on top "
+                                                   "of what it holds"
+                                             : "Settings file " + file.string() +
+                                                   " is gone since the domain app.orvane.Orvane last read or wrote "
+                                                   "it; this run's changes to \"z\" are saved without it"));
+    EXPECT_EQ(bytesOf(file).find("99999999999999999999999") != std::string::npos, c.homeHasFile)
+        << "what the home's file keeps unread stays in it";
+    if (c.otherFile) {
+      EXPECT_EQ(bytesOf(otherFile.string() + (c.loaded.empty() ? ".corrupt" : "")), *c.otherFile);
+    }
+    d.reload();
+    EXPECT_EQ(d.dictionaryRepresentation(), c.saved);
+  }
+
+  // The file the save wrote is the one the next save writes over; one written
+  // over in place (its inode the same, its size and time not) is another.
+  markLog();
+  d.set("y", Value(2));
+  ASSERT_TRUE(d.synchronize());
+  EXPECT_FALSE(loggedContains("is not the file"));
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << oneEntryPlist("w", "in place");
+  d.set("x", Value(3));
+  ASSERT_TRUE(d.synchronize());
+  EXPECT_TRUE(loggedContains("is not the file the domain app.orvane.Orvane last read or wrote"));
+  // "z" was read from the file, not changed since: the file found holds none.
+  EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"w", Value("in place")}, {"x", Value(3)}, {"y", Value(2)}}));
+}
+
 // A suite of its own: the file-size limit (ulimit -f) is the process's. A
 // save beyond it is a refused save like any failed write: logged, the last
 // good file kept, nothing left beside it, and the app runs on; the next

@@ -187,6 +187,42 @@ TEST_F(MachineState, ARestartKeepsTheUnderscan) {
   EXPECT_EQ(withUnderscan, std::vector<std::uint32_t>{16843009u});
 }
 
+// HDR turned on lasts across a restart, kept with the rest of the display's
+// configuration (for a display that has HDR alone); a file of an older run
+// that keeps none leaves each display as its description says.
+TEST_F(MachineState, ARestartKeepsHDR) {
+  std::vector<DisplayID> withHDR;
+  for (DisplayID id : sim::graphicsDisplayIDs())
+    if (sim::displayState(id)->hdrSupported) withHDR.push_back(id);
+  ASSERT_FALSE(withHDR.empty());
+  const DisplayID display = withHDR.front();
+  ASSERT_FALSE(displayIsHDREnabled(display));
+  ASSERT_EQ(setDisplayHDREnabled(display, true), GraphicsStatus::success);
+  restart(loaded(kDefaultMachine));
+  EXPECT_TRUE(displayIsHDREnabled(display));
+  const auto kept = plistio::readDictionary(stateFile().string());
+  ASSERT_TRUE(kept) << kept.error();
+  std::size_t keptHDR = 0;
+  for (const Value& entry : *kept->at("Displays").asArray()) keptHDR += entry.asDictionary()->count("HDR");
+  EXPECT_EQ(keptHDR, withHDR.size());
+
+  // The same file without its "HDR" keys, as an older run wrote it.
+  auto older = *kept;
+  Array displays = *older.at("Displays").asArray();
+  for (Value& entry : displays) {
+    Dictionary d = *entry.asDictionary();
+    d.erase("HDR");
+    entry = Value(d);
+  }
+  older["Displays"] = Value(displays);
+  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(stateFile().string(), older)));
+  markLog();
+  restart(loaded(kDefaultMachine));
+  EXPECT_FALSE(displayIsHDREnabled(display));
+  EXPECT_TRUE(sim::restoredMachineState().ignored.empty());
+  EXPECT_EQ(sim::restoredMachineState().displays.size(), 4u);
+}
+
 // The window server keeps sixteen sets of displays: a file with more has the
 // others passed over, and says so. A kept mode that a display lacks is passed
 // over by name, at boot and when its set attaches again at a hot plug.

@@ -25,6 +25,7 @@
 #include "platform/system/system_info.h"
 #include "support/arrangement_check.h"
 #include "support/file_size_limit.h"
+#include "support/host_files.h"
 #include "support/fresh_machine.h"
 #include "support/kept_state.h"
 #include "support/lookups.h"
@@ -375,6 +376,78 @@ TEST_F(MachineState, AChangeNotYetSavedNeverReachesTheNextMachinesHome) {
     ASSERT_TRUE(kept) << file << ": " << kept.error();
     EXPECT_EQ(kept->count("Displays"), 0u) << file;
     EXPECT_EQ(kept->at("Boots"), Value(1)) << file;
+  }
+}
+
+// A save writes over only the file the machine last read or wrote. Another
+// program puts another file in its place after the boot read it: the next
+// save (a monitor's value changed) reads that one first and writes this
+// run's own entries on top of it (the boot count, the set of displays
+// attached in this run as the window server keeps it now, each monitor
+// attached in this run as it holds its values now), keeping every other
+// entry of the file found: another set of displays, a monitor this run
+// never saw, a key it does not know, a value the reader leaves out. A file
+// removed meanwhile is none: the save writes this run's own entries alone.
+TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTopOfIt) {
+  const auto machine = loaded(kDefaultMachine);
+  const auto& norvik = machine.displays[1];
+  const Dictionary strangerSet{{"VendorID", Value(0x1234)}, {"ProductID", Value(0x5678)}, {"SerialNumber", Value(9)},
+                               {"OriginX", Value(0)},       {"OriginY", Value(0)},       {"Mode", Value(0)},
+                               {"Rotation", Value(0)},      {"Main", Value(true)}};
+  const Dictionary strangerMonitor{{"VendorID", Value(0x1234)}, {"ProductID", Value(0x5678)},
+                                   {"SerialNumber", Value(9)},  {"DisplayID", Value(9)},
+                                   {"Values", Value(Dictionary{{"0x10", Value(5)}})}};
+  restart(machine);
+  ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 12));
+  sim::saveMachineState();
+  auto found = orvane_test::valueOf(plistio::readDictionary(stateFile().string()));
+  Array monitors = *found.at("Monitors").asArray();
+  for (Value& entry : monitors) {
+    Dictionary memory = *entry.asDictionary();
+    if (memory.at("SerialNumber") == Value(norvik.serial)) memory["Values"] = Value(Dictionary{{"0x10", Value(77)}});
+    entry = Value(memory);
+  }
+  monitors.push_back(Value(strangerMonitor));
+  found["Monitors"] = Value(monitors);
+  found["DisplaySets"] = Value(Array{Value(Array{Value(strangerSet)})});
+  found["Boots"] = Value(40);
+  found["Another"] = Value("kept");
+  // With a value the reader leaves out, kept as the file holds it.
+  std::string foundFile = plistio::toXML(found);
+  foundFile.insert(foundFile.rfind("</dict>"), "<key>unread</key><integer>99999999999999999999999</integer>");
+
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "the file removed" : "another file");
+    restart(machine);
+    const Value boots = orvane_test::valueOf(plistio::readDictionary(stateFile().string())).at("Boots");
+    markLog();
+    // Put in place of the file the boot read, as another program does.
+    const auto beside = stateFile().string() + ".other";
+    if (removed) {
+      std::filesystem::remove(stateFile());
+    } else {
+      orvane_test::writeHostFile(beside, foundFile);
+      ASSERT_EQ(std::rename(beside.c_str(), stateFile().c_str()), 0);
+    }
+    const std::uint16_t brightness = removed ? 14 : 13;
+    ASSERT_TRUE(sim::setMonitorValue(2, 0x10, brightness));
+    advance(1.0);
+    sim::saveMachineState();
+    EXPECT_TRUE(loggedContains(removed ? "is gone since the machine last read or wrote it; this run's own entries "
+                                         "(the boot count, 1 set of displays, 2 monitors) are saved without it"
+                                       : "is not the file the machine last read or wrote; it was read, and this run's "
+                                         "own entries (the boot count, 1 set of displays, 2 monitors) go on top of "
+                                         "what it holds"));
+    const auto saved = orvane_test::valueOf(plistio::readDictionary(stateFile().string()));
+    EXPECT_EQ(saved.contains("Another"), !removed);
+    EXPECT_EQ(saved.contains("DisplaySets"), !removed) << "the other set of displays";
+    EXPECT_EQ(saved.at("Monitors").asArray()->size(), removed ? 2u : 3u) << "the monitor this run never saw";
+    EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), brightness) << "as the monitor holds it now";
+    EXPECT_TRUE(saved.contains("Displays")) << "the set attached in this run";
+    EXPECT_EQ(saved.at("Boots"), boots) << "this run's own count";
+    EXPECT_EQ(orvane_test::hostFileBytes(stateFile()).find("99999999999999999999999") != std::string::npos, !removed);
+    restart(machine);
+    EXPECT_EQ(sim::monitorValue(2, 0x10), brightness);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "support/fresh_machine.h"
 #include "support/property_lists.h"
 #include "support/recorded.h"
+#include "support/results.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -219,6 +220,21 @@ TEST_F(AdminShell, AFolderSwappedForALinkDuringThePromptIsRefused) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(exists("/Library/keep.txt"));
   }
+}
+
+// "defaults write" through a link inside the root that names a file not
+// there yet makes that file, as a file (the folders on its way made), and
+// keeps the link.
+TEST_F(AdminShell, DefaultsWriteThroughALinkToANewFileMakesTheFile) {
+  fs::create_directories(hostPath("/Library/Preferences"));
+  fs::create_symlink("../Elsewhere/com.apple.windowserver.plist",
+                     hostPath("/Library/Preferences/com.apple.windowserver.plist"));
+  sim::queueCredentialAnswer(true);
+  EXPECT_EQ(run("defaults write '/Library/Preferences/com.apple.windowserver' 'DisplayResolutionEnabled' -bool YES"),
+            std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(hostPath("/Library/Preferences/com.apple.windowserver.plist")));
+  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(hostPath("/Library/Elsewhere/com.apple.windowserver.plist"))),
+            (Dictionary{{"DisplayResolutionEnabled", Value(true)}}));
 }
 
 // "defaults write /PATH" writes /PATH.plist: that is the path checked.

@@ -23,6 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A table of one owner, as a binary property list.
+std::string oneEntry(const std::string& path, const std::string& owner) {
+  orvane_test::BinaryPlistBuilder b;
+  return b.bytes(b.dictionary({{b.ascii(path), b.ascii(owner)}}));
+}
+
 // The owner an administrator gives a file is kept by the simulated file
 // system, as a Mac's volume keeps it: across a restart on the same home, with
 // the file when it is moved, and gone with it when it is removed. The mode is
@@ -248,6 +254,72 @@ TEST_F(FileOwners, AnEntryTheReaderLeavesOutIsKeptAsTheTableHeldIt) {
   startMachine();
   EXPECT_EQ(sim::adminFileOwner("/Library/uid"), "root:wheel");
   EXPECT_EQ(sim::adminFileOwner("/Library/twice"), "root:wheel");
+}
+
+// The table is written over only as the run last read or wrote it. Another
+// program exchanges the home's root with another folder of the home while
+// the table loads, and puts it back before the next change: the load read
+// that folder's table (or none, or a corrupt one, set aside there), and the
+// save finds the root's own table, which it reads first; it writes the
+// owner this run gave on top of it. Every entry of the root's table is still
+// there (one the reader leaves out as well), and none of the other's is.
+TEST_F(FileOwners, ASaveFindingAnotherTableThanTheOneLoadedPutsItsChangesOnTopOfIt) {
+  const fs::path root = hostPath("/"), other = root.parent_path() / "other";
+  orvane_test::BinaryPlistBuilder b;
+  const std::string homeTable = b.bytes(
+      b.dictionary({{b.ascii("/Library/a"), b.ascii("root:wheel")}, {b.ascii("/Library/uid"), b.uid(7)}}));
+  const struct {
+    const char* name;
+    bool rootHasTable;
+    std::optional<std::string> otherTable;
+    std::map<std::string, int> saved;  // the keys of the table saved
+  } cases[] = {
+      {"no table there", true, std::nullopt, {{"/Library/a", 1}, {"/Library/uid", 1}, {"/Library/new", 1}}},
+      {"a corrupt table there", true, "not a property list",
+       {{"/Library/a", 1}, {"/Library/uid", 1}, {"/Library/new", 1}}},
+      {"another table there", true, oneEntry("/Library/b", "root:admin"),
+       {{"/Library/a", 1}, {"/Library/uid", 1}, {"/Library/new", 1}}},
+      {"no table in the root", false, oneEntry("/Library/b", "root:admin"), {{"/Library/new", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::remove_all(other);
+    for (const fs::path& top : {root, other}) {
+      fs::create_directories(top / "Library");
+      for (const char* file : {"a", "b", "new"}) std::ofstream(top / "Library" / file) << "data";
+    }
+    if (c.rootHasTable) orvane_test::writeHostFile(root / ".owners.plist", homeTable);
+    if (c.otherTable) orvane_test::writeHostFile(other / ".owners.plist", *c.otherTable);
+    startMachine();
+    ASSERT_TRUE(orvane_test::exchangeHostPaths(root, other));
+    EXPECT_EQ(sim::adminFileOwner("/Library/b"), c.otherTable == oneEntry("/Library/b", "root:admin")
+                                                     ? std::optional<std::string>("root:admin")
+                                                     : std::nullopt);
+    ASSERT_TRUE(orvane_test::exchangeHostPaths(root, other));
+
+    ASSERT_EQ(run("chown root:wheel '/Library/new'"), std::nullopt);
+    EXPECT_TRUE(loggedContains(c.rootHasTable ? "File owners table /.owners.plist is not the file this run last read "
+                                                "or wrote; it was read, and this run's changes to \"/Library/new\" go "
+                                                "on top of what it holds"
+                                              : "File owners table /.owners.plist is gone since this run last read or "
+                                                "wrote it; this run's changes to \"/Library/new\" are saved without it"));
+    std::map<std::string, int> keys;
+    for (const auto& entry : orvane_test::binaryPlistRoot(orvane_test::hostFileBytes(root / ".owners.plist")))
+      ++keys[entry.asciiKey.value_or("(not text)")];
+    EXPECT_EQ(keys, c.saved);
+    EXPECT_EQ(sim::adminFileOwner("/Library/b"), std::nullopt);
+    EXPECT_EQ(sim::adminFileOwner("/Library/new"), "root:wheel");
+    if (c.otherTable) {
+      EXPECT_EQ(orvane_test::hostFileBytes(other / (c.otherTable->starts_with("not") ? ".owners.plist.corrupt"
+                                                                                     : ".owners.plist")),
+                *c.otherTable);
+    }
+    startMachine();
+    EXPECT_EQ(sim::adminFileOwner("/Library/a"), c.rootHasTable ? std::optional<std::string>("root:wheel")
+                                                                 : std::nullopt);
+    EXPECT_EQ(sim::adminFileOwner("/Library/new"), "root:wheel");
+  }
 }
 
 // A path whose name begins with another's is not under it: a move from or

@@ -234,6 +234,27 @@ Result<void> NewFile::write(std::string_view bytes) {
   return {};
 }
 
+Result<FileStamp> NewFile::stamp() const {
+  struct stat info {};
+  if (::fstat(fd_.get(), &info) != 0) return failure("cannot look at " + path().string() + ": " + std::strerror(errno));
+  return FileStamp::of(info);
+}
+
+FileStamp FileStamp::of(const struct stat& info) {
+  return {{info.st_dev, info.st_ino}, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+std::optional<FileStamp> stampAt(const Folder& folder, const std::string& name) {
+  if (!folder) {
+    if (folder.missing()) return std::nullopt;
+    return FileStamp{};
+  }
+  struct stat info {};
+  if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return FileStamp::of(info);
+  if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+  return FileStamp{};
+}
+
 Result<void> NewFile::replace(const std::string& name) {
   fileStep(sim::FileStep::replacing, path());
   const auto lock = lockAt(folder_, name);

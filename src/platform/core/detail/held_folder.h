@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -105,6 +106,22 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Which file a name held, and as what: its identity, its size and its
+// modification time (to the nanosecond), unfollowed. A file written over in
+// place keeps its identity but not these.
+struct FileStamp {
+  FileIdentity file;
+  off_t size = 0;
+  std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+  static FileStamp of(const struct stat& info);
+};
+
+// The stamp of what is at `name` in `folder`, unfollowed (a link itself);
+// none when nothing is there, or a folder on its way is not. Something that
+// cannot be looked at gets a stamp of no file's.
+std::optional<FileStamp> stampAt(const Folder& folder, const std::string& name);
+
 // A file made new in a held folder, open for reading and writing: written,
 // read back through the descriptor that wrote it, then put in place of
 // another name in the folder. One let go of before that is removed (when
@@ -138,6 +155,9 @@ class NewFile {
   // Puts the file in place of `name` in its folder; done, or why not
   // ("cannot replace P: why").
   Result<void> replace(const std::string& name);
+  // Its stamp as written so far, which its name keeps once it is in place
+  // (a rename changes neither its size nor its modification time).
+  Result<FileStamp> stamp() const;
 
  private:
   NewFile(Folder folder, Descriptor fd, std::string name)

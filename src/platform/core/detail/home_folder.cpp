@@ -239,8 +239,10 @@ Result<void, PathLinks> Walk::run(std::vector<std::string> parts, FinalLink last
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
       const int why = errno;
-      const bool makeIt =
-          make == MakeFolders::yes && why == ENOENT && (lastIsFolder || !pending.empty() || !following_.empty());
+      // Only the folders on the way are made: the last part of the path,
+      // and of a link's target that ends it, is the file itself (unless
+      // the walk is for a folder).
+      const bool makeIt = make == MakeFolders::yes && why == ENOENT && (lastIsFolder || !pending.empty());
       if (makeIt && ++made <= kMaxMade && (::mkdirat(folder, part.c_str(), 0755) == 0 || errno == EEXIST)) {
         pending.push_front(std::move(part));
         continue;

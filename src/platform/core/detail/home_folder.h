@@ -48,12 +48,13 @@ struct Reached {
 // target is a host path. Refused, in the words it is logged with
 // (kLeadsOutsideTheHome), when a link leads out of the home, round a loop,
 // or no home is held. With MakeFolders::yes the folders missing on its way
-// are made.
+// are made: never the file at its end, nor the one a link there leads to.
 Result<Reached, PathLinks> reachInHome(const std::string& relativePath, FinalLink last, MakeFolders make);
 // A path of the simulated Mac ("/Library/..."), below the home's `root`
 // folder: a link's absolute target starts at the root, a relative one at the
 // link's folder. Refused, saying why (PathLinks::why), when a link leads out
-// of the root (or `root` itself out of the home), round a loop, or no home is held.
+// of the root (or `root` itself out of the home), round a loop, or no home
+// is held. Folders are made as reachInHome makes them.
 Result<Reached, PathLinks> reachInRoot(const std::string& macPath, FinalLink last, MakeFolders make);
 // The folder at a path of the simulated Mac, held open (made, with the
 // folders on its way, when asked); refused as reachInRoot is. One that is not

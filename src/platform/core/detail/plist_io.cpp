@@ -107,10 +107,10 @@ Result<Reading, ReadError> readOpenFile(int fd, const struct stat& info, const R
 
 namespace {
 
-// What was read at a place, and which file was opened there.
+// What was read at a place, and the stamp of the file opened there.
 struct PlaceRead {
   Result<Reading, ReadError> read;
-  std::optional<detail::FileIdentity> opened;
+  std::optional<detail::FileStamp> opened;
 };
 
 PlaceRead readPlace(const detail::Place& place, const ReadLimits& limits, Keep keep) {
@@ -124,7 +124,7 @@ PlaceRead readPlace(const detail::Place& place, const ReadLimits& limits, Keep k
   // device, a link put there since the walk, or the lock is never opened.
   struct stat info {};
   if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return {failure(notOpened(errno)), std::nullopt};
-  const detail::FileIdentity seen{info.st_dev, info.st_ino};
+  const detail::FileStamp seen = detail::FileStamp::of(info);
   if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), seen};
   detail::fileStep(sim::FileStep::reading, place.path());
   // Opened in its folder held open, without following a link and without
@@ -139,7 +139,7 @@ PlaceRead readPlace(const detail::Place& place, const ReadLimits& limits, Keep k
   }
   if (::fstat(fd.get(), &info) != 0)
     return {failure(ReadError{ReadFailure::unreadable, std::strerror(errno)}), std::nullopt};
-  const detail::FileIdentity opened{info.st_dev, info.st_ino};
+  const detail::FileStamp opened = detail::FileStamp::of(info);
   if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), opened};
   return {readOpenFile(fd.get(), info, limits, keep), opened};
 }
@@ -158,11 +158,21 @@ Load loadFile(const detail::Reached& reached, const ReadLimits& limits, Keep kee
                     ::fstatat(reached.own.folder.fd(), reached.own.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
                     S_ISLNK(own.st_mode);
   auto [read, opened] = readPlace(reached.place, limits, keep);
-  return {std::move(read), link ? std::optional(detail::FileIdentity{own.st_dev, own.st_ino}) : opened};
+  return {std::move(read), link ? std::optional(detail::FileStamp::of(own)) : opened};
+}
+
+Load loadReached(const Result<detail::Reached, PathLinks>& reached, const ReadLimits& limits, Keep keep) {
+  if (reached) return loadFile(*reached, limits, keep);
+  return {failure(ReadError{ReadFailure::unreadable, reached.error().why()}), std::nullopt};
 }
 
 detail::MovedAside setAside(const detail::Reached& reached, const Load& load, const std::string& suffix) {
-  return detail::moveAside(reached.own.folder, reached.own.name, reached.own.name + suffix, load.file);
+  return detail::moveAside(reached.own.folder, reached.own.name, reached.own.name + suffix,
+                           load.file ? std::optional(load.file->file) : std::nullopt);
+}
+
+bool FileSeen::isAt(const detail::Place& own) const {
+  return replacesAny || detail::stampAt(own.folder, own.name) == stamp;
 }
 
 Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits, Keep keep) {
@@ -244,12 +254,15 @@ void cleanBeforeFirstWrite(const detail::Folder& folder, const std::string& name
 
 }  // namespace
 
-Result<void> writeDictionary(const detail::Place& place, const Dictionary& dict, const KeptEntries& kept) {
+Result<detail::FileStamp> writeDictionary(const detail::Place& place, const Dictionary& dict,
+                                          const KeptEntries& kept) {
   return writeBytes(place, fileBytes(dict, kept));
 }
 
 Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept) {
-  return writeDictionary(detail::Place::atHostPath(path, detail::MakeFolders::yes), dict, kept);
+  auto written = writeDictionary(detail::Place::atHostPath(path, detail::MakeFolders::yes), dict, kept);
+  if (!written) return failure(std::move(written).error());
+  return {};
 }
 
 Result<detail::NewFile> writeAside(const detail::Place& place, const std::string& bytes) {
@@ -265,10 +278,13 @@ void removeStaleTemporaries(const detail::Place& place) { removeStaleTemporaries
 
 Result<void> moveIntoPlace(detail::NewFile& aside, const detail::Place& place) { return aside.replace(place.name); }
 
-Result<void> writeBytes(const detail::Place& place, const std::string& bytes) {
+Result<detail::FileStamp> writeBytes(const detail::Place& place, const std::string& bytes) {
   auto aside = writeAside(place, bytes);
   if (!aside) return failure(std::move(aside).error());
-  return moveIntoPlace(*aside, place);
+  auto stamp = aside->stamp();
+  if (!stamp) return stamp;
+  if (auto placed = moveIntoPlace(*aside, place); !placed) return failure(std::move(placed).error());
+  return stamp;
 }
 
 namespace {
@@ -395,6 +411,21 @@ std::string valueForLog(const Value& v) {
   if (v.isData()) return "data";
   if (v.isDate()) return "a date";
   return v.description();
+}
+
+std::string firstNamed(const std::vector<std::string>& names) {
+  constexpr std::size_t kNamed = 10;
+  std::string out;
+  for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) out += (i ? ", " : "") + names[i];
+  if (names.size() > kNamed) out += " and " + std::to_string(names.size() - kNamed) + " more";
+  return out;
+}
+
+std::string firstKeysNamed(const std::vector<std::string>& keys) {
+  std::vector<std::string> quoted;
+  quoted.reserve(keys.size());
+  for (const std::string& key : keys) quoted.push_back(quoteForLog(key));
+  return firstNamed(quoted);
 }
 
 std::string quoteForLog(std::string_view text) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/detail/held_folder.h"
+#include "platform/core/paths.h"
 #include "platform/core/property_list_file.h"
 #include "platform/core/result.h"
 #include "platform/core/value.h"
@@ -104,6 +105,9 @@ struct KeptEntry {
   // place while the value is the one read (the entry is none of those the
   // read left out).
   bool readWhole = false;
+  // XML: a key with no value after it, which the end of the dictionary
+  // follows (written after every other entry).
+  bool keyAlone = false;
 };
 using KeptEntries = std::vector<KeptEntry>;
 
@@ -156,15 +160,48 @@ struct ReadError {
 // is a file that is missing.
 Result<Reading, ReadError> readFile(const detail::Place& place, const ReadLimits& limits = {}, Keep keep = Keep::none);
 // What a load read at the place a walk reached, and which file that was, so
-// that a file that does not read is set aside as the very file read.
+// that a file that does not read is set aside as the very file read, and a
+// save writes over only that file.
 struct Load {
   Result<Reading, ReadError> read;
   // What was at the path's own name when it was read: a link there itself,
   // else the file opened (none when nothing was there).
-  std::optional<detail::FileIdentity> file;
+  std::optional<detail::FileStamp> file;
 };
 // Reads the file a walk reached (its own last part followed when it is a link).
 Load loadFile(const detail::Reached& reached, const ReadLimits& limits, Keep keep);
+// The same for a walk that may have been refused: a refused one reads as a
+// file that cannot be opened, for the walk's reason.
+Load loadReached(const Result<detail::Reached, PathLinks>& reached, const ReadLimits& limits, Keep keep);
+
+// Which file a store last read or wrote at its name, so that a save writes
+// over only that one (the same device and inode, size and modification
+// time). Finding another there (or one where none was, or none where one
+// was), the store reads what it finds as a load does and writes its own
+// changes on top of it.
+struct FileSeen {
+  std::optional<detail::FileStamp> stamp;  // none: nothing was there
+  // The store writes its own over whatever is there (a new machine, a
+  // domain removed whole): nothing there is another's to keep.
+  bool replacesAny = false;
+  // Whether `own`, the path's own name as a save's walk reached it, holds that file.
+  bool isAt(const detail::Place& own) const;
+};
+
+// What a store's read of its file found, as the store takes it.
+struct FoundFile {
+  enum class Kind {
+    read,  // a dictionary
+    none,  // no file: none there, or a corrupt one set aside
+    kept,  // one that could not be read, left as it is and never written over
+  } kind = Kind::none;
+  Dictionary dictionary;
+  KeptEntries kept;
+  std::vector<LeftOut> leftOut;
+  // What is at the file's own name after the read: the file read, or none.
+  std::optional<detail::FileStamp> stamp;
+  std::string why;  // kept, or set aside: why, in the words a person is told
+};
 // Moves the file a load read aside, to its own name with `suffix` after it
 // (or the first such name at which nothing is): the path's own name in its
 // own folder, a link itself, and only while it is still the file read.
@@ -181,11 +218,13 @@ Result<Reading, ReadError> readBack(const detail::NewFile& file, const ReadLimit
 // Writes atomically: a temporary file beside it, then a rename. The entries
 // of `kept` go in after those of `dict` as the file they were read from
 // held them (see fileBytes). Done, or why not.
-Result<void> writeDictionary(const detail::Place& place, const Dictionary& dict, const KeptEntries& kept = {});
+// Done (the stamp of the file written), or why not.
+Result<detail::FileStamp> writeDictionary(const detail::Place& place, const Dictionary& dict,
+                                          const KeptEntries& kept = {});
 // The same at a host path a test gives (the folders on its way made).
 Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept = {});
 // Writes property-list bytes the same way.
-Result<void> writeBytes(const detail::Place& place, const std::string& bytes);
+Result<detail::FileStamp> writeBytes(const detail::Place& place, const std::string& bytes);
 // The two steps of that write, in the folder of `place` held open: the
 // bytes go to a new file beside it (made with O_EXCL | O_NOFOLLOW under a
 // name nothing is at, so that a link there is never written through), which
@@ -261,6 +300,11 @@ Result<Reading> fromBytes(const std::string& bytes, const ReadLimits& limits = {
 // `text` for a log line: valid UTF-8 in double quotes, with a quote, a
 // backslash and every control character (U+0000 among them) escaped.
 std::string quoteForLog(std::string_view text);
+// `names` (each as it is to be shown) joined for a log line: the first ten,
+// and how many more.
+std::string firstNamed(const std::vector<std::string>& names);
+// The same for keys, each quoted as quoteForLog writes it.
+std::string firstKeysNamed(const std::vector<std::string>& keys);
 // `value` for a log line: text as quoteForLog writes it, a number, true or
 // false as it is, and another kind by its name ("a list", "a dictionary",
 // "data", "a date").

@@ -23,6 +23,7 @@ constexpr const char* kRepeatedKey = "a key that the dictionary holds already";
 constexpr const char* kKeyWithNul = "a key holding U+0000, which XML has no form for";
 constexpr const char* kKeyWithSurrogate = "a key holding a reference to a surrogate, which is no character";
 constexpr const char* kKeyInList = "a key, which a list does not hold";
+constexpr const char* kKeyWithoutValue = "a key without a value";
 
 // The dates an XML file holds: years 1000 to 9999, written with four digits.
 constexpr double kEarliestXmlDate = -31588531200.0;  // 1000-01-01T00:00:00Z
@@ -323,6 +324,7 @@ struct XmlScan {
     bool valueRead = false;        // the scan is past that element
     bool leftOut = false;          // it holds what is left out
     bool partlyRead = true;        // the parser reads what is left of its value
+    bool keyAlone = false;         // a key that its dictionary's end follows: no value at all
   };
   std::vector<Entry> entries;
 };
@@ -361,6 +363,7 @@ class XmlScanner {
     bool dictionary = false;
     std::string key;                        // the key of the dictionary's entry now read
     std::size_t keyAt = std::string::npos;  // where that key starts
+    std::size_t keyEnd = 0;                 // and where it ends
     std::uint64_t items = 0;                // the list's items so far
     bool keyRead = false;                   // a key waits for its value
     std::unordered_set<std::string> keys;   // the dictionary's keys so far
@@ -368,13 +371,21 @@ class XmlScanner {
     // holds U+0000); none when it is read.
     const char* cutWhy = nullptr;
     // The root's entry whose key the entry now read repeats: left out too
-    // once a value comes (a key without one is dropped by the parser).
+    // once a value comes, or the dictionary ends.
     std::optional<std::size_t> repeats;
   };
 
-  // A closing tag, or markup that is no element; where the scan goes on.
+  // A closing tag, or markup that is no element; where the scan goes on. A
+  // key that the end of its dictionary follows is cut and named (the parser
+  // would drop it without a word); at the root, its entry is kept as it is.
   std::size_t other(const XmlTag& tag) {
     if (tag.closing && isContainerTag(tag) && !levels_.empty()) {
+      if (Level& level = levels_.back(); level.dictionary && std::exchange(level.keyRead, false)) {
+        if (entry_ && levels_.size() == 1) scan_.entries[*entry_].keyAlone = true;
+        // A key that repeats one leaves the entries of that key before it out as well.
+        if (const auto repeated = std::exchange(level.repeats, std::nullopt)) scan_.entries[*repeated].leftOut = true;
+        cut(level.keyAt, level.keyEnd, kKeyWithoutValue);
+      }
       levels_.pop_back();
       // What follows the root is no entry of it (the parser reads no further).
       if (levels_.empty()) {
@@ -417,6 +428,7 @@ class XmlScanner {
       Level& level = levels_.back();
       level.key = key;
       level.keyAt = at;
+      level.keyEnd = close ? close->end : tag.end;
       level.keyRead = true;
       level.cutWhy = nullptr;
       level.repeats.reset();
@@ -460,7 +472,7 @@ class XmlScanner {
       return tag.end;
     }
     if (levels_.size() < limit_) {
-      levels_.push_back({tag.name == "dict", {}, std::string::npos, 0, false, {}, nullptr, std::nullopt});
+      levels_.push_back({tag.name == "dict", {}, std::string::npos, 0, 0, false, {}, nullptr, std::nullopt});
       return tag.end;
     }
     // Too deep: cut through the tag that closes it.
@@ -567,7 +579,8 @@ std::optional<XmlScan> scanXml(const std::string& text, std::size_t limit, std::
 bool readsAloneAsEntry(const std::string& entry) {
   std::vector<LeftOut> ignored;
   const auto scan = scanXml("<plist version=\"1.0\"><dict>" + entry + "</dict></plist>", kMaxNestingDepth, ignored);
-  if (!scan || scan->entries.size() != 1 || !scan->entries.front().valueRead) return false;
+  if (!scan || scan->entries.size() != 1 || !(scan->entries.front().valueRead || scan->entries.front().keyAlone))
+    return false;
   plist_t root = nullptr;
   plist_from_xml(scan->text.data(), static_cast<uint32_t>(scan->text.size()), &root);
   const bool read = root && plist_get_node_type(root) == PLIST_DICT && plist_dict_get_size(root) <= 1;
@@ -598,7 +611,7 @@ bool keptEntries(const std::string& text, XmlScan& scan, const KeptEntries& pars
     if (!e.leftOut) continue;
     std::string entry = text.substr(e.from, e.to - e.from);
     if (!readsAloneAsEntry(entry)) return false;
-    out.push_back({e.key, nullptr, 0, 0, std::move(entry), e.partlyRead});
+    out.push_back({e.key, nullptr, 0, 0, std::move(entry), e.partlyRead, false, e.keyAlone});
   }
   return true;
 }
@@ -697,9 +710,12 @@ std::string encodeXmlPlist(const Dictionary& dict, const KeptEntries& kept) {
   std::string out(xml ? xml : "", xml ? len : 0);
   plist_to_xml_free(xml);
   plist_free(root);
-  std::string entries;
+  // A key without a value is written last: a value after it would be its.
+  std::string entries, keyAlone;
   for (const KeptEntry& entry : kept)
-    if (!entry.xml.empty() && (!entry.readWhole || standsFor(entry))) entries += "\t" + entry.xml + "\n";
+    if (!entry.xml.empty() && (!entry.readWhole || standsFor(entry)))
+      (entry.keyAlone ? keyAlone : entries) += "\t" + entry.xml + "\n";
+  entries += keyAlone;
   if (entries.empty()) return out;
   // Before the root's end: the last "</dict>", or its "<dict/>" when it is empty.
   const std::size_t close = out.rfind("</dict>"), empty = out.rfind("<dict/>");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct SaveOutcome {
   std::shared_ptr<Dictionary> leftOut = std::make_shared<Dictionary>();
   // The entries the file holds unread now (written).
   std::shared_ptr<const plistio::KeptEntries> keptWritten;
+  // The file written, as its name holds it now (written; none: the file was removed).
+  std::optional<detail::FileStamp> stamp;
   // Why the values not left out before were left out this time and what the
   // file keeps for them, one line each.
   std::vector<std::string> newlyLeftOut;

@@ -36,6 +36,7 @@ KeptSet configurationOf(const WindowServer& s) {
     k.main = d.id == s.mainID;
     k.placeBeforeMirror = d.placeBeforeMirror;
     if (d.description.underscanSupported) k.underscan = d.underscan;
+    if (d.description.hdrSupported) k.hdr = d.hdrEnabled;
     keptAt[d.id] = set.size();
     set.push_back(k);
   }
@@ -99,6 +100,7 @@ std::vector<DisplayID> restoreSet(WindowServer& s, std::size_t index, const std:
     d->originY = kd.originY;
     d->placeBeforeMirror = kd.placeBeforeMirror;
     if (kd.underscan && d->description.underscanSupported) d->underscan = *kd.underscan;
+    if (kd.hdr && d->description.hdrSupported) d->hdrEnabled = *kd.hdr;
     d->mirrorOf.reset();
     if (kd.main) s.mainID = d->id;
     ids.push_back(d->id);
@@ -157,7 +159,12 @@ std::vector<DisplayID> restoreAttachedSet(WindowServer& s, std::size_t at, const
 void WindowServer::keep() {
   const auto was = attachedSet(*this);
   keepFirst(*this, configurationOf(*this), was ? std::optional(was->first) : std::nullopt);
-  if (keptChanged) keptChanged();
+  if (keptChanged) keptChanged(attachedKept());
+}
+
+const KeptSet* WindowServer::attachedKept() const {
+  const bool any = std::any_of(displays.begin(), displays.end(), [](const SimDisplay& d) { return !d.virtualDevice; });
+  return any && !kept.empty() ? &kept.front() : nullptr;
 }
 
 std::vector<DisplayID> WindowServer::restoreKept(std::vector<KeptSet> sets) {
@@ -178,7 +185,7 @@ void WindowServer::displaySetChanged(const std::vector<DisplayID>& asked) {
     keepFirst(*this, configurationOf(*this), std::nullopt);
   }
   // The sets kept and their order changed: they last across a restart too.
-  if (keptChanged) keptChanged();
+  if (keptChanged) keptChanged(attachedKept());
 }
 
 }  // namespace platform::graphics_detail

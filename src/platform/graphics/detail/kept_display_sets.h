@@ -25,6 +25,7 @@ struct KeptDisplay {
   std::optional<std::size_t> mirrorOf;  // the source's place in its set
   std::optional<std::pair<std::int32_t, std::int32_t>> placeBeforeMirror;
   std::optional<float> underscan;  // the picture's scale, for a display that has underscan
+  std::optional<bool> hdr;         // whether HDR is on, for a display that has it; none in files of older runs
 };
 
 // The permanent configuration of one set of the machine's displays, an entry

@@ -210,9 +210,10 @@ class WindowServer {
   // was attached (virtual displays belong to no set), as the last change that
   // is kept left it, or as the set was arranged when it first attached: the
   // set attached now first, then the others, the last attached first. And
-  // whom to tell when it changes (the machine saves it behind).
+  // whom to tell when it changes (the machine saves it behind), with the set
+  // kept for the displays attached now (none when none is).
   std::vector<KeptSet> kept;
-  std::function<void()> keptChanged;
+  std::function<void(const KeptSet* attached)> keptChanged;
   // Told (the lock held) of each kept mode that a display of a set being
   // restored does not have, which keeps the mode it shows: the set's place
   // in `kept`, the entry's place in the set, the display and the mode.
@@ -323,6 +324,9 @@ class WindowServer {
   // Notes the configuration of the displays attached now as the one kept for
   // their set, and tells `keptChanged`.
   void keep();
+  // The set kept for the displays attached now: the first kept, unless no
+  // display is attached (none then).
+  const KeptSet* attachedKept() const;
   // At boot: takes `sets` as what was kept, and gives the displays of the
   // machine the configuration of their set. When no set is theirs, the
   // displays of the first (the set attached when the machine last kept one)
