@@ -29,9 +29,9 @@ std::atomic<std::uint64_t> gFilesWritten{0};
 // The bounds of the store's files, read and written alike.
 struct Limits {
   std::mutex mutex;
-  plistio::ReadLimits limits;
+  core_detail::plistio::ReadLimits limits;
   Limits() {
-    detail::registerResetHook("defaults.limits", [this] {
+    core_detail::registerResetHook("defaults.limits", [this] {
       std::lock_guard lock(mutex);
       limits = {};
     });
@@ -71,7 +71,7 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-plistio::ReadLimits settingsFileLimits() {
+core_detail::plistio::ReadLimits settingsFileLimits() {
   auto& l = defaults_detail::fileLimits();
   std::lock_guard lock(l.mutex);
   return l.limits;
@@ -87,8 +87,9 @@ std::string firstNamed(const std::vector<std::string>& names) {
 }
 
 // Logs what a read of the file at `path` left out, and what the file keeps of it.
-void logLeftOut(const std::string& path, const std::string& domain, const std::vector<plistio::LeftOut>& leftOut,
-                const plistio::KeptEntries& kept) {
+void logLeftOut(const std::string& path, const std::string& domain,
+                const std::vector<core_detail::plistio::LeftOut>& leftOut,
+                const core_detail::plistio::KeptEntries& kept) {
   std::vector<std::string> named, keptNames;
   for (const auto& entry : leftOut) named.push_back(entry.where + " (" + entry.why + ")");
   // Each key once (a key that repeats is kept in each of its entries, each
@@ -98,7 +99,7 @@ void logLeftOut(const std::string& path, const std::string& domain, const std::v
   for (const auto& entry : kept) {
     if (entry.readWhole) continue;
     ++unreadValues;
-    if (!entry.key || keyNamed.insert(*entry.key).second) keptNames.push_back(plistio::keptName(entry));
+    if (!entry.key || keyNamed.insert(*entry.key).second) keptNames.push_back(core_detail::plistio::keptName(entry));
   }
   std::string line = "Settings file " + path + " holds " + std::to_string(leftOut.size()) +
                      (leftOut.size() == 1 ? " entry" : " entries") + " the domain " + domain +
@@ -172,14 +173,14 @@ UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
       owner_(std::make_shared<Owner>()),
       values_(std::make_shared<const Dictionary>()),
       leftOut_(std::make_shared<const Dictionary>()),
-      keptOnDisk_(std::make_shared<const plistio::KeptEntries>()) {
+      keptOnDisk_(std::make_shared<const core_detail::plistio::KeptEntries>()) {
   owner_->store = this;
 }
 
-void UserDefaults::keepOnDiskLocked(std::shared_ptr<const plistio::KeptEntries> entries) const {
+void UserDefaults::keepOnDiskLocked(std::shared_ptr<const core_detail::plistio::KeptEntries> entries) const {
   keptOnDisk_ = std::move(entries);
   keptKeys_.clear();
-  for (const plistio::KeptEntry& entry : *keptOnDisk_)
+  for (const core_detail::plistio::KeptEntry& entry : *keptOnDisk_)
     if (entry.key) keptKeys_[*entry.key] |= !entry.readWhole;
 }
 
@@ -207,48 +208,49 @@ void UserDefaults::loadLocked() const {
   changes_.clear();
   values_ = std::make_shared<const Dictionary>();
   lastWritten_ = values_;
-  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
+  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
   overwritten_.clear();
   const std::string path = filePath();
   // One walk from the home held: the file's own name (a link there is itself
   // what is cleaned beside and moved aside, never what it leads to) and the
   // file it names.
-  const auto reached = detail::reachInHome(relativePath(), FinalLink::follow, detail::MakeFolders::no);
+  const auto reached = core_detail::reachInHome(relativePath(), FinalLink::follow, core_detail::MakeFolders::no);
   // A save of an earlier run that ended half way left its file beside this one.
-  if (reached) plistio::removeStaleTemporaries(reached->own);
-  auto load = reached ? plistio::loadFile(*reached, settingsFileLimits(), plistio::Keep::unread)
-                      : plistio::Load{failure(plistio::ReadError{plistio::ReadFailure::unreadable,
-                                                                 reached.error().why()}),
-                                      std::nullopt};
+  if (reached) core_detail::plistio::removeStaleTemporaries(reached->own);
+  auto load =
+      reached ? core_detail::plistio::loadFile(*reached, settingsFileLimits(), core_detail::plistio::Keep::unread)
+              : core_detail::plistio::Load{failure(core_detail::plistio::ReadError{
+                                               core_detail::plistio::ReadFailure::unreadable, reached.error().why()}),
+                                           std::nullopt};
   auto& read = load.read;
   if (read) {
     auto& [dict, leftOut, kept] = *read;
     // A value is held whole or not at all: what was read of one that
     // holds an entry left out stays on disk with the rest of it.
-    plistio::removePartlyRead(dict, kept);
+    core_detail::plistio::removePartlyRead(dict, kept);
     values_ = std::make_shared<const Dictionary>(std::move(dict));
     lastWritten_ = values_;
     if (!leftOut.empty()) logLeftOut(path, domain_, leftOut, kept);
-    keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>(std::move(kept)));
+    keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>(std::move(kept)));
     return;
   }
   const auto& [failure, error] = read.error();
   switch (failure) {
-    case plistio::ReadFailure::missing:
+    case core_detail::plistio::ReadFailure::missing:
       return;
-    case plistio::ReadFailure::notRegularFile:
-    case plistio::ReadFailure::unreadable:
+    case core_detail::plistio::ReadFailure::notRegularFile:
+    case core_detail::plistio::ReadFailure::unreadable:
       // Nothing says the file is bad: keep it as it is and leave it alone.
       fileKept_ = true;
       logInfo("Settings file " + path + " could not be opened (" + error + "); it was left as it is and the domain " +
               domain_ + " runs on its defaults without saving");
       return;
-    case plistio::ReadFailure::corrupt:
-    case plistio::ReadFailure::lockFile:
+    case core_detail::plistio::ReadFailure::corrupt:
+    case core_detail::plistio::ReadFailure::lockFile:
       break;
   }
   // Keep the corrupt file for whoever wants to recover it; start empty.
-  const auto aside = plistio::setAside(*reached, load, ".corrupt");
+  const auto aside = core_detail::plistio::setAside(*reached, load, ".corrupt");
   const std::string asidePath = (std::filesystem::path(path).parent_path() / aside.aside).string();
   if (aside.moved) {
     logInfo("Settings file " + path + " could not be read (" + error + "); it was moved to " + asidePath +
@@ -326,7 +328,7 @@ std::shared_ptr<const Dictionary> UserDefaults::fold() {
 bool UserDefaults::save() {
   bool removeFile = false;
   std::shared_ptr<const Dictionary> lastWritten, leftBefore;
-  std::shared_ptr<const plistio::KeptEntries> keptOnDisk;
+  std::shared_ptr<const core_detail::plistio::KeptEntries> keptOnDisk;
   std::set<std::string> overwritten;
   {
     std::lock_guard lock(mutex_);
@@ -352,17 +354,17 @@ bool UserDefaults::save() {
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
   defaults_detail::SaveOutcome outcome;
-  const auto path = detail::reachInHome(relativePath(), FinalLink::keep,
-                                        removeFile ? detail::MakeFolders::no : detail::MakeFolders::yes);
+  const auto path = core_detail::reachInHome(relativePath(), FinalLink::keep,
+                                        removeFile ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes);
   if (!path) {
     outcome.error = path.error().why();
   } else if (removeFile) {
-    if (auto removed = detail::removeFile(path->own.folder, path->own.name); !removed) {
+    if (auto removed = core_detail::removeFile(path->own.folder, path->own.name); !removed) {
       outcome.error = removed.error();
     } else {
       outcome.result = defaults_detail::SaveOutcome::Result::written;
       outcome.written = newest;
-      outcome.keptWritten = std::make_shared<const plistio::KeptEntries>();
+      outcome.keptWritten = std::make_shared<const core_detail::plistio::KeptEntries>();
     }
   } else {
     outcome = defaults_detail::writeLeavingOut(path->own, filePath(), newest, lastWritten, leftBefore,
@@ -521,7 +523,7 @@ void UserDefaults::removePersistentDomain() {
   ++generation_;
   replaced = std::exchange(values_, std::make_shared<const Dictionary>());
   changes_.clear();
-  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
+  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
   overwritten_.clear();
   removed_ = true;
   changedLocked();
@@ -555,7 +557,7 @@ void UserDefaults::reload() {
   values_ = std::make_shared<const Dictionary>();
   lastWritten_ = values_;
   leftOut_ = std::make_shared<const Dictionary>();
-  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
+  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
   overwritten_.clear();
   saveQueued_ = false;
   removed_ = false;

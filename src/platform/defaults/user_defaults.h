@@ -30,7 +30,7 @@
 
 namespace platform {
 
-namespace plistio {
+namespace core_detail::plistio {
 struct KeptEntry;
 }
 
@@ -118,10 +118,10 @@ class UserDefaults {
   void ensureLoaded() const;
   void loadLocked() const;
   // Whether the file keeps an entry of `key` as it holds it, unread or for a
-  // value read whole (see plistio::KeptEntry).
+  // value read whole (see core_detail::plistio::KeptEntry).
   bool keptOnDiskLocked(const std::string& key) const;
   // Takes `entries` as those the file keeps, with their keys.
-  void keepOnDiskLocked(std::shared_ptr<const std::vector<plistio::KeptEntry>> entries) const;
+  void keepOnDiskLocked(std::shared_ptr<const std::vector<core_detail::plistio::KeptEntry>> entries) const;
   // The value the store holds for `key` now; null when it holds none.
   const Value* findLocked(const std::string& key) const;
   // Marks the domain changed and queues a save unless one is queued.
@@ -177,7 +177,7 @@ class UserDefaults {
   // The entries the file holds that the store did not read (as last read or
   // written), and the keys of those the app wrote or removed since: a save
   // writes back the others as the file holds them.
-  mutable std::shared_ptr<const std::vector<plistio::KeptEntry>> keptOnDisk_;
+  mutable std::shared_ptr<const std::vector<core_detail::plistio::KeptEntry>> keptOnDisk_;
   mutable std::set<std::string> overwritten_;
   // The keys of `keptOnDisk_`, looked up as the app writes: for each,
   // whether an entry of it is unread (not only kept for a value read whole).

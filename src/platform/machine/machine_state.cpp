@@ -87,7 +87,7 @@ struct Saver {
   Dictionary file;               // what the file holds, with this run's changes once saved
   // The entries of the file that hold what the reader left out, as the file
   // holds them: written back until the machine writes their keys.
-  plistio::KeptEntries kept;
+  core_detail::plistio::KeptEntries kept;
   bool restore = false;          // the next boot takes back what the file holds
   bool fileKept = false;         // a file that could not be opened is left alone, never written
   bool displaysChanged = false, monitorsChanged = false, loginChanged = false, saveQueued = false;
@@ -108,7 +108,7 @@ struct Saver {
 Saver& saver() {
   static Saver* s = [] {
     auto* created = new Saver;  // never destroyed: a save may still be queued while the process ends
-    detail::registerResetHook("machine state", [created] {
+    core_detail::registerResetHook("machine state", [created] {
       std::lock_guard lock(created->mutex);
       ++created->generation;
       created->file.clear();
@@ -277,14 +277,15 @@ void readEntries(Saver& s, const Dictionary& file) {
 // Reads the file into `s` (its lock held); a problem is logged and noted, and the machine boots clean.
 void readFile(Saver& s) {
   // One walk from the home held: the file's own name and the file it names.
-  const auto reached = platform::detail::reachInHome(kMachineStateFile, FinalLink::follow,
-                                                     platform::detail::MakeFolders::no);
-  plistio::ReadLimits limits;
+  const auto reached = platform::core_detail::reachInHome(kMachineStateFile, FinalLink::follow,
+                                                     platform::core_detail::MakeFolders::no);
+  core_detail::plistio::ReadLimits limits;
   limits.notHeld = "which the machine state does not hold";
-  auto load = reached ? plistio::loadFile(*reached, limits, plistio::Keep::unread)
-                      : plistio::Load{failure(plistio::ReadError{plistio::ReadFailure::unreadable,
-                                                                 reached.error().why()}),
-                                      std::nullopt};
+  auto load =
+      reached ? core_detail::plistio::loadFile(*reached, limits, core_detail::plistio::Keep::unread)
+              : core_detail::plistio::Load{failure(core_detail::plistio::ReadError{
+                                               core_detail::plistio::ReadFailure::unreadable, reached.error().why()}),
+                                           std::nullopt};
   auto& read = load.read;
   if (read) {
     auto& [dict, leftOut, kept] = *read;
@@ -292,22 +293,24 @@ void readFile(Saver& s) {
     // over on its own, like any other that does not read; the entry of the
     // file that holds it is written back as the file holds it, never in
     // part, until the machine writes its key.
-    for (const plistio::LeftOut& entry : leftOut) ignore(s, entry.where, entry.why);
-    for (const plistio::KeptEntry& entry : kept)
+    for (const core_detail::plistio::LeftOut& entry : leftOut) ignore(s, entry.where, entry.why);
+    for (const core_detail::plistio::KeptEntry& entry : kept)
       if (!entry.readWhole)
-        logInfo("Machine state file " + filePath() + ": the value of " + plistio::keptName(entry) +
+        logInfo("Machine state file " + filePath() + ": the value of " + core_detail::plistio::keptName(entry) +
                 " is kept on disk as the file holds it, " + (entry.partlyRead ? "read in part" : "not read") +
                 ", until the machine writes that key");
     readEntries(s, dict);
-    plistio::removePartlyRead(dict, kept);
+    core_detail::plistio::removePartlyRead(dict, kept);
     s.file = std::move(dict);
     s.kept = std::move(kept);
     return;
   }
   const auto [failure, error] = read.error();
-  if (failure == plistio::ReadFailure::missing) return;
+  if (failure == core_detail::plistio::ReadFailure::missing) return;
   s.restored.problem = filePath() + " could not be read (" + error + ")";
-  if ((failure != plistio::ReadFailure::corrupt && failure != plistio::ReadFailure::lockFile) || !reached) {
+  if ((failure != core_detail::plistio::ReadFailure::corrupt &&
+       failure != core_detail::plistio::ReadFailure::lockFile) ||
+      !reached) {
     // Nothing says the file is bad: it is left as it is, and nothing is saved over it.
     s.fileKept = true;
     logInfo("Machine state file " + filePath() + " could not be opened (" + error +
@@ -316,7 +319,7 @@ void readFile(Saver& s) {
   }
   // The file's own name is moved: a link there itself, never what it leads
   // to, and only the very file that was read.
-  const auto aside = plistio::setAside(*reached, load, ".corrupt");
+  const auto aside = core_detail::plistio::setAside(*reached, load, ".corrupt");
   s.fileKept = !aside.moved;
   logInfo("Machine state file " + filePath() + " could not be read (" + error + "); " +
           (aside.moved ? "it was moved to " + (reached->own.folder.path() / aside.aside).string()
@@ -345,7 +348,7 @@ BootTime bootTimeAfter(const Dictionary& file) {
 
 // The machine writes `value` (none: removes it) at `key` of the file (the saver's lock held).
 void putEntry(Saver& s, const std::string& key, std::optional<Value> value) {
-  std::erase_if(s.kept, [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
+  std::erase_if(s.kept, [&key](const core_detail::plistio::KeptEntry& entry) { return entry.key == key; });
   if (value)
     s.file[key] = std::move(*value);
   else
@@ -353,10 +356,10 @@ void putEntry(Saver& s, const std::string& key, std::optional<Value> value) {
 }
 
 // Writes the file; false, logged, when it could not be written.
-bool write(const Dictionary& file, const plistio::KeptEntries& kept) {
+bool write(const Dictionary& file, const core_detail::plistio::KeptEntries& kept) {
   const auto path =
-      platform::detail::reachInHome(kMachineStateFile, FinalLink::keep, platform::detail::MakeFolders::yes);
-  auto written = path ? plistio::writeDictionary(path->own, file, kept) : failure(path.error().why());
+      platform::core_detail::reachInHome(kMachineStateFile, FinalLink::keep, platform::core_detail::MakeFolders::yes);
+  auto written = path ? core_detail::plistio::writeDictionary(path->own, file, kept) : failure(path.error().why());
   if (written) return true;
   logInfo("Machine state file " + filePath() + " could not be written: " + written.error());
   return false;
@@ -420,9 +423,9 @@ void save(std::uint64_t generation) {
     std::lock_guard lock(r.mutex);
     attached = attachedMonitors(r);
   }
-  const auto loginItems = login ? std::optional(login_items::kept()) : std::nullopt;
+  const auto loginItems = login ? std::optional(system_detail::login_items::kept()) : std::nullopt;
   Dictionary file;
-  plistio::KeptEntries kept;
+  core_detail::plistio::KeptEntries kept;
   {
     std::lock_guard lock(s.mutex);
     if (generation != s.generation) return;
@@ -521,8 +524,8 @@ void restoreLoginItems(Saver& s) {
         if (auto label = d->find("Label"); label != d->end() && label->second.asString())
           s.restored.loginJobs.push_back(*label->second.asString());
   }
-  login_items::restore(loginItems.status, std::move(loginItems.jobs));
-  login_items::onChanged([] { machineStateChanged(MachineStatePart::loginItems); });
+  system_detail::login_items::restore(loginItems.status, std::move(loginItems.jobs));
+  system_detail::login_items::onChanged([] { machineStateChanged(MachineStatePart::loginItems); });
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/detail/plist_io.h"
 
-namespace platform::file_owners {
+namespace platform::system_detail::file_owners {
 namespace {
 
 // The table's place: the top of the simulated root, beside what a volume
@@ -35,10 +35,10 @@ struct Table {
   // The entries the reader left out (a UID, a null, an integer beyond 64
   // bits, a list nested too deep, a key that is not text or repeats one), as
   // the file holds them: no owner either, and written back the same way.
-  plistio::KeptEntries kept;
+  core_detail::plistio::KeptEntries kept;
   Table() {
     // A fresh Mac reads the table of its own root when it is first asked.
-    detail::registerResetHook("system.fileOwners", [this] {
+    core_detail::registerResetHook("system.fileOwners", [this] {
       std::lock_guard lock(mutex);
       loaded = fileKept = unsaved = false;
       owners.clear();
@@ -66,15 +66,15 @@ void keepFile(Table& t, const std::string& why) {
 void load(Table& t) {
   if (t.loaded) return;
   t.loaded = true;
-  const auto reached = detail::reachInRoot(kTableFile, FinalLink::follow, detail::MakeFolders::no);
+  const auto reached = core_detail::reachInRoot(kTableFile, FinalLink::follow, core_detail::MakeFolders::no);
   if (!reached) return keepFile(t, reached.error().why());
-  auto loaded = plistio::loadFile(*reached, {}, plistio::Keep::unread);
+  auto loaded = core_detail::plistio::loadFile(*reached, {}, core_detail::plistio::Keep::unread);
   auto& read = loaded.read;
   if (!read) {
     const auto& [failure, why] = read.error();
-    if (failure == plistio::ReadFailure::missing) return;
-    if (failure != plistio::ReadFailure::corrupt) return keepFile(t, why);
-    const auto aside = plistio::setAside(*reached, loaded, ".corrupt");
+    if (failure == core_detail::plistio::ReadFailure::missing) return;
+    if (failure != core_detail::plistio::ReadFailure::corrupt) return keepFile(t, why);
+    const auto aside = core_detail::plistio::setAside(*reached, loaded, ".corrupt");
     if (!aside.moved) return keepFile(t, why + "; it could not be moved to /" + aside.aside + " (" + aside.error + ")");
     logInfo(std::string("File owners table ") + kTableFile + " could not be read (" + why + "); it was moved to /" +
             aside.aside + ", every file it named reads as the user's, and the table starts empty");
@@ -83,11 +83,11 @@ void load(Table& t) {
   auto& [dict, leftOut, kept] = *read;
   // A bad entry costs only itself: the others are owners as usual. One the
   // reader left out anywhere inside it is not read at all.
-  plistio::removePartlyRead(dict, kept);
+  core_detail::plistio::removePartlyRead(dict, kept);
   for (auto& [path, owner] : dict)
     if (!owner.isString())
-      logInfo(std::string("File owners table ") + kTableFile + ": the owner of " + plistio::quoteForLog(path) +
-              " is " + plistio::valueForLog(owner) +
+      logInfo(std::string("File owners table ") + kTableFile + ": the owner of " +
+              core_detail::plistio::quoteForLog(path) + " is " + core_detail::plistio::valueForLog(owner) +
               ", not text; its file reads as the user's, and the entry is kept as it is");
   t.owners = std::move(dict);
   t.kept = std::move(kept);
@@ -103,7 +103,8 @@ void load(Table& t) {
 // were given an owner, moved or removed.
 template <typename Matches>
 void forgetKept(Table& t, Matches gone) {
-  std::erase_if(t.kept, [&gone](const plistio::KeptEntry& entry) { return entry.key && gone(*entry.key); });
+  std::erase_if(t.kept,
+                [&gone](const core_detail::plistio::KeptEntry& entry) { return entry.key && gone(*entry.key); });
 }
 
 // Writes the table behind a change (its lock held); an empty table is no
@@ -112,11 +113,11 @@ void save(Table& t) {
   if (t.fileKept) return;
   t.unsaved = true;
   const bool empty = t.owners.empty() && t.kept.empty();
-  const auto reached = detail::reachInRoot(kTableFile, FinalLink::keep,
-                                           empty ? detail::MakeFolders::no : detail::MakeFolders::yes);
+  const auto reached = core_detail::reachInRoot(kTableFile, FinalLink::keep,
+                                           empty ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes);
   auto written = !reached ? failure(reached.error().why())
-                 : empty  ? detail::removeFile(reached->own.folder, reached->own.name)
-                          : plistio::writeDictionary(reached->own, t.owners, t.kept);
+                 : empty  ? core_detail::removeFile(reached->own.folder, reached->own.name)
+                          : core_detail::plistio::writeDictionary(reached->own, t.owners, t.kept);
   if (!written) {
     logInfo(std::string("File owners table ") + kTableFile + " could not be written (" + written.error() +
             "); it is tried again with the next change and at the end of the run");
@@ -192,4 +193,4 @@ void saveUnsaved() {
   if (t.unsaved) save(t);
 }
 
-}  // namespace platform::file_owners
+}  // namespace platform::system_detail::file_owners

@@ -93,7 +93,7 @@ TEST_F(MachineState, AChangedMachineStartsFromItsDescriptionForWhatNoLongerMatch
   // The 27" monitor is gone; the 24" monitor lost the mode it was in; a new
   // display stands where the 24" monitor was kept.
   auto changed = loaded(kDefaultMachine);
-  machine::DisplayDescription fresh = changed.displays[1];
+  core_detail::machine::DisplayDescription fresh = changed.displays[1];
   changed.displays.erase(changed.displays.begin() + 1);
   changed.displays[1].modes.resize(1);
   changed.displays[1].currentMode = 0;
@@ -145,7 +145,7 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
                                                             {"vol\nume", Value(5)}})}};
   Dictionary copy = helmarMemory;
   copy["Values"] = Value(Dictionary{{"0x10", Value(99)}});
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
       stateFile().string(),
       {{"Boots", Value("many")},
        {"Displays", Value(Array{display(0x1234, 0x5678, 9, {}),
@@ -209,7 +209,7 @@ TEST_F(MachineState, AnEntryIsReportedByTheFirstOfItsFieldsThatDoesNotRead) {
   };
   const Dictionary memory{{"VendorID", Value(0x610)}, {"ProductID", Value(0xA050)}, {"SerialNumber", Value(1)},
                           {"Values", Value(Dictionary{})}};
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
       stateFile().string(),
       {{"Displays", Value(Array{entry(whole, {{"Rotation", Value("left")}}, {"VendorID", "Main"}),
                                 entry(whole, {{"OriginY", Value(1ll << 31)}, {"Mode", Value(-1)}}, {}),
@@ -299,7 +299,7 @@ TEST_F(MachineState, AFileThatCannotBeReadIsLoggedAndTheMachineBootsClean) {
       {"a folder", [](const auto& p) { std::filesystem::create_directories(p); }, "could not be opened", false},
       {"entries of the wrong kind",
        [](const auto& p) {
-         ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+         ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
              p.string(), {{"Boots", Value("many")},
                           {"Displays", Value(Array{Value(1), Value(Dictionary{{"VendorID", Value(0x610)}})})},
                           {"Monitors", Value("none")}})));
@@ -339,8 +339,8 @@ TEST_F(MachineState, ABootStartsASecondAfterAKeptBootTimeThatIsNotASecondBehindT
   for (const auto& c : cases) {
     SCOPED_TRACE("kept boot time at the clock " + std::to_string(c.kept));
     sim::saveMachineState();
-    ASSERT_TRUE(orvane_test::succeeded(
-        plistio::writeDictionary(stateFile().string(), {{"Boots", Value(0)}, {"BootTime", Value(clock + c.kept)}})));
+    ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
+        stateFile().string(), {{"Boots", Value(0)}, {"BootTime", Value(clock + c.kept)}})));
     restart(loaded(kDefaultMachine));
     const auto boot = kernelBootTime().value_or(BootTime{});
     EXPECT_NEAR(static_cast<double>(boot.seconds) + boot.microseconds / 1e6, clock + c.boot, 1e-6);
@@ -371,7 +371,7 @@ TEST_F(MachineState, AChangeNotYetSavedNeverReachesTheNextMachinesHome) {
   sim::saveMachineState();
   // Neither this machine's home nor the first one's holds the change.
   for (const auto& file : {other.path() / sim::kMachineStateFile, stateFile()}) {
-    const auto kept = plistio::readDictionary(file.string());
+    const auto kept = core_detail::plistio::readDictionary(file.string());
     ASSERT_TRUE(kept) << file << ": " << kept.error();
     EXPECT_EQ(kept->count("Displays"), 0u) << file;
     EXPECT_EQ(kept->at("Boots"), Value(1)) << file;
@@ -391,7 +391,7 @@ class MachineStateWithoutRoom : public MachineState {
   void noRoom() { full_.emplace(); }
   void roomAgain() { full_.reset(); }
   std::optional<std::int64_t> keptBoots() const {
-    const auto kept = plistio::readDictionary(stateFile().string());
+    const auto kept = core_detail::plistio::readDictionary(stateFile().string());
     return kept && kept->contains("Boots") ? kept->at("Boots").asInteger() : std::nullopt;
   }
 

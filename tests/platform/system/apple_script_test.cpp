@@ -58,7 +58,8 @@ TEST_F(AdminShell, InstallsAnOverrideFileInsideTheSimulatedRoot) {
   installed >> text;
   EXPECT_EQ(text, "new");
   EXPECT_FALSE(exists("/private/var/folders/zz/T/DisplayProductID-a0c4.1234"));
-  auto prefs = plistio::readDictionary(hostPath("/Library/Preferences/com.apple.windowserver.plist").string());
+  auto prefs =
+      core_detail::plistio::readDictionary(hostPath("/Library/Preferences/com.apple.windowserver.plist").string());
   ASSERT_TRUE(prefs) << prefs.error();
   EXPECT_EQ(prefs->at("DisplayResolutionEnabled"), Value(true));
 
