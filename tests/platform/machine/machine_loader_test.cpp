@@ -127,6 +127,10 @@ TEST_F(MachineLoader, MalformedDescriptionsFailNamingTheFileAndTheField) {
       {"{\"displays\": [", "t.json: not valid JSON"},
       {R"({"colour": 1})", "t.json: colour: unknown key"},
       {withDisplay(R"(, "brightnes": 1)"), "t.json: displays[0].brightnes: unknown key"},
+      // Of a list with two bad elements, the first is named.
+      {R"({"displays": [{)" + display + R"(}, {"name": "b", "displayID": 2, "modes": [{"width": 0, "height": 6}]},
+          {"name": "c", "displayID": 3, "modes": [{"width": 0, "height": 6}]}]})",
+       "t.json: displays[1].modes[0].width: expected a positive integer"},
       {R"({"displays": [{"name": "a", "modes": [{"width": 1, "height": 1}]}]})", "t.json: displays[0].displayID: missing"},
       {R"({"displays": [{"name": "a", "displayID": 1, "modes": [{"width": -5, "height": 600}]}]})",
        "t.json: displays[0].modes[0].width: expected a positive integer"},
