@@ -51,7 +51,7 @@ std::uintmax_t installOverride(std::int64_t count) {
                                      {"target-default-ppmm", platform::Value(10.0699301)}};
   const auto host = platform::hostPath(kHelmarFile);
   std::filesystem::create_directories(host.parent_path());
-  std::ofstream(host, std::ios::binary | std::ios::trunc) << platform::plistio::toBinary(file);
+  std::ofstream(host, std::ios::binary | std::ios::trunc) << platform::core_detail::plistio::toBinary(file);
   return std::filesystem::file_size(host);
 }
 

@@ -60,7 +60,7 @@ std::string xmlFile(std::int64_t kept) {
 
 // The entries the file at `path` keeps unread; -1 when it does not read.
 std::int64_t keptIn(const std::string& path) {
-  const auto read = plistio::readFile(path, {}, plistio::Keep::unread);
+  const auto read = core_detail::plistio::readFile(path, {}, core_detail::plistio::Keep::unread);
   if (!read) return -1;
   return static_cast<std::int64_t>(read->kept.size());
 }

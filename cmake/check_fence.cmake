@@ -19,7 +19,9 @@
 # declares (the table in floors.cmake): a facility includes only its own
 # inspection side of sim/, the simulation's rooms those of rooms below theirs;
 # every other file of sim/ is sim's own, the top room. A folder of
-# src/platform/ that is no room is refused too.
+# src/platform/ that is no room is refused too. A file of a room's detail/
+# declares its names in the room's internals, the one namespace floors.cmake
+# lists beside the room (or one inside it), which the object check reads.
 #
 # The fence between the system and the simulation: no file of the system
 # (anything under src/ but the platform, the console and the program entry)
@@ -36,9 +38,10 @@
 # as a build tool judges a header by its real path: a header included through
 # a link to a file or a folder is the file the link names, and a message names
 # the link it came through (`src/display/a.cpp includes platform/sim/x.h
-# through the link src/display/x.h`). A file of src/ that is a link is judged
-# where it really is, but a source, which the build compiles where it stands.
-# A link under src/ that leads outside it is refused on its own.
+# through the link src/display/x.h`), a link outside src/ that leads back in
+# as one under it. A file of src/ that is a link is judged where it really
+# is, but a source, which the build compiles where it stands. A link under
+# src/ that leads outside it is refused on its own.
 #
 # Two readings hold the house to these rules, with the same messages:
 #   - before a build, the include lines of every file of src/, read in quotes
@@ -46,7 +49,9 @@
 #     src/ (see includes_of): quick, but blind to a spelling it cannot read;
 #   - after a build, what the compiler included for each object (its
 #     dependency record, which Ninja keeps and `ninja -t deps` prints: every
-#     header by its real path, however the include was spelled). A header
+#     header by the path the compiler took, however the include was
+#     spelled, with any ".." taken away as written: a link followed by ".."
+#     is found again from the links of src/). A header
 #     that a file of the object includes in a spelling the first reading names
 #     is that reading's to judge; any other was included in a spelling it
 #     cannot read, and is judged here (see "What the compiler included"). The
@@ -68,8 +73,11 @@ set(third_party "^(plist/|nlohmann/|cairo|fontconfig/)")
 
 # The symbolic links under src/ (not followed), named from src/, and those
 # that lead outside it. A tree without links, as the house is, pays for
-# nothing more than this look: every path is resolved only when there is one.
+# nothing more than this look: a path is resolved only in a tree with links
+# or where its spelling climbs ("..") and so may leave src/ and come back in
+# through a link outside it.
 file(REAL_PATH ${SOURCE_DIR}/src real_src)
+file(REAL_PATH ${SOURCE_DIR} real_tree)
 file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)
 set(links "")
 set(leaving_links "")
@@ -91,33 +99,40 @@ function(link_target path out)
   set(${out} ${real} PARENT_SCOPE)
 endfunction()
 
-# Sets `out` to the absolute path `real` named from src/, or kept absolute
-# when it lies outside (so that it matches no folder).
-function(name_in_src real out)
-  string(FIND "${real}/" "${real_src}/" at)
+# Sets `out` to the absolute path `real` named from the folder `base`, or
+# kept absolute when it lies outside (so that it matches no folder).
+function(name_below base real out)
+  string(FIND "${real}/" "${base}/" at)
   if(at EQUAL 0)
-    cmake_path(RELATIVE_PATH real BASE_DIRECTORY ${real_src})
+    cmake_path(RELATIVE_PATH real BASE_DIRECTORY ${base})
   endif()
   set(${out} ${real} PARENT_SCOPE)
 endfunction()
 
 foreach(link ${links})
   link_target(${SOURCE_DIR}/src/${link} target)
-  name_in_src(${target} name)
+  name_below(${real_src} ${target} name)
   if(IS_ABSOLUTE ${name})
     list(APPEND leaving_links "src/${link} leads to ${target}")
   endif()
 endforeach()
 
-# Sets `out_name` to the file that `rel` (a path of src/ as spelled from
-# there, "platform/input/kit/../x.h" included) really is, named from src/, and
-# `out_link` to the first link on its way (named from src/; empty when none).
-# Each step is taken as the file system takes it: a link leads on from what
-# it names, and ".." climbs from there. Called only for a tree with links.
-function(resolve_links rel out_name out_link)
+# Sets `out_name` to the file that `spelled` (a path as spelled from src/:
+# "platform/input/kit/../x.h", or "../planted/x.h", which leaves it) really
+# is, named from src/ (kept absolute when it lies outside), and `out_link` to
+# the first link on its way, named from the tree ("src/display/x.h",
+# "planted/x.h"); empty when none. Each step is taken as the file system
+# takes it: a link leads on from what it names, and ".." climbs from there.
+# Both readings of the includes name every header through it.
+function(real_file spelled out_name out_link)
+  set(${out_name} ${spelled} PARENT_SCOPE)
+  set(${out_link} "" PARENT_SCOPE)
+  if(NOT links AND NOT spelled MATCHES "(^|/)[.][.]/")
+    return()
+  endif()
   set(place ${real_src})
   set(through "")
-  string(REPLACE "/" ";" steps "${rel}")
+  string(REPLACE "/" ";" steps "${spelled}")
   foreach(step ${steps})
     if(step STREQUAL "..")
       cmake_path(GET place PARENT_PATH place)
@@ -125,29 +140,76 @@ function(resolve_links rel out_name out_link)
       set(place ${place}/${step})
       if(IS_SYMLINK ${place})
         if(through STREQUAL "")
-          name_in_src(${place} through)
+          name_below(${real_tree} ${place} through)
         endif()
         link_target(${place} place)
       endif()
     endif()
   endforeach()
-  name_in_src(${place} name)
-  set(${out_name} ${name} PARENT_SCOPE)
-  set(${out_link} "${through}" PARENT_SCOPE)
+  if(through)
+    name_below(${real_src} ${place} name)
+    set(${out_name} ${name} PARENT_SCOPE)
+    set(${out_link} "${through}" PARENT_SCOPE)
+  endif()
 endfunction()
 
-# Records that `rel` included `header` through the link `link` (all named
-# from src/), for the messages that name them.
+# Sets `out_name` and `out_link` as real_file does for a header the
+# compiler's record names by `rel` (from src/), which is no file of the tree:
+# a path that followed a link with ".." after it ("display/kit/../x.h"). The
+# record keeps it as spelled with the link and the ".." taken away
+# ("display/x.h"), while the compiler climbed from the folder the link
+# names. Each link of src/ to a folder the path could have climbed from is
+# followed; both are left empty when none leads to a file.
+function(climbed_through_link rel out_name out_link)
+  set(${out_name} "" PARENT_SCOPE)
+  set(${out_link} "" PARENT_SCOPE)
+  foreach(link ${links})
+    link_target(${real_src}/${link} target)
+    if(NOT IS_DIRECTORY ${target})
+      continue()
+    endif()
+    set(up "..")
+    get_filename_component(above "${link}" DIRECTORY)
+    while(TRUE)
+      string(LENGTH "${above}/" length)
+      string(SUBSTRING "${rel}" 0 ${length} start)
+      if(above STREQUAL "" OR start STREQUAL "${above}/")
+        if(above STREQUAL "")
+          set(rest ${rel})
+        else()
+          string(SUBSTRING "${rel}" ${length} -1 rest)
+        endif()
+        real_file("${link}/${up}/${rest}" name through)
+        if(through AND NOT IS_ABSOLUTE "${name}" AND EXISTS ${real_src}/${name})
+          set(${out_name} ${name} PARENT_SCOPE)
+          set(${out_link} ${through} PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+      if(above STREQUAL "")
+        break()
+      endif()
+      get_filename_component(above "${above}" DIRECTORY)
+      string(APPEND up "/..")
+    endwhile()
+  endforeach()
+endfunction()
+
+# Records that `rel` included `header` through the link `link` (`rel` and
+# `header` named from src/, the link from the tree), for the messages that
+# name them.
 function(through_link rel header link)
   string(MAKE_C_IDENTIFIER "${rel}>${header}" key)
   set_property(GLOBAL PROPERTY through_${key} ${link})
+  set_property(GLOBAL PROPERTY through_links TRUE)
 endfunction()
 
 # Sets `out` to the link through which `rel` included `header`, as
 # `through_link` recorded it; empty when none.
 function(link_between rel header out)
   set(${out} "" PARENT_SCOPE)
-  if(links)
+  get_property(any GLOBAL PROPERTY through_links)
+  if(any)
     string(MAKE_C_IDENTIFIER "${rel}>${header}" key)
     get_property(link GLOBAL PROPERTY through_${key})
     set(${out} "${link}" PARENT_SCOPE)
@@ -160,7 +222,7 @@ endfunction()
 function(shown rel header out)
   link_between(${rel} ${header} link)
   if(link)
-    set(${out} "${header} through the link src/${link}" PARENT_SCOPE)
+    set(${out} "${header} through the link ${link}" PARENT_SCOPE)
   else()
     set(${out} "${header}" PARENT_SCOPE)
   endif()
@@ -172,19 +234,16 @@ endfunction()
 # "app_delegate.h" from src/app/ both read as app/app_delegate.h, and
 # <display/../app/app_delegate.h> as app/app_delegate.h. A quoted spelling with
 # "..", whose header may be missing in a tree under test, is read both ways.
-# A spelling that leaves src/ keeps its "../" and matches no folder. A line
-# this reading cannot follow (a comment inside the directive, a name continued
-# on the next line) names nothing, and a name such as "platform//x/y.h" is
-# kept as spelled: the compiler's record judges those. In a tree with links
-# each name is the file it really is (see resolve_links), and the link it came
-# through is recorded for the messages.
+# A spelling that leaves src/ keeps its "../" and matches no folder, unless a
+# link outside src/ leads back in. A line this reading cannot follow (a
+# comment inside the directive, a name continued on the next line) names
+# nothing, and a name such as "platform//x/y.h" is kept as spelled: the
+# compiler's record judges those. Each name is the file it really is (see
+# real_file), and the link it came through is recorded for the messages.
 function(includes_of file out)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   get_filename_component(dir ${file} DIRECTORY)
-  if(links)
-    file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${file})
-    get_filename_component(rel_dir "${rel}" DIRECTORY)
-  endif()
+  set(rel "")
   set(found "")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*" "\\1;\\2" parts "${line}")
@@ -194,10 +253,20 @@ function(includes_of file out)
     if(header MATCHES "(^|/)\\.\\.?/")
       set(dotted TRUE)
     endif()
+    # Only a spelling that climbs, or one in a tree with links, may name
+    # another file than it reads as.
+    set(resolved FALSE)
+    if(links OR dotted)
+      set(resolved TRUE)
+      if(rel STREQUAL "")
+        file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${file})
+        get_filename_component(rel_dir "${rel}" DIRECTORY)
+      endif()
+    endif()
     if(bracket STREQUAL "\"" AND (dotted OR EXISTS ${dir}/${header}))
       cmake_path(ABSOLUTE_PATH header BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE absolute)
       cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${SOURCE_DIR}/src OUTPUT_VARIABLE beside)
-      if(links)
+      if(resolved)
         cmake_path(APPEND rel_dir ${header} OUTPUT_VARIABLE spelled)
         real_include(${rel} ${spelled} beside)
       endif()
@@ -206,7 +275,7 @@ function(includes_of file out)
         continue()
       endif()
     endif()
-    if(links)
+    if(resolved)
       real_include(${rel} ${header} header)
     endif()
     if(dotted)
@@ -222,7 +291,7 @@ endfunction()
 # named from src/) really is when it passes through a link, and records the
 # link; leaves it as it was read otherwise.
 macro(real_include rel spelled name)
-  resolve_links(${spelled} real_include_name real_include_link)
+  real_file(${spelled} real_include_name real_include_link)
   if(real_include_link)
     set(${name} ${real_include_name})
     through_link(${rel} ${real_include_name} ${real_include_link})
@@ -299,6 +368,33 @@ function(room_break rel room header out)
   endif()
 endfunction()
 
+# Sets `out` to what the file `rel` of the detail/ of room `room` breaks by
+# the namespaces it opens: each is the room's internals (cmake/floors.cmake)
+# or a namespace inside them, spelled in full from platform::, or an
+# anonymous one. A block that only names classes of another namespace ahead
+# (`namespace platform { class Surface; }`) declares nothing there.
+function(internals_break rel room out)
+  set(${out} "" PARENT_SCOPE)
+  set(internals ${internals_of_${room}})
+  file(READ ${SOURCE_DIR}/src/${rel} text)
+  set(ahead "[ \t]*((class|struct|union|enum|enum class)[ \t]+[A-Za-z_][A-Za-z_0-9]*[^;{}\n]*;)?[ \t]*(//[^\n]*)?\n")
+  string(REGEX REPLACE "\n[ \t]*namespace[ \t]+[A-Za-z_][A-Za-z_0-9:]*[ \t]*[{][ \t]*\n(${ahead})*[ \t]*[}]" "\n"
+         text "\n${text}")
+  string(REGEX MATCHALL "\n[ \t]*namespace[ \t]+[A-Za-z_][A-Za-z_0-9:]*[ \t]*[{]" opened "${text}")
+  set(outside "")
+  foreach(opening ${opened})
+    string(REGEX REPLACE "^\n[ \t]*namespace[ \t]+([A-Za-z_0-9:]+).*$" "\\1" name "${opening}")
+    if(NOT name STREQUAL internals AND NOT name MATCHES "^${internals}::")
+      list(APPEND outside ${name})
+    endif()
+  endforeach()
+  if(outside)
+    list(REMOVE_DUPLICATES outside)
+    list(JOIN outside ", " outside)
+    set(${out} "src/${rel} opens namespace ${outside} (the internals of ${room}/ are ${internals})" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Reports every break gathered, and stops the check when there is one.
 macro(report_fence_breaks)
   report_breaks(leaving_links "a link under src/ leads outside it"
@@ -307,12 +403,17 @@ macro(report_fence_breaks)
   report_breaks(floor_offenders "a file includes a floor above its own" "${floor_rule}")
   report_breaks(roomless "a folder of src/platform/ is no room of the platform: " "${roomless_rule}" BRIEF)
   report_breaks(room_offenders "a file of the platform includes a room above its own" "${room_rule}")
+  report_breaks(internals_offenders "a file of a room's detail/ declares names outside the room's internals"
+                "A room's internals are declared in the one namespace cmake/floors.cmake lists beside the room, \
+which the object check reads, or in one inside it spelled in full (namespace platform::core_detail::plistio); \
+a file of detail/ opens no other but an anonymous one, and names another namespace's classes ahead only in a \
+block of such names.")
   report_breaks(third_party_offenders "the system includes a library the platform wraps"
                 "Property lists, JSON and pictures are the platform's: the system calls its public headers.")
   report_breaks(offenders "the system includes the simulation side or an internal platform header"
                 "The system reaches the platform only through its public headers.")
-  if(leaving_links OR floorless OR floor_offenders OR roomless OR room_offenders OR third_party_offenders
-     OR offenders)
+  if(leaving_links OR floorless OR floor_offenders OR roomless OR room_offenders OR internals_offenders
+     OR third_party_offenders OR offenders)
     message(FATAL_ERROR "the house is broken at the level of includes (see above)")
   endif()
 endmacro()
@@ -320,6 +421,7 @@ endmacro()
 set(floor_offenders "")
 set(floorless "")
 set(room_offenders "")
+set(internals_offenders "")
 set(roomless "")
 set(offenders "")
 set(third_party_offenders "")
@@ -380,13 +482,15 @@ if(DEFINED OBJECTS)
   if(object_count EQUAL 0)
     message(FATAL_ERROR "no objects listed in ${OBJECTS}")
   endif()
-  # Only the lines of the objects, of src/ and of the wrapped libraries are
+  # Only the lines of the objects, of the tree (src/ and what lies beside it,
+  # named from the build folder or in full) and of the wrapped libraries are
   # kept: the standard library's headers are most of the record.
   set(libraries "plist|nlohmann|cairo|fontconfig")
+  string(REGEX REPLACE "([][.+*?()^$|\\])" "\\\\\\1" tree_pattern "${SOURCE_DIR}/")
   # (-n: a run that only reads, which never compacts the log while the build
   # that runs this check still writes to it.)
   execute_process(COMMAND ${NINJA} -n -t deps ${targets}
-                  COMMAND grep -E "^[^ ]|src/|/(${libraries})/"
+                  COMMAND grep -E "^[^ ]|^ +[^ /]|src/|${tree_pattern}|/(${libraries})/"
                   WORKING_DIRECTORY ${BUILD_DIR}
                   OUTPUT_VARIABLE record RESULTS_VARIABLE results ERROR_VARIABLE errors)
   list(GET results 0 ninja_result)
@@ -396,10 +500,22 @@ if(DEFINED OBJECTS)
   endif()
   # Each object's entries: a file of src/ named from there, or a header of a
   # wrapped library as `<library>:<name>` ("nlohmann:nlohmann/json.hpp").
+  # Every header is the file it really is (real_file). The record names one
+  # by the path the compiler took, with any ".." taken away as written: a
+  # link's path (under src/, or outside it leading in), or, for a link
+  # followed by "..", a path that is no file at all (climbed_through_link). A
+  # file outside src/ that no link brings in is none of the house's, and a
+  # header that is no file of the tree is named apart.
   string(REGEX MATCHALL "[^\n]+" lines "${record}")
   set(recorded 0)
+  set(any_links FALSE)
+  if(links)
+    set(any_links TRUE)
+  endif()
+  set(unfound "")
   foreach(line ${lines})
     if(line MATCHES "^([^ ].*): #deps ")
+      set(target_${recorded} "${CMAKE_MATCH_1}")
       set(entries_${recorded} "")
       math(EXPR recorded "${recorded} + 1")
       continue()
@@ -412,32 +528,64 @@ if(DEFINED OBJECTS)
     endif()
     cmake_path(NORMAL_PATH path)
     math(EXPR current "${recorded} - 1")
-    string(FIND "${path}" "${SOURCE_DIR}/src/" at)
-    if(at EQUAL 0)
+    string(FIND "${path}" "${SOURCE_DIR}/src/" in_src)
+    string(FIND "${path}" "${SOURCE_DIR}/" in_tree)
+    if(in_src EQUAL 0)
       string(LENGTH "${SOURCE_DIR}/src/" length)
       string(SUBSTRING "${path}" ${length} -1 rel)
-      # A header the record names by a link's path is the file it really is
-      # (one outside src/ is the link's own break); a source is compiled where
-      # it stands.
-      if(links)
-        if(NOT rel MATCHES "[.]cpp$")
-          resolve_links(${rel} real link)
-          if(link)
-            string(MAKE_C_IDENTIFIER "${real}" key)
-            set(spelled_${current}_${key} ${rel})
-            set(link_${current}_${key} ${link})
-            set(rel ${real})
-            if(IS_ABSOLUTE ${rel})
-              continue()
-            endif()
-          endif()
-        endif()
+      # A source is compiled where it stands.
+      if(rel MATCHES "[.]cpp$")
+        list(APPEND entries_${current} ${rel})
+        continue()
       endif()
-      list(APPEND entries_${current} ${rel})
     elseif(path MATCHES "/((${libraries})[^/]*(/.*)?)$")
       list(APPEND entries_${current} "${CMAKE_MATCH_2}:${CMAKE_MATCH_1}")
+      continue()
+    elseif(in_tree EQUAL 0)
+      string(LENGTH "${SOURCE_DIR}/" length)
+      string(SUBSTRING "${path}" ${length} -1 rel)
+      set(rel "../${rel}")
+    else()
+      continue()
     endif()
+    # What each path of the record is, worked out once.
+    string(MAKE_C_IDENTIFIER "${rel}" key)
+    if(NOT DEFINED real_${key})
+      real_file(${rel} real link)
+      if(NOT link AND NOT rel MATCHES "^[.][.]/" AND NOT EXISTS ${real_src}/${rel})
+        climbed_through_link(${rel} real link)
+        if(NOT link)
+          set(real "")
+        endif()
+      endif()
+      set(real_${key} "${real}")
+      set(link_of_${key} "${link}")
+    endif()
+    set(real "${real_${key}}")
+    set(link "${link_of_${key}}")
+    if(real STREQUAL "")
+      list(APPEND unfound "src/${rel}, which ${target_${current}} included")
+      continue()
+    endif()
+    if(link)
+      set(any_links TRUE)
+      string(MAKE_C_IDENTIFIER "${real}" real_key)
+      set(spelled_${current}_${real_key} ${rel})
+      set(link_${current}_${real_key} ${link})
+    endif()
+    # A file outside src/ is none of the house's (a link under src/ that
+    # leads there is the link's own break).
+    if(real MATCHES "^[.][.]/" OR IS_ABSOLUTE "${real}")
+      continue()
+    endif()
+    list(APPEND entries_${current} ${real})
   endforeach()
+  report_breaks(unfound "what the compiler included names a header that is no file of the tree"
+                "The check judges each header by the file it really is. The record names one the tree does not \
+hold: build the objects from this tree, or look for a link that leads out of it and back.")
+  if(unfound)
+    message(FATAL_ERROR "the house cannot be read from what the compiler included (see above)")
+  endif()
   if(NOT recorded EQUAL object_count)
     message(FATAL_ERROR "${NINJA} printed the records of ${recorded} of the ${object_count} objects of ${OBJECTS}")
   endif()
@@ -579,7 +727,7 @@ if(DEFINED OBJECTS)
         set(spelled ${entry})
         if(link)
           set(spelled ${spelled_${index}_${key}})
-          set(name_${index}_${key} "${entry} through the link src/${link}")
+          set(name_${index}_${key} "${entry} through the link ${link}")
         endif()
         files_naming("${window};${later}" ${spelled} ${source} includers)
         foreach(file ${includers})
@@ -589,7 +737,7 @@ if(DEFINED OBJECTS)
           judge_include(${file} ${entry})
         endforeach()
         list(GET includers 0 includer)
-      elseif(links)
+      elseif(any_links)
         # A header that came in through a link is judged here too, whatever
         # the spelling. The record names it by the link's path, or by its
         # real path (a compiler cache rewrites the paths of a record it hands
@@ -602,7 +750,7 @@ if(DEFINED OBJECTS)
           link_between(${includer} ${entry} link)
         endif()
         if(link)
-          set(name_${index}_${key} "${entry} through the link src/${link}")
+          set(name_${index}_${key} "${entry} through the link ${link}")
           judge_include(${includer} ${entry})
         endif()
       endif()
@@ -632,8 +780,8 @@ set(roomed 0)
 foreach(rel ${files})
   # A header that is a link is judged where it really is, when that is in src/.
   if(links AND rel MATCHES "[.]h$")
-    resolve_links(${rel} real link)
-    if(NOT real STREQUAL rel)
+    real_file(${rel} real link)
+    if(link)
       continue()
     endif()
   endif()
@@ -660,6 +808,10 @@ foreach(rel ${files})
       list(APPEND roomless "src/${place}")
     else()
       math(EXPR roomed "${roomed} + 1")
+      if(rel MATCHES "^platform/[^/]+/detail/")
+        internals_break(${rel} ${room} found)
+        list(APPEND internals_offenders ${found})
+      endif()
       foreach(header ${headers})
         room_break(${rel} ${room} ${header} found)
         list(APPEND room_offenders ${found})

@@ -11,7 +11,8 @@
 # is the one folder whose objects define it; a symbol that objects of several
 # folders define (an inline function, a template, a vtable without a key
 # function) ties no folder to another. Only the names of the system's
-# namespace (orvane::) and of the platform's (platform::) are read.
+# namespace (orvane::) and of the platform's (platform::) are read, and the
+# file calls of the C and C++ libraries an object uses.
 #
 # The floors, bottom up (cmake/floors.cmake): platform, base, ui, controls,
 # display, virtual, keyboard, menu, settings, resources, app, console. Refused:
@@ -33,9 +34,17 @@
 #     each side is defined, and a name of the simulation that a room below
 #     sim/ defines where the table places no side is refused too;
 #   - an object outside a room of the platform that uses a name of the room's
-#     internals (platform::detail::, defined by the room's objects), however
-#     it declares it: the system and the console never do, the simulation's
-#     rooms may, and a facility only where cmake/floors.cmake shares them;
+#     internals (the one namespace cmake/floors.cmake lists beside the room,
+#     platform::graphics_detail::, and those inside it), however it declares
+#     it: the system and the console never do, the simulation's rooms may,
+#     and a facility only where cmake/floors.cmake shares them; and an
+#     object of another room that defines one;
+#   - an object of the system that makes a file call of its own: opens,
+#     makes, writes, renames or removes a file or a folder with the C
+#     library's calls (fopen, rename, ...), the C++ library's file streams or
+#     std::filesystem's steps. The system reaches files only through the
+#     platform, which walks from the home the run holds; the platform and the
+#     console (the person's eyes and hands) make their own;
 #   - an object of a folder that is no floor, or of a folder of src/platform/
 #     that is no room;
 #   - a class whose members (functions and static data) are defined in more
@@ -127,6 +136,35 @@ list(REMOVE_DUPLICATES namespaces)
 # the objects, each into a file of its own (so no line of one cuts into
 # another's), and the listing is their files in order.
 set(namespace_symbol "_Z[A-Z]*N[KVrRO]*(6orvane|8platform)")
+# The file calls of the C and C++ libraries, as an object that makes one
+# itself uses them: opening a file or a folder, making, renaming and removing
+# them, and writing one whole by its name. The C library's by their names
+# (and the forms the compiler's checked builds call); the C++ library's file
+# streams by their classes (a constructor, the file buffer's open, a table of
+# virtual functions), and std::filesystem's steps by their functions, as the
+# GNU library and the LLVM one (std::__1, std::__fs) spell them.
+set(c_file_calls open open64 openat openat64 creat creat64 __open_2 __open64_2 __openat_2 __openat64_2
+    fopen fopen64 freopen freopen64 tmpfile tmpfile64 mkstemp mkstemp64 mkostemp mkostemp64 mkstemps mkdtemp
+    opendir fdopendir scandir rename renameat renameat2 remove unlink unlinkat mkdir mkdirat rmdir link linkat
+    symlink symlinkat truncate truncate64 mkfifo mkfifoat mknod mknodat)
+set(filesystem_steps copy copy_file copy_symlink create_directory create_directories create_directory_symlink
+    create_hard_link create_symlink remove remove_all rename resize_file)
+set(steps "")
+foreach(step ${filesystem_steps})
+  string(LENGTH "${step}" length)
+  math(EXPR llvm_length "${length} + 2")
+  list(APPEND steps "${length}${step}" "${llvm_length}__${step}")
+endforeach()
+list(JOIN steps "|" steps)
+list(JOIN c_file_calls "|" c_calls)
+set(file_stream "_Z(T[VTIS])?N?[KVrRO]*St(3__1)?(13basic_filebuf|14basic_ofstream|14basic_ifstream|13basic_fstream)I")
+set(filesystem_step "_ZNSt(3__14__fs)?10filesystem(${steps})E")
+set(folder_reading "_ZNSt(3__14__fs)?10filesystem(7__cxx11)?(18directory_iterator|28recursive_directory_iterator)C[12]")
+set(cxx_file_call "(${file_stream}|${filesystem_step}|${folder_reading})")
+set(c_file_call "(${c_calls})")
+# What the check keeps of the symbol tables: the names of the two namespaces,
+# and the library's file calls an object uses.
+set(kept_symbol "(${namespace_symbol}[^ ]* [UTDBRV]|${cxx_file_call}[^ ]* U|${c_file_call} U)( |$)")
 set(script "set -u\nd=$(mktemp -d)\ntrap 'rm -rf \"$d\"' EXIT\n")
 set(waits "")
 list(LENGTH objects count)
@@ -143,7 +181,7 @@ foreach(part RANGE 3)
   endif()
 endforeach()
 execute_process(COMMAND sh -c "${script}${waits}"
-                COMMAND grep -E "^[^ ]+: ${namespace_symbol}[^ ]* [UTDBRV] "
+                COMMAND grep -E "^[^ ]+: ${kept_symbol}"
                 OUTPUT_VARIABLE listing RESULTS_VARIABLE nm_results ERROR_VARIABLE nm_errors)
 list(GET nm_results 0 nm_result)
 list(GET nm_results 1 grep_result)
@@ -348,7 +386,7 @@ function(source_holding object symbol name out)
   get_property(read GLOBAL PROPERTY lines_${key} SET)
   if(NOT read)
     execute_process(COMMAND ${NM} -l -A -g -P ${object}
-                    COMMAND grep -E "^[^ ]+: ${namespace_symbol}"
+                    COMMAND grep -E "^[^ ]+: ${kept_symbol}"
                     OUTPUT_VARIABLE lines ERROR_QUIET)
     set_property(GLOBAL PROPERTY lines_${key} "${lines}")
   endif()
@@ -402,8 +440,42 @@ set(platform_name "^_ZN[KVrRO]*8platform")
 # The simulation's names (platform::sim::, the inspection sides of
 # cmake/floors.cmake): the first name inside the namespace follows.
 set(sim_name "${platform_name}3sim([0-9]+)(.*)$")
-# The names of a room's internals (platform::detail::).
-set(detail_name "${platform_name}6detail[0-9]")
+# The names of a room's internals: inside the one namespace cmake/floors.cmake
+# lists beside the room, whatever qualifies a member (const, &) and whether
+# the name is a function's, a variable's or a class's table of virtual
+# functions or type information. The namespace that matched tells the room
+# (internals_room_<mangled namespace>).
+set(internals "")
+foreach(namespace ${internals_namespaces})
+  string(REPLACE "::" ";" parts "${namespace}")
+  set(mangled "")
+  foreach(part ${parts})
+    string(LENGTH "${part}" length)
+    string(APPEND mangled "${length}${part}")
+  endforeach()
+  list(APPEND internals ${mangled})
+  string(MAKE_C_IDENTIFIER "${namespace}" key)
+  set(internals_room_${mangled} ${internals_room_${key}})
+endforeach()
+list(JOIN internals "|" internals)
+set(internals_name "^_Z(T[VIS])?N[KVrRO]*(${internals})[0-9]")
+# The C and C++ libraries' file calls (see above): the call a message names
+# for `symbol` ("fopen", "std::ofstream", "std::filesystem::rename").
+function(file_call_of symbol out)
+  if(symbol MATCHES "^${file_stream}")
+    string(REGEX REPLACE "^[0-9]+basic_" "" call "${CMAKE_MATCH_3}")
+    set(call "std::${call}")
+  elseif(symbol MATCHES "^${filesystem_step}")
+    string(REGEX REPLACE "^[0-9]+(__)?" "" call "${CMAKE_MATCH_2}")
+    set(call "std::filesystem::${call}")
+  elseif(symbol MATCHES "^${folder_reading}")
+    string(REGEX REPLACE "^[0-9]+" "" call "${CMAKE_MATCH_3}")
+    set(call "std::filesystem::${call}")
+  else()
+    set(call ${symbol})
+  endif()
+  set(${out} ${call} PARENT_SCOPE)
+endfunction()
 
 # Sets `out` to the rooms whose inspection side `symbol`, defined in the
 # platform object `object`, may belong to by the table's "defined in" column:
@@ -475,7 +547,9 @@ endfunction()
 # Every name of the simulation that a room of the platform below sim/ defines
 # stands where the table places an inspection side, and belongs to that side
 # (sim_side_<symbol>); what sim/ defines beyond the table is sim's own.
+# A room's internals are defined by the room's own objects.
 set(misplaced_sides "")
+set(misplaced_internals "")
 foreach(line ${listing})
   if(NOT line MATCHES "^([0-9]+): ([^ ]+) [TDBR]")
     continue()
@@ -483,6 +557,15 @@ foreach(line ${listing})
   set(object ${object_${CMAKE_MATCH_1}})
   set(folder ${folder_${CMAKE_MATCH_1}})
   set(symbol ${CMAKE_MATCH_2})
+  if(symbol MATCHES "${internals_name}")
+    set(owner ${internals_room_${CMAKE_MATCH_2}})
+    if(NOT folder STREQUAL "platform/${owner}")
+      readable(${symbol} name)
+      source_holding(${object} ${symbol} "${name}" source)
+      list(APPEND misplaced_internals "${source} defines ${name} (the internals of ${owner}/)")
+    endif()
+    continue()
+  endif()
   if(NOT symbol MATCHES "${sim_name}" OR NOT folder MATCHES "^platform/(.+)$")
     continue()
   endif()
@@ -505,6 +588,7 @@ set(room_offenders "")
 set(system_sim_users "")
 set(side_users "")
 set(detail_users "")
+set(file_callers "")
 set(edges "")
 # Each symbol an object uses, read from the listing again (a list of them all
 # would be copied at every line it grew by).
@@ -515,33 +599,43 @@ foreach(line ${listing})
   set(object ${object_${CMAKE_MATCH_1}})
   set(folder ${folder_${CMAKE_MATCH_1}})
   set(symbol ${CMAKE_MATCH_2})
-  if(NOT DEFINED defined_${symbol})
+  # A file call of the C or C++ library (the only other names the listing
+  # keeps): the system's own is refused.
+  if(NOT symbol MATCHES "^${namespace_symbol}")
+    if(NOT folder MATCHES "^platform/" AND NOT folder STREQUAL "console")
+      file_call_of(${symbol} call)
+      source_holding(${object} ${symbol} "${call}" source)
+      list(APPEND file_callers "${source} calls ${call}")
+    endif()
     continue()
   endif()
-  set(homes ${defined_${symbol}})
+  # The folders whose objects define it: one ties the user to it.
+  set(homes "")
   set(home_folders "")
-  foreach(home ${homes})
-    string(REGEX REPLACE "[|].*" "" home_folder "${home}")
-    list(APPEND home_folders ${home_folder})
-  endforeach()
-  list(REMOVE_DUPLICATES home_folders)
-  list(LENGTH home_folders folder_count)
-  if(NOT folder_count EQUAL 1)
-    continue()
+  if(DEFINED defined_${symbol})
+    set(homes ${defined_${symbol}})
+    foreach(home ${homes})
+      string(REGEX REPLACE "[|].*" "" home_folder "${home}")
+      list(APPEND home_folders ${home_folder})
+    endforeach()
+    list(REMOVE_DUPLICATES home_folders)
   endif()
+  list(LENGTH home_folders folder_count)
   set(above "")
-  if(NOT home_folders STREQUAL folder)
+  if(folder_count EQUAL 1 AND NOT home_folders STREQUAL folder)
     list(APPEND edges "${folder}>${home_folders}")
     place_above(${folder} ${home_folders} above)
   endif()
-  # Which rule the use breaks, and the list that gathers its breaks.
+  # Which rule the use breaks, and the list that gathers its breaks. A room's
+  # internals are known by their namespace, whoever defines them (or none of
+  # the objects checked, as an inline function's).
   set(breaks "")
   if(above)
     set(breaks floor_offenders)
     if(folder MATCHES "^platform/" AND home_folders MATCHES "^platform/")
       set(breaks room_offenders)
     endif()
-  elseif(symbol MATCHES "${sim_name}")
+  elseif(folder_count EQUAL 1 AND symbol MATCHES "${sim_name}")
     string(REGEX REPLACE "^platform/" "" room "${folder}")
     if(NOT folder MATCHES "^platform/" AND NOT folder STREQUAL "console")
       set(breaks system_sim_users)
@@ -555,8 +649,8 @@ foreach(line ${listing})
         set(above "the inspection side of ${side}/: a facility uses only its own")
       endif()
     endif()
-  elseif(symbol MATCHES "${detail_name}" AND home_folders MATCHES "^platform/(.+)$")
-    set(owner ${CMAKE_MATCH_1})
+  elseif(symbol MATCHES "${internals_name}")
+    set(owner ${internals_room_${CMAKE_MATCH_2}})
     uses_details_of(${folder} ${owner} allowed)
     if(NOT allowed)
       set(breaks detail_users)
@@ -564,12 +658,16 @@ foreach(line ${listing})
     endif()
   endif()
   if(breaks)
-    list(GET homes 0 home)
-    string(REGEX REPLACE "^.*[|]" "" home_object "${home}")
     readable(${symbol} name)
     source_holding(${object} ${symbol} "${name}" source)
-    source_holding(${home_object} ${symbol} "${name}" home_source)
-    list(APPEND ${breaks} "${source} uses ${name}, defined in ${home_source} (${above})")
+    if(homes)
+      list(GET homes 0 home)
+      string(REGEX REPLACE "^.*[|]" "" home_object "${home}")
+      source_holding(${home_object} ${symbol} "${name}" home_source)
+      list(APPEND ${breaks} "${source} uses ${name}, defined in ${home_source} (${above})")
+    else()
+      list(APPEND ${breaks} "${source} uses ${name} (${above})")
+    endif()
   endif()
 endforeach()
 
@@ -640,16 +738,23 @@ the platform's public side only, however it declares the name." SORTED)
 report_breaks(side_users "a facility of the platform uses another room's inspection side"
               "A facility uses only its own inspection side; the others are the simulation's (cmake/floors.cmake \
 places each side where its names are defined)." SORTED)
-report_breaks(detail_users "an object uses the internals (platform::detail::) of a room of the platform outside it"
-              "A room's internals are its own: the system and the console call the platform's public side, however \
-they declare the name; the simulation's rooms may use any room's, and a facility another's only where \
-cmake/floors.cmake shares them." SORTED)
+report_breaks(detail_users "an object uses the internals of a room of the platform outside it"
+              "A room's internals (the namespace cmake/floors.cmake lists beside the room) are its own: the system \
+and the console call the platform's public side, however they declare the name; the simulation's rooms may use \
+any room's, and a facility another's only where cmake/floors.cmake shares them." SORTED)
+report_breaks(misplaced_internals "a name of a room's internals is defined outside the room"
+              "A room's internals (the namespace cmake/floors.cmake lists beside the room) are defined by its own \
+objects: what another room defines goes in that room's namespace." SORTED)
+report_breaks(file_callers "an object of the system makes a file call of its own"
+              "The system reaches files only through the platform, which walks from the home the run holds: no \
+object of the system (a folder of src/ but the platform and the console) opens, makes, writes, renames or removes \
+a file or a folder with the C or C++ library's calls itself." SORTED)
 report_breaks(misplaced_sides "a name of the simulation (platform::sim::) is defined where no inspection side stands"
               "The table of inspection sides in cmake/floors.cmake says where each room's side is defined (its \
 \"defined in\" column); a new place joins the table with the room whose side it defines." SORTED)
 report_breaks(split_classes "a class has members defined in more than one folder" "A class keeps all its members in its own folder.")
 if(floorless OR roomless OR floor_offenders OR room_offenders OR system_sim_users OR side_users OR detail_users
-   OR misplaced_sides OR split_classes)
+   OR misplaced_internals OR file_callers OR misplaced_sides OR split_classes)
   message(FATAL_ERROR "the objects break the house (see above)")
 endif()
 message(STATUS "links ok: ${object_count} objects checked")

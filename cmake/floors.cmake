@@ -61,25 +61,58 @@ endfunction()
 # detail/), bottom up. The public facilities (what orvane_platform builds, the
 # system's calls) come first; the simulation's own rooms (orvane_platform_sim:
 # the simulated monitors, the machine boot, sim/) stand above them all.
-set(platform_facilities core defaults system iokit input graphics widgets)
-set(simulation_rooms hardware machine sim)
+#
+# Beside each room, the one namespace of its internals: what its detail/
+# declares (and what its objects define there), a family of them in a
+# namespace inside it (core's property-list codec in
+# platform::core_detail::plistio). The include check holds every file of a
+# room's detail/ to it; the object check knows a room's internals by it,
+# whoever defines or declares them.
+set(platform_room_table
+  # room     side         internals
+  core       facility     platform::core_detail
+  defaults   facility     platform::defaults_detail
+  system     facility     platform::system_detail
+  iokit      facility     platform::iokit_detail
+  input      facility     platform::input_detail
+  graphics   facility     platform::graphics_detail
+  widgets    facility     platform::widgets_detail
+  hardware   simulation   platform::hardware_detail
+  machine    simulation   platform::machine_detail
+  sim        simulation   platform::sim_detail)
+set(platform_facilities "")
+set(simulation_rooms "")
+set(internals_namespaces "")
+set(room_rows ${platform_room_table})
+while(room_rows)
+  list(POP_FRONT room_rows row_room row_side row_internals)
+  if(row_side STREQUAL "facility")
+    list(APPEND platform_facilities ${row_room})
+  else()
+    list(APPEND simulation_rooms ${row_room})
+  endif()
+  set(internals_of_${row_room} ${row_internals})
+  list(APPEND internals_namespaces ${row_internals})
+  string(MAKE_C_IDENTIFIER "${row_internals}" row_key)
+  set(internals_room_${row_key} ${row_room})
+endwhile()
 set(platform_rooms ${platform_facilities} ${simulation_rooms})
 # Pairs of rooms that lean on each other, each with its reason, as the app's
 # two are named above: none. (The property-list codec, which the settings, the
 # machine state and core's property-list files share, stands in core/detail.)
 set(platform_allowed_pairs "")
 
-# The internals of a room (its detail/ and every `platform::detail` name its
-# objects define) are its own. The simulation's rooms build and read the
-# facilities from their internals, and the tests do; the system and the
+# The internals of a room are its own. The simulation's rooms build and read
+# the facilities from their internals, and the tests do; the system and the
 # console never do. Of the facilities, a room uses another's internals only
 # where this table shares them, each entry with its reason: the room, the
 # rooms above it that use them (`all`: every room), and what they are. The
 # object check holds it.
 set(shared_details
-  # room   shared with        what they are
-  core     all                "the reset hooks that give each run a fresh Mac, the run loop, the home the run holds with the walk from it and the file steps under a held folder: the plumbing every facility stands on"
-  input    graphics,widgets   "the pointer, the pressed buttons, the current event and the key names, which the window server and the widget kit move and show as the hands do")
+  # room    shared with        what they are
+  core      all                "the reset hooks that give each run a fresh Mac, the run loop, the home the run holds with the walk from it and the file steps under a held folder, the property-list codec, the JSON fields and the machine description: the plumbing every facility stands on"
+  input     graphics,widgets   "the pointer, the pressed buttons, the current event and the key names, which the window server and the widget kit move and show as the hands do"
+  graphics  widgets            "what the screens show, between the window server that takes pictures of them and the widget kit that owns the windows: a window or a layer tells the window server what changed while a stream captures (capturesRunning, screenAreaChanged), and gives its pictures the windows and the frames their layers show (setScreenWindowSource, shownFrame); the system has no part in it, so none of it is public")
 set(details ${shared_details})
 while(details)
   list(POP_FRONT details room users reason)

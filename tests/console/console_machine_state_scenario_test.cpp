@@ -96,11 +96,11 @@ TEST_F(MachineStateConsole, WhatADamagedStateFileHeldThatDoesNotReadIsLoggedAndL
   const Dictionary stranger{{"VendorID", Value(0x1234)}, {"ProductID", Value(0x5678)}, {"SerialNumber", Value(9)},
                             {"OriginX", Value(0)},       {"OriginY", Value(0)},       {"Mode", Value(1)},
                             {"Rotation", Value(0)},      {"Main", Value(false)}};
-  ASSERT_TRUE(orvane_test::succeeded(
-      platform::plistio::writeDictionary((home_.path() / "home" / platform::sim::kMachineStateFile).string(),
-                                         {{"Boots", Value("many")},
-                                          {"Displays", Value(Array{Value(stranger)})},
-                                          {"Monitors", Value(Array{Value(helmar)})}})));
+  ASSERT_TRUE(orvane_test::succeeded(platform::core_detail::plistio::writeDictionary(
+      (home_.path() / "home" / platform::sim::kMachineStateFile).string(),
+      {{"Boots", Value("many")},
+       {"Displays", Value(Array{Value(stranger)})},
+       {"Monitors", Value(Array{Value(helmar)})}})));
   const auto first = output().size();
   boot(defaultMachine());
   EXPECT_EQ(runScript("info\nmonitor 3\n", true), 0);

@@ -300,7 +300,7 @@ TEST_F(Script, DefaultsDeleteDeletesAKeyTheFileKeepsUnread) {
   EXPECT_EQ(output(), (std::vector<std::string>{"no settings", "deleted big: no value stored", "keep = yes"}));
   EXPECT_EQ(step("defaults delete big"), refusal("defaults delete big", "no setting \"big\""));
   ASSERT_TRUE(platform::UserDefaults::standard().synchronize());
-  const auto saved = platform::plistio::readFile(file.string());
+  const auto saved = platform::core_detail::plistio::readFile(file.string());
   ASSERT_TRUE(saved) << saved.error().why;
   EXPECT_TRUE(saved->leftOut.empty());
   EXPECT_FALSE(saved->dictionary.contains("big"));

@@ -144,7 +144,8 @@ class Program : public ::testing::Test {
   // After the run ended: its last changes are in the home's files, and
   // run.lock names no run.
   void expectKept(const LastChanges& changes) {
-    auto saved = platform::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist");
+    auto saved =
+        platform::core_detail::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist");
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved->count("probe") ? saved->at("probe") : platform::Value(), platform::Value(changes.probe));
     EXPECT_EQ(keptMonitorValue(home() + "/machine-state.plist", 2, 0x10), changes.brightness);
@@ -379,7 +380,8 @@ TEST_F(Program, AClosedOutputEndsTheRunAsTheEndOfItsInputDoes) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     expectKept(changes);
-    auto saved = platform::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist");
+    auto saved =
+        platform::core_detail::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist");
     EXPECT_FALSE(saved && saved->contains("after")) << "a line carried out after the output had closed";
   }
 }

@@ -24,7 +24,7 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace plistio = platform::plistio;
+  namespace plistio = platform::core_detail::plistio;
   auto read = plistio::fromBytes(std::string(reinterpret_cast<const char*>(data), size), {}, plistio::Keep::unread);
   if (!read) {
     if (read.error().empty()) fail("refused without a reason", "", data, size);

@@ -64,7 +64,7 @@ constexpr const char* kDomain = "fuzz.settings";
 // made to pass the reader's depth: far inside the reader's bounds, so that a
 // refusal always has a reason in the values themselves.
 constexpr int kDeepest = 6;
-constexpr std::size_t kReaderDepth = platform::plistio::kMaxNestingDepth;
+constexpr std::size_t kReaderDepth = platform::core_detail::plistio::kMaxNestingDepth;
 
 // The input read as the choices that build the settings; zeros once it runs out.
 class Choices {
@@ -249,20 +249,20 @@ std::uint64_t objectsIn(const Value& v) {
 // The bounds of the store's files for one input: as usual, or the size or
 // the objects just at, above or below what `stored` takes, never below what
 // the last good file needs.
-platform::plistio::ReadLimits boundsFor(std::uint8_t choice, const Dictionary& stored) {
-  platform::plistio::ReadLimits limits;
+platform::core_detail::plistio::ReadLimits boundsFor(std::uint8_t choice, const Dictionary& stored) {
+  platform::core_detail::plistio::ReadLimits limits;
   const auto delta = static_cast<std::int64_t>(choice >> 2 & 7) - 3;
   auto near = [delta](std::uint64_t n, std::uint64_t floor) {
     return std::max<std::uint64_t>(floor, static_cast<std::uint64_t>(static_cast<std::int64_t>(n) + delta));
   };
-  if (choice % 4 == 1) limits.maxFileBytes = near(platform::plistio::toBinary(stored).size(), 128);
+  if (choice % 4 == 1) limits.maxFileBytes = near(platform::core_detail::plistio::toBinary(stored).size(), 128);
   if (choice % 4 == 2) limits.maxObjects = near(objectsIn(Value(stored)), 8);
   return limits;
 }
 
 // The store's own round trip.
 void storeRoundTrip(Choices& in, int count, const std::string& path, const std::uint8_t* data, std::size_t size) {
-  if (auto written = platform::plistio::writeDictionary(path, lastGood()); !written)
+  if (auto written = platform::core_detail::plistio::writeDictionary(path, lastGood()); !written)
     fail("the last good file: " + written.error(), data, size);
   Dictionary stored = lastGood();
   std::vector<std::pair<std::string, Value>> changes;
@@ -293,12 +293,14 @@ void storeRoundTrip(Choices& in, int count, const std::string& path, const std::
   };
   bool anyCannotKeep = false;
   for (const auto& [key, value] : stored) anyCannotKeep = anyCannotKeep || cannotKeep(key, value);
-  const bool fits = bool(platform::plistio::withinBounds(platform::plistio::toBinary(stored), limits));
+  const bool fits =
+      bool(platform::core_detail::plistio::withinBounds(platform::core_detail::plistio::toBinary(stored), limits));
   if (!saved && fits && !anyCannotKeep) fail("a save left out a value the file could keep", data, size);
 
   platform::UserDefaults fresh(kDomain);
   const Dictionary read = fresh.dictionaryRepresentation();
-  platform::sim::setSettingsFileLimits(platform::plistio::kMaxFileBytes, platform::plistio::kMaxObjects);
+  platform::sim::setSettingsFileLimits(platform::core_detail::plistio::kMaxFileBytes,
+                                       platform::core_detail::plistio::kMaxObjects);
   for (const auto& [key, value] : stored) {
     const auto it = read.find(validUtf8(key));
     if (it != read.end() && sameAsKept(it->second, value)) continue;

@@ -31,7 +31,7 @@ namespace orvane_test {
 // monitor's entry or the value is not there.
 inline std::optional<std::int64_t> keptMonitorValue(const std::filesystem::path& file, std::uint32_t displayID,
                                                     std::uint8_t code) {
-  const auto kept = platform::plistio::readDictionary(file.string());
+  const auto kept = platform::core_detail::plistio::readDictionary(file.string());
   if (!kept || !kept->contains("Monitors") || !kept->at("Monitors").asArray()) return std::nullopt;
   char name[8];
   std::snprintf(name, sizeof name, "0x%02X", static_cast<unsigned>(code));
@@ -94,12 +94,12 @@ class MachineState : public FreshMachine {
     FreshMachine::SetUp();
     boot(loaded(kDefaultMachine));
   }
-  static platform::machine::MachineDescription loaded(const std::string& path) {
+  static platform::core_detail::machine::MachineDescription loaded(const std::string& path) {
     auto description = platform::sim::loadMachineDescription(path);
     EXPECT_TRUE(succeeded(description));
-    return std::move(description).valueOr(platform::machine::MachineDescription{});
+    return std::move(description).valueOr(platform::core_detail::machine::MachineDescription{});
   }
-  void boot(const platform::machine::MachineDescription& description) {
+  void boot(const platform::core_detail::machine::MachineDescription& description) {
     ASSERT_TRUE(succeeded(platform::sim::bootMachine(description)));
   }
   std::filesystem::path stateFile() const { return home() / "home" / platform::sim::kMachineStateFile; }
@@ -108,7 +108,7 @@ class MachineState : public FreshMachine {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // The run ends and the same Mac boots again on its home, from `description`.
-  void restart(const platform::machine::MachineDescription& description,
+  void restart(const platform::core_detail::machine::MachineDescription& description,
                platform::sim::KeptState kept = platform::sim::KeptState::restore) {
     platform::sim::saveMachineState();
     platform::sim::FreshMachineOptions options;

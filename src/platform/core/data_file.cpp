@@ -26,7 +26,7 @@ struct Faults {
   std::mutex mutex;
   sim::FileFaults faults;
   Faults() {
-    detail::registerResetHook("core.data_files", [this] {
+    core_detail::registerResetHook("core.data_files", [this] {
       std::lock_guard lock(mutex);
       faults = {};
     });
@@ -45,10 +45,10 @@ std::string_view textOf(const Data& bytes) {
 // Writes `bytes` to the file at `place`: a file made new beside it, which
 // then takes its place (unless renames are to fail), so that a write that
 // fails leaves what was there whole and nothing beside it. Done, or why not.
-Result<void> writeBeside(const Data& bytes, const detail::Place& place, bool failRename) {
-  if (!failRename) return detail::replaceWhole(place.folder, place.name, textOf(bytes));
+Result<void> writeBeside(const Data& bytes, const core_detail::Place& place, bool failRename) {
+  if (!failRename) return core_detail::replaceWhole(place.folder, place.name, textOf(bytes));
   // The last step fails: the file beside is made and written, then let go of.
-  auto made = detail::NewFile::make(place.folder.again(), place.name + ".orvane-write");
+  auto made = core_detail::NewFile::make(place.folder.again(), place.name + ".orvane-write");
   if (!made) return failure(std::move(made).error());
   if (auto written = made->write(textOf(bytes)); !written) return written;
   return failure("cannot replace " + place.path().string() + ": the simulated Mac refused the rename");
@@ -58,11 +58,11 @@ Result<void> writeBeside(const Data& bytes, const detail::Place& place, bool fai
 
 std::optional<Data> dataFromFile(const std::string& macPath, std::size_t maxBytes) {
   if (sim::fileFaults().failReads) return std::nullopt;
-  const auto reached = detail::reachInRoot(macPath, FinalLink::follow, detail::MakeFolders::no);
+  const auto reached = core_detail::reachInRoot(macPath, FinalLink::follow, core_detail::MakeFolders::no);
   if (!reached || !reached->place.folder) return std::nullopt;
-  const detail::Place& place = reached->place;
+  const core_detail::Place& place = reached->place;
   // Opened in its folder held open, never through a link, and only a regular file.
-  const detail::Descriptor fd(
+  const core_detail::Descriptor fd(
       ::openat(place.folder.fd(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -92,7 +92,7 @@ bool writeDataToFile(const Data& bytes, const std::string& macPath, WriteMode mo
   // The link a path's last part may be is followed inside the root; the file
   // beside the target is made new, never through a link at its name. Written
   // in place or atomically alike: a file is never emptied before it is written.
-  const auto reached = detail::reachInRoot(macPath, FinalLink::follow, detail::MakeFolders::no);
+  const auto reached = core_detail::reachInRoot(macPath, FinalLink::follow, core_detail::MakeFolders::no);
   auto written = reached ? writeBeside(bytes, reached->place, faults.failRenames && mode == WriteMode::atomically)
                          : failure(reached.error().why());
   if (written) return true;
@@ -113,7 +113,7 @@ FileFaults fileFaults() {
 }
 
 void setFileStepHook(std::function<void(FileStep, const std::filesystem::path&)> hook) {
-  detail::setFileStepHook(std::move(hook));
+  core_detail::setFileStepHook(std::move(hook));
 }
 
 }  // namespace sim

@@ -19,7 +19,7 @@ struct Semaphore::Impl {
   long count = 0;
 };
 
-namespace detail {
+namespace core_detail {
 namespace {
 std::mutex gExecutorMutex;
 std::unique_ptr<Executor> gExecutor;
@@ -109,16 +109,16 @@ bool queueIsRunningOnThisThread(const QueueState* q) {
   return false;
 }
 
-}  // namespace detail
+}  // namespace core_detail
 
-QueueState::~QueueState() { detail::queueGone(id); }
+core_detail::QueueState::~QueueState() { core_detail::queueGone(id); }
 
 Queue makeQueue(std::string label, Queue::Kind kind) {
-  auto state = std::make_shared<QueueState>();
+  auto state = std::make_shared<core_detail::QueueState>();
   state->label = std::move(label);
   state->kind = kind;
-  state->id = detail::gQueueIds++;
-  detail::queueMade(state);
+  state->id = core_detail::gQueueIds++;
+  core_detail::queueMade(state);
   return Queue(state);
 }
 
@@ -129,7 +129,7 @@ std::map<std::string, double>& latencies() {
   static std::map<std::string, double> m;
   return m;
 }
-double latencyOf(const QueueState& q) {
+double latencyOf(const core_detail::QueueState& q) {
   std::lock_guard lock(gLatencyMutex);
   auto it = latencies().find(q.label);
   return it == latencies().end() ? 0.0 : it->second;
@@ -150,24 +150,26 @@ void clearQueueLatencies() {
 }
 }  // namespace sim
 
-Queue queueFromState(std::shared_ptr<QueueState> state) { return Queue(std::move(state)); }
+Queue core_detail::queueFromState(std::shared_ptr<core_detail::QueueState> state) { return Queue(std::move(state)); }
 
 void Queue::async(std::function<void()> work) const {
-  detail::executor().submit(state_, std::move(work), latencyOf(*state_), false);
+  core_detail::executor().submit(state_, std::move(work), latencyOf(*state_), false);
 }
 void Queue::asyncAfter(double seconds, std::function<void()> work) const {
-  detail::executor().submit(state_, std::move(work), (seconds < 0 ? 0 : seconds) + latencyOf(*state_), false);
+  core_detail::executor().submit(state_, std::move(work), (seconds < 0 ? 0 : seconds) + latencyOf(*state_), false);
 }
 void Queue::asyncBarrier(std::function<void()> work) const {
-  detail::executor().submit(state_, std::move(work), latencyOf(*state_), true);
+  core_detail::executor().submit(state_, std::move(work), latencyOf(*state_), true);
 }
-void Queue::sync(std::function<void()> work) const { detail::executor().sync(state_, std::move(work), false); }
-void Queue::syncBarrier(std::function<void()> work) const { detail::executor().sync(state_, std::move(work), true); }
+void Queue::sync(std::function<void()> work) const { core_detail::executor().sync(state_, std::move(work), false); }
+void Queue::syncBarrier(std::function<void()> work) const {
+  core_detail::executor().sync(state_, std::move(work), true);
+}
 const std::string& Queue::label() const { return state_->label; }
 Queue::Kind Queue::kind() const { return state_->kind; }
 bool Queue::isCurrent() const {
   if (state_->kind == Kind::main) return isMainThread();
-  return detail::queueIsRunningOnThisThread(state_.get());
+  return core_detail::queueIsRunningOnThisThread(state_.get());
 }
 
 Queue mainQueue() {
@@ -191,34 +193,34 @@ Queue globalQueue(QoS qos) {
   return q;
 }
 
-bool isMainThread() { return detail::executor().isMainThread(); }
+bool isMainThread() { return core_detail::executor().isMainThread(); }
 
 std::string currentQueueLabel() {
-  if (auto* q = detail::executor().currentQueue()) return q->label;
+  if (auto* q = core_detail::executor().currentQueue()) return q->label;
   return isMainThread() ? mainQueue().label() : std::string("thread");
 }
 
-void sleepMicroseconds(std::uint64_t us) { detail::executor().sleep(static_cast<double>(us) / 1e6); }
-void sleepMilliseconds(std::uint64_t ms) { detail::executor().sleep(static_cast<double>(ms) / 1e3); }
-void sleepSeconds(double s) { detail::executor().sleep(s < 0 ? 0 : s); }
+void sleepMicroseconds(std::uint64_t us) { core_detail::executor().sleep(static_cast<double>(us) / 1e6); }
+void sleepMilliseconds(std::uint64_t ms) { core_detail::executor().sleep(static_cast<double>(ms) / 1e3); }
+void sleepSeconds(double s) { core_detail::executor().sleep(s < 0 ? 0 : s); }
 
 Semaphore::Semaphore(long initial) : impl_(std::make_unique<Impl>()) { impl_->count = initial; }
 Semaphore::~Semaphore() = default;
-bool Semaphore::wait(std::optional<double> timeout) { return detail::executor().semaphoreWait(*impl_, timeout); }
-void Semaphore::signal() { detail::executor().semaphoreSignal(*impl_); }
+bool Semaphore::wait(std::optional<double> timeout) { return core_detail::executor().semaphoreWait(*impl_, timeout); }
+void Semaphore::signal() { core_detail::executor().semaphoreSignal(*impl_); }
 long Semaphore::count() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->count;
 }
 
-void runMainLoop() { detail::executor().runMainLoop(); }
-void stopMainLoop() { detail::executor().stopMainLoop(); }
+void runMainLoop() { core_detail::executor().runMainLoop(); }
+void stopMainLoop() { core_detail::executor().stopMainLoop(); }
 
-double secondsSinceReferenceDate() { return detail::executor().now(); }
-double secondsSince1970() { return detail::executor().now() + kReferenceDateOffset; }
+double secondsSinceReferenceDate() { return core_detail::executor().now(); }
+double secondsSince1970() { return core_detail::executor().now() + kReferenceDateOffset; }
 
 // Semaphore internals shared by both executors.
-namespace detail {
+namespace core_detail {
 bool semaphoreTryTake(Semaphore::Impl& s) {
   std::lock_guard lock(s.mutex);
   if (s.count > 0) {
@@ -246,6 +248,6 @@ void semaphoreRelease(Semaphore::Impl& s) {
   ++s.count;
   s.cv.notify_one();
 }
-}  // namespace detail
+}  // namespace core_detail
 
 }  // namespace platform

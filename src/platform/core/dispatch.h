@@ -12,7 +12,11 @@
 
 namespace platform {
 
+class Queue;
+namespace core_detail {
 struct QueueState;
+Queue queueFromState(std::shared_ptr<QueueState> state);
+}  // namespace core_detail
 
 // Quality of service of a global concurrent queue.
 enum class QoS { background, utility, defaultQoS, userInitiated, userInteractive };
@@ -41,13 +45,13 @@ class Queue {
   bool isCurrent() const;
 
   bool operator==(const Queue& other) const { return state_ == other.state_; }
-  const std::shared_ptr<QueueState>& state() const { return state_; }
+  const std::shared_ptr<core_detail::QueueState>& state() const { return state_; }
 
  private:
   friend Queue makeQueue(std::string label, Queue::Kind kind);
-  friend Queue queueFromState(std::shared_ptr<QueueState> state);
-  explicit Queue(std::shared_ptr<QueueState> state) : state_(std::move(state)) {}
-  std::shared_ptr<QueueState> state_;
+  friend Queue core_detail::queueFromState(std::shared_ptr<core_detail::QueueState> state);
+  explicit Queue(std::shared_ptr<core_detail::QueueState> state) : state_(std::move(state)) {}
+  std::shared_ptr<core_detail::QueueState> state_;
 };
 
 // The queue whose work runs on the main thread's run loop.

@@ -20,7 +20,7 @@ struct DistributedLog {
   std::deque<sim::DistributedPost> posts;
   std::size_t count = 0;  // every post, those no longer kept included
   DistributedLog() {
-    detail::registerResetHook("core.distributed_log", [this] {
+    core_detail::registerResetHook("core.distributed_log", [this] {
       std::lock_guard lock(mutex);
       posts.clear();
       count = 0;
@@ -41,7 +41,7 @@ struct ScreenLock {
   std::mutex mutex;
   sim::ScreenLockState state;
   ScreenLock() {
-    detail::registerResetHook("core.screen_lock", [this] {
+    core_detail::registerResetHook("core.screen_lock", [this] {
       std::lock_guard lock(mutex);
       state = {};
     });

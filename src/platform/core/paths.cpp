@@ -93,7 +93,7 @@ std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath
 }
 
 std::optional<std::filesystem::path> resolvedHostPath(const std::string& macPath, FinalLink last, PathLinks& links) {
-  auto reached = detail::reachInRoot(macPath, last, detail::MakeFolders::no);
+  auto reached = core_detail::reachInRoot(macPath, last, core_detail::MakeFolders::no);
   if (!reached) {
     links = std::move(reached).error();
     return std::nullopt;

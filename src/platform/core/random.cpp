@@ -16,7 +16,7 @@ struct Generator {
   std::deque<std::uint32_t> script;
 
   Generator() {
-    detail::registerResetHook("core.random", [this] {
+    core_detail::registerResetHook("core.random", [this] {
       std::lock_guard lock(mutex);
       engine.seed(std::random_device{}());
       script.clear();

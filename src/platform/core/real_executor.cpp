@@ -19,7 +19,7 @@
 #include "platform/core/detail/run_loop.h"
 #include "platform/core/detail/fatal.h"
 
-namespace platform::detail {
+namespace platform::core_detail {
 
 bool semaphoreTryTake(Semaphore::Impl& s);
 bool semaphoreBlockingWait(Semaphore::Impl& s, std::optional<double> timeout);
@@ -402,4 +402,4 @@ class RealExecutor final : public Executor {
 
 std::unique_ptr<Executor> makeRealExecutor() { return std::make_unique<RealExecutor>(); }
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

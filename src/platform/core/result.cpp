@@ -5,9 +5,9 @@
 namespace platform::result_detail {
 
 void readValueOfFailure(const std::string* why) {
-  fatal("the value of a failed result was read" + (why ? ": " + *why : std::string()));
+  core_detail::fatal("the value of a failed result was read" + (why ? ": " + *why : std::string()));
 }
 
-void readReasonOfValue() { fatal("the reason of a result that holds a value was read"); }
+void readReasonOfValue() { core_detail::fatal("the reason of a result that holds a value was read"); }
 
 }  // namespace platform::result_detail

@@ -29,10 +29,10 @@ struct RunLoop::State {
   bool main = false;
   // The queue the loop serves. The loop does not keep it alive: a loop runs
   // inside work of its queue, which does; when the queue goes, so does its loop.
-  std::weak_ptr<QueueState> queue;
+  std::weak_ptr<core_detail::QueueState> queue;
   // On the virtual executor `run` returns at once and the loop goes on serving
   // through tasks of its queue: the loop keeps its queue while it runs.
-  std::shared_ptr<QueueState> keptQueue;
+  std::shared_ptr<core_detail::QueueState> keptQueue;
   bool running = false;
   bool stopRequested = false;
   bool shutDown = false;
@@ -74,7 +74,7 @@ std::shared_ptr<RunLoop::State> mainState() {
   return registry().main;
 }
 
-bool isVirtual() { return detail::executor().isVirtual(); }
+bool isVirtual() { return core_detail::executor().isVirtual(); }
 
 // Hands work to the loop's queue as a task (virtual executor); the task does
 // nothing when the loop stopped meanwhile.
@@ -83,7 +83,7 @@ void submitAsTask(const std::shared_ptr<RunLoop::State>& loop, std::function<voi
   auto queue = loop->queue.lock();
   if (!queue) return;
   std::weak_ptr<RunLoop::State> weak = loop;
-  queueFromState(std::move(queue)).async([weak, source, work = std::move(work)] {
+  core_detail::queueFromState(std::move(queue)).async([weak, source, work = std::move(work)] {
     auto l = weak.lock();
     if (!l) return;
     {
@@ -121,11 +121,11 @@ bool RunLoopSource::isValid() const { return state_->valid; }
 std::shared_ptr<RunLoop> RunLoop::main() { return std::make_shared<RunLoop>(mainState()); }
 
 std::shared_ptr<RunLoop> RunLoop::current() {
-  const QueueState* q = detail::executor().currentQueue();
+  const core_detail::QueueState* q = core_detail::executor().currentQueue();
   if (isMainThread() && (q == nullptr || q->kind == Queue::Kind::main)) return main();
   if (q && q->kind == Queue::Kind::serial) {
     // The running queue's state: alive while its work runs, as the caller's does.
-    const std::shared_ptr<QueueState> running = detail::queueFromState(q).state();
+    const std::shared_ptr<core_detail::QueueState> running = core_detail::queueFromState(q).state();
     std::lock_guard lock(registry().mutex);
     auto& slot = registry().byQueue[q->id];
     if (!slot) {
@@ -140,7 +140,7 @@ std::shared_ptr<RunLoop> RunLoop::current() {
   if (!tThreadLoop) {
     tThreadLoop = std::make_shared<State>();
     tThreadLoop->label = q ? q->label : std::string("thread");
-    if (q) tThreadLoop->queue = detail::queueFromState(q).state();
+    if (q) tThreadLoop->queue = core_detail::queueFromState(q).state();
   }
   return std::make_shared<RunLoop>(tThreadLoop);
 }
@@ -186,8 +186,8 @@ void RunLoop::run() {
     runMainLoop();
     return;
   }
-  if (auto queue = state_->queue.lock(); !queue || !queueFromState(std::move(queue)).isCurrent())
-    fatal("run loop of \"" + state_->label + "\" run from another queue");
+  if (auto queue = state_->queue.lock(); !queue || !core_detail::queueFromState(std::move(queue)).isCurrent())
+    core_detail::fatal("run loop of \"" + state_->label + "\" run from another queue");
   std::unique_lock lock(state_->mutex);
   if (state_->shutDown || state_->stopRequested) {
     state_->stopRequested = false;
@@ -230,7 +230,7 @@ void RunLoop::stop() {
     stopMainLoop();
     return;
   }
-  std::shared_ptr<QueueState> released;  // let go outside the lock: the queue may go with it
+  std::shared_ptr<core_detail::QueueState> released;  // let go outside the lock: the queue may go with it
   {
     std::lock_guard lock(state_->mutex);
     if (isVirtual() && state_->running) {
@@ -287,7 +287,7 @@ bool RunLoop::isRunning() const {
 
 const std::string& RunLoop::queueLabel() const { return state_->label; }
 
-namespace detail {
+namespace core_detail {
 
 bool performOnSource(const RunLoopSource& source, std::function<void()> work) {
   auto s = source.state();
@@ -375,5 +375,5 @@ void shutDownRunLoops() {
   }
 }
 
-}  // namespace detail
+}  // namespace core_detail
 }  // namespace platform

@@ -12,7 +12,7 @@
 #include "platform/core/detail/fatal.h"
 #include "platform/sim/executor.h"
 
-namespace platform::detail {
+namespace platform::core_detail {
 
 bool semaphoreTryTake(Semaphore::Impl& s);
 void semaphoreRelease(Semaphore::Impl& s);
@@ -174,35 +174,36 @@ std::unique_ptr<Executor> makeVirtualExecutor(double start) {
   return e;
 }
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail
 
 namespace platform::sim {
 
 void useVirtualClock(double startSeconds) {
-  detail::installExecutor(detail::makeVirtualExecutor(startSeconds));
+  core_detail::installExecutor(core_detail::makeVirtualExecutor(startSeconds));
 }
 
 void useRealClock() {
-  detail::gVirtual = nullptr;
-  detail::installExecutor(detail::makeRealExecutor());
+  core_detail::gVirtual = nullptr;
+  core_detail::installExecutor(core_detail::makeRealExecutor());
 }
 
-bool isVirtualClock() { return detail::executor().isVirtual(); }
+bool isVirtualClock() { return core_detail::executor().isVirtual(); }
 
-std::vector<std::string> queueThreads() { return detail::executor().queueThreads(); }
+std::vector<std::string> queueThreads() { return core_detail::executor().queueThreads(); }
 
 bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds) {
-  return detail::executor().runNestedMainLoop(done, seconds);
+  return core_detail::executor().runNestedMainLoop(done, seconds);
 }
 
 VirtualClock& virtualClock() {
-  if (!detail::executor().isVirtual() || !detail::gVirtual) fatal("the virtual clock is not in use");
-  return *detail::gVirtual;
+  if (!core_detail::executor().isVirtual() || !core_detail::gVirtual)
+    core_detail::fatal("the virtual clock is not in use");
+  return *core_detail::gVirtual;
 }
 
 }  // namespace platform::sim
 
-namespace platform::detail {
+namespace platform::core_detail {
 
 bool runDueWorkOnVirtualClock() {
   if (!sim::isVirtualClock()) return false;
@@ -210,4 +211,4 @@ bool runDueWorkOnVirtualClock() {
   return true;
 }
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

@@ -40,12 +40,15 @@ Weight weigh(const Value& value) {
 }
 
 // A weight by the bound a save would pass.
-std::uint64_t measure(const Weight& w, plistio::Bound bound) {
-  return bound == plistio::Bound::objects ? w.objects : bound == plistio::Bound::depth ? w.depth : w.bytes;
+std::uint64_t measure(const Weight& w, core_detail::plistio::Bound bound) {
+  return bound == core_detail::plistio::Bound::objects ? w.objects
+         : bound == core_detail::plistio::Bound::depth ? w.depth
+                                                       : w.bytes;
 }
 
 // The `most` keys that weigh most by the bound a save would pass, heaviest first.
-std::vector<std::pair<std::string, Weight>> heaviest(const Dictionary& values, plistio::Bound bound, std::size_t most) {
+std::vector<std::pair<std::string, Weight>> heaviest(const Dictionary& values, core_detail::plistio::Bound bound,
+                                                     std::size_t most) {
   std::vector<std::pair<std::string, Weight>> weights;
   weights.reserve(values.size());
   for (const auto& [key, value] : values) weights.emplace_back(key, weigh(value));
@@ -65,10 +68,11 @@ std::vector<std::pair<std::string, Weight>> heaviest(const Dictionary& values, p
 // one nested too deep, for depth), so that one more try is mostly enough.
 // Empty when no changed value takes any of it.
 std::vector<std::string> keysBeyond(const Dictionary& written, const std::vector<std::string>& changed,
-                                    const Dictionary* lastWritten, plistio::Bound bound, std::uint64_t bytes,
-                                    const plistio::ReadLimits& limits) {
-  const bool objects = bound == plistio::Bound::objects;
-  const bool inBytes = bound == plistio::Bound::fileSize || bound == plistio::Bound::textBytes;
+                                    const Dictionary* lastWritten, core_detail::plistio::Bound bound,
+                                    std::uint64_t bytes, const core_detail::plistio::ReadLimits& limits) {
+  const bool objects = bound == core_detail::plistio::Bound::objects;
+  const bool inBytes =
+      bound == core_detail::plistio::Bound::fileSize || bound == core_detail::plistio::Bound::textBytes;
   // What a key adds to the file: its value, and the key itself as an object
   // and its text.
   auto entryMeasure = [&](const std::string& key, const Value& value) {
@@ -78,7 +82,7 @@ std::vector<std::string> keysBeyond(const Dictionary& written, const std::vector
   if (inBytes || objects) {
     std::uint64_t total = objects ? 1 : 0;
     for (const auto& [key, value] : written) total += entryMeasure(key, value);
-    if (bound == plistio::Bound::fileSize) total = std::max(total, bytes);
+    if (bound == core_detail::plistio::Bound::fileSize) total = std::max(total, bytes);
     const std::uint64_t limit = objects ? limits.maxObjects : limits.maxFileBytes;
     if (total > limit) excess = total - limit;
   }
@@ -92,11 +96,11 @@ std::vector<std::string> keysBeyond(const Dictionary& written, const std::vector
     const auto it = written.find(key);
     if (it == written.end()) continue;
     const Weight w = weigh(it->second);
-    Candidate c{key, entryMeasure(key, it->second), w.depth >= plistio::kMaxNestingDepth};
+    Candidate c{key, entryMeasure(key, it->second), w.depth >= core_detail::plistio::kMaxNestingDepth};
     if (const auto kept = lastWritten ? lastWritten->find(key) : Dictionary::const_iterator{};
         lastWritten && kept != lastWritten->end()) {
       const std::uint64_t keptMeasure = entryMeasure(key, kept->second);
-      c.gain = bound == plistio::Bound::depth ? w.depth : c.gain > keptMeasure ? c.gain - keptMeasure : 0;
+      c.gain = bound == core_detail::plistio::Bound::depth ? w.depth : c.gain > keptMeasure ? c.gain - keptMeasure : 0;
     }
     if (c.gain > 0 || c.tooDeep) candidates.push_back(std::move(c));
   }
@@ -105,7 +109,7 @@ std::vector<std::string> keysBeyond(const Dictionary& written, const std::vector
   std::vector<std::string> keys;
   std::uint64_t covered = 0;
   for (const Candidate& c : candidates) {
-    if (bound == plistio::Bound::depth ? !c.tooDeep : covered >= excess) continue;
+    if (bound == core_detail::plistio::Bound::depth ? !c.tooDeep : covered >= excess) continue;
     keys.push_back(c.key);
     covered += c.gain;
   }
@@ -117,8 +121,8 @@ std::string heaviestKeys(const std::vector<std::pair<std::string, Weight>>& weig
   std::string out;
   for (std::size_t i = 0; i < weights.size(); ++i) {
     const Weight& w = weights[i].second;
-    out += (i ? ", " : "") + plistio::quoteForLog(weights[i].first) + " (" + std::to_string(w.bytes) + " bytes, " +
-           std::to_string(w.objects) + " objects, " + std::to_string(w.depth) + " levels)";
+    out += (i ? ", " : "") + core_detail::plistio::quoteForLog(weights[i].first) + " (" + std::to_string(w.bytes) +
+           " bytes, " + std::to_string(w.objects) + " objects, " + std::to_string(w.depth) + " levels)";
   }
   return out;
 }
@@ -148,12 +152,13 @@ void blameTheRepeats(const Dictionary& stored, std::vector<std::string>& lost) {
 }
 
 // The keys of `stored` whose values, each alone in a file, would not read back.
-std::vector<std::string> valuesNotReadBackAlone(const Dictionary& stored, const plistio::ReadLimits& limits) {
+std::vector<std::string> valuesNotReadBackAlone(const Dictionary& stored,
+                                                const core_detail::plistio::ReadLimits& limits) {
   std::vector<std::string> lost;
   for (const auto& [key, value] : stored) {
     const Dictionary alone{{key, value}};
-    const auto read = plistio::fromBytes(plistio::toBinary(alone), limits);
-    if (!read || !plistio::keysNotReadBack(read->dictionary, alone).empty()) lost.push_back(key);
+    const auto read = core_detail::plistio::fromBytes(core_detail::plistio::toBinary(alone), limits);
+    if (!read || !core_detail::plistio::keysNotReadBack(read->dictionary, alone).empty()) lost.push_back(key);
   }
   return lost;
 }
@@ -173,28 +178,29 @@ struct ReadBack {
 // descriptor that wrote it. A file that fails for every value (it does not
 // read at all, or gives none of them back) is put down to the values that
 // alone would not read back either; when none would, to the write.
-ReadBack readBackWritten(const detail::NewFile& file, const Dictionary& stored, const plistio::KeptEntries& kept,
-                         const plistio::ReadLimits& limits) {
+ReadBack readBackWritten(const core_detail::NewFile& file, const Dictionary& stored,
+                         const core_detail::plistio::KeptEntries& kept,
+                         const core_detail::plistio::ReadLimits& limits) {
   ReadBack out;
-  if (auto reading = plistio::readBack(file, limits, plistio::Keep::unread); !reading) {
+  if (auto reading = core_detail::plistio::readBack(file, limits, core_detail::plistio::Keep::unread); !reading) {
     out.error = std::move(reading).error().why;
   } else {
     Dictionary& read = reading->dictionary;
-    const plistio::KeptEntries& readKept = reading->kept;
+    const core_detail::plistio::KeptEntries& readKept = reading->kept;
     // An entry kept on disk reads back kept again, or whole now that it is
     // within the bounds: then it is no value of the store's.
-    plistio::removePartlyRead(read, readKept);
+    core_detail::plistio::removePartlyRead(read, readKept);
     Dictionary wholeNow;
-    for (const plistio::KeptEntry& entry : kept)
+    for (const core_detail::plistio::KeptEntry& entry : kept)
       if (entry.key && !stored.contains(*entry.key))
         if (const auto it = read.find(*entry.key); it != read.end()) wholeNow.insert(*it);
     for (const auto& [key, value] : wholeNow) read.erase(key);
-    out.lost = plistio::keysNotReadBack(read, stored);
+    out.lost = core_detail::plistio::keysNotReadBack(read, stored);
     if (!out.lost.empty()) blameTheRepeats(stored, out.lost);
     const auto storedLost = std::count_if(out.lost.begin(), out.lost.end(),
                                           [&stored](const std::string& key) { return stored.contains(key); });
     if (stored.empty() || static_cast<std::size_t>(storedLost) < stored.size()) {
-      if (!plistio::keptReadBack(kept, readKept, wholeNow)) {
+      if (!core_detail::plistio::keptReadBack(kept, readKept, wholeNow)) {
         out.lost.clear();
         out.fault = ReadBack::Fault::kept;
       }
@@ -210,28 +216,28 @@ ReadBack readBackWritten(const detail::NewFile& file, const Dictionary& stored, 
 // What the file at `shownPath` keeps for `keys`, left out of a save: the
 // value it held for a key (`kept` holds it, or `keptOnDisk` unread), or none.
 std::string whatTheFileKeeps(const std::string& shownPath, const std::vector<std::string>& keys,
-                             const Dictionary& kept, const plistio::KeptEntries& keptOnDisk) {
+                             const Dictionary& kept, const core_detail::plistio::KeptEntries& keptOnDisk) {
   std::set<std::string_view> unread;
-  for (const plistio::KeptEntry& entry : keptOnDisk)
+  for (const core_detail::plistio::KeptEntry& entry : keptOnDisk)
     if (entry.key) unread.insert(*entry.key);
   std::vector<std::string> earlier, none;
   for (const std::string& key : keys) (kept.contains(key) || unread.contains(key) ? earlier : none).push_back(key);
   std::string out = shownPath;
-  if (!earlier.empty()) out += " keeps the values it held for " + plistio::firstKeysNamed(earlier);
+  if (!earlier.empty()) out += " keeps the values it held for " + core_detail::plistio::firstKeysNamed(earlier);
   if (!earlier.empty() && !none.empty()) out += " and";
-  if (!none.empty()) out += " holds no value for " + plistio::firstKeysNamed(none);
+  if (!none.empty()) out += " holds no value for " + core_detail::plistio::firstKeysNamed(none);
   return out + "; the values left out stay in memory until the app quits";
 }
 
 // What a save is given: the same in every round.
 struct SaveRequest {
-  const detail::Place& place;
+  const core_detail::Place& place;
   const std::string& shownPath;
   const std::shared_ptr<const Dictionary>& values;
   const Dictionary* lastWritten;  // what the file holds as the store last wrote it; none before the first save
   const Dictionary& kept;         // the same, empty when there is none
   const KeptOnDisk& keptOnDisk;
-  const plistio::ReadLimits& limits;
+  const core_detail::plistio::ReadLimits& limits;
 };
 
 // What changes from round to round of a save: the outcome so far (the
@@ -283,9 +289,10 @@ std::shared_ptr<const Dictionary> valuesToWrite(const SaveRequest& request, cons
 
 // The entries the file keeps unread that this round writes back: those of
 // keys the app did not write, and of those whose value is left out.
-std::shared_ptr<const plistio::KeptEntries> keptToWrite(const SaveRequest& request, const SaveState& state) {
-  auto entries = std::make_shared<plistio::KeptEntries>();
-  for (const plistio::KeptEntry& entry : *request.keptOnDisk.entries)
+std::shared_ptr<const core_detail::plistio::KeptEntries> keptToWrite(const SaveRequest& request,
+                                                                     const SaveState& state) {
+  auto entries = std::make_shared<core_detail::plistio::KeptEntries>();
+  for (const core_detail::plistio::KeptEntry& entry : *request.keptOnDisk.entries)
     if (!entry.key || !request.keptOnDisk.overwritten.contains(*entry.key) || state.out.leftOut->contains(*entry.key))
       entries->push_back(entry);
   return entries;
@@ -314,20 +321,20 @@ Round notWritten(SaveState& state, std::string error) {
 // The file a round would write, and the first bound of the reader it passes.
 struct RoundFile {
   std::shared_ptr<const Dictionary> values;
-  std::shared_ptr<const plistio::KeptEntries> kept;
+  std::shared_ptr<const core_detail::plistio::KeptEntries> kept;
   std::string bytes;
-  plistio::BoundPassed passed;  // none when it passes no bound
+  core_detail::plistio::BoundPassed passed;  // none when it passes no bound
 };
 
 // Builds this round's file. The values are held to every bound of the
 // reader; with the entries kept unread, the file as a whole to its own.
 RoundFile buildFile(const SaveRequest& request, const SaveState& state) {
   RoundFile file{valuesToWrite(request, state), keptToWrite(request, state), {}, {}};
-  file.bytes = plistio::toBinary(*file.values);
-  auto within = plistio::withinBounds(file.bytes, request.limits);
+  file.bytes = core_detail::plistio::toBinary(*file.values);
+  auto within = core_detail::plistio::withinBounds(file.bytes, request.limits);
   if (!file.kept->empty()) {
-    file.bytes = plistio::fileBytes(*file.values, *file.kept);
-    if (within) within = plistio::withinFileBounds(file.bytes, request.limits);
+    file.bytes = core_detail::plistio::fileBytes(*file.values, *file.kept);
+    if (within) within = core_detail::plistio::withinFileBounds(file.bytes, request.limits);
   }
   if (!within) file.passed = std::move(within).error();
   return file;
@@ -337,8 +344,8 @@ RoundFile buildFile(const SaveRequest& request, const SaveState& state) {
 // changed values that take it furthest beyond (keysBeyond). When no changed
 // value takes any of it (or the file is malformed), the save is refused.
 Round leaveOutBeyondBound(const SaveRequest& request, SaveState& state, const RoundFile& file) {
-  const plistio::Bound bound = file.passed.bound;
-  const auto keys = bound == plistio::Bound::malformed ? std::vector<std::string>{}
+  const core_detail::plistio::Bound bound = file.passed.bound;
+  const auto keys = bound == core_detail::plistio::Bound::malformed ? std::vector<std::string>{}
                                                        : keysBeyond(*file.values, state.changed, request.lastWritten,
                                                                     bound, file.bytes.size(), request.limits);
   if (keys.empty())
@@ -346,9 +353,9 @@ Round leaveOutBeyondBound(const SaveRequest& request, SaveState& state, const Ro
                              file.passed.why + ") even without the values changed since it was last written");
   for (const std::string& key : keys) leaveOut(request, state, key);
   state.out.newlyLeftOut.push_back(
-      "the values of " + plistio::firstKeysNamed(keys) + ": the file of " + std::to_string(file.bytes.size()) +
-      " bytes would not read back (" + file.passed.why + "); the largest keys are " +
-      heaviestKeys(heaviest(*file.values, bound, 3)) + ". " +
+      "the values of " + core_detail::plistio::firstKeysNamed(keys) + ": the file of " +
+      std::to_string(file.bytes.size()) + " bytes would not read back (" + file.passed.why +
+      "); the largest keys are " + heaviestKeys(heaviest(*file.values, bound, 3)) + ". " +
       whatTheFileKeeps(request.shownPath, keys, request.kept, *request.keptOnDisk.entries));
   return Round::again;
 }
@@ -374,13 +381,13 @@ Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const st
   }
   if (!onlyValues) return refuse(state, "the file written would not read back");
   if (!named.empty())
-    state.out.newlyLeftOut.push_back("the values of " + plistio::firstKeysNamed(named) +
+    state.out.newlyLeftOut.push_back("the values of " + core_detail::plistio::firstKeysNamed(named) +
                                      ": they would not read back as they were stored. " +
                                      whatTheFileKeeps(request.shownPath, named, request.kept,
                                                       *request.keptOnDisk.entries));
   if (!droppedNow.empty())
     state.out.newlyLeftOut.push_back((droppedNow.size() == 1 ? "the value " : "the values ") + request.shownPath +
-                                     " held for " + plistio::firstKeysNamed(droppedNow) +
+                                     " held for " + core_detail::plistio::firstKeysNamed(droppedNow) +
                                      (droppedNow.size() == 1 ? ": it" : ": they") + " would not read back either");
   return Round::again;
 }
@@ -392,7 +399,7 @@ Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const st
 // change; else what to leave out is decided (leaveOutNotReadBack). The file
 // written beside is removed, unless put in place, as the round ends.
 Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFile& file) {
-  auto aside = plistio::writeAside(request.place, file.bytes);
+  auto aside = core_detail::plistio::writeAside(request.place, file.bytes);
   if (!aside) return notWritten(state, std::move(aside).error());
   const ReadBack read = readBackWritten(*aside, *file.values, *file.kept, request.limits);
   if (read.fault == ReadBack::Fault::write)
@@ -401,7 +408,7 @@ Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFil
     return leaveOutNotReadBack(request, state, read.lost, read.fault == ReadBack::Fault::kept);
   auto stamp = aside->stamp();
   if (!stamp) return notWritten(state, std::move(stamp).error());
-  if (auto placed = plistio::moveIntoPlace(*aside, request.place); !placed)
+  if (auto placed = core_detail::plistio::moveIntoPlace(*aside, request.place); !placed)
     return notWritten(state, std::move(placed).error());
   state.out.result = SaveOutcome::Result::written;
   state.out.stamp = *stamp;
@@ -414,17 +421,17 @@ Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFil
 // values are left out for the next round, or written and checked.
 Round saveRound(const SaveRequest& request, SaveState& state) {
   const RoundFile file = buildFile(request, state);
-  if (file.passed.bound != plistio::Bound::none) return leaveOutBeyondBound(request, state, file);
+  if (file.passed.bound != core_detail::plistio::Bound::none) return leaveOutBeyondBound(request, state, file);
   return writeAndCheck(request, state, file);
 }
 
 }  // namespace
 
-SaveOutcome writeLeavingOut(const detail::Place& place, const std::string& shownPath,
+SaveOutcome writeLeavingOut(const core_detail::Place& place, const std::string& shownPath,
                             const std::shared_ptr<const Dictionary>& values,
                             const std::shared_ptr<const Dictionary>& lastWritten,
                             const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& keptOnDisk,
-                            const plistio::ReadLimits& limits) {
+                            const core_detail::plistio::ReadLimits& limits) {
   const Dictionary noneKept;
   const SaveRequest request{place,       shownPath,  values, lastWritten.get(), lastWritten ? *lastWritten : noneKept,
                             keptOnDisk, limits};

@@ -29,9 +29,9 @@ std::atomic<std::uint64_t> gFilesWritten{0};
 // The bounds of the store's files, read and written alike.
 struct Limits {
   std::mutex mutex;
-  plistio::ReadLimits limits;
+  core_detail::plistio::ReadLimits limits;
   Limits() {
-    detail::registerResetHook("defaults.limits", [this] {
+    core_detail::registerResetHook("defaults.limits", [this] {
       std::lock_guard lock(mutex);
       limits = {};
     });
@@ -86,15 +86,16 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-plistio::ReadLimits settingsFileLimits() {
+core_detail::plistio::ReadLimits settingsFileLimits() {
   auto& l = defaults_detail::fileLimits();
   std::lock_guard lock(l.mutex);
   return l.limits;
 }
 
 // Logs what a read of the file at `path` left out, and what the file keeps of it.
-void logLeftOut(const std::string& path, const std::string& domain, const std::vector<plistio::LeftOut>& leftOut,
-                const plistio::KeptEntries& kept) {
+void logLeftOut(const std::string& path, const std::string& domain,
+                const std::vector<core_detail::plistio::LeftOut>& leftOut,
+                const core_detail::plistio::KeptEntries& kept) {
   std::vector<std::string> named, keptNames;
   for (const auto& entry : leftOut) named.push_back(entry.where + " (" + entry.why + ")");
   // Each key once (a key that repeats is kept in each of its entries, each
@@ -104,14 +105,14 @@ void logLeftOut(const std::string& path, const std::string& domain, const std::v
   for (const auto& entry : kept) {
     if (entry.readWhole) continue;
     ++unreadValues;
-    if (!entry.key || keyNamed.insert(*entry.key).second) keptNames.push_back(plistio::keptName(entry));
+    if (!entry.key || keyNamed.insert(*entry.key).second) keptNames.push_back(core_detail::plistio::keptName(entry));
   }
   std::string line = "Settings file " + path + " holds " + std::to_string(leftOut.size()) +
                      (leftOut.size() == 1 ? " entry" : " entries") + " the domain " + domain +
-                     " cannot hold, left out: " + plistio::firstNamed(named);
+                     " cannot hold, left out: " + core_detail::plistio::firstNamed(named);
   const bool oneValue = unreadValues == 1;
   if (unreadValues > 0)
-    line += std::string("; the value") + (oneValue ? " of " : "s of ") + plistio::firstNamed(keptNames) +
+    line += std::string("; the value") + (oneValue ? " of " : "s of ") + core_detail::plistio::firstNamed(keptNames) +
             (oneValue ? " is" : " are") + " kept on disk as the file holds " + (oneValue ? "it" : "them") +
             " but not read, until the app writes " + (keptNames.size() == 1 ? "that key" : "those keys");
   logInfo(line + "; every other value was read");
@@ -178,15 +179,15 @@ UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
       owner_(std::make_shared<Owner>()),
       values_(std::make_shared<const Dictionary>()),
       leftOut_(std::make_shared<const Dictionary>()),
-      keptOnDisk_(std::make_shared<const plistio::KeptEntries>()),
-      fileSeen_(std::make_unique<plistio::FileSeen>()) {
+      keptOnDisk_(std::make_shared<const core_detail::plistio::KeptEntries>()),
+      fileSeen_(std::make_unique<core_detail::plistio::FileSeen>()) {
   owner_->store = this;
 }
 
-void UserDefaults::keepOnDiskLocked(std::shared_ptr<const plistio::KeptEntries> entries) const {
+void UserDefaults::keepOnDiskLocked(std::shared_ptr<const core_detail::plistio::KeptEntries> entries) const {
   keptOnDisk_ = std::move(entries);
   keptKeys_.clear();
-  for (const plistio::KeptEntry& entry : *keptOnDisk_)
+  for (const core_detail::plistio::KeptEntry& entry : *keptOnDisk_)
     if (entry.key) keptKeys_[*entry.key] |= !entry.readWhole;
 }
 
@@ -208,7 +209,7 @@ void UserDefaults::ensureLoaded() const {
 
 namespace {
 
-using FileFound = plistio::FoundFile;
+using FileFound = core_detail::plistio::FoundFile;
 
 // Whose file is read, and when: at the load, or before a save that found
 // another file than the one the domain last read or wrote (`changes`, this
@@ -227,11 +228,11 @@ struct DomainRead {
 };
 
 // What a read that gave a dictionary found.
-FileFound fileRead(plistio::Load load, const DomainRead& r) {
+FileFound fileRead(core_detail::plistio::Load load, const DomainRead& r) {
   auto& [dict, leftOut, kept] = *load.read;
   // A value is held whole or not at all: what was read of one that
   // holds an entry left out stays on disk with the rest of it.
-  plistio::removePartlyRead(dict, kept);
+  core_detail::plistio::removePartlyRead(dict, kept);
   if (!leftOut.empty()) logLeftOut(r.path, r.domain, leftOut, kept);
   if (!r.atLoad)
     logInfo("Settings file " + r.path + " is not the file the domain " + r.domain +
@@ -242,22 +243,23 @@ FileFound fileRead(plistio::Load load, const DomainRead& r) {
 // What a read that gave no dictionary found: no file, one that cannot be
 // opened (left as it is), or a corrupt one, kept aside for whoever wants to
 // recover it.
-FileFound fileNotRead(const Result<detail::Reached, PathLinks>& reached, const plistio::Load& load,
+FileFound fileNotRead(const Result<core_detail::Reached, PathLinks>& reached, const core_detail::plistio::Load& load,
                       const DomainRead& r) {
   const auto& [failure, error] = load.read.error();
-  if (failure == plistio::ReadFailure::missing) {
+  if (failure == core_detail::plistio::ReadFailure::missing) {
     if (!r.atLoad)
       logInfo("Settings file " + r.path + " is gone since the domain " + r.domain + " last read or wrote it; " +
               r.changes + " are saved without it");
     return {};
   }
-  if (failure == plistio::ReadFailure::notRegularFile || failure == plistio::ReadFailure::unreadable) {
+  if (failure == core_detail::plistio::ReadFailure::notRegularFile ||
+      failure == core_detail::plistio::ReadFailure::unreadable) {
     // Nothing says the file is bad: keep it as it is and leave it alone.
     logInfo("Settings file " + r.path + " could not be opened (" + error + ")" + r.keptTail());
     return {FileFound::Kind::kept, {}, {}, {}, load.file,
             "the settings file " + r.path + " could not be opened (" + error + ")"};
   }
-  const auto aside = plistio::setAside(*reached, load, ".corrupt");
+  const auto aside = core_detail::plistio::setAside(*reached, load, ".corrupt");
   const std::string asidePath = (std::filesystem::path(r.path).parent_path() / aside.aside).string();
   if (aside.moved) {
     logInfo("Settings file " + r.path + " could not be read (" + error + "); it was moved to " + asidePath +
@@ -277,10 +279,10 @@ FileFound fileNotRead(const Result<detail::Reached, PathLinks>& reached, const p
 // file it names.
 FileFound UserDefaults::readFile(ReadFor readFor, const std::string& changes) const {
   const std::string path = filePath();
-  const auto reached = detail::reachInHome(relativePath(), FinalLink::follow, detail::MakeFolders::no);
+  const auto reached = core_detail::reachInHome(relativePath(), FinalLink::follow, core_detail::MakeFolders::no);
   // A save of an earlier run that ended half way left its file beside this one.
-  if (reached) plistio::removeStaleTemporaries(reached->own);
-  auto load = plistio::loadReached(reached, settingsFileLimits(), plistio::Keep::unread);
+  if (reached) core_detail::plistio::removeStaleTemporaries(reached->own);
+  auto load = core_detail::plistio::loadReached(reached, settingsFileLimits(), core_detail::plistio::Keep::unread);
   const DomainRead r{path, domain_, readFor == ReadFor::load, changes};
   if (load.read) return fileRead(std::move(load), r);
   return fileNotRead(reached, load, r);
@@ -294,7 +296,7 @@ void UserDefaults::loadLocked() const {
   ownChanges_.clear();
   values_ = std::make_shared<const Dictionary>();
   lastWritten_ = values_;
-  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
+  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
   overwritten_.clear();
   (void)takeFileLocked(readFile(ReadFor::load, {}));
 }
@@ -321,7 +323,7 @@ std::shared_ptr<const Dictionary> UserDefaults::takeFileLocked(FileFound found) 
   ++generation_;
   changes_.clear();
   lastWritten_ = std::move(file);
-  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>(std::move(found.kept)));
+  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>(std::move(found.kept)));
   overwritten_.clear();
   for (const std::string& key : ownChanges_)
     if (keptOnDiskLocked(key)) overwritten_.insert(key);
@@ -401,7 +403,7 @@ constexpr int kFilesFoundPerSave = 3;
 
 std::string UserDefaults::ownChangesLocked() const {
   if (ownChanges_.empty()) return "no change of this run's";
-  return "this run's changes to " + plistio::firstKeysNamed({ownChanges_.begin(), ownChanges_.end()});
+  return "this run's changes to " + core_detail::plistio::firstKeysNamed({ownChanges_.begin(), ownChanges_.end()});
 }
 
 bool UserDefaults::takeFileFound(std::uint64_t generation) {
@@ -441,9 +443,9 @@ bool UserDefaults::save() {
   // domain last read or wrote: another found there is read first, and this
   // run's changes go on top of it.
   for (int found = 0;; ++found) {
-    const auto path = detail::reachInHome(relativePath(), FinalLink::keep,
-                                          removeFile ? detail::MakeFolders::no : detail::MakeFolders::yes);
-    plistio::FileSeen seen;
+    const auto path = core_detail::reachInHome(relativePath(), FinalLink::keep,
+                                          removeFile ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes);
+    core_detail::plistio::FileSeen seen;
     std::uint64_t generation = 0;
     {
       std::lock_guard lock(mutex_);
@@ -460,9 +462,9 @@ bool UserDefaults::save() {
   }
 }
 
-bool UserDefaults::writeFile(const Result<detail::Reached, PathLinks>& path, bool removeFile) {
+bool UserDefaults::writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile) {
   std::shared_ptr<const Dictionary> lastWritten, leftBefore;
-  std::shared_ptr<const plistio::KeptEntries> keptOnDisk;
+  std::shared_ptr<const core_detail::plistio::KeptEntries> keptOnDisk;
   std::set<std::string> overwritten;
   {
     std::lock_guard lock(mutex_);
@@ -478,12 +480,12 @@ bool UserDefaults::writeFile(const Result<detail::Reached, PathLinks>& path, boo
   if (!path) {
     outcome.error = path.error().why();
   } else if (removeFile) {
-    if (auto removed = detail::removeFile(path->own.folder, path->own.name); !removed) {
+    if (auto removed = core_detail::removeFile(path->own.folder, path->own.name); !removed) {
       outcome.error = removed.error();
     } else {
       outcome.result = defaults_detail::SaveOutcome::Result::written;
       outcome.written = newest;
-      outcome.keptWritten = std::make_shared<const plistio::KeptEntries>();
+      outcome.keptWritten = std::make_shared<const core_detail::plistio::KeptEntries>();
     }
   } else {
     outcome = defaults_detail::writeLeavingOut(path->own, filePath(), newest, lastWritten, leftBefore,
@@ -649,7 +651,7 @@ void UserDefaults::removePersistentDomain() {
   ++generation_;
   replaced = std::exchange(values_, std::make_shared<const Dictionary>());
   changes_.clear();
-  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
+  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
   overwritten_.clear();
   // The whole domain is this run's now: its file goes, whatever is there.
   ownChanges_.clear();
@@ -687,7 +689,7 @@ void UserDefaults::reload() {
   values_ = std::make_shared<const Dictionary>();
   lastWritten_ = values_;
   leftOut_ = std::make_shared<const Dictionary>();
-  keepOnDiskLocked(std::make_shared<const plistio::KeptEntries>());
+  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
   overwritten_.clear();
   ownChanges_.clear();
   *fileSeen_ = {};

@@ -32,12 +32,12 @@
 
 namespace platform {
 
-namespace plistio {
+namespace core_detail::plistio {
 struct KeptEntry;
 struct FileSeen;
 struct FoundFile;
 }
-namespace detail {
+namespace core_detail {
 struct Reached;
 }
 namespace defaults_detail {
@@ -126,7 +126,7 @@ class UserDefaults {
     std::uint64_t sequence = 0;
   };
 
-  using FileFound = plistio::FoundFile;
+  using FileFound = core_detail::plistio::FoundFile;
   // When the domain's file is read: at the load, or before a save that found
   // another file than the one the domain last read or wrote.
   enum class ReadFor { load, save };
@@ -150,14 +150,14 @@ class UserDefaults {
   // removed or read again meanwhile, or the file is left as it is).
   bool takeFileFound(std::uint64_t generation);
   // Writes the file at `path` (a save's walk), or removes it.
-  bool writeFile(const Result<detail::Reached, PathLinks>& path, bool removeFile);
+  bool writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile);
   // Takes what a save did.
   bool tookOutcome(defaults_detail::SaveOutcome outcome);
   // Whether the file keeps an entry of `key` as it holds it, unread or for a
-  // value read whole (see plistio::KeptEntry).
+  // value read whole (see core_detail::plistio::KeptEntry).
   bool keptOnDiskLocked(const std::string& key) const;
   // Takes `entries` as those the file keeps, with their keys.
-  void keepOnDiskLocked(std::shared_ptr<const std::vector<plistio::KeptEntry>> entries) const;
+  void keepOnDiskLocked(std::shared_ptr<const std::vector<core_detail::plistio::KeptEntry>> entries) const;
   // The value the store holds for `key` now; null when it holds none.
   const Value* findLocked(const std::string& key) const;
   // Marks the domain changed and queues a save unless one is queued.
@@ -213,13 +213,13 @@ class UserDefaults {
   // The entries the file holds that the store did not read (as last read or
   // written), and the keys of those the app wrote or removed since: a save
   // writes back the others as the file holds them.
-  mutable std::shared_ptr<const std::vector<plistio::KeptEntry>> keptOnDisk_;
+  mutable std::shared_ptr<const std::vector<core_detail::plistio::KeptEntry>> keptOnDisk_;
   mutable std::set<std::string> overwritten_;
   // The keys of `keptOnDisk_`, looked up as the app writes: for each,
   // whether an entry of it is unread (not only kept for a value read whole).
   mutable std::unordered_map<std::string, bool> keptKeys_;
   // The file the domain last read or wrote: a save writes over that one only.
-  std::unique_ptr<plistio::FileSeen> fileSeen_;
+  std::unique_ptr<core_detail::plistio::FileSeen> fileSeen_;
   // The keys this run set or removed since the file was loaded: what a save
   // puts on top of a file it found in place of that one.
   mutable std::set<std::string> ownChanges_;

@@ -13,7 +13,7 @@ struct ColorSpaceState {
   std::mutex mutex;
   sim::ColorSpaceFaults faults;
   ColorSpaceState() {
-    detail::registerResetHook("graphics.colorSpaces", [this] {
+    core_detail::registerResetHook("graphics.colorSpaces", [this] {
       std::lock_guard lock(mutex);
       faults = {};
     });

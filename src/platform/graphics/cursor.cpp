@@ -31,7 +31,7 @@ GraphicsStatus moveCursorToPoint(DisplayID display, Point point) {
     s.cursorMoves.push_back(move);
   }
   // Outside the window server's lock: the mouse location has its own.
-  if (move.status == GraphicsStatus::success) detail::moveMouse(move.location);
+  if (move.status == GraphicsStatus::success) input_detail::moveMouse(move.location);
   return move.status;
 }
 

@@ -69,8 +69,9 @@ bool displayIsAsleep(DisplayID id) {
   return withDisplay(id, false, [](auto&, const SimDisplay& d) { return d.asleep; });
 }
 bool displayIsBuiltin(DisplayID id) {
-  return withDisplay(id, false,
-                     [](auto&, const SimDisplay& d) { return d.description.kind == machine::DisplayKind::builtIn; });
+  return withDisplay(id, false, [](auto&, const SimDisplay& d) {
+    return d.description.kind == core_detail::machine::DisplayKind::builtIn;
+  });
 }
 bool displayIsMain(DisplayID id) {
   return withDisplay(id, false, [](const WindowServer& s, const SimDisplay& d) { return s.mainID == d.id; });

@@ -24,7 +24,7 @@ struct Handlers {
   std::vector<Handler> all;  // install order
   EventHandlerRef next = 1;
   Handlers() {
-    detail::registerResetHook("input.carbon_events", [this] {
+    core_detail::registerResetHook("input.carbon_events", [this] {
       std::lock_guard lock(mutex);
       all.clear();
       next = 1;
@@ -90,7 +90,7 @@ std::optional<Event> eventWithEventRef(EventRef event) {
   return std::nullopt;
 }
 
-namespace detail {
+namespace input_detail {
 
 bool dispatchCarbonEvent(const CarbonEvent& event) {
   for (auto target : {EventTargetKind::dispatcher, EventTargetKind::application}) {
@@ -108,7 +108,7 @@ bool dispatchCarbonEvent(const CarbonEvent& event) {
   return false;
 }
 
-}  // namespace detail
+}  // namespace input_detail
 
 namespace sim {
 

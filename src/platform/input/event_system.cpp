@@ -42,11 +42,11 @@ struct Stream {
   Queue queue = makeSerialQueue("com.apple.windowserver.events");
   std::vector<std::shared_ptr<sim::EventDelivery>> deliveries;
   std::optional<Event> current;
-  std::atomic<detail::ApplicationKeyHandler> applicationKeys{nullptr};
+  std::atomic<input_detail::ApplicationKeyHandler> applicationKeys{nullptr};
   // Keys held now, by key code (media keys by 0x10000 + key type).
   std::map<int, std::shared_ptr<Hold>> held;
   Stream() {
-    detail::registerResetHook("input.event_stream", [this] {
+    core_detail::registerResetHook("input.event_stream", [this] {
       std::lock_guard lock(mutex);
       deliveries.clear();
       current.reset();
@@ -112,10 +112,10 @@ void deliverToApplication(const Event& e, const std::shared_ptr<sim::EventDelive
   }
   bool taken = false;
   if (e.type == EventType::keyDown || e.type == EventType::keyUp) {
-    const auto phase = e.type == EventType::keyUp ? detail::HotKeyPhase::released
-                       : e.isARepeat             ? detail::HotKeyPhase::repeated
-                                                 : detail::HotKeyPhase::pressed;
-    if (auto ran = detail::hotKeyEvent(e.keyCode, sim::carbonModifiersForFlags(e.modifierFlags), phase)) {
+    const auto phase = e.type == EventType::keyUp ? input_detail::HotKeyPhase::released
+                       : e.isARepeat             ? input_detail::HotKeyPhase::repeated
+                                                 : input_detail::HotKeyPhase::pressed;
+    if (auto ran = input_detail::hotKeyEvent(e.keyCode, sim::carbonModifiersForFlags(e.modifierFlags), phase)) {
       taken = true;
       update(d, [&](sim::EventDelivery& x) {
         x.hotKey = true;
@@ -129,7 +129,7 @@ void deliverToApplication(const Event& e, const std::shared_ptr<sim::EventDelive
     update(d, [](sim::EventDelivery& x) { x.handledBySystem = true; });
   }
   if (!taken) {
-    if (auto carbon = carbonEventFor(e); carbon && detail::dispatchCarbonEvent(*carbon)) {
+    if (auto carbon = carbonEventFor(e); carbon && input_detail::dispatchCarbonEvent(*carbon)) {
       taken = true;
       update(d, [](sim::EventDelivery& x) { x.consumedByHandler = true; });
     }
@@ -151,13 +151,13 @@ void deliverInStream(Event e, std::shared_ptr<sim::EventDelivery> d = std::make_
     std::lock_guard lock(stream().mutex);
     stream().deliveries.push_back(d);
   }
-  for (auto& tap : detail::tapsFor(e.type)) {
-    const auto answer = detail::callTap(tap, e);
+  for (auto& tap : input_detail::tapsFor(e.type)) {
+    const auto answer = input_detail::callTap(tap, e);
     if (!answer.served) continue;
-    update(d, [&](sim::EventDelivery& x) { x.tapsSeen.push_back(detail::tapId(*tap)); });
+    update(d, [&](sim::EventDelivery& x) { x.tapsSeen.push_back(input_detail::tapId(*tap)); });
     if (!answer.event) {
       update(d, [&](sim::EventDelivery& x) {
-        x.swallowedByTap = detail::tapId(*tap);
+        x.swallowedByTap = input_detail::tapId(*tap);
         x.done = true;
       });
       return;
@@ -281,14 +281,14 @@ std::optional<Event> currentEvent() {
   return stream().current;
 }
 
-namespace detail {
+namespace input_detail {
 void setCurrentEvent(std::optional<Event> event) {
   std::lock_guard lock(stream().mutex);
   stream().current = std::move(event);
 }
 
 void setApplicationKeyHandler(ApplicationKeyHandler handler) { stream().applicationKeys = handler; }
-}  // namespace detail
+}  // namespace input_detail
 
 namespace sim {
 
@@ -361,7 +361,7 @@ std::vector<EventDelivery> eventDeliveries() {
 }
 
 void finishDueEvents() {
-  if (detail::runDueWorkOnVirtualClock()) return;
+  if (core_detail::runDueWorkOnVirtualClock()) return;
   stream().queue.sync([] {});
   mainQueue().sync([] {});
 }

@@ -53,7 +53,7 @@ struct Taps {
   // leaves no record on this one, whose ids start again at 1.
   std::uint64_t machine = 0;
   Taps() {
-    detail::registerResetHook("input.event_taps", [this] {
+    core_detail::registerResetHook("input.event_taps", [this] {
       std::lock_guard lock(mutex);
       all.clear();
       released.clear();
@@ -87,7 +87,7 @@ sim::EventTapRecord recordOf(const EventTap::State& t) {
     r.eventsSeen = t.eventsSeen;
     source = t.source;
   }
-  if (source) r.runLoop = detail::runningLoopLabel(*source);
+  if (source) r.runLoop = core_detail::runningLoopLabel(*source);
   return r;
 }
 
@@ -106,7 +106,7 @@ void sendNotice(const std::shared_ptr<EventTap::State>& tap, EventType notice) {
   }
   if (!source) return;
   std::weak_ptr<EventTap::State> weak = tap;
-  detail::performOnSource(*source, [weak, notice] {
+  core_detail::performOnSource(*source, [weak, notice] {
     auto t = weak.lock();
     if (!t) return;
     EventTapCallback callback;
@@ -193,7 +193,7 @@ bool EventTap::isValid() const {
   return state_->valid;
 }
 
-namespace detail {
+namespace input_detail {
 
 std::vector<std::shared_ptr<EventTap::State>> tapsFor(EventType type) {
   std::vector<std::shared_ptr<EventTap::State>> out;
@@ -235,7 +235,7 @@ TapAnswer callTap(const std::shared_ptr<EventTap::State>& tap, const Event& even
   auto answer = std::make_shared<Answer>();
   answer->event = event;
   std::weak_ptr<EventTap::State> weak = tap;
-  const bool posted = performOnSource(*source, [weak, answer, event] {
+  const bool posted = core_detail::performOnSource(*source, [weak, answer, event] {
     EventTapCallback callback;
     if (auto t = weak.lock()) {
       std::lock_guard lock(t->mutex);
@@ -266,7 +266,7 @@ TapAnswer callTap(const std::shared_ptr<EventTap::State>& tap, const Event& even
   return {true, answer->event};
 }
 
-}  // namespace detail
+}  // namespace input_detail
 
 namespace sim {
 

@@ -143,11 +143,11 @@ std::optional<std::uint64_t> modifierFlagsForNames(const std::string& plusJoined
   return out;
 }
 
-int carbonModifiersForFlags(std::uint64_t flags) { return detail::carbonModifiers(flags); }
+int carbonModifiersForFlags(std::uint64_t flags) { return input_detail::carbonModifiers(flags); }
 
 }  // namespace platform::sim
 
-namespace platform::detail {
+namespace platform::input_detail {
 
 std::string keyDisplayName(std::uint16_t keyCode) {
   static const std::map<std::uint16_t, std::string> names = [] {
@@ -188,4 +188,4 @@ bool isFunctionKey(std::uint16_t keyCode) {
   return false;
 }
 
-}  // namespace platform::detail
+}  // namespace platform::input_detail

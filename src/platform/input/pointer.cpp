@@ -17,9 +17,9 @@ struct Pointer {
   std::uint64_t modifiers = 0;
   std::uint64_t buttons = 0;
   Point mouse;
-  std::atomic<detail::PointerListener> listener{nullptr};
+  std::atomic<input_detail::PointerListener> listener{nullptr};
   Pointer() {
-    detail::registerResetHook("input.pointer", [this] {
+    core_detail::registerResetHook("input.pointer", [this] {
       std::lock_guard lock(mutex);
       modifiers = 0;
       buttons = 0;
@@ -50,7 +50,7 @@ std::uint64_t pressedMouseButtons() {
   return pointer().buttons;
 }
 
-namespace detail {
+namespace input_detail {
 
 void placeMouseLocation(Point p) {
   std::lock_guard lock(pointer().mutex);
@@ -75,7 +75,7 @@ void setPressedMouseButtons(std::uint64_t mask) {
 
 void setPointerListener(PointerListener listener) { pointer().listener = listener; }
 
-}  // namespace detail
+}  // namespace input_detail
 
 namespace sim {
 
@@ -83,8 +83,8 @@ void setModifierFlags(std::uint64_t flags) {
   std::lock_guard lock(pointer().mutex);
   pointer().modifiers = flags;
 }
-void setMouseLocation(Point p) { detail::moveMouse(p); }
-void setPressedMouseButtons(std::uint64_t buttons) { detail::setPressedMouseButtons(buttons); }
+void setMouseLocation(Point p) { input_detail::moveMouse(p); }
+void setPressedMouseButtons(std::uint64_t buttons) { input_detail::setPressedMouseButtons(buttons); }
 
 }  // namespace sim
 }  // namespace platform

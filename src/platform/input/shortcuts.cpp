@@ -31,7 +31,7 @@ struct ShortcutHandlers {
   int registrations = 0;
   int removals = 0;
   ShortcutHandlers() {
-    detail::registerResetHook("input.shortcuts", [this] {
+    core_detail::registerResetHook("input.shortcuts", [this] {
       std::lock_guard lock(mutex);
       all.clear();
       registrations = 0;
@@ -168,7 +168,7 @@ int shortcutRemoveAllCount() {
 
 }  // namespace sim
 
-namespace detail {
+namespace input_detail {
 
 namespace {
 std::atomic<ShortcutRecorderKeyFilter> recorderKeyFilter{nullptr};
@@ -188,5 +188,5 @@ std::optional<int> hotKeyEvent(int carbonKeyCode, int carbonModifiers, HotKeyPha
   return static_cast<int>(toRun.handlers.size());
 }
 
-}  // namespace detail
+}  // namespace input_detail
 }  // namespace platform

@@ -49,9 +49,9 @@ namespace platform::sim {
 namespace override_files {
 namespace {
 
-using machine::DisplayDescription;
-using machine::DisplayKind;
-using machine::ModeDescription;
+using core_detail::machine::DisplayDescription;
+using core_detail::machine::DisplayKind;
+using core_detail::machine::ModeDescription;
 
 // The flag word of a scaled-resolution entry that makes it a HiDPI mode.
 constexpr std::uint32_t kHiDPIFlag = 0x00200000;
@@ -89,7 +89,7 @@ struct ReadLog {
   std::mutex mutex;
   std::vector<DisplayOverrideRead> reads;
   ReadLog() {
-    detail::registerResetHook("machine.display_overrides", [this] {
+    core_detail::registerResetHook("machine.display_overrides", [this] {
       std::lock_guard lock(mutex);
       reads.clear();
     });
@@ -418,7 +418,7 @@ std::string keyList(const std::vector<std::string>& keys) {
 }  // namespace
 }  // namespace override_files
 
-machine::DisplayDescription withDisplayOverride(const machine::DisplayDescription& display) {
+core_detail::machine::DisplayDescription withDisplayOverride(const core_detail::machine::DisplayDescription& display) {
   using namespace override_files;
   const std::string file = overrideFile(display);
   DisplayOverrideRead read{file, display.displayID, {}, {}, {}};
@@ -430,19 +430,20 @@ machine::DisplayDescription withDisplayOverride(const machine::DisplayDescriptio
   };
   // A link on the way is followed as the Mac reads it; one that leads outside
   // the root, round a loop or to nothing passes the file over, saying which.
-  const auto reached = platform::detail::reachInRoot(file, FinalLink::follow, platform::detail::MakeFolders::no);
+  const auto reached =
+      platform::core_detail::reachInRoot(file, FinalLink::follow, platform::core_detail::MakeFolders::no);
   if (!reached) return passOver(reached.error().why());
   if (reached->links.trouble == PathLinks::Trouble::dangling) return passOver(reached->links.why());
-  const platform::detail::Place& place = reached->place;
+  const platform::core_detail::Place& place = reached->place;
   // Refused unread, with its own words: no real override comes near the size.
   struct stat info {};
   if (place.folder && ::fstatat(place.folder.fd(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaxOverrideFileBytes)
     return passOver("larger than " + std::to_string(kMaxOverrideFileBytes) + " bytes, more than any display override");
-  plistio::ReadLimits limits;
+  core_detail::plistio::ReadLimits limits;
   limits.maxFileBytes = kMaxOverrideFileBytes;
-  auto reading = plistio::readFile(place, limits);
-  if (!reading && reading.error().failure == plistio::ReadFailure::missing) return display;
+  auto reading = core_detail::plistio::readFile(place, limits);
+  if (!reading && reading.error().failure == core_detail::plistio::ReadFailure::missing) return display;
   // The reader's own words: "not a property list", "the root is not a dictionary", ...
   if (!reading) return passOver(reading.error().why);
   // A value the reader could not take is left out on its own, and said.
@@ -451,7 +452,7 @@ machine::DisplayDescription withDisplayOverride(const machine::DisplayDescriptio
     logInfo("Display override file " + file + ": left out " + entry.where + " (" + entry.why + ")");
   const auto o = overrideFrom(reading->dictionary);
   if (!o) return passOver(o.error());
-  machine::DisplayDescription shown = display;
+  core_detail::machine::DisplayDescription shown = display;
   read.keys = applyOverride(shown, *o, file);
   logInfo("Display override file " + file + " applied to display " + std::to_string(display.displayID) + ": " +
           keyList(read.keys));
@@ -459,8 +460,9 @@ machine::DisplayDescription withDisplayOverride(const machine::DisplayDescriptio
   return shown;
 }
 
-machine::MachineDescription withDisplayOverrides(const machine::MachineDescription& description) {
-  machine::MachineDescription shown = description;
+core_detail::machine::MachineDescription withDisplayOverrides(
+    const core_detail::machine::MachineDescription& description) {
+  core_detail::machine::MachineDescription shown = description;
   for (auto& d : shown.displays) d = withDisplayOverride(d);
   return shown;
 }

@@ -26,12 +26,12 @@ KeptLoginItems loginItemsIn(const Dictionary& file,
     for (const auto& [status, name] : kStatusNames)
       if (text && *text == name) kept.status = status;
     if (!kept.status)
-      ignore(kStatusKey, plistio::valueForLog(it->second) + " is not \"enabled\" or \"requiresApproval\"");
+      ignore(kStatusKey, core_detail::plistio::valueForLog(it->second) + " is not \"enabled\" or \"requiresApproval\"");
   }
   if (auto it = file.find(kJobsKey); it != file.end()) {
     const Array* list = it->second.asArray();
     if (!list) {
-      ignore(kJobsKey, plistio::valueForLog(it->second) + " is not a list");
+      ignore(kJobsKey, core_detail::plistio::valueForLog(it->second) + " is not a list");
       return kept;
     }
     kept.jobs.emplace();
@@ -40,13 +40,13 @@ KeptLoginItems loginItemsIn(const Dictionary& file,
         kept.jobs->push_back((*list)[i]);
       else
         ignore(std::string(kJobsKey) + "[" + std::to_string(i) + "]",
-               plistio::valueForLog((*list)[i]) + " is not a dictionary");
+               core_detail::plistio::valueForLog((*list)[i]) + " is not a dictionary");
     }
   }
   return kept;
 }
 
-void putLoginItems(const login_items::Kept& kept,
+void putLoginItems(const system_detail::login_items::Kept& kept,
                    const std::function<void(const std::string& key, std::optional<Value> value)>& put) {
   std::optional<Value> status;
   for (const auto& [known, name] : kStatusNames)

@@ -25,7 +25,7 @@ KeptLoginItems loginItemsIn(const Dictionary& file,
                             const std::function<void(const std::string& what, const std::string& why)>& ignore);
 // Puts what the service holds through `put` (a key, and its value or none to
 // remove it); a job list that cannot be read leaves the file's as it is.
-void putLoginItems(const login_items::Kept& kept,
+void putLoginItems(const system_detail::login_items::Kept& kept,
                    const std::function<void(const std::string& key, std::optional<Value> value)>& put);
 
 }  // namespace platform::sim

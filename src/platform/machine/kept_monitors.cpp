@@ -11,7 +11,7 @@
 namespace platform::sim {
 namespace {
 
-using hardware::DdcMonitor;
+using hardware_detail::DdcMonitor;
 using state_fields::IgnorePart;
 using state_fields::kMaxU32;
 using state_fields::notWithin;
@@ -36,8 +36,8 @@ Result<KeptMonitor> monitorFrom(const IgnorePart& ignore, const Dictionary& d, c
       ignore(where + ".DisplayID", problem);
   }
   for (const auto& [code, value] : *values->second.asDictionary()) {
-    const auto parsed = hardware::parseVcpCodeText(code);
-    const std::string quoted = plistio::quoteForLog(code);  // a hand-edited key may hold anything
+    const auto parsed = hardware_detail::parseVcpCodeText(code);
+    const std::string quoted = core_detail::plistio::quoteForLog(code);  // a hand-edited key may hold anything
     std::string problem = parsed ? notWithin(value, 0, 0xFFFF) : quoted + " is not a VCP code";
     if (problem.empty())
       m.values[*parsed] = static_cast<std::uint16_t>(*wholeNumber(value));

@@ -30,14 +30,15 @@ struct KeptMonitor {
   state_fields::Identity identity;
   std::optional<std::uint32_t> displayID;  // where it was last attached; empty in files of older runs
   std::map<std::uint8_t, std::uint16_t> values;
-  std::weak_ptr<hardware::DdcMonitor> holder;  // the attached monitor it belongs to; empty while that one is away
+  std::weak_ptr<hardware_detail::DdcMonitor>
+      holder;                                  // the attached monitor it belongs to; empty while that one is away
   std::optional<std::size_t> place;            // its place in the file as read, for what is reported of it
   bool attachedThisRun = false;                // a monitor took it in this run: what it holds is this run's
 };
 
 // A DDC/CI monitor attached now, and what it holds.
 struct AttachedMonitor {
-  std::shared_ptr<hardware::DdcMonitor> monitor;
+  std::shared_ptr<hardware_detail::DdcMonitor> monitor;
   state_fields::Identity identity;
   std::uint32_t displayID = 0;
   std::map<std::uint8_t, std::uint16_t> values;  // the values it keeps

@@ -23,7 +23,9 @@ namespace platform::sim {
 namespace {
 
 using nlohmann::json;
-using namespace platform::machine;
+using core_detail::JsonBoolean;
+using core_detail::JsonField;
+using namespace platform::core_detail::machine;
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

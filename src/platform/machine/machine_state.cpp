@@ -93,7 +93,7 @@ struct Saver {
   Dictionary file;               // what the file holds, with this run's changes once saved
   // The entries of the file that hold what the reader left out, as the file
   // holds them: written back until the machine writes their keys.
-  plistio::KeptEntries kept;
+  core_detail::plistio::KeptEntries kept;
   bool restore = false;          // the next boot takes back what the file holds
   bool fileKept = false;         // a file that could not be opened is left alone, never written
   bool displaysChanged = false, monitorsChanged = false, loginChanged = false, saveQueued = false;
@@ -110,7 +110,7 @@ struct Saver {
   KeptLoginItems loginItems;               // as read at boot
   RestoredMachineState restored;
   // The file the machine last read or wrote: a save writes over that one only.
-  plistio::FileSeen seen;
+  core_detail::plistio::FileSeen seen;
   // This run's own entries, which a save puts on top of a file it found in
   // place of that one: the sets of displays attached in this run (by
   // setKey), and whether it changed the login items. (The monitors attached
@@ -122,7 +122,7 @@ struct Saver {
 Saver& saver() {
   static Saver* s = [] {
     auto* created = new Saver;  // never destroyed: a save may still be queued while the process ends
-    detail::registerResetHook("machine state", [created] {
+    core_detail::registerResetHook("machine state", [created] {
       std::lock_guard lock(created->mutex);
       ++created->generation;
       created->file.clear();
@@ -314,7 +314,7 @@ void readEntries(Saver& s, const Dictionary& file) {
   s.loginItems = loginItemsIn(file, ignoring(s));
 }
 
-using StateFile = plistio::FoundFile;
+using StateFile = core_detail::plistio::FoundFile;
 
 // When the file is read: at boot, or before a save that found another file
 // than the one the machine last read or wrote (`own` names this run's own
@@ -335,10 +335,10 @@ std::string keptTail(const ReadFor& readFor) {
 // one is moved aside: its own name, a link there itself, never what it
 // leads to, and only the very file that was read.
 // What a read that gave no dictionary found (`found` holds the stamp).
-StateFile stateFileNotRead(const Result<platform::detail::Reached, PathLinks>& reached, const plistio::Load& load,
-                           const ReadFor& readFor, StateFile found) {
+StateFile stateFileNotRead(const Result<platform::core_detail::Reached, PathLinks>& reached,
+                           const core_detail::plistio::Load& load, const ReadFor& readFor, StateFile found) {
   const auto [failure, error] = load.read.error();
-  if (failure == plistio::ReadFailure::missing) {
+  if (failure == core_detail::plistio::ReadFailure::missing) {
     if (!readFor.atBoot)
       logInfo("Machine state file " + filePath() + " is gone since the machine last read or wrote it; " + readFor.own +
               " are saved without it");
@@ -346,13 +346,15 @@ StateFile stateFileNotRead(const Result<platform::detail::Reached, PathLinks>& r
   }
   found.why = filePath() + " could not be read (" + error + ")";
   found.kind = StateFile::Kind::kept;
-  if ((failure != plistio::ReadFailure::corrupt && failure != plistio::ReadFailure::lockFile) || !reached) {
+  if ((failure != core_detail::plistio::ReadFailure::corrupt &&
+       failure != core_detail::plistio::ReadFailure::lockFile) ||
+      !reached) {
     // Nothing says the file is bad: it is left as it is, and nothing is saved over it.
     logInfo("Machine state file " + filePath() + " could not be opened (" + error + "); it was left as it is" +
             keptTail(readFor));
     return found;
   }
-  const auto aside = plistio::setAside(*reached, load, ".corrupt");
+  const auto aside = core_detail::plistio::setAside(*reached, load, ".corrupt");
   if (aside.moved) {
     found.kind = StateFile::Kind::none;
     found.stamp.reset();
@@ -367,11 +369,11 @@ StateFile stateFileNotRead(const Result<platform::detail::Reached, PathLinks>& r
 }
 
 StateFile readStateFile(const ReadFor& readFor) {
-  const auto reached = platform::detail::reachInHome(kMachineStateFile, FinalLink::follow,
-                                                     platform::detail::MakeFolders::no);
-  plistio::ReadLimits limits;
+  const auto reached = platform::core_detail::reachInHome(kMachineStateFile, FinalLink::follow,
+                                                     platform::core_detail::MakeFolders::no);
+  core_detail::plistio::ReadLimits limits;
   limits.notHeld = "which the machine state does not hold";
-  auto load = plistio::loadReached(reached, limits, plistio::Keep::unread);
+  auto load = core_detail::plistio::loadReached(reached, limits, core_detail::plistio::Keep::unread);
   StateFile found;
   found.stamp = load.file;
   if (!load.read) return stateFileNotRead(reached, load, readFor, std::move(found));
@@ -391,10 +393,10 @@ StateFile readStateFile(const ReadFor& readFor) {
 // written back as the file holds it, never in part, until the machine
 // writes its key.
 void noteUnread(Saver& s, const StateFile& found) {
-  for (const plistio::LeftOut& entry : found.leftOut) ignore(s, entry.where, entry.why);
-  for (const plistio::KeptEntry& entry : found.kept)
+  for (const core_detail::plistio::LeftOut& entry : found.leftOut) ignore(s, entry.where, entry.why);
+  for (const core_detail::plistio::KeptEntry& entry : found.kept)
     if (!entry.readWhole)
-      logInfo("Machine state file " + filePath() + ": the value of " + plistio::keptName(entry) +
+      logInfo("Machine state file " + filePath() + ": the value of " + core_detail::plistio::keptName(entry) +
               " is kept on disk as the file holds it, " + (entry.partlyRead ? "read in part" : "not read") +
               ", until the machine writes that key");
 }
@@ -409,7 +411,7 @@ void readFile(Saver& s) {
   if (found.kind != StateFile::Kind::read) return;
   noteUnread(s, found);
   readEntries(s, found.dictionary);
-  plistio::removePartlyRead(found.dictionary, found.kept);
+  core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
   s.file = std::move(found.dictionary);
   s.kept = std::move(found.kept);
 }
@@ -435,7 +437,7 @@ BootTime bootTimeAfter(const Dictionary& file) {
 
 // The machine writes `value` (none: removes it) at `key` of the file (the saver's lock held).
 void putEntry(Saver& s, const std::string& key, std::optional<Value> value) {
-  std::erase_if(s.kept, [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
+  std::erase_if(s.kept, [&key](const core_detail::plistio::KeptEntry& entry) { return entry.key == key; });
   if (value)
     s.file[key] = std::move(*value);
   else
@@ -495,7 +497,7 @@ struct Parts {
 // monitors' memories, the login items), and answers the file and the
 // entries it keeps as they are to be written; none when the machine is no
 // longer the one that queued the save.
-std::optional<std::pair<Dictionary, plistio::KeptEntries>> putChanges(Saver& s, std::uint64_t generation,
+std::optional<std::pair<Dictionary, core_detail::plistio::KeptEntries>> putChanges(Saver& s, std::uint64_t generation,
                                                                       const Parts& parts) {
   // The set attached now (the first kept), and the others.
   Value displayList = Value(Array{});
@@ -512,7 +514,7 @@ std::optional<std::pair<Dictionary, plistio::KeptEntries>> putChanges(Saver& s, 
     std::lock_guard lock(r.mutex);
     attached = attachedMonitors(r);
   }
-  const auto loginItems = parts.login ? std::optional(login_items::kept()) : std::nullopt;
+  const auto loginItems = parts.login ? std::optional(system_detail::login_items::kept()) : std::nullopt;
   std::lock_guard lock(s.mutex);
   if (generation != s.generation) return std::nullopt;
   if (parts.displays) {
@@ -609,7 +611,7 @@ bool takeFoundFile(std::uint64_t generation, Parts& parts) {
   std::lock_guard lock(s.mutex);
   if (generation != s.generation) return false;
   takeFoundMonitors(s, monitorsIn(s, found.dictionary));
-  plistio::removePartlyRead(found.dictionary, found.kept);
+  core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
   const Dictionary mine = std::exchange(s.file, std::move(found.dictionary));
   s.kept = std::move(found.kept);
   for (const char* key : {"Boots", "BootTime"})
@@ -641,8 +643,8 @@ void save(std::uint64_t generation) {
     const auto content = putChanges(s, generation, parts);
     if (!content) return;
     const auto path =
-        platform::detail::reachInHome(kMachineStateFile, FinalLink::keep, platform::detail::MakeFolders::yes);
-    plistio::FileSeen seen;
+        platform::core_detail::reachInHome(kMachineStateFile, FinalLink::keep, platform::core_detail::MakeFolders::yes);
+    core_detail::plistio::FileSeen seen;
     {
       std::lock_guard lock(s.mutex);
       seen = s.seen;
@@ -652,9 +654,9 @@ void save(std::uint64_t generation) {
       if (!takeFoundFile(generation, parts)) return;
       continue;
     }
-    Result<platform::detail::FileStamp> written =
+    Result<platform::core_detail::FileStamp> written =
         !path  ? failure(path.error().why())
-        : same ? plistio::writeDictionary(path->own, content->first, content->second)
+        : same ? core_detail::plistio::writeDictionary(path->own, content->first, content->second)
                : failure("it was another file each of the " + std::to_string(found) + " times it was read");
     if (!written) logInfo("Machine state file " + filePath() + " could not be written: " + written.error());
     std::lock_guard lock(s.mutex);
@@ -741,8 +743,8 @@ void restoreLoginItems(Saver& s) {
         if (auto label = d->find("Label"); label != d->end() && label->second.asString())
           s.restored.loginJobs.push_back(*label->second.asString());
   }
-  login_items::restore(loginItems.status, std::move(loginItems.jobs));
-  login_items::onChanged([] { machineStateChanged(MachineStatePart::loginItems); });
+  system_detail::login_items::restore(loginItems.status, std::move(loginItems.jobs));
+  system_detail::login_items::onChanged([] { machineStateChanged(MachineStatePart::loginItems); });
 }
 
 }  // namespace

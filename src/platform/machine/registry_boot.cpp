@@ -13,8 +13,8 @@ using iokit_detail::Framebuffer;
 using iokit_detail::Node;
 using iokit_detail::Role;
 using iokit_detail::state;
-using machine::DisplayDescription;
-using machine::DisplayKind;
+using core_detail::machine::DisplayDescription;
+using core_detail::machine::DisplayKind;
 
 namespace {
 
@@ -64,7 +64,7 @@ std::string hex4(std::uint32_t v) {
 // A display's sections, as its framebuffer and its monitor are built from them.
 struct Sections {
   RegistryDetails details;
-  std::optional<hardware::MonitorDescription> monitor;
+  std::optional<hardware_detail::MonitorDescription> monitor;
 };
 
 // Checks a display's sections; nothing is built when they are malformed.
@@ -76,7 +76,7 @@ Result<Sections> sectionsOf(const DisplayDescription& d, const std::string& wher
     sections.details = std::move(*details);
   }
   if (d.ddc) {
-    auto monitor = hardware::parseMonitorDescription(*d.ddc, where + ".ddc");
+    auto monitor = hardware_detail::parseMonitorDescription(*d.ddc, where + ".ddc");
     if (!monitor) return failure(monitor.error());
     sections.monitor = std::move(*monitor);
   }
@@ -86,7 +86,7 @@ Result<Sections> sectionsOf(const DisplayDescription& d, const std::string& wher
 // Adds the framebuffer of one display with its buses, its display services and
 // the monitor behind its bus. The caller holds the mutex.
 void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
-                std::optional<hardware::MonitorDescription> ddc) {
+                std::optional<hardware_detail::MonitorDescription> ddc) {
   auto& s = state();
   const std::uint32_t unitNumber = d.unit.value_or(0);
   const std::string unit = std::to_string(unitNumber);
@@ -138,7 +138,7 @@ void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
   // A built-in panel keeps its EDID off the I2C buses; other displays serve
   // their own, whatever EDID an override file has the system record.
   if (ddc || (d.kind != DisplayKind::builtIn && !ownEDID.empty())) {
-    auto monitor = std::make_shared<hardware::DdcMonitor>(std::move(ddc), ownEDID);
+    auto monitor = std::make_shared<hardware_detail::DdcMonitor>(std::move(ddc), ownEDID);
     monitor->onMemoryChanged([] { sim::machineStateChanged(sim::MachineStatePart::monitors); });
     fb.monitor = std::move(monitor);
   }
@@ -151,7 +151,7 @@ bool hasFramebuffer(const DisplayDescription& d) { return d.kind != DisplayKind:
 
 namespace sim {
 
-Result<void> bootRegistry(const machine::MachineDescription& description) {
+Result<void> bootRegistry(const core_detail::machine::MachineDescription& description) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   s.clear();
@@ -176,7 +176,7 @@ Result<void> bootRegistry(const machine::MachineDescription& description) {
   return {};
 }
 
-Result<void> plugRegistry(const machine::DisplayDescription& display) {
+Result<void> plugRegistry(const core_detail::machine::DisplayDescription& display) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (s.framebufferOf(display.displayID))

@@ -7,7 +7,7 @@
 
 namespace platform::sim::state_fields {
 
-std::string shown(const Value& v) { return plistio::valueForLog(v); }
+std::string shown(const Value& v) { return core_detail::plistio::valueForLog(v); }
 
 std::optional<std::int64_t> wholeNumber(const Value& v) {
   if (auto i = v.asInteger()) return *i;

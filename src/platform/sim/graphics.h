@@ -61,7 +61,7 @@ struct GammaTables {
 struct DisplayState {
   DisplayID id = kNoDisplay;
   std::string name;  // the description's own name ("builtin", "dell27", ...)
-  machine::DisplayKind kind = machine::DisplayKind::external;
+  core_detail::machine::DisplayKind kind = core_detail::machine::DisplayKind::external;
   bool online = true;  // false when disabled by a configuration
   bool active = true;
   bool asleep = false;

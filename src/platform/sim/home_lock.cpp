@@ -61,7 +61,7 @@ std::function<void()>& notNamedYet() {
 
 // Whether `fd` is still the file named run.lock in `home` (the home was not
 // removed and made again, nor the file replaced by a link).
-bool sameFile(int fd, const platform::detail::Folder& home) {
+bool sameFile(int fd, const platform::core_detail::Folder& home) {
   struct stat open {}, named {};
   return ::fstat(fd, &open) == 0 && ::fstatat(home.fd(), kLockFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
@@ -71,7 +71,7 @@ bool sameFile(int fd, const platform::detail::Folder& home) {
 // not a file a home's lock may be: anything but a regular file of one name.
 // None for such a file.
 std::optional<std::string> unfitLock(const struct stat& info, int home) {
-  if (auto kind = platform::detail::oddFileKind(home, kLockFile, info)) return kind;
+  if (auto kind = platform::core_detail::oddFileKind(home, kLockFile, info)) return kind;
   if (info.st_nlink > 1) return "a file with other names (hard links)";
   return std::nullopt;
 }
@@ -91,7 +91,7 @@ std::string cannotHold(const fs::path& home, const std::string& why, const std::
 // Opens the home's lock file in the home held open, making it when nothing
 // is there: never through a link, never anything but a regular file of the
 // home's own. The open file, or why there is none to take.
-Result<int> openLock(const fs::path& home, const platform::detail::Folder& folder) {
+Result<int> openLock(const fs::path& home, const platform::core_detail::Folder& folder) {
   const fs::path lock = folder.path() / kLockFile;
   struct stat info {};
   if (::fstatat(folder.fd(), kLockFile, &info, AT_SYMLINK_NOFOLLOW) == 0)
@@ -178,8 +178,8 @@ std::string startedNow() {
 void letGo(Held& h) {
   if (h.fd < 0) return;
   if (h.taker == ::getpid()) writeHolderWords(h.fd, {});
-  platform::detail::clearLockFile();
-  platform::detail::letGoOfHomeFolder();
+  platform::core_detail::clearLockFile();
+  platform::core_detail::letGoOfHomeFolder();
   ::close(h.fd);
   h.fd = -1;
   h.home.clear();
@@ -193,13 +193,13 @@ Result<void> holdHome(const fs::path& home) {
   const fs::path place = ec ? home : canonical;
   // Opened once, one folder at a time along its canonical path, none
   // followed when it is a link: every later step of the run starts here.
-  auto folder = platform::detail::Folder::open(place, platform::detail::MakeFolders::yes);
+  auto folder = platform::core_detail::Folder::open(place, platform::core_detail::MakeFolders::yes);
   if (!folder)
     return failure(cannotHold(home, "its folder cannot be opened or made (" + folder.error() + ")",
                               "let this user make it and pass through the folders on its way"));
   auto& h = held();
   std::lock_guard guard(h.mutex);
-  if (h.fd >= 0 && platform::detail::isHeldHome(folder.fd()) && sameFile(h.fd, folder)) return {};
+  if (h.fd >= 0 && platform::core_detail::isHeldHome(folder.fd()) && sameFile(h.fd, folder)) return {};
   auto opened = openLock(home, folder);
   if (!opened) return failure(opened.error());
   const int fd = *opened;
@@ -213,8 +213,8 @@ Result<void> holdHome(const fs::path& home) {
   h.home = place;
   h.taker = ::getpid();
   // No file facility opens, moves or replaces it while it holds the home.
-  platform::detail::setLockFile(fd, folder.path() / kLockFile);
-  platform::detail::holdHomeFolder(std::move(folder));
+  platform::core_detail::setLockFile(fd, folder.path() / kLockFile);
+  platform::core_detail::holdHomeFolder(std::move(folder));
   return {};
 }
 

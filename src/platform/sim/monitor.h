@@ -13,9 +13,9 @@
 
 namespace platform::sim {
 
-using hardware::MonitorFault;
-using hardware::NotReadyAnswer;
-using hardware::VcpEntry;
+using hardware_detail::MonitorFault;
+using hardware_detail::NotReadyAnswer;
+using hardware_detail::VcpEntry;
 
 // The monitor's state; empty when the display has no DDC/CI monitor.
 bool hasMonitor(std::uint32_t displayID);

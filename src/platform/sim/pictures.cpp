@@ -28,8 +28,8 @@ namespace platform::sim {
 namespace {
 
 using graphics_detail::DisplayPicture;
-using detail::windowAppearance;
-using detail::windowFill;
+using widgets_detail::windowAppearance;
+using widgets_detail::windowFill;
 using Picture = std::shared_ptr<const DisplayPicture>;
 
 constexpr double kMargin = 20;
@@ -74,8 +74,8 @@ Result<void> writeSurface(cairo_surface_t* surface, const std::string& path) {
     return failure(path + ": cannot write the picture: " + cairo_status_to_string(status));
   // In the folder the path names, held open: the file itself never through a link.
   const std::filesystem::path file(path);
-  const auto folder = platform::detail::Folder::openAsNamed(file.parent_path());
-  const auto written = platform::detail::replaceWhole(folder, file.filename().string(), png);
+  const auto folder = platform::core_detail::Folder::openAsNamed(file.parent_path());
+  const auto written = platform::core_detail::replaceWhole(folder, file.filename().string(), png);
   if (written) return {};
   return failure(path + ": cannot write the picture: " + written.error());
 }
@@ -118,7 +118,7 @@ Result<Size> paint(Size size, double scale, const std::string& path,
 void drawLayerContents(const View& v, GraphicsContext& cx) {
   const auto& layer = v.layer();
   if (!layer || !layer->contents || layer->isHidden) return;
-  drawFrame(cx, detail::layerFrame(*layer, {-v.frame().origin.x, -v.frame().origin.y}));
+  drawFrame(cx, widgets_detail::layerFrame(*layer, {-v.frame().origin.x, -v.frame().origin.y}));
 }
 
 // A view's background (its layer's colour), then the look of its kind.
@@ -290,7 +290,7 @@ Result<Size> writeWindowPicture(const Window& window, const std::string& path) {
     cx.fillRect({{0, 0}, s}, withAlpha(windowFill(window, appearance), window.alphaValue()));
     if (titleBar > 0)
       drawTitleBar(cx, makeRect(0, s.height - titleBar, s.width, titleBar), window.title,
-                   detail::titleBarButtons(window));
+                   widgets_detail::titleBarButtons(window));
     if (content) {
       cx.saveState();
       cx.translate(0, whole.extra);

@@ -46,7 +46,7 @@ Result<void> tryFreshMachine(const FreshMachineOptions& options) {
   UserDefaults::standard().reload();
   UserDefaults::global().reload();
   defaults_detail::resetFilesWritten();
-  detail::runResetHooks();
+  core_detail::runResetHooks();
   useKeptMachineState(options.keptState == KeptState::restore);
   return {};
 }
@@ -54,7 +54,7 @@ Result<void> tryFreshMachine(const FreshMachineOptions& options) {
 void endMachine() {
   flushUserDefaults();
   saveMachineState();
-  file_owners::saveUnsaved();
+  system_detail::file_owners::saveUnsaved();
   releaseHome();
 }
 

@@ -15,7 +15,7 @@ struct Trust {
   bool trusted = false;
   std::vector<double> prompts;  // when each system prompt was shown
   Trust() {
-    detail::registerResetHook("system.accessibility", [this] {
+    core_detail::registerResetHook("system.accessibility", [this] {
       std::lock_guard lock(mutex);
       trusted = false;
       prompts.clear();

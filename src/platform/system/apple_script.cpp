@@ -35,7 +35,7 @@ struct ScriptState {
   sim::CredentialResponder responder;
   std::vector<sim::AdminScriptRecord> records;
   ScriptState() {
-    detail::registerResetHook("system.adminShell", [this] {
+    core_detail::registerResetHook("system.adminShell", [this] {
       std::lock_guard lock(mutex);
       credentialAnswers.clear();
       responder = nullptr;
@@ -116,7 +116,7 @@ Result<void> checkMacPath(const std::string& path) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (auto reached = detail::reachInRoot(path, FinalLink::follow, detail::MakeFolders::no); !reached)
+  if (auto reached = core_detail::reachInRoot(path, FinalLink::follow, core_detail::MakeFolders::no); !reached)
     return failure(leaves(path, reached.error()));
   return {};
 }
@@ -125,16 +125,16 @@ Result<void> checkMacPath(const std::string& path) {
 // may have changed while the credentials prompt was open) and reaches it from
 // the home held: the step acts on the very folders the walk opened, never on
 // a name resolved again. `command` leads the reason it is refused with.
-Result<detail::Reached> reachMacPath(const std::string& path, FinalLink last, detail::MakeFolders make,
+Result<core_detail::Reached> reachMacPath(const std::string& path, FinalLink last, core_detail::MakeFolders make,
                                      const std::string& command) {
   if (auto checked = checkMacPath(path); !checked) return failure(command + ": " + checked.error());
-  auto reached = detail::reachInRoot(path, last, make);
+  auto reached = core_detail::reachInRoot(path, last, make);
   if (!reached) return failure(command + ": " + leaves(path, reached.error()));
   return std::move(*reached);
 }
 
 // What is at `place` (unfollowed); none when nothing is, or its folder is not there.
-std::optional<struct stat> statAt(const detail::Place& place) {
+std::optional<struct stat> statAt(const core_detail::Place& place) {
   struct stat info {};
   if (!place.folder || ::fstatat(place.folder.fd(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
     return std::nullopt;
@@ -142,9 +142,9 @@ std::optional<struct stat> statAt(const detail::Place& place) {
 }
 
 // The lock that holds the home is never removed, moved or replaced by a command.
-Result<void> notTheLock(const std::string& command, const std::string& path, const detail::Place& place) {
+Result<void> notTheLock(const std::string& command, const std::string& path, const core_detail::Place& place) {
   if (const auto info = statAt(place))
-    if (auto lock = detail::lockFileWords(*info)) return failure(command + ": " + path + ": " + *lock);
+    if (auto lock = core_detail::lockFileWords(*info)) return failure(command + ": " + path + ": " + *lock);
   return {};
 }
 
@@ -155,43 +155,44 @@ struct Step {
 };
 
 Result<void> removeFile(const std::string& path) {
-  const auto reached = reachMacPath(path, FinalLink::keep, detail::MakeFolders::no, "rm");
+  const auto reached = reachMacPath(path, FinalLink::keep, core_detail::MakeFolders::no, "rm");
   if (!reached) return failure(reached.error());
-  const detail::Place& own = reached->own;
+  const core_detail::Place& own = reached->own;
   const auto info = statAt(own);
   if (!info) return {};
   if (S_ISDIR(info->st_mode)) return failure("rm: " + path + ": is a directory");
   if (auto lock = notTheLock("rm", path, own); !lock) return lock;
   if (::unlinkat(own.folder.fd(), own.name.c_str(), 0) != 0 && errno != ENOENT)
     return failure("rm: " + path + ": " + std::strerror(errno));
-  file_owners::removed(reached->resolved);
+  system_detail::file_owners::removed(reached->resolved);
   return {};
 }
 
 Result<void> makeDirectories(const std::string& path) {
   if (auto checked = checkMacPath(path); !checked) return failure("mkdir: " + checked.error());
-  auto folder = detail::folderInRoot(path, detail::MakeFolders::yes);
+  auto folder = core_detail::folderInRoot(path, core_detail::MakeFolders::yes);
   if (!folder) return failure("mkdir: " + leaves(path, folder.error()));
   if (*folder) return {};
   // Something that is no folder stands in its way, or its folder cannot be made.
-  const auto reached = detail::reachInRoot(path, FinalLink::follow, detail::MakeFolders::no);
+  const auto reached = core_detail::reachInRoot(path, FinalLink::follow, core_detail::MakeFolders::no);
   if (reached && statAt(reached->place)) return failure("mkdir: " + path + ": File exists");
   return failure("mkdir: " + path + ": " + folder->error());
 }
 
 Result<void> moveFile(const std::string& from, const std::string& to) {
-  const auto source = reachMacPath(from, FinalLink::keep, detail::MakeFolders::no, "mv");
+  const auto source = reachMacPath(from, FinalLink::keep, core_detail::MakeFolders::no, "mv");
   if (!source) return failure(source.error());
-  auto target = reachMacPath(to, FinalLink::follow, detail::MakeFolders::no, "mv");
+  auto target = reachMacPath(to, FinalLink::follow, core_detail::MakeFolders::no, "mv");
   if (!target) return failure(target.error());
   if (!statAt(source->own)) return failure("mv: " + from + ": No such file or directory");
   // Into a folder that is there, under the source's own name.
-  detail::Place into = target->place.again();
+  core_detail::Place into = target->place.again();
   std::string moved = target->resolved;
   if (const auto info = statAt(into); info && S_ISDIR(info->st_mode)) {
-    detail::Descriptor fd(::openat(into.folder.fd(), into.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    core_detail::Descriptor fd(
+        ::openat(into.folder.fd(), into.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return failure("mv: rename " + from + " to " + to + ": " + std::strerror(errno));
-    into = {detail::Folder::held(std::move(fd), into.path()), source->own.name};
+    into = {core_detail::Folder::held(std::move(fd), into.path()), source->own.name};
     moved = (moved == "/" ? "" : moved) + "/" + source->own.name;
   }
   if (auto lock = notTheLock("mv", from, source->own); !lock) return lock;
@@ -200,29 +201,30 @@ Result<void> moveFile(const std::string& from, const std::string& to) {
                                  into.name.c_str()) != 0)
     return failure("mv: rename " + from + " to " + to + ": " +
                    (into.folder ? std::strerror(errno) : into.folder.error()));
-  file_owners::moved(source->resolved, moved);
+  system_detail::file_owners::moved(source->resolved, moved);
   return {};
 }
 
 Result<void> writeBool(const std::string& domain, const std::string& key, bool value) {
   const std::string macPath =
       domain.front() == '/' ? domain + ".plist" : "/var/root/Library/Preferences/" + domain + ".plist";
-  const auto reached = reachMacPath(macPath, FinalLink::follow, detail::MakeFolders::yes, "defaults");
+  const auto reached = reachMacPath(macPath, FinalLink::follow, core_detail::MakeFolders::yes, "defaults");
   if (!reached) return failure(reached.error());
   Dictionary dict;
   // What the reader cannot hold stays in the file as it is, but under the key written.
-  plistio::KeptEntries kept;
-  auto existing = plistio::readFile(reached->place, {}, plistio::Keep::unread);
+  core_detail::plistio::KeptEntries kept;
+  auto existing = core_detail::plistio::readFile(reached->place, {}, core_detail::plistio::Keep::unread);
   if (existing) {
     kept = std::move(existing->kept);
-    plistio::removePartlyRead(existing->dictionary, kept);
+    core_detail::plistio::removePartlyRead(existing->dictionary, kept);
     dict = std::move(existing->dictionary);
-  } else if (existing.error().failure != plistio::ReadFailure::missing) {
+  } else if (existing.error().failure != core_detail::plistio::ReadFailure::missing) {
     return failure("Could not read domain " + domain + "; it is not a valid property list");
   }
   dict[key] = value;
-  std::erase_if(kept, [&key](const plistio::KeptEntry& entry) { return entry.key == key; });
-  if (!plistio::writeDictionary(reached->place, dict, kept)) return failure("Could not write domain " + domain);
+  std::erase_if(kept, [&key](const core_detail::plistio::KeptEntry& entry) { return entry.key == key; });
+  if (!core_detail::plistio::writeDictionary(reached->place, dict, kept))
+    return failure("Could not write domain " + domain);
   return {};
 }
 
@@ -230,17 +232,17 @@ Result<void> writeBool(const std::string& domain, const std::string& key, bool v
 // simulated file system (the files under its root belong to whoever runs the
 // simulation). As chown does, it gives the file a link leads to.
 Result<void> changeOwner(const std::string& path, const std::string& owner) {
-  const auto reached = reachMacPath(path, FinalLink::follow, detail::MakeFolders::no, "chown");
+  const auto reached = reachMacPath(path, FinalLink::follow, core_detail::MakeFolders::no, "chown");
   if (!reached) return failure(reached.error());
   if (!statAt(reached->place)) return failure("chown: " + path + ": No such file or directory");
-  file_owners::setOwner(reached->resolved, owner);
+  system_detail::file_owners::setOwner(reached->resolved, owner);
   return {};
 }
 
 Result<void> changeMode(const std::string& path) {
-  const auto reached = reachMacPath(path, FinalLink::follow, detail::MakeFolders::no, "chmod");
+  const auto reached = reachMacPath(path, FinalLink::follow, core_detail::MakeFolders::no, "chmod");
   if (!reached) return failure(reached.error());
-  const detail::Place& place = reached->place;
+  const core_detail::Place& place = reached->place;
   if (!statAt(place)) return failure("chmod: " + path + ": No such file or directory");
   if (::fchmodat(place.folder.fd(), place.name.c_str(), 0644, AT_SYMLINK_NOFOLLOW) != 0)
     return failure("chmod: " + path + ": " + std::strerror(errno));
@@ -297,7 +299,8 @@ bool askForCredentials(const std::string& source) {
     }
     responder = scriptState().responder;
   }
-  if (!responder) fatal("administrator credentials were asked for with no scripted answer, for:\n" + source);
+  if (!responder)
+    core_detail::fatal("administrator credentials were asked for with no scripted answer, for:\n" + source);
   // The prompt is the system's own window in front of the app: the person
   // answers it on the main thread, in a modal loop where the app's main-queue
   // work runs on meanwhile, whichever queue waits for the answer. A command
@@ -305,7 +308,7 @@ bool askForCredentials(const std::string& source) {
   // the prompt is open.
   bool answer = false;
   auto ask = [&] {
-    detail::NestedMainLoopScope modalLoop;
+    core_detail::NestedMainLoopScope modalLoop;
     answer = responder(source);
   };
   if (isMainThread())
@@ -410,9 +413,9 @@ void setCredentialResponder(CredentialResponder responder) {
 }
 
 std::optional<std::string> adminFileOwner(const std::string& macPath) {
-  const auto reached = detail::reachInRoot(macPath, FinalLink::follow, detail::MakeFolders::no);
+  const auto reached = core_detail::reachInRoot(macPath, FinalLink::follow, core_detail::MakeFolders::no);
   if (!reached || !statAt(reached->place)) return std::nullopt;
-  return file_owners::ownerOf(reached->resolved);
+  return system_detail::file_owners::ownerOf(reached->resolved);
 }
 
 std::vector<AdminScriptRecord> adminScripts() {

@@ -21,7 +21,7 @@ struct Audio {
   std::vector<Device> devices;
   std::optional<AudioDeviceID> defaultOutput;
   Audio() {
-    detail::registerResetHook("system.audio", [this] {
+    core_detail::registerResetHook("system.audio", [this] {
       std::lock_guard lock(mutex);
       devices.clear();
       defaultOutput.reset();
@@ -65,7 +65,7 @@ bool audioDeviceHasVirtualMainVolume(AudioDeviceID id, AudioScope scope) {
 
 namespace sim {
 
-Result<void> setAudioDevices(const std::vector<machine::AudioDeviceDescription>& list) {
+Result<void> setAudioDevices(const std::vector<core_detail::machine::AudioDeviceDescription>& list) {
   std::vector<Device> devices;
   std::optional<AudioDeviceID> chosen;
   std::set<std::string> names;

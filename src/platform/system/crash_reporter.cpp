@@ -14,7 +14,7 @@ struct CrashState {
   bool running = false;
   std::vector<sim::CrashReporterCall> calls;
   CrashState() {
-    detail::registerResetHook("system.crashReporter", [this] {
+    core_detail::registerResetHook("system.crashReporter", [this] {
       std::lock_guard lock(mutex);
       running = false;
       calls.clear();

@@ -13,7 +13,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/detail/plist_io.h"
 
-namespace platform::file_owners {
+namespace platform::system_detail::file_owners {
 namespace {
 
 // The table's place: the top of the simulated root, beside what a volume
@@ -37,15 +37,15 @@ struct Table {
   // The entries the reader left out (a UID, a null, an integer beyond 64
   // bits, a list nested too deep, a key that is not text or repeats one), as
   // the file holds them: no owner either, and written back the same way.
-  plistio::KeptEntries kept;
+  core_detail::plistio::KeptEntries kept;
   // The file the table last read or wrote: a save writes over that one only.
-  plistio::FileSeen seen;
+  core_detail::plistio::FileSeen seen;
   // The paths whose entries this run gave, moved or removed: what a save
   // puts on top of a file it found in place of that one.
   std::set<std::string> ownChanges;
   Table() {
     // A fresh Mac reads the table of its own root when it is first asked.
-    detail::registerResetHook("system.fileOwners", [this] {
+    core_detail::registerResetHook("system.fileOwners", [this] {
       std::lock_guard lock(mutex);
       loaded = fileKept = unsaved = false;
       owners.clear();
@@ -63,7 +63,7 @@ Table& table() {
 
 const std::string kTable = std::string("File owners table ") + kTableFile;
 
-using Found = plistio::FoundFile;
+using Found = core_detail::plistio::FoundFile;
 
 // When the table is read: first, or before a save that found another file
 // than the one the table last read or wrote (`changes` names this run's).
@@ -80,10 +80,11 @@ Found keptAsItIs(const std::string& why, const ReadFor& readFor) {
 }
 
 // Logs what the reader could not make of a table read.
-void logEntries(const Dictionary& dict, const std::vector<plistio::LeftOut>& leftOut) {
+void logEntries(const Dictionary& dict, const std::vector<core_detail::plistio::LeftOut>& leftOut) {
   for (auto& [path, owner] : dict)
     if (!owner.isString())
-      logInfo(kTable + ": the owner of " + plistio::quoteForLog(path) + " is " + plistio::valueForLog(owner) +
+      logInfo(kTable + ": the owner of " + core_detail::plistio::quoteForLog(path) + " is " +
+              core_detail::plistio::valueForLog(owner) +
               ", not text; its file reads as the user's, and the entry is kept as it is");
   if (leftOut.empty()) return;
   std::string named;
@@ -99,19 +100,19 @@ void logEntries(const Dictionary& dict, const std::vector<plistio::LeftOut>& lef
 // owners as usual, and one the reader left out anywhere inside it is not
 // read at all.
 Found readTable(const ReadFor& readFor) {
-  const auto reached = detail::reachInRoot(kTableFile, FinalLink::follow, detail::MakeFolders::no);
-  auto loaded = plistio::loadReached(reached, {}, plistio::Keep::unread);
+  const auto reached = core_detail::reachInRoot(kTableFile, FinalLink::follow, core_detail::MakeFolders::no);
+  auto loaded = core_detail::plistio::loadReached(reached, {}, core_detail::plistio::Keep::unread);
   auto& read = loaded.read;
   if (!read) {
     const auto& [failure, why] = read.error();
-    if (failure == plistio::ReadFailure::missing) {
+    if (failure == core_detail::plistio::ReadFailure::missing) {
       if (!readFor.atLoad)
         logInfo(kTable + " is gone since this run last read or wrote it; " + readFor.changes +
                 " are saved without it");
       return {};
     }
-    if (failure != plistio::ReadFailure::corrupt) return keptAsItIs(why, readFor);
-    const auto aside = plistio::setAside(*reached, loaded, ".corrupt");
+    if (failure != core_detail::plistio::ReadFailure::corrupt) return keptAsItIs(why, readFor);
+    const auto aside = core_detail::plistio::setAside(*reached, loaded, ".corrupt");
     if (!aside.moved)
       return keptAsItIs(why + "; it could not be moved to /" + aside.aside + " (" + aside.error + ")", readFor);
     logInfo(kTable + " could not be read (" + why + "); it was moved to /" + aside.aside +
@@ -120,7 +121,7 @@ Found readTable(const ReadFor& readFor) {
     return {};
   }
   auto& [dict, leftOut, kept] = *read;
-  plistio::removePartlyRead(dict, kept);
+  core_detail::plistio::removePartlyRead(dict, kept);
   logEntries(dict, leftOut);
   if (!readFor.atLoad)
     logInfo(kTable + " is not the file this run last read or wrote; it was read, and " + readFor.changes +
@@ -141,7 +142,7 @@ void load(Table& t) {
 
 // This run's own changes for a log line.
 std::string ownChanges(const Table& t) {
-  return "this run's changes to " + plistio::firstKeysNamed({t.ownChanges.begin(), t.ownChanges.end()});
+  return "this run's changes to " + core_detail::plistio::firstKeysNamed({t.ownChanges.begin(), t.ownChanges.end()});
 }
 
 // Takes the file a save found in place of the one the table last read or
@@ -154,7 +155,7 @@ bool takeFound(Table& t) {
     return false;
   }
   for (const std::string& path : t.ownChanges) {
-    std::erase_if(found.kept, [&path](const plistio::KeptEntry& entry) { return entry.key == path; });
+    std::erase_if(found.kept, [&path](const core_detail::plistio::KeptEntry& entry) { return entry.key == path; });
     if (const auto it = t.owners.find(path); it != t.owners.end())
       found.dictionary.insert_or_assign(path, it->second);
     else
@@ -169,7 +170,7 @@ bool takeFound(Table& t) {
 // were given an owner, moved or removed.
 template <typename Matches>
 void forgetKept(Table& t, Matches gone) {
-  std::erase_if(t.kept, [&t, &gone](const plistio::KeptEntry& entry) {
+  std::erase_if(t.kept, [&t, &gone](const core_detail::plistio::KeptEntry& entry) {
     if (!entry.key || !gone(*entry.key)) return false;
     t.ownChanges.insert(*entry.key);
     return true;
@@ -182,15 +183,15 @@ constexpr int kFilesFoundPerSave = 3;
 
 // Writes the table at the place a save's walk reached; an empty table is no
 // file. The stamp of what is there now, or why it could not be written.
-Result<std::optional<detail::FileStamp>> write(const Table& t, const detail::Reached& reached) {
+Result<std::optional<core_detail::FileStamp>> write(const Table& t, const core_detail::Reached& reached) {
   if (!t.owners.empty() || !t.kept.empty()) {
-    auto written = plistio::writeDictionary(reached.own, t.owners, t.kept);
+    auto written = core_detail::plistio::writeDictionary(reached.own, t.owners, t.kept);
     if (!written) return failure(std::move(written).error());
     return std::optional(*written);
   }
-  if (auto removed = detail::removeFile(reached.own.folder, reached.own.name); !removed)
+  if (auto removed = core_detail::removeFile(reached.own.folder, reached.own.name); !removed)
     return failure(std::move(removed).error());
-  return std::optional<detail::FileStamp>();
+  return std::optional<core_detail::FileStamp>();
 }
 
 // Writes the table behind a change (its lock held), over only the file it
@@ -202,9 +203,9 @@ void save(Table& t) {
   t.unsaved = true;
   for (int found = 0;; ++found) {
     const bool empty = t.owners.empty() && t.kept.empty();
-    const auto reached = detail::reachInRoot(kTableFile, FinalLink::keep,
-                                             empty ? detail::MakeFolders::no : detail::MakeFolders::yes);
-    Result<std::optional<detail::FileStamp>> written = failure(
+    const auto reached = core_detail::reachInRoot(kTableFile, FinalLink::keep,
+                                             empty ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes);
+    Result<std::optional<core_detail::FileStamp>> written = failure(
         "it was another file each of the " + std::to_string(found) + " times it was read");
     if (!reached) {
       written = failure(reached.error().why());
@@ -301,4 +302,4 @@ void saveUnsaved() {
   if (t.unsaved) save(t);
 }
 
-}  // namespace platform::file_owners
+}  // namespace platform::system_detail::file_owners

@@ -18,7 +18,7 @@ struct LoginState {
   std::optional<Array> jobs = Array{};
   std::function<void()> changed;  // the machine keeps what changed
   LoginState() {
-    detail::registerResetHook("system.launchAtLogin", [this] {
+    core_detail::registerResetHook("system.launchAtLogin", [this] {
       std::lock_guard lock(mutex);
       status = LoginItemStatus::notRegistered;
       needsApproval = registerFails = unregisterFails = false;
@@ -109,7 +109,7 @@ bool setLoginHelperEnabled(const std::string& identifier, bool enabled) {
   return true;
 }
 
-namespace login_items {
+namespace system_detail::login_items {
 
 Kept kept() {
   std::lock_guard lock(login().mutex);
@@ -127,7 +127,7 @@ void onChanged(std::function<void()> changed) {
   login().changed = std::move(changed);
 }
 
-}  // namespace login_items
+}  // namespace system_detail::login_items
 
 namespace sim {
 

@@ -16,7 +16,7 @@ struct OSDState {
   std::vector<sim::OSDShow> shows;
   OSDManager manager;
   OSDState() {
-    detail::registerResetHook("system.osd", [this] {
+    core_detail::registerResetHook("system.osd", [this] {
       std::lock_guard lock(mutex);
       available = true;
       shows.clear();

@@ -28,7 +28,7 @@ struct Sounds {
   std::set<std::string> systemSounds = builtInSounds();
   std::vector<sim::SoundPlay> played;
   Sounds() {
-    detail::registerResetHook("system.sounds", [this] {
+    core_detail::registerResetHook("system.sounds", [this] {
       std::lock_guard lock(mutex);
       systemSounds = builtInSounds();
       played.clear();
@@ -43,7 +43,7 @@ Sounds& sounds() {
 
 bool fileUnderRoot(const std::string& path) {
   if (path.empty() || path.front() != '/') return false;
-  const auto reached = detail::reachInRoot(path, FinalLink::follow, detail::MakeFolders::no);
+  const auto reached = core_detail::reachInRoot(path, FinalLink::follow, core_detail::MakeFolders::no);
   struct stat info {};
   return reached && reached->place.folder &&
          ::fstatat(reached->place.folder.fd(), reached->place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&

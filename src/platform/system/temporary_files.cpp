@@ -18,7 +18,7 @@ struct UUIDSource {
   std::mt19937_64 engine{std::random_device{}()};
   std::optional<std::string> temporaryDirectory;
   UUIDSource() {
-    detail::registerResetHook("system.uuids", [this] {
+    core_detail::registerResetHook("system.uuids", [this] {
       std::lock_guard lock(mutex);
       engine.seed(std::random_device{}());
       temporaryDirectory.reset();
@@ -40,7 +40,7 @@ std::string temporaryDirectory() {
     if (source().temporaryDirectory) folder = *source().temporaryDirectory;
   }
   // Made from the home held, one folder at a time, never through a link.
-  (void)detail::folderInRoot(folder, detail::MakeFolders::yes);
+  (void)core_detail::folderInRoot(folder, core_detail::MakeFolders::yes);
   return folder;
 }
 

@@ -13,7 +13,7 @@ struct UpdaterState {
   std::mutex mutex;
   sim::UpdaterRecord record;
   UpdaterState() {
-    detail::registerResetHook("system.updater", [this] {
+    core_detail::registerResetHook("system.updater", [this] {
       std::lock_guard lock(mutex);
       record = {};
     });

@@ -28,7 +28,7 @@ struct WorkspaceState {
   sim::SleepState sleep;
   int nextProcess = 501;
   WorkspaceState() {
-    detail::registerResetHook("system.workspace", [this] {
+    core_detail::registerResetHook("system.workspace", [this] {
       std::lock_guard lock(mutex);
       opened.clear();
       running.clear();
@@ -75,7 +75,7 @@ bool isSystemPane(const std::string& path) {
 
 bool existsUnderRoot(const std::string& path) {
   if (path.empty() || path.front() != '/') return false;
-  const auto reached = detail::reachInRoot(path, FinalLink::follow, detail::MakeFolders::no);
+  const auto reached = core_detail::reachInRoot(path, FinalLink::follow, core_detail::MakeFolders::no);
   struct stat info {};
   return reached && reached->place.folder &&
          ::fstatat(reached->place.folder.fd(), reached->place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;

@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-using AlertScript = detail::ModalScript<sim::AlertAnswer, sim::AlertRecord>;
+using AlertScript = widgets_detail::ModalScript<sim::AlertAnswer, sim::AlertRecord>;
 
 AlertScript& script() {
   static AlertScript s("widgets.alerts");
@@ -140,10 +140,11 @@ sim::AlertAnswer alertAnswer(const Alert& alert, sim::AlertRecord& record) {
     record.scripted = false;
   }
   if (!answer) {
-    if (!responder) fatal("an alert was shown with no scripted answer:\n" + sim::describeAlert(record));
+    if (!responder) core_detail::fatal("an alert was shown with no scripted answer:\n" + sim::describeAlert(record));
     answer = responder(record);
     if (!resolveButton(*answer, record))
-      fatal("the alert responder pressed a button the alert does not have:\n" + sim::describeAlert(record));
+      core_detail::fatal("the alert responder pressed a button the alert does not have:\n" +
+                         sim::describeAlert(record));
   }
   return *answer;
 }
@@ -186,10 +187,12 @@ void applyAccessoryAnswer(const sim::AlertAnswer& answer, const Accessory& contr
     } else if (edit.index && *edit.index < controls.size()) {
       target = controls[*edit.index].first;
     }
-    if (!target) fatal("an alert answer edits an accessory control the alert does not have:\n" + sim::describeAlert(record));
+    if (!target)
+      core_detail::fatal("an alert answer edits an accessory control the alert does not have:\n" +
+                         sim::describeAlert(record));
     if (edit.text) {
       if (auto t = std::dynamic_pointer_cast<TextField>(target); t && !t->isEditable)
-        fatal("an alert answer types into a text that is not editable:\n" + sim::describeAlert(record));
+        core_detail::fatal("an alert answer types into a text that is not editable:\n" + sim::describeAlert(record));
       typeIntoAccessory(*target, *edit.text, record);
     }
     if (edit.on)
@@ -210,7 +213,7 @@ int Alert::runModal() {
 
   // The modal loop is a run loop nested in the caller's main-queue work: while
   // the person takes their time, main-queue work that falls due still runs.
-  detail::NestedMainLoopScope modalLoop;
+  core_detail::NestedMainLoopScope modalLoop;
   OnScreen onScreen(this);
 
   const sim::AlertAnswer answer = alertAnswer(*this, record);

@@ -17,7 +17,7 @@ struct Animations {
   std::vector<AnimationContext*> stack;  // main thread only
   AnimationContext outside;
   Animations() {
-    detail::registerResetHook("widgets.animations", [this] {
+    core_detail::registerResetHook("widgets.animations", [this] {
       std::lock_guard lock(mutex);
       groups.clear();
       outside = AnimationContext();

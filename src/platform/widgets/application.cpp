@@ -22,10 +22,10 @@ struct ApplicationState {
   std::vector<sim::UnhandledAction> unhandled;
   ApplicationState() {
     // A key going down that nothing before the application took comes here.
-    detail::setApplicationKeyHandler([](const Event& e) {
+    input_detail::setApplicationKeyHandler([](const Event& e) {
       Application::shared()->sendEvent(WidgetEvent::key(e.keyCode, e.characters, e.modifierFlags));
     });
-    detail::registerResetHook("widgets.application", [this] {
+    core_detail::registerResetHook("widgets.application", [this] {
       auto fresh = std::make_shared<Application>();
       std::lock_guard lock(mutex);
       app.swap(fresh);

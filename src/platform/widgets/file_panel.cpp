@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-using PanelScript = detail::ModalScript<sim::PanelAnswer, sim::PanelRecord>;
+using PanelScript = widgets_detail::ModalScript<sim::PanelAnswer, sim::PanelRecord>;
 
 PanelScript& panelScript() {
   static PanelScript s("widgets.panels");
@@ -40,7 +40,8 @@ ModalResponse SavePanel::runModal() {
   }
   auto [answer, responder] = panelScript().next();
   if (!answer) {
-    if (!responder) fatal("a " + kind() + " was shown with no scripted answer: " + sim::describePanel(record));
+    if (!responder)
+      core_detail::fatal("a " + kind() + " was shown with no scripted answer: " + sim::describePanel(record));
     answer = responder(record);
   }
   // The path is typed: a path that cannot be typed chooses nothing.
@@ -61,7 +62,7 @@ ModalResponse SavePanel::runModal() {
   // A save panel answers with a path in a folder the person picked, or made
   // with New Folder: the folder exists afterwards.
   if (path_ && !dynamic_cast<OpenPanel*>(this))
-    (void)detail::reachInRoot(*path_, FinalLink::follow, detail::MakeFolders::yes);
+    (void)core_detail::reachInRoot(*path_, FinalLink::follow, core_detail::MakeFolders::yes);
   logInfo(kind() + " answered " + (answer->ok ? "OK" : "Cancel") + (path_ ? " with " + *path_ : ""));
   panelScript().record(record);
   return answer->ok ? ModalResponse::ok : ModalResponse::cancel;

@@ -31,7 +31,7 @@ struct Assets {
   std::mutex mutex;
   std::map<std::string, Size> sizes;
   Assets() {
-    detail::registerResetHook("widgets.assets", [this] {
+    core_detail::registerResetHook("widgets.assets", [this] {
       std::lock_guard lock(mutex);
       sizes.clear();
     });

@@ -8,7 +8,7 @@ namespace platform {
 Pasteboard& Pasteboard::general() {
   static Pasteboard* board = [] {
     auto* b = new Pasteboard();
-    detail::registerResetHook("widgets.pasteboard", [b] { *b = Pasteboard(); });
+    core_detail::registerResetHook("widgets.pasteboard", [b] { *b = Pasteboard(); });
     return b;
   }();
   return *board;

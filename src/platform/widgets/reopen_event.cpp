@@ -15,7 +15,7 @@ struct ReopenState {
   ReopenHandler handler;
   int delivered = 0;
   ReopenState() {
-    detail::registerResetHook("widgets.reopen", [this] {
+    core_detail::registerResetHook("widgets.reopen", [this] {
       std::lock_guard lock(mutex);
       handler = nullptr;
       delivered = 0;

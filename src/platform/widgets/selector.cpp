@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-using SelectorTable = detail::InternTable<Selector, std::hash<Selector>>;
+using SelectorTable = widgets_detail::InternTable<Selector, std::hash<Selector>>;
 
 SelectorTable& selectors() {
   static SelectorTable* table = new SelectorTable("selectors");

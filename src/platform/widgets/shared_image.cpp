@@ -21,7 +21,7 @@ struct ImageHash {
   }
 };
 
-using ImageTable = detail::InternTable<Image, ImageHash>;
+using ImageTable = widgets_detail::InternTable<Image, ImageHash>;
 
 ImageTable& images() {
   // Kept for the whole run: items made late in it (at exit) still read theirs.

@@ -23,8 +23,8 @@ struct Recording {
   std::optional<int> heldKey;
   Recording() {
     // Until a recorder records, it takes no key from the hot keys.
-    detail::setShortcutRecorderKeyFilter(&recorderTakesKey);
-    detail::registerResetHook("widgets.shortcut_recorder", [this] {
+    input_detail::setShortcutRecorderKeyFilter(&recorderTakesKey);
+    core_detail::registerResetHook("widgets.shortcut_recorder", [this] {
       recorder = nullptr;
       heldKey.reset();
     });
@@ -87,7 +87,7 @@ std::string ShortcutRecorder::displayText(const Shortcut& shortcut) {
   if (shortcut.carbonModifiers & CarbonModifier::option) text += "\u2325";
   if (shortcut.carbonModifiers & CarbonModifier::shift) text += "\u21E7";
   if (shortcut.carbonModifiers & CarbonModifier::command) text += "\u2318";
-  return text + detail::keyDisplayName(static_cast<std::uint16_t>(shortcut.carbonKeyCode));
+  return text + input_detail::keyDisplayName(static_cast<std::uint16_t>(shortcut.carbonKeyCode));
 }
 
 void ShortcutRecorder::refresh() {
@@ -129,7 +129,7 @@ void ShortcutRecorder::clearShortcut(Object*) {
 
 bool ShortcutRecorder::take(const WidgetEvent& event) {
   if (!recording_) return false;
-  const int modifiers = detail::carbonModifiers(event.modifierFlags);
+  const int modifiers = input_detail::carbonModifiers(event.modifierFlags);
   if (event.keyCode == kEscapeKeyCode && modifiers == 0) {
     if (auto* w = window()) w->makeFirstResponder(nullptr);
     stopRecording();
@@ -137,7 +137,7 @@ bool ShortcutRecorder::take(const WidgetEvent& event) {
   }
   // A plain key (Shift aside) would be taken from all typing: only the function keys go alone.
   const int needed = CarbonModifier::command | CarbonModifier::option | CarbonModifier::control;
-  if (!(modifiers & needed) && !detail::isFunctionKey(event.keyCode)) return true;
+  if (!(modifiers & needed) && !input_detail::isFunctionKey(event.keyCode)) return true;
   GlobalShortcuts::setShortcut(name_, Shortcut{event.keyCode, modifiers});
   recording().heldKey = event.keyCode;
   if (auto* w = window()) w->makeFirstResponder(nullptr);

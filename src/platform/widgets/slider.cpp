@@ -62,7 +62,7 @@ void SliderCell::stopTracking(Point, Point, View&, bool) { tracking_ = false; }
 Slider::Slider(Rect frame) : Control(frame) { setCell(nullptr); }
 
 Slider::~Slider() {
-  if (dragging_) detail::setPressedMouseButtons(0);
+  if (dragging_) input_detail::setPressedMouseButtons(0);
   if (cell_ && cell_->slider_ == this) cell_->slider_ = nullptr;
 }
 
@@ -123,9 +123,9 @@ bool Slider::beginDrag() {
   if (!isEnabled || dragging_) return false;
   auto keep = weak_from_this().lock();
   auto cell = cell_;
-  detail::setPressedMouseButtons(1);
+  input_detail::setPressedMouseButtons(1);
   if (!cell->startTracking(knobCentre(*cell), *this)) {
-    detail::setPressedMouseButtons(0);
+    input_detail::setPressedMouseButtons(0);
     return false;
   }
   dragging_ = true;
@@ -138,9 +138,9 @@ bool Slider::dragTo(double value) {
   setDoubleValue(value);
   // A continuous slider reports the drag while the button is down.
   if (isContinuous) {
-    detail::setCurrentEvent(mouseEvent(EventType::leftMouseDragged));
+    input_detail::setCurrentEvent(mouseEvent(EventType::leftMouseDragged));
     sendAction();
-    detail::setCurrentEvent(std::nullopt);
+    input_detail::setCurrentEvent(std::nullopt);
   }
   return true;
 }
@@ -150,13 +150,13 @@ bool Slider::endDrag() {
   auto keep = weak_from_this().lock();
   auto cell = cell_;
   dragging_ = false;
-  detail::setPressedMouseButtons(0);
+  input_detail::setPressedMouseButtons(0);
   const Point to = knobCentre(*cell);
   cell->stopTracking(to, to, *this, true);
   // Every slider reports the value again when the button comes up.
-  detail::setCurrentEvent(mouseEvent(EventType::leftMouseUp));
+  input_detail::setCurrentEvent(mouseEvent(EventType::leftMouseUp));
   sendAction();
-  detail::setCurrentEvent(std::nullopt);
+  input_detail::setCurrentEvent(std::nullopt);
   return true;
 }
 

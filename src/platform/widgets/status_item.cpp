@@ -15,7 +15,7 @@ struct StatusBar {
   std::vector<std::shared_ptr<StatusItem>> items;
   int created = 0;
   StatusBar() {
-    detail::registerResetHook("widgets.statusBar", [this] {
+    core_detail::registerResetHook("widgets.statusBar", [this] {
       std::vector<std::shared_ptr<StatusItem>> dropped;
       std::lock_guard lock(mutex);
       dropped.swap(items);

@@ -16,7 +16,7 @@ struct Scenes {
   std::map<std::string, std::map<std::string, Storyboard::SceneFactory>> byStoryboard;
   std::vector<std::string> instantiated;
   Scenes() {
-    detail::registerResetHook("widgets.storyboards", [this] {
+    core_detail::registerResetHook("widgets.storyboards", [this] {
       std::lock_guard lock(mutex);
       byStoryboard.clear();
       instantiated.clear();

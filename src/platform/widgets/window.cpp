@@ -33,8 +33,8 @@ struct WindowRegistry {
   WindowRegistry() {
     // Registered with the first window, so the window server's pictures show
     // the windows from then on.
-    graphics_detail::setScreenWindowSource(&detail::screenWindows);
-    detail::registerResetHook("widgets.windows", [this] {
+    graphics_detail::setScreenWindowSource(&widgets_detail::screenWindows);
+    core_detail::registerResetHook("widgets.windows", [this] {
       std::vector<std::shared_ptr<Window>> dropped;
       {
         std::lock_guard lock(mutex);

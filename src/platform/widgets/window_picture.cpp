@@ -11,7 +11,7 @@
 #include "platform/widgets/view.h"
 #include "platform/widgets/window.h"
 
-namespace platform::detail {
+namespace platform::widgets_detail {
 namespace {
 
 using Frame = graphics_detail::DisplayPicture::Frame;
@@ -106,4 +106,4 @@ AppearanceName windowAppearance(const Window& w) {
   return w.appearance.value_or(Application::shared()->effectiveAppearance());
 }
 
-}  // namespace platform::detail
+}  // namespace platform::widgets_detail

@@ -137,7 +137,7 @@ TEST_F(FileSteps, ASettingsFolderSwappedForALinkIsNeverFollowed) {
   d.set("last", Value(9));
   expected.emplace("last", Value(9));
   ASSERT_TRUE(d.synchronize());
-  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(d.filePath())), expected);
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(d.filePath())), expected);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "nothing left beside the file";
 }
 
@@ -180,18 +180,18 @@ TEST_F(FileSteps, FilesOfTheSimulatedMacFollowNoFolderSwappedForALink) {
        [&](int n) { return exported(0x5B, n); }},
       {"the owners table", root, allSteps,
        [&](int n) {
-         file_owners::setOwner("/Library/owned.txt", owner(n));
+         system_detail::file_owners::setOwner("/Library/owned.txt", owner(n));
          return true;
        },
        [&](int n) {
-         const auto table = plistio::readDictionary((root / ".owners.plist").string());
-         return file_owners::ownerOf("/Library/owned.txt") == owner(n) && table &&
+         const auto table = core_detail::plistio::readDictionary((root / ".owners.plist").string());
+         return system_detail::file_owners::ownerOf("/Library/owned.txt") == owner(n) && table &&
                 table->at("/Library/owned.txt") == Value(owner(n));
        }},
   };
   // The table is read once a machine, before any folder is swapped: what is
   // swapped below is a save's way alone.
-  EXPECT_EQ(file_owners::ownerOf("/Library/owned.txt"), std::nullopt);
+  EXPECT_EQ(system_detail::file_owners::ownerOf("/Library/owned.txt"), std::nullopt);
   for (const Writer& writer : writers) {
     int n = 0;
     for (const Moment& moment : moments()) {
@@ -232,15 +232,15 @@ TEST_F(FileSteps, AHomeSwappedForALinkSendsNoFileElsewhere) {
   fs::create_directory_symlink(outside.path(), homeFolder);
   d.set("during", Value(2));
   EXPECT_TRUE(d.synchronize());
-  file_owners::setOwner("/Library/owned.txt", "root:wheel");
+  system_detail::file_owners::setOwner("/Library/owned.txt", "root:wheel");
   EXPECT_TRUE(writeDataToFile(Data{1, 2, 3}, "/Users/Shared/edid.bin", WriteMode::atomically));
   fs::remove(homeFolder);
   fs::rename(real, homeFolder);
 
   EXPECT_EQ(filesUnder(outside.path()), before) << "nothing made, written or removed outside";
-  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(d.filePath())),
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(d.filePath())),
             (Dictionary{{"before", Value(1)}, {"during", Value(2)}}));
-  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary((homeFolder / "root/.owners.plist").string())),
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary((homeFolder / "root/.owners.plist").string())),
             (Dictionary{{"/Library/owned.txt", Value("root:wheel")}}));
   EXPECT_EQ(dataFromFile("/Users/Shared/edid.bin"), (Data{1, 2, 3}));
 }
@@ -287,7 +287,7 @@ TEST_F(FileSteps, AFolderSwappedBetweenTwoStepsOfTheWalkIsNotFollowed) {
     swapBack(writer.swapped);
     EXPECT_EQ(filesUnder(outside.path()), before) << "nothing made, written or removed outside";
   }
-  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(d.filePath())),
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(d.filePath())),
             (Dictionary{{"a", Value(1)}, {"b", Value(2)}}));
   EXPECT_EQ(dataFromFile("/Users/Shared/edid.bin"), (Data{4, 5}));
 }
@@ -354,7 +354,7 @@ TEST_F(FileSteps, ARootLinkThatLeadsOutOfTheHomeIsRefusedForEveryFile) {
   EXPECT_FALSE(writeDataToFile(Data{1}, "/Users/Shared/edid.bin", WriteMode::atomically));
   EXPECT_TRUE(loggedContains("File /Users/Shared/edid.bin could not be written: " + why));
   EXPECT_EQ(temporaryDirectory(), "/private/var/folders/zz/orvane/T/");
-  file_owners::setOwner("/Library/owned.txt", "root:wheel");
+  system_detail::file_owners::setOwner("/Library/owned.txt", "root:wheel");
   EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be read (" + why + ")"));
   sim::queueCredentialAnswer(true);
   const auto script = AppleScript::compile(

@@ -127,7 +127,7 @@ TEST_F(Defaults, BigIntegersAndFarDatesFromAnotherToolAreKeptExactly) {
     d.removePersistentDomain();
     ASSERT_TRUE(d.synchronize());
   }
-  const auto read = plistio::fromBytes(plistio::toXML(expected));
+  const auto read = core_detail::plistio::fromBytes(core_detail::plistio::toXML(expected));
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->dictionary, expected);
 }
@@ -398,7 +398,7 @@ TEST_F(Defaults, AnotherReaderOfTheFormatReadsTheFileAsStored) {
 // and wherever it is, and the characters either side of the surrogates are
 // themselves.
 TEST_F(Defaults, TextBeyondTheFirstPlaneIsWrittenAsSurrogatePairsAndALoneSurrogateReadsAsReplacement) {
-  const std::string bytes = plistio::toBinary({{"a", Value("\xEF\xBF\xBF")},          // U+FFFF
+  const std::string bytes = core_detail::plistio::toBinary({{"a", Value("\xEF\xBF\xBF")},          // U+FFFF
                                                {"b", Value("\xF0\x90\x80\x80")},      // U+10000
                                                {"c", Value("\xF4\x8F\xBF\xBF")}});    // U+10FFFF
   EXPECT_NE(bytes.find(std::string("\x61\xFF\xFF", 3)), std::string::npos) << "one unit";
@@ -421,7 +421,7 @@ TEST_F(Defaults, TextBeyondTheFirstPlaneIsWrittenAsSurrogatePairsAndALoneSurroga
   for (const auto& [units, expected] : cases) {
     orvane_test::BinaryPlistBuilder b;
     const std::string file = b.bytes(b.dictionary({{b.ascii("t"), b.utf16Units(units)}}));
-    const auto read = plistio::fromBytes(file);
+    const auto read = core_detail::plistio::fromBytes(file);
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->dictionary.at("t"), Value(expected)) << "units " << ::testing::PrintToString(units);
   }
@@ -438,11 +438,11 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
   xml += "</array></dict></plist>";
   for (const auto& [format, bytes] : {std::pair{"binary", binary}, std::pair{"XML", xml}}) {
     SCOPED_TRACE(format);
-    const auto read = plistio::fromBytes(bytes, {.maxObjects = 15});
+    const auto read = core_detail::plistio::fromBytes(bytes, {.maxObjects = 15});
     ASSERT_TRUE(read) << read.error();
     const Array inner{Value(1), Value(1), Value(1)};
     EXPECT_EQ(read->dictionary.at("a"), Value(Array{Value(inner), Value(inner), Value(inner)}));
-    const auto beyond = plistio::fromBytes(bytes, {.maxObjects = 14});
+    const auto beyond = core_detail::plistio::fromBytes(bytes, {.maxObjects = 14});
     ASSERT_TRUE(beyond) << beyond.error();
     EXPECT_EQ(beyond->dictionary, Dictionary{});
     const auto& leftOut = beyond->leftOut;
@@ -450,8 +450,8 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
     EXPECT_EQ(leftOut[0].where, "\"a\"");
     EXPECT_EQ(leftOut[0].why, "expands past the bound of 14 objects");
 
-    EXPECT_TRUE(plistio::fromBytes(bytes, {.maxFileBytes = bytes.size()}));
-    EXPECT_EQ(orvane_test::reasonOf(plistio::fromBytes(bytes, {.maxFileBytes = bytes.size() - 1})),
+    EXPECT_TRUE(core_detail::plistio::fromBytes(bytes, {.maxFileBytes = bytes.size()}));
+    EXPECT_EQ(orvane_test::reasonOf(core_detail::plistio::fromBytes(bytes, {.maxFileBytes = bytes.size() - 1})),
               "larger than " + std::to_string(bytes.size() - 1) + " bytes");
   }
   // Text and data shared ten times: the key's byte and 1000 bytes of data
@@ -461,11 +461,11 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
     const auto data = b.data(std::string(100, 'd'));
     const std::string shared = b.bytes(b.dictionary({{b.ascii("a"), b.array(std::vector(10, data))}}));
     ASSERT_LT(shared.size(), 1001u);
-    const auto read = plistio::fromBytes(shared, {.maxFileBytes = 1001});
+    const auto read = core_detail::plistio::fromBytes(shared, {.maxFileBytes = 1001});
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->dictionary.at("a"), Value(Array(10, Value(Data(100, 'd')))));
     EXPECT_TRUE(read->leftOut.empty());
-    const auto beyond = plistio::fromBytes(shared, {.maxFileBytes = 1000});
+    const auto beyond = core_detail::plistio::fromBytes(shared, {.maxFileBytes = 1000});
     ASSERT_TRUE(beyond) << beyond.error();
     EXPECT_EQ(beyond->dictionary, Dictionary{});
     ASSERT_EQ(beyond->leftOut.size(), 1u);
@@ -477,8 +477,9 @@ TEST_F(Defaults, TheReadersBoundsHoldExactly) {
   const auto top = b.dictionary({{b.ascii("a"), b.integer(1)}});
   for (int i = 0; i < 10; ++i) b.integer(i);
   const std::string holding = b.bytes(top);
-  EXPECT_TRUE(orvane_test::succeeded(plistio::fromBytes(holding, {.maxObjects = 13})));
-  EXPECT_EQ(orvane_test::reasonOf(plistio::fromBytes(holding, {.maxObjects = 12})), "holds more than 12 objects");
+  EXPECT_TRUE(orvane_test::succeeded(core_detail::plistio::fromBytes(holding, {.maxObjects = 13})));
+  EXPECT_EQ(orvane_test::reasonOf(core_detail::plistio::fromBytes(holding, {.maxObjects = 12})),
+            "holds more than 12 objects");
 }
 
 // Text is Unicode in the file, as on a Mac: keys and strings with bytes of

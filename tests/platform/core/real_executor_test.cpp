@@ -142,15 +142,16 @@ TEST_F(RealDispatch, WorkFromAnotherThreadReachesTheMainRunLoop) {
 // held up by a thread that can never finish.
 // A real executor that says when a sync has reached it, so that a test knows
 // the executor a waiting task waits on is this one and not the next.
-class SyncSeen final : public detail::Executor {
+class SyncSeen final : public core_detail::Executor {
  public:
   explicit SyncSeen(std::atomic<bool>& seen) : seen_(seen) {}
   bool isVirtual() const override { return inner_->isVirtual(); }
   double now() override { return inner_->now(); }
-  void submit(const std::shared_ptr<QueueState>& q, detail::Task task, double delay, bool barrier) override {
+  void submit(const std::shared_ptr<core_detail::QueueState>& q, core_detail::Task task, double delay,
+              bool barrier) override {
     inner_->submit(q, std::move(task), delay, barrier);
   }
-  void sync(const std::shared_ptr<QueueState>& q, detail::Task task, bool barrier) override {
+  void sync(const std::shared_ptr<core_detail::QueueState>& q, core_detail::Task task, bool barrier) override {
     seen_ = true;
     inner_->sync(q, std::move(task), barrier);
   }
@@ -160,19 +161,19 @@ class SyncSeen final : public detail::Executor {
   }
   void semaphoreSignal(Semaphore::Impl& s) override { inner_->semaphoreSignal(s); }
   bool isMainThread() override { return inner_->isMainThread(); }
-  const QueueState* currentQueue() override { return inner_->currentQueue(); }
+  const core_detail::QueueState* currentQueue() override { return inner_->currentQueue(); }
   void runMainLoop() override { inner_->runMainLoop(); }
   void stopMainLoop() override { inner_->stopMainLoop(); }
   bool runNestedMainLoop(const std::function<bool()>& done, std::optional<double> seconds) override {
     return inner_->runNestedMainLoop(done, seconds);
   }
-  void queueMade(const std::shared_ptr<QueueState>& q) override { inner_->queueMade(q); }
+  void queueMade(const std::shared_ptr<core_detail::QueueState>& q) override { inner_->queueMade(q); }
   void queueGone(std::uint64_t id) override { inner_->queueGone(id); }
   std::vector<std::string> queueThreads() override { return inner_->queueThreads(); }
 
  private:
   std::atomic<bool>& seen_;
-  std::unique_ptr<detail::Executor> inner_ = detail::makeRealExecutor();
+  std::unique_ptr<core_detail::Executor> inner_ = core_detail::makeRealExecutor();
 };
 
 // The executor may end at any point of the sync: before its block is queued
@@ -182,14 +183,14 @@ TEST_F(RealDispatch, EndingWhileAQueueWaitsOnTheMainQueueDropsTheBlockInsteadOfH
   for (int pause : {0, 20}) {
     SCOPED_TRACE(pause);
     std::atomic<bool> waiting{false}, ran{false}, returned{false};
-    detail::installExecutor(std::make_unique<SyncSeen>(waiting));
+    core_detail::installExecutor(std::make_unique<SyncSeen>(waiting));
     globalQueue(QoS::defaultQoS).async([&] {
       mainQueue().sync([&] { ran = true; });
       returned = true;
     });
     while (!waiting) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-    detail::installExecutor(detail::makeRealExecutor());  // the old executor ends here
+    core_detail::installExecutor(core_detail::makeRealExecutor());  // the old executor ends here
     EXPECT_TRUE(returned.load());
     EXPECT_FALSE(ran.load());
   }

@@ -96,7 +96,7 @@ ForeignBinaryFile foreignBinaryFile() {
 // that; a new value of such a key that a save leaves out leaves the file
 // what it held.
 TEST_F(KeptOnDisk, WhatABinaryFileHoldsThatTheStoreCannotIsWrittenBackAsItWas) {
-  sim::setSettingsFileLimits(plistio::kMaxFileBytes, 1000);
+  sim::setSettingsFileLimits(core_detail::plistio::kMaxFileBytes, 1000);
   const ForeignBinaryFile foreign = foreignBinaryFile();
   writeFile(foreign.bytes);
   readAgain();
@@ -420,13 +420,13 @@ TEST_F(KeptOnDisk, AnXmlValueIsReadExactlyOrLeftOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
     const std::string xml = "<plist version=\"1.0\"><dict>" + c.entry + "<key>keep</key><true/></dict></plist>";
-    const auto reading = plistio::fromBytes(xml);
+    const auto reading = core_detail::plistio::fromBytes(xml);
     ASSERT_TRUE(reading) << reading.error();
     const auto& [read, leftOut, kept] = *reading;
     EXPECT_EQ(read.at("keep"), Value(true));
     if (c.read) {
       ASSERT_TRUE(read.contains("n"));
-      EXPECT_TRUE(plistio::readsBackAs(read.at("n"), *c.read)) << read.at("n").description();
+      EXPECT_TRUE(core_detail::plistio::readsBackAs(read.at("n"), *c.read)) << read.at("n").description();
     } else {
       EXPECT_EQ(read.size(), 1u);
     }

@@ -39,9 +39,10 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
   };
   Array many(200, Value(1));
   const std::vector<Case> cases = {
-      {"bytes", 4096, plistio::kMaxObjects, Value(std::string(5000, 'x')), "larger than 4096 bytes"},
-      {"objects", plistio::kMaxFileBytes, 100, Value(many), "expands to more than 100 objects"},
-      {"depth", plistio::kMaxFileBytes, plistio::kMaxObjects, nestedLists(64), "nested more than 64 levels deep"},
+      {"bytes", 4096, core_detail::plistio::kMaxObjects, Value(std::string(5000, 'x')), "larger than 4096 bytes"},
+      {"objects", core_detail::plistio::kMaxFileBytes, 100, Value(many), "expands to more than 100 objects"},
+      {"depth", core_detail::plistio::kMaxFileBytes, core_detail::plistio::kMaxObjects, nestedLists(64),
+       "nested more than 64 levels deep"},
   };
   auto& d = UserDefaults::standard();
   const std::string path = d.filePath();
@@ -58,7 +59,7 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
     d.set("huge", c.value);
     d.set("sameMoment", Value(2));
     advance(5.0);
-    EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(path)), (Dictionary{{"kept", Value(1)},
+    EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(path)), (Dictionary{{"kept", Value(1)},
                                                                                {"small", Value(std::string(100, 'y'))},
                                                                                {"huge", Value("before")},
                                                                                {"sameMoment", Value(2)}}));
@@ -73,7 +74,7 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
     markLog();
     d.set("later", Value(3));
     advance(5.0);
-    const auto later = plistio::readDictionary(path);
+    const auto later = core_detail::plistio::readDictionary(path);
     ASSERT_TRUE(later) << later.error();
     EXPECT_EQ(later->at("later"), Value(3));
     EXPECT_FALSE(loggedContains("were saved without"));
@@ -95,7 +96,7 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
 // Several values that take the file beyond its size together: only as many
 // are left out as the file needs to fit, the largest first, in one save.
 TEST_F(Defaults, OnlyAsManyValuesAreLeftOutAsTheFileNeedsToFit) {
-  sim::setSettingsFileLimits(4096, plistio::kMaxObjects);
+  sim::setSettingsFileLimits(4096, core_detail::plistio::kMaxObjects);
   auto& d = UserDefaults::standard();
   d.set("a", Value(std::string(1500, 'a')));
   d.set("b", Value(std::string(1400, 'b')));
@@ -114,7 +115,7 @@ TEST_F(Defaults, OnlyAsManyValuesAreLeftOutAsTheFileNeedsToFit) {
 // large one an earlier run stored, and the log says what the file keeps for
 // each key left out (its earlier value, or none). Later changes are saved.
 TEST_F(Defaults, ASaveBeyondABoundLeavesOutTheChangedValuesAndWritesBackWhatTheFileHolds) {
-  sim::setSettingsFileLimits(4096, plistio::kMaxObjects);
+  sim::setSettingsFileLimits(4096, core_detail::plistio::kMaxObjects);
   auto& d = UserDefaults::standard();
   const std::string big(3500, 'A');
   d.set("bigA", Value(big));
@@ -154,8 +155,8 @@ TEST_F(Defaults, ValuesLeftOutOfASaveAreTheChangedOnesUntilTheFileIsExactlyAtThe
     SCOPED_TRACE(c.maxObjects);
     startMachine();
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(path, {{"foreign", Value(foreign)}})));
-    sim::setSettingsFileLimits(plistio::kMaxFileBytes, c.maxObjects);
+    ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(path, {{"foreign", Value(foreign)}})));
+    sim::setSettingsFileLimits(core_detail::plistio::kMaxFileBytes, c.maxObjects);
     d.reload();
     ASSERT_EQ(d.arrayForKey("foreign"), foreign);
     d.set("big", Value(six));
@@ -241,7 +242,7 @@ TEST_F(Defaults, AFileThatReadsBackWithNoneOfItsValuesIsAWriteTriedAgain) {
                                std::to_string(::getpid()) + " did not read back as it was written ("));
     EXPECT_FALSE(loggedContains("were saved without"));
     EXPECT_FALSE(loggedContains("were not saved"));
-    EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(path)), (Dictionary{{"kept", Value(1)}}))
+    EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(path)), (Dictionary{{"kept", Value(1)}}))
         << "the last good file stays";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}), 1)
         << "nothing left beside the file";

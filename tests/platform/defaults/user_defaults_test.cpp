@@ -267,7 +267,7 @@ TEST_F(Defaults, AHomeUnderAFolderTheAppMayNotPassThroughIsNotHeld) {
   auto& d = UserDefaults::standard();
   d.set("a", Value(1));
   EXPECT_TRUE(d.synchronize());
-  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(d.filePath())), (Dictionary{{"a", Value(1)}}));
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(d.filePath())), (Dictionary{{"a", Value(1)}}));
   EXPECT_FALSE(std::filesystem::exists(options.home / "run.lock"));
 }
 
@@ -319,9 +319,9 @@ TEST_F(Defaults, TemporaryFilesOfAnEarlierRunAreRemovedAtStart) {
 
   const std::string other = (home() / "other.plist").string();
   writeBytes(other + ended, "half a file");
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(other, Dictionary{{"b", Value(2)}})));
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(other, Dictionary{{"b", Value(2)}})));
   EXPECT_FALSE(std::filesystem::exists(other + ended));
-  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(other)), (Dictionary{{"b", Value(2)}}));
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(other)), (Dictionary{{"b", Value(2)}}));
 }
 
 TEST_F(Defaults, RemovePersistentDomainRemovesEverything) {
@@ -374,7 +374,7 @@ TEST_F(Defaults, ChangesAreSavedBehindOnceForABurst) {
 
   advance(5.0);
   EXPECT_EQ(sim::settingsFileWrites(), 1u);
-  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(path)), (Dictionary{{"step", Value(9)}}));
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(path)), (Dictionary{{"step", Value(9)}}));
 
   // A process that ends without its last save loses that moment's changes only.
   d.set("step", Value(10));
@@ -394,8 +394,8 @@ TEST_F(Defaults, SynchronizeWritesWhatIsPendingOnce) {
   UserDefaults::global().set("KeyRepeat", Value(2));
   EXPECT_TRUE(sim::flushUserDefaults());
   EXPECT_EQ(sim::settingsFileWrites(), 2u);
-  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(d.filePath())), (Dictionary{{"a", Value(1)}}));
-  EXPECT_EQ(plistio::readDictionary(UserDefaults::global().filePath())->at("KeyRepeat"), Value(2));
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(d.filePath())), (Dictionary{{"a", Value(1)}}));
+  EXPECT_EQ(core_detail::plistio::readDictionary(UserDefaults::global().filePath())->at("KeyRepeat"), Value(2));
   advance(5.0);
   EXPECT_TRUE(d.synchronize());
   EXPECT_EQ(sim::settingsFileWrites(), 2u);
@@ -450,8 +450,8 @@ TEST_F(Defaults, AFileBeyondTheSizeBoundIsMovedAsideAtOnce) {
 // neither read nor written: the host file stays as it is.
 TEST_F(Defaults, ALinkLeadingOutsideTheHomeIsNeitherReadNorWritten) {
   orvane_test::TempDir outside;
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary((outside.path() / "app.orvane.Orvane.plist").string(),
-                                                              Dictionary{{"secret", Value(1)}})));
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
+      (outside.path() / "app.orvane.Orvane.plist").string(), Dictionary{{"secret", Value(1)}})));
   const std::string host = bytesOf((outside.path() / "app.orvane.Orvane.plist").string());
   auto& d = UserDefaults::standard();
   const std::filesystem::path path = d.filePath();

@@ -177,13 +177,13 @@ TEST_F(GraphicsGeometry, AHardwareMirrorSetFromBootIsConsistent) {
 }
 
 TEST_F(GraphicsGeometry, ListsHoldAtMostTheRequestedNumberAndCanFail) {
-  machine::MachineDescription m;
+  core_detail::machine::MachineDescription m;
   for (std::uint32_t i = 1; i <= 33; ++i) {
-    machine::DisplayDescription d;
+    core_detail::machine::DisplayDescription d;
     d.name = "d" + std::to_string(i);
     d.displayID = 100 + i;
     d.placeAutomatically = true;
-    machine::ModeDescription mode;
+    core_detail::machine::ModeDescription mode;
     mode.width = 640;
     mode.height = 480;
     d.modes.push_back(mode);

@@ -139,7 +139,7 @@ TEST_F(MachineState, TwinsRestoredFromEntriesWithoutUnitNumbersTakeOnePlaceEach)
   ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 2, 1536, 0); }), GraphicsStatus::success);
   sim::saveMachineState();
 
-  auto file = plistio::readDictionary(stateFile().string());
+  auto file = core_detail::plistio::readDictionary(stateFile().string());
   ASSERT_TRUE(file) << file.error();
   auto withoutUnits = [](Value& set) {
     const Array* entries = set.asArray();
@@ -158,7 +158,7 @@ TEST_F(MachineState, TwinsRestoredFromEntriesWithoutUnitNumbersTakeOnePlaceEach)
   ASSERT_TRUE(otherSets && otherSets->size() == 1u);
   withoutUnits((*file)["Displays"]);
   withoutUnits(otherSets->front());
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(stateFile().string(), *file)));
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(stateFile().string(), *file)));
 
   restart(twins);
   EXPECT_EQ(seen(), before);
@@ -178,7 +178,7 @@ TEST_F(MachineState, ARestartKeepsTheUnderscan) {
   ASSERT_EQ(displayUnderscan(4, fraction), GraphicsStatus::success);
   EXPECT_FLOAT_EQ(fraction, 0.9f);
   // A display without underscan keeps none.
-  const auto kept = plistio::readDictionary(stateFile().string());
+  const auto kept = core_detail::plistio::readDictionary(stateFile().string());
   ASSERT_TRUE(kept) << kept.error();
   std::vector<std::uint32_t> withUnderscan;
   for (const Value& entry : *kept->at("Displays").asArray())
@@ -200,7 +200,7 @@ TEST_F(MachineState, ARestartKeepsHDR) {
   ASSERT_EQ(setDisplayHDREnabled(display, true), GraphicsStatus::success);
   restart(loaded(kDefaultMachine));
   EXPECT_TRUE(displayIsHDREnabled(display));
-  const auto kept = plistio::readDictionary(stateFile().string());
+  const auto kept = core_detail::plistio::readDictionary(stateFile().string());
   ASSERT_TRUE(kept) << kept.error();
   std::size_t keptHDR = 0;
   for (const Value& entry : *kept->at("Displays").asArray()) keptHDR += entry.asDictionary()->count("HDR");
@@ -215,7 +215,7 @@ TEST_F(MachineState, ARestartKeepsHDR) {
     entry = Value(d);
   }
   older["Displays"] = Value(displays);
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(stateFile().string(), older)));
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(stateFile().string(), older)));
   markLog();
   restart(loaded(kDefaultMachine));
   EXPECT_FALSE(displayIsHDREnabled(display));
@@ -232,7 +232,7 @@ TEST_F(MachineState, SetsBeyondSixteenAndModesADisplayLacksAreNamed) {
   ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(3)));
   ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(machine.displays[2])));
   sim::saveMachineState();
-  auto file = plistio::readDictionary(stateFile().string());
+  auto file = core_detail::plistio::readDictionary(stateFile().string());
   ASSERT_TRUE(file) << file.error();
   // The set without the 24" monitor keeps a mode the television lacks; the
   // laptop's entry of the set of all four is a set of its own eighteen times.
@@ -244,7 +244,7 @@ TEST_F(MachineState, SetsBeyondSixteenAndModesADisplayLacksAreNamed) {
       (*entry.asDictionary())["Mode"] = Value(9999);
   for (int i = 0; i < 18; ++i) sets.push_back(Value(Array{entryAt(*attached.asArray(), 0, "display")}));
   (*file)["DisplaySets"] = Value(sets);
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(stateFile().string(), *file)));
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(stateFile().string(), *file)));
   markLog();
 
   restart(machine);

@@ -40,7 +40,7 @@ TEST_F(MachineState, TheRegisteredLoginItemsAreKeptAcrossARestart) {
   restart(loaded(kDefaultMachine), sim::KeptState::ignore);
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered) << "a new machine has none";
 
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
       stateFile().string(), {{"LoginItem", Value(5)}, {"LoginJobs", Value(Array{Value(3), *jobs->begin()})}})));
   restart(loaded(kDefaultMachine));
   EXPECT_EQ(mainAppLoginItemStatus(), LoginItemStatus::notRegistered);

@@ -42,7 +42,7 @@ TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenI
     restart(loaded(kDefaultMachine));
   }
   EXPECT_EQ(sim::monitorValue(2, 0x10), 33) << "its twin kept its own";
-  const auto kept = plistio::readDictionary(stateFile().string());
+  const auto kept = core_detail::plistio::readDictionary(stateFile().string());
   ASSERT_TRUE(kept) << kept.error();
   std::vector<std::pair<std::int64_t, std::int64_t>> monitors;  // display ID and brightness
   for (const Value& entry : *kept->at("Monitors").asArray()) {
@@ -60,8 +60,8 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
   ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   ASSERT_TRUE(sim::setMonitorValue(5, 0x10, 55));
   const auto machine = loaded(kDefaultMachine);
-  const machine::DisplayDescription& norvik = machine.displays[1];
-  machine::DisplayDescription twin = machine.spares[0];
+  const core_detail::machine::DisplayDescription& norvik = machine.displays[1];
+  core_detail::machine::DisplayDescription twin = machine.spares[0];
   ASSERT_EQ(std::tie(norvik.vendor, norvik.model, norvik.serial), std::tie(twin.vendor, twin.model, twin.serial));
 
   // Only the spare, attached at boot where the 27" monitor was: by its display ID.
@@ -97,8 +97,8 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
                             {"Values", Value(Dictionary{{"0x10", Value(brightness)}})}});
   };
   sim::saveMachineState();  // what the plug changed is saved first, then the file is replaced
-  ASSERT_TRUE(orvane_test::succeeded(
-      plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{memory(21), memory(56)})}})));
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
+      stateFile().string(), {{"Monitors", Value(Array{memory(21), memory(56)})}})));
   restart(machine);
   ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   EXPECT_EQ(sim::monitorValue(2, 0x10), 21);
@@ -122,7 +122,7 @@ TEST_F(MachineState, AStoredValueUpToTheMaximumIsGivenBackAtAttach) {
                           {"DisplayID", Value(3)},
                           {"Values", Value(values)}};
   ASSERT_TRUE(orvane_test::succeeded(
-      plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{Value(memory)})}})));
+      core_detail::plistio::writeDictionary(stateFile().string(), {{"Monitors", Value(Array{Value(memory)})}})));
   restart(loaded(kDefaultMachine));
   for (const auto& c : cases) EXPECT_EQ(sim::monitorValue(3, c.code), c.expected) << codeName(c.code);
   EXPECT_EQ(sim::restoredMachineState().ignored,

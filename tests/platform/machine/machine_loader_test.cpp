@@ -10,13 +10,14 @@
 #include "support/results.h"
 
 using namespace platform;
-using machine::DisplayKind;
+using core_detail::machine::DisplayKind;
 
 namespace {
 
 class MachineLoader : public orvane_test::FreshMachine {};
 
-const machine::DisplayDescription* named(const std::vector<machine::DisplayDescription>& list, const std::string& name) {
+const core_detail::machine::DisplayDescription* named(const std::vector<core_detail::machine::DisplayDescription>& list,
+                                                      const std::string& name) {
   for (auto& d : list)
     if (d.name == name) return &d;
   return nullptr;
@@ -126,6 +127,10 @@ TEST_F(MachineLoader, MalformedDescriptionsFailNamingTheFileAndTheField) {
       {"{\"displays\": [", "t.json: not valid JSON"},
       {R"({"colour": 1})", "t.json: colour: unknown key"},
       {withDisplay(R"(, "brightnes": 1)"), "t.json: displays[0].brightnes: unknown key"},
+      // Of a list with two bad elements, the first is named.
+      {R"({"displays": [{)" + display + R"(}, {"name": "b", "displayID": 2, "modes": [{"width": 0, "height": 6}]},
+          {"name": "c", "displayID": 3, "modes": [{"width": 0, "height": 6}]}]})",
+       "t.json: displays[1].modes[0].width: expected a positive integer"},
       {R"({"displays": [{"name": "a", "modes": [{"width": 1, "height": 1}]}]})", "t.json: displays[0].displayID: missing"},
       {R"({"displays": [{"name": "a", "displayID": 1, "modes": [{"width": -5, "height": 600}]}]})",
        "t.json: displays[0].modes[0].width: expected a positive integer"},
@@ -230,12 +235,12 @@ TEST_F(MachineLoader, EachDisplayHasAUnitNumberOfItsOwnAndTwoAlikeAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     startMachine();
-    machine::MachineDescription m;
+    core_detail::machine::MachineDescription m;
     m.sourcePath = "code";
-    auto describe = [](std::vector<machine::DisplayDescription>& list, const Units& units, const std::string& prefix,
-                       std::uint32_t firstID) {
+    auto describe = [](std::vector<core_detail::machine::DisplayDescription>& list, const Units& units,
+                       const std::string& prefix, std::uint32_t firstID) {
       for (std::size_t i = 0; i < units.size(); ++i) {
-        machine::DisplayDescription d;
+        core_detail::machine::DisplayDescription d;
         d.name = prefix + std::to_string(i);
         d.displayID = firstID + static_cast<std::uint32_t>(i);
         d.unit = units[i];
@@ -262,7 +267,7 @@ TEST_F(MachineLoader, EachDisplayHasAUnitNumberOfItsOwnAndTwoAlikeAreRefused) {
 }
 
 TEST_F(MachineLoader, BootRefusesADescriptionBuiltInCodeThatDoesNotFit) {
-  machine::DisplayDescription a;
+  core_detail::machine::DisplayDescription a;
   a.name = "a";
   a.displayID = 4;
   a.modes.resize(1);
@@ -270,7 +275,7 @@ TEST_F(MachineLoader, BootRefusesADescriptionBuiltInCodeThatDoesNotFit) {
   a.modes[0].height = 600;
   struct Case {
     const char* name;
-    std::function<void(machine::MachineDescription&)> spoil;
+    std::function<void(core_detail::machine::MachineDescription&)> spoil;
     std::string expected;
   };
   const std::vector<Case> cases = {
@@ -279,7 +284,7 @@ TEST_F(MachineLoader, BootRefusesADescriptionBuiltInCodeThatDoesNotFit) {
       {"mirroring nobody", [](auto& m) { m.displays[0].mirrorOf = 77; }, "mirrorOf 77 names no attached display"},
   };
   for (const auto& c : cases) {
-    machine::MachineDescription m;
+    core_detail::machine::MachineDescription m;
     m.sourcePath = "code";
     m.displays.push_back(a);
     c.spoil(m);

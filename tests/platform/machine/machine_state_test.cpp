@@ -94,7 +94,7 @@ TEST_F(MachineState, AChangedMachineStartsFromItsDescriptionForWhatNoLongerMatch
   // The 27" monitor is gone; the 24" monitor lost the mode it was in; a new
   // display stands where the 24" monitor was kept.
   auto changed = loaded(kDefaultMachine);
-  machine::DisplayDescription fresh = changed.displays[1];
+  core_detail::machine::DisplayDescription fresh = changed.displays[1];
   changed.displays.erase(changed.displays.begin() + 1);
   changed.displays[1].modes.resize(1);
   changed.displays[1].currentMode = 0;
@@ -146,7 +146,7 @@ TEST_F(MachineState, WhatAFileHoldsThatDoesNotReadIsReportedAndTheRestStillCount
                                                             {"vol\nume", Value(5)}})}};
   Dictionary copy = helmarMemory;
   copy["Values"] = Value(Dictionary{{"0x10", Value(99)}});
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
       stateFile().string(),
       {{"Boots", Value("many")},
        {"Displays", Value(Array{display(0x1234, 0x5678, 9, {}),
@@ -210,7 +210,7 @@ TEST_F(MachineState, AnEntryIsReportedByTheFirstOfItsFieldsThatDoesNotRead) {
   };
   const Dictionary memory{{"VendorID", Value(0x610)}, {"ProductID", Value(0xA050)}, {"SerialNumber", Value(1)},
                           {"Values", Value(Dictionary{})}};
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
       stateFile().string(),
       {{"Displays", Value(Array{entry(whole, {{"Rotation", Value("left")}}, {"VendorID", "Main"}),
                                 entry(whole, {{"OriginY", Value(1ll << 31)}, {"Mode", Value(-1)}}, {}),
@@ -300,7 +300,7 @@ TEST_F(MachineState, AFileThatCannotBeReadIsLoggedAndTheMachineBootsClean) {
       {"a folder", [](const auto& p) { std::filesystem::create_directories(p); }, "could not be opened", false},
       {"entries of the wrong kind",
        [](const auto& p) {
-         ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+         ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
              p.string(), {{"Boots", Value("many")},
                           {"Displays", Value(Array{Value(1), Value(Dictionary{{"VendorID", Value(0x610)}})})},
                           {"Monitors", Value("none")}})));
@@ -340,8 +340,8 @@ TEST_F(MachineState, ABootStartsASecondAfterAKeptBootTimeThatIsNotASecondBehindT
   for (const auto& c : cases) {
     SCOPED_TRACE("kept boot time at the clock " + std::to_string(c.kept));
     sim::saveMachineState();
-    ASSERT_TRUE(orvane_test::succeeded(
-        plistio::writeDictionary(stateFile().string(), {{"Boots", Value(0)}, {"BootTime", Value(clock + c.kept)}})));
+    ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
+        stateFile().string(), {{"Boots", Value(0)}, {"BootTime", Value(clock + c.kept)}})));
     restart(loaded(kDefaultMachine));
     const auto boot = kernelBootTime().value_or(BootTime{});
     EXPECT_NEAR(static_cast<double>(boot.seconds) + boot.microseconds / 1e6, clock + c.boot, 1e-6);
@@ -372,7 +372,7 @@ TEST_F(MachineState, AChangeNotYetSavedNeverReachesTheNextMachinesHome) {
   sim::saveMachineState();
   // Neither this machine's home nor the first one's holds the change.
   for (const auto& file : {other.path() / sim::kMachineStateFile, stateFile()}) {
-    const auto kept = plistio::readDictionary(file.string());
+    const auto kept = core_detail::plistio::readDictionary(file.string());
     ASSERT_TRUE(kept) << file << ": " << kept.error();
     EXPECT_EQ(kept->count("Displays"), 0u) << file;
     EXPECT_EQ(kept->at("Boots"), Value(1)) << file;
@@ -400,7 +400,7 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
   restart(machine);
   ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 12));
   sim::saveMachineState();
-  auto found = orvane_test::valueOf(plistio::readDictionary(stateFile().string()));
+  auto found = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
   Array monitors = *found.at("Monitors").asArray();
   for (Value& entry : monitors) {
     Dictionary memory = *entry.asDictionary();
@@ -413,13 +413,13 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
   found["Boots"] = Value(40);
   found["Another"] = Value("kept");
   // With a value the reader leaves out, kept as the file holds it.
-  std::string foundFile = plistio::toXML(found);
+  std::string foundFile = core_detail::plistio::toXML(found);
   foundFile.insert(foundFile.rfind("</dict>"), "<key>unread</key><integer>99999999999999999999999</integer>");
 
   for (const bool removed : {false, true}) {
     SCOPED_TRACE(removed ? "the file removed" : "another file");
     restart(machine);
-    const Value boots = orvane_test::valueOf(plistio::readDictionary(stateFile().string())).at("Boots");
+    const Value boots = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string())).at("Boots");
     markLog();
     // Put in place of the file the boot read, as another program does.
     const auto beside = stateFile().string() + ".other";
@@ -438,7 +438,7 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
                                        : "is not the file the machine last read or wrote; it was read, and this run's "
                                          "own entries (the boot count, 1 set of displays, 2 monitors) go on top of "
                                          "what it holds"));
-    const auto saved = orvane_test::valueOf(plistio::readDictionary(stateFile().string()));
+    const auto saved = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
     EXPECT_EQ(saved.contains("Another"), !removed);
     EXPECT_EQ(saved.contains("DisplaySets"), !removed) << "the other set of displays";
     EXPECT_EQ(saved.at("Monitors").asArray()->size(), removed ? 2u : 3u) << "the monitor this run never saw";
@@ -464,7 +464,7 @@ class MachineStateWithoutRoom : public MachineState {
   void noRoom() { full_.emplace(); }
   void roomAgain() { full_.reset(); }
   std::optional<std::int64_t> keptBoots() const {
-    const auto kept = plistio::readDictionary(stateFile().string());
+    const auto kept = core_detail::plistio::readDictionary(stateFile().string());
     return kept && kept->contains("Boots") ? kept->at("Boots").asInteger() : std::nullopt;
   }
 

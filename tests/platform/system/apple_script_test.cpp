@@ -59,7 +59,8 @@ TEST_F(AdminShell, InstallsAnOverrideFileInsideTheSimulatedRoot) {
   installed >> text;
   EXPECT_EQ(text, "new");
   EXPECT_FALSE(exists("/private/var/folders/zz/T/DisplayProductID-a0c4.1234"));
-  auto prefs = plistio::readDictionary(hostPath("/Library/Preferences/com.apple.windowserver.plist").string());
+  auto prefs =
+      core_detail::plistio::readDictionary(hostPath("/Library/Preferences/com.apple.windowserver.plist").string());
   ASSERT_TRUE(prefs) << prefs.error();
   EXPECT_EQ(prefs->at("DisplayResolutionEnabled"), Value(true));
 
@@ -233,7 +234,8 @@ TEST_F(AdminShell, DefaultsWriteThroughALinkToANewFileMakesTheFile) {
   EXPECT_EQ(run("defaults write '/Library/Preferences/com.apple.windowserver' 'DisplayResolutionEnabled' -bool YES"),
             std::nullopt);
   EXPECT_TRUE(fs::is_symlink(hostPath("/Library/Preferences/com.apple.windowserver.plist")));
-  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(hostPath("/Library/Elsewhere/com.apple.windowserver.plist"))),
+  EXPECT_EQ(orvane_test::valueOf(
+                core_detail::plistio::readDictionary(hostPath("/Library/Elsewhere/com.apple.windowserver.plist"))),
             (Dictionary{{"DisplayResolutionEnabled", Value(true)}}));
 }
 

@@ -145,7 +145,7 @@ TEST_F(FileOwners, ATableTheDiskRefusedIsWrittenByTheNextChangeOrTheEnd) {
 TEST_F(FileOwners, AnOwnerThatIsNotTextIsPassedOverAloneAndKept) {
   fs::create_directories(hostPath("/Library"));
   for (const char* file : {"/Library/kept", "/Library/new", "/y"}) std::ofstream(hostPath(file)) << "data";
-  ASSERT_TRUE(orvane_test::succeeded(plistio::writeDictionary(
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(
       hostPath("/.owners.plist").string(), {{"/Library/kept", Value("root:wheel")},
                                             {"/y", Value(5)},
                                             {"/Library/list", Value(Array{Value("root"), Value(1)})}})));
@@ -160,7 +160,7 @@ TEST_F(FileOwners, AnOwnerThatIsNotTextIsPassedOverAloneAndKept) {
                          {"/Library/new", Value("root:wheel")},
                          {"/y", Value(5)},
                          {"/Library/list", Value(Array{Value("root"), Value(1)})}};
-  EXPECT_EQ(orvane_test::valueOf(plistio::readDictionary(hostPath("/.owners.plist").string())), saved);
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(hostPath("/.owners.plist").string())), saved);
 
   // The next run has the same owners; an owner given to the file replaces the entry.
   startMachine();

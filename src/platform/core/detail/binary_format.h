@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::plistio::bplist {
+namespace platform::core_detail::plistio::bplist {
 
 constexpr std::string_view kBinaryMagic = "bplist00";
 
@@ -171,4 +171,4 @@ class BinaryLayout {
   std::uint64_t count_ = 0, top_ = 0, table_ = 0;
 };
 
-}  // namespace platform::plistio::bplist
+}  // namespace platform::core_detail::plistio::bplist

@@ -13,7 +13,7 @@
 #include "platform/core/unicode_text.h"
 #include "platform/core/detail/binary_format.h"
 
-namespace platform::plistio {
+namespace platform::core_detail::plistio {
 namespace {
 
 using namespace bplist;
@@ -555,4 +555,4 @@ Result<Reading> decodeBinaryPlist(const std::string& bytes, const ReadLimits& li
   return read;
 }
 
-}  // namespace platform::plistio
+}  // namespace platform::core_detail::plistio

@@ -13,7 +13,7 @@
 
 #include "platform/core/detail/plist_io.h"
 
-namespace platform::plistio {
+namespace platform::core_detail::plistio {
 
 // Whether `bytes` start as a binary property list does.
 bool isBinaryPlist(std::string_view bytes);
@@ -57,4 +57,4 @@ Result<void, BoundPassed> binaryLayoutWithin(const std::string& bytes, const Rea
 // read does.
 Result<Reading> decodeBinaryPlist(const std::string& bytes, const ReadLimits& limits, Keep keep = Keep::none);
 
-}  // namespace platform::plistio
+}  // namespace platform::core_detail::plistio

@@ -12,7 +12,7 @@
 #include "platform/core/unicode_text.h"
 #include "platform/core/detail/binary_format.h"
 
-namespace platform::plistio {
+namespace platform::core_detail::plistio {
 namespace {
 
 using namespace bplist;
@@ -283,4 +283,4 @@ std::string encodeBinaryPlist(const Dictionary& dict, const KeptEntries& kept) {
   return BinaryWriter().write(dict, kept);
 }
 
-}  // namespace platform::plistio
+}  // namespace platform::core_detail::plistio

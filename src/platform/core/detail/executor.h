@@ -10,7 +10,7 @@
 
 #include "platform/core/dispatch.h"
 
-namespace platform {
+namespace platform::core_detail {
 
 // A queue lives while a handle refers to it or work queued on it waits or
 // runs (each queued task holds it, as a dispatched block holds its queue).
@@ -25,11 +25,9 @@ struct QueueState : std::enable_shared_from_this<QueueState> {
 // A handle on the queue a state belongs to (internal: the run loop of a queue keeps one).
 Queue queueFromState(std::shared_ptr<QueueState> state);
 
-namespace detail {
-
 // The handle of a running queue's state.
 inline Queue queueFromState(const QueueState* q) {
-  return platform::queueFromState(std::const_pointer_cast<QueueState>(q->shared_from_this()));
+  return queueFromState(std::const_pointer_cast<QueueState>(q->shared_from_this()));
 }
 
 using Task = std::function<void()>;
@@ -109,5 +107,4 @@ struct NestedMainLoopScope {
   QueueStackEntry entry_;
 };
 
-}  // namespace detail
-}  // namespace platform
+}  // namespace platform::core_detail

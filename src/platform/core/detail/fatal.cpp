@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform {
+namespace platform::core_detail {
 
 void fatal(const std::string& message) {
   std::fprintf(stderr, "platform fault: %s\n", message.c_str());
@@ -11,4 +11,4 @@ void fatal(const std::string& message) {
   std::abort();
 }
 
-}  // namespace platform
+}  // namespace platform::core_detail

@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace platform {
+namespace platform::core_detail {
 
 [[noreturn]] void fatal(const std::string& message);
 
-}  // namespace platform
+}  // namespace platform::core_detail

@@ -3,11 +3,11 @@
 #include <csignal>
 #include <mutex>
 
-namespace platform::detail {
+namespace platform::core_detail {
 
 void failWritesBeyondTheFileSizeLimit() {
   static std::once_flag once;
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

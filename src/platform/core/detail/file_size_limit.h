@@ -2,7 +2,7 @@
 // limit (ulimit -f) is a write that fails, not the end of the process.
 #pragma once
 
-namespace platform::detail {
+namespace platform::core_detail {
 
 // From the first call on, a write that would pass the limit fails with
 // EFBIG ("File too large") like any other failed write, instead of the
@@ -10,4 +10,4 @@ namespace platform::detail {
 // writer calls it before it writes; the signal's disposition is the process's.
 void failWritesBeyondTheFileSizeLimit();
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

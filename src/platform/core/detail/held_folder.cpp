@@ -15,7 +15,7 @@
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/sim/files.h"
 
-namespace platform::detail {
+namespace platform::core_detail {
 namespace {
 
 namespace fs = std::filesystem;
@@ -406,4 +406,4 @@ std::optional<std::string> lockFileWords(const struct stat& info) {
   return "it names " + l.path + ", the lock that holds the home, which nothing but the lock opens";
 }
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

@@ -26,7 +26,7 @@ namespace platform::sim {
 enum class FileStep;  // sim/files.h
 }
 
-namespace platform::detail {
+namespace platform::core_detail {
 
 // Whether the folders missing on a path are made.
 enum class MakeFolders { no, yes };
@@ -226,4 +226,4 @@ void clearLockFile();
 // for any other.
 std::optional<std::string> lockFileWords(const struct stat& info);
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

@@ -15,7 +15,7 @@
 
 #include "platform/sim/files.h"
 
-namespace platform::detail {
+namespace platform::core_detail {
 namespace {
 
 namespace fs = std::filesystem;
@@ -327,4 +327,4 @@ Result<Folder, PathLinks> folderInRoot(const std::string& macPath, MakeFolders m
   return walk->folder();
 }
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

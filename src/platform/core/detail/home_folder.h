@@ -17,7 +17,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/result.h"
 
-namespace platform::detail {
+namespace platform::core_detail {
 
 // Makes `home` (a folder opened one folder at a time along its canonical
 // path) the home every file step of the run starts from, until it is let go of.
@@ -61,4 +61,4 @@ Result<Reached, PathLinks> reachInRoot(const std::string& macPath, FinalLink las
 // there (or is no folder) is not open and says why.
 Result<Folder, PathLinks> folderInRoot(const std::string& macPath, MakeFolders make);
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

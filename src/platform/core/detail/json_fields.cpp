@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-namespace platform {
+namespace platform::core_detail {
 
 JsonField JsonField::document(const nlohmann::json& value, const std::string& source) {
   return JsonField(value, &source, {});
@@ -100,4 +100,4 @@ Result<double> JsonField::number(double low, double high, const std::string& exp
   return v;
 }
 
-}  // namespace platform
+}  // namespace platform::core_detail

@@ -17,7 +17,7 @@
 
 #include "platform/core/result.h"
 
-namespace platform {
+namespace platform::core_detail {
 
 // A true or false read from JSON. (A result holds no bare bool, whose test
 // would read as the reading's success.)
@@ -125,4 +125,4 @@ class JsonField {
   std::string path_;
 };
 
-}  // namespace platform
+}  // namespace platform::core_detail

@@ -12,7 +12,7 @@
 
 #include "platform/core/json_section.h"
 
-namespace platform::machine {
+namespace platform::core_detail::machine {
 
 enum class DisplayKind { builtIn, external, television, appleExternal, airPlay };
 
@@ -130,4 +130,4 @@ struct MachineDescription {
   TrueToneDescription trueTone;
 };
 
-}  // namespace platform::machine
+}  // namespace platform::core_detail::machine

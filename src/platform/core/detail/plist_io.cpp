@@ -26,7 +26,7 @@
 #include "platform/core/detail/home_folder.h"
 #include "platform/sim/files.h"
 
-namespace platform::plistio {
+namespace platform::core_detail::plistio {
 namespace {
 
 std::string tooLarge(std::uint64_t maxFileBytes) {
@@ -66,11 +66,11 @@ namespace {
 // Why a file that `info` describes is not read: the lock, or a file that is
 // not a regular one (`name` in the folder open at `folder`). None for a file that is read.
 std::optional<ReadError> unfitToRead(const struct stat& info, int folder, const std::string& name) {
-  if (auto lock = detail::lockFileWords(info)) return ReadError{ReadFailure::lockFile, std::move(*lock)};
+  if (auto lock = core_detail::lockFileWords(info)) return ReadError{ReadFailure::lockFile, std::move(*lock)};
   if (S_ISREG(info.st_mode)) return std::nullopt;
   return ReadError{
       ReadFailure::notRegularFile,
-      "it is " + detail::oddFileKind(folder, name.c_str(), info).value_or("a device") + ", not a regular file"};
+      "it is " + core_detail::oddFileKind(folder, name.c_str(), info).value_or("a device") + ", not a regular file"};
 }
 
 // Why a file could not be opened or looked at, from the errno.
@@ -110,10 +110,10 @@ namespace {
 // What was read at a place, and the stamp of the file opened there.
 struct PlaceRead {
   Result<Reading, ReadError> read;
-  std::optional<detail::FileStamp> opened;
+  std::optional<core_detail::FileStamp> opened;
 };
 
-PlaceRead readPlace(const detail::Place& place, const ReadLimits& limits, Keep keep) {
+PlaceRead readPlace(const core_detail::Place& place, const ReadLimits& limits, Keep keep) {
   if (!place.folder)
     return {failure(place.folder.missing() ? ReadError{ReadFailure::missing, place.folder.error()}
                                            : ReadError{ReadFailure::unreadable, place.folder.error()}),
@@ -124,13 +124,13 @@ PlaceRead readPlace(const detail::Place& place, const ReadLimits& limits, Keep k
   // device, a link put there since the walk, or the lock is never opened.
   struct stat info {};
   if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return {failure(notOpened(errno)), std::nullopt};
-  const detail::FileStamp seen = detail::FileStamp::of(info);
+  const core_detail::FileStamp seen = core_detail::FileStamp::of(info);
   if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), seen};
-  detail::fileStep(sim::FileStep::reading, place.path());
+  core_detail::fileStep(sim::FileStep::reading, place.path());
   // Opened in its folder held open, without following a link and without
   // blocking, so that what was put in its place since cannot lead elsewhere
   // nor hold the caller; what was opened is looked at again.
-  const detail::Descriptor fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  const core_detail::Descriptor fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) {
     const int why = errno;
     if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
@@ -139,18 +139,18 @@ PlaceRead readPlace(const detail::Place& place, const ReadLimits& limits, Keep k
   }
   if (::fstat(fd.get(), &info) != 0)
     return {failure(ReadError{ReadFailure::unreadable, std::strerror(errno)}), std::nullopt};
-  const detail::FileStamp opened = detail::FileStamp::of(info);
+  const core_detail::FileStamp opened = core_detail::FileStamp::of(info);
   if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), opened};
   return {readOpenFile(fd.get(), info, limits, keep), opened};
 }
 
 }  // namespace
 
-Result<Reading, ReadError> readFile(const detail::Place& place, const ReadLimits& limits, Keep keep) {
+Result<Reading, ReadError> readFile(const core_detail::Place& place, const ReadLimits& limits, Keep keep) {
   return readPlace(place, limits, keep).read;
 }
 
-Load loadFile(const detail::Reached& reached, const ReadLimits& limits, Keep keep) {
+Load loadFile(const core_detail::Reached& reached, const ReadLimits& limits, Keep keep) {
   // The path's own name as the walk found it: a link there is what is set
   // aside, never what it leads to; else the very file that is opened.
   struct stat own {};
@@ -158,25 +158,25 @@ Load loadFile(const detail::Reached& reached, const ReadLimits& limits, Keep kee
                     ::fstatat(reached.own.folder.fd(), reached.own.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
                     S_ISLNK(own.st_mode);
   auto [read, opened] = readPlace(reached.place, limits, keep);
-  return {std::move(read), link ? std::optional(detail::FileStamp::of(own)) : opened};
+  return {std::move(read), link ? std::optional(core_detail::FileStamp::of(own)) : opened};
 }
 
-Load loadReached(const Result<detail::Reached, PathLinks>& reached, const ReadLimits& limits, Keep keep) {
+Load loadReached(const Result<core_detail::Reached, PathLinks>& reached, const ReadLimits& limits, Keep keep) {
   if (reached) return loadFile(*reached, limits, keep);
   return {failure(ReadError{ReadFailure::unreadable, reached.error().why()}), std::nullopt};
 }
 
-detail::MovedAside setAside(const detail::Reached& reached, const Load& load, const std::string& suffix) {
-  return detail::moveAside(reached.own.folder, reached.own.name, reached.own.name + suffix,
+core_detail::MovedAside setAside(const core_detail::Reached& reached, const Load& load, const std::string& suffix) {
+  return core_detail::moveAside(reached.own.folder, reached.own.name, reached.own.name + suffix,
                            load.file ? std::optional(load.file->file) : std::nullopt);
 }
 
-bool FileSeen::isAt(const detail::Place& own) const {
-  return replacesAny || detail::stampAt(own.folder, own.name) == stamp;
+bool FileSeen::isAt(const core_detail::Place& own) const {
+  return replacesAny || core_detail::stampAt(own.folder, own.name) == stamp;
 }
 
 Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits, Keep keep) {
-  return readFile(detail::Place::atHostPath(path, detail::MakeFolders::no), limits, keep);
+  return readFile(core_detail::Place::atHostPath(path, core_detail::MakeFolders::no), limits, keep);
 }
 
 Result<Dictionary> readDictionary(const std::string& path) {
@@ -185,7 +185,7 @@ Result<Dictionary> readDictionary(const std::string& path) {
   return std::move(read->dictionary);
 }
 
-Result<Reading, ReadError> readBack(const detail::NewFile& file, const ReadLimits& limits, Keep keep) {
+Result<Reading, ReadError> readBack(const core_detail::NewFile& file, const ReadLimits& limits, Keep keep) {
   struct stat info {};
   if (::fstat(file.fd(), &info) != 0) return failure(ReadError{ReadFailure::unreadable, std::strerror(errno)});
   return readOpenFile(file.fd(), info, limits, keep);
@@ -209,9 +209,9 @@ std::string temporaryName(const std::string& name) { return name + kTemporaryInf
 
 // Removes, in `folder`, the temporary files beside `name` that a process
 // that no longer runs left.
-void removeStaleTemporariesIn(const detail::Folder& folder, const std::string& name) {
+void removeStaleTemporariesIn(const core_detail::Folder& folder, const std::string& name) {
   const std::string prefix = name + kTemporaryInfix;
-  for (const std::string& entry : detail::namesIn(folder)) {
+  for (const std::string& entry : core_detail::namesIn(folder)) {
     if (!entry.starts_with(prefix)) continue;
     // The process's number, and the number of a name taken before it was made, if any.
     const std::string digits = entry.substr(prefix.size());
@@ -226,19 +226,19 @@ void removeStaleTemporariesIn(const detail::Folder& folder, const std::string& n
     // A process of that number that still runs may be writing it.
     if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
     // What cannot be removed now is tried again by the next process.
-    (void)detail::removeFile(folder, entry);
+    (void)core_detail::removeFile(folder, entry);
   }
 }
 
 // Removes what earlier processes left beside `name` in `folder` before the
 // first write there in this process (the machine state's file and each
 // settings domain alike); a fresh simulated Mac starts over.
-void cleanBeforeFirstWrite(const detail::Folder& folder, const std::string& name) {
+void cleanBeforeFirstWrite(const core_detail::Folder& folder, const std::string& name) {
   struct Cleaned {
     std::mutex mutex;
     std::set<std::string> paths;
     Cleaned() {
-      detail::registerResetHook("plistio.cleaned", [this] {
+      core_detail::registerResetHook("plistio.cleaned", [this] {
         std::lock_guard lock(mutex);
         paths.clear();
       });
@@ -254,31 +254,33 @@ void cleanBeforeFirstWrite(const detail::Folder& folder, const std::string& name
 
 }  // namespace
 
-Result<detail::FileStamp> writeDictionary(const detail::Place& place, const Dictionary& dict,
+Result<core_detail::FileStamp> writeDictionary(const core_detail::Place& place, const Dictionary& dict,
                                           const KeptEntries& kept) {
   return writeBytes(place, fileBytes(dict, kept));
 }
 
 Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept) {
-  auto written = writeDictionary(detail::Place::atHostPath(path, detail::MakeFolders::yes), dict, kept);
+  auto written = writeDictionary(core_detail::Place::atHostPath(path, core_detail::MakeFolders::yes), dict, kept);
   if (!written) return failure(std::move(written).error());
   return {};
 }
 
-Result<detail::NewFile> writeAside(const detail::Place& place, const std::string& bytes) {
+Result<core_detail::NewFile> writeAside(const core_detail::Place& place, const std::string& bytes) {
   if (place.folder) cleanBeforeFirstWrite(place.folder, place.name);
   // A file of its own, made new: never one a link at its name leads to.
-  auto made = detail::NewFile::make(place.folder.again(), temporaryName(place.name));
+  auto made = core_detail::NewFile::make(place.folder.again(), temporaryName(place.name));
   if (!made) return made;
   if (auto written = made->write(bytes); !written) return failure(std::move(written).error());
   return made;
 }
 
-void removeStaleTemporaries(const detail::Place& place) { removeStaleTemporariesIn(place.folder, place.name); }
+void removeStaleTemporaries(const core_detail::Place& place) { removeStaleTemporariesIn(place.folder, place.name); }
 
-Result<void> moveIntoPlace(detail::NewFile& aside, const detail::Place& place) { return aside.replace(place.name); }
+Result<void> moveIntoPlace(core_detail::NewFile& aside, const core_detail::Place& place) {
+  return aside.replace(place.name);
+}
 
-Result<detail::FileStamp> writeBytes(const detail::Place& place, const std::string& bytes) {
+Result<core_detail::FileStamp> writeBytes(const core_detail::Place& place, const std::string& bytes) {
   auto aside = writeAside(place, bytes);
   if (!aside) return failure(std::move(aside).error());
   auto stamp = aside->stamp();
@@ -447,4 +449,4 @@ std::string quoteForLog(std::string_view text) {
   return out + "\"";
 }
 
-}  // namespace platform::plistio
+}  // namespace platform::core_detail::plistio

@@ -17,11 +17,11 @@
 #include "platform/core/result.h"
 #include "platform/core/value.h"
 
-namespace platform::detail {
+namespace platform::core_detail {
 struct Reached;  // detail/home_folder.h
 }
 
-namespace platform::plistio {
+namespace platform::core_detail::plistio {
 
 // The bounds of a property list that is read, far above any real settings or
 // override file. A file larger than the size bound, or holding more objects
@@ -158,7 +158,8 @@ struct ReadError {
 // (a file of another kind is named: "it is a FIFO, not a regular file"), and
 // never the lock file that holds the home. A place whose folder is not there
 // is a file that is missing.
-Result<Reading, ReadError> readFile(const detail::Place& place, const ReadLimits& limits = {}, Keep keep = Keep::none);
+Result<Reading, ReadError> readFile(const core_detail::Place& place, const ReadLimits& limits = {},
+                                    Keep keep = Keep::none);
 // What a load read at the place a walk reached, and which file that was, so
 // that a file that does not read is set aside as the very file read, and a
 // save writes over only that file.
@@ -166,13 +167,13 @@ struct Load {
   Result<Reading, ReadError> read;
   // What was at the path's own name when it was read: a link there itself,
   // else the file opened (none when nothing was there).
-  std::optional<detail::FileStamp> file;
+  std::optional<core_detail::FileStamp> file;
 };
 // Reads the file a walk reached (its own last part followed when it is a link).
-Load loadFile(const detail::Reached& reached, const ReadLimits& limits, Keep keep);
+Load loadFile(const core_detail::Reached& reached, const ReadLimits& limits, Keep keep);
 // The same for a walk that may have been refused: a refused one reads as a
 // file that cannot be opened, for the walk's reason.
-Load loadReached(const Result<detail::Reached, PathLinks>& reached, const ReadLimits& limits, Keep keep);
+Load loadReached(const Result<core_detail::Reached, PathLinks>& reached, const ReadLimits& limits, Keep keep);
 
 // Which file a store last read or wrote at its name, so that a save writes
 // over only that one (the same device and inode, size and modification
@@ -180,12 +181,12 @@ Load loadReached(const Result<detail::Reached, PathLinks>& reached, const ReadLi
 // was), the store reads what it finds as a load does and writes its own
 // changes on top of it.
 struct FileSeen {
-  std::optional<detail::FileStamp> stamp;  // none: nothing was there
+  std::optional<core_detail::FileStamp> stamp;  // none: nothing was there
   // The store writes its own over whatever is there (a new machine, a
   // domain removed whole): nothing there is another's to keep.
   bool replacesAny = false;
   // Whether `own`, the path's own name as a save's walk reached it, holds that file.
-  bool isAt(const detail::Place& own) const;
+  bool isAt(const core_detail::Place& own) const;
 };
 
 // What a store's read of its file found, as the store takes it.
@@ -199,13 +200,13 @@ struct FoundFile {
   KeptEntries kept;
   std::vector<LeftOut> leftOut;
   // What is at the file's own name after the read: the file read, or none.
-  std::optional<detail::FileStamp> stamp;
+  std::optional<core_detail::FileStamp> stamp;
   std::string why;  // kept, or set aside: why, in the words a person is told
 };
 // Moves the file a load read aside, to its own name with `suffix` after it
 // (or the first such name at which nothing is): the path's own name in its
 // own folder, a link itself, and only while it is still the file read.
-detail::MovedAside setAside(const detail::Reached& reached, const Load& load, const std::string& suffix);
+core_detail::MovedAside setAside(const core_detail::Reached& reached, const Load& load, const std::string& suffix);
 // The same for a host path a test or a person gives, its folder opened by name.
 Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits = {}, Keep keep = Keep::none);
 // The dictionary alone, or why not (a host path).
@@ -214,17 +215,18 @@ Result<Dictionary> readDictionary(const std::string& path);
 void removePartlyRead(Dictionary& dict, const KeptEntries& kept);
 // Reads back, through the descriptor that wrote it, a file written beside
 // its place (writeAside), as readFile reads one.
-Result<Reading, ReadError> readBack(const detail::NewFile& file, const ReadLimits& limits = {}, Keep keep = Keep::none);
+Result<Reading, ReadError> readBack(const core_detail::NewFile& file, const ReadLimits& limits = {},
+                                    Keep keep = Keep::none);
 // Writes atomically: a temporary file beside it, then a rename. The entries
 // of `kept` go in after those of `dict` as the file they were read from
 // held them (see fileBytes). Done, or why not.
 // Done (the stamp of the file written), or why not.
-Result<detail::FileStamp> writeDictionary(const detail::Place& place, const Dictionary& dict,
+Result<core_detail::FileStamp> writeDictionary(const core_detail::Place& place, const Dictionary& dict,
                                           const KeptEntries& kept = {});
 // The same at a host path a test gives (the folders on its way made).
 Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept = {});
 // Writes property-list bytes the same way.
-Result<detail::FileStamp> writeBytes(const detail::Place& place, const std::string& bytes);
+Result<core_detail::FileStamp> writeBytes(const core_detail::Place& place, const std::string& bytes);
 // The two steps of that write, in the folder of `place` held open: the
 // bytes go to a new file beside it (made with O_EXCL | O_NOFOLLOW under a
 // name nothing is at, so that a link there is never written through), which
@@ -234,12 +236,12 @@ Result<detail::FileStamp> writeBytes(const detail::Place& place, const std::stri
 // put in place is removed when it is let go of. Until then the place keeps
 // what it held. The first write beside a place in a process removes what
 // earlier processes left there.
-Result<detail::NewFile> writeAside(const detail::Place& place, const std::string& bytes);
-Result<void> moveIntoPlace(detail::NewFile& aside, const detail::Place& place);
+Result<core_detail::NewFile> writeAside(const core_detail::Place& place, const std::string& bytes);
+Result<void> moveIntoPlace(core_detail::NewFile& aside, const core_detail::Place& place);
 // Removes the temporary files beside `place` that a write of an earlier
 // process left (one that ended between its two steps): those named for a
 // process that no longer runs.
-void removeStaleTemporaries(const detail::Place& place);
+void removeStaleTemporaries(const core_detail::Place& place);
 
 // Whether `read`, a value read from a file, is what writing `stored` meant:
 // text as valid UTF-8 (see toBinary), not a number as not a number, and
@@ -315,4 +317,4 @@ inline std::string EntryPath::words() const {
   return parent && (parent->key || parent->item) ? parent->words() + " > " + step : step;
 }
 
-}  // namespace platform::plistio
+}  // namespace platform::core_detail::plistio

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-namespace platform::detail {
+namespace platform::core_detail {
 namespace {
 
 std::mutex& hooksMutex() {
@@ -32,4 +32,4 @@ void runResetHooks() {
   for (auto& [name, hook] : copy) hook();
 }
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

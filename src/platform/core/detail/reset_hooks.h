@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-namespace platform::detail {
+namespace platform::core_detail {
 
 // Registers (or replaces) the hook named `name`.
 void registerResetHook(const std::string& name, std::function<void()> hook);
 // Runs every registered hook, in name order.
 void runResetHooks();
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

@@ -8,7 +8,7 @@
 
 #include "platform/core/run_loop.h"
 
-namespace platform::detail {
+namespace platform::core_detail {
 
 // Hands `work` to the loop the source was added to, if that loop is running:
 // on the real executor the loop's thread runs it, on the virtual executor it
@@ -21,4 +21,4 @@ void shutDownRunLoops();
 // The queue a run loop was bound to is gone: its loop stops for good and is forgotten.
 void forgetRunLoop(std::uint64_t queueId);
 
-}  // namespace platform::detail
+}  // namespace platform::core_detail

@@ -16,7 +16,7 @@
 #include "platform/core/unicode_text.h"
 #include "platform/core/detail/binary_plist.h"
 
-namespace platform::plistio {
+namespace platform::core_detail::plistio {
 namespace {
 
 constexpr const char* kRepeatedKey = "a key that the dictionary holds already";
@@ -726,4 +726,4 @@ std::string encodeXmlPlist(const Dictionary& dict, const KeptEntries& kept) {
   return out;
 }
 
-}  // namespace platform::plistio
+}  // namespace platform::core_detail::plistio

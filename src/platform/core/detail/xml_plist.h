@@ -10,7 +10,7 @@
 
 #include "platform/core/detail/plist_io.h"
 
-namespace platform::plistio {
+namespace platform::core_detail::plistio {
 
 // Reads an XML property list whose root is a dictionary. Before the parser
 // sees the text, each list or dictionary nested deeper than
@@ -38,4 +38,4 @@ Result<Reading> decodeXmlPlist(const std::string& bytes, const ReadLimits& limit
 // text of each XML entry of `kept`.
 std::string encodeXmlPlist(const Dictionary& dict, const KeptEntries& kept = {});
 
-}  // namespace platform::plistio
+}  // namespace platform::core_detail::plistio

@@ -27,9 +27,9 @@ struct SaveOutcome {
   // The values left out, by key, as they are in memory.
   std::shared_ptr<Dictionary> leftOut = std::make_shared<Dictionary>();
   // The entries the file holds unread now (written).
-  std::shared_ptr<const plistio::KeptEntries> keptWritten;
+  std::shared_ptr<const core_detail::plistio::KeptEntries> keptWritten;
   // The file written, as its name holds it now (written; none: the file was removed).
-  std::optional<detail::FileStamp> stamp;
+  std::optional<core_detail::FileStamp> stamp;
   // Why the values not left out before were left out this time and what the
   // file keeps for them, one line each.
   std::vector<std::string> newlyLeftOut;
@@ -39,7 +39,7 @@ struct SaveOutcome {
 // What the file holds that the store did not read: its entries, and the
 // keys of those the app wrote or removed since.
 struct KeptOnDisk {
-  std::shared_ptr<const plistio::KeptEntries> entries;
+  std::shared_ptr<const core_detail::plistio::KeptEntries> entries;
   std::set<std::string> overwritten;
 };
 
@@ -59,10 +59,10 @@ struct KeptOnDisk {
 // value of that key is left out), and may read back either kept again or
 // whole. `shownPath` names the file in what is said of it; `limits` are the
 // bounds of the store's reader.
-SaveOutcome writeLeavingOut(const detail::Place& place, const std::string& shownPath,
+SaveOutcome writeLeavingOut(const core_detail::Place& place, const std::string& shownPath,
                             const std::shared_ptr<const Dictionary>& values,
                             const std::shared_ptr<const Dictionary>& lastWritten,
                             const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& kept,
-                            const plistio::ReadLimits& limits);
+                            const core_detail::plistio::ReadLimits& limits);
 
 }  // namespace platform::defaults_detail

@@ -23,7 +23,8 @@
 
 namespace platform::graphics_detail {
 
-ModeRecord deriveMode(const machine::ModeDescription& m, std::size_t index, const machine::DisplayDescription& d) {
+ModeRecord deriveMode(const core_detail::machine::ModeDescription& m, std::size_t index,
+                      const core_detail::machine::DisplayDescription& d) {
   ModeRecord r;
   r.number = m.number.value_or(static_cast<std::uint32_t>(index + 1));
   r.width = static_cast<std::uint32_t>(m.width);
@@ -133,8 +134,8 @@ WindowServer& WindowServer::shared() {
 WindowServer::WindowServer() {
   // Registered here, on first use, so neither is lost to the linker: a move of
   // the pointer changes the pictures of the displays it leaves and reaches.
-  detail::setPointerListener(&pointerMoved);
-  detail::registerResetHook("graphics", [] {
+  input_detail::setPointerListener(&pointerMoved);
+  core_detail::registerResetHook("graphics", [] {
     auto& s = WindowServer::shared();
     // Another application's displays are released once the lock is given
     // back: their destructors take it (and find a fresh Mac).
@@ -234,7 +235,7 @@ std::vector<DisplayID> WindowServer::orderedIDs() const {
   return ids;
 }
 
-Result<void> WindowServer::giveUnit(machine::DisplayDescription& display) const {
+Result<void> WindowServer::giveUnit(core_detail::machine::DisplayDescription& display) const {
   if (display.unit) {
     for (const auto& d : displays)
       if (d.description.unit == display.unit)
@@ -255,7 +256,7 @@ Result<void> WindowServer::giveUnit(machine::DisplayDescription& display) const 
   return {};
 }
 
-Result<void> WindowServer::attach(machine::DisplayDescription desc, const std::string& where) {
+Result<void> WindowServer::attach(core_detail::machine::DisplayDescription desc, const std::string& where) {
   auto fail = [&](const std::string& what) -> Result<void> { return failure(where + ": " + what); };
   if (desc.displayID == kNoDisplay) return fail("display ID 0 is not a display");
   if (find(desc.displayID)) return fail("display ID " + std::to_string(desc.displayID) + " is already attached");
@@ -600,7 +601,7 @@ void WindowServer::keepPointerOnScreen(const std::vector<DisplaySnapshot>& befor
   }
   const Point location{to.x, bounds(*mainNow).size.height - to.y};
   if (location == seen) return;
-  detail::placeMouseLocation(location);
+  input_detail::placeMouseLocation(location);
   if (to != at) areaChanged(makeRect(to.x, to.y, 1, 1), PictureChange::pointer);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace platform::hardware {
+namespace platform::hardware_detail {
 namespace {
 
 constexpr std::uint8_t kGetVcp = 0x01;
@@ -335,4 +335,4 @@ bool DdcMonitor::answering() const {
   return it == ddc_->vcp.end() || it->second.current == ddc_->inputs.front();
 }
 
-}  // namespace platform::hardware
+}  // namespace platform::hardware_detail

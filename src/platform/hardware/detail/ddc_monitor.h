@@ -15,7 +15,7 @@
 #include "platform/hardware/detail/monitor_description.h"
 #include "platform/iokit/detail/bus_device.h"
 
-namespace platform::hardware {
+namespace platform::hardware_detail {
 
 // I2C addresses in their 8-bit form.
 inline constexpr std::uint32_t kDdcAddress = 0x6E;
@@ -120,4 +120,4 @@ class DdcMonitor : public iokit_detail::BusDevice {
   std::function<void()> memoryChanged_;
 };
 
-}  // namespace platform::hardware
+}  // namespace platform::hardware_detail

@@ -5,10 +5,11 @@
 
 #include "platform/core/detail/json_fields.h"
 
-namespace platform::hardware {
+namespace platform::hardware_detail {
 namespace {
 
 using nlohmann::json;
+using core_detail::JsonField;
 
 // A whole number within [low, high], named in the reason when it is not.
 auto integerIn(std::int64_t low, std::int64_t high) {
@@ -146,4 +147,4 @@ Result<MonitorDescription> parseMonitorDescription(const nlohmann::json& section
   return d;
 }
 
-}  // namespace platform::hardware
+}  // namespace platform::hardware_detail

@@ -12,7 +12,7 @@
 
 #include "platform/core/result.h"
 
-namespace platform::hardware {
+namespace platform::hardware_detail {
 
 // One VCP code the monitor supports.
 struct VcpEntry {
@@ -51,4 +51,4 @@ Result<MonitorDescription> parseMonitorDescription(const nlohmann::json& ddc, co
 // "0x10" -> 0x10; empty for anything else.
 std::optional<std::uint8_t> parseVcpCodeText(const std::string& text);
 
-}  // namespace platform::hardware
+}  // namespace platform::hardware_detail

@@ -10,7 +10,7 @@
 #include "platform/input/carbon_events.h"
 #include "platform/input/event_tap.h"
 
-namespace platform::detail {
+namespace platform::input_detail {
 
 // Enabled, valid taps interested in the event type, in the order they see events.
 std::vector<std::shared_ptr<EventTap::State>> tapsFor(EventType type);
@@ -47,4 +47,4 @@ enum class HotKeyPhase { pressed, repeated, released };
 // registered hot key matches.
 std::optional<int> hotKeyEvent(int carbonKeyCode, int carbonModifiers, HotKeyPhase phase);
 
-}  // namespace platform::detail
+}  // namespace platform::input_detail

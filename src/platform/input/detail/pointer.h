@@ -10,7 +10,7 @@
 
 #include "platform/input/events.h"
 
-namespace platform::detail {
+namespace platform::input_detail {
 
 // Sets the mouse location (AppKit's screen coordinates), telling no one.
 void placeMouseLocation(Point p);
@@ -25,4 +25,4 @@ void setPressedMouseButtons(std::uint64_t mask);
 using PointerListener = void (*)(Point from, Point to);
 void setPointerListener(PointerListener listener);
 
-}  // namespace platform::detail
+}  // namespace platform::input_detail

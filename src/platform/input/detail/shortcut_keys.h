@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::detail {
+namespace platform::input_detail {
 
 // The key as a recorder shows it: "B", "7", "F1", "←", "↩", "Space"; "Key N" for others.
 std::string keyDisplayName(std::uint16_t keyCode);
@@ -22,4 +22,4 @@ int carbonModifiers(std::uint64_t flags);
 using ShortcutRecorderKeyFilter = bool (*)(int carbonKeyCode, bool released);
 void setShortcutRecorderKeyFilter(ShortcutRecorderKeyFilter filter);
 
-}  // namespace platform::detail
+}  // namespace platform::input_detail

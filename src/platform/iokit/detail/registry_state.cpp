@@ -9,7 +9,7 @@ namespace platform::iokit_detail {
 
 RegistryState::RegistryState() {
   clear();
-  detail::registerResetHook("iokit registry", [this] {
+  core_detail::registerResetHook("iokit registry", [this] {
     std::lock_guard lock(mutex);
     clear();
   });

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-namespace platform::file_owners {
+namespace platform::system_detail::file_owners {
 
 // Each takes a path of the simulated Mac with its links resolved, as a walk
-// from the home held reaches it (detail::Reached::resolved).
+// from the home held reaches it (core_detail::Reached::resolved).
 
 // The owner given to the file there; none when none was. (Whether a file is
 // there at all is the caller's to know.)
@@ -29,4 +29,4 @@ void moved(const std::string& from, const std::string& to);
 // room, say), as the end of a run does.
 void saveUnsaved();
 
-}  // namespace platform::file_owners
+}  // namespace platform::system_detail::file_owners

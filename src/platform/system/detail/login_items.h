@@ -10,7 +10,7 @@
 #include "platform/core/value.h"
 #include "platform/system/launch_at_login.h"
 
-namespace platform::login_items {
+namespace platform::system_detail::login_items {
 
 struct Kept {
   LoginItemStatus status = LoginItemStatus::notRegistered;
@@ -26,4 +26,4 @@ void restore(std::optional<LoginItemStatus> status, std::optional<Array> jobs);
 // a fresh machine has none.
 void onChanged(std::function<void()> changed);
 
-}  // namespace platform::login_items
+}  // namespace platform::system_detail::login_items

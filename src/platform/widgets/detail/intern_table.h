@@ -16,7 +16,7 @@
 
 #include "platform/core/log_sink.h"
 
-namespace platform::detail {
+namespace platform::widgets_detail {
 
 template <class T, class Hash>
 class InternTable {
@@ -62,4 +62,4 @@ class InternTable {
   bool full_ = false;
 };
 
-}  // namespace platform::detail
+}  // namespace platform::widgets_detail

@@ -12,7 +12,7 @@
 
 #include "platform/core/detail/reset_hooks.h"
 
-namespace platform::detail {
+namespace platform::widgets_detail {
 
 template <class Answer, class Record>
 class ModalScript {
@@ -20,7 +20,7 @@ class ModalScript {
   using Responder = std::function<Answer(const Record&)>;
 
   explicit ModalScript(const char* resetName) {
-    registerResetHook(resetName, [this] {
+    core_detail::registerResetHook(resetName, [this] {
       std::lock_guard lock(mutex_);
       answers_.clear();
       responder_ = nullptr;
@@ -69,4 +69,4 @@ class ModalScript {
   std::vector<Record> shown_;
 };
 
-}  // namespace platform::detail
+}  // namespace platform::widgets_detail

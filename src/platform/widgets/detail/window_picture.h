@@ -15,7 +15,7 @@ class Layer;
 class Window;
 }  // namespace platform
 
-namespace platform::detail {
+namespace platform::widgets_detail {
 
 // The visible windows, back to front as the screen stacks them: by level, then
 // by when each was last brought forward.
@@ -32,4 +32,4 @@ AppearanceName windowAppearance(const Window& w);
 // Which of the window's title-bar buttons can be pressed (close, minimise, zoom).
 graphics_detail::TitleBarButtons titleBarButtons(const Window& w);
 
-}  // namespace platform::detail
+}  // namespace platform::widgets_detail

@@ -1,9 +1,9 @@
 // Deliberately wrong: the console calls core's internals, which only the
 // platform's rooms and the tests use.
-namespace platform::detail {
+namespace platform::core_detail {
 int registerFixtureHook();
-}  // namespace platform::detail
+}  // namespace platform::core_detail
 
 namespace orvane {
-int fixtureConsoleReset() { return platform::detail::registerFixtureHook(); }
+int fixtureConsoleReset() { return platform::core_detail::registerFixtureHook(); }
 }  // namespace orvane

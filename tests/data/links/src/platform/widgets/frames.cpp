@@ -1,9 +1,9 @@
-// Deliberately wrong: the widget kit calls the window server's internals,
-// which graphics/ shares with no facility, through a declaration of its own.
-namespace platform::detail {
+// The widget kit calls the window server's internals, which graphics/ shares
+// with it, through a declaration of its own: nothing wrong.
+namespace platform::graphics_detail {
 int fixtureServerFrame();
-}  // namespace platform::detail
+}  // namespace platform::graphics_detail
 
 namespace platform {
-int fixtureWidgetFrame() { return detail::fixtureServerFrame(); }
+int fixtureWidgetFrame() { return graphics_detail::fixtureServerFrame(); }
 }  // namespace platform

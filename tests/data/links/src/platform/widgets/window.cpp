@@ -2,8 +2,8 @@
 // with every room: nothing wrong.
 namespace platform {
 int fixtureClockTicks();
-namespace detail {
+namespace core_detail {
 int registerFixtureHook();
-}  // namespace detail
-const char* fixtureWindowTitle() { return fixtureClockTicks() + detail::registerFixtureHook() > 0 ? "window" : ""; }
+}  // namespace core_detail
+const char* fixtureWindowTitle() { return fixtureClockTicks() + core_detail::registerFixtureHook() > 0 ? "window" : ""; }
 }  // namespace platform

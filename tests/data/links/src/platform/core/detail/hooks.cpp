@@ -1,4 +1,4 @@
 // core/'s internals: what core shares with every room of the platform.
-namespace platform::detail {
+namespace platform::core_detail {
 int registerFixtureHook() { return 2; }
-}  // namespace platform::detail
+}  // namespace platform::core_detail

@@ -1,0 +1,1 @@
+../src/platform/sim/random.h
