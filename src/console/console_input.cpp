@@ -311,6 +311,7 @@ struct KeyStep {
   std::vector<std::string> controls;  // a media key's: the aimed displays' app controls
   DDCControlValues ddc;
   std::optional<Arrangement> arrangement;
+  std::uint64_t dropped = 0;  // the shortcut presses the app dropped so far
 
   // Reads what the step may change, now.
   void read() {
@@ -324,6 +325,7 @@ struct KeyStep {
       }
     ddc = ddcControlValues(aimed);
     if (arrangement) arrangement = arrangementNow();
+    dropped = app && app->keyboard ? app->keyboard->droppedShortcuts : 0;
   }
   // The same step read again, after the key.
   KeyStep readAgain() const {
@@ -537,12 +539,13 @@ bool isResolutionShortcut(ShortcutName name) {
   return raw.starts_with("resolution") || name == ShortcutName::toggleLowResolution;
 }
 
-// When the shortcut the app's hot key ran is one it drops while its keyboard
-// commands are suspended, and they were when the key met the app, that the
-// app dropped it, what for and why: such a key changes nothing until then.
-std::optional<std::string> droppedShortcut(const KeyStep& before, const FirstEvent& first) {
+// When the app dropped the press of the shortcut the key ran, its keyboard
+// commands being suspended as the key met it, that it dropped it, what for
+// and why: such a key changes nothing until then.
+std::optional<std::string> droppedShortcut(const KeyStep& before, const KeyStep& after) {
+  if (!before.shortcut || after.dropped == before.dropped) return std::nullopt;
   const auto when = keysHeldText(before.ddc.moment);
-  if (!before.shortcut || !first.hotKey || !when || !dropsWhileSuspended(*before.shortcut)) return std::nullopt;
+  if (!when) return std::nullopt;
   const auto name = *before.shortcut;
   const char* kind = isResolutionShortcut(name) ? "resolution shortcut"
                      : isRepeatable(name)       ? "step of a shortcut"
@@ -574,7 +577,7 @@ void explainShortcut(Console& console, const KeyStep& before, KeyAnswer& answer)
   const auto first = answer.takeEvents();
   if (!before.shortcut) return;
   const auto after = onMainThread(console, [&before] { return before.readAgain(); });
-  auto dropped = droppedShortcut(before, first);
+  auto dropped = droppedShortcut(before, after);
   for (auto& line : arrangementLines(before, first, dropped.has_value())) answer.add(std::move(line));
   for (auto& line : unheardSteps(before, after)) answer.add(std::move(line));
   if (dropped) answer.add(std::move(*dropped));

@@ -43,7 +43,7 @@ void Keyboard::switchToMode(Display& display, std::int64_t modeNumber) {
 }
 
 void Keyboard::resetDisplayController() {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   for (const auto& display : targetDisplays(BuiltInOnly::no, AllDisplays::no)) {
     NativeOSD::showImage(display->identifier, Control::none, "exclamationmark.arrow.triangle.2.circlepath");
     // A controller that serves several controls is reset once.
@@ -57,7 +57,7 @@ void Keyboard::resetDisplayController() {
 }
 
 void Keyboard::selectDDCInput(int n) {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   const auto prefsIdKey = ddcInputKey(n, "KeyboardDisplayPrefsId");
   const auto valueKey = ddcInputKey(n, "KeyboardValue");
   if (!prefsIdKey || !valueKey) return;
@@ -86,7 +86,7 @@ void Keyboard::selectDDCInput(int n) {
 
 void Keyboard::powerOff() {
   log("powerOff keyboard event registered");
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   if (auto ddc = ddcController(*display)) ddc->powerOff();
@@ -94,14 +94,14 @@ void Keyboard::powerOff() {
 
 void Keyboard::setBacklight(bool on) {
   log("backlight keyboard event registered");
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
   if (auto ddc = ddcController(*display)) ddc->setBacklight(on, DDC::BacklightForce::no, DDC::BacklightWait::no);
 }
 
 void Keyboard::setMainScreen() {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("setMainScreen keyboard event registered");
   auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
@@ -110,7 +110,7 @@ void Keyboard::setMainScreen() {
 }
 
 void Keyboard::swapIdenticalDisplays() {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("swapIdenticalDisplays keyboard event registered");
   const auto groups = identicalDisplayGroups();
   if (auto display = activeDisplay(UseMainScreen::no)) {
@@ -124,7 +124,7 @@ void Keyboard::swapIdenticalDisplays() {
 }
 
 void Keyboard::rotate(std::uint32_t degrees) {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("rotate keyboard event registered");
   auto display = activeDisplay(UseMainScreen::no);
   if (!display || !display->canChangeOrientation) return;
@@ -144,7 +144,7 @@ void Keyboard::toggleHDR() {
 }
 
 void Keyboard::resolutionDefault() {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("resolutionDefault keyboard event registered");
   auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
@@ -153,7 +153,7 @@ void Keyboard::resolutionDefault() {
 }
 
 void Keyboard::resolutionNative() {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("resolutionNative keyboard event registered");
   auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
@@ -162,7 +162,7 @@ void Keyboard::resolutionNative() {
 }
 
 void Keyboard::resolutionNativeHiDPI() {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("resolutionNativeHiDPI keyboard event registered");
   auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
@@ -171,7 +171,7 @@ void Keyboard::resolutionNativeHiDPI() {
 }
 
 void Keyboard::resolutionPrevious() {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("resolutionPrevious keyboard event registered");
   auto display = activeDisplay(UseMainScreen::no);
   if (!display || !display->previousResolutionModeNumber) return;
@@ -179,7 +179,7 @@ void Keyboard::resolutionPrevious() {
 }
 
 void Keyboard::resolutionFavorite(int n) {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("resolutionFavorite keyboard event registered");
   auto display = activeDisplay(UseMainScreen::no);
   if (!display) return;
@@ -189,7 +189,7 @@ void Keyboard::resolutionFavorite(int n) {
 }
 
 void Keyboard::toggleLowResolution() {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("toggleHighResolution keyboard event registered");
   auto display = activeDisplay(UseMainScreen::no);
   if (display && display->hasHiDPI) display->toggleHighResolution();

@@ -1,6 +1,7 @@
 #include "keyboard/keyboard.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/app_state.h"
 #include "base/prefs.h"
@@ -129,20 +130,13 @@ bool keyboardCommandsSuspended() {
   return !app || app->isSleep || !app->displayReconfigurationToken->isIdle();
 }
 
-bool dropsWhileSuspended(ShortcutName name) {
-  if (isRepeatable(name)) return true;
-  switch (name) {
-    case S::resetDisplayController: case S::ddcInput1: case S::ddcInput2: case S::ddcInput3: case S::ddcInput4:
-    case S::ddcInput5: case S::powerOff: case S::backlightOff: case S::backlightOn: case S::mute:
-    case S::disconnectDummyWithMouse: case S::reconnectDummyWithMouse: case S::setMainScreen:
-    case S::swapIdenticalDisplays: case S::rotate0: case S::rotate90: case S::rotate180: case S::rotate270:
-    case S::resolutionDefault: case S::resolutionNative: case S::resolutionNativeHiDPI: case S::resolutionPrevious:
-    case S::resolutionFavorite1: case S::resolutionFavorite2: case S::resolutionFavorite3:
-    case S::resolutionFavorite4: case S::resolutionFavorite5: case S::toggleLowResolution:
-      return true;
-    default:
-      return false;
+bool Keyboard::dropsCommandNow() {
+  if (!keyboardCommandsSuspended()) return false;
+  if (performing_ != ShortcutName::none) {
+    ++droppedShortcuts;
+    lastDroppedShortcut = performing_;
   }
+  return true;
 }
 
 std::optional<KeyboardTarget> Keyboard::shortcutTarget(ShortcutName name) const {
@@ -201,8 +195,14 @@ void Keyboard::keyDown(ShortcutName name) {
 }
 
 void Keyboard::repeatCommand(ShortcutName name, std::int64_t eventId) {
-  if (app && app->isSleep) return keyUp();
-  if (app && !app->displayReconfigurationToken->isIdle()) return keyUp();
+  if (app && (app->isSleep || !app->displayReconfigurationToken->isIdle())) {
+    // The press itself dropped (not a later repeat, which ends the hold).
+    if (keyRepeatCount == 0 && currentEventId == eventId) {
+      ++droppedShortcuts;
+      lastDroppedShortcut = name;
+    }
+    return keyUp();
+  }
   if (keyRepeatCount > kKeyRepeatStepLimit) return keyUp();
   if (currentCommand != name || !isHold || currentEventId != eventId) return;
   const double delay = isFirstKeypress ? initialKeyRepeat : keyRepeat;
@@ -238,6 +238,12 @@ bool Keyboard::handleLocalKeyEvent(const platform::Event& event) {
 }
 
 void Keyboard::perform(ShortcutName name, StepSource source) {
+  const ShortcutName outer = std::exchange(performing_, name);
+  performCommand(name, source);
+  performing_ = outer;
+}
+
+void Keyboard::performCommand(ShortcutName name, StepSource source) {
   if (const StepCommand* step = stepCommand(name)) return performStep(*step, source);
   switch (name) {
     case S::quitApp:

@@ -77,6 +77,11 @@ class Keyboard : public PresslaneDelegate, public platform::Object, public std::
   std::int64_t resolutionChangeAmount = 0;
   Token resolutionToken;
   std::int64_t resolutionChangeStickCounter = 0;
+  // The shortcuts whose press the app dropped because its keyboard commands
+  // were suspended (asleep, or a display pass pending), counted, and the last
+  // of them: a press that did nothing, as the person at the keys meets it.
+  std::uint64_t droppedShortcuts = 0;
+  ShortcutName lastDroppedShortcut = ShortcutName::none;
 
   // The keys the settings ask the media-key tap to take, read from them on every call.
   std::vector<MediaKey> mediaKeysToWatch() const;
@@ -179,8 +184,16 @@ class Keyboard : public PresslaneDelegate, public platform::Object, public std::
   // key-down handler runs.
   void perform(ShortcutName name, StepSource source);
 
+ protected:
+  // Whether keyboard commands are suspended now (see keyboardCommandsSuspended);
+  // when they are, the press of the shortcut being performed is counted as dropped.
+  bool dropsCommandNow();
+
  private:
+  void performCommand(ShortcutName name, StepSource source);
   void performStep(const StepCommand& step, StepSource source);
+  // The shortcut whose press is being performed; none outside a press.
+  ShortcutName performing_ = ShortcutName::none;
   // Switches the display under the pointer to a resolution command's mode and
   // runs the aftermath of a keyboard mode switch.
   void switchToMode(Display& display, std::int64_t modeNumber);
@@ -189,9 +202,5 @@ class Keyboard : public PresslaneDelegate, public platform::Object, public std::
 // Whether the app is asleep or a display reconfiguration is pending (keyboard
 // commands do nothing then).
 bool keyboardCommandsSuspended();
-// Whether the name's command does nothing while keyboard commands are
-// suspended: every step a held key repeats (the repeat loop stops at once),
-// mute, and the one-shot display and virtual-display commands that check.
-bool dropsWhileSuspended(ShortcutName name);
 
 }  // namespace orvane

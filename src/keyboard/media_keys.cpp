@@ -144,7 +144,7 @@ bool Keyboard::openSystemPreferencePane(MediaKey key, std::optional<KeyEvent> ev
 }
 
 void Keyboard::toggleMute() {
-  if (!app || app->isSleep || !app->displayReconfigurationToken->isIdle()) return;
+  if (dropsCommandNow()) return;
   for (const auto& display : audioTargetDisplays()) {
     auto it = display->controller.find(Control::mute);
     if (it == display->controller.end() || !it->second) continue;

@@ -43,14 +43,14 @@ void togglePause(const std::shared_ptr<platform::Window>& window) {
 }  // namespace
 
 void Keyboard::disconnectDummyWithMouse() {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("disconnectDummyWithMouse keyboard event registered");
   auto dummy = dummyUnderPointer();
   if (dummy && !isHeldByAssociation(*dummy)) dummy->disconnect();
 }
 
 void Keyboard::reconnectDummyWithMouse() {
-  if (keyboardCommandsSuspended()) return;
+  if (dropsCommandNow()) return;
   log("reconnectDummyWithMouse keyboard event registered");
   auto dummy = dummyUnderPointer();
   if (!dummy || !dummy->prefsBool(PrefKey::isConnected)) return;
