@@ -273,6 +273,7 @@ TEST_F(FileOwners, ASaveFindingAnotherTableThanTheOneLoadedPutsItsChangesOnTopOf
     bool rootHasTable;
     std::optional<std::string> otherTable;
     std::map<std::string, int> saved;  // the keys of the table saved
+    std::string given = "/Library/new";  // the path this run gives an owner
   } cases[] = {
       {"no table there", true, std::nullopt, {{"/Library/a", 1}, {"/Library/uid", 1}, {"/Library/new", 1}}},
       {"a corrupt table there", true, "not a property list",
@@ -280,6 +281,10 @@ TEST_F(FileOwners, ASaveFindingAnotherTableThanTheOneLoadedPutsItsChangesOnTopOf
       {"another table there", true, oneEntry("/Library/b", "root:admin"),
        {{"/Library/a", 1}, {"/Library/uid", 1}, {"/Library/new", 1}}},
       {"no table in the root", false, oneEntry("/Library/b", "root:admin"), {{"/Library/new", 1}}},
+      // The entry the root's table keeps unread gives way to the owner this
+      // run gave its path: the file names that path once.
+      {"the run's owner for an entry kept unread", true, std::nullopt, {{"/Library/a", 1}, {"/Library/uid", 1}},
+       "/Library/uid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,7 +292,7 @@ TEST_F(FileOwners, ASaveFindingAnotherTableThanTheOneLoadedPutsItsChangesOnTopOf
     fs::remove_all(other);
     for (const fs::path& top : {root, other}) {
       fs::create_directories(top / "Library");
-      for (const char* file : {"a", "b", "new"}) std::ofstream(top / "Library" / file) << "data";
+      for (const char* file : {"a", "b", "new", "uid"}) std::ofstream(top / "Library" / file) << "data";
     }
     if (c.rootHasTable) orvane_test::writeHostFile(root / ".owners.plist", homeTable);
     if (c.otherTable) orvane_test::writeHostFile(other / ".owners.plist", *c.otherTable);
@@ -298,18 +303,19 @@ TEST_F(FileOwners, ASaveFindingAnotherTableThanTheOneLoadedPutsItsChangesOnTopOf
                                                      : std::nullopt);
     ASSERT_TRUE(orvane_test::exchangeHostPaths(root, other));
 
-    ASSERT_EQ(run("chown root:wheel '/Library/new'"), std::nullopt);
+    ASSERT_EQ(run("chown root:wheel '" + c.given + "'"), std::nullopt);
     EXPECT_TRUE(loggedContains(c.rootHasTable ? "File owners table /.owners.plist is not the file this run last read "
-                                                "or wrote; it was read, and this run's changes to \"/Library/new\" go "
-                                                "on top of what it holds"
+                                                "or wrote; it was read, and this run's changes to \"" + c.given +
+                                                    "\" go on top of what it holds"
                                               : "File owners table /.owners.plist is gone since this run last read or "
-                                                "wrote it; this run's changes to \"/Library/new\" are saved without it"));
+                                                "wrote it; this run's changes to \"" + c.given +
+                                                    "\" are saved without it"));
     std::map<std::string, int> keys;
     for (const auto& entry : orvane_test::binaryPlistRoot(orvane_test::hostFileBytes(root / ".owners.plist")))
       ++keys[entry.asciiKey.value_or("(not text)")];
     EXPECT_EQ(keys, c.saved);
     EXPECT_EQ(sim::adminFileOwner("/Library/b"), std::nullopt);
-    EXPECT_EQ(sim::adminFileOwner("/Library/new"), "root:wheel");
+    EXPECT_EQ(sim::adminFileOwner(c.given), "root:wheel");
     if (c.otherTable) {
       EXPECT_EQ(orvane_test::hostFileBytes(other / (c.otherTable->starts_with("not") ? ".owners.plist.corrupt"
                                                                                      : ".owners.plist")),
@@ -318,7 +324,7 @@ TEST_F(FileOwners, ASaveFindingAnotherTableThanTheOneLoadedPutsItsChangesOnTopOf
     startMachine();
     EXPECT_EQ(sim::adminFileOwner("/Library/a"), c.rootHasTable ? std::optional<std::string>("root:wheel")
                                                                  : std::nullopt);
-    EXPECT_EQ(sim::adminFileOwner("/Library/new"), "root:wheel");
+    EXPECT_EQ(sim::adminFileOwner(c.given), "root:wheel");
   }
 }
 
