@@ -127,7 +127,6 @@ std::string heaviestKeys(const std::vector<std::pair<std::string, Weight>>& weig
   return out;
 }
 
-
 // Of keys that read as one (text written as valid UTF-8: "k\xE9" and
 // "k\xFF" are both "k" and U+FFFD), a file holds the entry of the first and
 // the others repeat it, so that the reader holds none of them: the others

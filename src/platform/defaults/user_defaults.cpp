@@ -443,8 +443,9 @@ bool UserDefaults::save() {
   // domain last read or wrote: another found there is read first, and this
   // run's changes go on top of it.
   for (int found = 0;; ++found) {
-    const auto path = core_detail::reachInHome(relativePath(), FinalLink::keep,
-                                          removeFile ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes);
+    const auto path =
+        core_detail::reachInHome(relativePath(), FinalLink::keep,
+                                 removeFile ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes);
     core_detail::plistio::FileSeen seen;
     std::uint64_t generation = 0;
     {
@@ -489,7 +490,7 @@ bool UserDefaults::writeFile(const Result<core_detail::Reached, PathLinks>& path
     }
   } else {
     outcome = defaults_detail::writeLeavingOut(path->own, filePath(), newest, lastWritten, leftBefore,
-                                                {keptOnDisk, std::move(overwritten)}, settingsFileLimits());
+                                               {keptOnDisk, std::move(overwritten)}, settingsFileLimits());
     if (outcome.result == defaults_detail::SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
   }
   return tookOutcome(std::move(outcome));

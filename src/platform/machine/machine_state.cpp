@@ -330,10 +330,6 @@ std::string keptTail(const ReadFor& readFor) {
                         : " and the machine keeps its state in memory without saving it";
 }
 
-// Reads the file by one walk from the home held: the file's own name and
-// the file it names. One that cannot be opened is left as it is; a corrupt
-// one is moved aside: its own name, a link there itself, never what it
-// leads to, and only the very file that was read.
 // What a read that gave no dictionary found (`found` holds the stamp).
 StateFile stateFileNotRead(const Result<platform::core_detail::Reached, PathLinks>& reached,
                            const core_detail::plistio::Load& load, const ReadFor& readFor, StateFile found) {
@@ -368,9 +364,13 @@ StateFile stateFileNotRead(const Result<platform::core_detail::Reached, PathLink
   return found;
 }
 
+// Reads the file by one walk from the home held: the file's own name and
+// the file it names. One that cannot be opened is left as it is; a corrupt
+// one is moved aside: its own name, a link there itself, never what it
+// leads to, and only the very file that was read.
 StateFile readStateFile(const ReadFor& readFor) {
   const auto reached = platform::core_detail::reachInHome(kMachineStateFile, FinalLink::follow,
-                                                     platform::core_detail::MakeFolders::no);
+                                                          platform::core_detail::MakeFolders::no);
   core_detail::plistio::ReadLimits limits;
   limits.notHeld = "which the machine state does not hold";
   auto load = core_detail::plistio::loadReached(reached, limits, core_detail::plistio::Keep::unread);
@@ -498,7 +498,7 @@ struct Parts {
 // entries it keeps as they are to be written; none when the machine is no
 // longer the one that queued the save.
 std::optional<std::pair<Dictionary, core_detail::plistio::KeptEntries>> putChanges(Saver& s, std::uint64_t generation,
-                                                                      const Parts& parts) {
+                                                                                   const Parts& parts) {
   // The set attached now (the first kept), and the others.
   Value displayList = Value(Array{});
   Array otherSets;

@@ -126,7 +126,7 @@ Result<void> checkMacPath(const std::string& path) {
 // the home held: the step acts on the very folders the walk opened, never on
 // a name resolved again. `command` leads the reason it is refused with.
 Result<core_detail::Reached> reachMacPath(const std::string& path, FinalLink last, core_detail::MakeFolders make,
-                                     const std::string& command) {
+                                          const std::string& command) {
   if (auto checked = checkMacPath(path); !checked) return failure(command + ": " + checked.error());
   auto reached = core_detail::reachInRoot(path, last, make);
   if (!reached) return failure(command + ": " + leaves(path, reached.error()));

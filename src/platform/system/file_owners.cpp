@@ -166,6 +166,7 @@ bool takeFound(Table& t) {
   t.seen = {found.stamp, false};
   return true;
 }
+
 // Forgets the entries kept unread whose paths `gone` matches: their files
 // were given an owner, moved or removed.
 template <typename Matches>
@@ -204,7 +205,7 @@ void save(Table& t) {
   for (int found = 0;; ++found) {
     const bool empty = t.owners.empty() && t.kept.empty();
     const auto reached = core_detail::reachInRoot(kTableFile, FinalLink::keep,
-                                             empty ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes);
+                                                  empty ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes);
     Result<std::optional<core_detail::FileStamp>> written = failure(
         "it was another file each of the " + std::to_string(found) + " times it was read");
     if (!reached) {

@@ -399,8 +399,8 @@ TEST_F(Defaults, AnotherReaderOfTheFormatReadsTheFileAsStored) {
 // themselves.
 TEST_F(Defaults, TextBeyondTheFirstPlaneIsWrittenAsSurrogatePairsAndALoneSurrogateReadsAsReplacement) {
   const std::string bytes = core_detail::plistio::toBinary({{"a", Value("\xEF\xBF\xBF")},          // U+FFFF
-                                               {"b", Value("\xF0\x90\x80\x80")},      // U+10000
-                                               {"c", Value("\xF4\x8F\xBF\xBF")}});    // U+10FFFF
+                                                           {"b", Value("\xF0\x90\x80\x80")},      // U+10000
+                                                           {"c", Value("\xF4\x8F\xBF\xBF")}});    // U+10FFFF
   EXPECT_NE(bytes.find(std::string("\x61\xFF\xFF", 3)), std::string::npos) << "one unit";
   EXPECT_NE(bytes.find(std::string("\x62\xD8\x00\xDC\x00", 5)), std::string::npos) << "U+10000 as D800 DC00";
   EXPECT_NE(bytes.find(std::string("\x62\xDB\xFF\xDF\xFF", 5)), std::string::npos) << "U+10FFFF as DBFF DFFF";

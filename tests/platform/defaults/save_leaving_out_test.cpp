@@ -59,10 +59,11 @@ TEST_F(Defaults, AValueBeyondTheReadersBoundsIsLeftOutOfTheSave) {
     d.set("huge", c.value);
     d.set("sameMoment", Value(2));
     advance(5.0);
-    EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(path)), (Dictionary{{"kept", Value(1)},
-                                                                               {"small", Value(std::string(100, 'y'))},
-                                                                               {"huge", Value("before")},
-                                                                               {"sameMoment", Value(2)}}));
+    EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(path)),
+              (Dictionary{{"kept", Value(1)},
+                          {"small", Value(std::string(100, 'y'))},
+                          {"huge", Value("before")},
+                          {"sameMoment", Value(2)}}));
     EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the values of \"huge\": the file of "));
     EXPECT_TRUE(loggedContains(std::string(c.why) + "); the largest keys are \"huge\" ("));
     EXPECT_TRUE(loggedContains(path + " keeps the values it held for \"huge\"; the values left out stay in memory until "

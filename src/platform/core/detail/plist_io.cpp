@@ -168,7 +168,7 @@ Load loadReached(const Result<core_detail::Reached, PathLinks>& reached, const R
 
 core_detail::MovedAside setAside(const core_detail::Reached& reached, const Load& load, const std::string& suffix) {
   return core_detail::moveAside(reached.own.folder, reached.own.name, reached.own.name + suffix,
-                           load.file ? std::optional(load.file->file) : std::nullopt);
+                                load.file ? std::optional(load.file->file) : std::nullopt);
 }
 
 bool FileSeen::isAt(const core_detail::Place& own) const {
@@ -255,7 +255,7 @@ void cleanBeforeFirstWrite(const core_detail::Folder& folder, const std::string&
 }  // namespace
 
 Result<core_detail::FileStamp> writeDictionary(const core_detail::Place& place, const Dictionary& dict,
-                                          const KeptEntries& kept) {
+                                               const KeptEntries& kept) {
   return writeBytes(place, fileBytes(dict, kept));
 }
 

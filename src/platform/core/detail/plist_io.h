@@ -219,10 +219,10 @@ Result<Reading, ReadError> readBack(const core_detail::NewFile& file, const Read
                                     Keep keep = Keep::none);
 // Writes atomically: a temporary file beside it, then a rename. The entries
 // of `kept` go in after those of `dict` as the file they were read from
-// held them (see fileBytes). Done, or why not.
-// Done (the stamp of the file written), or why not.
+// held them (see fileBytes). Done (the stamp of the file written), or why
+// not.
 Result<core_detail::FileStamp> writeDictionary(const core_detail::Place& place, const Dictionary& dict,
-                                          const KeptEntries& kept = {});
+                                               const KeptEntries& kept = {});
 // The same at a host path a test gives (the folders on its way made).
 Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept = {});
 // Writes property-list bytes the same way.
