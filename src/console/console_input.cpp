@@ -281,8 +281,9 @@ bool changesArrangement(ShortcutName name) {
 // thread): with the status menu closed, the name recorded for that very
 // combination, whose hot key runs it; with the menu open, the first name in
 // the menu matcher's order recorded for that key, as the matcher takes it
-// whatever the modifiers.
-std::optional<ShortcutName> shortcutFor(std::uint16_t code, std::uint64_t mods) {
+// whatever the modifiers. When none is, `sameKey` gets the names recorded
+// for that key with other modifiers, as "brightnessDown is recorded for ⌃F1".
+std::optional<ShortcutName> shortcutFor(std::uint16_t code, std::uint64_t mods, std::vector<std::string>& sameKey) {
   const platform::Shortcut pressed{code, sim::carbonModifiersForFlags(mods)};
   const auto status = statusItemWithMenu();
   const bool menuOpen = status && status->menu->isOpen();
@@ -290,7 +291,13 @@ std::optional<ShortcutName> shortcutFor(std::uint16_t code, std::uint64_t mods) 
     const auto recorded = platform::GlobalShortcuts::shortcut(std::string(rawValue(each)));
     if (!recorded) continue;
     const platform::Shortcut held{recorded->carbonKeyCode, recorded->carbonModifiers & platform::CarbonModifier::all};
-    if (menuOpen ? recorded->carbonKeyCode == code : held == pressed) return each;
+    if (menuOpen ? recorded->carbonKeyCode == code : held == pressed) {
+      sameKey.clear();
+      return each;
+    }
+    if (recorded->carbonKeyCode == code)
+      sameKey.push_back(std::string(rawValue(each)) + " is recorded for " +
+                        platform::ShortcutRecorder::displayText(*recorded));
   }
   return std::nullopt;
 }
@@ -325,6 +332,7 @@ struct KeyStep {
   std::optional<Arrangement> arrangement;
   std::uint64_t dropped = 0;  // the shortcut presses the app dropped so far
   std::optional<std::int64_t> stepToken;  // numbers the app's resolution steps
+  std::vector<std::string> sameKey;  // for a key that runs no shortcut: those recorded for it with other modifiers
 
   // Reads what the step may change, now.
   void read() {
@@ -360,7 +368,7 @@ void aimStep(KeyStep& step, std::optional<KeyboardTarget> target, const std::vec
 KeyStep keyStep(Console& console, std::uint16_t code, std::uint64_t mods) {
   return onMainThread(console, [code, mods] {
     KeyStep step;
-    step.shortcut = shortcutFor(code, platform::currentModifierFlags() | mods);
+    step.shortcut = shortcutFor(code, platform::currentModifierFlags() | mods, step.sameKey);
     if (step.shortcut && app && app->keyboard) {
       const auto& keyboard = *app->keyboard;
       aimStep(step, keyboard.shortcutTarget(*step.shortcut),
@@ -640,20 +648,13 @@ std::optional<std::string> noDisplayForShortcut(const KeyStep& before, const Key
   return "no display takes the shortcut " + std::string(rawValue(*before.shortcut)) + ": " + *outside;
 }
 
-// What a key that runs no shortcut says (main thread): that none is recorded
-// for it, and which are recorded for the same key with other modifiers
-// ("no shortcut is recorded for F1 (brightnessDown is recorded for ⌃F1)").
-std::string noShortcutText(std::uint16_t code, std::uint64_t modifiers) {
+// What a key that runs no shortcut says: that none is recorded for it, and
+// which are recorded for the same key with other modifiers ("no shortcut is
+// recorded for F1 (brightnessDown is recorded for ⌃F1)").
+std::string noShortcutText(std::uint16_t code, std::uint64_t modifiers, const std::vector<std::string>& sameKey) {
   const auto mods = modifierWords(modifiers);
   std::string line = "no shortcut is recorded for " + (mods.empty() ? "" : mods + "+") + sim::keyNameForCode(code);
-  std::vector<std::string> others;
-  for (const auto each : registrationOrder()) {
-    const auto recorded = platform::GlobalShortcuts::shortcut(std::string(rawValue(each)));
-    if (recorded && recorded->carbonKeyCode == code)
-      others.push_back(std::string(rawValue(each)) + " is recorded for " +
-                       platform::ShortcutRecorder::displayText(*recorded));
-  }
-  return others.empty() ? line : line + " (" + listedText(others, " and ") + ")";
+  return sameKey.empty() ? line : line + " (" + listedText(sameKey, " and ") + ")";
 }
 
 // What a key that is no media key adds to its answer, once it has run its
@@ -667,7 +668,7 @@ void explainShortcut(Console& console, std::uint16_t code, const KeyStep& before
   const auto first = answer.takeEvents();
   if (!before.shortcut) {
     if (first.reachedAppAlone && onMainThread(console, [&] { return console.changesSince(screen).empty(); }))
-      answer.add(onMainThread(console, [code, &first] { return noShortcutText(code, first.modifiers); }));
+      answer.add(noShortcutText(code, first.modifiers, before.sameKey));
     return;
   }
   const auto after = onMainThread(console, [&before] { return before.readAgain(); });
@@ -681,6 +682,13 @@ void explainShortcut(Console& console, std::uint16_t code, const KeyStep& before
   if (noDisplay) answer.add(*noDisplay);
   if (dropped) answer.add(std::move(*dropped));
   reportResolutionSwitch(console, before, after);
+}
+
+// What is on screen before a key that runs no shortcut (what explainShortcut
+// compares with); nothing is read for one that runs a shortcut.
+Console::ScreenMark screenBeforeKey(Console& console, const KeyStep& before) {
+  if (before.shortcut || before.media) return {};
+  return onMainThread(console, [&console] { return console.screenMark(); });
 }
 
 std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& args, std::size_t index) {
@@ -735,7 +743,7 @@ bool key(Console& console, const Args& args) {
   KeyAnswer answer(console);
   meetQueuedWork(console);
   const auto before = keyStep(console, *code, *mods);
-  const auto screen = onMainThread(console, [&console] { return console.screenMark(); });
+  const auto screen = screenBeforeKey(console, before);
   sim::pressKey(*code, *mods);
   letInputRun(console, 0);
   answer.takeEvents();
@@ -772,7 +780,7 @@ bool hold(Console& console, const Args& args) {
   KeyAnswer answer(console);
   meetQueuedWork(console);
   const auto before = isMediaKey ? mediaStep(console, mediaKeyType, *mods) : keyStep(console, keyCode, *mods);
-  const auto screen = onMainThread(console, [&console] { return console.screenMark(); });
+  const auto screen = screenBeforeKey(console, before);
   const auto release =
       isMediaKey ? sim::holdMediaKey(mediaKeyType, *seconds, *mods) : sim::holdKey(keyCode, *seconds, *mods);
   letHoldRun(console, *seconds, release);
@@ -889,8 +897,10 @@ const std::vector<Command>& inputCommands() {
   static const std::vector<Command> part = {
       {"key", "NAME [MODS]",
        "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option); a shortcut stepping a display "
-       "none of whose writes reach its monitor names it and why, one that changes the arrangement names the main "
-       "display and each display that moved, and one the app dropped says so, for which display and why",
+       "none of whose writes reach its monitor names it and why, one that changes the arrangement (a resolution "
+       "among them) names the main display, each display in another mode and each display that moved (a resolution "
+       "step when it switches, 1.0 s after its key), one that acts on no display or changed nothing says why, one "
+       "the app dropped says so, for which display and why, and a key that runs no shortcut says none is recorded",
        key,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"hold", "NAME SECONDS [MODS]",

@@ -369,8 +369,9 @@ const std::vector<Command>& sliderCommands() {
        sliders, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"slide", "ID CONTROL VALUE [hold SECONDS] | ID VALUE",
        "drag a display's slider to VALUE (a resolution slider's: the entry index; beyond the range, held at its end "
-       "and said so); hold keeps the mouse down that long; a display none of whose writes reach its monitor is "
-       "named and why; with two arguments, the key window's slider of that identifier",
+       "and said so); hold keeps the mouse down that long; a display none of whose writes reach its monitor, or that "
+       "the app leaves as it is while the Mac sleeps, is named and why; with two arguments, the key window's slider "
+       "of that identifier",
        slide, NeedsApp::yes, WhileAlertOpen::refused, 2, 5},
       {"scroll", "ID CONTROL DELTA",
        "turn the scroll wheel over a display's slider (up is positive); a display none of whose writes reach its "
