@@ -11,10 +11,12 @@
 //
 // Each reports the events a hold made and the events still recorded after
 // the measured commands, and fails when a key command printed anything but its
-// own key down and key up, left events recorded behind, or (the shortcut)
-// stepped no monitor.
+// own key down and key up (and, for a key that is no shortcut, the line that
+// says no shortcut is recorded for it), left events recorded behind, or (the
+// shortcut) stepped no monitor.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -30,13 +32,19 @@ std::size_t lineCount(const std::string& text) {
   return lines;
 }
 
-// Why the answers of `commands` key commands, `printed` lines in all, with
-// `recorded` events left behind, are not what a key's should be: a key down
-// and a key up each, and no event kept; none when they are.
-std::optional<std::string> keyAnswersFault(std::size_t printed, std::size_t commands, std::size_t recorded) {
-  if (printed != 2 * commands)
+// What a key command prints: its key down and key up, and for a key that is
+// no shortcut that none is recorded for it.
+enum class KeyKind { noShortcut, shortcut };
+std::size_t answerLines(KeyKind kind) { return kind == KeyKind::noShortcut ? 3 : 2; }
+
+// Why the answers of `commands` key commands of `kind`, `printed` lines in
+// all, with `recorded` events left behind, are not what a key's should be
+// (see answerLines), and no event kept; none when they are.
+std::optional<std::string> keyAnswersFault(KeyKind kind, std::size_t printed, std::size_t commands,
+                                           std::size_t recorded) {
+  if (printed != answerLines(kind) * commands)
     return "the key commands printed " + std::to_string(printed) + " lines for " + std::to_string(commands) +
-           " presses, not a key down and a key up each";
+           " presses, not " + std::to_string(answerLines(kind)) + " each";
   if (recorded != 0) return "the key commands left " + std::to_string(recorded) + " events recorded";
   return std::nullopt;
 }
@@ -57,7 +65,8 @@ void BM_KeyCommandAfterHeldKey(benchmark::State& state) {
       state.SkipWithError("the hold was refused");
       return;
     }
-    heldEvents = lineCount(out.str());
+    // Less the line that says no shortcut is recorded for F2.
+    heldEvents = std::max<std::size_t>(lineCount(out.str()), 1) - 1;
   }
 
   std::size_t printed = 0, commands = 0;
@@ -74,7 +83,7 @@ void BM_KeyCommandAfterHeldKey(benchmark::State& state) {
     state.SkipWithError(("the hold made only " + std::to_string(heldEvents) + " events").c_str());
     return;
   }
-  if (const auto fault = keyAnswersFault(printed, commands, recorded)) {
+  if (const auto fault = keyAnswersFault(KeyKind::noShortcut, printed, commands, recorded)) {
     state.SkipWithError(fault->c_str());
     return;
   }
@@ -110,7 +119,8 @@ void BM_KeyCommandOnDisplays(benchmark::State& state) {
   const auto recorded = platform::sim::eventDeliveries().size();
   bench.end();
 
-  if (const auto fault = keyAnswersFault(printed, commands, recorded)) {
+  if (const auto fault =
+          keyAnswersFault(shortcut ? KeyKind::shortcut : KeyKind::noShortcut, printed, commands, recorded)) {
     state.SkipWithError(fault->c_str());
     return;
   }

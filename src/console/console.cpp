@@ -91,10 +91,13 @@ void Console::printAnswers(std::size_t end) {
   end = std::min(end, answers_.size());
   for (std::size_t i = 0; i < end; ++i) {
     const auto& answer = answers_[i];
-    if (!answer.lines)
-      writeLine(answer.words + changesSince(answer.mark));
-    else
-      for (const auto& line : answer.lines()) writeLine(line);
+    if (!answer.lines) {
+      writeLine(answer.words + changesSince(answer.mark) + answer.tail);
+    } else {
+      auto lines = answer.lines();
+      if (!lines.empty()) lines.back() += answer.tail;
+      for (const auto& line : lines) writeLine(line);
+    }
     if (!answer.places) continue;
     for (const auto& line : movedDisplayLines(*answer.places, answer.named)) writeLine(line);
   }
@@ -105,18 +108,21 @@ void Console::printAnswers(std::size_t end) {
   for (auto& line : held) writeLine(line);
 }
 
-Console::AnswerTicket Console::beginAnswer(std::string words) {
+Console::AnswerTicket Console::addAnswer(std::string words, std::function<std::vector<std::string>()> lines,
+                                         int printAt) {
+  // Read before the output's lock: the settings store logs under its own.
+  SettingsMark settings;
   std::lock_guard lock(outMutex_);
   const int depth = depth_;
-  answers_.push_back({nextTicket_, std::move(words), {}, screenMark(), depth, depth, {}, {}});
+  answers_.push_back({nextTicket_, std::move(words), std::move(lines), screenMark(), depth, depth + printAt, {}, {},
+                      std::move(settings), {}});
   return nextTicket_++;
 }
 
+Console::AnswerTicket Console::beginAnswer(std::string words) { return addAnswer(std::move(words), {}, 0); }
+
 Console::AnswerTicket Console::beginAnswerLines(std::function<std::vector<std::string>()> lines) {
-  std::lock_guard lock(outMutex_);
-  const int depth = depth_;
-  answers_.push_back({nextTicket_, "", std::move(lines), screenMark(), depth, depth, {}, {}});
-  return nextTicket_++;
+  return addAnswer("", std::move(lines), 0);
 }
 
 Console::AnswerTicket Console::beginReadBack(std::function<std::string()> read) {
@@ -126,11 +132,7 @@ Console::AnswerTicket Console::beginReadBack(std::function<std::string()> read) 
   });
 }
 
-void Console::beginAlertAnswer(std::string words) {
-  std::lock_guard lock(outMutex_);
-  const int depth = depth_;
-  answers_.push_back({nextTicket_++, std::move(words), {}, screenMark(), depth, depth - 1, {}, {}});
-}
+void Console::beginAlertAnswer(std::string words) { addAnswer(std::move(words), {}, -1); }
 
 void Console::reportMovedDisplays(AnswerTicket ticket, std::vector<std::uint32_t> named) {
   auto places = displayPlaces();
@@ -143,10 +145,19 @@ void Console::reportMovedDisplays(AnswerTicket ticket, std::vector<std::uint32_t
 }
 
 void Console::finishAnswer(AnswerTicket ticket, const std::string& more) {
+  // The settings are read again outside the output's lock, as they were marked.
+  std::optional<SettingsMark> settings;
+  {
+    std::lock_guard lock(outMutex_);
+    for (auto& answer : answers_)
+      if (answer.ticket == ticket) settings.emplace(std::move(answer.settings));
+  }
+  const auto tail = settings ? settings->notSavedTail() : std::string();
   std::lock_guard lock(outMutex_);
   for (std::size_t i = 0; i < answers_.size(); ++i)
     if (answers_[i].ticket == ticket) {
       answers_[i].words += more;
+      answers_[i].tail = tail;
       return printAnswers(i + 1);
     }
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/command_table.h"
+#include "console/console_lines.h"
 #include "platform/core/result.h"
 #include "platform/sim/widgets.h"
 
@@ -135,7 +136,9 @@ class Console {
   // command's effects) waits. The answer is printed, with what changed on
   // screen since it began, by finishAnswer, or earlier when an alert or a
   // panel opens, since the commands its modal loop reads come after it.
-  // An error of the command takes the place of its answer.
+  // An error of the command takes the place of its answer. When this run does
+  // not save the settings and the command changed them, its answer ends with
+  // that the change holds for this run only, and why (see SettingsMark).
   using AnswerTicket = std::uint64_t;
   AnswerTicket beginAnswer(std::string words);
   // `more` follows the first words ("; on": the state a press left).
@@ -261,7 +264,10 @@ class Console {
     // and the displays its words name.
     std::optional<std::map<std::uint32_t, std::string>> places;
     std::vector<std::uint32_t> named;
+    SettingsMark settings;  // the settings as it began
+    std::string tail;       // what finishAnswer adds after the words or the last line
   };
+  AnswerTicket addAnswer(std::string words, std::function<std::vector<std::string>()> lines, int printAt);
   std::vector<PendingAnswer> answers_;
   std::vector<std::string> held_;
   AnswerTicket nextTicket_ = 1;

@@ -30,6 +30,9 @@ bool info(Console& console, const Args&) {
   console.print("model " + platform::platformExpertModel().value_or("-"));
   console.print("app " + platform::infoDictionaryString("CFBundleShortVersionString").value_or("-") + " build " +
                 platform::infoDictionaryString("CFBundleVersion").value_or("-"));
+  // A run that cannot save its settings keeps them for itself alone: the next one starts without them.
+  if (const auto why = whySettingsAreNotSaved())
+    console.print("settings of " + platform::UserDefaults::standard().domain() + " not saved this run: " + *why);
   // What the machine took back from its home at boot (nothing on a fresh home).
   const auto restored = platform::sim::restoredMachineState();
   auto ids = [](const std::vector<std::uint32_t>& list) {
@@ -39,7 +42,7 @@ bool info(Console& console, const Args&) {
   };
   if (!restored.displays.empty())
     console.print("restored displays" + ids(restored.displays) +
-                  ": origins, main display, modes, mirroring, rotation, underscan");
+                  ": origins, main display, modes, mirroring, rotation, underscan, HDR");
   if (!restored.monitors.empty()) console.print("restored monitors" + ids(restored.monitors) + ": stored VCP values");
   if (restored.loginItem == platform::LoginItemStatus::enabled)
     console.print("restored login item: the app's, enabled");
@@ -117,8 +120,8 @@ bool state(Console& console, const Args&) {
 const std::vector<Command>& diagnosticCommands() {
   static const std::vector<Command> part = {
       {"info", "",
-       "what this run is on: the machine file, the home folder, the clock, the system and app versions, what the "
-       "machine restored and the display override files it read",
+       "what this run is on: the machine file, the home folder, the clock, the system and app versions, whether "
+       "the settings are saved, what the machine restored and the display override files it read",
        info, NeedsApp::no, WhileAlertOpen::allowed, 0, 0},
       {"state", "",
        "the whole observable state, sorted and stable between runs: displays and monitors, devices and controls, "

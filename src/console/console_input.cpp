@@ -17,6 +17,7 @@
 #include "console/console_text.h"
 #include "console/console_unheard_steps.h"
 #include "display/display.h"
+#include "display/display_arrangement.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/presslane.h"
@@ -148,6 +149,7 @@ struct FirstEvent {
   bool keptBySystem = false;  // no tap took it: the system's own handling
   bool seenByTap = false;     // an event tap saw it (and let it pass, when kept)
   bool hotKey = false;        // a recorded shortcut's handlers ran for it
+  bool reachedAppAlone = false;  // it reached the app, and nothing there took it
   std::uint64_t modifiers = 0;  // the modifier flags it carried
 };
 
@@ -201,7 +203,7 @@ class KeyAnswer {
       anyEvent = true;
       const auto& front = all.front();
       first = {front.handledBySystem, !front.tapsSeen.empty(), front.hotKey && front.hotKeyHandlersRun > 0,
-               front.event.modifierFlags};
+               outcome(front) == "reached the app", front.event.modifierFlags};
     }
     std::vector<std::string> takeUngiven() {
       std::lock_guard lock(mutex);
@@ -250,28 +252,38 @@ std::string targetWords(KeyboardTarget target, bool one) {
   return "";
 }
 
+// The resolution shortcuts (the steps, the default, native and favourite
+// resolutions, and the previous one, which undoes the last switch).
+bool isResolutionShortcut(ShortcutName name) {
+  const std::string_view raw = rawValue(name);
+  return raw.starts_with("resolution") || name == ShortcutName::toggleLowResolution;
+}
+
+// The resolution steps, which switch a while after their key.
+bool isResolutionStep(ShortcutName name) {
+  return name == ShortcutName::resolutionUp || name == ShortcutName::resolutionDown;
+}
+
+bool isRotation(ShortcutName name) {
+  return name == ShortcutName::rotate0 || name == ShortcutName::rotate90 || name == ShortcutName::rotate180 ||
+         name == ShortcutName::rotate270;
+}
+
 // The shortcut names whose command changes the arrangement: the main
-// display, a swap of identical displays, a rotation.
+// display, a swap of identical displays, a rotation, and a resolution (the
+// displays beside one that grows or shrinks make way).
 bool changesArrangement(ShortcutName name) {
-  switch (name) {
-    case ShortcutName::setMainScreen:
-    case ShortcutName::swapIdenticalDisplays:
-    case ShortcutName::rotate0:
-    case ShortcutName::rotate90:
-    case ShortcutName::rotate180:
-    case ShortcutName::rotate270:
-      return true;
-    default:
-      return false;
-  }
+  return name == ShortcutName::setMainScreen || name == ShortcutName::swapIdenticalDisplays || isRotation(name) ||
+         isResolutionShortcut(name);
 }
 
 // The shortcut a key pressed with these modifiers is to the app (main
 // thread): with the status menu closed, the name recorded for that very
 // combination, whose hot key runs it; with the menu open, the first name in
 // the menu matcher's order recorded for that key, as the matcher takes it
-// whatever the modifiers.
-std::optional<ShortcutName> shortcutFor(std::uint16_t code, std::uint64_t mods) {
+// whatever the modifiers. When none is, `sameKey` gets the names recorded
+// for that key with other modifiers, as "brightnessDown is recorded for ⌃F1".
+std::optional<ShortcutName> shortcutFor(std::uint16_t code, std::uint64_t mods, std::vector<std::string>& sameKey) {
   const platform::Shortcut pressed{code, sim::carbonModifiersForFlags(mods)};
   const auto status = statusItemWithMenu();
   const bool menuOpen = status && status->menu->isOpen();
@@ -279,7 +291,13 @@ std::optional<ShortcutName> shortcutFor(std::uint16_t code, std::uint64_t mods) 
     const auto recorded = platform::GlobalShortcuts::shortcut(std::string(rawValue(each)));
     if (!recorded) continue;
     const platform::Shortcut held{recorded->carbonKeyCode, recorded->carbonModifiers & platform::CarbonModifier::all};
-    if (menuOpen ? recorded->carbonKeyCode == code : held == pressed) return each;
+    if (menuOpen ? recorded->carbonKeyCode == code : held == pressed) {
+      sameKey.clear();
+      return each;
+    }
+    if (recorded->carbonKeyCode == code)
+      sameKey.push_back(std::string(rawValue(each)) + " is recorded for " +
+                        platform::ShortcutRecorder::displayText(*recorded));
   }
   return std::nullopt;
 }
@@ -304,6 +322,7 @@ std::string aimText(KeyboardTarget target, const std::vector<std::shared_ptr<Dis
 struct KeyStep {
   std::optional<ShortcutName> shortcut;
   bool media = false;  // a media key: whether it changed a display at all is told too
+  std::optional<KeyboardTarget> target;
   std::vector<std::uint32_t> aimed;
   std::string aim;  // aimText of the aimed displays
   std::size_t bezels = 0;
@@ -312,6 +331,8 @@ struct KeyStep {
   DDCControlValues ddc;
   std::optional<Arrangement> arrangement;
   std::uint64_t dropped = 0;  // the shortcut presses the app dropped so far
+  std::optional<std::int64_t> stepToken;  // numbers the app's resolution steps
+  std::vector<std::string> sameKey;  // for a key that runs no shortcut: those recorded for it with other modifiers
 
   // Reads what the step may change, now.
   void read() {
@@ -326,6 +347,7 @@ struct KeyStep {
     ddc = ddcControlValues(aimed);
     if (arrangement) arrangement = arrangementNow();
     dropped = app && app->keyboard ? app->keyboard->droppedShortcuts : 0;
+    stepToken = app && app->keyboard ? app->keyboard->resolutionToken.value : std::nullopt;
   }
   // The same step read again, after the key.
   KeyStep readAgain() const {
@@ -338,6 +360,7 @@ struct KeyStep {
 // Aims a step at `displays` (what `target` picks).
 void aimStep(KeyStep& step, std::optional<KeyboardTarget> target, const std::vector<std::shared_ptr<Display>>& displays) {
   for (const auto& display : displays) step.aimed.push_back(display->identifier);
+  step.target = target;
   if (target) step.aim = aimText(*target, displays);
 }
 
@@ -345,7 +368,7 @@ void aimStep(KeyStep& step, std::optional<KeyboardTarget> target, const std::vec
 KeyStep keyStep(Console& console, std::uint16_t code, std::uint64_t mods) {
   return onMainThread(console, [code, mods] {
     KeyStep step;
-    step.shortcut = shortcutFor(code, platform::currentModifierFlags() | mods);
+    step.shortcut = shortcutFor(code, platform::currentModifierFlags() | mods, step.sameKey);
     if (step.shortcut && app && app->keyboard) {
       const auto& keyboard = *app->keyboard;
       aimStep(step, keyboard.shortcutTarget(*step.shortcut),
@@ -395,9 +418,9 @@ bool isDisplayKey(int mediaType) {
   return false;
 }
 
-// Why the app has no tap while a reconfiguration waits for its pass.
-std::string passPendingText() {
-  return "the system keeps the key: the app has no media-key tap " + untilConfiguredText();
+// Why the app has no tap while a reconfiguration waits for its pass (as the key met it).
+std::string passPendingText(const AppMoment& met) {
+  return "the system keeps the key: the app has no media-key tap " + untilConfiguredText(met);
 }
 
 // The Keyboard pane's setting under which the app's media-key tap takes the key.
@@ -422,6 +445,7 @@ struct TapFacts {
   bool chosen = false;      // the Keyboard pane's choices have the tap take this key
   bool tapFailed = false;   // the app's last tap could not be made (it was not trusted then)
   bool tapWatches = false;  // the app's tap runs and watches this key
+  AppMoment met;            // the app as the key met it
 };
 
 TapFacts tapFacts(Console& console, int mediaType, const AppMoment& met) {
@@ -429,6 +453,7 @@ TapFacts tapFacts(Console& console, int mediaType, const AppMoment& met) {
     TapFacts facts;
     facts.beforeFirstPass = console.beforeFirstPass();
     facts.passPending = met.passPending;
+    facts.met = met;
     facts.asleep = met.asleep;
     facts.trusted = platform::isProcessTrustedForAccessibility();
     const auto key = mediaKeyForSystemKeyType(mediaType);
@@ -457,7 +482,7 @@ std::string keptKeyReason(int mediaType, const TapFacts& facts, bool seenByTap, 
   const std::string notStepped = aim.empty() ? "" : ", so the app does not step " + aim;
   if (!seenByTap && facts.beforeFirstPass) return noTap + " yet";
   if (!seenByTap && facts.asleep) return noTap + " while the Mac sleeps (its pass after waking makes one)" + notStepped;
-  if (!seenByTap && facts.passPending) return passPendingText() + notStepped;
+  if (!seenByTap && facts.passPending) return passPendingText(facts.met) + notStepped;
   const std::string untrusted = facts.trusted ? "" : ", once the app is trusted for accessibility";
   if (!facts.chosen)
     return (seenByTap ? passes : noTap) + " (" + tapSetting(mediaType) +
@@ -532,13 +557,6 @@ void explainUntakenKey(Console& console, int mediaType, const KeyStep& before, K
   if (facts.beforeFirstPass) answer.add(Console::firstPassHint());
 }
 
-// The resolution shortcuts (the steps, the default, native and favourite
-// resolutions, and the previous one, which undoes the last switch).
-bool isResolutionShortcut(ShortcutName name) {
-  const std::string_view raw = rawValue(name);
-  return raw.starts_with("resolution") || name == ShortcutName::toggleLowResolution;
-}
-
 // When the app dropped the press of the shortcut the key ran, its keyboard
 // commands being suspended as the key met it, that it dropped it, what for
 // and why: such a key changes nothing until then.
@@ -554,33 +572,123 @@ std::optional<std::string> droppedShortcut(const KeyStep& before, const KeyStep&
          ": it takes no " + kind + " " + *when;
 }
 
-// What a shortcut that changes the arrangement left, a line each: the main
-// display, each display turned and each that moved; or, when the app ran it
-// and nothing changed, that it changed nothing and for which display.
-std::vector<std::string> arrangementLines(const KeyStep& before, const FirstEvent& first, bool dropped) {
+// Why a shortcut that changes the arrangement, which the app ran, left it as
+// it was (main thread): no display is under the pointer, no two displays are
+// identical, the display cannot turn; else what is as it was.
+std::string unchangedReason(const KeyStep& before) {
+  const auto name = *before.shortcut;
+  // Every one of them but the swap acts on the display under the pointer.
+  if (before.aim.empty() && name != ShortcutName::swapIdenticalDisplays)
+    if (auto outside = noDisplayUnderPointer()) return *outside;
+  if (name == ShortcutName::swapIdenticalDisplays && identicalDisplayGroups().empty())
+    return "no two displays are identical (of one make and model), so none are swapped";
+  if (isRotation(name) && !before.aimed.empty())
+    if (const auto display = displayWithID(before.aimed.front()); display && !display->canChangeOrientation)
+      return "display " + std::to_string(display->identifier) +
+             " cannot turn: its capabilities lack orientation changes, so the arrangement is as it was";
+  if (isResolutionShortcut(name)) return "its mode and the arrangement are as they were";
+  return "the main display and the arrangement are as they were";
+}
+
+// "the shortcut NAME changed nothing for AIM: WHY" (main thread).
+std::string changedNothingText(const KeyStep& before) {
+  return "the shortcut " + std::string(rawValue(*before.shortcut)) + " changed nothing" +
+         (before.aim.empty() ? "" : " for " + before.aim) + ": " + unchangedReason(before);
+}
+
+// Whether the key pressed a resolution step that the app took: it switches
+// a while later (see reportResolutionSwitch).
+bool steppedResolution(const KeyStep& before, const KeyStep& after) {
+  return before.shortcut && isResolutionStep(*before.shortcut) && after.stepToken && after.stepToken != before.stepToken;
+}
+
+// What a shortcut that changes the arrangement left, a line each (main
+// thread): the main display, each display in another mode, each display
+// turned and each that moved; or, when the app ran it and nothing changed,
+// that it changed nothing, for which display and why. A resolution step
+// switches later and says so then.
+std::vector<std::string> arrangementLines(const KeyStep& before, const KeyStep& after, const FirstEvent& first,
+                                          bool dropped) {
   if (!before.arrangement) return {};
   auto lines = arrangementChangeLines(*before.arrangement);
-  if (!lines.empty() || !first.hotKey || dropped) return lines;
-  // Every one of them but the swap acts on the display under the pointer.
-  const bool noDisplay = before.aim.empty() && before.shortcut != ShortcutName::swapIdenticalDisplays;
-  const auto outside = noDisplay ? noDisplayUnderPointer() : std::nullopt;
-  return {"the shortcut " + std::string(rawValue(*before.shortcut)) + " changed nothing" +
-          (before.aim.empty() ? "" : " for " + before.aim) + ": " +
-          outside.value_or("the main display and the arrangement are as they were")};
+  if (!lines.empty() || !first.hotKey || dropped || steppedResolution(before, after)) return lines;
+  return {changedNothingText(before)};
+}
+
+// How long before a switch the arrangement it starts from is read.
+constexpr double kJustBefore = 0.001;
+
+// A resolution step the app took switches Keyboard::kResolutionSwitchDelay
+// after its newest press: what the switch changed (as arrangementLines says
+// it) is printed then, as the app's log lines are while time passes, unless
+// a later step put the switch off (that one's key says it instead).
+void reportResolutionSwitch(Console& console, const KeyStep& before, const KeyStep& after) {
+  if (!steppedResolution(before, after) || !before.arrangement) return;
+  // The arrangement is read again just before the switch, so what changed
+  // meanwhile (the person's own `move`, a pass) is not the switch's.
+  auto step = std::make_shared<KeyStep>(before);
+  platform::mainQueue().asyncAfter(Keyboard::kResolutionSwitchDelay - kJustBefore,
+                                   [step] { step->arrangement = arrangementNow(); });
+  platform::mainQueue().asyncAfter(Keyboard::kResolutionSwitchDelay, [&console, step, token = *after.stepToken] {
+    if (!app || !app->keyboard || app->keyboard->resolutionToken.value != token) return;
+    auto lines = arrangementChangeLines(*step->arrangement);
+    if (lines.empty()) lines.push_back(changedNothingText(*step));
+    for (const auto& line : lines) console.print(line);
+  });
+}
+
+// Why a shortcut that steps the display under the pointer, and that the app
+// ran, stepped none (main thread): no display is under the pointer.
+std::optional<std::string> noDisplayForShortcut(const KeyStep& before, const KeyStep& after, const FirstEvent& first,
+                                                bool dropped) {
+  if (before.arrangement || !first.hotKey || dropped || !before.aimed.empty()) return std::nullopt;
+  if (before.target != KeyboardTarget::underPointer || after.bezels != before.bezels) return std::nullopt;
+  const auto outside = noDisplayUnderPointer();
+  if (!outside) return std::nullopt;
+  return "no display takes the shortcut " + std::string(rawValue(*before.shortcut)) + ": " + *outside;
+}
+
+// What a key that runs no shortcut says: that none is recorded for it, and
+// which are recorded for the same key with other modifiers ("no shortcut is
+// recorded for F1 (brightnessDown is recorded for ⌃F1)").
+std::string noShortcutText(std::uint16_t code, std::uint64_t modifiers, const std::vector<std::string>& sameKey) {
+  const auto mods = modifierWords(modifiers);
+  std::string line = "no shortcut is recorded for " + (mods.empty() ? "" : mods + "+") + sim::keyNameForCode(code);
+  return sameKey.empty() ? line : line + " (" + listedText(sameKey, " and ") + ")";
 }
 
 // What a key that is no media key adds to its answer, once it has run its
 // course: what a shortcut that changes the arrangement left, the displays
-// whose monitor takes none of the step a shortcut made, and a shortcut the
-// app dropped under its guard.
-void explainShortcut(Console& console, const KeyStep& before, KeyAnswer& answer) {
+// whose monitor takes none of the step a shortcut made, why a shortcut
+// stepped no display, a shortcut the app dropped under its guard, and that
+// no shortcut is recorded for a key nothing took (it reached the app and
+// changed nothing on screen since `screen`: a key window may close on it).
+void explainShortcut(Console& console, std::uint16_t code, const KeyStep& before, const Console::ScreenMark& screen,
+                     KeyAnswer& answer) {
   const auto first = answer.takeEvents();
-  if (!before.shortcut) return;
+  if (!before.shortcut) {
+    if (first.reachedAppAlone && onMainThread(console, [&] { return console.changesSince(screen).empty(); }))
+      answer.add(noShortcutText(code, first.modifiers, before.sameKey));
+    return;
+  }
   const auto after = onMainThread(console, [&before] { return before.readAgain(); });
   auto dropped = droppedShortcut(before, after);
-  for (auto& line : arrangementLines(before, first, dropped.has_value())) answer.add(std::move(line));
+  const auto [lines, noDisplay] = onMainThread(console, [&] {
+    return std::make_pair(arrangementLines(before, after, first, dropped.has_value()),
+                          noDisplayForShortcut(before, after, first, dropped.has_value()));
+  });
+  for (const auto& line : lines) answer.add(line);
   for (auto& line : unheardSteps(before, after)) answer.add(std::move(line));
+  if (noDisplay) answer.add(*noDisplay);
   if (dropped) answer.add(std::move(*dropped));
+  reportResolutionSwitch(console, before, after);
+}
+
+// What is on screen before a key that runs no shortcut (what explainShortcut
+// compares with); nothing is read for one that runs a shortcut.
+Console::ScreenMark screenBeforeKey(Console& console, const KeyStep& before) {
+  if (before.shortcut || before.media) return {};
+  return onMainThread(console, [&console] { return console.screenMark(); });
 }
 
 std::optional<std::uint64_t> modifiersArgument(Console& console, const Args& args, std::size_t index) {
@@ -635,6 +743,7 @@ bool key(Console& console, const Args& args) {
   KeyAnswer answer(console);
   meetQueuedWork(console);
   const auto before = keyStep(console, *code, *mods);
+  const auto screen = screenBeforeKey(console, before);
   sim::pressKey(*code, *mods);
   letInputRun(console, 0);
   answer.takeEvents();
@@ -644,7 +753,7 @@ bool key(Console& console, const Args& args) {
     if (now && now != recording->shortcut)
       answer.add("recorded " + platform::ShortcutRecorder::displayText(*now) + " for " + recording->name);
   } else {
-    explainShortcut(console, before, answer);
+    explainShortcut(console, *code, before, screen, answer);
   }
   answer.finish();
   return true;
@@ -671,13 +780,14 @@ bool hold(Console& console, const Args& args) {
   KeyAnswer answer(console);
   meetQueuedWork(console);
   const auto before = isMediaKey ? mediaStep(console, mediaKeyType, *mods) : keyStep(console, keyCode, *mods);
+  const auto screen = screenBeforeKey(console, before);
   const auto release =
       isMediaKey ? sim::holdMediaKey(mediaKeyType, *seconds, *mods) : sim::holdKey(keyCode, *seconds, *mods);
   letHoldRun(console, *seconds, release);
   if (isMediaKey)
     explainUntakenKey(console, mediaKeyType, before, answer);
   else
-    explainShortcut(console, before, answer);
+    explainShortcut(console, keyCode, before, screen, answer);
   answer.finish();
   return true;
 }
@@ -787,8 +897,10 @@ const std::vector<Command>& inputCommands() {
   static const std::vector<Command> part = {
       {"key", "NAME [MODS]",
        "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option); a shortcut stepping a display "
-       "none of whose writes reach its monitor names it and why, one that changes the arrangement names the main "
-       "display and each display that moved, and one the app dropped says so, for which display and why",
+       "none of whose writes reach its monitor names it and why, one that changes the arrangement (a resolution "
+       "among them) names the main display, each display in another mode and each display that moved (a resolution "
+       "step when it switches, 1.0 s after its key), one that acts on no display or changed nothing says why, one "
+       "the app dropped says so, for which display and why, and a key that runs no shortcut says none is recorded",
        key,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"hold", "NAME SECONDS [MODS]",

@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/graphics/displays.h"
+#include "platform/sim/defaults.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/button.h"
@@ -57,8 +58,7 @@ std::string displayLine(const platform::sim::DisplayState& d) {
                      (d.online ? "online" : "offline");
   line += " bounds=" + plainNumber(d.bounds.origin.x) + "," + plainNumber(d.bounds.origin.y) + "," +
           plainNumber(d.bounds.size.width) + "," + plainNumber(d.bounds.size.height);
-  line += " mode=" + std::to_string(d.width) + "x" + std::to_string(d.height) + "@" + plainNumber(d.refreshRate);
-  if (d.hiDPI) line += " hidpi";
+  line += " mode=" + modeText(d);
   if (d.isVirtual) line += " virtual";
   line += " rotation=" + std::to_string(d.rotation);
   if (d.reportedRotation) line += " reported=" + plainNumber(*d.reportedRotation);
@@ -72,6 +72,11 @@ std::string displayLine(const platform::sim::DisplayState& d) {
   for (auto& window : platform::sim::windowsTitled("Dimmer Overlay for Display " + std::to_string(d.id)))
     if (!window->isClosed() && window->contentView()) line += " overlay=" + fixed3(window->contentView()->alphaValue());
   return line;
+}
+
+std::string modeText(const platform::sim::DisplayState& d) {
+  return std::to_string(d.width) + "x" + std::to_string(d.height) + "@" + plainNumber(d.refreshRate) +
+         (d.hiDPI ? " hidpi" : "");
 }
 
 std::string displayPlaceText(std::uint32_t display) {
@@ -107,13 +112,19 @@ Arrangement arrangementNow() {
   arrangement.main = platform::mainDisplayID();
   arrangement.places = displayPlaces();
   for (const auto& [display, place] : arrangement.places)
-    if (const auto state = platform::sim::displayState(display)) arrangement.rotations[display] = state->rotation;
+    if (const auto state = platform::sim::displayState(display)) {
+      arrangement.rotations[display] = state->rotation;
+      arrangement.modes[display] = modeText(*state);
+    }
   return arrangement;
 }
 
 std::vector<std::string> arrangementChangeLines(const Arrangement& before) {
   std::vector<std::string> lines;
   if (const auto main = platform::mainDisplayID(); main != before.main) lines.push_back(mainDisplayText(main));
+  for (const auto& [display, was] : before.modes)
+    if (const auto state = platform::sim::displayState(display); state && modeText(*state) != was)
+      lines.push_back("display " + std::to_string(display) + " is in mode " + modeText(*state));
   for (const auto& [display, was] : before.rotations)
     if (const auto state = platform::sim::displayState(display); state && state->rotation != was)
       lines.push_back("display " + std::to_string(display) + " is turned by " + std::to_string(state->rotation) +
@@ -171,6 +182,23 @@ std::vector<std::string> settingLines(const std::string& prefix) {
     if (auto value = store.object(key)) lines.push_back(oneLine(key) + " = " + oneLine(value->description()));
   }
   return lines;
+}
+
+std::optional<std::string> whySettingsAreNotSaved() {
+  const auto why = platform::sim::whySettingsAreNotSaved(platform::UserDefaults::standard());
+  if (!why) return std::nullopt;
+  return oneLine(*why);
+}
+
+SettingsMark::SettingsMark() {
+  if (whySettingsAreNotSaved()) before_ = platform::UserDefaults::standard().dictionaryRepresentation();
+}
+
+std::string SettingsMark::notSavedTail() const {
+  if (!before_) return "";
+  const auto why = whySettingsAreNotSaved();
+  if (!why || platform::UserDefaults::standard().dictionaryRepresentation() == *before_) return "";
+  return "; not saved, it holds for this run only: " + *why;
 }
 
 std::string controlValueText(const Controller& controller, Control control) {

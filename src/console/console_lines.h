@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/device.h"
+#include "platform/core/value.h"
 #include "platform/sim/graphics.h"
 #include "platform/widgets/window.h"
 
@@ -24,6 +26,9 @@ std::string controlValueText(const Controller& controller, Control control);
 // `display ID "NAME" KIND online|offline bounds=... mode=... ...`: one simulated
 // display as the window server has it.
 std::string displayLine(const platform::sim::DisplayState& display);
+// A display's mode as that line shows it: "3072x1920@60", with " hidpi" after
+// it for a HiDPI mode.
+std::string modeText(const platform::sim::DisplayState& display);
 
 // Where a display's picture is, as the window server has it: "is at -1920,0",
 // "mirrors display 1", or "is gone" for a display it no longer has.
@@ -39,16 +44,18 @@ std::vector<std::string> movedDisplayLines(const std::map<std::uint32_t, std::st
 std::string mainDisplayText(std::uint32_t display);
 
 // The arrangement as the window server has it: the main display, and each
-// display's place and rotation.
+// display's place, rotation and mode.
 struct Arrangement {
   std::uint32_t main = 0;
   std::map<std::uint32_t, std::string> places;
   std::map<std::uint32_t, int> rotations;
+  std::map<std::uint32_t, std::string> modes;  // as modeText
   bool operator==(const Arrangement&) const = default;
 };
 Arrangement arrangementNow();
 // What changed since `before`, a line each: the main display (as
-// mainDisplayText), each display turned ("display 2 is turned by 90
+// mainDisplayText), each display in another mode ("display 1 is in mode
+// 3072x1920@60"), each display turned ("display 2 is turned by 90
 // degrees"), then each display that moved (as movedDisplayLines).
 std::vector<std::string> arrangementChangeLines(const Arrangement& before);
 
@@ -66,5 +73,24 @@ std::string windowLine(const platform::Window& window, bool isKey);
 // `KEY = VALUE` per setting of the app's domain whose key starts with
 // `prefix`, sorted by key.
 std::vector<std::string> settingLines(const std::string& prefix);
+
+// Why this run does not save the app's settings (its settings file could not
+// be opened, or was corrupt and could not be set aside), on one line; none
+// while it saves them.
+std::optional<std::string> whySettingsAreNotSaved();
+
+// The app's settings as a command began, read only when this run does not
+// save them (so a run that saves them pays for no copy): a command that
+// stores a setting then ends its answer with that it holds for this run only.
+class SettingsMark {
+ public:
+  SettingsMark();
+  // "; not saved, it holds for this run only: WHY" when this run does not
+  // save the settings and they changed since the mark; else nothing.
+  std::string notSavedTail() const;
+
+ private:
+  std::optional<platform::Dictionary> before_;
+};
 
 }  // namespace orvane::console

@@ -10,6 +10,7 @@
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_key_window.h"
+#include "console/console_lines.h"
 #include "console/console_menu.h"
 #include "console/console_text.h"
 #include "console/console_unheard_steps.h"
@@ -196,20 +197,46 @@ double heldInRange(double value, const std::string& text, const std::string& nam
 
 enum class ShowRange { no, yes };
 
-// The lines naming the display whose slider a step moved (`before` read just
-// before it) when none of the step's writes reach its monitor.
-std::vector<std::string> unheardSliderLines(const DDCControlValues& before, std::uint32_t display, std::string_view step) {
-  return unheardStepLines(before, ddcControlValues({display}), {display}, step, StepShown::slider);
+// A slider's value as its line shows it.
+std::string sliderValueText(const Slider& slider) {
+  if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) return plainNumber(c->value);
+  if (auto* r = dynamic_cast<const ResolutionSlider*>(&slider)) return std::to_string(r->value);
+  // A generic slider hands its value to its owner: the value is where its knob stands.
+  if (auto* g = dynamic_cast<const GenericSlider*>(&slider); g && g->keenSlider)
+    return plainNumber(valueAtKnob(g->keenSlider->floatValue(), g->minValue, g->maxValue));
+  return "";
 }
+
+// A step of a display's slider as it began: the display's DDC/CI values, the
+// slider's value and the settings.
+struct SliderStep {
+  std::uint32_t display = 0;
+  const Slider* slider = nullptr;
+  DDCControlValues ddc;
+  std::string value;
+  SettingsMark settings;
+
+  SliderStep(std::uint32_t id, const Slider& moved)
+      : display(id), slider(&moved), ddc(ddcControlValues({id})), value(sliderValueText(moved)) {}
+
+  // The lines naming the display when none of the step's writes reach its
+  // monitor. A smoothed control's slider that moved counts as moved: its
+  // controller eases the display towards the value, which it does not while
+  // the Mac sleeps.
+  std::vector<std::string> unheardLines(std::string_view step) const {
+    auto moved = SliderMoved::no;
+    if (auto* c = dynamic_cast<const ControllerSlider*>(slider); c && sliderValueText(*slider) != value)
+      if (const auto controller = c->controller.lock()) {
+        const auto& smoothed = controller->smoothedControls();
+        if (std::find(smoothed.begin(), smoothed.end(), c->control) != smoothed.end()) moved = SliderMoved::yes;
+      }
+    return unheardStepLines(ddc, ddcControlValues({display}), {display}, step, StepShown::slider, moved);
+  }
+};
 
 // `slider CONTROL value=V [min=MIN max=MAX] left="TEXT" right="TEXT" enabled|disabled [muted]`.
 std::string sliderLine(const std::string& control, const Slider& slider, ShowRange showRange = ShowRange::no) {
-  std::string value;
-  if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) value = plainNumber(c->value);
-  if (auto* r = dynamic_cast<const ResolutionSlider*>(&slider)) value = std::to_string(r->value);
-  // A generic slider hands its value to its owner: the value is where its knob stands.
-  if (auto* g = dynamic_cast<const GenericSlider*>(&slider); g && g->keenSlider)
-    value = plainNumber(valueAtKnob(g->keenSlider->floatValue(), g->minValue, g->maxValue));
+  std::string value = sliderValueText(slider);
   if (showRange == ShowRange::yes) {
     const auto range = valueRange(slider);
     value += " min=" + plainNumber(range.minValue) + " max=" + plainNumber(range.maxValue);
@@ -258,9 +285,10 @@ bool slideInKeyWindow(Console& console, const Args& args) {
   if (!slider) return console.error("no slider " + quotedText(args[0]) + " in the key window");
   std::optional<std::string> note;
   const double at = heldInRange(*value, args[1], args[0], {slider->minValue(), slider->maxValue()}, note);
+  const SettingsMark settings;
   if (!platform::sim::slide(*slider, at)) return console.error("the slider " + args[0] + " is disabled");
   console.settle();
-  console.print("slider " + args[0] + " value=" + plainNumber(slider->doubleValue()));
+  console.print("slider " + args[0] + " value=" + plainNumber(slider->doubleValue()) + settings.notSavedTail());
   if (note) console.print(*note);
   return true;
 }
@@ -290,16 +318,15 @@ bool slide(Console& console, const Args& args) {
   const auto bar = slider->keenSlider;
   // A display none of the slide's writes reach is named after what the
   // slider shows (the slide steps its own display alone).
-  const auto before = ddcControlValues({display->identifier});
-  auto unheard = [&] { return unheardSliderLines(before, display->identifier, "slide"); };
+  const SliderStep step(display->identifier, *slider);
   if (!held) {
     if (!platform::sim::slide(*bar, knob)) return console.error("the slider " + args[1] + " is disabled");
     // The work the move queued runs with the next moves of this slider, or
     // before the next line that is not one.
     console.leaveDragUnsettled(args[0], args[1]);
-    console.print(sliderLine(args[1], *slider));
+    console.print(sliderLine(args[1], *slider) + step.settings.notSavedTail());
     if (note) console.print(*note);
-    for (const auto& line : unheard()) console.print(line);
+    for (const auto& line : step.unheardLines("slide")) console.print(line);
     return true;
   }
   // Held still with the mouse down: the app runs on meanwhile (a long press
@@ -310,9 +337,9 @@ bool slide(Console& console, const Args& args) {
   if (auto dots = dotsLine(*bar)) console.print(*dots);
   platform::sim::releaseSlider(*bar);
   console.settle();
-  console.print(sliderLine(args[1], *slider));
+  console.print(sliderLine(args[1], *slider) + step.settings.notSavedTail());
   if (note) console.print(*note);
-  for (const auto& line : unheard()) console.print(line);
+  for (const auto& line : step.unheardLines("slide")) console.print(line);
   return true;
 }
 
@@ -323,11 +350,11 @@ bool scroll(Console& console, const Args& args) {
   if (!delta) return console.error(quotedText(args[2]) + " is not a number");
   auto slider = findSlider(console, display, args[1]);
   if (!slider) return false;
-  const auto before = ddcControlValues({display->identifier});
+  const SliderStep step(display->identifier, *slider);
   platform::sim::scroll(*slider->keenSlider, 0, *delta);
   console.settle();
-  console.print(sliderLine(args[1], *slider));
-  for (const auto& line : unheardSliderLines(before, display->identifier, "scroll")) console.print(line);
+  console.print(sliderLine(args[1], *slider) + step.settings.notSavedTail());
+  for (const auto& line : step.unheardLines("scroll")) console.print(line);
   return true;
 }
 
@@ -342,8 +369,9 @@ const std::vector<Command>& sliderCommands() {
        sliders, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
       {"slide", "ID CONTROL VALUE [hold SECONDS] | ID VALUE",
        "drag a display's slider to VALUE (a resolution slider's: the entry index; beyond the range, held at its end "
-       "and said so); hold keeps the mouse down that long; a display none of whose writes reach its monitor is "
-       "named and why; with two arguments, the key window's slider of that identifier",
+       "and said so); hold keeps the mouse down that long; a display none of whose writes reach its monitor, or that "
+       "the app leaves as it is while the Mac sleeps, is named and why; with two arguments, the key window's slider "
+       "of that identifier",
        slide, NeedsApp::yes, WhileAlertOpen::refused, 2, 5},
       {"scroll", "ID CONTROL DELTA",
        "turn the scroll wheel over a display's slider (up is positive); a display none of whose writes reach its "

@@ -1,6 +1,7 @@
 #include "console/console_unheard_steps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/app_delegate.h"
@@ -10,6 +11,7 @@
 #include "display/display.h"
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
+#include "platform/core/clock.h"
 #include "platform/sim/monitor.h"
 
 namespace orvane::console {
@@ -24,7 +26,7 @@ std::optional<std::string> heldWritesText(const AppMoment& moment) {
   const std::string nothing = "the app sends its monitors nothing";
   if (moment.safeMode) return "the app is in safe mode (Shift was held at launch) and sends its monitors nothing";
   if (moment.asleep) return nothing + " while the Mac sleeps";
-  return nothing + " " + untilConfiguredText();
+  return nothing + " " + untilConfiguredText(moment);
 }
 
 // Why the monitor behind display `id` takes none of the writes of the
@@ -57,11 +59,24 @@ AppMoment appMoment() {
   moment.passPending = app->displayReconfigurationToken && !app->displayReconfigurationToken->isIdle();
   moment.writesHeld = app->holdsDDCTraffic();
   moment.keysHeld = keyboardCommandsSuspended();
+  if (app->keyboard && app->keyboard->resolutionSwitchDue) {
+    const double left = *app->keyboard->resolutionSwitchDue - platform::secondsSinceReferenceDate();
+    if (left > 0) moment.switchIn = left;
+  }
   return moment;
 }
 
-std::string untilConfiguredText() {
-  char text[120];
+std::string untilConfiguredText(const AppMoment& moment) {
+  char text[200];
+  if (moment.switchIn) {
+    // Up to the next tenth, so the wait is never short of the pass.
+    const double wait = std::ceil((*moment.switchIn + kReconfigurationDelay + 0.1) * 10 - 1e-9) / 10;
+    std::snprintf(text, sizeof text,
+                  "until its displays are configured again, %.1f s after they changed (`wait %.1f` first: a "
+                  "resolution step switches %.1f s after its key, and its pass follows)",
+                  kReconfigurationDelay, wait, Keyboard::kResolutionSwitchDelay);
+    return text;
+  }
   std::snprintf(text, sizeof text, "until its displays are configured again, %.1f s after they changed (`wait %.1f` first)",
                 kReconfigurationDelay, kReconfigurationDelay + 0.1);
   return text;
@@ -69,7 +84,7 @@ std::string untilConfiguredText() {
 
 std::optional<std::string> keysHeldText(const AppMoment& moment) {
   if (!moment.keysHeld) return std::nullopt;
-  return moment.asleep ? "while the Mac sleeps" : untilConfiguredText();
+  return moment.asleep ? "while the Mac sleeps" : untilConfiguredText(moment);
 }
 
 DDCControlValues ddcControlValues(const std::vector<std::uint32_t>& displays) {
@@ -89,10 +104,18 @@ DDCControlValues ddcControlValues(const std::vector<std::uint32_t>& displays) {
 
 std::vector<std::string> unheardStepLines(const DDCControlValues& before, const DDCControlValues& after,
                                           const std::vector<std::uint32_t>& stepped, std::string_view step,
-                                          StepShown shown) {
+                                          StepShown shown, SliderMoved moved) {
   // Held back at both moments, the step's writes never went out.
   const auto held = before.moment.writesHeld && after.moment.writesHeld ? heldWritesText(before.moment) : std::nullopt;
+  const bool asleep = before.moment.asleep && after.moment.asleep;
   std::vector<std::string> lines;
+  auto name = [&](std::uint32_t id, const std::string& displayName, const std::string& why) {
+    const bool monitorStill = !asleep && sim::hasMonitor(id);
+    lines.push_back("display " + std::to_string(id) + " " + quotedText(displayName) + " takes none of the " +
+                    std::string(step) + "'s writes: " + why + ", so its " +
+                    (shown == StepShown::bezelAndSlider ? "bezel and slider" : "slider") + " moved while " +
+                    (monitorStill ? "its monitor" : "the display") + " did not");
+  };
   for (const auto id : stepped) {
     const auto now = after.displays.find(id);
     if (now == after.displays.end()) continue;
@@ -103,13 +126,11 @@ std::vector<std::string> unheardStepLines(const DDCControlValues& before, const 
                         was->second.controls.at(control) == value;
       if (!same) changed.emplace_back(control, value.controller.get());
     }
-    if (changed.empty()) continue;
-    const auto why = held ? held : whyUnheard(id, changed);
-    if (!why) continue;
-    lines.push_back("display " + std::to_string(id) + " " + quotedText(now->second.name) + " takes none of the " +
-                    std::string(step) + "'s writes: " + *why + ", so its " +
-                    (shown == StepShown::bezelAndSlider ? "bezel and slider" : "slider") +
-                    " moved while the display did not");
+    if (changed.empty()) {
+      if (asleep && moved == SliderMoved::yes) name(id, now->second.name, "the app changes no display while the Mac sleeps");
+      continue;
+    }
+    if (const auto why = held ? held : whyUnheard(id, changed)) name(id, now->second.name, *why);
   }
   return lines;
 }

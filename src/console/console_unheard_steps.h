@@ -39,14 +39,18 @@ struct AppMoment {
   bool passPending = false;
   bool writesHeld = false;
   bool keysHeld = false;
+  // How long until the switch a resolution step scheduled, when one is due:
+  // the displays change again then, and their pass follows.
+  std::optional<double> switchIn;
 };
 AppMoment appMoment();
 
 // How long the app waits while a pass is pending: "until its displays are
-// configured again, 1.0 s after they changed (`wait 1.1` first)".
-std::string untilConfiguredText();
+// configured again, 1.0 s after they changed (`wait 1.1` first)"; with a
+// resolution step's switch to come, the wait holds it and its pass.
+std::string untilConfiguredText(const AppMoment& moment);
 // When the app's keyboard commands do nothing at `moment`: "while the Mac
-// sleeps" or untilConfiguredText(); none when they run.
+// sleeps" or untilConfiguredText; none when they run.
 std::optional<std::string> keysHeldText(const AppMoment& moment);
 
 // The values of the app's DDC/CI controls of some displays, as the app has
@@ -70,16 +74,24 @@ DDCControlValues ddcControlValues(const std::vector<std::uint32_t>& displays);
 
 // What moved on screen for a step: the words of the line's end.
 enum class StepShown { bezelAndSlider, slider };
+// Whether the step moved the stepped displays' slider (a slide or a scroll
+// that changed its value).
+enum class SliderMoved { no, yes };
 
 // A line for each display of `stepped` whose DDC/CI controls changed from
 // `before` to `after` while none of the writes they make reach its monitor,
 // naming the display and the reason: the app held them back at both moments
 // (its reason), or its monitor takes none of them:
 // `display 4 "Tevra TV" takes none of the key's writes: it has no DDC/CI
-// monitor, so its bezel and slider moved while the display did not`.
+// monitor, so its bezel and slider moved while the display did not`. What
+// did not move is the monitor when the display has one (the app's software
+// dimming may have moved the picture meanwhile), else the display. While the
+// Mac sleeps the app changes no display at all, not even a control's value
+// on its way to the monitor, so a display whose slider the step moved
+// (`moved`) is named then though none of its values changed.
 // `step` names what stepped ("key", "slide", "scroll").
 std::vector<std::string> unheardStepLines(const DDCControlValues& before, const DDCControlValues& after,
                                           const std::vector<std::uint32_t>& stepped, std::string_view step,
-                                          StepShown shown);
+                                          StepShown shown, SliderMoved moved = SliderMoved::no);
 
 }  // namespace orvane::console

@@ -145,17 +145,12 @@ std::string settingNow(const std::string& key) {
   return value != own.end() ? " = " + oneLine(value->second.description()) : ": no value stored";
 }
 
-// What follows the answer of a change of the settings this run does not
-// save: that it holds for this run only, and why.
-std::string notSaved() {
-  const auto why = platform::sim::whySettingsAreNotSaved(platform::UserDefaults::standard());
-  return why ? "; not saved, it holds for this run only: " + oneLine(*why) : std::string();
-}
-
-// Stores a value and answers the one the store then holds (`stored KEY = VALUE`).
+// Stores a value and answers the one the store then holds (`stored KEY = VALUE`);
+// a run that does not save the settings says so after it, as every answer
+// that changed them does.
 void storeSetting(Console& console, const std::string& key, platform::Value value) {
   const auto answer =
-      console.beginReadBack([key] { return "stored " + oneLine(key) + settingNow(key) + notSaved(); });
+      console.beginReadBack([key] { return "stored " + oneLine(key) + settingNow(key); });
   platform::UserDefaults::standard().set(key, std::move(value));
   console.finishAnswer(answer);
 }
@@ -194,7 +189,7 @@ bool defaultsDelete(Console& console, const Args& args) {
   if (std::find(keys.begin(), keys.end(), *key) == keys.end() && !store.keptUnread(*key))
     return console.error("no setting " + quotedText(*key));
   const auto answer =
-      console.beginReadBack([key = *key] { return "deleted " + oneLine(key) + settingNow(key) + notSaved(); });
+      console.beginReadBack([key = *key] { return "deleted " + oneLine(key) + settingNow(key); });
   store.remove(*key);
   console.finishAnswer(answer);
   return true;

@@ -77,6 +77,11 @@ class Keyboard : public PresslaneDelegate, public platform::Object, public std::
   std::int64_t resolutionChangeAmount = 0;
   Token resolutionToken;
   std::int64_t resolutionChangeStickCounter = 0;
+  // A resolution step switches this long after its newest press.
+  static constexpr double kResolutionSwitchDelay = 1.0;
+  // When the switch the newest resolution step scheduled falls due (seconds
+  // since the reference date); none once it has run.
+  std::optional<double> resolutionSwitchDue;
   // The shortcuts whose press the app dropped because its keyboard commands
   // were suspended (asleep, or a display pass pending), counted, and the last
   // of them: a press that did nothing, as the person at the keys meets it.

@@ -19,8 +19,6 @@
 namespace orvane {
 namespace {
 
-// The switch waits this long after the newest press.
-constexpr double kResolutionSwitchDelay = 1.0;
 // Presses that stay on a labelled entry after arriving on it, plus the one that moves on.
 constexpr std::int64_t kResolutionStick = 10;
 // The magnification view needs at least this many entries.
@@ -61,6 +59,7 @@ void Keyboard::changeResolution(int direction, std::int64_t applyToken) {
   if (applyToken != 0) {
     resolutionToken.lastAccess = platform::secondsSinceReferenceDate();
     if (resolutionToken.value != applyToken) return;
+    resolutionSwitchDue.reset();
     NativeOSD::dismissAllWindows();
     const std::size_t target = clampedTarget(current, resolutionChangeAmount, count);
     resolutionChangeAmount = 0;
@@ -94,6 +93,7 @@ void Keyboard::changeResolution(int direction, std::int64_t applyToken) {
   resolutionToken.lastAccess = platform::secondsSinceReferenceDate();
   const std::int64_t number = resolutionToken.value.value_or(0) + 1;
   resolutionToken.value = number;
+  resolutionSwitchDue = resolutionToken.lastAccess + kResolutionSwitchDelay;
   auto self = shared_from_this();
   platform::mainQueue().asyncAfter(kResolutionSwitchDelay,
                                    [self, number] { self->changeResolution(0, number); });

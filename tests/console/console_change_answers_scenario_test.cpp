@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "console/console_fixture.h"
 #include "platform/core/paths.h"
@@ -102,25 +103,25 @@ TEST_F(ChangeAnswers, AStepNoMonitorHearsNamesTheDisplayAndWhy) {
       {{}, "hold F1 0.5 control", kTelevisionTakesNoWrites},
       {{}, "media brightnessDown", kTelevisionTakesNoWrites},
       {{"mouse 2496 540"}, "media volumeDown",
-       norvik + "key's writes: its monitor does not support code 0x62, so its bezel and slider moved while the "
-                "display did not"},
+       norvik + "key's writes: its monitor does not support code 0x62, so its bezel and slider moved while its "
+                "monitor did not"},
       {{}, "hold volumeDown 0.5",
-       norvik + "key's writes: its monitor does not support code 0x62, so its bezel and slider moved while the "
-                "display did not"},
+       norvik + "key's writes: its monitor does not support code 0x62, so its bezel and slider moved while its "
+                "monitor did not"},
       {{}, "slide 2 volume 0.3",
-       norvik + "slide's writes: its monitor does not support code 0x62, so its slider moved while the display did "
+       norvik + "slide's writes: its monitor does not support code 0x62, so its slider moved while its monitor did "
                 "not"},
       {{}, "scroll 2 volume -3",
-       norvik + "scroll's writes: its monitor does not support code 0x62, so its slider moved while the display did "
+       norvik + "scroll's writes: its monitor does not support code 0x62, so its slider moved while its monitor did "
                 "not"},
       {{}, "media brightnessDown", ""},
       {{}, "slide 2 hardwareContrast 0.4", ""},
       {{"monitor 2 set 0xD6 4"}, "slide 2 hardwareContrast 0.6",
-       norvik + "slide's writes: its monitor is powered off, so its slider moved while the display did not"},
+       norvik + "slide's writes: its monitor is powered off, so its slider moved while its monitor did not"},
       {{}, "slide 2 hardwareContrast 0.5 hold 0.2",
-       norvik + "slide's writes: its monitor is powered off, so its slider moved while the display did not"},
+       norvik + "slide's writes: its monitor is powered off, so its slider moved while its monitor did not"},
       {{"wait 1"}, "media brightnessDown",
-       norvik + "key's writes: its monitor is powered off, so its bezel and slider moved while the display did not"},
+       norvik + "key's writes: its monitor is powered off, so its bezel and slider moved while its monitor did not"},
       {{"mouse -960 600"}, "media volumeDown", ""},
   };
   for (const auto& c : cases) {
@@ -166,6 +167,56 @@ TEST_F(ChangeAnswers, AShortcutThatChangesTheArrangementNamesWhatItMoved) {
   EXPECT_EQ(norvik.rotation, 90);
 }
 
+// The key-down and key-up lines of a shortcut pressed with Control and Option.
+std::vector<std::string> shortcutEvents(const std::string& time, const std::string& key) {
+  return {time + " key down " + key + " control+option: hot key (1 handlers)",
+          time + " key up " + key + " control+option: hot key (0 handlers)"};
+}
+
+std::vector<std::string> followedBy(std::vector<std::string> lines, const std::vector<std::string>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+// A resolution shortcut answers as the arrangement's do: the display's new
+// mode and every display that made way. Native over the laptop grows it to
+// 3072x1920, and the 27" beside it moves out to 3072,0; pressed again it
+// changes nothing, and says so.
+TEST_F(ChangeAnswers, AResolutionShortcutNamesTheNewModeAndEveryDisplayThatMoved) {
+  expectTranscripts({
+      {{"shortcut resolutionNative control+option+n", "mouse 700 400"}, "key n control+option",
+       followedBy(shortcutEvents("1.100", "n"), {"display 1 is in mode 3072x1920@60", "display 2 is at 3072,0"})},
+      {{"wait 1.1", "mouse 700 400"}, "key n control+option",
+       followedBy(shortcutEvents("2.200", "n"),
+                  {"the shortcut resolutionNative changed nothing for the display under the pointer, display 1 "
+                   "\"Color LCD\": its mode and the arrangement are as they were"})},
+  });
+  EXPECT_NE(firstRecorded(startingWith(step("displays"), "display 2 "), "display 2").find(" bounds=3072,0,"),
+            std::string::npos);
+}
+
+// A shortcut that changes the arrangement and changed nothing says why: the
+// laptop's display cannot turn, no two displays of the default machine are
+// identical, and no display is under a pointer outside the screens.
+TEST_F(ChangeAnswers, AShortcutThatChangedNothingSaysWhy) {
+  const std::string laptop = "the display under the pointer, display 1 \"Color LCD\"";
+  expectTranscripts({
+      {{"shortcut rotate90 control+option+r", "mouse 700 400"}, "key r control+option",
+       followedBy(shortcutEvents("1.100", "r"),
+                  {"the shortcut rotate90 changed nothing for " + laptop +
+                   ": display 1 cannot turn: its capabilities lack orientation changes, so the arrangement is as it "
+                   "was"})},
+      {{"shortcut swapIdenticalDisplays control+option+s"}, "key s control+option",
+       followedBy(shortcutEvents("1.100", "s"),
+                  {"the shortcut swapIdenticalDisplays changed nothing: no two displays are identical (of one make "
+                   "and model), so none are swapped"})},
+      {{"shortcut resolutionNative control+option+n", "mouse -3000 500"}, "key n control+option",
+       followedBy(shortcutEvents("1.100", "n"),
+                  {"the shortcut resolutionNative changed nothing: no display is under the pointer (mouse -3000 500 "
+                   "is outside the screens; move it with mouse X Y)"})},
+  });
+}
+
 // When the run cannot save the settings (their folder a link leading out
 // of the home), a change of them says that it holds for this run only and
 // why, the log being off; nothing is written outside the home.
@@ -184,6 +235,41 @@ TEST_F(ChangeAnswers, AChangeOfSettingsThisRunCannotSaveSaysSo) {
   step("wait 2");
   console_.reset();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 0);
+}
+
+// When the settings folder is a plain file, the run cannot save the
+// settings: `info` says so and why, and every answer that stored a setting
+// ends with the same words (a pane's checkbox, a slide, a key, `defaults`);
+// an answer that stored none (a slide to where the slider stands, a
+// checkbox whose state the machine keeps) has no such end.
+TEST_F(ChangeAnswers, EveryAnswerThatStoresASettingThisRunCannotSaveSaysSo) {
+  const auto home = home_.path() / "file";
+  std::filesystem::create_directories(home / "Library");
+  { std::ofstream(home / "Library" / "Preferences") << "not a folder"; }
+  boot(defaultMachine(), /*echoLog=*/false, "file");
+  const std::string why = "the settings file " + (home / "Library/Preferences/app.orvane.Orvane.plist").string() +
+                          " could not be opened (cannot open the folder " + (home / "Library/Preferences").string() +
+                          ": Not a directory)";
+  const std::string notSaved = "; not saved, it holds for this run only: " + why;
+  EXPECT_EQ(startingWith(step("info"), "settings "),
+            std::vector<std::string>{"settings of app.orvane.Orvane not saved this run: " + why});
+  step("wait 1.1");
+  step("settings General");
+  const std::string beta = "pressed \"General\" > checkbox id=isBetaChannel title=\"Receive beta updates\" "
+                           "action=togglePreference:; on";
+  EXPECT_EQ(step("press isBetaChannel").front(), beta + notSaved);
+  EXPECT_EQ(step("press startAtLogin").front(),
+            "pressed \"General\" > checkbox id=startAtLogin title=\"Automatically launch on login\" "
+            "action=toggleStartAtLogin:; on");
+  const std::string half = "slider combinedBrightness value=0.5 left=\"50% Min HW\" right=\"\" enabled";
+  EXPECT_EQ(step("slide 2 combinedBrightness 0.5"), std::vector<std::string>{half + notSaved});
+  EXPECT_EQ(step("slide 2 combinedBrightness 0.5"), std::vector<std::string>{half});
+  step("shortcut brightnessDown control+F1");
+  step("mouse 2496 540");
+  const auto key = step("key F1 control");
+  ASSERT_FALSE(key.empty());
+  EXPECT_TRUE(key.back().ends_with("key up F1 control: hot key (1 handlers)" + notSaved)) << key.back();
+  EXPECT_EQ(step("defaults write x -int 1"), std::vector<std::string>{"stored x = 1" + notSaved});
 }
 
 // The small answers: help's nearest command, the Option-only brightness key's

@@ -309,12 +309,14 @@ TEST_F(Commands, KeysMediaKeysMouseShortcutsAndApplications) {
                                                              "1.100 key up F2 control: hot key (1 handlers)"}));
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(step("key escape"), (std::vector<std::string>{"1.100 key down Escape: reached the app",
-                                                         "1.100 key up Escape: reached the app"}));
+                                                         "1.100 key up Escape: reached the app",
+                                                         "no shortcut is recorded for Escape"}));
   // The default machine repeats after 25 and then every 6 units of 15 ms.
   EXPECT_EQ(step("hold a 0.5 shift"), (std::vector<std::string>{"1.100 key down a shift: reached the app",
                                                                 "1.475 key repeat a shift: reached the app",
                                                                 "1.565 key repeat a shift: reached the app",
-                                                                "1.600 key up a shift: reached the app"}));
+                                                                "1.600 key up a shift: reached the app",
+                                                                "no shortcut is recorded for shift+a"}));
   EXPECT_EQ(platform::currentModifierFlags() & platform::ModifierFlag::shift, 0u);
   // No display's volume is the system's output: the system keeps the mute key.
   EXPECT_EQ(step("media mute"),

@@ -41,10 +41,12 @@ const std::vector<Mode>& modes() {
   return all;
 }
 
-// The line that names the 27" for a step none of whose writes left the app.
+// The line that names the 27" for a step none of whose writes left the app:
+// asleep the app changes no display at all; else its software half may have
+// dimmed the picture, and the monitor is what did not move.
 std::string heldLine(const Mode& mode, const std::string& step, const std::string& shown) {
   return kNorvikName + " takes none of the " + step + "'s writes: " + mode.writesHeld + ", so its " + shown +
-         " moved while the display did not";
+         " moved while " + (mode.name == "asleep" ? "the display" : "its monitor") + " did not";
 }
 
 // A key the app drops: a shortcut the keyboard takes no step of, a media key
@@ -93,6 +95,29 @@ TEST_F(DroppedSteps, EveryStepTheAppDropsNamesTheDisplayAndWhy) {
     EXPECT_EQ(sim::monitorValue(kNorvik, 0x10), 70);
     EXPECT_EQ(sim::monitorValue(kNorvik, 0x12), 50);
   }
+}
+
+// While the Mac sleeps the app changes no display, so a brightness slide or
+// scroll that moved a slider names its display though none of the monitor's
+// values changed: the 27" (a combined slider writes its monitor only once it
+// eases there) and the TV (no monitor, its dimming is the app's own). A
+// slide to where the slider stands moves nothing and names nothing; the
+// monitor keeps its value.
+TEST_F(DroppedSteps, ABrightnessSlideWhileTheMacSleepsNamesTheDisplay) {
+  boot(defaultMachine(), /*echoLog=*/false);
+  step("wait 1.1");
+  const auto brightness = sim::monitorValue(kNorvik, 0x10);
+  step("sleep");
+  const std::string asleep = "the app changes no display while the Mac sleeps, so its slider moved while the display "
+                             "did not";
+  EXPECT_EQ(step("slide 2 combinedBrightness 0.5"),
+            (std::vector<std::string>{"slider combinedBrightness value=0.5 left=\"50% Min HW\" right=\"\" enabled",
+                                      kNorvikName + " takes none of the slide's writes: " + asleep}));
+  EXPECT_EQ(step("slide 2 combinedBrightness 0.5").size(), 1u);
+  EXPECT_EQ(step("scroll 4 combinedBrightness -5").back(),
+            "display 4 \"Tevra TV\" takes none of the scroll's writes: " + asleep);
+  step("wait 1");
+  EXPECT_EQ(sim::monitorValue(kNorvik, 0x10), brightness);
 }
 
 // A shortcut pressed straight after a change of the arrangement meets the

@@ -153,12 +153,14 @@ TEST_F(FirstPassConsoleTest, WhatThePersonDidIsAnsweredInOneLine) {
   }
 }
 
-// Keys by their names; a brightness or volume key no display takes says why.
+// Keys by their names, and that no shortcut is recorded for a key nothing
+// took; a brightness or volume key no display takes says why.
 TEST_F(FirstPassConsoleTest, KeysAreNamedAndAnUntakenBrightnessKeySaysWhy) {
   EXPECT_EQ(step("key b"), (std::vector<std::string>{"1.100 key down b: reached the app",
-                                                     "1.100 key up b: reached the app"}));
+                                                     "1.100 key up b: reached the app", "no shortcut is recorded for b"}));
   EXPECT_EQ(step("key Return command"), (std::vector<std::string>{"1.100 key down Return command: reached the app",
-                                                                  "1.100 key up Return command: reached the app"}));
+                                                                  "1.100 key up Return command: reached the app",
+                                                                  "no shortcut is recorded for command+Return"}));
   step("mouse 1000 1000");
   EXPECT_EQ(step("media brightnessDown"),
             (std::vector<std::string>{"1.100 media down brightnessDown: swallowed by tap 1",
@@ -302,7 +304,7 @@ TEST_F(FirstPassConsoleTest, SlidersAndMenuEntriesSayWhatTheMenuShows) {
   EXPECT_EQ(step("slide 2 volume 0"),
             (std::vector<std::string>{"slider volume value=1 left=\"\" right=\"0%\" enabled muted",
                                       "display 2 \"Norvik 27Q\" takes none of the slide's writes: its monitor does "
-                                      "not support code 0x8D, so its slider moved while the display did not"}));
+                                      "not support code 0x8D, so its slider moved while its monitor did not"}));
   EXPECT_TRUE(contains(step("sliders 2"),
                        "slider volume value=1 min=0 max=1 left=\"\" right=\"0%\" enabled muted menu=yes"));
   step("press \"Norvik 27Q\" > moreOptionsClicked:");

@@ -174,5 +174,27 @@ TEST_F(KeyAnswers, AHeldMediaKeyOverAMonitorAnswersItsWholeCourse) {
   EXPECT_TRUE(eventsOf(step("wait 1")).empty()) << "nothing of the key comes later";
 }
 
+// A recorded shortcut that steps the display under the pointer, pressed with
+// the pointer outside every screen, says no display is under it, as a media
+// key there does; a key that runs no shortcut says none is recorded for it,
+// and which are recorded for the same key.
+TEST_F(KeyAnswers, AShortcutThatActsOnNothingSaysWhy) {
+  step("wait 1.1");
+  step("shortcut brightnessDown control+F1");
+  step("shortcut brightnessUp command+F1");
+  step("mouse -3000 500");
+  const std::string outside = "no display is under the pointer (mouse -3000 500 is outside the screens; move it with "
+                              "mouse X Y)";
+  EXPECT_EQ(step("key F1 control").back(), "no display takes the shortcut brightnessDown: " + outside);
+  EXPECT_EQ(step("hold F1 0.3 control").back(), "no display takes the shortcut brightnessDown: " + outside);
+  EXPECT_EQ(step("media brightnessDown").back(), "no display takes brightnessDown: " + outside);
+  EXPECT_EQ(step("key F1").back(),
+            "no shortcut is recorded for F1 (brightnessUp is recorded for ⌘F1 and brightnessDown is recorded for ⌃F1)");
+  EXPECT_EQ(step("key g option").back(), "no shortcut is recorded for option+g");
+  step("mouse 2496 540");
+  const auto taken = step("key F1 control");
+  EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), isEventLine)) << ::testing::PrintToString(taken);
+}
+
 }  // namespace
 }  // namespace orvane_test

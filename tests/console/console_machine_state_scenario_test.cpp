@@ -45,7 +45,8 @@ TEST_F(MachineStateConsole, ASecondRunOnTheSameHomeFindsTheArrangementTheMainDis
   EXPECT_EQ(displayLines(second), displays);
   EXPECT_TRUE(contains(second, "vcp 0x62 current=50 max=100"));
   EXPECT_EQ(startingWith(second, "restored "),
-            (std::vector<std::string>{"restored displays 3 1 2 4: origins, main display, modes, mirroring, rotation, underscan",
+            (std::vector<std::string>{"restored displays 3 1 2 4: origins, main display, modes, mirroring, rotation, "
+                                      "underscan, HDR",
                                       "restored monitors 2 3: stored VCP values"}));
 }
 
