@@ -115,7 +115,7 @@ set(platform_allowed_pairs "")
 # object check holds it.
 set(shared_details
   # room    shared with        what they are
-  core      all                "the reset hooks that give each run a fresh Mac, the run loop, the home the run holds with the walk from it and the file steps under a held folder, the property-list codec, the JSON fields and the machine description: the plumbing every facility stands on"
+  core      all                "the reset hooks that give each run a fresh Mac, the run loop, the home the run holds with the walk from it and the file steps under a held folder, the property-list codec and the JSON fields: the plumbing every facility stands on"
   input     graphics,widgets   "the pointer, the pressed buttons, the current event and the key names, which the window server and the widget kit move and show as the hands do"
   graphics  widgets            "what the screens show, between the window server that takes pictures of them and the widget kit that owns the windows: a window or a layer tells the window server what changed while a stream captures (capturesRunning, screenAreaChanged), and gives its pictures the windows and the frames their layers show (setScreenWindowSource, shownFrame); the system has no part in it, so none of it is public")
 set(details ${shared_details})
