@@ -36,13 +36,13 @@ std::filesystem::path sourceDir() { return ORVANE_SOURCE_DIR; }
 using orvane_bench::heapInUse;
 using orvane_bench::logged;
 
-platform::Result<void> bootFresh(const platform::core_detail::machine::MachineDescription& description) {
+platform::Result<void> bootFresh(const platform::machine::MachineDescription& description) {
   return orvane_bench::bootFresh(description, orvane_bench::freshHome("orvane-bench-foundation-home"));
 }
 
 // `count` copies of the default machine's first external DDC monitor, each
 // with its own ID, serial, UUID and place to the right.
-platform::Result<platform::core_detail::machine::MachineDescription> generatedMachine(int count) {
+platform::Result<platform::machine::MachineDescription> generatedMachine(int count) {
   std::ifstream in(sourceDir() / "machines/default.json");
   nlohmann::json machine = nlohmann::json::parse(in, nullptr, false);
   if (machine.is_discarded()) return platform::failure("machines/default.json does not parse");

@@ -24,10 +24,10 @@ namespace sim = platform::sim;
 
 namespace {
 
-platform::core_detail::machine::MachineDescription manyMonitors(int count) {
-  platform::core_detail::machine::MachineDescription m;
+platform::machine::MachineDescription manyMonitors(int count) {
+  platform::machine::MachineDescription m;
   for (int i = 0; i < count; ++i) {
-    platform::core_detail::machine::DisplayDescription d;
+    platform::machine::DisplayDescription d;
     d.name = "monitor" + std::to_string(i);
     d.displayID = static_cast<std::uint32_t>(100 + i);
     d.vendor = 0x59B2;

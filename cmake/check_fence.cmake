@@ -122,8 +122,10 @@ endforeach()
 # is, named from src/ (kept absolute when it lies outside), and `out_link` to
 # the first link on its way, named from the tree ("src/display/x.h",
 # "planted/x.h"); empty when none. Each step is taken as the file system
-# takes it: a link leads on from what it names, and ".." climbs from there.
-# Both readings of the includes name every header through it.
+# takes it: a link leads on from what it names, and ".." climbs from there,
+# so a spelling that climbs names the file it reaches, through a link or not
+# ("../src/app/x.h" from src/ is app/x.h). Both readings of the includes name
+# every header through it.
 function(real_file spelled out_name out_link)
   set(${out_name} ${spelled} PARENT_SCOPE)
   set(${out_link} "" PARENT_SCOPE)
@@ -146,7 +148,9 @@ function(real_file spelled out_name out_link)
       endif()
     endif()
   endforeach()
-  if(through)
+  # Any other spelling is left as it reads ("platform//x.h" is the compiler's
+  # record's to judge).
+  if(through OR spelled MATCHES "(^|/)[.][.]/")
     name_below(${real_src} ${place} name)
     set(${out_name} ${name} PARENT_SCOPE)
     set(${out_link} "${through}" PARENT_SCOPE)
@@ -288,12 +292,11 @@ function(includes_of file out)
 endfunction()
 
 # Sets the variable `name` to the file that `spelled` (an include of `rel`
-# named from src/) really is when it passes through a link, and records the
-# link; leaves it as it was read otherwise.
+# named from src/) really is, and records the link it passes through.
 macro(real_include rel spelled name)
   real_file(${spelled} real_include_name real_include_link)
+  set(${name} ${real_include_name})
   if(real_include_link)
-    set(${name} ${real_include_name})
     through_link(${rel} ${real_include_name} ${real_include_link})
   endif()
 endmacro()
@@ -391,7 +394,11 @@ function(internals_break rel room out)
   if(outside)
     list(REMOVE_DUPLICATES outside)
     list(JOIN outside ", " outside)
-    set(${out} "src/${rel} opens namespace ${outside} (the internals of ${room}/ are ${internals})" PARENT_SCOPE)
+    set(what "the internals of ${room}/ are ${internals}")
+    if(internals STREQUAL "")
+      set(what "${room}/ keeps no internals: cmake/floors.cmake lists none beside it")
+    endif()
+    set(${out} "src/${rel} opens namespace ${outside} (${what})" PARENT_SCOPE)
   endif()
 endfunction()
 

@@ -36,15 +36,21 @@
 #   - an object outside a room of the platform that uses a name of the room's
 #     internals (the one namespace cmake/floors.cmake lists beside the room,
 #     platform::graphics_detail::, and those inside it), however it declares
-#     it: the system and the console never do, the simulation's rooms may,
-#     and a facility only where cmake/floors.cmake shares them; and an
-#     object of another room that defines one;
+#     it, and whether it calls one, compiles one of their inline functions
+#     or a table of virtual functions or type information of their classes:
+#     the system and the console never do, the simulation's rooms may, and a
+#     facility only where cmake/floors.cmake shares them; and an object of
+#     another room that defines one;
+#   - a name of a namespace of the platform spelled as internals
+#     (platform::<name>_detail) that no row of cmake/floors.cmake lists;
 #   - an object of the system that makes a file call of its own: opens,
 #     makes, writes, renames or removes a file or a folder with the C
 #     library's calls (fopen, rename, ...), the C++ library's file streams or
-#     std::filesystem's steps. The system reaches files only through the
-#     platform, which walks from the home the run holds; the platform and the
-#     console (the person's eyes and hands) make their own;
+#     std::filesystem's steps, or that starts a shell or a program that
+#     would (popen, system, the exec and posix_spawn calls). The system
+#     reaches files only through the platform, which walks from the home the
+#     run holds; the platform and the console (the person's eyes and hands)
+#     make their own;
 #   - an object of a folder that is no floor, or of a folder of src/platform/
 #     that is no room;
 #   - a class whose members (functions and static data) are defined in more
@@ -129,9 +135,46 @@ foreach(source ${sources})
 endforeach()
 list(REMOVE_DUPLICATES namespaces)
 
+# A name inside the platform's namespace in the mangled form: a nested name,
+# with the qualifiers of a member function (const, volatile, restrict, & and
+# &&) before it, or a class's table of virtual functions (and the tables that
+# build it), its type information or a guard variable.
+set(special_name "(T[VISTC]|GV)")
+set(platform_name "^_Z${special_name}?N[KVrRO]*8platform")
+# The first name inside a namespace: a name of its own (its length first) or
+# an operator (two letters: `eq` for ==, `cv` for a conversion, ...).
+set(first_name "([0-9]+|[a-z][a-z0-9])")
+# The simulation's names (platform::sim::, the inspection sides of
+# cmake/floors.cmake): the first name inside the namespace follows.
+set(sim_name "${platform_name}3sim${first_name}(.*)$")
+# The names of a room's internals: inside the one namespace cmake/floors.cmake
+# lists beside the room, whatever qualifies a member (const, &) and whether
+# the name is a function's, an operator's, a variable's or a class's table of
+# virtual functions or type information. The namespace that matched tells the
+# room (internals_room_<mangled namespace>).
+set(internals "")
+foreach(namespace ${internals_namespaces})
+  string(REPLACE "::" ";" parts "${namespace}")
+  set(mangled "")
+  foreach(part ${parts})
+    string(LENGTH "${part}" length)
+    string(APPEND mangled "${length}${part}")
+  endforeach()
+  list(APPEND internals ${mangled})
+  string(MAKE_C_IDENTIFIER "${namespace}" key)
+  set(internals_room_${mangled} ${internals_room_${key}})
+endforeach()
+list(JOIN internals "|" internals)
+set(internals_symbol "_Z${special_name}?N[KVrRO]*(${internals})${first_name}")
+set(internals_name "^${internals_symbol}")
+# A namespace of the platform spelled as a room's internals
+# (platform::<name>_detail): its name follows.
+set(detail_namespace "${platform_name}([0-9]+)([a-z_0-9]+_detail)")
+
 # The external symbols of the system's and the platform's namespaces that an
 # object uses or defines for all, one "object: symbol type" a line (a weak
-# definition, such as an inline function's, is left out: it ties no folder).
+# definition, such as an inline function's, ties no folder: it is left out but
+# of a room's internals, whose use it is).
 # Reading the symbol tables is most of the check's time: four nm runs share
 # the objects, each into a file of its own (so no line of one cuts into
 # another's), and the listing is their files in order.
@@ -147,6 +190,11 @@ set(c_file_calls open open64 openat openat64 creat creat64 __open_2 __open64_2 _
     fopen fopen64 freopen freopen64 tmpfile tmpfile64 mkstemp mkstemp64 mkostemp mkostemp64 mkstemps mkdtemp
     opendir fdopendir scandir rename renameat renameat2 remove unlink unlinkat mkdir mkdirat rmdir link linkat
     symlink symlinkat truncate truncate64 mkfifo mkfifoat mknod mknodat)
+# A shell or a program started from the system's own code makes its file calls
+# unseen: the calls that start one (a shell with its command line, a program in
+# place of the process or beside it) are refused as the file calls are.
+set(c_process_calls popen system execl execle execlp execv execve execvp execvpe execveat fexecve
+    posix_spawn posix_spawnp)
 set(filesystem_steps copy copy_file copy_symlink create_directory create_directories create_directory_symlink
     create_hard_link create_symlink remove remove_all rename resize_file)
 set(steps "")
@@ -157,19 +205,25 @@ foreach(step ${filesystem_steps})
 endforeach()
 list(JOIN steps "|" steps)
 list(JOIN c_file_calls "|" c_calls)
+list(JOIN c_process_calls "|" process_calls)
 set(file_stream "_Z(T[VTIS])?N?[KVrRO]*St(3__1)?(13basic_filebuf|14basic_ofstream|14basic_ifstream|13basic_fstream)I")
 set(filesystem_step "_ZNSt(3__14__fs)?10filesystem(${steps})E")
 set(folder_reading "_ZNSt(3__14__fs)?10filesystem(7__cxx11)?(18directory_iterator|28recursive_directory_iterator)C[12]")
 set(cxx_file_call "(${file_stream}|${filesystem_step}|${folder_reading})")
-set(c_file_call "(${c_calls})")
+set(c_file_call "(${c_calls}|${process_calls})")
 # What the check keeps of the symbol tables: the names of the two namespaces,
-# and the library's file calls an object uses.
-set(kept_symbol "(${namespace_symbol}[^ ]* [UTDBRV]|${cxx_file_call}[^ ]* U|${c_file_call} U)( |$)")
+# the weak definitions of a room's internals (an inline function, a table of
+# virtual functions or type information compiled from them: a use all the
+# same), and the library's file calls an object uses.
+set(kept_symbol "(${namespace_symbol}[^ ]* [UTDBRV]|${internals_symbol}[^ ]* W|${cxx_file_call}[^ ]* U|${c_file_call} U)( |$)")
 set(script "set -u\nd=$(mktemp -d)\ntrap 'rm -rf \"$d\"' EXIT\n")
 set(waits "")
 list(LENGTH objects count)
 math(EXPR last "${count} - 1")
 foreach(part RANGE 3)
+  if(part GREATER last)
+    break()
+  endif()
   set(names "")
   foreach(index RANGE ${part} ${last} 4)
     list(GET objects ${index} object)
@@ -396,7 +450,9 @@ function(source_holding object symbol name out)
   if(lines MATCHES ": ${pattern} [A-Za-z][^\n\t]*\t(/[^\n:]+):[1-9]")
     set(place ${CMAKE_MATCH_1})
     file(RELATIVE_PATH path ${SOURCE_DIR} ${place})
-    if(path MATCHES "^src/[a-z_]+/")
+    # A place in another folder is a header whose inline function the object
+    # compiled: the file of the batch that brought it in spells the name.
+    if(path MATCHES "^src/${batch_folder_${key}}/")
       set(${out} ${path} PARENT_SCOPE)
       return()
     endif()
@@ -417,11 +473,18 @@ function(source_holding object symbol name out)
   # No line table: the files that spell the name (the last name before its
   # parameters or template arguments: `draw` of "orvane::Widget::draw() const").
   set(${out} ${batch_source_${key}} PARENT_SCOPE)
-  string(REGEX REPLACE "[(<].*$" "" head "${name}")
-  if(NOT head MATCHES "([A-Za-z_][A-Za-z_0-9]*)$" OR CMAKE_MATCH_1 STREQUAL "operator")
+  # An operator is spelled `operator` (its symbol follows, and its parameters).
+  string(REGEX REPLACE "(^|::)operator[^A-Za-z_0-9].*$" "\\1operator" head "${name}")
+  string(REGEX REPLACE "[(<].*$" "" head "${head}")
+  if(NOT head MATCHES "([A-Za-z_][A-Za-z_0-9]*)$")
     return()
   endif()
-  files_spelling(${object} ${CMAKE_MATCH_1} spelling)
+  set(word ${CMAKE_MATCH_1})
+  # A file stream's buffer is spelled by the stream a file opens.
+  if(head STREQUAL "std::filebuf")
+    set(word "(filebuf|[io]?fstream)")
+  endif()
+  files_spelling(${object} "${word}" spelling)
   list(LENGTH spelling count)
   list(LENGTH batch_files_${key} all)
   if(count EQUAL 1)
@@ -433,32 +496,6 @@ function(source_holding object symbol name out)
   endif()
 endfunction()
 
-# A name inside the platform's namespace in the mangled form: a nested name,
-# with the qualifiers of a member function (const, volatile, restrict, & and
-# &&) before it.
-set(platform_name "^_ZN[KVrRO]*8platform")
-# The simulation's names (platform::sim::, the inspection sides of
-# cmake/floors.cmake): the first name inside the namespace follows.
-set(sim_name "${platform_name}3sim([0-9]+)(.*)$")
-# The names of a room's internals: inside the one namespace cmake/floors.cmake
-# lists beside the room, whatever qualifies a member (const, &) and whether
-# the name is a function's, a variable's or a class's table of virtual
-# functions or type information. The namespace that matched tells the room
-# (internals_room_<mangled namespace>).
-set(internals "")
-foreach(namespace ${internals_namespaces})
-  string(REPLACE "::" ";" parts "${namespace}")
-  set(mangled "")
-  foreach(part ${parts})
-    string(LENGTH "${part}" length)
-    string(APPEND mangled "${length}${part}")
-  endforeach()
-  list(APPEND internals ${mangled})
-  string(MAKE_C_IDENTIFIER "${namespace}" key)
-  set(internals_room_${mangled} ${internals_room_${key}})
-endforeach()
-list(JOIN internals "|" internals)
-set(internals_name "^_Z(T[VIS])?N[KVrRO]*(${internals})[0-9]")
 # The C and C++ libraries' file calls (see above): the call a message names
 # for `symbol` ("fopen", "std::ofstream", "std::filesystem::rename").
 function(file_call_of symbol out)
@@ -514,10 +551,14 @@ function(sides_defining object symbol out)
     set(${out} "${sides}" PARENT_SCOPE)
     return()
   endif()
-  string(REGEX REPLACE "${sim_name}" "\\1;\\2" parts "${symbol}")
+  # An operator is spelled `operator`.
+  string(REGEX REPLACE "${sim_name}" "\\2;\\3" parts "${symbol}")
   list(GET parts 0 length)
   list(GET parts 1 rest)
-  string(SUBSTRING "${rest}" 0 ${length} word)
+  set(word operator)
+  if(length MATCHES "^[0-9]+$")
+    string(SUBSTRING "${rest}" 0 ${length} word)
+  endif()
   files_spelling(${object} ${word} spelling)
   set(sides "")
   foreach(file ${spelling})
@@ -588,17 +629,53 @@ set(room_offenders "")
 set(system_sim_users "")
 set(side_users "")
 set(detail_users "")
+set(unlisted_internals "")
 set(file_callers "")
 set(edges "")
 # Each symbol an object uses, read from the listing again (a list of them all
 # would be copied at every line it grew by).
 foreach(line ${listing})
-  if(NOT line MATCHES "^([0-9]+): ([^ ]+) U")
+  if(NOT line MATCHES "^([0-9]+): ([^ ]+) ([A-Z])")
     continue()
   endif()
   set(object ${object_${CMAKE_MATCH_1}})
   set(folder ${folder_${CMAKE_MATCH_1}})
   set(symbol ${CMAKE_MATCH_2})
+  set(type ${CMAKE_MATCH_3})
+  # A namespace spelled as a room's internals that no room lists: whatever
+  # its objects do with it, the object check could not keep it to a room.
+  if(symbol MATCHES "${detail_namespace}" AND NOT symbol MATCHES "${internals_name}")
+    string(REGEX REPLACE "${detail_namespace}.*$" "\\2;\\3" parts "${symbol}")
+    list(GET parts 0 length)
+    list(GET parts 1 name)
+    string(SUBSTRING "${name}" 0 ${length} namespace)
+    if(namespace MATCHES "_detail$")
+      readable(${symbol} name)
+      source_holding(${object} ${symbol} "${name}" source)
+      set(use uses)
+      if(type MATCHES "^[TDBR]$")
+        set(use defines)
+      endif()
+      list(APPEND unlisted_internals "${source} ${use} ${name} (platform::${namespace} is no room's internals)")
+      continue()
+    endif()
+  endif()
+  # A weak definition of a room's internals (an inline function, a table of
+  # virtual functions or the type information compiled from their
+  # declarations) is a use of them as much as a call is.
+  if(type MATCHES "^[VW]$" AND symbol MATCHES "${internals_name}")
+    set(owner ${internals_room_${CMAKE_MATCH_2}})
+    uses_details_of(${folder} ${owner} allowed)
+    if(NOT allowed)
+      readable(${symbol} name)
+      source_holding(${object} ${symbol} "${name}" source)
+      list(APPEND detail_users "${source} uses ${name} (the internals of ${owner}/)")
+    endif()
+    continue()
+  endif()
+  if(NOT type STREQUAL "U")
+    continue()
+  endif()
   # A file call of the C or C++ library (the only other names the listing
   # keeps): the system's own is refused.
   if(NOT symbol MATCHES "^${namespace_symbol}")
@@ -668,6 +745,20 @@ foreach(line ${listing})
     else()
       list(APPEND ${breaks} "${source} uses ${name} (${above})")
     endif()
+  endif()
+endforeach()
+# A file stream's buffer (std::filebuf) is the stream's: an object whose
+# source opens a stream uses both where the compiler makes the stream's calls
+# in place (an optimised build), and the stream names the call.
+foreach(caller ${file_callers})
+  if(caller MATCHES "^(.*) calls std::filebuf$")
+    set(source "${CMAKE_MATCH_1}")
+    foreach(stream ofstream ifstream fstream)
+      if("${source} calls std::${stream}" IN_LIST file_callers)
+        list(REMOVE_ITEM file_callers "${caller}")
+        break()
+      endif()
+    endforeach()
   endif()
 endforeach()
 
@@ -748,12 +839,18 @@ objects: what another room defines goes in that room's namespace." SORTED)
 report_breaks(file_callers "an object of the system makes a file call of its own"
               "The system reaches files only through the platform, which walks from the home the run holds: no \
 object of the system (a folder of src/ but the platform and the console) opens, makes, writes, renames or removes \
-a file or a folder with the C or C++ library's calls itself." SORTED)
+a file or a folder with the C or C++ library's calls itself, nor starts a shell or a program (popen, system, the \
+exec and posix_spawn calls) that would." SORTED)
+report_breaks(unlisted_internals "a name of the platform is declared in a namespace of internals that no room lists"
+              "A namespace of the platform spelled as internals (platform::<name>_detail) is the internals of the \
+room cmake/floors.cmake lists it beside, which the checks keep to that room; a public header keeps its names \
+public." SORTED)
 report_breaks(misplaced_sides "a name of the simulation (platform::sim::) is defined where no inspection side stands"
               "The table of inspection sides in cmake/floors.cmake says where each room's side is defined (its \
 \"defined in\" column); a new place joins the table with the room whose side it defines." SORTED)
 report_breaks(split_classes "a class has members defined in more than one folder" "A class keeps all its members in its own folder.")
 if(floorless OR roomless OR floor_offenders OR room_offenders OR system_sim_users OR side_users OR detail_users
+   OR unlisted_internals
    OR misplaced_internals OR file_callers OR misplaced_sides OR split_classes)
   message(FATAL_ERROR "the objects break the house (see above)")
 endif()

@@ -65,9 +65,11 @@ endfunction()
 # Beside each room, the one namespace of its internals: what its detail/
 # declares (and what its objects define there), a family of them in a
 # namespace inside it (core's property-list codec in
-# platform::core_detail::plistio). The include check holds every file of a
+# platform::core_detail::plistio); `-` for a room that keeps none (a new
+# detail/ joins its namespace here). The include check holds every file of a
 # room's detail/ to it; the object check knows a room's internals by it,
-# whoever defines or declares them.
+# whoever defines or declares them, and refuses a namespace of the platform
+# spelled as internals (platform::<name>_detail) that no row lists.
 set(platform_room_table
   # room     side         internals
   core       facility     platform::core_detail
@@ -78,8 +80,8 @@ set(platform_room_table
   graphics   facility     platform::graphics_detail
   widgets    facility     platform::widgets_detail
   hardware   simulation   platform::hardware_detail
-  machine    simulation   platform::machine_detail
-  sim        simulation   platform::sim_detail)
+  machine    simulation   -
+  sim        simulation   -)
 set(platform_facilities "")
 set(simulation_rooms "")
 set(internals_namespaces "")
@@ -91,10 +93,13 @@ while(room_rows)
   else()
     list(APPEND simulation_rooms ${row_room})
   endif()
-  set(internals_of_${row_room} ${row_internals})
-  list(APPEND internals_namespaces ${row_internals})
-  string(MAKE_C_IDENTIFIER "${row_internals}" row_key)
-  set(internals_room_${row_key} ${row_room})
+  set(internals_of_${row_room} "")
+  if(NOT row_internals STREQUAL "-")
+    set(internals_of_${row_room} ${row_internals})
+    list(APPEND internals_namespaces ${row_internals})
+    string(MAKE_C_IDENTIFIER "${row_internals}" row_key)
+    set(internals_room_${row_key} ${row_room})
+  endif()
 endwhile()
 set(platform_rooms ${platform_facilities} ${simulation_rooms})
 # Pairs of rooms that lean on each other, each with its reason, as the app's
@@ -110,7 +115,7 @@ set(platform_allowed_pairs "")
 # object check holds it.
 set(shared_details
   # room    shared with        what they are
-  core      all                "the reset hooks that give each run a fresh Mac, the run loop, the home the run holds with the walk from it and the file steps under a held folder, the property-list codec, the JSON fields and the machine description: the plumbing every facility stands on"
+  core      all                "the reset hooks that give each run a fresh Mac, the run loop, the home the run holds with the walk from it and the file steps under a held folder, the property-list codec and the JSON fields: the plumbing every facility stands on"
   input     graphics,widgets   "the pointer, the pressed buttons, the current event and the key names, which the window server and the widget kit move and show as the hands do"
   graphics  widgets            "what the screens show, between the window server that takes pictures of them and the widget kit that owns the windows: a window or a layer tells the window server what changed while a stream captures (capturesRunning, screenAreaChanged), and gives its pictures the windows and the frames their layers show (setScreenWindowSource, shownFrame); the system has no part in it, so none of it is public")
 set(details ${shared_details})

@@ -44,7 +44,7 @@ inline std::filesystem::path freshHome(const std::string& name) {
 // A fresh Mac on the virtual clock booted from `description`, with its home
 // at `home` and nothing left of an app launched before; refused, saying why,
 // when it refuses the description.
-inline platform::Result<void> bootFresh(const platform::core_detail::machine::MachineDescription& description,
+inline platform::Result<void> bootFresh(const platform::machine::MachineDescription& description,
                                         const std::filesystem::path& home) {
   orvane::tearDownApplication();
   platform::sim::freshMachine({home, true});

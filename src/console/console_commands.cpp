@@ -78,7 +78,7 @@ bool screensaver(Console& console, const Args& args) {
 
 // The display of the machine's description (its own, or a spare) with this
 // ID, if any.
-const platform::core_detail::machine::DisplayDescription* describedDisplay(std::uint32_t displayID) {
+const platform::machine::DisplayDescription* describedDisplay(std::uint32_t displayID) {
   const auto& machine = platform::sim::bootedMachine();
   for (const auto* list : {&machine.displays, &machine.spares})
     for (const auto& d : *list)
@@ -92,7 +92,7 @@ const platform::core_detail::machine::DisplayDescription* describedDisplay(std::
 // window server and the app make of it.
 bool plug(Console& console, const Args& args) {
   const auto& machine = platform::sim::bootedMachine();
-  const platform::core_detail::machine::DisplayDescription* found = nullptr;
+  const platform::machine::DisplayDescription* found = nullptr;
   bool spare = false;
   // The names plug takes now: the machine's displays and spares not plugged in.
   std::vector<std::string> names;

@@ -20,8 +20,8 @@
 namespace orvane::console {
 namespace {
 
-const char* kindName(platform::core_detail::machine::DisplayKind kind) {
-  using platform::core_detail::machine::DisplayKind;
+const char* kindName(platform::machine::DisplayKind kind) {
+  using platform::machine::DisplayKind;
   switch (kind) {
     case DisplayKind::builtIn: return "builtIn";
     case DisplayKind::external: return "external";

@@ -100,10 +100,10 @@ namespace {
 
 class PlatformBackedQueries : public orvane_test::AppTest {
  protected:
-  void boot(platform::core_detail::machine::MachineDescription m) {
-    platform::core_detail::machine::DisplayDescription panel;
+  void boot(platform::machine::MachineDescription m) {
+    platform::machine::DisplayDescription panel;
     panel.name = "panel";
-    panel.kind = platform::core_detail::machine::DisplayKind::builtIn;
+    panel.kind = platform::machine::DisplayKind::builtIn;
     panel.displayID = 1;
     panel.modes.push_back({});
     panel.modes.back().width = 1440;
@@ -114,7 +114,7 @@ class PlatformBackedQueries : public orvane_test::AppTest {
 };
 
 TEST_F(PlatformBackedQueries, LidStateComesFromThePowerRootDomain) {
-  platform::core_detail::machine::MachineDescription m;
+  platform::machine::MachineDescription m;
   m.clamshellClosed = true;
   boot(m);
   EXPECT_TRUE(isClamshellClosed());
@@ -124,7 +124,7 @@ TEST_F(PlatformBackedQueries, LidStateComesFromThePowerRootDomain) {
 }
 
 TEST_F(PlatformBackedQueries, AudioFollowsTheDefaultOutputDevice) {
-  platform::core_detail::machine::MachineDescription m;
+  platform::machine::MachineDescription m;
   m.audioDevices = {{"Built-in Speakers", true, false}, {"Monitor Audio", false, true}};
   boot(m);
   Audio::refreshOutputDevice();

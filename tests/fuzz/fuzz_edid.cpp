@@ -14,11 +14,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path home = platform::sim::processFolder("orvane-fuzz-edid") / "home";
-  platform::core_detail::machine::MachineDescription m;
-  platform::core_detail::machine::DisplayDescription d;
+  platform::machine::MachineDescription m;
+  platform::machine::DisplayDescription d;
   d.name = "monitor";
   d.displayID = 2;
-  d.kind = platform::core_detail::machine::DisplayKind::external;
+  d.kind = platform::machine::DisplayKind::external;
   d.modes.resize(1);
   d.modes[0].width = 1920;
   d.modes[0].height = 1080;

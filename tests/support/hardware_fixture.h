@@ -11,7 +11,7 @@
 
 #include "platform/iokit/framebuffer_i2c.h"
 #include "platform/iokit/registry.h"
-#include "platform/core/detail/machine_description.h"
+#include "platform/core/machine_description.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/registry.h"
@@ -28,10 +28,10 @@ inline Bytes hex(const std::string& text) {
   return b.value_or(Bytes{});
 }
 
-inline platform::core_detail::machine::MachineDescription machineFromFile(const std::string& file) {
+inline platform::machine::MachineDescription machineFromFile(const std::string& file) {
   auto m = platform::sim::loadMachineDescription(std::string(ORVANE_TEST_DATA_DIR) + "/machines/" + file);
   EXPECT_TRUE(orvane_test::succeeded(m));
-  return std::move(m).valueOr(platform::core_detail::machine::MachineDescription{});
+  return std::move(m).valueOr(platform::machine::MachineDescription{});
 }
 
 // Display IDs of tests/data/machines/ddc_machine.json.
@@ -43,7 +43,7 @@ class RegistryMachine : public FreshMachine {
     FreshMachine::SetUp();
     boot(machineFromFile("ddc_machine.json"));
   }
-  void boot(const platform::core_detail::machine::MachineDescription& m) {
+  void boot(const platform::machine::MachineDescription& m) {
     ASSERT_TRUE(orvane_test::succeeded(platform::sim::bootMachine(m)));
   }
 

@@ -94,12 +94,12 @@ class MachineState : public FreshMachine {
     FreshMachine::SetUp();
     boot(loaded(kDefaultMachine));
   }
-  static platform::core_detail::machine::MachineDescription loaded(const std::string& path) {
+  static platform::machine::MachineDescription loaded(const std::string& path) {
     auto description = platform::sim::loadMachineDescription(path);
     EXPECT_TRUE(succeeded(description));
-    return std::move(description).valueOr(platform::core_detail::machine::MachineDescription{});
+    return std::move(description).valueOr(platform::machine::MachineDescription{});
   }
-  void boot(const platform::core_detail::machine::MachineDescription& description) {
+  void boot(const platform::machine::MachineDescription& description) {
     ASSERT_TRUE(succeeded(platform::sim::bootMachine(description)));
   }
   std::filesystem::path stateFile() const { return home() / "home" / platform::sim::kMachineStateFile; }
@@ -108,7 +108,7 @@ class MachineState : public FreshMachine {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // The run ends and the same Mac boots again on its home, from `description`.
-  void restart(const platform::core_detail::machine::MachineDescription& description,
+  void restart(const platform::machine::MachineDescription& description,
                platform::sim::KeptState kept = platform::sim::KeptState::restore) {
     platform::sim::saveMachineState();
     platform::sim::FreshMachineOptions options;

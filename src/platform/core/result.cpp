@@ -2,7 +2,7 @@
 
 #include "platform/core/detail/fatal.h"
 
-namespace platform::result_detail {
+namespace platform::result_support {
 
 void readValueOfFailure(const std::string* why) {
   core_detail::fatal("the value of a failed result was read" + (why ? ": " + *why : std::string()));
@@ -10,4 +10,4 @@ void readValueOfFailure(const std::string* why) {
 
 void readReasonOfValue() { core_detail::fatal("the reason of a result that holds a value was read"); }
 
-}  // namespace platform::result_detail
+}  // namespace platform::result_support

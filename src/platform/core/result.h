@@ -37,7 +37,9 @@ Failure<E> failure(E reason) {
   return {std::move(reason)};
 }
 
-namespace result_detail {
+// What Result's inline functions call and test. Every object that reads a
+// result compiles them, so their names are as public as this header.
+namespace result_support {
 
 // End the process for a result read the wrong way; `why` is the failure's
 // reason in words, when it has some.
@@ -71,7 +73,7 @@ struct IsFailure : std::false_type {};
 template <class E>
 struct IsFailure<Failure<E>> : std::true_type {};
 
-}  // namespace result_detail
+}  // namespace result_support
 
 template <class T, class E = std::string>
 class [[nodiscard]] Result {
@@ -83,12 +85,12 @@ class [[nodiscard]] Result {
   template <class U>
   static constexpr bool kTextMistakable = std::is_same_v<E, std::string> &&
                                           !std::is_same_v<std::remove_cv_t<T>, std::string> &&
-                                          result_detail::IsText<std::decay_t<U>>::value;
+                                          result_support::IsText<std::decay_t<U>>::value;
 
  public:
   template <class U = T>
     requires(std::is_convertible_v<U &&, T> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
-             !result_detail::IsFailure<std::remove_cvref_t<U>>::value && !kTextMistakable<U &&>)
+             !result_support::IsFailure<std::remove_cvref_t<U>>::value && !kTextMistakable<U &&>)
   Result(U&& value) : held_(std::in_place_index<0>, std::forward<U>(value)) {}
   template <class G>
     requires std::constructible_from<E, G&&>
@@ -98,11 +100,11 @@ class [[nodiscard]] Result {
   bool hasValue() const { return held_.index() == 0; }
 
   T& value() & {
-    if (!hasValue()) result_detail::readValueOf(std::get<1>(held_));
+    if (!hasValue()) result_support::readValueOf(std::get<1>(held_));
     return std::get<0>(held_);
   }
   const T& value() const& {
-    if (!hasValue()) result_detail::readValueOf(std::get<1>(held_));
+    if (!hasValue()) result_support::readValueOf(std::get<1>(held_));
     return std::get<0>(held_);
   }
   T&& value() && { return std::move(value()); }
@@ -123,11 +125,11 @@ class [[nodiscard]] Result {
   }
 
   const E& error() const& {
-    if (hasValue()) result_detail::readReasonOfValue();
+    if (hasValue()) result_support::readReasonOfValue();
     return std::get<1>(held_);
   }
   E&& error() && {
-    if (hasValue()) result_detail::readReasonOfValue();
+    if (hasValue()) result_support::readReasonOfValue();
     return std::move(std::get<1>(held_));
   }
 
@@ -148,11 +150,11 @@ class [[nodiscard]] Result<void, E> {
   bool hasValue() const { return !failed_; }
 
   const E& error() const& {
-    if (!failed_) result_detail::readReasonOfValue();
+    if (!failed_) result_support::readReasonOfValue();
     return reason_;
   }
   E&& error() && {
-    if (!failed_) result_detail::readReasonOfValue();
+    if (!failed_) result_support::readReasonOfValue();
     return std::move(reason_);
   }
 

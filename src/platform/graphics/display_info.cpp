@@ -38,10 +38,10 @@ std::optional<Dictionary> infoDictionary(DisplayID id, std::size_t which) {
   if (desc.vendor != 0xFFFFFFFF) info[DisplayInfoKey::vendorID] = Value(desc.vendor);
   if (desc.model != 0xFFFFFFFF) info[DisplayInfoKey::productID] = Value(desc.model);
   if (desc.serial != 0) info[DisplayInfoKey::serialNumber] = Value(desc.serial);
-  info[DisplayInfoKey::isAirPlay] = Value(desc.kind == core_detail::machine::DisplayKind::airPlay);
+  info[DisplayInfoKey::isAirPlay] = Value(desc.kind == machine::DisplayKind::airPlay);
   info[DisplayInfoKey::supportsRotation] = Value(desc.canRotate);
   info[DisplayInfoKey::supportsUnderscan] = Value(desc.underscanSupported);
-  info[DisplayInfoKey::isTV] = Value(desc.kind == core_detail::machine::DisplayKind::television);
+  info[DisplayInfoKey::isTV] = Value(desc.kind == machine::DisplayKind::television);
   if (!desc.edid.empty()) info[DisplayInfoKey::edid] = Value(Data(desc.edid));
   if (desc.info)
     for (auto it = desc.info->begin(); it != desc.info->end(); ++it) info[it.key()] = fromJSON(it.value());

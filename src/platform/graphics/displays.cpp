@@ -70,7 +70,7 @@ bool displayIsAsleep(DisplayID id) {
 }
 bool displayIsBuiltin(DisplayID id) {
   return withDisplay(id, false, [](auto&, const SimDisplay& d) {
-    return d.description.kind == core_detail::machine::DisplayKind::builtIn;
+    return d.description.kind == machine::DisplayKind::builtIn;
   });
 }
 bool displayIsMain(DisplayID id) {

@@ -11,7 +11,7 @@ using graphics_detail::WindowServer;
 
 namespace {
 
-std::string localizedName(const core_detail::machine::DisplayDescription& d) {
+std::string localizedName(const machine::DisplayDescription& d) {
   if (d.screenName) return *d.screenName;
   for (const char* language : {"en_US", "en"}) {
     auto it = d.productName.find(language);

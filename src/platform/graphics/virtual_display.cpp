@@ -22,22 +22,22 @@ VirtualDisplayEntry* entry(WindowServer& s, DisplayID id) {
 
 // The mode list of the settings: each mode at 1x, then at 2x when HiDPI and its
 // pixels fit the maximum. Empty when a 1x mode does not fit.
-std::vector<core_detail::machine::ModeDescription> modeList(const VirtualDisplayDescriptor& d,
+std::vector<machine::ModeDescription> modeList(const VirtualDisplayDescriptor& d,
                                                             const VirtualDisplaySettings& settings) {
-  std::vector<core_detail::machine::ModeDescription> out;
+  std::vector<machine::ModeDescription> out;
   out.reserve(settings.modes.size() * (settings.hiDPI ? 2 : 1));
   for (auto& m : settings.modes) {
     if (m.width == 0 || m.height == 0 || m.width > d.maxPixelsWide || m.height > d.maxPixelsHigh ||
         !std::isfinite(m.refreshRate) || m.refreshRate <= 0)
       return {};
-    core_detail::machine::ModeDescription one;
+    machine::ModeDescription one;
     one.width = static_cast<int>(m.width);
     one.height = static_cast<int>(m.height);
     one.refreshRate = m.refreshRate;
     one.isDefault = out.empty();
     out.push_back(one);
     if (settings.hiDPI && 2ull * m.width <= d.maxPixelsWide && 2ull * m.height <= d.maxPixelsHigh) {
-      core_detail::machine::ModeDescription two = one;
+      machine::ModeDescription two = one;
       two.hiDPI = true;
       two.isDefault = false;
       out.push_back(two);
@@ -138,9 +138,9 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
     d->modes = std::move(records);
     d->showMode(0);
   } else {
-    core_detail::machine::DisplayDescription desc;
+    machine::DisplayDescription desc;
     desc.name = "virtual " + descriptor_.name;
-    desc.kind = core_detail::machine::DisplayKind::external;
+    desc.kind = machine::DisplayKind::external;
     desc.displayID = id_;
     desc.vendor = descriptor_.vendorID;
     desc.model = descriptor_.productID;

@@ -17,8 +17,8 @@
 
 namespace platform::sim {
 
-using core_detail::machine::DisplayDescription;
-using core_detail::machine::MachineDescription;
+using machine::DisplayDescription;
+using machine::MachineDescription;
 
 namespace {
 

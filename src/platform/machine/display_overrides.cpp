@@ -49,9 +49,9 @@ namespace platform::sim {
 namespace override_files {
 namespace {
 
-using core_detail::machine::DisplayDescription;
-using core_detail::machine::DisplayKind;
-using core_detail::machine::ModeDescription;
+using machine::DisplayDescription;
+using machine::DisplayKind;
+using machine::ModeDescription;
 
 // The flag word of a scaled-resolution entry that makes it a HiDPI mode.
 constexpr std::uint32_t kHiDPIFlag = 0x00200000;
@@ -418,7 +418,7 @@ std::string keyList(const std::vector<std::string>& keys) {
 }  // namespace
 }  // namespace override_files
 
-core_detail::machine::DisplayDescription withDisplayOverride(const core_detail::machine::DisplayDescription& display) {
+machine::DisplayDescription withDisplayOverride(const machine::DisplayDescription& display) {
   using namespace override_files;
   const std::string file = overrideFile(display);
   DisplayOverrideRead read{file, display.displayID, {}, {}, {}};
@@ -452,7 +452,7 @@ core_detail::machine::DisplayDescription withDisplayOverride(const core_detail::
     logInfo("Display override file " + file + ": left out " + entry.where + " (" + entry.why + ")");
   const auto o = overrideFrom(reading->dictionary);
   if (!o) return passOver(o.error());
-  core_detail::machine::DisplayDescription shown = display;
+  machine::DisplayDescription shown = display;
   read.keys = applyOverride(shown, *o, file);
   logInfo("Display override file " + file + " applied to display " + std::to_string(display.displayID) + ": " +
           keyList(read.keys));
@@ -460,9 +460,9 @@ core_detail::machine::DisplayDescription withDisplayOverride(const core_detail::
   return shown;
 }
 
-core_detail::machine::MachineDescription withDisplayOverrides(
-    const core_detail::machine::MachineDescription& description) {
-  core_detail::machine::MachineDescription shown = description;
+machine::MachineDescription withDisplayOverrides(
+    const machine::MachineDescription& description) {
+  machine::MachineDescription shown = description;
   for (auto& d : shown.displays) d = withDisplayOverride(d);
   return shown;
 }

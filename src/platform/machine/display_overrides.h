@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/core/detail/machine_description.h"
+#include "platform/core/machine_description.h"
 
 namespace platform::sim {
 
@@ -26,9 +26,9 @@ inline constexpr std::size_t kMaxScaledSizes = 8192;
 // taken (not a property list, a key of the wrong type or length, too large,
 // more scaled sizes than a real override adds):
 // that file is passed over with a log line naming it.
-core_detail::machine::DisplayDescription withDisplayOverride(const core_detail::machine::DisplayDescription& display);
+machine::DisplayDescription withDisplayOverride(const machine::DisplayDescription& display);
 // The machine's displays, each with its override.
-core_detail::machine::MachineDescription withDisplayOverrides(
-    const core_detail::machine::MachineDescription& description);
+machine::MachineDescription withDisplayOverrides(
+    const machine::MachineDescription& description);
 
 }  // namespace platform::sim

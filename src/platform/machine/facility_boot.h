@@ -5,22 +5,22 @@
 
 #include <cstdint>
 
-#include "platform/core/detail/machine_description.h"
+#include "platform/core/machine_description.h"
 #include "platform/core/result.h"
 
 namespace platform::sim {
 
 // The window server (graphics_boot.cpp).
 // Each is done, or says why not.
-Result<void> bootGraphics(const core_detail::machine::MachineDescription& description);
-Result<void> plugGraphics(const core_detail::machine::DisplayDescription& display);
+Result<void> bootGraphics(const machine::MachineDescription& description);
+Result<void> plugGraphics(const machine::DisplayDescription& display);
 // Gives a display about to be plugged in its unit number: the lowest free
 // when it names none; refused when an attached display has the one it names.
-Result<void> unitForPlug(core_detail::machine::DisplayDescription& display);
+Result<void> unitForPlug(machine::DisplayDescription& display);
 Result<void> unplugGraphics(std::uint32_t displayID);
 // The registry and the monitors behind its I2C buses (registry_boot.cpp).
-Result<void> bootRegistry(const core_detail::machine::MachineDescription& description);
-Result<void> plugRegistry(const core_detail::machine::DisplayDescription& display);
+Result<void> bootRegistry(const machine::MachineDescription& description);
+Result<void> plugRegistry(const machine::DisplayDescription& display);
 void unplugRegistry(std::uint32_t displayID);
 // The window server tells the registry when a display's ID changes.
 void registryDisplayIDChanged(std::uint32_t oldID, std::uint32_t newID);
@@ -30,6 +30,6 @@ void registryDisplayIDChanged(std::uint32_t oldID, std::uint32_t newID);
 enum class MachineStatePart { displays, monitors, loginItems };
 void machineStateChanged(MachineStatePart part);
 // The small system services: audio devices, ... (services_boot.cpp).
-Result<void> bootSystemServices(const core_detail::machine::MachineDescription& description);
+Result<void> bootSystemServices(const machine::MachineDescription& description);
 
 }  // namespace platform::sim

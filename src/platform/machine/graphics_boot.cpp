@@ -7,7 +7,7 @@ namespace platform::sim {
 
 using graphics_detail::WindowServer;
 
-Result<void> bootGraphics(const core_detail::machine::MachineDescription& description) {
+Result<void> bootGraphics(const machine::MachineDescription& description) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   s.reset();
@@ -31,7 +31,7 @@ Result<void> bootGraphics(const core_detail::machine::MachineDescription& descri
   return {};
 }
 
-Result<void> plugGraphics(const core_detail::machine::DisplayDescription& display) {
+Result<void> plugGraphics(const machine::DisplayDescription& display) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   auto before = s.snapshot();
@@ -49,7 +49,7 @@ Result<void> plugGraphics(const core_detail::machine::DisplayDescription& displa
   return {};
 }
 
-Result<void> unitForPlug(core_detail::machine::DisplayDescription& display) {
+Result<void> unitForPlug(machine::DisplayDescription& display) {
   auto& s = WindowServer::shared();
   std::lock_guard lock(s.mutex);
   if (auto given = s.giveUnit(display); !given) return failure("spare " + display.name + ": " + given.error());

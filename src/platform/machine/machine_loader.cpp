@@ -25,7 +25,7 @@ namespace {
 using nlohmann::json;
 using core_detail::JsonBoolean;
 using core_detail::JsonField;
-using namespace platform::core_detail::machine;
+using namespace platform::machine;
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -13,8 +13,8 @@ using iokit_detail::Framebuffer;
 using iokit_detail::Node;
 using iokit_detail::Role;
 using iokit_detail::state;
-using core_detail::machine::DisplayDescription;
-using core_detail::machine::DisplayKind;
+using machine::DisplayDescription;
+using machine::DisplayKind;
 
 namespace {
 
@@ -151,7 +151,7 @@ bool hasFramebuffer(const DisplayDescription& d) { return d.kind != DisplayKind:
 
 namespace sim {
 
-Result<void> bootRegistry(const core_detail::machine::MachineDescription& description) {
+Result<void> bootRegistry(const machine::MachineDescription& description) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   s.clear();
@@ -176,7 +176,7 @@ Result<void> bootRegistry(const core_detail::machine::MachineDescription& descri
   return {};
 }
 
-Result<void> plugRegistry(const core_detail::machine::DisplayDescription& display) {
+Result<void> plugRegistry(const machine::DisplayDescription& display) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (s.framebufferOf(display.displayID))

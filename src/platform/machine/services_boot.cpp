@@ -7,7 +7,7 @@
 
 namespace platform::sim {
 
-Result<void> bootSystemServices(const core_detail::machine::MachineDescription& description) {
+Result<void> bootSystemServices(const machine::MachineDescription& description) {
   if (auto set = setAudioDevices(description.audioDevices); !set)
     return failure((description.sourcePath.empty() ? std::string("machine") : description.sourcePath) + ": " +
                    set.error());

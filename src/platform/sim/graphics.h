@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/detail/machine_description.h"
+#include "platform/core/machine_description.h"
 #include "platform/core/result.h"
 #include "platform/core/value.h"
 #include "platform/graphics/display_configuration.h"
@@ -61,7 +61,7 @@ struct GammaTables {
 struct DisplayState {
   DisplayID id = kNoDisplay;
   std::string name;  // the description's own name ("builtin", "dell27", ...)
-  core_detail::machine::DisplayKind kind = core_detail::machine::DisplayKind::external;
+  machine::DisplayKind kind = machine::DisplayKind::external;
   bool online = true;  // false when disabled by a configuration
   bool active = true;
   bool asleep = false;

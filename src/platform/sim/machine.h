@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/detail/machine_description.h"
+#include "platform/core/machine_description.h"
 #include "platform/core/property_list_file.h"
 #include "platform/core/result.h"
 #include "platform/system/launch_at_login.h"
@@ -15,15 +15,15 @@ namespace platform::sim {
 
 // Reads and checks a machine description. On failure the reason names the file
 // and the field ("machines/x.json: displays[1].modes[0].width: expected a positive integer").
-Result<core_detail::machine::MachineDescription> loadMachineDescription(const std::string& path);
-Result<core_detail::machine::MachineDescription> parseMachineDescription(const std::string& jsonText,
+Result<machine::MachineDescription> loadMachineDescription(const std::string& path);
+Result<machine::MachineDescription> parseMachineDescription(const std::string& jsonText,
                                                                          const std::string& sourceName);
 
 // Builds every facility's state from the description (after freshMachine);
 // refused, saying why, when a facility rejects its part (a malformed "ddc" section).
-Result<void> bootMachine(const core_detail::machine::MachineDescription& description);
+Result<void> bootMachine(const machine::MachineDescription& description);
 // The description the simulated Mac was booted from.
-const core_detail::machine::MachineDescription& bootedMachine();
+const machine::MachineDescription& bootedMachine();
 
 // What the simulated Mac keeps across its restarts lives in this file of its
 // home folder: the window server's permanent configuration of the machine's
@@ -68,6 +68,6 @@ Result<void> plugDisplay(const std::string& spareName);
 Result<void> unplugDisplay(std::uint32_t displayID);
 // Plugs in `display` as described (a display of the booted machine that was
 // unplugged, plugged back in).
-Result<void> plugDisplayAgain(const core_detail::machine::DisplayDescription& display);
+Result<void> plugDisplayAgain(const machine::DisplayDescription& display);
 
 }  // namespace platform::sim

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/detail/machine_description.h"
+#include "platform/core/machine_description.h"
 #include "platform/core/result.h"
 #include "platform/core/value.h"
 #include "platform/sim/notifications.h"
@@ -27,7 +27,7 @@ std::vector<double> accessibilityPrompts();
 // Audio devices: replaces the machine's devices (the one marked default, else
 // the first, becomes the default output); refused, naming the field, for an
 // unnamed or repeated device or two defaults.
-Result<void> setAudioDevices(const std::vector<core_detail::machine::AudioDeviceDescription>& devices);
+Result<void> setAudioDevices(const std::vector<machine::AudioDeviceDescription>& devices);
 // Makes the named device (none: no device) the default output and announces
 // the change on the main queue; false when there is no such device.
 bool setDefaultOutputDevice(const std::optional<std::string>& name);

@@ -65,7 +65,7 @@ bool audioDeviceHasVirtualMainVolume(AudioDeviceID id, AudioScope scope) {
 
 namespace sim {
 
-Result<void> setAudioDevices(const std::vector<core_detail::machine::AudioDeviceDescription>& list) {
+Result<void> setAudioDevices(const std::vector<machine::AudioDeviceDescription>& list) {
   std::vector<Device> devices;
   std::optional<AudioDeviceID> chosen;
   std::set<std::string> names;

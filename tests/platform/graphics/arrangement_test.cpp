@@ -51,7 +51,7 @@ TEST_F(GraphicsArrangement, EveryStepOfASeededRandomLoopLeavesADisplaysArrangeme
   std::mt19937 random(20261214);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   // Every display the machine has, plugged in or not.
-  std::vector<core_detail::machine::DisplayDescription> all = sim::bootedMachine().displays;
+  std::vector<machine::DisplayDescription> all = sim::bootedMachine().displays;
   for (const auto& spare : sim::bootedMachine().spares) all.push_back(spare);
   std::size_t completed = 0;
   for (int step = 0; step < 400; ++step) {
@@ -196,7 +196,7 @@ class SettledArrangement : public orvane_test::FreshMachine, public ::testing::W
 
 // A display like the square one, `id`, plugged in at (x, y).
 void plugAt(DisplayID id, std::int32_t x, std::int32_t y) {
-  core_detail::machine::DisplayDescription d = sim::bootedMachine().displays[2];
+  machine::DisplayDescription d = sim::bootedMachine().displays[2];
   d.name = "extra" + std::to_string(id);
   d.displayID = id;
   d.serial = id;

@@ -177,13 +177,13 @@ TEST_F(GraphicsGeometry, AHardwareMirrorSetFromBootIsConsistent) {
 }
 
 TEST_F(GraphicsGeometry, ListsHoldAtMostTheRequestedNumberAndCanFail) {
-  core_detail::machine::MachineDescription m;
+  machine::MachineDescription m;
   for (std::uint32_t i = 1; i <= 33; ++i) {
-    core_detail::machine::DisplayDescription d;
+    machine::DisplayDescription d;
     d.name = "d" + std::to_string(i);
     d.displayID = 100 + i;
     d.placeAutomatically = true;
-    core_detail::machine::ModeDescription mode;
+    machine::ModeDescription mode;
     mode.width = 640;
     mode.height = 480;
     d.modes.push_back(mode);

@@ -18,9 +18,9 @@ namespace {
 class DdcMonitorBus : public RegistryMachine {};
 
 // One monitor with a wide brightness range, for the hand-made vectors.
-core_detail::machine::MachineDescription wideRangeMachine() {
-  core_detail::machine::MachineDescription m;
-  core_detail::machine::DisplayDescription d;
+machine::MachineDescription wideRangeMachine() {
+  machine::MachineDescription m;
+  machine::DisplayDescription d;
   d.modes.push_back({});
   d.modes.back().width = 1920;
   d.modes.back().height = 1080;

@@ -328,7 +328,7 @@ TEST_F(Registry, EachAttachedDisplayHasItsOwnUnitNumberInItsFramebuffersLocation
 
   // A display plugged in under a unit number in use is refused, and so is one
   // the window server cannot show; neither leaves services behind.
-  core_detail::machine::DisplayDescription stranger = machine->displays[2];
+  machine::DisplayDescription stranger = machine->displays[2];
   stranger.name = "stranger";
   stranger.displayID = 9;
   stranger.unit = 1;

@@ -112,10 +112,10 @@ TEST_F(DisplayOverrideFiles, ANameAndTheTelevisionMarkShowWhereverTheSystemNames
   EXPECT_EQ(info->at(DisplayInfoKey::productName), names("Renamed Helmar"));
   EXPECT_EQ(info->at(DisplayInfoKey::isTV), Value(true));
   EXPECT_EQ(screenName(kHelmar), "Renamed Helmar");
-  EXPECT_EQ(sim::displayState(kHelmar)->kind, core_detail::machine::DisplayKind::television);
+  EXPECT_EQ(sim::displayState(kHelmar)->kind, machine::DisplayKind::television);
   // The other models keep what they are.
   EXPECT_EQ(registryInfo(kNorvik).at("DisplayProductName"), names("Norvik 27Q"));
-  EXPECT_EQ(sim::displayState(kNorvik)->kind, core_detail::machine::DisplayKind::external);
+  EXPECT_EQ(sim::displayState(kNorvik)->kind, machine::DisplayKind::external);
   EXPECT_TRUE(loggedContains("Display override file " + kHelmarFile +
                              " applied to display 3: DisplayProductName, DisplayIsTV"));
   const auto read = sim::displayOverridesRead();
@@ -220,7 +220,7 @@ TEST_F(DisplayOverrideFiles, AFileItCannotTakeIsPassedOverNamingItAndWhy) {
     bootDefault();
     EXPECT_TRUE(loggedContains("Display override file " + kHelmarFile + " was passed over: " + c.why)) << c.why;
     EXPECT_EQ(registryInfo(kHelmar).at("DisplayProductName").asDictionary()->at("en_US"), Value("Helmar S24")) << c.why;
-    EXPECT_EQ(sim::displayState(kHelmar)->kind, core_detail::machine::DisplayKind::external) << c.why;
+    EXPECT_EQ(sim::displayState(kHelmar)->kind, machine::DisplayKind::external) << c.why;
     EXPECT_EQ(modesOf(kHelmar).size(), 7u) << c.why;
     const auto read = sim::displayOverridesRead();
     ASSERT_EQ(read.size(), 1u) << c.why;

@@ -60,8 +60,8 @@ TEST_F(MachineState, TwinMonitorsTakeBackTheMemoryOfTheDisplayIDTheyAttachAt) {
   ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
   ASSERT_TRUE(sim::setMonitorValue(5, 0x10, 55));
   const auto machine = loaded(kDefaultMachine);
-  const core_detail::machine::DisplayDescription& norvik = machine.displays[1];
-  core_detail::machine::DisplayDescription twin = machine.spares[0];
+  const machine::DisplayDescription& norvik = machine.displays[1];
+  machine::DisplayDescription twin = machine.spares[0];
   ASSERT_EQ(std::tie(norvik.vendor, norvik.model, norvik.serial), std::tie(twin.vendor, twin.model, twin.serial));
 
   // Only the spare, attached at boot where the 27" monitor was: by its display ID.

@@ -10,13 +10,13 @@
 #include "support/results.h"
 
 using namespace platform;
-using core_detail::machine::DisplayKind;
+using machine::DisplayKind;
 
 namespace {
 
 class MachineLoader : public orvane_test::FreshMachine {};
 
-const core_detail::machine::DisplayDescription* named(const std::vector<core_detail::machine::DisplayDescription>& list,
+const machine::DisplayDescription* named(const std::vector<machine::DisplayDescription>& list,
                                                       const std::string& name) {
   for (auto& d : list)
     if (d.name == name) return &d;
@@ -235,12 +235,12 @@ TEST_F(MachineLoader, EachDisplayHasAUnitNumberOfItsOwnAndTwoAlikeAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     startMachine();
-    core_detail::machine::MachineDescription m;
+    machine::MachineDescription m;
     m.sourcePath = "code";
-    auto describe = [](std::vector<core_detail::machine::DisplayDescription>& list, const Units& units,
+    auto describe = [](std::vector<machine::DisplayDescription>& list, const Units& units,
                        const std::string& prefix, std::uint32_t firstID) {
       for (std::size_t i = 0; i < units.size(); ++i) {
-        core_detail::machine::DisplayDescription d;
+        machine::DisplayDescription d;
         d.name = prefix + std::to_string(i);
         d.displayID = firstID + static_cast<std::uint32_t>(i);
         d.unit = units[i];
@@ -267,7 +267,7 @@ TEST_F(MachineLoader, EachDisplayHasAUnitNumberOfItsOwnAndTwoAlikeAreRefused) {
 }
 
 TEST_F(MachineLoader, BootRefusesADescriptionBuiltInCodeThatDoesNotFit) {
-  core_detail::machine::DisplayDescription a;
+  machine::DisplayDescription a;
   a.name = "a";
   a.displayID = 4;
   a.modes.resize(1);
@@ -275,7 +275,7 @@ TEST_F(MachineLoader, BootRefusesADescriptionBuiltInCodeThatDoesNotFit) {
   a.modes[0].height = 600;
   struct Case {
     const char* name;
-    std::function<void(core_detail::machine::MachineDescription&)> spoil;
+    std::function<void(machine::MachineDescription&)> spoil;
     std::string expected;
   };
   const std::vector<Case> cases = {
@@ -284,7 +284,7 @@ TEST_F(MachineLoader, BootRefusesADescriptionBuiltInCodeThatDoesNotFit) {
       {"mirroring nobody", [](auto& m) { m.displays[0].mirrorOf = 77; }, "mirrorOf 77 names no attached display"},
   };
   for (const auto& c : cases) {
-    core_detail::machine::MachineDescription m;
+    machine::MachineDescription m;
     m.sourcePath = "code";
     m.displays.push_back(a);
     c.spoil(m);

@@ -94,7 +94,7 @@ TEST_F(MachineState, AChangedMachineStartsFromItsDescriptionForWhatNoLongerMatch
   // The 27" monitor is gone; the 24" monitor lost the mode it was in; a new
   // display stands where the 24" monitor was kept.
   auto changed = loaded(kDefaultMachine);
-  core_detail::machine::DisplayDescription fresh = changed.displays[1];
+  machine::DisplayDescription fresh = changed.displays[1];
   changed.displays.erase(changed.displays.begin() + 1);
   changed.displays[1].modes.resize(1);
   changed.displays[1].currentMode = 0;

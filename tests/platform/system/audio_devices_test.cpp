@@ -13,13 +13,13 @@
 #include "system_services_fixture.h"
 
 using namespace platform;
-using core_detail::machine::AudioDeviceDescription;
+using machine::AudioDeviceDescription;
 using orvane_test::SystemServices;
 
 namespace {
 
 TEST_F(SystemServices, AudioDevicesComeFromTheMachineAndAnnounceChangesOnTheMainQueue) {
-  core_detail::machine::MachineDescription m;
+  machine::MachineDescription m;
   m.audioDevices = {{"MacBook Pro Speakers", true, false}, {"Norvik Q2790", false, true}};
   m.beepFeedback = true;
   ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(m)));
@@ -58,7 +58,7 @@ TEST_F(SystemServices, MalformedAudioDevicesFailTheBootNamingTheField) {
       {{{"A", true, true}, {"B", true, true}}, "audioDevices[1].isDefault"},
   };
   for (auto& c : cases) {
-    core_detail::machine::MachineDescription m;
+    machine::MachineDescription m;
     m.sourcePath = "machines/x.json";
     m.audioDevices = c.devices;
     const auto refused = sim::bootMachine(m);
@@ -66,7 +66,7 @@ TEST_F(SystemServices, MalformedAudioDevicesFailTheBootNamingTheField) {
     const auto error = orvane_test::reasonOf(refused);
     EXPECT_NE(error.find("machines/x.json: " + c.field), std::string::npos) << error;
   }
-  core_detail::machine::MachineDescription none;
+  machine::MachineDescription none;
   ASSERT_TRUE(orvane_test::succeeded(sim::bootMachine(none)));
   EXPECT_FALSE(defaultOutputDevice());
 }

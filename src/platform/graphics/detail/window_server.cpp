@@ -23,8 +23,8 @@
 
 namespace platform::graphics_detail {
 
-ModeRecord deriveMode(const core_detail::machine::ModeDescription& m, std::size_t index,
-                      const core_detail::machine::DisplayDescription& d) {
+ModeRecord deriveMode(const machine::ModeDescription& m, std::size_t index,
+                      const machine::DisplayDescription& d) {
   ModeRecord r;
   r.number = m.number.value_or(static_cast<std::uint32_t>(index + 1));
   r.width = static_cast<std::uint32_t>(m.width);
@@ -235,7 +235,7 @@ std::vector<DisplayID> WindowServer::orderedIDs() const {
   return ids;
 }
 
-Result<void> WindowServer::giveUnit(core_detail::machine::DisplayDescription& display) const {
+Result<void> WindowServer::giveUnit(machine::DisplayDescription& display) const {
   if (display.unit) {
     for (const auto& d : displays)
       if (d.description.unit == display.unit)
@@ -256,7 +256,7 @@ Result<void> WindowServer::giveUnit(core_detail::machine::DisplayDescription& di
   return {};
 }
 
-Result<void> WindowServer::attach(core_detail::machine::DisplayDescription desc, const std::string& where) {
+Result<void> WindowServer::attach(machine::DisplayDescription desc, const std::string& where) {
   auto fail = [&](const std::string& what) -> Result<void> { return failure(where + ": " + what); };
   if (desc.displayID == kNoDisplay) return fail("display ID 0 is not a display");
   if (find(desc.displayID)) return fail("display ID " + std::to_string(desc.displayID) + " is already attached");

@@ -54,8 +54,8 @@ struct ModeRecord {
 };
 
 // The record of mode `index` of a display, its missing fields derived.
-ModeRecord deriveMode(const core_detail::machine::ModeDescription& mode, std::size_t index,
-                      const core_detail::machine::DisplayDescription& display);
+ModeRecord deriveMode(const machine::ModeDescription& mode, std::size_t index,
+                      const machine::DisplayDescription& display);
 // Writes the 216-byte description (cut to `out`), turned when `turned` (90 or 270 degrees).
 void encodeModeRecord(const ModeRecord& mode, bool turned, std::span<std::uint8_t> out);
 
@@ -81,7 +81,7 @@ struct SimDisplay {
   // What displayRotation reports instead of `rotation` (a switch of the
   // simulation: an angle between quarter turns); empty: `rotation`.
   std::optional<double> reportedRotation;
-  core_detail::machine::DisplayDescription description;
+  machine::DisplayDescription description;
   std::vector<float> red, green, blue;  // the display's gamma tables, `gammaCapacity` samples each
   sim::GammaWriter gammaWriter = sim::GammaWriter::colorSync;
   int systemGammaWrites = 0;
@@ -244,9 +244,9 @@ class WindowServer {
   bool brightnessNotificationsOffMain = false;
   int colorSyncRestores = 0;
 
-  core_detail::machine::NightShiftDescription nightShift;
+  machine::NightShiftDescription nightShift;
   double committedStrength = 0.5;
-  core_detail::machine::TrueToneDescription trueTone;
+  machine::TrueToneDescription trueTone;
   sim::NightShiftFaults nightShiftFaults;
   int statusNotifications = 0;
   std::vector<std::weak_ptr<BlueLightClient::Impl>> blueLightClients;
@@ -297,12 +297,12 @@ class WindowServer {
   // Gives `display` the lowest unit number from `undescribedUnits` on that no
   // attached display has, when it names none; refused, saying why, when an
   // attached display has the one it names.
-  Result<void> giveUnit(core_detail::machine::DisplayDescription& display) const;
+  Result<void> giveUnit(machine::DisplayDescription& display) const;
   // Adds a display from its description, not yet mirroring; refused (the
   // reason prefixed by `where`) when it does not fit. One that names no
   // unit number gets the lowest free; one whose number an attached display
   // has is refused.
-  Result<void> attach(core_detail::machine::DisplayDescription description, const std::string& where);
+  Result<void> attach(machine::DisplayDescription description, const std::string& where);
   // Makes an attached display mirror what its description's "mirrorOf" names.
   Result<void> attachMirror(DisplayID id, const std::string& where);
   // Removes an attached display: its mirror set ends, released displays get a

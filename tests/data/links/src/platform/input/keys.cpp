@@ -10,3 +10,11 @@ class FixtureKeyboard {
 
 int FixtureKeyboard::held() const { return 5; }
 }  // namespace platform::sim
+
+// A free operator of input/'s inspection side.
+namespace platform::sim {
+struct FixtureChord {
+  int keys;
+};
+bool operator==(const FixtureChord& chord, int keys) { return chord.keys == keys; }
+}  // namespace platform::sim

@@ -1,4 +1,4 @@
-// Internal to the platform: a simulated Mac as its machine description (JSON)
+// A simulated Mac, as its machine description (JSON)
 // gives it, in plain records. Read by machine/machine_loader; each facility of
 // the simulation builds its own state from the parts it owns (the window server from the displays, the registry and
 // the monitors from each display's "ddc" section, the audio devices, ...).
@@ -12,7 +12,7 @@
 
 #include "platform/core/json_section.h"
 
-namespace platform::core_detail::machine {
+namespace platform::machine {
 
 enum class DisplayKind { builtIn, external, television, appleExternal, airPlay };
 
@@ -130,4 +130,4 @@ struct MachineDescription {
   TrueToneDescription trueTone;
 };
 
-}  // namespace platform::core_detail::machine
+}  // namespace platform::machine

@@ -1,0 +1,2 @@
+// The app's delegate, a floor above display/.
+#pragma once
