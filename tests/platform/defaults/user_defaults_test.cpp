@@ -551,8 +551,9 @@ TEST_F(Defaults, ASaveFindingAnotherFileThanTheOneLoadedPutsItsChangesOnTopOfIt)
   d.set("x", Value(3));
   ASSERT_TRUE(d.synchronize());
   EXPECT_TRUE(loggedContains("is not the file the domain app.orvane.Orvane last read or wrote"));
-  // "z" was read from the file, not changed since: the file found holds none.
-  EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"w", Value("in place")}, {"x", Value(3)}, {"y", Value(2)}}));
+  // "z" was read from the file and "y" written to it, neither changed since:
+  // the file found holds neither.
+  EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"w", Value("in place")}, {"x", Value(3)}}));
 }
 
 // A suite of its own: the file-size limit (ulimit -f) is the process's. A

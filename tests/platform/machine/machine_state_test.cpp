@@ -434,9 +434,9 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
     advance(1.0);
     sim::saveMachineState();
     EXPECT_TRUE(loggedContains(removed ? "is gone since the machine last read or wrote it; this run's own entries "
-                                         "(the boot count, 1 set of displays, 2 monitors) are saved without it"
+                                         "(the boot count, 0 sets of displays, 2 monitors) are saved without it"
                                        : "is not the file the machine last read or wrote; it was read, and this run's "
-                                         "own entries (the boot count, 1 set of displays, 2 monitors) go on top of "
+                                         "own entries (the boot count, 0 sets of displays, 2 monitors) go on top of "
                                          "what it holds"));
     const auto saved = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
     EXPECT_EQ(saved.contains("Another"), !removed);

@@ -104,7 +104,7 @@ TEST_F(FileOwners, ACorruptTableIsSetAsideAndOneThatCannotBeOpenedIsLeftAsItIs) 
   startMachine();
   fs::create_directory(hostPath("/.owners.plist"));
   ASSERT_EQ(run("chown root:wheel '/Library/file'"), std::nullopt);
-  EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be read (it is a folder, not a regular "
+  EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be opened (it is a folder, not a regular "
                              "file); it was left as it is"));
   EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel");
   EXPECT_TRUE(fs::is_directory(hostPath("/.owners.plist")));
