@@ -53,8 +53,9 @@ struct StoreAccess {
   static std::optional<std::string> whyNotSaved(const UserDefaults& d) {
     std::lock_guard lock(d.mutex_);
     d.ensureLoaded();
-    if (!d.fileKept_) return std::nullopt;
-    return d.keptWhy_;
+    if (d.fileKept_) return d.keptWhy_;
+    if (!d.saveFailed_.empty()) return d.saveFailed_;
+    return std::nullopt;
   }
 };
 
@@ -501,9 +502,11 @@ bool UserDefaults::tookOutcome(defaults_detail::SaveOutcome outcome) {
       std::erase_if(overwritten_, [this](const std::string& key) { return !keptOnDiskLocked(key); });
       unsavable_ = !outcome.leftOut->empty();
       leftOut_ = std::move(outcome.leftOut);
+      saveFailed_.clear();
       return !unsavable_;
     case defaults_detail::SaveOutcome::Result::notWritten:
       logInfo("Settings of " + domain_ + " could not be written: " + outcome.error);
+      saveFailed_ = "the settings file " + filePath() + " could not be written (" + outcome.error + ")";
       // Still unsaved: the next save tries again.
       changed_ = true;
       return false;
@@ -696,6 +699,7 @@ void UserDefaults::reload() {
   saveQueued_ = false;
   removed_ = false;
   unsavable_ = false;
+  saveFailed_.clear();
 }
 
 }  // namespace platform

@@ -243,6 +243,8 @@ class UserDefaults {
   std::unique_ptr<core_detail::plistio::FileSeen> fileSeen_;
   // Why the file is left as it is (fileKept_), for whoever asks.
   mutable std::string keptWhy_;
+  // Why the last save could not write the file (none since one did), for whoever asks.
+  std::string saveFailed_;
 };
 
 // Conversions shared by the typed reads (also used for dictionary values).
