@@ -84,7 +84,8 @@ Value monitorsEntry(std::vector<KeptMonitor>& monitors, const std::vector<Attach
 // The monitors `going` keep what they hold now while they are away.
 void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& going);
 
-// The memories as the file written holds them are what the machine last wrote.
+// The memories as their entries were last made (monitorsEntry) are what the
+// file written holds.
 void markWritten(std::vector<KeptMonitor>& monitors);
 
 // Takes the memories a file found in place of the one the machine last read

@@ -625,7 +625,7 @@ void save(std::uint64_t generation) {
     s.seen = core_detail::plistio::FileSeen::written(*path, **written);
     s.ownSets.clear();
     s.ownLogin = false;
-    markWritten(s.monitors);
+    if (parts.monitors) markWritten(s.monitors);
     return Wrote::settled;
   };
   steps.takeFound = [generation, &parts] { return takeFoundFile(generation, parts); };
