@@ -544,7 +544,7 @@ void UserDefaults::set(const std::string& key, Value value) { store(key, std::mo
 
 void UserDefaults::setFirst(const std::string& key, Value value) { store(key, std::move(value), true); }
 
-void UserDefaults::store(const std::string& key, Value value, bool first) {
+void UserDefaults::store(const std::string& key, Value&& value, bool first) {
   std::lock_guard lock(mutex_);
   const Value* now = findLocked(key);
   if (now && *now == value) return;

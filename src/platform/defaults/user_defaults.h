@@ -145,7 +145,8 @@ class UserDefaults {
   std::string relativePath() const;
   // The domain's file: how it is reached, read and named.
   core_detail::StoreFile storeFile(const core_detail::plistio::ReadLimits& limits) const;
-  void store(const std::string& key, Value value, bool first);
+  // set and setFirst: stores `value` under `key`, a first value or a change.
+  void store(const std::string& key, Value&& value, bool first);
   void ensureLoaded() const;
   void loadLocked() const;
   // Reads the domain's file as a load does (a corrupt one is set aside, one

@@ -15,6 +15,7 @@
 #include "platform/core/detail/plist_io.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/sim/defaults.h"
 #include "platform/sim/files.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
@@ -102,6 +103,10 @@ TEST_F(StoreFiles, ASaveReadsAnotherFileFoundAtMostThreeTimes) {
       EXPECT_EQ(reads, 3);
       EXPECT_EQ(store.holds(n), !gaveUp);
       EXPECT_EQ(loggedContains(" was another file each of the 3 times it was read"), gaveUp);
+      // While the settings are not saved, the inspection side says why.
+      if (store.file == UserDefaults::standard().filePath()) {
+        EXPECT_EQ(sim::whySettingsAreNotSaved(UserDefaults::standard()).has_value(), gaveUp);
+      }
       // A save that gave up leaves its changes to the next.
       store.changeAndSave(++n);
       EXPECT_TRUE(store.holds(n));
