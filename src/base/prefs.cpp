@@ -60,11 +60,13 @@ std::string dummyPrefsKey(PrefKey key, std::uint32_t serial) {
 void applyFirstLaunchDefaults() {
   auto& store = prefs();
   if (!store.boolForKey(prefsKey(PrefKey::appAlreadyLaunched))) {
-    store.set(prefsKey(PrefKey::appAlreadyLaunched), true);
-    store.set(prefsKey(PrefKey::updaterAutomaticChecks), true);
-    store.set(prefsKey(PrefKey::collapseToolsMenuToIconRow), true);
-    store.set(prefsKey(PrefKey::hideHeaderWithOneDevice), true);
-    store.set(prefsKey(PrefKey::isDisplayConnectionManagement), true);
+    // Set only because the settings read held none: a settings file met
+    // later keeps what it holds.
+    store.setFirst(prefsKey(PrefKey::appAlreadyLaunched), true);
+    store.setFirst(prefsKey(PrefKey::updaterAutomaticChecks), true);
+    store.setFirst(prefsKey(PrefKey::collapseToolsMenuToIconRow), true);
+    store.setFirst(prefsKey(PrefKey::hideHeaderWithOneDevice), true);
+    store.setFirst(prefsKey(PrefKey::isDisplayConnectionManagement), true);
     log("Setting default preferences");
   } else if (store.integerForKey(prefsKey(PrefKey::buildNumber)) <= kConnectionManagementMigrationBuild) {
     store.set(prefsKey(PrefKey::isDisplayConnectionManagement), true);
@@ -95,7 +97,12 @@ void applyMenuLevelDefaults(bool reset) {
                                                                                : MenuLevel::showWhenExpanded;
       level = static_cast<std::int64_t>(fallback);
     }
-    store.set(prefsKey(key), level);
+    // A level given back by a reset is the person's step; one filled in
+    // where none was stored gives way to a settings file met later.
+    if (reset)
+      store.set(prefsKey(key), level);
+    else
+      store.setFirst(prefsKey(key), level);
   }
 }
 

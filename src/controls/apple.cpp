@@ -187,7 +187,7 @@ void Apple::refresh() {
   record(c).value = brightness;
   record(c).seekerValue = brightness;
   if (auto slider = recordOf(c).slider) slider->refresh();
-  storeValue(c, brightness);
+  storeReading(c, brightness);
 }
 
 void Apple::scheduleRefresh() {

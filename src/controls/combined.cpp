@@ -202,7 +202,7 @@ void Combined::syncFromHardware() {
                                               (hwCur - band.hardwareMinValue) /
                                               std::max(0.0001f, band.hardwareMaxValue - band.hardwareMinValue);
     record(kCombined).value = v;
-    storeValue(kCombined, v);
+    storeReading(kCombined, v);
     record(kCombined).seekerValue = v;
     swNew = swCur <= band.softwareMinValue ? band.softwareMinValue
             : swCur >= band.softwareMaxValue ? band.softwareMaxValue

@@ -113,6 +113,14 @@ void Controller::removeStoredValues() {
 
 void Controller::storeValue(Control control, float number) { prefs().set(prefsKey(control), platform::Value(number)); }
 
+void Controller::storeReading(Control control, float number) {
+  // A first reading, where none was stored, gives way to a settings file met later.
+  if (hasStoredValue(control))
+    storeValue(control, number);
+  else
+    prefs().setFirst(prefsKey(control), platform::Value(number));
+}
+
 bool Controller::restoreValue(Control control) {
   const std::int64_t mode = prefs().integerForKey(orvane::prefsKey(PrefKey::restoreControlSettingsMode));
   const bool safeMode = app && app->safeMode;

@@ -147,6 +147,9 @@ class Controller : public std::enable_shared_from_this<Controller> {
  protected:
   // Writes the number under prefsKey(control).
   void storeValue(Control control, float number);
+  // The same for a value read from the hardware: the first, where none is
+  // stored, is no change of the run's (a settings file met later keeps its own).
+  void storeReading(Control control, float number);
   bool isSupported(Control control) const;
   bool isSmoothed(Control control) const;
   bool isToggle(Control control) const;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "base/control.h"
 #include "base/pref_key.h"
 #include "base/prefs.h"
+#include "platform/core/detail/plist_io.h"
 #include "support/app_fixture.h"
 #include "platform/sim/system.h"
 #include "support/test_devices.h"
@@ -222,6 +225,40 @@ TEST_F(Prefs, MigrationHappensOnceAcrossRestarts) {
   EXPECT_FALSE(prefs().boolForKey("isDisplayConnectionManagement"));
   EXPECT_EQ(prefs().integerForKey("buildNumber"), 12800);
   EXPECT_TRUE(logged().empty());
+}
+
+// A launch whose settings read found no file (a folder of the home
+// exchanged while it loaded) stores the first-launch defaults and menu
+// levels only because it found none: the home's file, met by the first save,
+// keeps its own values, and what a person changed after the launch goes on
+// top of it.
+TEST_F(Prefs, TheDefaultsOfALaunchThatReadNoFileGiveWayToTheHomesFile) {
+  const std::string file = prefs().filePath();
+  const std::string home = file + ".home";
+  ASSERT_TRUE(platform::core_detail::plistio::writeDictionary(
+      home, {{prefsKey(PrefKey::appAlreadyLaunched), platform::Value(true)},
+             {prefsKey(PrefKey::updaterAutomaticChecks), platform::Value(false)},
+             {prefsKey(PrefKey::hideHeaderWithOneDevice), platform::Value(false)},
+             {prefsKey(PrefKey::menuLevelBrightness), platform::Value(3)},
+             {prefsKey(PrefKey::menuLevelContrast), platform::Value(3)},
+             {"a", platform::Value(1)}}));
+  std::filesystem::remove(file);
+  prefs().reload();
+  applyFirstLaunchDefaults();
+  ASSERT_TRUE(prefs().boolForKey(prefsKey(PrefKey::updaterAutomaticChecks)));
+  prefs().set(prefsKey(PrefKey::menuLevelContrast), 1);
+  prefs().set("z", 1);
+  ASSERT_EQ(std::rename(home.c_str(), file.c_str()), 0);
+  ASSERT_TRUE(prefs().synchronize());
+  prefs().reload();
+  EXPECT_FALSE(prefs().boolForKey(prefsKey(PrefKey::updaterAutomaticChecks)));
+  EXPECT_FALSE(prefs().boolForKey(prefsKey(PrefKey::hideHeaderWithOneDevice)));
+  EXPECT_EQ(prefs().integerForKey(prefsKey(PrefKey::menuLevelBrightness)), 3);
+  EXPECT_EQ(prefs().integerForKey(prefsKey(PrefKey::menuLevelContrast)), 1) << "the person's step";
+  EXPECT_EQ(prefs().integerForKey("a"), 1);
+  EXPECT_EQ(prefs().integerForKey("z"), 1);
+  // A default the home's file holds none of is written as the launch set it.
+  EXPECT_TRUE(prefs().boolForKey(prefsKey(PrefKey::collapseToolsMenuToIconRow)));
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ std::string PathLinks::why() const {
       return "the symbolic link " + link + " leads round a loop of links";
     case Trouble::dangling:
       return "the symbolic link " + link + " leads to " + target + ", where there is nothing";
+    case Trouble::notAFolder:
+      return "the symbolic link " + link + " leads to " + target + ", which names no folder";
   }
   return "";
 }

@@ -38,6 +38,7 @@ struct PathLinks {
     loop,          // links lead round a loop: there is no path
     dangling,      // a link leads to a place where nothing is: the path is there, the file is not
     notHeld,       // no home is held by this run: no file of it is reached
+    notAFolder,    // a link whose target ends in "/" leads to something that is no folder: there is no path
   };
   Trouble trouble = Trouble::none;
   std::string link;    // the link in question (a Mac path), for a loop or a dangling link

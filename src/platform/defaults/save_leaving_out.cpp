@@ -237,6 +237,7 @@ struct SaveRequest {
   const Dictionary& kept;         // the same, empty when there is none
   const KeptOnDisk& keptOnDisk;
   const core_detail::plistio::ReadLimits& limits;
+  const core_detail::plistio::FileSeen& seen;
 };
 
 // What changes from round to round of a save: the outcome so far (the
@@ -407,8 +408,12 @@ Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFil
     return leaveOutNotReadBack(request, state, read.lost, read.fault == ReadBack::Fault::kept);
   auto stamp = aside->stamp();
   if (!stamp) return notWritten(state, std::move(stamp).error());
-  if (auto placed = core_detail::plistio::moveIntoPlace(*aside, request.place); !placed)
-    return notWritten(state, std::move(placed).error());
+  const auto placed = core_detail::plistio::moveIntoPlace(*aside, request.place, request.seen);
+  if (!placed) return notWritten(state, placed.error());
+  if (*placed == core_detail::NewFile::Exchanged::another) {
+    state.out.result = SaveOutcome::Result::another;
+    return Round::settled;
+  }
   state.out.result = SaveOutcome::Result::written;
   state.out.stamp = *stamp;
   state.out.written = file.values;
@@ -430,10 +435,11 @@ SaveOutcome writeLeavingOut(const core_detail::Place& place, const std::string& 
                             const std::shared_ptr<const Dictionary>& values,
                             const std::shared_ptr<const Dictionary>& lastWritten,
                             const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& keptOnDisk,
-                            const core_detail::plistio::ReadLimits& limits) {
+                            const core_detail::plistio::ReadLimits& limits,
+                            const core_detail::plistio::FileSeen& seen) {
   const Dictionary noneKept;
   const SaveRequest request{place,       shownPath,  values, lastWritten.get(), lastWritten ? *lastWritten : noneKept,
-                            keptOnDisk, limits};
+                            keptOnDisk, limits,     seen};
   SaveState state = startSave(request, *leftBefore);
   while (saveRound(request, state) == Round::again) {
   }

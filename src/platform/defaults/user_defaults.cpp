@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "platform/core/bundle.h"
@@ -16,6 +17,7 @@
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
 #include "platform/core/detail/plist_io.h"
+#include "platform/core/detail/store_file.h"
 #include "platform/defaults/detail/save_count.h"
 #include "platform/defaults/detail/save_leaving_out.h"
 #include "platform/sim/defaults.h"
@@ -51,8 +53,9 @@ struct StoreAccess {
   static std::optional<std::string> whyNotSaved(const UserDefaults& d) {
     std::lock_guard lock(d.mutex_);
     d.ensureLoaded();
-    if (!d.fileKept_) return std::nullopt;
-    return d.keptWhy_;
+    if (d.fileKept_) return d.keptWhy_;
+    if (!d.saveFailed_.empty()) return d.saveFailed_;
+    return std::nullopt;
   }
 };
 
@@ -181,6 +184,7 @@ UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
       leftOut_(std::make_shared<const Dictionary>()),
       keptOnDisk_(std::make_shared<const core_detail::plistio::KeptEntries>()),
       fileSeen_(std::make_unique<core_detail::plistio::FileSeen>()) {
+  unwritten_ = std::make_shared<const Unwritten>();
   owner_->store = this;
 }
 
@@ -207,85 +211,41 @@ void UserDefaults::ensureLoaded() const {
   if (!loaded_) loadLocked();
 }
 
-namespace {
-
-using FileFound = core_detail::plistio::FoundFile;
-
-// Whose file is read, and when: at the load, or before a save that found
-// another file than the one the domain last read or wrote (`changes`, this
-// run's own, go on top of it then). What the domain does when the file
-// gives it nothing is said accordingly.
-struct DomainRead {
-  const std::string& path;
-  const std::string& domain;
-  bool atLoad;
-  const std::string& changes;
-
-  std::string keptTail() const {
-    return "; it was left as it is and the domain " + domain +
-           (atLoad ? " runs on its defaults without saving" : " keeps this run's values in memory without saving");
-  }
-};
-
-// What a read that gave a dictionary found.
-FileFound fileRead(core_detail::plistio::Load load, const DomainRead& r) {
-  auto& [dict, leftOut, kept] = *load.read;
-  // A value is held whole or not at all: what was read of one that
-  // holds an entry left out stays on disk with the rest of it.
-  core_detail::plistio::removePartlyRead(dict, kept);
-  if (!leftOut.empty()) logLeftOut(r.path, r.domain, leftOut, kept);
-  if (!r.atLoad)
-    logInfo("Settings file " + r.path + " is not the file the domain " + r.domain +
-            " last read or wrote; it was read, and " + r.changes + " go on top of what it holds");
-  return {FileFound::Kind::read, std::move(dict), std::move(kept), {}, load.file, {}};
+core_detail::StoreFile UserDefaults::storeFile(const core_detail::plistio::ReadLimits& limits) const {
+  const std::string path = filePath();
+  const std::string domain = domain_;
+  core_detail::StoreWords words{"Settings file",
+                                path,
+                                "the domain " + domain,
+                                "the settings file " + path,
+                                std::filesystem::path(path).parent_path(),
+                                [domain](core_detail::StoreRead when) {
+                                  return " and the domain " + domain +
+                                         (when == core_detail::StoreRead::load
+                                              ? " runs on its defaults without saving"
+                                              : " keeps this run's values in memory without saving");
+                                },
+                                [domain](core_detail::StoreRead when, const std::string& changes) {
+                                  return " and the domain " + domain +
+                                         (when == core_detail::StoreRead::load ? " starts empty"
+                                                                               : " saves " + changes + " without it");
+                                }};
+  return {[relative = relativePath()](FinalLink last, core_detail::MakeFolders make) {
+            return core_detail::reachInHome(relative, last, make);
+          },
+          limits, std::move(words)};
 }
-
-// What a read that gave no dictionary found: no file, one that cannot be
-// opened (left as it is), or a corrupt one, kept aside for whoever wants to
-// recover it.
-FileFound fileNotRead(const Result<core_detail::Reached, PathLinks>& reached, const core_detail::plistio::Load& load,
-                      const DomainRead& r) {
-  const auto& [failure, error] = load.read.error();
-  if (failure == core_detail::plistio::ReadFailure::missing) {
-    if (!r.atLoad)
-      logInfo("Settings file " + r.path + " is gone since the domain " + r.domain + " last read or wrote it; " +
-              r.changes + " are saved without it");
-    return {};
-  }
-  if (failure == core_detail::plistio::ReadFailure::notRegularFile ||
-      failure == core_detail::plistio::ReadFailure::unreadable) {
-    // Nothing says the file is bad: keep it as it is and leave it alone.
-    logInfo("Settings file " + r.path + " could not be opened (" + error + ")" + r.keptTail());
-    return {FileFound::Kind::kept, {}, {}, {}, load.file,
-            "the settings file " + r.path + " could not be opened (" + error + ")"};
-  }
-  const auto aside = core_detail::plistio::setAside(*reached, load, ".corrupt");
-  const std::string asidePath = (std::filesystem::path(r.path).parent_path() / aside.aside).string();
-  if (aside.moved) {
-    logInfo("Settings file " + r.path + " could not be read (" + error + "); it was moved to " + asidePath +
-            " and the domain " + r.domain + (r.atLoad ? " starts empty" : " saves " + r.changes + " without it"));
-    return {};
-  }
-  logInfo("Settings file " + r.path + " could not be read (" + error + ") and could not be moved to " + asidePath +
-          " (" + aside.error + ")" + r.keptTail());
-  return {FileFound::Kind::kept, {}, {}, {}, load.file,
-          "the settings file " + r.path + " could not be read (" + error + ") nor moved aside (" + aside.error + ")"};
-}
-
-}  // namespace
 
 // One walk from the home held: the file's own name (a link there is itself
-// what is cleaned beside and moved aside, never what it leads to) and the
-// file it names.
-FileFound UserDefaults::readFile(ReadFor readFor, const std::string& changes) const {
-  const std::string path = filePath();
-  const auto reached = core_detail::reachInHome(relativePath(), FinalLink::follow, core_detail::MakeFolders::no);
-  // A save of an earlier run that ended half way left its file beside this one.
-  if (reached) core_detail::plistio::removeStaleTemporaries(reached->own);
-  auto load = core_detail::plistio::loadReached(reached, settingsFileLimits(), core_detail::plistio::Keep::unread);
-  const DomainRead r{path, domain_, readFor == ReadFor::load, changes};
-  if (load.read) return fileRead(std::move(load), r);
-  return fileNotRead(reached, load, r);
+// what is moved aside, never what it leads to) and the file it names.
+UserDefaults::FileFound UserDefaults::readFile(bool atLoad, const std::string& changes) const {
+  FileFound found = storeFile(settingsFileLimits())
+                        .read(atLoad ? core_detail::StoreRead::load : core_detail::StoreRead::save, changes);
+  // A value is held whole or not at all: what was read of one that holds an
+  // entry left out stays on disk with the rest of it.
+  core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
+  if (!found.leftOut.empty()) logLeftOut(filePath(), domain_, found.leftOut, found.kept);
+  return found;
 }
 
 void UserDefaults::loadLocked() const {
@@ -293,30 +253,43 @@ void UserDefaults::loadLocked() const {
   keptFileLogged_ = false;
   ++generation_;
   changes_.clear();
-  ownChanges_.clear();
+  unwritten_ = std::make_shared<const Unwritten>();
   values_ = std::make_shared<const Dictionary>();
   lastWritten_ = values_;
   keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
   overwritten_.clear();
-  (void)takeFileLocked(readFile(ReadFor::load, {}));
+  (void)takeFileLocked(readFile(true, {}));
 }
 
 std::shared_ptr<const Dictionary> UserDefaults::takeFileLocked(FileFound found) const {
-  *fileSeen_ = {found.stamp, false};
+  *fileSeen_ = found.seen();
   fileKept_ = found.kind == FileFound::Kind::kept;
   keptWhy_ = std::move(found.why);
   // A file left as it is gives nothing: what is in memory stays.
   if (fileKept_) return nullptr;
   auto file = std::make_shared<const Dictionary>(std::move(found.dictionary));
   std::shared_ptr<const Dictionary> values = file;
-  if (!ownChanges_.empty()) {
-    // This run's own changes go on top of what the file holds.
+  // What this run changed since it last read or wrote the file (a change
+  // of a key outweighs a first value of it), and its first values.
+  auto pending = std::make_shared<Unwritten>(*unwritten_);
+  for (const auto& [key, change] : changes_) {
+    const auto [it, added] = pending->emplace(key, change.first);
+    if (!added) it->second = it->second && change.first;
+  }
+  if (!pending->empty()) {
+    // This run's own changes go on top of what the file holds; a first
+    // value only where it holds none.
     auto mine = std::make_shared<Dictionary>(*file);
-    for (const std::string& key : ownChanges_) {
-      if (const Value* value = findLocked(key))
-        mine->insert_or_assign(key, *value);
+    for (auto it = pending->begin(); it != pending->end();) {
+      if (it->second && file->contains(it->first)) {
+        it = pending->erase(it);
+        continue;
+      }
+      if (const Value* value = findLocked(it->first))
+        mine->insert_or_assign(it->first, *value);
       else
-        mine->erase(key);
+        mine->erase(it->first);
+      ++it;
     }
     values = std::move(mine);
   }
@@ -325,8 +298,9 @@ std::shared_ptr<const Dictionary> UserDefaults::takeFileLocked(FileFound found) 
   lastWritten_ = std::move(file);
   keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>(std::move(found.kept)));
   overwritten_.clear();
-  for (const std::string& key : ownChanges_)
-    if (keptOnDiskLocked(key)) overwritten_.insert(key);
+  for (const auto& [key, first] : *pending)
+    if (!first && keptOnDiskLocked(key)) overwritten_.insert(key);
+  unwritten_ = std::move(pending);
   return std::exchange(values_, std::move(values));
 }
 
@@ -364,46 +338,50 @@ void UserDefaults::changedLocked() {
 
 std::shared_ptr<const Dictionary> UserDefaults::fold() {
   std::shared_ptr<const Dictionary> base;
-  std::vector<std::pair<std::string, std::shared_ptr<const Value>>> changes;
+  std::shared_ptr<const Unwritten> unwritten;
+  std::vector<std::tuple<std::string, std::shared_ptr<const Value>, bool>> changes;
   std::uint64_t generation = 0, upTo = 0;
   {
     std::lock_guard lock(mutex_);
     base = values_;
     if (changes_.empty()) return base;
+    unwritten = unwritten_;
     generation = generation_;
     upTo = sequence_;
     changes.reserve(changes_.size());
-    for (const auto& [key, change] : changes_) changes.emplace_back(key, change.value);
+    for (const auto& [key, change] : changes_) changes.emplace_back(key, change.value, change.first);
   }
-  // The copy and the changes are made without the lock: the caller's thread
-  // is the writer's, and readers and writers of the store go on meanwhile.
+  // The copies and the changes are made without the lock: the caller's
+  // thread is the writer's, and readers and writers of the store go on
+  // meanwhile. The keys folded stay this run's own until a write holds them.
   auto merged = std::make_shared<Dictionary>(*base);
-  for (auto& [key, value] : changes) {
+  auto folded = std::make_shared<Unwritten>(*unwritten);
+  for (auto& [key, value, first] : changes) {
     if (value)
       merged->insert_or_assign(key, *value);
     else
       merged->erase(key);
+    const auto [it, added] = folded->emplace(key, first);
+    if (!added) it->second = it->second && first;
   }
   std::shared_ptr<const Dictionary> replaced;  // let go of after the lock, here on the writer
+  std::shared_ptr<const Unwritten> replacedKeys;
   std::lock_guard lock(mutex_);
   if (generation != generation_) return merged;
   replaced = std::exchange(values_, merged);
+  replacedKeys = std::exchange(unwritten_, std::move(folded));
   std::erase_if(changes_, [upTo](const auto& entry) { return entry.second.sequence <= upTo; });
   return merged;
 }
 
-namespace {
-
-// How many files a save reads in place of the one the domain last read or
-// wrote before it leaves the save to the next change: a file that is
-// another each time it is read is being written by another program.
-constexpr int kFilesFoundPerSave = 3;
-
-}  // namespace
-
 std::string UserDefaults::ownChangesLocked() const {
-  if (ownChanges_.empty()) return "no change of this run's";
-  return "this run's changes to " + core_detail::plistio::firstKeysNamed({ownChanges_.begin(), ownChanges_.end()});
+  std::set<std::string> own;
+  for (const auto& [key, first] : *unwritten_)
+    if (!first) own.insert(key);
+  for (const auto& [key, change] : changes_)
+    if (!change.first) own.insert(key);
+  if (own.empty()) return "no change of this run's";
+  return "this run's changes to " + core_detail::plistio::firstKeysNamed({own.begin(), own.end()});
 }
 
 bool UserDefaults::takeFileFound(std::uint64_t generation) {
@@ -412,7 +390,7 @@ bool UserDefaults::takeFileFound(std::uint64_t generation) {
     std::lock_guard lock(mutex_);
     changes = ownChangesLocked();
   }
-  FileFound found = readFile(ReadFor::save, changes);
+  FileFound found = readFile(false, changes);
   std::shared_ptr<const Dictionary> replaced;  // let go of after the lock, here on the writer
   std::lock_guard lock(mutex_);
   // The domain was removed or read again meanwhile: its own save follows.
@@ -442,28 +420,34 @@ bool UserDefaults::save() {
   // Every save walks from the home held, and writes over only the file the
   // domain last read or wrote: another found there is read first, and this
   // run's changes go on top of it.
-  for (int found = 0;; ++found) {
-    const auto path =
-        core_detail::reachInHome(relativePath(), FinalLink::keep,
-                                 removeFile ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes);
-    core_detail::plistio::FileSeen seen;
-    std::uint64_t generation = 0;
-    {
-      std::lock_guard lock(mutex_);
-      seen = *fileSeen_;
-      generation = generation_;
-    }
-    if (!path || seen.isAt(path->own)) return writeFile(path, removeFile);
-    if (found == kFilesFoundPerSave) {
-      defaults_detail::SaveOutcome outcome;
-      outcome.error = filePath() + " was another file each of the " + std::to_string(found) + " times it was read";
-      return tookOutcome(std::move(outcome));
-    }
-    if (!takeFileFound(generation)) return false;
-  }
+  bool saved = false;
+  std::uint64_t generation = 0;
+  core_detail::StoreFile::SaveSteps steps;
+  steps.seen = [this, &generation] {
+    std::lock_guard lock(mutex_);
+    generation = generation_;
+    return *fileSeen_;
+  };
+  steps.write = [this, removeFile, &saved](const Result<core_detail::Reached, PathLinks>& path,
+                                           const core_detail::plistio::FileSeen& seen) {
+    const auto wrote = writeFile(path, removeFile, seen);
+    if (!wrote) return core_detail::StoreFile::Wrote::another;
+    saved = *wrote;
+    return core_detail::StoreFile::Wrote::settled;
+  };
+  steps.takeFound = [this, &generation] { return takeFileFound(generation); };
+  steps.gaveUp = [this, &saved](const std::string& why) {
+    defaults_detail::SaveOutcome outcome;
+    outcome.error = why;
+    saved = tookOutcome(std::move(outcome));
+  };
+  storeFile(settingsFileLimits()).save(removeFile ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes,
+                                       steps);
+  return saved;
 }
 
-bool UserDefaults::writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile) {
+std::optional<bool> UserDefaults::writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile,
+                                            const core_detail::plistio::FileSeen& seen) {
   std::shared_ptr<const Dictionary> lastWritten, leftBefore;
   std::shared_ptr<const core_detail::plistio::KeptEntries> keptOnDisk;
   std::set<std::string> overwritten;
@@ -489,9 +473,13 @@ bool UserDefaults::writeFile(const Result<core_detail::Reached, PathLinks>& path
       outcome.keptWritten = std::make_shared<const core_detail::plistio::KeptEntries>();
     }
   } else {
-    outcome = defaults_detail::writeLeavingOut(path->own, filePath(), newest, lastWritten, leftBefore,
-                                               {keptOnDisk, std::move(overwritten)}, settingsFileLimits());
-    if (outcome.result == defaults_detail::SaveOutcome::Result::written) ++defaults_detail::gFilesWritten;
+    outcome = defaults_detail::writeLeavingOut(path->place, filePath(), newest, lastWritten, leftBefore,
+                                               {keptOnDisk, std::move(overwritten)}, settingsFileLimits(), seen);
+    if (outcome.result == defaults_detail::SaveOutcome::Result::another) return std::nullopt;
+    if (outcome.result == defaults_detail::SaveOutcome::Result::written) {
+      ++defaults_detail::gFilesWritten;
+      outcome.seen = core_detail::plistio::FileSeen::written(*path, *outcome.stamp);
+    }
   }
   return tookOutcome(std::move(outcome));
 }
@@ -503,14 +491,22 @@ bool UserDefaults::tookOutcome(defaults_detail::SaveOutcome outcome) {
       for (const std::string& what : outcome.newlyLeftOut)
         logInfo("Settings of " + domain_ + " were saved without " + what);
       lastWritten_ = outcome.written;
-      *fileSeen_ = {outcome.stamp, false};
+      *fileSeen_ = outcome.seen;
+      // The file holds what this run changed so far, but for the values left out.
+      {
+        auto leftOutKeys = std::make_shared<Unwritten>();
+        for (const auto& [key, value] : *outcome.leftOut) leftOutKeys->emplace(key, false);
+        unwritten_ = std::move(leftOutKeys);
+      }
       keepOnDiskLocked(outcome.keptWritten);
       std::erase_if(overwritten_, [this](const std::string& key) { return !keptOnDiskLocked(key); });
       unsavable_ = !outcome.leftOut->empty();
       leftOut_ = std::move(outcome.leftOut);
+      saveFailed_.clear();
       return !unsavable_;
     case defaults_detail::SaveOutcome::Result::notWritten:
       logInfo("Settings of " + domain_ + " could not be written: " + outcome.error);
+      saveFailed_ = "the settings file " + filePath() + " could not be written (" + outcome.error + ")";
       // Still unsaved: the next save tries again.
       changed_ = true;
       return false;
@@ -519,6 +515,9 @@ bool UserDefaults::tookOutcome(defaults_detail::SaveOutcome outcome) {
       logInfo("Settings of " + domain_ + " were not saved: " + outcome.error + ". " + filePath() +
               " keeps what it held and the values stay in memory until the app quits");
       unsavable_ = true;
+      return false;
+    case defaults_detail::SaveOutcome::Result::another:
+      // Not a save's end: the file found is read and the save goes on.
       return false;
   }
   return false;
@@ -541,13 +540,19 @@ std::optional<Value> UserDefaults::object(const std::string& key) const {
   return std::nullopt;
 }
 
-void UserDefaults::set(const std::string& key, Value value) {
+void UserDefaults::set(const std::string& key, Value value) { store(key, std::move(value), false); }
+
+void UserDefaults::setFirst(const std::string& key, Value value) { store(key, std::move(value), true); }
+
+void UserDefaults::store(const std::string& key, Value&& value, bool first) {
   std::lock_guard lock(mutex_);
   const Value* now = findLocked(key);
   if (now && *now == value) return;
-  changes_.insert_or_assign(key, Change{std::make_shared<const Value>(std::move(value)), ++sequence_});
-  ownChanges_.insert(key);
-  if (keptOnDiskLocked(key)) overwritten_.insert(key);
+  // A first value does not make a change of the key's not saved yet one.
+  if (first)
+    if (const auto it = changes_.find(key); it != changes_.end() && !it->second.first) first = false;
+  changes_.insert_or_assign(key, Change{std::make_shared<const Value>(std::move(value)), ++sequence_, first});
+  if (!first && keptOnDiskLocked(key)) overwritten_.insert(key);
   removed_ = false;
   changedLocked();
 }
@@ -557,11 +562,8 @@ void UserDefaults::remove(const std::string& key) {
   // A value the file keeps unread goes with its key as well.
   const bool kept = keptOnDiskLocked(key) && !overwritten_.contains(key);
   if (kept) overwritten_.insert(key);
-  if (findLocked(key))
-    changes_.insert_or_assign(key, Change{nullptr, ++sequence_});
-  else if (!kept)
-    return;
-  ownChanges_.insert(key);
+  if (!findLocked(key) && !kept) return;
+  changes_.insert_or_assign(key, Change{nullptr, ++sequence_});
   changedLocked();
 }
 
@@ -655,8 +657,8 @@ void UserDefaults::removePersistentDomain() {
   keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
   overwritten_.clear();
   // The whole domain is this run's now: its file goes, whatever is there.
-  ownChanges_.clear();
-  *fileSeen_ = {std::nullopt, true};
+  unwritten_ = std::make_shared<const Unwritten>();
+  *fileSeen_ = {std::nullopt, std::nullopt, true};
   keptWhy_.clear();
   removed_ = true;
   changedLocked();
@@ -692,11 +694,12 @@ void UserDefaults::reload() {
   leftOut_ = std::make_shared<const Dictionary>();
   keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
   overwritten_.clear();
-  ownChanges_.clear();
+  unwritten_ = std::make_shared<const Unwritten>();
   *fileSeen_ = {};
   saveQueued_ = false;
   removed_ = false;
   unsavable_ = false;
+  saveFailed_.clear();
 }
 
 }  // namespace platform

@@ -36,9 +36,11 @@ namespace core_detail::plistio {
 struct KeptEntry;
 struct FileSeen;
 struct FoundFile;
+struct ReadLimits;
 }
 namespace core_detail {
 struct Reached;
+struct StoreFile;
 }
 namespace defaults_detail {
 struct SaveOutcome;
@@ -63,6 +65,12 @@ class UserDefaults {
   bool objectExists(const std::string& key) const;
   std::optional<Value> object(const std::string& key) const;
   void set(const std::string& key, Value value);
+  // Stores a value the app sets only because the store held none for the
+  // key when it was read (a first launch's default, a first reading): no
+  // change of this run's. A file found later in place of the one read
+  // keeps its own value for the key; where it holds none, this one is
+  // written. A `set` of the key later is a change as any other.
+  void setFirst(const std::string& key, Value value);
   // Removes the key's value, and an entry of the key that the file keeps
   // unread (see filePath).
   void remove(const std::string& key);
@@ -120,25 +128,31 @@ class UserDefaults {
   friend struct defaults_detail::StoreAccess;
 
   // One change since the values were last folded: the new value, or none
-  // for a removal, and when it was made.
+  // for a removal, and when it was made; `first`: a value set only because
+  // the store held none (setFirst).
   struct Change {
     std::shared_ptr<const Value> value;
     std::uint64_t sequence = 0;
+    bool first = false;
   };
+  // The keys folded into the values since the file was last read or
+  // written, each with whether it holds only a first value.
+  using Unwritten = std::map<std::string, bool>;
 
   using FileFound = core_detail::plistio::FoundFile;
-  // When the domain's file is read: at the load, or before a save that found
-  // another file than the one the domain last read or wrote.
-  enum class ReadFor { load, save };
 
   // The file's path under the home folder.
   std::string relativePath() const;
+  // The domain's file: how it is reached, read and named.
+  core_detail::StoreFile storeFile(const core_detail::plistio::ReadLimits& limits) const;
+  // set and setFirst: stores `value` under `key`, a first value or a change.
+  void store(const std::string& key, Value&& value, bool first);
   void ensureLoaded() const;
   void loadLocked() const;
   // Reads the domain's file as a load does (a corrupt one is set aside, one
   // that cannot be opened left as it is), and logs what it found;
   // `changes` names this run's own changes for a save's words.
-  FileFound readFile(ReadFor readFor, const std::string& changes) const;
+  FileFound readFile(bool atLoad, const std::string& changes) const;
   // Takes what a read found as what the file holds, with this run's own
   // changes on top of it; answers the values it replaced (to be let go of
   // after the lock).
@@ -149,8 +163,11 @@ class UserDefaults {
   // wrote and takes it; false when the save is not to go on (the domain was
   // removed or read again meanwhile, or the file is left as it is).
   bool takeFileFound(std::uint64_t generation);
-  // Writes the file at `path` (a save's walk), or removes it.
-  bool writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile);
+  // Writes the file where `path` (a save's walk) leads, exchanged in only
+  // for the file `seen` names, or removes it: whether the save did well, or none when
+  // another file was found there (nothing written).
+  std::optional<bool> writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile,
+                                const core_detail::plistio::FileSeen& seen);
   // Takes what a save did.
   bool tookOutcome(defaults_detail::SaveOutcome outcome);
   // Whether the file keeps an entry of `key` as it holds it, unread or for a
@@ -187,6 +204,11 @@ class UserDefaults {
   // a write costs only its entry in `changes_`.
   mutable std::shared_ptr<const Dictionary> values_;
   mutable std::map<std::string, Change> changes_;
+  // The keys the writer folded since the file was last read or written:
+  // with those of `changes_`, what this run changed since (and the first
+  // values it set), which a save puts on top of a file it found in place of
+  // that one. Replaced whole, never changed once made.
+  mutable std::shared_ptr<const Unwritten> unwritten_;
   std::uint64_t sequence_ = 0;
   // Counts the times the values were replaced whole (a load, the domain
   // removed): a fold begun before one is not used.
@@ -220,11 +242,10 @@ class UserDefaults {
   mutable std::unordered_map<std::string, bool> keptKeys_;
   // The file the domain last read or wrote: a save writes over that one only.
   std::unique_ptr<core_detail::plistio::FileSeen> fileSeen_;
-  // The keys this run set or removed since the file was loaded: what a save
-  // puts on top of a file it found in place of that one.
-  mutable std::set<std::string> ownChanges_;
   // Why the file is left as it is (fileKept_), for whoever asks.
   mutable std::string keptWhy_;
+  // Why the last save could not write the file (none since one did), for whoever asks.
+  std::string saveFailed_;
 };
 
 // Conversions shared by the typed reads (also used for dictionary values).

@@ -28,7 +28,7 @@ Result<KeptMonitor> monitorFrom(const IgnorePart& ignore, const Dictionary& d, c
   auto values = d.find("Values");
   if (values == d.end()) return failure("it has no Values");
   if (!values->second.isDictionary()) return failure("Values " + shown(values->second) + " is not a dictionary");
-  KeptMonitor m{*id, {}, {}, {}, {}, false};
+  KeptMonitor m{*id, {}, {}, {}, {}, false, {}, {}, {}};
   if (auto it = d.find("DisplayID"); it != d.end()) {
     if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
       m.displayID = static_cast<std::uint32_t>(*wholeNumber(it->second));
@@ -81,6 +81,7 @@ void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, con
       continue;
     }
     monitor.place = place;
+    monitor.base = monitor.values;
     monitors.push_back(std::move(monitor));
   }
 }
@@ -130,7 +131,8 @@ std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<Kept
   for (std::size_t i = 0; i < attaching.size(); ++i) {
     const AttachedMonitor& a = attaching[i];
     if (!chosen[i]) {
-      monitors.push_back({a.identity, a.displayID, a.values, a.monitor, {}, true});
+      // What it holds as it attaches is no change of this run's: a file found later keeps its own.
+      monitors.push_back({a.identity, a.displayID, a.values, a.monitor, {}, true, a.values, a.values, {}});
       continue;
     }
     KeptMonitor& m = monitors[*chosen[i]];
@@ -145,6 +147,10 @@ std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<Kept
       }
       given[i][code] = value;
     }
+    // What it holds once it took its values back is what the file holds of it.
+    m.base = a.values;
+    for (const auto& [code, value] : given[i]) m.base[code] = value;
+    m.seenHeld = m.base;
   }
   return given;
 }
@@ -153,7 +159,10 @@ Value monitorsEntry(std::vector<KeptMonitor>& monitors, const std::vector<Attach
   Array list;
   for (KeptMonitor& m : monitors) {
     for (const AttachedMonitor& a : attached)
-      if (m.holder.lock() == a.monitor) m.values = a.values;
+      if (m.holder.lock() == a.monitor) {
+        m.values = withChanges(m.base, m.seenHeld, a.values);
+        m.heldAtEntry = a.values;
+      }
     list.push_back(monitorEntry(m));
   }
   return Value(std::move(list));
@@ -163,9 +172,42 @@ void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<Attache
   for (const AttachedMonitor& a : going)
     for (KeptMonitor& m : monitors)
       if (m.holder.lock() == a.monitor) {
-        m.values = a.values;
+        m.values = withChanges(m.base, m.seenHeld, a.values);
         m.holder.reset();
       }
+}
+
+MonitorValues withChanges(MonitorValues base, const MonitorValues& before, const MonitorValues& now) {
+  for (const auto& [code, value] : now) {
+    const auto was = before.find(code);
+    if (was == before.end() || was->second != value || !base.contains(code)) base[code] = value;
+  }
+  return base;
+}
+
+void markWritten(std::vector<KeptMonitor>& monitors) {
+  for (KeptMonitor& m : monitors) {
+    m.base = m.values;
+    if (held(m)) m.seenHeld = m.heldAtEntry;
+  }
+}
+
+void takeFoundMemories(std::vector<KeptMonitor>& monitors, std::vector<KeptMonitor> found) {
+  std::erase_if(monitors, [](const KeptMonitor& m) { return !m.attachedThisRun; });
+  const std::size_t mine = monitors.size();
+  for (KeptMonitor& f : found) {
+    const auto own = std::find_if(monitors.begin(), monitors.begin() + static_cast<std::ptrdiff_t>(mine),
+                                  [&f](const KeptMonitor& m) {
+                                    return m.identity == f.identity && (!f.displayID || m.displayID == f.displayID);
+                                  });
+    if (own == monitors.begin() + static_cast<std::ptrdiff_t>(mine)) {
+      monitors.push_back(std::move(f));
+      continue;
+    }
+    // An attached one puts what it holds that changed on top at its next entry.
+    if (!held(*own)) own->values = withChanges(f.values, own->base, own->values);
+    own->base = std::move(f.values);
+  }
 }
 
 }  // namespace platform::sim

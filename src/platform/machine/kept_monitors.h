@@ -25,16 +25,30 @@
 
 namespace platform::sim {
 
+using MonitorValues = std::map<std::uint8_t, std::uint16_t>;
+
 // One monitor's memory.
 struct KeptMonitor {
   state_fields::Identity identity;
   std::optional<std::uint32_t> displayID;  // where it was last attached; empty in files of older runs
-  std::map<std::uint8_t, std::uint16_t> values;
+  MonitorValues values;
   std::weak_ptr<hardware_detail::DdcMonitor>
       holder;                                  // the attached monitor it belongs to; empty while that one is away
   std::optional<std::size_t> place;            // its place in the file as read, for what is reported of it
-  bool attachedThisRun = false;                // a monitor took it in this run: what it holds is this run's
+  bool attachedThisRun = false;                // a monitor took it in this run
+  // What the file holds of it, as the machine last read or wrote it (or,
+  // for a monitor given a new memory, what it held when it attached).
+  MonitorValues base;
+  // What the monitor holding it held then: a value it holds now that is
+  // not this one was written in this run since, and goes on top of `base`.
+  MonitorValues seenHeld;
+  // What it held when its entry was last made (written once the file is).
+  MonitorValues heldAtEntry;
 };
+
+// `base` with the values of `now` that are not as they were `before` (or
+// that `base` lacks) on top of it.
+MonitorValues withChanges(MonitorValues base, const MonitorValues& before, const MonitorValues& now);
 
 // A DDC/CI monitor attached now, and what it holds.
 struct AttachedMonitor {
@@ -69,5 +83,15 @@ Value monitorsEntry(std::vector<KeptMonitor>& monitors, const std::vector<Attach
 
 // The monitors `going` keep what they hold now while they are away.
 void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& going);
+
+// The memories as their entries were last made (monitorsEntry) are what the
+// file written holds.
+void markWritten(std::vector<KeptMonitor>& monitors);
+
+// Takes the memories a file found in place of the one the machine last read
+// or wrote keeps (`found`): each memory of this run's takes what the file
+// holds for it, with the values written in this run since on top; one of
+// no monitor attached in this run is the file's.
+void takeFoundMemories(std::vector<KeptMonitor>& monitors, std::vector<KeptMonitor> found);
 
 }  // namespace platform::sim

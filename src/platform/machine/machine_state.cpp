@@ -54,6 +54,7 @@
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
 #include "platform/core/detail/plist_io.h"
+#include "platform/core/detail/store_file.h"
 #include "platform/graphics/detail/window_server.h"
 #include "platform/hardware/detail/ddc_monitor.h"
 #include "platform/iokit/detail/registry_state.h"
@@ -111,10 +112,12 @@ struct Saver {
   RestoredMachineState restored;
   // The file the machine last read or wrote: a save writes over that one only.
   core_detail::plistio::FileSeen seen;
-  // This run's own entries, which a save puts on top of a file it found in
-  // place of that one: the sets of displays attached in this run (by
-  // setKey), and whether it changed the login items. (The monitors attached
-  // in this run say so themselves; the boot count is always its own.)
+  // This run's own entries since it last read or wrote the file, which a
+  // save puts on top of a file it found in place of that one: the sets of
+  // displays configured (by setKey), and whether it changed the login
+  // items. (The monitors' memories say what changed of them themselves; the
+  // boot count is always its own.) What a boot set up of its own accord
+  // (the set attached, a monitor's memory where the file kept none) is none.
   std::set<std::string> ownSets;
   bool ownLogin = false;
 };
@@ -316,75 +319,32 @@ void readEntries(Saver& s, const Dictionary& file) {
 
 using StateFile = core_detail::plistio::FoundFile;
 
-// When the file is read: at boot, or before a save that found another file
-// than the one the machine last read or wrote (`own` names this run's own
-// entries then). What the machine does when the file gives it nothing is
-// said accordingly.
-struct ReadFor {
-  bool atBoot = true;
-  std::string own;
-};
-
-std::string keptTail(const ReadFor& readFor) {
-  return readFor.atBoot ? " and the machine boots from its description without keeping its state"
-                        : " and the machine keeps its state in memory without saving it";
-}
-
-// What a read that gave no dictionary found (`found` holds the stamp).
-StateFile stateFileNotRead(const Result<platform::core_detail::Reached, PathLinks>& reached,
-                           const core_detail::plistio::Load& load, const ReadFor& readFor, StateFile found) {
-  const auto [failure, error] = load.read.error();
-  if (failure == core_detail::plistio::ReadFailure::missing) {
-    if (!readFor.atBoot)
-      logInfo("Machine state file " + filePath() + " is gone since the machine last read or wrote it; " + readFor.own +
-              " are saved without it");
-    return found;
-  }
-  found.why = filePath() + " could not be read (" + error + ")";
-  found.kind = StateFile::Kind::kept;
-  if ((failure != core_detail::plistio::ReadFailure::corrupt &&
-       failure != core_detail::plistio::ReadFailure::lockFile) ||
-      !reached) {
-    // Nothing says the file is bad: it is left as it is, and nothing is saved over it.
-    logInfo("Machine state file " + filePath() + " could not be opened (" + error + "); it was left as it is" +
-            keptTail(readFor));
-    return found;
-  }
-  const auto aside = core_detail::plistio::setAside(*reached, load, ".corrupt");
-  if (aside.moved) {
-    found.kind = StateFile::Kind::none;
-    found.stamp.reset();
-  }
-  logInfo("Machine state file " + filePath() + " could not be read (" + error + "); " +
-          (aside.moved ? "it was moved to " + (reached->own.folder.path() / aside.aside).string()
-                       : "it could not be moved aside (" + aside.error + ") and was left as it is") +
-          (!aside.moved     ? keptTail(readFor)
-           : readFor.atBoot ? std::string(" and the machine boots from its description")
-                            : " and the machine saves " + readFor.own + " without it"));
-  return found;
-}
-
-// Reads the file by one walk from the home held: the file's own name and
-// the file it names. One that cannot be opened is left as it is; a corrupt
-// one is moved aside: its own name, a link there itself, never what it
-// leads to, and only the very file that was read.
-StateFile readStateFile(const ReadFor& readFor) {
-  const auto reached = platform::core_detail::reachInHome(kMachineStateFile, FinalLink::follow,
-                                                          platform::core_detail::MakeFolders::no);
+// The machine's file: how it is reached, read and named.
+core_detail::StoreFile stateFile() {
+  using core_detail::StoreRead;
   core_detail::plistio::ReadLimits limits;
   limits.notHeld = "which the machine state does not hold";
-  auto load = core_detail::plistio::loadReached(reached, limits, core_detail::plistio::Keep::unread);
-  StateFile found;
-  found.stamp = load.file;
-  if (!load.read) return stateFileNotRead(reached, load, readFor, std::move(found));
-  found.kind = StateFile::Kind::read;
-  found.dictionary = std::move(load.read->dictionary);
-  found.kept = std::move(load.read->kept);
-  found.leftOut = std::move(load.read->leftOut);
-  if (!readFor.atBoot)
-    logInfo("Machine state file " + filePath() + " is not the file the machine last read or wrote; it was read, and " +
-            readFor.own + " go on top of what it holds");
-  return found;
+  return {[](FinalLink last, core_detail::MakeFolders make) {
+            return core_detail::reachInHome(kMachineStateFile, last, make);
+          },
+          limits,
+          {"Machine state file", filePath(), "the machine", filePath(), homeDirectory(),
+           [](StoreRead when) {
+             return when == StoreRead::load
+                        ? " and the machine boots from its description without keeping its state"
+                        : " and the machine keeps its state in memory without saving it";
+           },
+           [](StoreRead when, const std::string& own) {
+             return when == StoreRead::load ? std::string(" and the machine boots from its description")
+                                            : " and the machine saves " + own + " without it";
+           }}};
+}
+
+// Reads the file (see core_detail::StoreFile): at boot, or before a save
+// that found another file than the one the machine last read or wrote
+// (`own` names this run's own entries then).
+StateFile readStateFile(core_detail::StoreRead when, const std::string& own = {}) {
+  return stateFile().read(when, own);
 }
 
 // Notes what a file read holds that the reader left out (its lock held): a
@@ -404,8 +364,8 @@ void noteUnread(Saver& s, const StateFile& found) {
 // Takes what a read of the file found at boot (its lock held): a part that
 // does not read is logged and noted, and the machine boots clean.
 void readFile(Saver& s) {
-  StateFile found = readStateFile({});
-  s.seen = {found.stamp, false};
+  StateFile found = readStateFile(core_detail::StoreRead::load);
+  s.seen = found.seen();
   s.restored.problem = found.why;
   s.fileKept = found.kind == StateFile::Kind::kept;
   if (found.kind != StateFile::Kind::read) return;
@@ -541,8 +501,10 @@ std::string ownEntries(const Saver& s) {
          (s.ownLogin ? " and the login items)" : ")");
 }
 
-// The window server keeps the sets of displays attached in this run as it
-// has them (`own`, by setKey), then every other set `found` holds.
+// The window server keeps the sets of displays configured in this run since
+// the file was last read or written as it has them (`own`, by setKey), then
+// every other set `found` holds, then those of its own `found` holds none
+// of; the set attached now stays first.
 void takeFoundSets(std::uint64_t generation, const std::set<std::string>& own, std::vector<KeptSet> found) {
   auto& server = WindowServer::shared();
   std::lock_guard lock(server.mutex);
@@ -551,25 +513,22 @@ void takeFoundSets(std::uint64_t generation, const std::set<std::string>& own, s
     std::lock_guard saverLock(s.mutex);
     if (generation != s.generation) return;
   }
+  const KeptSet* attached = server.attachedKept();
+  const std::optional<std::string> attachedKey = attached ? std::optional(setKey(*attached)) : std::nullopt;
   std::vector<KeptSet> sets;
+  std::set<std::string> taken;
   for (const KeptSet& set : server.kept)
-    if (own.contains(setKey(set))) sets.push_back(set);
+    if (own.contains(setKey(set)) && taken.insert(setKey(set)).second) sets.push_back(set);
   for (KeptSet& set : found)
-    if (!set.empty() && !own.contains(setKey(set))) sets.push_back(std::move(set));
+    if (!set.empty() && taken.insert(setKey(set)).second) sets.push_back(std::move(set));
+  for (const KeptSet& set : server.kept)
+    if (taken.insert(setKey(set)).second) sets.push_back(set);
+  if (attachedKey) {
+    const auto first = std::find_if(sets.begin(), sets.end(), [&](const KeptSet& set) { return setKey(set) == *attachedKey; });
+    if (first != sets.end()) std::rotate(sets.begin(), first, first + 1);
+  }
   if (sets.size() > kMaxKeptSets) sets.resize(kMaxKeptSets);
   server.kept = std::move(sets);
-}
-
-// The monitors attached in this run keep what they hold; every other memory
-// is the one `found` holds (its lock held).
-void takeFoundMonitors(Saver& s, std::vector<KeptMonitor> found) {
-  std::erase_if(s.monitors, [](const KeptMonitor& m) { return !m.attachedThisRun; });
-  for (KeptMonitor& m : found) {
-    const bool own = std::any_of(s.monitors.begin(), s.monitors.end(), [&m](const KeptMonitor& mine) {
-      return mine.identity == m.identity && (!m.displayID || mine.displayID == m.displayID);
-    });
-    if (!own) s.monitors.push_back(std::move(m));
-  }
 }
 
 // Takes the file a save found in place of the one the machine last read or
@@ -591,13 +550,13 @@ bool takeFoundFile(std::uint64_t generation, Parts& parts) {
     if (generation != s.generation) return false;
     own = ownEntries(s);
   }
-  StateFile found = readStateFile({false, own});
+  StateFile found = readStateFile(core_detail::StoreRead::save, own);
   std::vector<KeptSet> sets;
   std::set<std::string> ownSets;
   {
     std::lock_guard lock(s.mutex);
     if (generation != s.generation) return false;
-    s.seen = {found.stamp, false};
+    s.seen = found.seen();
     if (found.kind == StateFile::Kind::kept) {
       s.fileKept = true;
       return false;
@@ -610,7 +569,7 @@ bool takeFoundFile(std::uint64_t generation, Parts& parts) {
   takeFoundSets(generation, ownSets, std::move(sets));
   std::lock_guard lock(s.mutex);
   if (generation != s.generation) return false;
-  takeFoundMonitors(s, monitorsIn(s, found.dictionary));
+  takeFoundMemories(s.monitors, monitorsIn(s, found.dictionary));
   core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
   const Dictionary mine = std::exchange(s.file, std::move(found.dictionary));
   s.kept = std::move(found.kept);
@@ -619,10 +578,6 @@ bool takeFoundFile(std::uint64_t generation, Parts& parts) {
   parts = {true, true, parts.login || s.ownLogin};
   return true;
 }
-
-// How many files a save reads in place of the one the machine last read or
-// wrote before it leaves the write to the next change or the end of the run.
-constexpr int kFilesFoundPerSave = 3;
 
 // Writes what changed since the last save, over only the file the machine
 // last read or wrote; on the writer queue.
@@ -637,34 +592,47 @@ void save(std::uint64_t generation) {
              std::exchange(s.loginChanged, false)};
     if (!parts.displays && !parts.monitors && !parts.login && !s.unsaved) return;
   }
-  for (int found = 0;; ++found) {
-    // The file holds every change taken in so far: a write that fails leaves
-    // them all to the next save, which the next change or the end of the run makes.
-    const auto content = putChanges(s, generation, parts);
-    if (!content) return;
-    const auto path =
-        platform::core_detail::reachInHome(kMachineStateFile, FinalLink::keep, platform::core_detail::MakeFolders::yes);
-    core_detail::plistio::FileSeen seen;
-    {
-      std::lock_guard lock(s.mutex);
-      seen = s.seen;
-    }
-    const bool same = path && seen.isAt(path->own);
-    if (path && !same && found < kFilesFoundPerSave) {
-      if (!takeFoundFile(generation, parts)) return;
-      continue;
-    }
-    Result<platform::core_detail::FileStamp> written =
-        !path  ? failure(path.error().why())
-        : same ? core_detail::plistio::writeDictionary(path->own, content->first, content->second)
-               : failure("it was another file each of the " + std::to_string(found) + " times it was read");
-    if (!written) logInfo("Machine state file " + filePath() + " could not be written: " + written.error());
+  // The file holds every change taken in so far: a write that fails leaves
+  // them all to the next save, which the next change or the end of the run makes.
+  auto failed = [&s, generation](const std::string& why) {
+    logInfo("Machine state file " + filePath() + " could not be written: " + why);
     std::lock_guard lock(s.mutex);
-    if (generation != s.generation) return;
-    s.unsaved = !written;
-    if (written) s.seen = {*written, false};
-    return;
-  }
+    if (generation == s.generation) s.unsaved = true;
+  };
+  using Wrote = core_detail::StoreFile::Wrote;
+  core_detail::StoreFile::SaveSteps steps;
+  steps.seen = [&s] {
+    std::lock_guard lock(s.mutex);
+    return s.seen;
+  };
+  steps.write = [&](const Result<core_detail::Reached, PathLinks>& path, const core_detail::plistio::FileSeen& seen) {
+    const auto content = putChanges(s, generation, parts);
+    if (!content) return Wrote::settled;
+    if (!path) {
+      failed(path.error().why());
+      return Wrote::settled;
+    }
+    const auto written = core_detail::plistio::writeStoreFile(path->place, content->first, content->second, seen);
+    if (!written) {
+      failed(written.error());
+      return Wrote::settled;
+    }
+    if (!*written) return Wrote::another;
+    std::lock_guard lock(s.mutex);
+    if (generation != s.generation) return Wrote::settled;
+    // The file holds this run's own entries now.
+    s.unsaved = false;
+    s.seen = core_detail::plistio::FileSeen::written(*path, **written);
+    s.ownSets.clear();
+    s.ownLogin = false;
+    if (parts.monitors) markWritten(s.monitors);
+    return Wrote::settled;
+  };
+  steps.takeFound = [generation, &parts] { return takeFoundFile(generation, parts); };
+  steps.gaveUp = [&](const std::string& why) {
+    if (putChanges(s, generation, parts)) failed(why);
+  };
+  stateFile().save(core_detail::MakeFolders::yes, steps);
 }
 
 Identity identityOf(const KeptDisplay& k) { return {k.vendor, k.model, k.serial}; }
@@ -763,7 +731,7 @@ void readMachineState() {
   if (s.restore)
     readFile(s);
   else
-    s.seen = {std::nullopt, true};  // a new machine writes its own over whatever is there
+    s.seen = {std::nullopt, std::nullopt, true};  // a new machine writes its own over whatever is there
   setBootTime(bootTimeAfter(s.file));
 }
 
@@ -777,7 +745,6 @@ void restoreMachineState() {
   }
   std::vector<std::uint32_t> displays, monitors;
   std::vector<MissingMode> missing;
-  std::optional<std::string> bootSet;
   {
     auto& server = WindowServer::shared();
     std::lock_guard lock(server.mutex);
@@ -785,8 +752,6 @@ void restoreMachineState() {
       missing.push_back({set, entry, display, mode});
     };
     displays = server.restoreKept(std::move(keptSets));
-    // The displays attached at boot show this run's configuration of their set.
-    if (const KeptSet* attached = server.attachedKept()) bootSet = setKey(*attached);
     server.keptChanged = [](const KeptSet* attached) { changed(MachineStatePart::displays, attached); };
     // A set restored at a hot plug may lack a mode too: it is named by its display.
     server.keptModeMissing = [](std::size_t, std::size_t, DisplayID display, std::uint32_t mode) {
@@ -798,7 +763,6 @@ void restoreMachineState() {
   {
     std::lock_guard lock(s.mutex);
     for (const MissingMode& m : missing) ignore(s, names[m.set][m.entry] + ".Mode", notAMode(m.display, m.mode));
-    if (bootSet) s.ownSets.insert(*bootSet);
   }
   {
     auto& r = iokit_detail::state();

@@ -27,8 +27,9 @@ void setSettingsFileLimits(std::uint64_t maxFileBytes, std::uint64_t maxObjects)
 
 // Why this run does not save the settings of `domain` (its file could not
 // be opened, or was corrupt and could not be set aside, and is left as it
-// is), in the words of the log: what is stored there holds for this run
-// only. None while they are saved.
+// is; or its last save could not write it, and each change tries again), in
+// the words of the log: what is stored there holds for this run only until
+// a save writes it. None while they are saved.
 std::optional<std::string> whySettingsAreNotSaved(const UserDefaults& domain);
 
 // An argument of the defaults tool in Terminal (a key, or the text of a

@@ -164,7 +164,7 @@ Result<void> removeFile(const std::string& path) {
   if (auto lock = notTheLock("rm", path, own); !lock) return lock;
   if (::unlinkat(own.folder.fd(), own.name.c_str(), 0) != 0 && errno != ENOENT)
     return failure("rm: " + path + ": " + std::strerror(errno));
-  system_detail::file_owners::removed(reached->resolved);
+  system_detail::file_owners::removed(reached->resolved, {info->st_dev, info->st_ino});
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/log_sink.h"
 #include "platform/core/paths.h"
 #include "platform/core/detail/plist_io.h"
+#include "platform/core/detail/store_file.h"
 
 namespace platform::system_detail::file_owners {
 namespace {
@@ -40,8 +41,9 @@ struct Table {
   core_detail::plistio::KeptEntries kept;
   // The file the table last read or wrote: a save writes over that one only.
   core_detail::plistio::FileSeen seen;
-  // The paths whose entries this run gave, moved or removed: what a save
-  // puts on top of a file it found in place of that one.
+  // The paths whose entries this run gave, moved or removed since it last
+  // read or wrote the table: what a save puts on top of a file it found in
+  // place of that one.
   std::set<std::string> ownChanges;
   Table() {
     // A fresh Mac reads the table of its own root when it is first asked.
@@ -65,18 +67,21 @@ const std::string kTable = std::string("File owners table ") + kTableFile;
 
 using Found = core_detail::plistio::FoundFile;
 
-// When the table is read: first, or before a save that found another file
-// than the one the table last read or wrote (`changes` names this run's).
-struct ReadFor {
-  bool atLoad = true;
-  std::string changes;
-};
-
-Found keptAsItIs(const std::string& why, const ReadFor& readFor) {
-  logInfo(kTable + " could not be read (" + why + "); it was left as it is, " +
-          (readFor.atLoad ? "every file reads as the user's, and owners given in this run last until it ends"
-                          : "and the owners given in this run last until it ends"));
-  return {Found::Kind::kept, {}, {}, {}, std::nullopt, {}};
+// The table's file: how it is reached, read and named.
+core_detail::StoreFile tableFile() {
+  using core_detail::StoreRead;
+  return {[](FinalLink last, core_detail::MakeFolders make) { return core_detail::reachInRoot(kTableFile, last, make); },
+          {},
+          {"File owners table", kTableFile, "this run", "the file owners table " + std::string(kTableFile), "/",
+           [](StoreRead when) {
+             return when == StoreRead::load
+                        ? ", every file reads as the user's, and owners given in this run last until it ends"
+                        : ", and the owners given in this run last until it ends";
+           },
+           [](StoreRead when, const std::string& changes) {
+             return ", every file it named reads as the user's, and the table " +
+                    (when == StoreRead::load ? std::string("starts empty") : "keeps " + changes + " alone");
+           }}};
 }
 
 // Logs what the reader could not make of a table read.
@@ -94,47 +99,24 @@ void logEntries(const Dictionary& dict, const std::vector<core_detail::plistio::
           "; their files read as the user's, and the table keeps those entries as it holds them");
 }
 
-// Reads the table's file. One that is not a property list is moved aside,
-// as a corrupt settings file is, and gives no entries; one that cannot be
-// opened is left as it is. A bad entry costs only itself: the others are
-// owners as usual, and one the reader left out anywhere inside it is not
-// read at all.
-Found readTable(const ReadFor& readFor) {
-  const auto reached = core_detail::reachInRoot(kTableFile, FinalLink::follow, core_detail::MakeFolders::no);
-  auto loaded = core_detail::plistio::loadReached(reached, {}, core_detail::plistio::Keep::unread);
-  auto& read = loaded.read;
-  if (!read) {
-    const auto& [failure, why] = read.error();
-    if (failure == core_detail::plistio::ReadFailure::missing) {
-      if (!readFor.atLoad)
-        logInfo(kTable + " is gone since this run last read or wrote it; " + readFor.changes +
-                " are saved without it");
-      return {};
-    }
-    if (failure != core_detail::plistio::ReadFailure::corrupt) return keptAsItIs(why, readFor);
-    const auto aside = core_detail::plistio::setAside(*reached, loaded, ".corrupt");
-    if (!aside.moved)
-      return keptAsItIs(why + "; it could not be moved to /" + aside.aside + " (" + aside.error + ")", readFor);
-    logInfo(kTable + " could not be read (" + why + "); it was moved to /" + aside.aside +
-            ", every file it named reads as the user's, and the table " +
-            (readFor.atLoad ? "starts empty" : "keeps " + readFor.changes + " alone"));
-    return {};
-  }
-  auto& [dict, leftOut, kept] = *read;
-  core_detail::plistio::removePartlyRead(dict, kept);
-  logEntries(dict, leftOut);
-  if (!readFor.atLoad)
-    logInfo(kTable + " is not the file this run last read or wrote; it was read, and " + readFor.changes +
-            " go on top of what it holds");
-  return {Found::Kind::read, std::move(dict), std::move(kept), {}, loaded.file, {}};
+// Reads the table's file (see core_detail::StoreFile), at the load or
+// before a save (`changes` names this run's then). A bad entry costs only
+// itself: the others are owners as usual, and one the reader left out
+// anywhere inside it is not read at all.
+Found readTable(core_detail::StoreRead when, const std::string& changes = {}) {
+  Found found = tableFile().read(when, changes);
+  if (found.kind != Found::Kind::read) return found;
+  core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
+  logEntries(found.dictionary, found.leftOut);
+  return found;
 }
 
 // Reads the table once per machine (its lock held).
 void load(Table& t) {
   if (t.loaded) return;
   t.loaded = true;
-  Found found = readTable({});
-  t.seen = {found.stamp, false};
+  Found found = readTable(core_detail::StoreRead::load);
+  t.seen = found.seen();
   t.fileKept = found.kind == Found::Kind::kept;
   t.owners = std::move(found.dictionary);
   t.kept = std::move(found.kept);
@@ -149,7 +131,8 @@ std::string ownChanges(const Table& t) {
 // wrote, with this run's own changes on top of it (its lock held). False
 // when the file is left as it is.
 bool takeFound(Table& t) {
-  Found found = readTable({false, ownChanges(t)});
+  Found found = readTable(core_detail::StoreRead::save, ownChanges(t));
+  t.seen = found.seen();
   if (found.kind == Found::Kind::kept) {
     t.fileKept = true;
     return false;
@@ -163,7 +146,6 @@ bool takeFound(Table& t) {
   }
   t.owners = std::move(found.dictionary);
   t.kept = std::move(found.kept);
-  t.seen = {found.stamp, false};
   return true;
 }
 
@@ -178,21 +160,21 @@ void forgetKept(Table& t, Matches gone) {
   });
 }
 
-// How many files a save reads in place of the one the table last read or
-// wrote before it leaves the write to the next change.
-constexpr int kFilesFoundPerSave = 3;
-
-// Writes the table at the place a save's walk reached; an empty table is no
-// file. The stamp of what is there now, or why it could not be written.
-Result<std::optional<core_detail::FileStamp>> write(const Table& t, const core_detail::Reached& reached) {
+// Writes the table where a save's walk leads, exchanged in only for the
+// file `seen` names; an empty table is no file. What is there now (none:
+// another file was found there, nothing written), or why it could not be
+// written.
+Result<std::optional<core_detail::plistio::FileSeen>> write(const Table& t, const core_detail::Reached& reached,
+                                                             const core_detail::plistio::FileSeen& seen) {
   if (!t.owners.empty() || !t.kept.empty()) {
-    auto written = core_detail::plistio::writeDictionary(reached.own, t.owners, t.kept);
+    auto written = core_detail::plistio::writeStoreFile(reached.place, t.owners, t.kept, seen);
     if (!written) return failure(std::move(written).error());
-    return std::optional(*written);
+    if (!*written) return std::optional<core_detail::plistio::FileSeen>();
+    return std::optional(core_detail::plistio::FileSeen::written(reached, **written));
   }
   if (auto removed = core_detail::removeFile(reached.own.folder, reached.own.name); !removed)
     return failure(std::move(removed).error());
-  return std::optional<core_detail::FileStamp>();
+  return std::optional(core_detail::plistio::FileSeen{});
 }
 
 // Writes the table behind a change (its lock held), over only the file it
@@ -202,29 +184,35 @@ Result<std::optional<core_detail::FileStamp>> write(const Table& t, const core_d
 void save(Table& t) {
   if (t.fileKept) return;
   t.unsaved = true;
-  for (int found = 0;; ++found) {
-    const bool empty = t.owners.empty() && t.kept.empty();
-    const auto reached = core_detail::reachInRoot(kTableFile, FinalLink::keep,
-                                                  empty ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes);
-    Result<std::optional<core_detail::FileStamp>> written = failure(
-        "it was another file each of the " + std::to_string(found) + " times it was read");
-    if (!reached) {
+  auto failed = [](const std::string& why) {
+    logInfo(kTable + " could not be written (" + why +
+            "); it is tried again with the next change and at the end of the run");
+  };
+  core_detail::StoreFile::SaveSteps steps;
+  steps.seen = [&t] { return t.seen; };
+  steps.write = [&t, &failed](const Result<core_detail::Reached, PathLinks>& reached,
+                              const core_detail::plistio::FileSeen& seen) {
+    Result<std::optional<core_detail::plistio::FileSeen>> written = failure(std::string());
+    if (reached)
+      written = write(t, *reached, seen);
+    else
       written = failure(reached.error().why());
-    } else if (t.seen.isAt(reached->own)) {
-      written = write(t, *reached);
-    } else if (found < kFilesFoundPerSave) {
-      if (!takeFound(t)) return;
-      continue;
-    }
     if (!written) {
-      logInfo(kTable + " could not be written (" + written.error() +
-              "); it is tried again with the next change and at the end of the run");
-      return;
+      failed(written.error());
+    } else if (!*written) {
+      return core_detail::StoreFile::Wrote::another;
+    } else {
+      // The file holds this run's changes now.
+      t.seen = **written;
+      t.unsaved = false;
+      t.ownChanges.clear();
     }
-    t.seen = {*written, false};
-    t.unsaved = false;
-    return;
-  }
+    return core_detail::StoreFile::Wrote::settled;
+  };
+  steps.takeFound = [&t] { return takeFound(t); };
+  steps.gaveUp = failed;
+  const bool empty = t.owners.empty() && t.kept.empty();
+  tableFile().save(empty ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes, steps);
 }
 
 // Whether `path` is `folder` or lies under it.
@@ -254,7 +242,12 @@ void setOwner(const std::string& path, const std::string& owner) {
   save(t);
 }
 
-void removed(const std::string& path) {
+void removed(const std::string& path, const core_detail::FileIdentity& file) {
+  // The path names another file now than the one removed (a folder on its
+  // way exchanged meanwhile): that file keeps its owner.
+  if (const auto reached = core_detail::reachInRoot(path, FinalLink::keep, core_detail::MakeFolders::no))
+    if (const auto there = core_detail::stampAt(reached->own.folder, reached->own.name); there && there->file != file)
+      return;
   Table& t = table();
   std::lock_guard lock(t.mutex);
   load(t);

@@ -13,6 +13,7 @@
 #include "platform/system/temporary_files.h"
 #include "support/file_size_limit.h"
 #include "support/fresh_machine.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -150,6 +151,12 @@ TEST_F(DataFile, ThePathsLinksSayWhatTheyDid) {
   fs::create_directory_symlink("gone", a / "folder");
   fs::create_symlink("self", a / "self");
   fs::create_directory_symlink("../../../../../../../..", a / "out");
+  // A target that ends in "/" names a folder: one that is not there, or a
+  // file, is no path (never a file written with the folder's name).
+  fs::create_symlink("gone/", a / "slash");
+  std::ofstream(a / "plain") << "a file";
+  fs::create_symlink("plain/", a / "fileslash");
+  fs::create_directory_symlink("real/", a / "folderslash");
   const struct {
     std::string path;
     bool resolves;
@@ -164,6 +171,11 @@ TEST_F(DataFile, ThePathsLinksSayWhatTheyDid) {
       {"/a/self", false, platform::PathLinks::Trouble::loop, "the symbolic link /a/self leads round a loop of links"},
       {"/a/out/f", false, platform::PathLinks::Trouble::leadsOutside,
        "a symbolic link on the way leads outside the root"},
+      {"/a/slash", false, platform::PathLinks::Trouble::notAFolder,
+       "the symbolic link /a/slash leads to gone/, which names no folder"},
+      {"/a/fileslash", false, platform::PathLinks::Trouble::notAFolder,
+       "the symbolic link /a/fileslash leads to plain/, which names no folder"},
+      {"/a/folderslash/f", true, platform::PathLinks::Trouble::none, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -173,6 +185,11 @@ TEST_F(DataFile, ThePathsLinksSayWhatTheyDid) {
     EXPECT_EQ(links.trouble, c.trouble);
     EXPECT_EQ(links.why(), c.why);
   }
+  EXPECT_FALSE(platform::writeDataToFile(Data{1}, "/a/slash", platform::WriteMode::atomically));
+  EXPECT_TRUE(loggedContains("the symbolic link /a/slash leads to gone/, which names no folder"));
+  EXPECT_FALSE(fs::exists(a / "gone")) << "no file written with the folder's name";
+  EXPECT_FALSE(platform::writeDataToFile(Data{1}, "/a/fileslash", platform::WriteMode::atomically));
+  EXPECT_EQ(orvane_test::hostFileBytes(a / "plain"), "a file");
   const auto resolved = platform::resolvedHostPath("/a/absolute/f");
   ASSERT_TRUE(resolved);
   EXPECT_EQ(*resolved, fs::weakly_canonical(a / "real") / "f");

@@ -355,7 +355,7 @@ TEST_F(FileSteps, ARootLinkThatLeadsOutOfTheHomeIsRefusedForEveryFile) {
   EXPECT_TRUE(loggedContains("File /Users/Shared/edid.bin could not be written: " + why));
   EXPECT_EQ(temporaryDirectory(), "/private/var/folders/zz/orvane/T/");
   system_detail::file_owners::setOwner("/Library/owned.txt", "root:wheel");
-  EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be read (" + why + ")"));
+  EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be opened (" + why + ")"));
   sim::queueCredentialAnswer(true);
   const auto script = AppleScript::compile(
       "do shell script \"mkdir -p '/Library/Displays'\" with administrator privileges");

@@ -551,8 +551,9 @@ TEST_F(Defaults, ASaveFindingAnotherFileThanTheOneLoadedPutsItsChangesOnTopOfIt)
   d.set("x", Value(3));
   ASSERT_TRUE(d.synchronize());
   EXPECT_TRUE(loggedContains("is not the file the domain app.orvane.Orvane last read or wrote"));
-  // "z" was read from the file, not changed since: the file found holds none.
-  EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"w", Value("in place")}, {"x", Value(3)}, {"y", Value(2)}}));
+  // "z" was read from the file and "y" written to it, neither changed since:
+  // the file found holds neither.
+  EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"w", Value("in place")}, {"x", Value(3)}}));
 }
 
 // A suite of its own: the file-size limit (ulimit -f) is the process's. A
@@ -589,3 +590,109 @@ TEST_F(DefaultsUnderAFileSizeLimit, ASaveBeyondTheLimitIsRefusedAndTheAppRunsOn)
 }
 
 }  // namespace
+
+namespace {
+
+// The app's settings file as another program writes it: made beside it and
+// renamed over it, a file of its own.
+void writeAsAnotherProgram(const std::filesystem::path& file, const Dictionary& dict) {
+  const std::string beside = file.string() + ".other";
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(beside, dict)));
+  ASSERT_EQ(std::rename(beside.c_str(), file.c_str()), 0);
+}
+
+}  // namespace
+
+// What a save puts on top of a file another program wrote is only what this
+// run changed since it last read or wrote the file: a key it set and saved
+// before keeps the other program's later value, and a key it removed since
+// is removed from that file again.
+TEST_F(Defaults, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceItsLastWrite) {
+  auto& d = UserDefaults::standard();
+  const std::filesystem::path file = d.filePath();
+  d.removePersistentDomain();
+  d.set("k", Value(3));
+  d.set("gone", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  writeAsAnotherProgram(file, {{"k", Value(1)}, {"other", Value(9)}, {"gone", Value(5)}});
+  d.remove("gone");
+  d.set("z", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  const Dictionary expected{{"k", Value(1)}, {"other", Value(9)}, {"z", Value(1)}};
+  EXPECT_EQ(d.dictionaryRepresentation(), expected);
+  d.reload();
+  EXPECT_EQ(d.dictionaryRepresentation(), expected);
+}
+
+// A value stored only because the read found none (setFirst) gives way to
+// what a file found later holds for its key, and is written where that file
+// holds none; a key the run changed after it stored the first value goes on
+// top as any change does.
+TEST_F(Defaults, AFirstValueGivesWayToAFileFoundLater) {
+  auto& d = UserDefaults::standard();
+  const std::filesystem::path file = d.filePath();
+  std::filesystem::remove(file);
+  d.reload();
+  d.setFirst("menuLevel", Value(1));
+  d.setFirst("held", Value(2));
+  d.setFirst("stepped", Value(3));
+  d.set("stepped", Value(4));
+  d.set("z", Value(1));
+  writeAsAnotherProgram(file, {{"menuLevel", Value(3)}, {"stepped", Value(0)}, {"updates", Value(false)}});
+  ASSERT_TRUE(d.synchronize());
+  const Dictionary expected{
+      {"menuLevel", Value(3)}, {"held", Value(2)}, {"stepped", Value(4)}, {"updates", Value(false)}, {"z", Value(1)}};
+  EXPECT_EQ(d.dictionaryRepresentation(), expected);
+  d.reload();
+  EXPECT_EQ(d.dictionaryRepresentation(), expected);
+}
+
+// A link at a domain's own name to a file not there yet: the save writes the
+// file the link names, the link stays, and the next run reads it. The app's
+// domain and the global one alike.
+TEST_F(Defaults, ALinkToAFileNotThereYetAtADomainsNameGetsThatFile) {
+  for (UserDefaults* d : {&UserDefaults::standard(), &UserDefaults::global()}) {
+    SCOPED_TRACE(d->domain());
+    const std::filesystem::path file = d->filePath();
+    const std::filesystem::path target = file.parent_path() / ("target-" + d->domain());
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::create_symlink(target.filename(), file);
+    d->reload();
+    d->set("a", Value(1));
+    EXPECT_TRUE(d->synchronize());
+    EXPECT_EQ(sim::whySettingsAreNotSaved(*d), std::nullopt);
+    ASSERT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(target.string())),
+              (Dictionary{{"a", Value(1)}}));
+    d->set("b", Value(2));
+    EXPECT_TRUE(d->synchronize()) << "the file written is the one the next save writes over";
+    d->reload();
+    EXPECT_EQ(d->dictionaryRepresentation(), (Dictionary{{"a", Value(1)}, {"b", Value(2)}}));
+    std::filesystem::remove(file);
+  }
+}
+
+// The check and the replace are one step: a file another program puts in
+// place between the save's check and its replace is not written over
+// unread. It comes out of the exchange, goes back, and is read as a file
+// found: its keys are kept with this run's change on top.
+TEST_F(Defaults, AFileWrittenBetweenTheCheckAndTheReplaceIsKept) {
+  auto& d = UserDefaults::standard();
+  const std::filesystem::path file = d.filePath();
+  d.removePersistentDomain();
+  d.set("a", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  bool written = false;
+  sim::setFileStepHook([&](sim::FileStep step, const std::filesystem::path& path) {
+    if (step != sim::FileStep::replacing || written || path.parent_path() != file.parent_path()) return;
+    written = true;
+    writeAsAnotherProgram(file, {{"a", Value(1)}, {"theirs", Value(7)}});
+  });
+  d.set("z", Value(1));
+  EXPECT_TRUE(d.synchronize());
+  sim::setFileStepHook(nullptr);
+  ASSERT_TRUE(written);
+  d.reload();
+  EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"a", Value(1)}, {"theirs", Value(7)}, {"z", Value(1)}}));
+}

@@ -434,9 +434,9 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
     advance(1.0);
     sim::saveMachineState();
     EXPECT_TRUE(loggedContains(removed ? "is gone since the machine last read or wrote it; this run's own entries "
-                                         "(the boot count, 1 set of displays, 2 monitors) are saved without it"
+                                         "(the boot count, 0 sets of displays, 2 monitors) are saved without it"
                                        : "is not the file the machine last read or wrote; it was read, and this run's "
-                                         "own entries (the boot count, 1 set of displays, 2 monitors) go on top of "
+                                         "own entries (the boot count, 0 sets of displays, 2 monitors) go on top of "
                                          "what it holds"));
     const auto saved = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
     EXPECT_EQ(saved.contains("Another"), !removed);
@@ -449,6 +449,84 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
     restart(machine);
     EXPECT_EQ(sim::monitorValue(2, 0x10), brightness);
   }
+}
+
+// Puts `file` in the place of the machine's state file as another program
+// does: written beside it, then renamed over it.
+void putInPlaceAsAnotherProgram(const std::filesystem::path& stateFile, const Dictionary& file) {
+  const auto beside = stateFile.string() + ".other";
+  ASSERT_TRUE(orvane_test::succeeded(core_detail::plistio::writeDictionary(beside, file)));
+  ASSERT_EQ(std::rename(beside.c_str(), stateFile.c_str()), 0);
+}
+
+// What a save puts on top of a file another program wrote is only what this
+// run changed since it last read or wrote the file: the arrangement it saved
+// before and a monitor value it saved before give way to that file's later
+// ones, while a monitor value and the login items it changed since go on top.
+TEST_F(MachineState, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceItsLastWrite) {
+  ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 2, 0, 0); }), GraphicsStatus::success);
+  ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 12));
+  advance(1.0);
+  sim::saveMachineState();
+  auto theirs = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
+  Array displays = *theirs.at("Displays").asArray();
+  for (Value& entry : displays) {
+    Dictionary d = *entry.asDictionary();
+    d["Main"] = Value(d.at("Main") == Value(false) && displays.size() > 1 && &entry == &displays.back());
+    entry = Value(d);
+  }
+  theirs["Displays"] = Value(displays);
+  Array monitors = *theirs.at("Monitors").asArray();
+  for (Value& entry : monitors) {
+    Dictionary m = *entry.asDictionary();
+    Dictionary values = *m.at("Values").asDictionary();
+    if (m.at("DisplayID") == Value(2)) values["0x10"] = Value(77);
+    m["Values"] = Value(values);
+    entry = Value(m);
+  }
+  theirs["Monitors"] = Value(monitors);
+  theirs["LoginItem"] = Value("notRegistered");
+  putInPlaceAsAnotherProgram(stateFile(), theirs);
+
+  ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
+  ASSERT_TRUE(sim::setMonitorValue(3, 0x12, 20));
+  advance(1.0);
+  sim::saveMachineState();
+  const auto saved = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
+  EXPECT_EQ(saved.at("Displays"), theirs.at("Displays"));
+  EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), 77);
+  EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 3, 0x12), 20);
+  EXPECT_EQ(saved.at("LoginItem"), Value("enabled"));
+}
+
+// A boot that read no file (moved away while the machine booted, put back
+// after) set up the attached set and each monitor's memory of its own
+// accord: they give way to what the file found later keeps, and only what
+// the run wrote after goes on top.
+TEST_F(MachineState, WhatABootThatReadNoFileSetUpGivesWayToTheFileFoundLater) {
+  const auto machine = loaded(kDefaultMachine);
+  ASSERT_EQ(permanently([](ConfigurationRef c) {
+              configureDisplayOrigin(c, 3, 0, 0);
+              configureDisplayOrigin(c, 1, 1920, 0);
+              configureDisplayOrigin(c, 2, -1920, 0);
+            }),
+            GraphicsStatus::success);
+  ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 44));
+  const auto before = seen();
+  ASSERT_TRUE(before.at(3).main);
+  restart(machine);
+  const auto away = stateFile().string() + ".away";
+  ASSERT_EQ(std::rename(stateFile().c_str(), away.c_str()), 0);
+  restart(machine);
+  ASSERT_FALSE(seen().at(3).main) << "the boot read no file";
+  ASSERT_EQ(std::rename(away.c_str(), stateFile().c_str()), 0);
+  ASSERT_TRUE(sim::setMonitorValue(3, 0x12, 20));
+  advance(1.0);
+  EXPECT_TRUE(loggedContains("is not the file the machine"));
+  restart(machine);
+  EXPECT_EQ(seen(), before);
+  EXPECT_EQ(sim::monitorValue(2, 0x10), 44);
+  EXPECT_EQ(sim::monitorValue(3, 0x12), 20);
 }
 
 // A suite of its own: the file-size limit (ulimit -f) is the process's. With

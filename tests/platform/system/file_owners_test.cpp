@@ -11,6 +11,7 @@
 #include "platform/core/paths.h"
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
+#include "platform/system/detail/file_owners.h"
 #include "platform/sim/reset.h"
 #include "support/file_size_limit.h"
 #include "support/fresh_machine.h"
@@ -104,7 +105,7 @@ TEST_F(FileOwners, ACorruptTableIsSetAsideAndOneThatCannotBeOpenedIsLeftAsItIs) 
   startMachine();
   fs::create_directory(hostPath("/.owners.plist"));
   ASSERT_EQ(run("chown root:wheel '/Library/file'"), std::nullopt);
-  EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be read (it is a folder, not a regular "
+  EXPECT_TRUE(loggedContains("File owners table /.owners.plist could not be opened (it is a folder, not a regular "
                              "file); it was left as it is"));
   EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel");
   EXPECT_TRUE(fs::is_directory(hostPath("/.owners.plist")));
@@ -348,6 +349,63 @@ TEST_F(FileOwners, AMoveCarriesTheOwnersOfThePathAndOfWhatIsUnderItAlone) {
   ASSERT_EQ(run("mv '/private/tmp/new' '" + shorter + "'"), std::nullopt);
   EXPECT_EQ(sim::adminFileOwner(shorter), std::nullopt);
   EXPECT_EQ(sim::adminFileOwner(longer), "root:wheel") << "moving onto the shorter name";
+}
+
+// What a save puts on top of a table another program wrote is only what this
+// run changed since it last read or wrote the table: an owner it gave and
+// saved before keeps the other program's later entry, and an owner it
+// removed since does not come back.
+TEST_F(FileOwners, ASaveFindingAnotherTablePutsOnTopOnlyWhatTheRunChangedSinceItsLastWrite) {
+  fs::create_directories(hostPath("/Library"));
+  for (const char* file : {"a", "b", "c", "d"}) std::ofstream(hostPath(std::string("/Library/") + file)) << "data";
+  ASSERT_EQ(run("chown root:wheel '/Library/a' && chown root:wheel '/Library/d'"), std::nullopt);
+  orvane_test::BinaryPlistBuilder b;
+  orvane_test::writeHostFile(hostPath("/.owners.plist.other"),
+                             b.bytes(b.dictionary({{b.ascii("/Library/a"), b.ascii("root:admin")},
+                                                   {b.ascii("/Library/b"), b.ascii("root:staff")},
+                                                   {b.ascii("/Library/d"), b.ascii("root:wheel")}})));
+  fs::rename(hostPath("/.owners.plist.other"), hostPath("/.owners.plist"));
+  ASSERT_EQ(run("rm -f '/Library/d' && chown root:wheel '/Library/c'"), std::nullopt);
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/a"), "root:admin");
+  EXPECT_EQ(sim::adminFileOwner("/Library/b"), "root:staff");
+  EXPECT_EQ(sim::adminFileOwner("/Library/c"), "root:wheel");
+  const auto table = orvane_test::valueOf(core_detail::plistio::readDictionary(hostPath("/.owners.plist").string()));
+  EXPECT_FALSE(table.contains("/Library/d"));
+}
+
+// A link at the table's name to a file not there yet: the save writes the
+// file the link names, the link stays, and the next run reads it.
+TEST_F(FileOwners, ALinkToAFileNotThereYetAtTheTablesNameGetsThatFile) {
+  fs::create_directories(hostPath("/Library"));
+  std::ofstream(hostPath("/Library/file")) << "data";
+  fs::create_symlink("owners-target.plist", hostPath("/.owners.plist"));
+  startMachine();
+  ASSERT_EQ(run("chown root:wheel '/Library/file'"), std::nullopt);
+  EXPECT_FALSE(loggedContains("could not be written"));
+  ASSERT_TRUE(fs::is_symlink(hostPath("/.owners.plist")));
+  EXPECT_TRUE(fs::is_regular_file(hostPath("/owners-target.plist")));
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel");
+}
+
+// The removal of a file drops the owner of that very file: one removed
+// while the root was exchanged with another folder of the home (the
+// other's file of that path) leaves the root's own file, never removed,
+// its owner.
+TEST_F(FileOwners, TheRemovalOfAnotherFoldersFileLeavesTheOwnerOfTheFileAtThatPath) {
+  const std::string path = "/Library/Displays/override";
+  const fs::path root = hostPath("/"), other = root.parent_path() / "other";
+  orvane_test::writeHostFile(hostPath(path), "the root's own");
+  orvane_test::writeHostFile(other / "Library/Displays/override", "the other's");
+  ASSERT_EQ(run("chown root:wheel '" + path + "'"), std::nullopt);
+  struct stat removedFile {};
+  ASSERT_EQ(::stat((other / "Library/Displays/override").c_str(), &removedFile), 0);
+  fs::remove(other / "Library/Displays/override");
+  system_detail::file_owners::removed(path, {removedFile.st_dev, removedFile.st_ino});
+  EXPECT_EQ(sim::adminFileOwner(path), "root:wheel");
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner(path), "root:wheel");
 }
 
 }  // namespace

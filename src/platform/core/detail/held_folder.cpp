@@ -280,6 +280,50 @@ int writeAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+Result<NewFile::Exchanged> NewFile::exchange(const std::string& name, const std::optional<FileStamp>& expected) {
+  fileStep(sim::FileStep::replacing, path());
+  auto cannot = [&](const std::string& why) {
+    return failure("cannot replace " + (folder_.path() / name).string() + ": " + why);
+  };
+  if (const auto lock = lockAt(folder_, name)) return cannot(*lock);
+  const int folder = folder_.fd();
+  auto placed = [this] {
+    placed_ = true;
+    letGo();
+    return Exchanged::placed;
+  };
+  // The way of a file system that exchanges nothing: look, then rename.
+  auto renamed = [&]() -> Result<Exchanged> {
+    if (stampAt(folder_, name) != expected) return Exchanged::another;
+    if (::renameat(folder, name_.c_str(), folder, name.c_str()) != 0) return cannot(std::strerror(errno));
+    return placed();
+  };
+  if (!expected) {
+    if (::renameat2(folder, name_.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return placed();
+    if (errno == EEXIST) return Exchanged::another;
+    if (errno == EINVAL || errno == ENOSYS) return renamed();
+    return cannot(std::strerror(errno));
+  }
+  if (::renameat2(folder, name_.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno == ENOENT) return Exchanged::another;  // nothing is there now
+    if (errno == EINVAL || errno == ENOSYS) return renamed();
+    return cannot(std::strerror(errno));
+  }
+  // The new file is at `name`; what was there is at this file's own name.
+  struct stat out {};
+  const bool looked = ::fstatat(folder, name_.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0;
+  if (looked && FileStamp::of(out) == *expected) {
+    ::unlinkat(folder, name_.c_str(), 0);
+    placed_ = true;
+    fd_.reset();
+    return Exchanged::placed;
+  }
+  // Another file came out: it goes back, and this one is let go of.
+  if (::renameat2(folder, name_.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0)
+    return cannot(std::strerror(errno));
+  return Exchanged::another;
+}
+
 Result<void> replaceWhole(const Folder& folder, const std::string& name, std::string_view bytes) {
   if (!folder) return failure(folder.error());
   // What is there is looked at first: a link, a FIFO, a device or the lock

@@ -155,6 +155,19 @@ class NewFile {
   // Puts the file in place of `name` in its folder; done, or why not
   // ("cannot replace P: why").
   Result<void> replace(const std::string& name);
+  // What an exchange found at the name it put the file in place of.
+  enum class Exchanged {
+    placed,   // the file expected was there: the new one is in its place, and it is removed
+    another,  // another was there (or none where one was expected, or one where none was):
+              // it is left at the name as it was, and the new file is not in place
+  };
+  // Puts the file in place of `name` in one step, as long as what that step
+  // takes out is `expected` (none: nothing is there): the two names are
+  // exchanged, and what came out is checked to be that file before it is
+  // removed; another that came out is exchanged back. A file system that
+  // cannot exchange two names (nor rename without replacing) is given a
+  // plain rename after the check, as replace does. Done, or why not.
+  Result<Exchanged> exchange(const std::string& name, const std::optional<FileStamp>& expected);
   // Its stamp as written so far, which its name keeps once it is in place
   // (a rename changes neither its size nor its modification time).
   Result<FileStamp> stamp() const;

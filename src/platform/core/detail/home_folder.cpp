@@ -201,6 +201,9 @@ Result<void, PathLinks> Walk::run(std::vector<std::string> parts, FinalLink last
   while (true) {
     // A link whose target is resolved: whether anything is there is known.
     while (!following_.empty() && pending.size() == following_.back().partsAfter) {
+      // A target that ends in "/" names a folder: anything else there is no path.
+      if (following_.back().target.ends_with('/') && (pastFolders() || names_.size() + 1 != chain_.size()))
+        return failure(PathLinks{PathLinks::Trouble::notAFolder, following_.back().link, following_.back().target});
       if (links_.trouble == PathLinks::Trouble::none && !somethingThere())
         links_ = {PathLinks::Trouble::dangling, following_.back().link, following_.back().target};
       following_.pop_back();

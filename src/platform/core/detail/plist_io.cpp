@@ -158,12 +158,12 @@ Load loadFile(const core_detail::Reached& reached, const ReadLimits& limits, Kee
                     ::fstatat(reached.own.folder.fd(), reached.own.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
                     S_ISLNK(own.st_mode);
   auto [read, opened] = readPlace(reached.place, limits, keep);
-  return {std::move(read), link ? std::optional(core_detail::FileStamp::of(own)) : opened};
+  return {std::move(read), link ? std::optional(core_detail::FileStamp::of(own)) : opened, opened};
 }
 
 Load loadReached(const Result<core_detail::Reached, PathLinks>& reached, const ReadLimits& limits, Keep keep) {
   if (reached) return loadFile(*reached, limits, keep);
-  return {failure(ReadError{ReadFailure::unreadable, reached.error().why()}), std::nullopt};
+  return {failure(ReadError{ReadFailure::unreadable, reached.error().why()}), std::nullopt, std::nullopt};
 }
 
 core_detail::MovedAside setAside(const core_detail::Reached& reached, const Load& load, const std::string& suffix) {
@@ -171,8 +171,16 @@ core_detail::MovedAside setAside(const core_detail::Reached& reached, const Load
                                 load.file ? std::optional(load.file->file) : std::nullopt);
 }
 
-bool FileSeen::isAt(const core_detail::Place& own) const {
-  return replacesAny || core_detail::stampAt(own.folder, own.name) == stamp;
+bool FileSeen::isAt(const core_detail::Reached& reached) const {
+  return replacesAny || (core_detail::stampAt(reached.own.folder, reached.own.name) == stamp &&
+                         core_detail::stampAt(reached.place.folder, reached.place.name) == placed);
+}
+
+FileSeen FileSeen::written(const core_detail::Reached& reached, const core_detail::FileStamp& written) {
+  // A link at the path's own name stays the link it was; else the name holds the file written.
+  const auto own = core_detail::stampAt(reached.own.folder, reached.own.name);
+  const bool link = reached.own.folder.fd() >= 0 && own && own != written;
+  return {link ? own : std::optional(written), written, false};
 }
 
 Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits, Keep keep) {
@@ -278,6 +286,27 @@ void removeStaleTemporaries(const core_detail::Place& place) { removeStaleTempor
 
 Result<void> moveIntoPlace(core_detail::NewFile& aside, const core_detail::Place& place) {
   return aside.replace(place.name);
+}
+
+Result<core_detail::NewFile::Exchanged> moveIntoPlace(core_detail::NewFile& aside, const core_detail::Place& place,
+                                                       const FileSeen& seen) {
+  if (seen.replacesAny) {
+    if (auto placed = aside.replace(place.name); !placed) return failure(std::move(placed).error());
+    return core_detail::NewFile::Exchanged::placed;
+  }
+  return aside.exchange(place.name, seen.placed);
+}
+
+Result<std::optional<core_detail::FileStamp>> writeStoreFile(const core_detail::Place& place, const Dictionary& dict,
+                                                             const KeptEntries& kept, const FileSeen& seen) {
+  auto aside = writeAside(place, fileBytes(dict, kept));
+  if (!aside) return failure(std::move(aside).error());
+  auto stamp = aside->stamp();
+  if (!stamp) return failure(std::move(stamp).error());
+  auto placed = moveIntoPlace(*aside, place, seen);
+  if (!placed) return failure(std::move(placed).error());
+  if (*placed == core_detail::NewFile::Exchanged::another) return std::optional<core_detail::FileStamp>();
+  return std::optional(*stamp);
 }
 
 Result<core_detail::FileStamp> writeBytes(const core_detail::Place& place, const std::string& bytes) {

@@ -168,6 +168,8 @@ struct Load {
   // What was at the path's own name when it was read: a link there itself,
   // else the file opened (none when nothing was there).
   std::optional<core_detail::FileStamp> file;
+  // The file opened where the path leads (none when nothing was there).
+  std::optional<core_detail::FileStamp> opened;
 };
 // Reads the file a walk reached (its own last part followed when it is a link).
 Load loadFile(const core_detail::Reached& reached, const ReadLimits& limits, Keep keep);
@@ -181,12 +183,17 @@ Load loadReached(const Result<core_detail::Reached, PathLinks>& reached, const R
 // was), the store reads what it finds as a load does and writes its own
 // changes on top of it.
 struct FileSeen {
-  std::optional<core_detail::FileStamp> stamp;  // none: nothing was there
+  std::optional<core_detail::FileStamp> stamp;  // at the path's own name (a link itself); none: nothing was there
+  // Where the path leads (the same file but for a link at its name); none: nothing was there.
+  std::optional<core_detail::FileStamp> placed;
   // The store writes its own over whatever is there (a new machine, a
   // domain removed whole): nothing there is another's to keep.
   bool replacesAny = false;
-  // Whether `own`, the path's own name as a save's walk reached it, holds that file.
-  bool isAt(const core_detail::Place& own) const;
+  // Whether a save's walk (its last link followed) reached that file, at
+  // the path's own name and where it leads.
+  bool isAt(const core_detail::Reached& reached) const;
+  // What a store saw once it wrote `written` where the walk `reached` leads.
+  static FileSeen written(const core_detail::Reached& reached, const core_detail::FileStamp& written);
 };
 
 // What a store's read of its file found, as the store takes it.
@@ -199,9 +206,14 @@ struct FoundFile {
   Dictionary dictionary;
   KeptEntries kept;
   std::vector<LeftOut> leftOut;
-  // What is at the file's own name after the read: the file read, or none.
+  // What is at the file's own name after the read: the file read (a link
+  // there itself), or none; and the file read where the name leads.
   std::optional<core_detail::FileStamp> stamp;
+  std::optional<core_detail::FileStamp> placed;
   std::string why;  // kept, or set aside: why, in the words a person is told
+
+  // Which file the store read, for its next save.
+  FileSeen seen() const { return {stamp, placed, false}; }
 };
 // Moves the file a load read aside, to its own name with `suffix` after it
 // (or the first such name at which nothing is): the path's own name in its
@@ -223,6 +235,10 @@ Result<Reading, ReadError> readBack(const core_detail::NewFile& file, const Read
 // not.
 Result<core_detail::FileStamp> writeDictionary(const core_detail::Place& place, const Dictionary& dict,
                                                const KeptEntries& kept = {});
+// The same for a store's file, exchanged in only for the file `seen` names
+// (see moveIntoPlace): none when another was found there.
+Result<std::optional<core_detail::FileStamp>> writeStoreFile(const core_detail::Place& place, const Dictionary& dict,
+                                                             const KeptEntries& kept, const FileSeen& seen);
 // The same at a host path a test gives (the folders on its way made).
 Result<void> writeDictionary(const std::string& path, const Dictionary& dict, const KeptEntries& kept = {});
 // Writes property-list bytes the same way.
@@ -238,6 +254,13 @@ Result<core_detail::FileStamp> writeBytes(const core_detail::Place& place, const
 // earlier processes left there.
 Result<core_detail::NewFile> writeAside(const core_detail::Place& place, const std::string& bytes);
 Result<void> moveIntoPlace(core_detail::NewFile& aside, const core_detail::Place& place);
+// The second step for a store's file: the new file is exchanged in, and what
+// came out is checked to be the file the store last read or wrote (`seen`;
+// any, when it replaces whatever is there). Another that came out goes back
+// in its place and the new file is not used (Exchanged::another): the store
+// reads that one first.
+Result<core_detail::NewFile::Exchanged> moveIntoPlace(core_detail::NewFile& aside, const core_detail::Place& place,
+                                                       const FileSeen& seen);
 // Removes the temporary files beside `place` that a write of an earlier
 // process left (one that ended between its two steps): those named for a
 // process that no longer runs.

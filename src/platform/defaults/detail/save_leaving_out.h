@@ -21,6 +21,7 @@ struct SaveOutcome {
     written,     // the file holds every value but those in `leftOut`
     notWritten,  // the file could not be written (`error` says why): tried again later
     refused,     // the file written would not read back for no changed value's sake: kept as it was
+    another,     // the file in place was not the one the store last read or wrote: left as it is
   } result = Result::notWritten;
   // What the file holds now (written).
   std::shared_ptr<const Dictionary> written;
@@ -30,6 +31,8 @@ struct SaveOutcome {
   std::shared_ptr<const core_detail::plistio::KeptEntries> keptWritten;
   // The file written, as its name holds it now (written; none: the file was removed).
   std::optional<core_detail::FileStamp> stamp;
+  // Which file the store saw at its name once it wrote (or removed) it.
+  core_detail::plistio::FileSeen seen;
   // Why the values not left out before were left out this time and what the
   // file keeps for them, one line each.
   std::vector<std::string> newlyLeftOut;
@@ -58,11 +61,13 @@ struct KeptOnDisk {
 // file holds them (those of a key the app wrote or removed, only while a
 // value of that key is left out), and may read back either kept again or
 // whole. `shownPath` names the file in what is said of it; `limits` are the
-// bounds of the store's reader.
+// bounds of the store's reader. The new file is exchanged in only for the
+// file `seen` names (by default, whatever is there).
 SaveOutcome writeLeavingOut(const core_detail::Place& place, const std::string& shownPath,
                             const std::shared_ptr<const Dictionary>& values,
                             const std::shared_ptr<const Dictionary>& lastWritten,
                             const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& kept,
-                            const core_detail::plistio::ReadLimits& limits);
+                            const core_detail::plistio::ReadLimits& limits,
+                            const core_detail::plistio::FileSeen& seen = {std::nullopt, std::nullopt, true});
 
 }  // namespace platform::defaults_detail

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/detail/held_folder.h"
+
 namespace platform::system_detail::file_owners {
 
 // Each takes a path of the simulated Mac with its links resolved, as a walk
@@ -20,8 +22,9 @@ namespace platform::system_detail::file_owners {
 std::optional<std::string> ownerOf(const std::string& macPath);
 // Gives the file there to `owner`.
 void setOwner(const std::string& macPath, const std::string& owner);
-// The file there was removed.
-void removed(const std::string& macPath);
+// The file `file` (its device and inode) was removed from there: its
+// owner goes, unless the path names another file now.
+void removed(const std::string& macPath, const core_detail::FileIdentity& file);
 // The file or folder `from` was moved to `to`: the owners of it, and of
 // everything under a folder, go with it.
 void moved(const std::string& from, const std::string& to);
