@@ -142,16 +142,13 @@ TEST_F(MachineState, TwinsRestoredFromEntriesWithoutUnitNumbersTakeOnePlaceEach)
   auto file = core_detail::plistio::readDictionary(stateFile().string());
   ASSERT_TRUE(file) << file.error();
   auto withoutUnits = [](Value& set) {
-    const Array* entries = set.asArray();
+    Array* entries = set.asArray();
     ASSERT_TRUE(entries);
-    Array stripped;
-    for (const Value& entry : *entries) {
-      ASSERT_TRUE(entry.isDictionary());
-      Dictionary d = *entry.asDictionary();
-      EXPECT_EQ(d.erase("Unit"), 1u);
-      stripped.push_back(Value(std::move(d)));
+    for (Value& entry : *entries) {
+      Dictionary* d = entry.asDictionary();
+      ASSERT_TRUE(d);
+      EXPECT_EQ(d->erase("Unit"), 1u);
     }
-    set = Value(std::move(stripped));
   };
   ASSERT_TRUE(file->count("Displays") && file->count("DisplaySets"));
   Array* otherSets = (*file)["DisplaySets"].asArray();
