@@ -17,6 +17,7 @@
 #include "platform/core/detail/plist_io.h"
 #include "platform/core/paths.h"
 #include "platform/sim/defaults.h"
+#include "platform/sim/files.h"
 #include "platform/sim/reset.h"
 #include "platform/sim/system.h"
 #include "support/as_ordinary_user.h"
