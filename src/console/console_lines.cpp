@@ -190,14 +190,12 @@ std::optional<std::string> whySettingsAreNotSaved() {
   return oneLine(*why);
 }
 
-SettingsMark::SettingsMark() {
-  if (whySettingsAreNotSaved()) before_ = platform::UserDefaults::standard().dictionaryRepresentation();
-}
+SettingsMark::SettingsMark() : changes_(platform::sim::settingsChangeCount(platform::UserDefaults::standard())) {}
 
 std::string SettingsMark::notSavedTail() const {
-  if (!before_) return "";
+  if (platform::sim::settingsChangeCount(platform::UserDefaults::standard()) == changes_) return "";
   const auto why = whySettingsAreNotSaved();
-  if (!why || platform::UserDefaults::standard().dictionaryRepresentation() == *before_) return "";
+  if (!why) return "";
   return "; not saved, it holds for this run only: " + *why;
 }
 

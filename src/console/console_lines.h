@@ -79,9 +79,10 @@ std::vector<std::string> settingLines(const std::string& prefix);
 // while it saves them.
 std::optional<std::string> whySettingsAreNotSaved();
 
-// The app's settings as a command began, read only when this run does not
-// save them (so a run that saves them pays for no copy): a command that
-// stores a setting then ends its answer with that it holds for this run only.
+// How many times the app's settings had changed as a command began (a count
+// the store keeps, so a mark costs the same whether the run saves or not): a
+// command that stores a setting then ends its answer with that it holds for
+// this run only when the run does not save.
 class SettingsMark {
  public:
   SettingsMark();
@@ -90,7 +91,7 @@ class SettingsMark {
   std::string notSavedTail() const;
 
  private:
-  std::optional<platform::Dictionary> before_;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace orvane::console

@@ -57,6 +57,10 @@ struct StoreAccess {
     if (!d.saveFailed_.empty()) return d.saveFailed_;
     return std::nullopt;
   }
+  static std::uint64_t changeCount(const UserDefaults& d) {
+    std::lock_guard lock(d.mutex_);
+    return d.sequence_;
+  }
 };
 
 }  // namespace defaults_detail
@@ -65,6 +69,10 @@ namespace sim {
 
 std::optional<std::string> whySettingsAreNotSaved(const UserDefaults& domain) {
   return defaults_detail::StoreAccess::whyNotSaved(domain);
+}
+
+std::uint64_t settingsChangeCount(const UserDefaults& domain) {
+  return defaults_detail::StoreAccess::changeCount(domain);
 }
 
 void setSettingsFileLimits(std::uint64_t maxFileBytes, std::uint64_t maxObjects) {
@@ -661,6 +669,7 @@ void UserDefaults::removePersistentDomain() {
   *fileSeen_ = {std::nullopt, std::nullopt, true};
   keptWhy_.clear();
   removed_ = true;
+  ++sequence_;
   changedLocked();
 }
 

@@ -209,6 +209,8 @@ class UserDefaults {
   // values it set), which a save puts on top of a file it found in place of
   // that one. Replaced whole, never changed once made.
   mutable std::shared_ptr<const Unwritten> unwritten_;
+  // Counts this run's changes of the values (a key stored or removed, the
+  // domain removed): each change takes the next number.
   std::uint64_t sequence_ = 0;
   // Counts the times the values were replaced whole (a load, the domain
   // removed): a fold begun before one is not used.

@@ -31,6 +31,10 @@ void setSettingsFileLimits(std::uint64_t maxFileBytes, std::uint64_t maxObjects)
 // the words of the log: what is stored there holds for this run only until
 // a save writes it. None while they are saved.
 std::optional<std::string> whySettingsAreNotSaved(const UserDefaults& domain);
+// How many times the values of `domain` changed in this run (a value stored
+// that differs from the one held, a key removed that held one, the whole
+// domain removed): what a change since a moment is told by, at no cost.
+std::uint64_t settingsChangeCount(const UserDefaults& domain);
 
 // An argument of the defaults tool in Terminal (a key, or the text of a
 // value) as the tool takes it in: valid UTF-8, a byte outside a well-formed
