@@ -124,6 +124,23 @@ while(details)
   string(REPLACE "," ";" details_shared_${room} "${users}")
 endwhile()
 
+# Public headers of the platform that are the simulation's all the same: a
+# file of the system includes none of them, directly or through a header of
+# the platform, as it includes nothing of sim/; the platform's rooms, the
+# console and the tests do. Each entry: the header, named from src/, and what
+# it is. The include check holds it.
+set(simulation_headers
+  # header                              what it is
+  platform/core/machine_description.h  "platform::machine, the machine description a simulated Mac is built from: for the simulation's rooms, the console and the tests")
+set(simulation_header_names "")
+set(rows ${simulation_headers})
+while(rows)
+  list(POP_FRONT rows header what)
+  list(APPEND simulation_header_names ${header})
+  string(MAKE_C_IDENTIFIER "${header}" key)
+  set(simulation_header_${key} "${what}")
+endwhile()
+
 # Whether the folder `user` (a room of the platform, "platform/input", or a
 # floor above it, "display") may use the internals of the room `room`: its
 # own, and of a room of the platform, those the table shares with it; a
