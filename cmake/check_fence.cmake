@@ -444,9 +444,12 @@ endfunction()
 
 # Sets `out` to what the file `rel` of the platform room `room` breaks by
 # including `header`: a room above its own, or another facility's inspection
-# side; or nothing.
-function(room_break rel room header out)
+# side; and `out_detail` to what it breaks by including a header of another
+# room's detail/ that cmake/floors.cmake does not share with it. Each empty
+# when it breaks nothing.
+function(room_break rel room header out out_detail)
   set(${out} "" PARENT_SCOPE)
+  set(${out_detail} "" PARENT_SCOPE)
   room_of(${header} other)
   if(other STREQUAL "")
     return()
@@ -462,23 +465,13 @@ function(room_break rel room header out)
   if(above)
     shown(${rel} ${header} header)
     set(${out} "src/${rel} includes ${header} (${other}/ stands above ${room}/)" PARENT_SCOPE)
-  endif()
-endfunction()
-
-# Sets `out` to what the file `rel` of the platform room `room` breaks by
-# including `header`: a header of another room's detail/ that cmake/floors.cmake
-# does not share with it; or nothing.
-function(detail_break rel room header out)
-  set(${out} "" PARENT_SCOPE)
-  if(NOT header MATCHES "^platform/([^/]+)/detail/" OR CMAKE_MATCH_1 STREQUAL room)
-    return()
-  endif()
-  set(owner ${CMAKE_MATCH_1})
-  uses_details_of(platform/${room} ${owner} shared)
-  if(NOT shared)
-    shown(${rel} ${header} header)
-    set(${out} "src/${rel} includes ${header} (an internal header of ${owner}/, which cmake/floors.cmake does not \
-share with ${room}/)" PARENT_SCOPE)
+  elseif(header MATCHES "^platform/[^/]+/detail/" AND NOT other STREQUAL room)
+    uses_details_of(platform/${room} ${other} shared)
+    if(NOT shared)
+      shown(${rel} ${header} header)
+      set(${out_detail} "src/${rel} includes ${header} (an internal header of ${other}/, which cmake/floors.cmake \
+does not share with ${room}/)" PARENT_SCOPE)
+    endif()
   endif()
 endfunction()
 
@@ -552,18 +545,6 @@ set(third_party_offenders "")
 set(simulation_offenders "")
 set(detail_offenders "")
 
-# Judges the include of `header` by the file `rel` of the platform room `room`
-# (both named from src/) on the rooms and their detail/, appending what it
-# breaks to room_offenders and detail_offenders.
-macro(judge_room_include rel room header)
-  room_break(${rel} ${room} ${header} found)
-  list(APPEND room_offenders ${found})
-  if("${header}" MATCHES "/detail/")
-    detail_break(${rel} ${room} ${header} found)
-    list(APPEND detail_offenders ${found})
-  endif()
-endmacro()
-
 # Judges the include of `header` by the file `rel` (both named from src/) on
 # the floors and, for a file of a room of the platform, on the rooms and
 # their detail/, appending what it breaks to the lists of their breaks.
@@ -574,7 +555,9 @@ macro(judge_include rel header)
   if(judged_folder STREQUAL "platform")
     room_of(${rel} judged_room)
     if(DEFINED room_rank_${judged_room})
-      judge_room_include(${rel} ${judged_room} ${header})
+      room_break(${rel} ${judged_room} ${header} found found_detail)
+      list(APPEND room_offenders ${found})
+      list(APPEND detail_offenders ${found_detail})
     endif()
   endif()
 endmacro()
@@ -962,7 +945,9 @@ foreach(rel ${files})
         list(APPEND internals_offenders ${found})
       endif()
       foreach(header ${headers})
-        judge_room_include(${rel} ${room} ${header})
+        room_break(${rel} ${room} ${header} found found_detail)
+        list(APPEND room_offenders ${found})
+        list(APPEND detail_offenders ${found_detail})
       endforeach()
     endif()
   endif()

@@ -112,7 +112,8 @@ set(platform_allowed_pairs "")
 # console never do. Of the facilities, a room uses another's internals only
 # where this table shares them, each entry with its reason: the room, the
 # rooms above it that use them (`all`: every room), and what they are. The
-# object check holds it.
+# include check holds it for the headers of the room's detail/, the object
+# check for the names.
 set(shared_details
   # room    shared with        what they are
   core      all                "the reset hooks that give each run a fresh Mac, the run loop, the home the run holds with the walk from it and the file steps under a held folder, the property-list codec and the JSON fields: the plumbing every facility stands on"
