@@ -19,15 +19,20 @@
 # declares (the table in floors.cmake): a facility includes only its own
 # inspection side of sim/, the simulation's rooms those of rooms below theirs;
 # every other file of sim/ is sim's own, the top room. A folder of
-# src/platform/ that is no room is refused too. A file of a room's detail/
-# declares its names in the room's internals, the one namespace floors.cmake
-# lists beside the room (or one inside it), which the object check reads.
+# src/platform/ that is no room is refused too. A room's detail/ is its own:
+# a facility includes a header of another room's detail/ only where
+# floors.cmake shares that room's internals with it (shared_details), the
+# simulation's rooms any. A file of a room's detail/ declares its names in
+# the room's internals, the one namespace floors.cmake lists beside the room
+# (or one inside it), which the object check reads.
 #
 # The fence between the system and the simulation: no file of the system
 # (anything under src/ but the platform, the console and the program entry)
-# may include a header of the simulation side (platform/sim/, platform/machine/)
-# or an internal header of a facility (platform/<facility>/detail/), neither
-# directly nor through a platform header it includes.
+# may include a header of the simulation side (platform/sim/, platform/machine/),
+# an internal header of a facility (platform/<facility>/detail/) or a public
+# header that floors.cmake keeps for the simulation (simulation_headers: the
+# machine description), neither directly nor through platform headers it
+# includes, however deep.
 #
 # The libraries the platform wraps (property lists, JSON, cairo and its
 # fontconfig) are the platform's own: a system file includes none of their
@@ -54,9 +59,10 @@
 #     is found again from the links of src/). A header
 #     that a file of the object includes in a spelling the first reading names
 #     is that reading's to judge; any other was included in a spelling it
-#     cannot read, and is judged here (see "What the compiler included"). The
-#     fence, which the first reading follows one header deep, is held here at
-#     every depth.
+#     cannot read, and is judged here (see "What the compiler included").
+# Both hold the fence and the wrapped libraries at every depth, and name the
+# first header on each way in that the system may not include, not what that
+# header brings in after it.
 #
 # Runs as a script:
 #   cmake -DSOURCE_DIR=<tree> -P check_fence.cmake
@@ -69,7 +75,16 @@ cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/floors.cmake)
 set(forbidden "^platform/(sim|machine)/|^platform/[a-z_]+/detail/")
+set(libraries "plist|nlohmann|cairo|fontconfig")
 set(third_party "^(plist/|nlohmann/|cairo|fontconfig/)")
+# The headers of src/ a file of the system may not include: those of the
+# simulation side and the facilities' detail/, and those cmake/floors.cmake
+# keeps for the simulation.
+set(fenced_header "${forbidden}")
+foreach(header ${simulation_header_names})
+  string(REGEX REPLACE "([.+])" "[\\1]" header "${header}")
+  string(APPEND fenced_header "|^${header}$")
+endforeach()
 
 # The symbolic links under src/ (not followed), named from src/, and those
 # that lead outside it. A tree without links, as the house is, pays for
@@ -301,20 +316,99 @@ macro(real_include rel spelled name)
   endif()
 endmacro()
 
-# The includes of a platform header, read once however many files include it.
-function(platform_includes_of header out)
+# Sets `out` to the kind of header `header` (named from src/) is that the
+# system may not include: `library` for one of a library the platform wraps,
+# `fence` for one of the simulation side or a facility's detail/, `simulation`
+# for a public header cmake/floors.cmake keeps for the simulation; empty for
+# any other.
+function(fenced_kind header out)
+  set(kind "")
   string(MAKE_C_IDENTIFIER "${header}" key)
-  if(NOT DEFINED platform_includes_${key})
+  if(header MATCHES "${third_party}")
+    set(kind library)
+  elseif(header MATCHES "${forbidden}")
+    set(kind fence)
+  elseif(DEFINED simulation_header_${key})
+    set(kind simulation)
+  endif()
+  set(${out} "${kind}" PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to what the system may not include that `includer` (a file named
+# from src/) brings in by including `header` (of the platform or of a library
+# it wraps), at any depth of the platform's headers, as the compiler would:
+# one entry "<kind>|<header it reaches>|<way>" for each, its way from the
+# include ("platform/x/outer.h, which includes platform/x/detail/y.h"). A way
+# ends at the first such header: what that one brings in is its own.
+function(fenced_from includer header out)
+  set(found "")
+  if(header MATCHES "${fenced_header}|${third_party}")
+    shown(${includer} ${header} way)
+    fenced_kind(${header} kind)
+    set(found "${kind}|${header}|${way}")
+  elseif(header MATCHES "^platform/")
+    fenced_through(${header} deeper)
+    if(deeper)
+      shown(${includer} ${header} way)
+    endif()
+    foreach(entry ${deeper})
+      string(REGEX REPLACE "^([^|]*[|][^|]*[|])(.*)$" "\\1${way}, which includes \\2" entry "${entry}")
+      list(APPEND found "${entry}")
+    endforeach()
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to what the header `header` of the platform brings in that the
+# system may not include, as fenced_from names it for each of its includes.
+# Each header is read and walked once however many files include it.
+function(fenced_through header out)
+  string(MAKE_C_IDENTIFIER "${header}" key)
+  # What a header brings in is kept after a mark that it was walked.
+  get_property(found GLOBAL PROPERTY fenced_${key})
+  if(NOT found)
+    # A header that a header it includes includes again adds nothing there.
+    set_property(GLOBAL PROPERTY fenced_${key} walked)
     set(inner "")
     if(EXISTS ${SOURCE_DIR}/src/${header})
       includes_of(${SOURCE_DIR}/src/${header} inner)
     endif()
-    set(platform_includes_${key} "${inner}" PARENT_SCOPE)
-    set(${out} "${inner}" PARENT_SCOPE)
-    return()
+    set(found walked)
+    foreach(second ${inner})
+      if(second MATCHES "^platform/|${third_party}")
+        fenced_from(${header} ${second} entries)
+        list(APPEND found ${entries})
+      endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY fenced_${key} "${found}")
   endif()
-  set(${out} "${platform_includes_${key}}" PARENT_SCOPE)
+  list(POP_FRONT found)
+  set(${out} "${found}" PARENT_SCOPE)
 endfunction()
+
+# Sets `out` to the name under which a break of `kind` reaching `header` is
+# reported once a file or an object: a wrapped library by its name (the first
+# of its headers stands for all), any other header by its own.
+function(fenced_key kind header out)
+  set(${out} "${header}" PARENT_SCOPE)
+  if(kind STREQUAL "library" AND header MATCHES "^(${libraries})")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Appends `way` (the way in from a file of the system to `header`, which it may
+# not include as a header of `kind`) to the list of breaks of its kind, the
+# reason after it for a header kept for the simulation.
+macro(append_fenced kind header way)
+  if("${kind}" STREQUAL "library")
+    list(APPEND third_party_offenders "${way}")
+  elseif("${kind}" STREQUAL "fence")
+    list(APPEND offenders "${way}")
+  else()
+    string(MAKE_C_IDENTIFIER "${header}" appended_key)
+    list(APPEND simulation_offenders "${way} (${simulation_header_${appended_key}})")
+  endif()
+endmacro()
 
 # Sets `out_folder` to the floor of the file `rel` (named from src/; empty for
 # a file at the top of src/) and `out_system` to whether it is a file of the
@@ -350,9 +444,12 @@ endfunction()
 
 # Sets `out` to what the file `rel` of the platform room `room` breaks by
 # including `header`: a room above its own, or another facility's inspection
-# side; or nothing.
-function(room_break rel room header out)
+# side; and `out_detail` to what it breaks by including a header of another
+# room's detail/ that cmake/floors.cmake does not share with it. Each empty
+# when it breaks nothing.
+function(room_break rel room header out out_detail)
   set(${out} "" PARENT_SCOPE)
+  set(${out_detail} "" PARENT_SCOPE)
   room_of(${header} other)
   if(other STREQUAL "")
     return()
@@ -368,6 +465,13 @@ function(room_break rel room header out)
   if(above)
     shown(${rel} ${header} header)
     set(${out} "src/${rel} includes ${header} (${other}/ stands above ${room}/)" PARENT_SCOPE)
+  elseif(header MATCHES "^platform/[^/]+/detail/" AND NOT other STREQUAL room)
+    uses_details_of(platform/${room} ${other} shared)
+    if(NOT shared)
+      shown(${rel} ${header} header)
+      set(${out_detail} "src/${rel} includes ${header} (an internal header of ${other}/, which cmake/floors.cmake \
+does not share with ${room}/)" PARENT_SCOPE)
+    endif()
   endif()
 endfunction()
 
@@ -410,6 +514,9 @@ macro(report_fence_breaks)
   report_breaks(floor_offenders "a file includes a floor above its own" "${floor_rule}")
   report_breaks(roomless "a folder of src/platform/ is no room of the platform: " "${roomless_rule}" BRIEF)
   report_breaks(room_offenders "a file of the platform includes a room above its own" "${room_rule}")
+  report_breaks(detail_offenders "a room of the platform includes another room's internal header"
+                "A room's detail/ is its own: another facility includes a header of it only where cmake/floors.cmake \
+shares the room's internals with it (shared_details); the simulation's rooms include any room's.")
   report_breaks(internals_offenders "a file of a room's detail/ declares names outside the room's internals"
                 "A room's internals are declared in the one namespace cmake/floors.cmake lists beside the room, \
 which the object check reads, or in one inside it spelled in full (namespace platform::core_detail::plistio); \
@@ -419,8 +526,11 @@ block of such names.")
                 "Property lists, JSON and pictures are the platform's: the system calls its public headers.")
   report_breaks(offenders "the system includes the simulation side or an internal platform header"
                 "The system reaches the platform only through its public headers.")
-  if(leaving_links OR floorless OR floor_offenders OR roomless OR room_offenders OR internals_offenders
-     OR third_party_offenders OR offenders)
+  report_breaks(simulation_offenders "the system includes a header of the platform kept for the simulation"
+                "cmake/floors.cmake keeps these headers for the simulation, as sim/ is (simulation_headers): the \
+system knows the simulated Mac only through the platform's calls.")
+  if(leaving_links OR floorless OR floor_offenders OR roomless OR room_offenders OR detail_offenders
+     OR internals_offenders OR third_party_offenders OR offenders OR simulation_offenders)
     message(FATAL_ERROR "the house is broken at the level of includes (see above)")
   endif()
 endmacro()
@@ -432,10 +542,12 @@ set(internals_offenders "")
 set(roomless "")
 set(offenders "")
 set(third_party_offenders "")
+set(simulation_offenders "")
+set(detail_offenders "")
 
 # Judges the include of `header` by the file `rel` (both named from src/) on
-# the floors and, for a file of a room of the platform, on the rooms,
-# appending what it breaks to floor_offenders and room_offenders.
+# the floors and, for a file of a room of the platform, on the rooms and
+# their detail/, appending what it breaks to the lists of their breaks.
 macro(judge_include rel header)
   place_of(${rel} judged_folder judged_system)
   floor_break(${rel} "${judged_folder}" ${header} found)
@@ -443,8 +555,9 @@ macro(judge_include rel header)
   if(judged_folder STREQUAL "platform")
     room_of(${rel} judged_room)
     if(DEFINED room_rank_${judged_room})
-      room_break(${rel} ${judged_room} ${header} found)
+      room_break(${rel} ${judged_room} ${header} found found_detail)
       list(APPEND room_offenders ${found})
+      list(APPEND detail_offenders ${found_detail})
     endif()
   endif()
 endmacro()
@@ -468,11 +581,12 @@ if(DEFINED OBJECTS)
   # the same floor and room.
   #
   # The fence is held at every depth: an object of the system compiles no
-  # header of the simulation, of a facility's detail/ or of a library the
-  # platform wraps, whichever header brought it in. The message follows the
-  # way in from the file of the system (`src/a.cpp includes platform/x.h,
-  # which includes platform/x/detail/y.h`), naming the first such header on
-  # the way (the first of each library), not every one that came with it.
+  # header of the simulation, of a facility's detail/, kept for the
+  # simulation or of a library the platform wraps, whichever header brought
+  # it in. The message follows the way in from the file of the system
+  # (`src/a.cpp includes platform/x.h, which includes platform/x/detail/y.h`),
+  # naming the first such header on the way (the first of each library), not
+  # every one that came with it nor what it brought in.
   if(NOT NINJA)
     set(NINJA ninja)
   endif()
@@ -492,7 +606,6 @@ if(DEFINED OBJECTS)
   # Only the lines of the objects, of the tree (src/ and what lies beside it,
   # named from the build folder or in full) and of the wrapped libraries are
   # kept: the standard library's headers are most of the record.
-  set(libraries "plist|nlohmann|cairo|fontconfig")
   string(REGEX REPLACE "([][.+*?()^$|\\])" "\\\\\\1" tree_pattern "${SOURCE_DIR}/")
   # (-n: a run that only reads, which never compacts the log while the build
   # that runs this check still writes to it.)
@@ -678,6 +791,9 @@ hold: build the objects from this tree, or look for a link that leads out of it 
     set(source "")
     set(window "")
     set(libraries_in "")
+    # The headers of the object that the system may not include, and those
+    # they brought in.
+    set(fenced_in "")
     # The sources still to come: of a unity batch, a later file that spells a
     # header's name may include it too, where the record lists it no more.
     set(later "")
@@ -711,8 +827,10 @@ hold: build the objects from this tree, or look for a link that leads out of it 
           list(GET includer 0 includer)
         endif()
         set(includer_${index}_${key} ${includer})
-        way_in(${index} ${key} way)
-        list(APPEND third_party_offenders "${way}")
+        if(NOT includer IN_LIST fenced_in)
+          way_in(${index} ${key} way)
+          append_fenced(library ${name} "${way}")
+        endif()
         continue()
       endif()
       if(entry MATCHES "[.]cpp$")
@@ -762,9 +880,16 @@ hold: build the objects from this tree, or look for a link that leads out of it 
         endif()
       endif()
       set(includer_${index}_${key} ${includer})
-      if(system AND entry MATCHES "${forbidden}" AND NOT includer MATCHES "${forbidden}")
-        way_in(${index} ${key} way)
-        list(APPEND offenders "${way}")
+      # A header that one the system may not include brings in is that one's.
+      if(system)
+        if(fenced_in AND includer IN_LIST fenced_in)
+          list(APPEND fenced_in ${entry})
+        elseif(entry MATCHES "${fenced_header}")
+          list(APPEND fenced_in ${entry})
+          fenced_kind(${entry} kind)
+          way_in(${index} ${key} way)
+          append_fenced(${kind} ${entry} "${way}")
+        endif()
       endif()
       read_includes(${entry})
       set(seen_${index}_${key} TRUE)
@@ -820,43 +945,36 @@ foreach(rel ${files})
         list(APPEND internals_offenders ${found})
       endif()
       foreach(header ${headers})
-        room_break(${rel} ${room} ${header} found)
+        room_break(${rel} ${room} ${header} found found_detail)
         list(APPEND room_offenders ${found})
+        list(APPEND detail_offenders ${found_detail})
       endforeach()
     endif()
   endif()
+  # What the system may not include, as the compiled reading finds it: at
+  # every depth of the platform's headers, once each (a library once) a file.
+  set(reached "")
   foreach(header ${headers})
     floor_break(${rel} "${folder}" ${header} found)
     list(APPEND floor_offenders ${found})
-    if(NOT system)
-      continue()
+    if(system AND header MATCHES "^platform/|${third_party}")
+      fenced_from(${rel} ${header} entries)
+      list(APPEND reached ${entries})
     endif()
-    if(header MATCHES "${third_party}")
-      shown(${rel} ${header} way)
-      list(APPEND third_party_offenders "src/${rel} includes ${way}")
-    endif()
-    if(NOT header MATCHES "^platform/")
-      continue()
-    endif()
-    if(header MATCHES "${forbidden}")
-      shown(${rel} ${header} way)
-      list(APPEND offenders "src/${rel} includes ${way}")
-      continue()
-    endif()
-    platform_includes_of(${header} inner)
-    foreach(second ${inner})
-      if(second MATCHES "${third_party}|${forbidden}")
-        shown(${rel} ${header} way)
-        shown(${header} ${second} second_way)
-        set(way "src/${rel} includes ${way}, which includes ${second_way}")
-        if(second MATCHES "${third_party}")
-          list(APPEND third_party_offenders "${way}")
-        else()
-          list(APPEND offenders "${way}")
-        endif()
+  endforeach()
+  if(reached)
+    set(reported "")
+    foreach(entry ${reached})
+      string(REGEX MATCH "^([^|]*)[|]([^|]*)[|](.*)$" entry "${entry}")
+      set(kind ${CMAKE_MATCH_1})
+      set(header ${CMAKE_MATCH_2})
+      fenced_key(${kind} ${header} reported_key)
+      if(NOT reported_key IN_LIST reported)
+        list(APPEND reported ${reported_key})
+        append_fenced(${kind} ${header} "src/${rel} includes ${CMAKE_MATCH_3}")
       endif()
     endforeach()
-  endforeach()
+  endif()
 endforeach()
 
 report_fence_breaks()

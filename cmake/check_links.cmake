@@ -36,17 +36,19 @@
 #   - an object outside a room of the platform that uses a name of the room's
 #     internals (the one namespace cmake/floors.cmake lists beside the room,
 #     platform::graphics_detail::, and those inside it), however it declares
-#     it, and whether it calls one, compiles one of their inline functions
-#     or a table of virtual functions or type information of their classes:
-#     the system and the console never do, the simulation's rooms may, and a
-#     facility only where cmake/floors.cmake shares them; and an object of
-#     another room that defines one;
+#     it, and whether it calls one, compiles one of their inline functions,
+#     inline variables or the guard variables that set up their variables
+#     and static locals, or a table of virtual functions or type information
+#     of their classes: the system and the console never do, the
+#     simulation's rooms may, and a facility only where cmake/floors.cmake
+#     shares them; and an object of another room that defines one;
 #   - a name of a namespace of the platform spelled as internals
 #     (platform::<name>_detail) that no row of cmake/floors.cmake lists;
 #   - an object of the system that makes a file call of its own: opens,
 #     makes, writes, renames or removes a file or a folder with the C
 #     library's calls (fopen, rename, ...), the C++ library's file streams or
-#     std::filesystem's steps, or that starts a shell or a program that
+#     std::filesystem's steps and folder listings (directory_iterator and
+#     recursive_directory_iterator), or that starts a shell or a program that
 #     would (popen, system, the exec and posix_spawn calls). The system
 #     reaches files only through the platform, which walks from the home the
 #     run holds; the platform and the console (the person's eyes and hands)
@@ -138,8 +140,9 @@ list(REMOVE_DUPLICATES namespaces)
 # A name inside the platform's namespace in the mangled form: a nested name,
 # with the qualifiers of a member function (const, volatile, restrict, & and
 # &&) before it, or a class's table of virtual functions (and the tables that
-# build it), its type information or a guard variable.
-set(special_name "(T[VISTC]|GV)")
+# build it), its type information or a guard variable (of a variable of the
+# namespace, or of a static local of one of its functions: GVZ).
+set(special_name "(T[VISTC]|GVZ?)")
 set(platform_name "^_Z${special_name}?N[KVrRO]*8platform")
 # The first name inside a namespace: a name of its own (its length first) or
 # an operator (two letters: `eq` for ==, `cv` for a conversion, ...).
@@ -213,9 +216,11 @@ set(cxx_file_call "(${file_stream}|${filesystem_step}|${folder_reading})")
 set(c_file_call "(${c_calls}|${process_calls})")
 # What the check keeps of the symbol tables: the names of the two namespaces,
 # the weak definitions of a room's internals (an inline function, a table of
-# virtual functions or type information compiled from them: a use all the
-# same), and the library's file calls an object uses.
-set(kept_symbol "(${namespace_symbol}[^ ]* [UTDBRV]|${internals_symbol}[^ ]* W|${cxx_file_call}[^ ]* U|${c_file_call} U)( |$)")
+# virtual functions or type information compiled from them, and, as GCC marks
+# them `u`, a unique global, an inline variable or the guard variable that
+# sets one up once: a use all the same), and the library's file calls an
+# object uses.
+set(kept_symbol "(${namespace_symbol}[^ ]* [UTDBRV]|${internals_symbol}[^ ]* [Wu]|${cxx_file_call}[^ ]* U|${c_file_call} U)( |$)")
 set(script "set -u\nd=$(mktemp -d)\ntrap 'rm -rf \"$d\"' EXIT\n")
 set(waits "")
 list(LENGTH objects count)
@@ -635,7 +640,7 @@ set(edges "")
 # Each symbol an object uses, read from the listing again (a list of them all
 # would be copied at every line it grew by).
 foreach(line ${listing})
-  if(NOT line MATCHES "^([0-9]+): ([^ ]+) ([A-Z])")
+  if(NOT line MATCHES "^([0-9]+): ([^ ]+) ([A-Za-z])")
     continue()
   endif()
   set(object ${object_${CMAKE_MATCH_1}})
@@ -662,8 +667,9 @@ foreach(line ${listing})
   endif()
   # A weak definition of a room's internals (an inline function, a table of
   # virtual functions or the type information compiled from their
-  # declarations) is a use of them as much as a call is.
-  if(type MATCHES "^[VW]$" AND symbol MATCHES "${internals_name}")
+  # declarations, a unique global: an inline variable, a guard variable) is a
+  # use of them as much as a call is.
+  if(type MATCHES "^[VWu]$" AND symbol MATCHES "${internals_name}")
     set(owner ${internals_room_${CMAKE_MATCH_2}})
     uses_details_of(${folder} ${owner} allowed)
     if(NOT allowed)

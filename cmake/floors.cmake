@@ -112,7 +112,8 @@ set(platform_allowed_pairs "")
 # console never do. Of the facilities, a room uses another's internals only
 # where this table shares them, each entry with its reason: the room, the
 # rooms above it that use them (`all`: every room), and what they are. The
-# object check holds it.
+# include check holds it for the headers of the room's detail/, the object
+# check for the names.
 set(shared_details
   # room    shared with        what they are
   core      all                "the reset hooks that give each run a fresh Mac, the run loop, the home the run holds with the walk from it and the file steps under a held folder, the property-list codec and the JSON fields: the plumbing every facility stands on"
@@ -122,6 +123,23 @@ set(details ${shared_details})
 while(details)
   list(POP_FRONT details room users reason)
   string(REPLACE "," ";" details_shared_${room} "${users}")
+endwhile()
+
+# Public headers of the platform that are the simulation's all the same: a
+# file of the system includes none of them, directly or through a header of
+# the platform, as it includes nothing of sim/; the platform's rooms, the
+# console and the tests do. Each entry: the header, named from src/, and what
+# it is. The include check holds it.
+set(simulation_headers
+  # header                              what it is
+  platform/core/machine_description.h  "platform::machine, the machine description a simulated Mac is built from: for the simulation's rooms, the console and the tests")
+set(simulation_header_names "")
+set(rows ${simulation_headers})
+while(rows)
+  list(POP_FRONT rows header what)
+  list(APPEND simulation_header_names ${header})
+  string(MAKE_C_IDENTIFIER "${header}" key)
+  set(simulation_header_${key} "${what}")
 endwhile()
 
 # Whether the folder `user` (a room of the platform, "platform/input", or a

@@ -1,0 +1,2 @@
+#pragma once
+#include <nlohmann/json_fwd.hpp>
