@@ -170,8 +170,8 @@ TEST_F(Connection, WhatTheSystemMovesAtPlacementIsPutBackTheFirstTimeOnly) {
   // The new display was asked for at (4073, 0) while the monitor still had the
   // system's larger mode, so the window server put it above the monitor; once
   // the monitor's own mode was back, against its right edge, where it met the
-  // monitor at a corner and slid a point down to share the edge.
-  EXPECT_EQ(state(displayID()).bounds.origin, (platform::Point{4072, -919}));
+  // monitor at a corner and slid two points down to share the edge.
+  EXPECT_EQ(state(displayID()).bounds.origin, (platform::Point{4072, -918}));
 
   // Connected once in this orientation: the system's arrangement stays.
   advance(2.0);

@@ -248,7 +248,7 @@ const ShortcutRow kShortcutRows[] = {
     {"a new display sharing an edge", [] {}, [] { plugAt(10, 4640, 0); }, false,
      {{10, makeRect(4640, 0, 1280, 1024)}}},
     {"a new display meeting one only at a corner", [] {}, [] { plugAt(10, 4640, 1024); }, true,
-     {{10, makeRect(4640, 1023, 1280, 1024)}}},
+     {{10, makeRect(4640, 1022, 1280, 1024)}}},
     {"a new display one point apart", [] {}, [] { plugAt(10, 4641, 0); }, true, {{10, makeRect(4640, 0, 1280, 1024)}}},
     {"a new display overlapping one", [] {}, [] { plugAt(10, 4000, 0); }, true,
      {{10, makeRect(4000, 0, 1280, 1024)}, {3, makeRect(3360, 1024, 1280, 1024)}}},
@@ -296,8 +296,9 @@ TEST_F(DroppedApart, ADisplayDroppedAPointFromTheMainDisplayMeetsIt) {
 // 1 at 0,0 1536x960, main; 27" monitor 2 at 1536,0 1920x1080; Helmar 3 at
 // -1920,0 1920x1200; television 4 at 0,-1080 1920x1080) after a change. A
 // display that makes way goes to the nearest free place that shares an edge
-// with another: it keeps as near its old place as a shared stretch of one
-// point allows, and so its alignment with its neighbour.
+// with another: it keeps as near its old place as the shortest shared
+// stretch (two points: one is no contact) allows, and so its alignment with
+// its neighbour.
 constexpr DisplayID kLaptop = 1, kMonitor = 2, kHelmar = 3, kTelevision = 4;
 
 struct MakingWayRow {
@@ -323,14 +324,14 @@ void monitorLeftOfLaptop() {
 class MakingWay : public GraphicsArrangement, public ::testing::WithParamInterface<MakingWayRow> {};
 
 const MakingWayRow kMakingWayRows[] = {
-    // The television meets the monitor along a one-point strip (its bottom
-    // row against the monitor's top row), as near its old height as that
+    // The television meets the monitor along a two-point strip (its bottom
+    // two rows against the monitor's top two), as near its old height as that
     // allows; Helmar the television in the same way.
     {"the monitor moved left of the laptop, the displays in its way sent off", monitorLeftOfLaptop,
      {{kMonitor, makeRect(-1920, 0, 1920, 1080)},
-      {kTelevision, makeRect(-3840, -1079, 1920, 1080)},
+      {kTelevision, makeRect(-3840, -1078, 1920, 1080)},
       {kHelmar, makeRect(-5760, 0, 1920, 1200)}}},
-    // The two slide together to the laptop, keeping their one-point strip.
+    // The two slide together to the laptop, keeping their two-point strip.
     {"then the monitor, a stream's source, unplugged",
      [] {
        monitorLeftOfLaptop();
@@ -339,7 +340,7 @@ const MakingWayRow kMakingWayRows[] = {
        ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kMonitor)));
        EXPECT_TRUE(orvane_test::required(sim::displayStream(stream->streamID()), "display stream", {})->sourceGone);
      },
-     {{kTelevision, makeRect(-1920, -1079, 1920, 1080)}, {kHelmar, makeRect(-3840, 0, 1920, 1200)}}},
+     {{kTelevision, makeRect(-1920, -1078, 1920, 1080)}, {kHelmar, makeRect(-3840, 0, 1920, 1200)}}},
     // The laptop joined the television's set, which took its place; back on
     // its own it goes above the television (the nearest free place beside
     // another display), not beyond the monitor.

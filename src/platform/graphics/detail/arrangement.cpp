@@ -18,18 +18,30 @@ namespace platform::graphics_detail {
 namespace {
 
 // The shortest stretch of edge two displays that meet share: the pointer
-// crosses there.
-constexpr double kSharedEdge = 1;
+// crosses there. A contact of a single point (a corner, or one row of an
+// edge) is no contact.
+constexpr double kSharedEdge = 2;
 
-// Whether `a` and `b` meet along a stretch of edge of positive length (not
-// only at a corner).
-bool shareEdge(const Rect& a, const Rect& b) {
-  const bool sideBySide =
-      (a.maxX() == b.minX() || b.maxX() == a.minX()) && a.minY() < b.maxY() && b.minY() < a.maxY();
-  const bool stacked =
-      (a.maxY() == b.minY() || b.maxY() == a.minY()) && a.minX() < b.maxX() && b.minX() < a.maxX();
-  return sideBySide || stacked;
+// Where `b` meets `a`: on which side of `a`, along how long a stretch of
+// edge. No side when they share no stretch of at least kSharedEdge.
+struct Contact {
+  enum class Side { none, right, left, below, above } side = Side::none;
+  double stretch = 0;
+};
+
+Contact contactOf(const Rect& a, const Rect& b) {
+  const double rows = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+  const double columns = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+  using Side = Contact::Side;
+  if (rows >= kSharedEdge && b.minX() == a.maxX()) return {Side::right, rows};
+  if (rows >= kSharedEdge && b.maxX() == a.minX()) return {Side::left, rows};
+  if (columns >= kSharedEdge && b.minY() == a.maxY()) return {Side::below, columns};
+  if (columns >= kSharedEdge && b.maxY() == a.minY()) return {Side::above, columns};
+  return {};
 }
+
+// Whether `a` and `b` meet along a stretch of edge longer than a single point.
+bool shareEdge(const Rect& a, const Rect& b) { return contactOf(a, b).side != Contact::Side::none; }
 
 // The places where `r` (of its size) shares an edge with `p`, on p's right,
 // left, lower and upper side, each as near to where `r` is as that side
