@@ -344,6 +344,17 @@ class WindowServer {
   void oneSourcePerMirrorSet();
   // Chooses the main display (the one at (0, 0), else the old one moved there).
   void normaliseMain();
+  // After a change that may have given displays another size (a mode, a
+  // rotation, a virtual display's settings), before the settling: the
+  // displays beside one that changed size keep their side of it (right of it
+  // stays right of it, below stays below), moving with the edge they stood
+  // against and keeping their place along it (one that would then share none
+  // of it slides along it to share what it shared), and so do the displays
+  // beyond them; the main display stays put. `before` is every display as it
+  // was; the displays of `placed` (given an origin by the change) stay where
+  // the change put them and carry none. A contact of a single point is no
+  // contact.
+  void keepSidesOfResized(const std::vector<DisplaySnapshot>& before, const std::vector<DisplayID>& placed);
   // After a configuration or a hot plug, as the real window server does:
   // chooses the main display, then moves displays so that no two that show a
   // picture of their own overlap and each shares a stretch of edge longer
