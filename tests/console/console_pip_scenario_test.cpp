@@ -245,9 +245,9 @@ TEST_F(PipCommands, AFullScreenWindowCannotBeMinimised) {
 TEST_F(PipCommands, AStreamOfTheTelevisionFollowsTheMonitorsWindowOnIt) {
   ASSERT_EQ(step("main 4"), (std::vector<std::string>{"display 4 is the main display", "display 1 is at 0,1080",
                                                        "display 2 is at 1536,1080", "display 3 is at -1920,1080"}));
-  // The 24-inch monitor slides up a point to keep sharing an edge.
+  // The 24-inch monitor slides up two points to keep sharing an edge.
   ASSERT_EQ(step("move 1 above centre"),
-            (std::vector<std::string>{"display 1 is at 192,-960", "display 3 is at -1920,1079"}));
+            (std::vector<std::string>{"display 1 is at 192,-960", "display 3 is at -1920,1078"}));
   ASSERT_TRUE(step("wait 1.1").empty());
   ASSERT_TRUE(carriedOut(step("action showDisplayPipWindow: 4")));
   ASSERT_TRUE(carriedOut(step("action showDisplayPipWindow: 2")));

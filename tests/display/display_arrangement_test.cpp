@@ -65,8 +65,8 @@ TEST_F(Arrangement, MoveDisplayPlacesBesideTheReference) {
   // Side codes: 1 below, 2 above, 3 left, 4 right. Alignment codes: 1 bottom
   // edges, 2 top edges, 3 left edges, 4 right edges, 5 and 6 entirely above,
   // 7 and 8 entirely below, 9 centred; anything else leaves that coordinate 0.
-  // A place that touches twinA (-2560, 1439, 2560x1440: put at the main
-  // display's corner, it slides a point up to share an edge) sends it 20000 points
+  // A place that touches twinA (-2560, 1438, 2560x1440: put at the main
+  // display's corner, it slides two points up to share an edge) sends it 20000 points
   // further in the side's direction, in the same transaction.
   struct Case {
     int side, alignment;
@@ -75,17 +75,17 @@ TEST_F(Arrangement, MoveDisplayPlacesBesideTheReference) {
   };
   // twinB shows 1920x1080; the main display is (0, 0, 2560, 1440).
   const Case cases[] = {
-      {1, 3, 0, 1441, "origin 2 (-2560, 21439); "},
+      {1, 3, 0, 1441, "origin 2 (-2560, 21438); "},
       {1, 4, 640, 1441, ""},
       {1, 9, 320, 1441, ""},
-      {1, 1, 0, 1441, "origin 2 (-2560, 21439); "},
+      {1, 1, 0, 1441, "origin 2 (-2560, 21438); "},
       {2, 3, 0, -1080, ""},
       {2, 4, 640, -1080, ""},
       {2, 9, 320, -1080, ""},
-      {3, 1, -1920, 360, "origin 2 (-22560, 1439); "},
+      {3, 1, -1920, 360, "origin 2 (-22560, 1438); "},
       {3, 2, -1920, 0, ""},
       {3, 5, -1920, -1080, ""},
-      {3, 7, -1920, 1441, "origin 2 (-22560, 1439); "},
+      {3, 7, -1920, 1441, "origin 2 (-22560, 1438); "},
       {3, 9, -1920, 180, ""},
       {3, 3, -1920, 0, ""},
       {4, 1, 2561, 360, ""},
@@ -137,7 +137,7 @@ TEST_F(Arrangement, SetMainDisplayMovesEveryOriginByTheChosenDisplays) {
 
   setMainDisplay(kTwinA);  // already main: every origin stays
   EXPECT_EQ(takeTransactions(),
-            Lines{"origin 2 (0, 0); origin 1 (2560, -1439); origin 3 (640, 1440); complete permanently"});
+            Lines{"origin 2 (0, 0); origin 1 (2560, -1438); origin 3 (640, 1440); complete permanently"});
 }
 
 TEST_F(Arrangement, SwapMainDisplayOriginOnlyFromTheMainDisplay) {

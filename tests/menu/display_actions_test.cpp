@@ -51,7 +51,8 @@ class ArrangementActions : public SubmenuTest {
 TEST_F(ArrangementActions, MoveDisplayPlacesItAgainstTheOtherByTheTagsSideAndAlignment) {
   // Right of or below the other display the app asks for a point of gap,
   // which the window server closes; a corner place meets the other display
-  // only at a point, so the window server slides it a point along the edge.
+  // only at a point, so the window server slides it two points along the edge
+  // (a contact of a single point is none).
   struct Case {
     std::string title;
     std::string asked;
@@ -59,8 +60,8 @@ TEST_F(ArrangementActions, MoveDisplayPlacesItAgainstTheOtherByTheTagsSideAndAli
   };
   const Case cases[] = {
       {"Left - Align Bottom", "(-1920, 360)", -1920, 360},    {"Right - Align Top", "(2561, 0)", 2560, 0},
-      {"Corner - Top-Left", "(-1920, -1080)", -1920, -1079},  {"Top - Align Right", "(640, -1080)", 640, -1080},
-      {"Bottom - Align Center", "(320, 1441)", 320, 1440},    {"Corner - Bottom-Right", "(2561, 1441)", 2560, 1439},
+      {"Corner - Top-Left", "(-1920, -1080)", -1920, -1078},  {"Top - Align Right", "(640, -1080)", 640, -1080},
+      {"Bottom - Align Center", "(320, 1441)", 320, 1440},    {"Corner - Bottom-Right", "(2561, 1441)", 2560, 1438},
       {"Left - Align Center", "(-1920, 180)", -1920, 180},
   };
   for (const auto& c : cases) {
@@ -136,8 +137,8 @@ TEST_F(ArrangementActions, MainDisplayTwinsAndRotation) {
   send(itemWithTag("setAsMainDisplay:", display(3)->tagNumber));
   EXPECT_TRUE(systemDisplay(3).main);
   EXPECT_EQ(origin(3), (platform::Point{0, 0}));
-  // Display 1 meets display 2 only at a corner there: it slides a point along the edge.
-  EXPECT_EQ(origin(1), (platform::Point{1920, -2879}));
+  // Display 1 meets display 2 only at a corner there: it slides two points along the edge.
+  EXPECT_EQ(origin(1), (platform::Point{1920, -2878}));
   EXPECT_TRUE(loggedContains("Received display main change tag " + std::to_string(display(3)->tagNumber)));
   advance(1.1);
 

@@ -1,6 +1,7 @@
 // The rule every arrangement the window server leaves keeps, as a Mac's does.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +12,8 @@ namespace orvane_test {
 
 // Why the arrangement is not one a Mac leaves: two online displays that show
 // a picture of their own overlap, or one of them shares no stretch of edge
-// with the others (it stands apart, or meets them only at a corner) and so is
-// out of the pointer's reach. Empty when it is sound.
+// with the others (it stands apart, or meets them only at a corner or along a
+// single point) and so is out of the pointer's reach. Empty when it is sound.
 inline std::string arrangementFault() {
   std::vector<std::pair<platform::DisplayID, platform::Rect>> shown;
   for (auto id : platform::onlineDisplayList(64).displays)
@@ -28,11 +29,14 @@ inline std::string arrangementFault() {
     for (std::size_t j = i + 1; j < shown.size(); ++j)
       if (shown[i].second.intersects(shown[j].second))
         return describe(shown[i]) + " overlaps " + describe(shown[j]);
-  // Along a stretch of edge of positive length: the pointer crosses there.
+  // Along a stretch of edge longer than a single point: the pointer crosses
+  // there. A corner, or one row of an edge, is no contact.
   auto shareEdge = [](const platform::Rect& a, const platform::Rect& b) {
-    const bool sideBySide =
-        (a.maxX() == b.minX() || b.maxX() == a.minX()) && a.minY() < b.maxY() && b.minY() < a.maxY();
-    const bool stacked = (a.maxY() == b.minY() || b.maxY() == a.minY()) && a.minX() < b.maxX() && b.minX() < a.maxX();
+    constexpr double kShortest = 2;
+    const double rows = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    const double columns = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const bool sideBySide = (a.maxX() == b.minX() || b.maxX() == a.minX()) && rows >= kShortest;
+    const bool stacked = (a.maxY() == b.minY() || b.maxY() == a.minY()) && columns >= kShortest;
     return sideBySide || stacked;
   };
   // Every display is reached from the first through displays that share an edge.

@@ -169,9 +169,9 @@ TEST_F(Connection, WhatTheSystemMovesAtPlacementIsPutBackTheFirstTimeOnly) {
   EXPECT_EQ(state(2).modeNumber, 23u);
   // The new display was asked for at (4073, 0) while the monitor still had the
   // system's larger mode, so the window server put it above the monitor; once
-  // the monitor's own mode was back, against its right edge, where it met the
-  // monitor at a corner and slid a point down to share the edge.
-  EXPECT_EQ(state(displayID()).bounds.origin, (platform::Point{4072, -919}));
+  // the monitor's own mode was back, it stayed above it, slid along the
+  // monitor's shorter top edge to share as much of it as it shared before.
+  EXPECT_EQ(state(displayID()).bounds, platform::makeRect(2793, -920, 1280, 720));
 
   // Connected once in this orientation: the system's arrangement stays.
   advance(2.0);

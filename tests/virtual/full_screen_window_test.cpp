@@ -135,7 +135,12 @@ TEST_F(FullScreenWindowTest, AShieldingBorderlessWindowCoversTheTargetScreenAndE
 TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTakesItsDefaultModeUntilTheStreamEnds) {
   // The origins are exchanged; the panel (taller than the 27" monitor) would
   // then overlap it, so the window server settles it beside it, and on the way
-  // back the 27" monitor takes the place the panel has then.
+  // back the 27" monitor takes the place the panel has then. Where the 27"
+  // monitor stands before: in the first case the panel switches to its native
+  // mode with the row in place, and the 27" monitor moves with its right edge;
+  // in the others the panel is native already when the row is placed, and the
+  // 27" monitor, put where the panel reaches, makes way above it.
+  const std::string swapRightOfPanel = "origin 1 (3456, 0); origin 2 (0, 0); complete permanently";
   const std::string swap = "origin 1 (1728, -1080); origin 2 (0, 0); complete permanently";
   const std::string swapBack = "origin 2 (the panel's place); origin 1 (0, 0); complete permanently";
   const std::string swapBackFromNative = "origin 2 (1728, -2234); origin 1 (0, 0); complete permanently";
@@ -149,7 +154,7 @@ TEST_F(FullScreenWindowTest, OntoTheMainDisplayTheSourceTurnsMainAndTheTargetTak
     std::vector<std::string> atStart, atStop;
   };
   const Case cases[] = {
-      {"plain", false, false, false, {swap, toDefault}, {swapBack, toNative}},
+      {"plain", false, false, false, {swapRightOfPanel, toDefault}, {swapBack, toNative}},
       {"target mode kept", true, false, false, {swap}, {swapBackFromNative}},
       {"started twice", false, true, false, {swap, toDefault}, {swapBack, toNative}},
       {"source no longer main", false, false, true, {swap, toDefault}, {toNative}},

@@ -139,6 +139,8 @@ std::vector<ReconfigurationEvent> carryOut(WindowServer& s, const std::vector<Ch
     }
   }
   std::erase_if(released, [&](DisplayID id) { return std::find(placed.begin(), placed.end(), id) != placed.end(); });
+  // A display that changed size keeps its neighbours beside it.
+  s.keepSidesOfResized(before, placed);
   const auto displaced = s.placeReleased(released);
   // What the transaction changed keeps its place; the other displays make way.
   std::vector<DisplayID> asked;

@@ -18,6 +18,7 @@ GraphicsStatus setDisplayRotation(DisplayID id, std::uint32_t degrees) {
   if (d->rotation == static_cast<int>(degrees)) return GraphicsStatus::success;
   auto before = s.snapshot();
   d->rotation = static_cast<int>(degrees);
+  s.keepSidesOfResized(before, {});
   s.settleArrangement({id});
   s.keep();
   s.announce(s.changesSince(std::move(before)), true);

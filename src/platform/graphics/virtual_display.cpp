@@ -46,20 +46,24 @@ std::vector<machine::ModeDescription> modeList(const VirtualDisplayDescriptor& d
   return out;
 }
 
-// What the system does to the other displays when it places a new one.
-void rearrange(WindowServer& s) {
+// What the system does to the other displays when it places a new one; the
+// displays it gave an origin.
+std::vector<DisplayID> rearrange(WindowServer& s) {
   using Kind = sim::ConfigurationChange::Kind;
+  std::vector<DisplayID> placed;
   for (auto& c : s.placementChanges) {
     SimDisplay* d = s.find(c.display);
     if (!d) continue;
     if (c.kind == Kind::origin) {
       d->originX = c.x;
       d->originY = c.y;
+      placed.push_back(d->id);
     } else if (c.kind == Kind::mode) {
       for (std::size_t i = 0; i < d->modes.size(); ++i)
         if (d->modes[i].number == c.modeNumber) d->showMode(i);
     }
   }
+  return placed;
 }
 
 }  // namespace
@@ -129,6 +133,7 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
   auto modes = modeList(descriptor_, settings);
   if (modes.empty()) return false;
   auto before = s.snapshot();
+  std::vector<DisplayID> placed;
   if (SimDisplay* d = s.find(id_)) {
     // New settings replace the modes; the display keeps its place.
     std::vector<graphics_detail::ModeRecord> records;
@@ -153,9 +158,11 @@ bool VirtualDisplay::applySettings(const VirtualDisplaySettings& settings) {
     desc.info = nlohmann::json{{DisplayInfoKey::isVirtualDevice, true}};
     if (!s.attach(std::move(desc), "virtual display " + std::to_string(id_))) return false;
     s.find(id_)->virtualDevice = true;
-    rearrange(s);
+    placed = rearrange(s);
   }
-  // A new size (or a new display) may now overlap its neighbours.
+  // A new size keeps the displays beside it there; a new display may now
+  // overlap its neighbours.
+  s.keepSidesOfResized(before, placed);
   s.settleArrangement({id_});
   e->online = true;
   e->hiDPI = settings.hiDPI;

@@ -248,7 +248,7 @@ const ShortcutRow kShortcutRows[] = {
     {"a new display sharing an edge", [] {}, [] { plugAt(10, 4640, 0); }, false,
      {{10, makeRect(4640, 0, 1280, 1024)}}},
     {"a new display meeting one only at a corner", [] {}, [] { plugAt(10, 4640, 1024); }, true,
-     {{10, makeRect(4640, 1023, 1280, 1024)}}},
+     {{10, makeRect(4640, 1022, 1280, 1024)}}},
     {"a new display one point apart", [] {}, [] { plugAt(10, 4641, 0); }, true, {{10, makeRect(4640, 0, 1280, 1024)}}},
     {"a new display overlapping one", [] {}, [] { plugAt(10, 4000, 0); }, true,
      {{10, makeRect(4000, 0, 1280, 1024)}, {3, makeRect(3360, 1024, 1280, 1024)}}},
@@ -296,8 +296,9 @@ TEST_F(DroppedApart, ADisplayDroppedAPointFromTheMainDisplayMeetsIt) {
 // 1 at 0,0 1536x960, main; 27" monitor 2 at 1536,0 1920x1080; Helmar 3 at
 // -1920,0 1920x1200; television 4 at 0,-1080 1920x1080) after a change. A
 // display that makes way goes to the nearest free place that shares an edge
-// with another: it keeps as near its old place as a shared stretch of one
-// point allows, and so its alignment with its neighbour.
+// with another: it keeps as near its old place as the shortest shared
+// stretch (two points: one is no contact) allows, and so its alignment with
+// its neighbour.
 constexpr DisplayID kLaptop = 1, kMonitor = 2, kHelmar = 3, kTelevision = 4;
 
 struct MakingWayRow {
@@ -323,14 +324,14 @@ void monitorLeftOfLaptop() {
 class MakingWay : public GraphicsArrangement, public ::testing::WithParamInterface<MakingWayRow> {};
 
 const MakingWayRow kMakingWayRows[] = {
-    // The television meets the monitor along a one-point strip (its bottom
-    // row against the monitor's top row), as near its old height as that
+    // The television meets the monitor along a two-point strip (its bottom
+    // two rows against the monitor's top two), as near its old height as that
     // allows; Helmar the television in the same way.
     {"the monitor moved left of the laptop, the displays in its way sent off", monitorLeftOfLaptop,
      {{kMonitor, makeRect(-1920, 0, 1920, 1080)},
-      {kTelevision, makeRect(-3840, -1079, 1920, 1080)},
+      {kTelevision, makeRect(-3840, -1078, 1920, 1080)},
       {kHelmar, makeRect(-5760, 0, 1920, 1200)}}},
-    // The two slide together to the laptop, keeping their one-point strip.
+    // The two slide together to the laptop, keeping their two-point strip.
     {"then the monitor, a stream's source, unplugged",
      [] {
        monitorLeftOfLaptop();
@@ -339,7 +340,7 @@ const MakingWayRow kMakingWayRows[] = {
        ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(kMonitor)));
        EXPECT_TRUE(orvane_test::required(sim::displayStream(stream->streamID()), "display stream", {})->sourceGone);
      },
-     {{kTelevision, makeRect(-1920, -1079, 1920, 1080)}, {kHelmar, makeRect(-3840, 0, 1920, 1200)}}},
+     {{kTelevision, makeRect(-1920, -1078, 1920, 1080)}, {kHelmar, makeRect(-3840, 0, 1920, 1200)}}},
     // The laptop joined the television's set, which took its place; back on
     // its own it goes above the television (the nearest free place beside
     // another display), not beyond the monitor.
@@ -368,6 +369,81 @@ TEST_P(MakingWay, LeavesEachDisplayAtTheNearestPlaceBesideTheOthers) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, MakingWay, ::testing::ValuesIn(kMakingWayRows), orvane_test::RowName());
 
+void switchMode(DisplayID display, std::uint32_t number) {
+  ASSERT_EQ(configureOne([&](ConfigurationRef c) { return configureDisplayMode(c, display, number); }),
+            GraphicsStatus::success);
+}
+
+// A display that changes size keeps the displays beside it on their sides:
+// each moves with the edge it stood against and keeps its place along it,
+// and the displays beyond it move along. Each row switches one display of the
+// default machine through its modes (the laptop's 8 is 3072x1920, its 1 the
+// default 1536x960, its 2 1024x640; the monitor's 5 is 3840x2160) and says
+// where the displays are after each switch.
+struct SideStep {
+  std::uint32_t mode;
+  std::vector<std::pair<DisplayID, Rect>> expected;
+};
+
+struct SideRow {
+  const char* name;
+  std::function<void()> setUp;
+  DisplayID resized;
+  std::vector<SideStep> steps;
+};
+
+void PrintTo(const SideRow& row, std::ostream* out) { *out << row.name; }
+
+class KeepingSides : public GraphicsArrangement, public ::testing::WithParamInterface<SideRow> {};
+
+// The monitor left of the laptop as monitorLeftOfLaptop leaves it: the
+// television beside the monitor along two rows, Helmar beside the television.
+const std::vector<std::pair<DisplayID, Rect>> kMonitorLeft = {{kMonitor, makeRect(-1920, 0, 1920, 1080)},
+                                                              {kTelevision, makeRect(-3840, -1078, 1920, 1080)},
+                                                              {kHelmar, makeRect(-5760, 0, 1920, 1200)}};
+
+const SideRow kSideRows[] = {
+    // Not at a point of the television's edge, nor above it: beside the laptop.
+    {"the monitor right of the laptop", [] {}, kLaptop,
+     {{8, {{kMonitor, makeRect(3072, 0, 1920, 1080)}, {kTelevision, makeRect(0, -1080, 1920, 1080)},
+           {kHelmar, makeRect(-1920, 0, 1920, 1200)}}},
+      {1, {{kMonitor, makeRect(1536, 0, 1920, 1080)}, {kTelevision, makeRect(0, -1080, 1920, 1080)}}},
+      {8, {{kMonitor, makeRect(3072, 0, 1920, 1080)}, {kTelevision, makeRect(0, -1080, 1920, 1080)}}}}},
+    {"the monitor left of the laptop", monitorLeftOfLaptop, kLaptop, {{8, kMonitorLeft}, {1, kMonitorLeft}}},
+    // Its right edge stays against the laptop; the two beyond its left edge move with it.
+    {"the monitor left of the laptop, changing its own size", monitorLeftOfLaptop, kMonitor,
+     {{5, {{kMonitor, makeRect(-3840, 0, 3840, 2160)}, {kTelevision, makeRect(-5760, -1078, 1920, 1080)},
+           {kHelmar, makeRect(-7680, 0, 1920, 1200)}}},
+      {1, kMonitorLeft}}},
+    // Lower down the laptop's right edge: where it still meets the laptop 640
+    // points high it keeps its height, and so has it back at 960; where it
+    // would meet it no more it slides up to share the 60 rows it shared.
+    {"the monitor low beside the laptop", [] { origins({{kMonitor, 1536, 600}}); }, kLaptop,
+     {{2, {{kMonitor, makeRect(1024, 600, 1920, 1080)}}}, {1, {{kMonitor, makeRect(1536, 600, 1920, 1080)}}}}},
+    {"the monitor beside the laptop's lowest rows", [] { origins({{kMonitor, 1536, 900}}); }, kLaptop,
+     {{2, {{kMonitor, makeRect(1024, 580, 1920, 1080)}}}}},
+    // Below the laptop, not slid up to meet only Helmar.
+    {"the monitor below the laptop", [] { origins({{kMonitor, 0, 960}}); }, kLaptop,
+     {{8, {{kMonitor, makeRect(0, 1920, 1920, 1080)}}}, {1, {{kMonitor, makeRect(0, 960, 1920, 1080)}}}}},
+    // The television stands on the monitor alone, and goes where it goes.
+    {"the monitor under the television", [] { origins({{kTelevision, 1536, -1080}}); }, kLaptop,
+     {{8, {{kMonitor, makeRect(3072, 0, 1920, 1080)}, {kTelevision, makeRect(3072, -1080, 1920, 1080)}}},
+      {1, {{kMonitor, makeRect(1536, 0, 1920, 1080)}, {kTelevision, makeRect(1536, -1080, 1920, 1080)}}}}},
+};
+
+TEST_P(KeepingSides, EveryDisplayStaysBesideTheOneItStoodBeside) {
+  const SideRow& row = GetParam();
+  row.setUp();
+  for (const SideStep& step : row.steps) {
+    SCOPED_TRACE("display " + std::to_string(row.resized) + " in mode " + std::to_string(step.mode));
+    switchMode(row.resized, step.mode);
+    for (const auto& [id, bounds] : step.expected) EXPECT_EQ(displayBounds(id), bounds) << "display " << id;
+    EXPECT_EQ(orvane_test::arrangementFault(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeepingSides, ::testing::ValuesIn(kSideRows), orvane_test::RowName());
+
 // The pointer stays where it is in the displays' coordinates, unless the
 // display under it turns, changes mode, moves or goes and leaves it on no
 // screen: then it moves to the nearest point of a screen. The default
@@ -392,11 +468,6 @@ DisplayID displayUnder(Point p) {
   for (DisplayID id : onlineDisplayList(64).displays)
     if (displayMirrorsDisplay(id) == kNoDisplay && displayBounds(id).contains(p)) return id;
   return kNoDisplay;
-}
-
-void switchMode(DisplayID display, std::uint32_t number) {
-  ASSERT_EQ(configureOne([&](ConfigurationRef c) { return configureDisplayMode(c, display, number); }),
-            GraphicsStatus::success);
 }
 
 class PointerOnAScreen : public GraphicsArrangement, public ::testing::WithParamInterface<PointerRow> {};

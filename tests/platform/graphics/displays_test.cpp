@@ -63,10 +63,10 @@ TEST_F(GraphicsGeometry, BoundsAndScreenFramesAgreeInEveryArrangement) {
       {"left of and above the main display", {{kWide, -1920, -90}, {kSquare, 80, -1024}}, 0, kPanel,
        {{kPanel, makeRect(0, 0, 1440, 900)}, {kWide, makeRect(-1920, -90, 1920, 1080)}, {kSquare, makeRect(80, -1024, 1280, 1024)}},
        {{kPanel, makeRect(0, 0, 1440, 900)}, {kWide, makeRect(-1920, -90, 1920, 1080)}, {kSquare, makeRect(80, 900, 1280, 1024)}}},
-      // The panel, put where it meets the wide display only at a corner, slides up to share a point of edge.
+      // The panel, put where it meets the wide display only at a corner, slides up to share two points of edge.
       {"another display takes the origin", {{kWide, 0, 0}, {kPanel, -1440, 1080}, {kSquare, 1920, 0}}, 0, kWide,
-       {{kWide, makeRect(0, 0, 1920, 1080)}, {kPanel, makeRect(-1440, 1079, 1440, 900)}, {kSquare, makeRect(1920, 0, 1280, 1024)}},
-       {{kWide, makeRect(0, 0, 1920, 1080)}, {kPanel, makeRect(-1440, -899, 1440, 900)}, {kSquare, makeRect(1920, 56, 1280, 1024)}}},
+       {{kWide, makeRect(0, 0, 1920, 1080)}, {kPanel, makeRect(-1440, 1078, 1440, 900)}, {kSquare, makeRect(1920, 0, 1280, 1024)}},
+       {{kWide, makeRect(0, 0, 1920, 1080)}, {kPanel, makeRect(-1440, -898, 1440, 900)}, {kSquare, makeRect(1920, 56, 1280, 1024)}}},
       {"nobody at the origin: the shape moves back", {{kPanel, 100, 50}, {kWide, 1540, 50}, {kSquare, 3460, -950}}, 0, kPanel,
        {{kPanel, makeRect(0, 0, 1440, 900)}, {kWide, makeRect(1440, 0, 1920, 1080)}, {kSquare, makeRect(3360, -1000, 1280, 1024)}},
        {{kPanel, makeRect(0, 0, 1440, 900)}, {kWide, makeRect(1440, -180, 1920, 1080)}, {kSquare, makeRect(3360, 876, 1280, 1024)}}},

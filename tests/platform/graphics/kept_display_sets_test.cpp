@@ -184,6 +184,19 @@ TEST_F(MachineState, ARestartKeepsTheUnderscan) {
   EXPECT_EQ(withUnderscan, std::vector<std::uint32_t>{16843009u});
 }
 
+// After a round trip of the laptop's resolution (3072x1920, 1536x960 and
+// back) the 27" monitor stands right of it, and the next run boots with it
+// there, not where a gap closed it in between.
+TEST_F(MachineState, ARestartAfterAResolutionRoundTripHasTheMonitorBesideTheLaptop) {
+  for (std::uint32_t mode : {8u, 1u, 8u})
+    ASSERT_EQ(permanently([&](ConfigurationRef c) { configureDisplayMode(c, 1, mode); }), GraphicsStatus::success);
+  const auto before = seen();
+  restart(loaded(kDefaultMachine));
+  EXPECT_EQ(seen(), before);
+  EXPECT_EQ(displayBounds(1), makeRect(0, 0, 3072, 1920));
+  EXPECT_EQ(displayBounds(2), makeRect(3072, 0, 1920, 1080));
+}
+
 // HDR turned on lasts across a restart, kept with the rest of the display's
 // configuration (for a display that has HDR alone); a file of an older run
 // that keeps none leaves each display as its description says.

@@ -4,13 +4,15 @@
 // pointer crosses from any display to any other. The displays a configuration
 // placed keep their places and the others make way; a group of displays cut
 // off from the main display slides, as a whole, the shortest way that joins it
-// to the rest.
+// to the rest. Before that, when a display changed size, the displays beside
+// it keep their side of it.
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/graphics/detail/window_server.h"
 
@@ -18,18 +20,30 @@ namespace platform::graphics_detail {
 namespace {
 
 // The shortest stretch of edge two displays that meet share: the pointer
-// crosses there.
-constexpr double kSharedEdge = 1;
+// crosses there. A contact of a single point (a corner, or one row of an
+// edge) is no contact.
+constexpr double kSharedEdge = 2;
 
-// Whether `a` and `b` meet along a stretch of edge of positive length (not
-// only at a corner).
-bool shareEdge(const Rect& a, const Rect& b) {
-  const bool sideBySide =
-      (a.maxX() == b.minX() || b.maxX() == a.minX()) && a.minY() < b.maxY() && b.minY() < a.maxY();
-  const bool stacked =
-      (a.maxY() == b.minY() || b.maxY() == a.minY()) && a.minX() < b.maxX() && b.minX() < a.maxX();
-  return sideBySide || stacked;
+// Where `b` meets `a`: on which side of `a`, along how long a stretch of
+// edge. No side when they share no stretch of at least kSharedEdge.
+struct Contact {
+  enum class Side { none, right, left, below, above } side = Side::none;
+  double stretch = 0;
+};
+
+Contact contactOf(const Rect& a, const Rect& b) {
+  const double rows = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+  const double columns = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+  using Side = Contact::Side;
+  if (rows >= kSharedEdge && b.minX() == a.maxX()) return {Side::right, rows};
+  if (rows >= kSharedEdge && b.maxX() == a.minX()) return {Side::left, rows};
+  if (columns >= kSharedEdge && b.minY() == a.maxY()) return {Side::below, columns};
+  if (columns >= kSharedEdge && b.maxY() == a.minY()) return {Side::above, columns};
+  return {};
 }
+
+// Whether `a` and `b` meet along a stretch of edge longer than a single point.
+bool shareEdge(const Rect& a, const Rect& b) { return contactOf(a, b).side != Contact::Side::none; }
 
 // The places where `r` (of its size) shares an edge with `p`, on p's right,
 // left, lower and upper side, each as near to where `r` is as that side
@@ -558,6 +572,85 @@ void Settling::slideRestBesideJoined() {
   const Point shift{rects_[right].maxX() - rects_[left].minX(), rects_[right].minY() - rects_[left].minY()};
   for (std::size_t g = 0; g < shown_.size(); ++g)
     if (groupOf_[g] != 0) moveBy(*shown_[g], shift.x, shift.y);
+}
+
+namespace {
+
+// Where a display of `size` that met `p` as `contact` says (p at `pWas`, the
+// display at `dWas`) goes now that p is at `pNow`: on the same side of p, as
+// far along p's edge from p's origin as it was, so that a round trip of p's
+// size brings it back. One that would then share no stretch of p's edge
+// slides along it until it shares as much as it shared before, as far as
+// their sizes now allow.
+Point besideAsBefore(const Contact& contact, const Rect& pWas, const Rect& pNow, const Rect& dWas, const Size& size) {
+  auto along = [&](double at, double edgeFrom, double edgeLength, double ownLength) {
+    const double shared = std::min(edgeFrom + edgeLength, at + ownLength) - std::max(edgeFrom, at);
+    if (shared >= kSharedEdge) return at;
+    const double keep = std::min({contact.stretch, edgeLength, ownLength});
+    return std::clamp(at, edgeFrom - ownLength + keep, edgeFrom + edgeLength - keep);
+  };
+  using Side = Contact::Side;
+  if (contact.side == Side::right || contact.side == Side::left)
+    return {contact.side == Side::right ? pNow.maxX() : pNow.minX() - size.width,
+            along(pNow.minY() + dWas.minY() - pWas.minY(), pNow.minY(), pNow.size.height, size.height)};
+  return {along(pNow.minX() + dWas.minX() - pWas.minX(), pNow.minX(), pNow.size.width, size.width),
+          contact.side == Side::below ? pNow.maxY() : pNow.minY() - size.height};
+}
+
+}  // namespace
+
+// From the main display outwards, each display takes its place beside the
+// display through which it was first reached, on the side and as far along
+// the edge as before: where nothing changed size that is where it is, and
+// beyond a display that changed size every display moves with the edge it
+// stood against. A display the change placed is neither moved nor passed
+// through, and neither is one that showed no picture of its own before.
+void WindowServer::keepSidesOfResized(const std::vector<DisplaySnapshot>& before,
+                                      const std::vector<DisplayID>& placed) {
+  // The display that showed a picture of its own as `b` and still does.
+  auto stillShown = [&](const DisplaySnapshot& b) -> SimDisplay* {
+    SimDisplay* d = find(b.id);
+    const bool shown = d && b.enabled && !b.mirrorOf && !b.bounds.isEmpty() && !d->mirrorOf && !bounds(*d).isEmpty();
+    return shown ? d : nullptr;
+  };
+  // Most changes give no display another size: they cost a look at each.
+  const bool resized = std::any_of(before.begin(), before.end(), [&](const DisplaySnapshot& b) {
+    const SimDisplay* d = stillShown(b);
+    return d && bounds(*d).size != b.bounds.size;
+  });
+  if (!resized) return;
+  normaliseMain();
+  const std::unordered_set<DisplayID> fixed(placed.begin(), placed.end());
+  std::vector<SimDisplay*> nodes;
+  std::vector<Rect> wasAt;
+  std::optional<std::size_t> root;
+  for (const DisplaySnapshot& b : before) {
+    SimDisplay* d = stillShown(b);
+    if (!d || fixed.count(b.id)) continue;
+    if (b.id == mainID) root = nodes.size();
+    nodes.push_back(d);
+    wasAt.push_back(b.bounds);
+  }
+  if (!root) return;
+  RectIndex index(wasAt);
+  index.rebuild();
+  std::vector<bool> reached(nodes.size(), false);
+  std::vector<std::size_t> queue{*root};
+  reached[*root] = true;
+  for (std::size_t q = 0; q < queue.size(); ++q) {
+    const std::size_t p = queue[q];
+    const Rect pNow = bounds(*nodes[p]);
+    index.any(wasAt[p], [&](std::size_t k) {
+      const Contact contact = contactOf(wasAt[p], wasAt[k]);
+      if (reached[k] || contact.side == Contact::Side::none) return false;
+      reached[k] = true;
+      queue.push_back(k);
+      const Rect now = bounds(*nodes[k]);
+      const Point to = besideAsBefore(contact, wasAt[p], pNow, wasAt[k], now.size);
+      moveBy(*nodes[k], to.x - now.minX(), to.y - now.minY());
+      return false;
+    });
+  }
 }
 
 void WindowServer::rememberSettled() {

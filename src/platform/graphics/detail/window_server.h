@@ -344,20 +344,31 @@ class WindowServer {
   void oneSourcePerMirrorSet();
   // Chooses the main display (the one at (0, 0), else the old one moved there).
   void normaliseMain();
+  // After a change that may have given displays another size (a mode, a
+  // rotation, a virtual display's settings), before the settling: the
+  // displays beside one that changed size keep their side of it (right of it
+  // stays right of it, below stays below), moving with the edge they stood
+  // against and keeping their place along it (one that would then share none
+  // of it slides along it to share what it shared), and so do the displays
+  // beyond them; the main display stays put. `before` is every display as it
+  // was; the displays of `placed` (given an origin by the change) stay where
+  // the change put them and carry none. A contact of a single point is no
+  // contact.
+  void keepSidesOfResized(const std::vector<DisplaySnapshot>& before, const std::vector<DisplayID>& placed);
   // After a configuration or a hot plug, as the real window server does:
   // chooses the main display, then moves displays so that no two that show a
-  // picture of their own overlap and each shares a stretch of edge with
-  // another (a gap closes; a display meeting the others only at a corner
-  // slides along the edge). The main display stays put; the displays in
-  // `asked` (just changed, or plugged in where they were) keep their place
-  // when they can and the others make way; a display that must move goes to
-  // the nearest place that overlaps no other display, so it never pushes a
-  // third away. A display of `moved` (one the configuration moved against
-  // the main display) that shares no edge with the displays placed before it
-  // and faces one of them across a gap slides to meet it, when nothing placed
-  // is in the way: a display dropped a little apart snaps to its neighbour.
-  // The displays of `displaced` (back from a mirror set where another now
-  // stands) make way for all the others.
+  // picture of their own overlap and each shares a stretch of edge longer
+  // than a single point with another (a gap closes; a display meeting the
+  // others only at a corner slides along the edge). The main display stays
+  // put; the displays in `asked` (just changed, or plugged in where they
+  // were) keep their place when they can and the others make way; a display
+  // that must move goes to the nearest place that overlaps no other display,
+  // so it never pushes a third away. A display of `moved` (one the
+  // configuration moved against the main display) that shares no edge with
+  // the displays placed before it and faces one of them across a gap slides
+  // to meet it, when nothing placed is in the way: a display dropped a little
+  // apart snaps to its neighbour. The displays of `displaced` (back from a
+  // mirror set where another now stands) make way for all the others.
   void settleArrangement(const std::vector<DisplayID>& asked = {}, const std::vector<DisplayID>& moved = {},
                          const std::vector<DisplayID>& displaced = {});
   enum class Settled {
