@@ -230,7 +230,7 @@ TEST_F(Prefs, MigrationHappensOnceAcrossRestarts) {
 // A launch whose settings read found no file (a folder of the home
 // exchanged while it loaded) stores the first-launch defaults and menu
 // levels only because it found none: the home's file, met by the first save,
-// keeps its own values, and what a person changed after the launch goes on
+// keeps its own values, and what a person changed after it was back goes on
 // top of it.
 TEST_F(Prefs, TheDefaultsOfALaunchThatReadNoFileGiveWayToTheHomesFile) {
   const std::string file = prefs().filePath();
@@ -246,9 +246,9 @@ TEST_F(Prefs, TheDefaultsOfALaunchThatReadNoFileGiveWayToTheHomesFile) {
   prefs().reload();
   applyFirstLaunchDefaults();
   ASSERT_TRUE(prefs().boolForKey(prefsKey(PrefKey::updaterAutomaticChecks)));
+  ASSERT_EQ(std::rename(home.c_str(), file.c_str()), 0);
   prefs().set(prefsKey(PrefKey::menuLevelContrast), 1);
   prefs().set("z", 1);
-  ASSERT_EQ(std::rename(home.c_str(), file.c_str()), 0);
   ASSERT_TRUE(prefs().synchronize());
   prefs().reload();
   EXPECT_FALSE(prefs().boolForKey(prefsKey(PrefKey::updaterAutomaticChecks)));

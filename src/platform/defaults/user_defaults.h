@@ -20,9 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/dispatch.h"
@@ -33,14 +31,17 @@
 namespace platform {
 
 namespace core_detail::plistio {
-struct KeptEntry;
 struct FileSeen;
 struct FoundFile;
 struct ReadLimits;
 }
 namespace core_detail {
 struct Reached;
-struct StoreFile;
+class StoreFile;
+struct StoreSite;
+struct StoreWords;
+enum class StoreRead;
+enum class Stored;
 }
 namespace defaults_detail {
 struct SaveOutcome;
@@ -128,53 +129,40 @@ class UserDefaults {
   friend struct defaults_detail::StoreAccess;
 
   // One change since the values were last folded: the new value, or none
-  // for a removal, and when it was made; `first`: a value set only because
-  // the store held none (setFirst).
+  // for a removal; when it was made (core_detail::changeTime) and why.
   struct Change {
     std::shared_ptr<const Value> value;
     std::uint64_t sequence = 0;
-    bool first = false;
+    double at = 0;
+    core_detail::Stored kind{};
   };
-  // The keys folded into the values since the file was last read or
-  // written, each with whether it holds only a first value.
-  using Unwritten = std::map<std::string, bool>;
 
   using FileFound = core_detail::plistio::FoundFile;
 
   // The file's path under the home folder.
   std::string relativePath() const;
   // The domain's file: how it is reached, read and named.
-  core_detail::StoreFile storeFile(const core_detail::plistio::ReadLimits& limits) const;
-  // set and setFirst: stores `value` under `key`, a first value or a change.
-  void store(const std::string& key, Value&& value, bool first);
+  core_detail::StoreSite storeSite(const core_detail::plistio::ReadLimits& limits) const;
+  // set and setFirst: stores `value` under `key`, as `kind` says.
+  void store(const std::string& key, Value&& value, core_detail::Stored kind);
   void ensureLoaded() const;
   void loadLocked() const;
-  // Reads the domain's file as a load does (a corrupt one is set aside, one
-  // that cannot be opened left as it is), and logs what it found;
-  // `changes` names this run's own changes for a save's words.
-  FileFound readFile(bool atLoad, const std::string& changes) const;
-  // Takes what a read found as what the file holds, with this run's own
-  // changes on top of it; answers the values it replaced (to be let go of
-  // after the lock).
-  std::shared_ptr<const Dictionary> takeFileLocked(FileFound found) const;
+  // Reads the domain's file (see core_detail::StoreFile::read), and logs
+  // what it left out; `changes` names this run's own changes for a save's words.
+  FileFound readFile(core_detail::StoreRead when, const std::string& changes) const;
   // This run's own changes for a log line.
   std::string ownChangesLocked() const;
-  // Reads the file a save found in place of the one the domain last read or
-  // wrote and takes it; false when the save is not to go on (the domain was
-  // removed or read again meanwhile, or the file is left as it is).
-  bool takeFileFound(std::uint64_t generation);
+  // Merges a file a save found in place of the one the domain last read or
+  // wrote with this run's changes; false when the save is not to go on (the
+  // domain was removed or read again meanwhile, or the file is left as it is).
+  bool takeFileFound(FileFound found, std::uint64_t generation, const core_detail::StoreWords& words);
   // Writes the file where `path` (a save's walk) leads, exchanged in only
-  // for the file `seen` names, or removes it: whether the save did well, or none when
-  // another file was found there (nothing written).
+  // for the file `seen` names, or removes it: whether the save did well, or
+  // none when another file was found there (nothing written).
   std::optional<bool> writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile,
                                 const core_detail::plistio::FileSeen& seen);
   // Takes what a save did.
   bool tookOutcome(defaults_detail::SaveOutcome outcome);
-  // Whether the file keeps an entry of `key` as it holds it, unread or for a
-  // value read whole (see core_detail::plistio::KeptEntry).
-  bool keptOnDiskLocked(const std::string& key) const;
-  // Takes `entries` as those the file keeps, with their keys.
-  void keepOnDiskLocked(std::shared_ptr<const std::vector<core_detail::plistio::KeptEntry>> entries) const;
   // The value the store holds for `key` now; null when it holds none.
   const Value* findLocked(const std::string& key) const;
   // Marks the domain changed and queues a save unless one is queued.
@@ -204,50 +192,24 @@ class UserDefaults {
   // a write costs only its entry in `changes_`.
   mutable std::shared_ptr<const Dictionary> values_;
   mutable std::map<std::string, Change> changes_;
-  // The keys the writer folded since the file was last read or written:
-  // with those of `changes_`, what this run changed since (and the first
-  // values it set), which a save puts on top of a file it found in place of
-  // that one. Replaced whole, never changed once made.
-  mutable std::shared_ptr<const Unwritten> unwritten_;
   // Counts this run's changes of the values (a key stored or removed, the
   // domain removed): each change takes the next number.
   std::uint64_t sequence_ = 0;
   // Counts the times the values were replaced whole (a load, the domain
-  // removed): a fold begun before one is not used.
+  // removed, a file merged): a fold begun before one is not used.
   mutable std::uint64_t generation_ = 0;
   // Changes since the last save began; a save is queued on the writer.
   bool changed_ = false;
   bool saveQueued_ = false;
   // The domain was removed and nothing was stored since: the save removes the file.
   bool removed_ = false;
-  // The file could not be read and was left where it is (unreadable, not a
-  // regular file, or corrupt and not movable aside): the domain runs on
-  // defaults and never writes over it.
-  mutable bool fileKept_ = false;
-  // The last save left values out (or wrote nothing) for a reason the values
-  // themselves give: until they change, the file does not hold them all.
-  bool unsavable_ = false;
   mutable bool keptFileLogged_ = false;
-  // What the file holds, as last read or written; the writer gives a value
-  // it leaves out the one this holds for its key.
-  mutable std::shared_ptr<const Dictionary> lastWritten_;
   // The values the last save left out, by key, as they were then: left out
   // again, without a new log line, while they stay so.
   std::shared_ptr<const Dictionary> leftOut_;
-  // The entries the file holds that the store did not read (as last read or
-  // written), and the keys of those the app wrote or removed since: a save
-  // writes back the others as the file holds them.
-  mutable std::shared_ptr<const std::vector<core_detail::plistio::KeptEntry>> keptOnDisk_;
-  mutable std::set<std::string> overwritten_;
-  // The keys of `keptOnDisk_`, looked up as the app writes: for each,
-  // whether an entry of it is unread (not only kept for a value read whole).
-  mutable std::unordered_map<std::string, bool> keptKeys_;
-  // The file the domain last read or wrote: a save writes over that one only.
-  std::unique_ptr<core_detail::plistio::FileSeen> fileSeen_;
-  // Why the file is left as it is (fileKept_), for whoever asks.
-  mutable std::string keptWhy_;
-  // Why the last save could not write the file (none since one did), for whoever asks.
-  std::string saveFailed_;
+  // The domain's file: what it holds as last read or written, this run's
+  // changes folded since, and its standing (see core_detail::StoreFile).
+  std::unique_ptr<core_detail::StoreFile> file_;
 };
 
 // Conversions shared by the typed reads (also used for dictionary values).

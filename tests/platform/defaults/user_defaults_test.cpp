@@ -627,8 +627,8 @@ TEST_F(Defaults, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceItsLa
 
 // A value stored only because the read found none (setFirst) gives way to
 // what a file found later holds for its key, and is written where that file
-// holds none; a key the run changed after it stored the first value goes on
-// top as any change does.
+// holds none; a key the run changed after that file was put there (after
+// it stored the first value) goes on top as any later change does.
 TEST_F(Defaults, AFirstValueGivesWayToAFileFoundLater) {
   auto& d = UserDefaults::standard();
   const std::filesystem::path file = d.filePath();
@@ -637,9 +637,9 @@ TEST_F(Defaults, AFirstValueGivesWayToAFileFoundLater) {
   d.setFirst("menuLevel", Value(1));
   d.setFirst("held", Value(2));
   d.setFirst("stepped", Value(3));
+  writeAsAnotherProgram(file, {{"menuLevel", Value(3)}, {"stepped", Value(0)}, {"updates", Value(false)}});
   d.set("stepped", Value(4));
   d.set("z", Value(1));
-  writeAsAnotherProgram(file, {{"menuLevel", Value(3)}, {"stepped", Value(0)}, {"updates", Value(false)}});
   ASSERT_TRUE(d.synchronize());
   const Dictionary expected{
       {"menuLevel", Value(3)}, {"held", Value(2)}, {"stepped", Value(4)}, {"updates", Value(false)}, {"z", Value(1)}};

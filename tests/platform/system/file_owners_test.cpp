@@ -11,6 +11,7 @@
 #include "platform/core/paths.h"
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/system/detail/file_owners.h"
 #include "platform/sim/reset.h"
 #include "support/file_size_limit.h"
@@ -402,7 +403,9 @@ TEST_F(FileOwners, TheRemovalOfAnotherFoldersFileLeavesTheOwnerOfTheFileAtThatPa
   struct stat removedFile {};
   ASSERT_EQ(::stat((other / "Library/Displays/override").c_str(), &removedFile), 0);
   fs::remove(other / "Library/Displays/override");
-  system_detail::file_owners::removed(path, {removedFile.st_dev, removedFile.st_ino});
+  const auto heldRoot = core_detail::rootFolder(core_detail::MakeFolders::no);
+  ASSERT_TRUE(heldRoot);
+  system_detail::file_owners::removed(*heldRoot, path, {removedFile.st_dev, removedFile.st_ino});
   EXPECT_EQ(sim::adminFileOwner(path), "root:wheel");
   startMachine();
   EXPECT_EQ(sim::adminFileOwner(path), "root:wheel");
