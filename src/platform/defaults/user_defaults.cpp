@@ -203,7 +203,8 @@ UserDefaults::~UserDefaults() {
 std::string UserDefaults::relativePath() const { return "Library/Preferences/" + domain_ + ".plist"; }
 
 std::string UserDefaults::filePath() const {
-  return (homeDirectory() / standardizedPath(relativePath()).substr(1)).string();
+  // Named under the home as the run holds it, as the folders on its way are.
+  return (core_detail::heldHomePath() / standardizedPath(relativePath()).substr(1)).string();
 }
 
 void UserDefaults::ensureLoaded() const {

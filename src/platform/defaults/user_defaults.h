@@ -67,9 +67,10 @@ class UserDefaults {
   std::optional<Value> object(const std::string& key) const;
   void set(const std::string& key, Value value);
   // Stores a value the app sets only because the store held none for the
-  // key when it was read (a first launch's default, a first reading): no
-  // change of this run's. A file found later in place of the one read
-  // keeps its own value for the key; where it holds none, this one is
+  // key when it was read (a first launch's default, a first reading): a
+  // first value. A file found later in place of the one read keeps its own
+  // value for the key, one the store can read; where it holds none (or
+  // only an entry kept unread, which this one replaces), this one is
   // written. A `set` of the key later is a change as any other.
   void setFirst(const std::string& key, Value value);
   // Removes the key's value, and an entry of the key that the file keeps
@@ -103,23 +104,26 @@ class UserDefaults {
   // Forgets what is in memory, changes not saved yet included (a process that
   // ended without saving); the next access reads the file again.
   void reload();
-  // Where the domain lives on disk. A save never replaces the file with one
-  // the store would not read back: a new file, written beside the old one,
-  // takes its place only when it is within the bounds of the store's reader
-  // and reads back through it as the values meant. Only a value changed
-  // since the last good write is left out: one that would take the file
-  // beyond the bounds (those that take it furthest first) or would not read
-  // back. It is named in the log with what the file keeps for its key (the
-  // value it held, or none), the value stays in memory until the app quits,
-  // and every other value is saved as usual; a value the file holds is
-  // written back as it is. A save that cannot be written at all (no room,
-  // no permission, a file-size limit) keeps the last good file and is tried
+  // Where the domain lives on disk, under the home as the run holds it (its
+  // canonical path, as the folders on its way are named). A save never
+  // replaces the file with one the store would not read back: a new file,
+  // written beside the old one, takes its place only when it is within the
+  // bounds of the store's reader and reads back through it as the values
+  // meant. What keeps it from that is left out, and only that: a value
+  // changed since the last good write that would take the file beyond the
+  // bounds (those that take it furthest first), or any value, or entry kept
+  // unread, that would not read back. It is named in the log with what the
+  // file keeps for its key (the value it held, or none), the value stays in
+  // memory until the app quits, every other value is saved as usual, and
+  // the domain says why it is not saved (sim::whySettingsAreNotSaved) until
+  // a save writes it all. A save that cannot be written at all (no room, no
+  // permission, a file-size limit) keeps the last good file and is tried
   // again with the next change. Reading, an entry of the file that the store
   // cannot hold is left out, named in the log, and the rest is read: the
   // store holds no value for a key whose value held such an entry anywhere
   // inside it (never a part of one), nor for a key the file holds twice,
   // and the file keeps each such entry as it holds it, written back by every
-  // save until the app writes or removes the key.
+  // save until the app stores or removes the key (a first value too).
   std::string filePath() const;
 
   // How long after the first unsaved change the writer saves.

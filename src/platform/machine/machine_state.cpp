@@ -144,7 +144,8 @@ Saver& saver() {
   return *s;
 }
 
-std::string filePath() { return (homeDirectory() / kMachineStateFile).string(); }
+// The file, named under the home as the run holds it, as the folders on its way are.
+std::string filePath() { return (core_detail::heldHomePath() / kMachineStateFile).string(); }
 
 // Logs and lists for `info` a part of the file that is passed over (its lock held).
 void ignore(Saver& s, const std::string& what, const std::string& why) {
@@ -423,7 +424,7 @@ core_detail::StoreSite stateSite() {
                     .path = filePath(),
                     .reader = "the machine",
                     .keptNoun = filePath(),
-                    .asideFolder = homeDirectory(),
+                    .asideFolder = core_detail::heldHomePath(),
                     .keptTail =
                         [](StoreRead when) {
                           return when == StoreRead::load

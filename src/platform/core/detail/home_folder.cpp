@@ -317,6 +317,15 @@ bool isHeldHome(int fd) {
          held.st_ino == other.st_ino;
 }
 
+std::filesystem::path heldHomePath() {
+  {
+    auto& h = heldHome();
+    std::lock_guard lock(h.mutex);
+    if (h.folder) return h.folder.path();
+  }
+  return homeDirectory();
+}
+
 Result<Reached, PathLinks> reachInHome(const std::string& relativePath, FinalLink last, MakeFolders make) {
   // "." and ".." of the path given are resolved as the Mac resolves them, never above its top.
   auto walk = walkFromHome(partsOf(standardizedPath(relativePath)), last, make);

@@ -26,6 +26,10 @@ void holdHomeFolder(Folder home);
 void letGoOfHomeFolder();
 // Whether `fd` is the home held now (the same folder, whatever its name).
 bool isHeldHome(int fd);
+// The path the home held was opened by (its canonical path), by which its
+// files and folders are named in what is said of them (a folder on a walk's
+// way is named under it too); the home as given while none is held.
+std::filesystem::path heldHomePath();
 
 // What a walk reached.
 struct Reached {
