@@ -463,12 +463,11 @@ bool UserDefaults::tookOutcome(defaults_detail::SaveOutcome outcome) {
       for (const auto& [key, value] : *outcome.leftOut)
         if (const auto it = file_->changes()->find(key); it != file_->changes()->end()) stillChanged->insert(*it);
       file_->wrote(outcome.written, outcome.keptWritten, outcome.seen, std::move(stillChanged));
-      std::vector<std::string> leftOutKeys;
-      for (const auto& [key, value] : *outcome.leftOut) leftOutKeys.push_back(key);
-      for (const std::string& key : outcome.keptLeftOut) leftOutKeys.push_back(key);
+      std::set<std::string> leftOutKeys(outcome.keptLeftOut.begin(), outcome.keptLeftOut.end());
+      for (const auto& [key, value] : *outcome.leftOut) leftOutKeys.insert(key);
       if (!leftOutKeys.empty())
         file_->notSaved("the settings file " + filePath() + " was saved without what is stored under " +
-                        core_detail::plistio::firstKeysNamed(leftOutKeys));
+                        core_detail::plistio::firstKeysNamed({leftOutKeys.begin(), leftOutKeys.end()}));
       leftOut_ = std::move(outcome.leftOut);
       return leftOutKeys.empty();
     }

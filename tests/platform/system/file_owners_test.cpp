@@ -9,6 +9,7 @@
 
 #include "platform/core/detail/plist_io.h"
 #include "platform/core/paths.h"
+#include "platform/sim/files.h"
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
 #include "platform/core/detail/home_folder.h"
@@ -388,6 +389,58 @@ TEST_F(FileOwners, ALinkToAFileNotThereYetAtTheTablesNameGetsThatFile) {
   EXPECT_TRUE(fs::is_regular_file(hostPath("/owners-target.plist")));
   startMachine();
   EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel");
+}
+
+// When its last entry goes, a table behind a link at its name keeps the
+// link: the file it names no longer holds the entries (it is removed), and
+// the next owner given is written there again.
+TEST_F(FileOwners, AnEmptiedTableBehindALinkKeepsTheLink) {
+  fs::create_directories(hostPath("/Library"));
+  std::ofstream(hostPath("/Library/file")) << "data";
+  fs::create_symlink("owners-target.plist", hostPath("/.owners.plist"));
+  startMachine();
+  ASSERT_EQ(run("chown root:wheel '/Library/file'"), std::nullopt);
+  ASSERT_TRUE(fs::is_regular_file(hostPath("/owners-target.plist")));
+  ASSERT_EQ(run("rm -f '/Library/file'"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(hostPath("/.owners.plist"))) << "the link stays";
+  EXPECT_FALSE(fs::exists(hostPath("/owners-target.plist"))) << "the file it names holds no entry";
+  std::ofstream(hostPath("/Library/again")) << "data";
+  ASSERT_EQ(run("chown root:wheel '/Library/again'"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(hostPath("/.owners.plist")));
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(hostPath("/owners-target.plist").string())),
+            (Dictionary{{"/Library/again", Value("root:wheel")}}));
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/again"), "root:wheel");
+}
+
+// An `rm` drops the owner from the table of the root it removed the file
+// in, that root held from the removal through the save: another program
+// that exchanges the home's `root` with a copy of it just after the
+// removal leaves the copy's table (at `root` now) as it was, and the owner
+// of the copy's file stays.
+TEST_F(FileOwners, AnRmDropsTheOwnerFromTheTableOfTheRootItRemovedTheFileIn) {
+  const fs::path root = hostPath("/"), copy = root.parent_path() / "copy";
+  orvane_test::writeHostFile(hostPath("/Library/file"), "data");
+  orvane_test::writeHostFile(hostPath("/Library/stays"), "data");
+  ASSERT_EQ(run("chown root:wheel '/Library/file' && chown root:wheel '/Library/stays'"), std::nullopt);
+  fs::copy(root, copy, fs::copy_options::recursive);
+  bool exchanged = false;
+  sim::setFileStepHook([&](sim::FileStep step, const fs::path& path) {
+    if (exchanged || step != sim::FileStep::openingFolder || fs::exists(root / "Library/file")) return;
+    ASSERT_EQ(::renameat2(AT_FDCWD, root.c_str(), AT_FDCWD, copy.c_str(), RENAME_EXCHANGE), 0);
+    exchanged = true;
+  });
+  ASSERT_EQ(run("rm -f '/Library/file'"), std::nullopt);
+  sim::setFileStepHook(nullptr);
+  ASSERT_TRUE(exchanged);
+  auto table = [](const fs::path& of) {
+    return orvane_test::valueOf(core_detail::plistio::readDictionary((of / ".owners.plist").string()));
+  };
+  EXPECT_EQ(table(copy), (Dictionary{{"/Library/stays", Value("root:wheel")}})) << "the root the file went from";
+  EXPECT_EQ(table(root), (Dictionary{{"/Library/file", Value("root:wheel")}, {"/Library/stays", Value("root:wheel")}}))
+      << "the other root's table";
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel") << "the file at /Library/file now keeps its owner";
 }
 
 // The removal of a file drops the owner of that very file: one removed

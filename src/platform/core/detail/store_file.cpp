@@ -212,7 +212,8 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
   using plistio::ReadFailure;
   const StoreWords& words = site.words;
   const std::string subject = words.subject();
-  for (double waited = 0;; waited += kLookAgainSeconds) {
+  int others = 0;  // files put at the name as one was set aside
+  for (double waited = 0;;) {
     const auto reached = site.reach(FinalLink::follow, MakeFolders::no);
     // A save of an earlier run that ended half way left its file beside this one.
     if (reached) plistio::removeStaleTemporaries(reached->place);
@@ -248,6 +249,7 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
         // Another program writing it in place (truncated, then written) is given the time to end.
         if (failure == ReadFailure::corrupt && mayStillChange(load, waited)) {
           sleepSeconds(kLookAgainSeconds);
+          waited += kLookAgainSeconds;
           continue;
         }
         // The very file read is moved aside: its own name, a link there itself.
@@ -262,11 +264,9 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
           found.changedAt.reset();
           return found;
         }
-        // Another file came in its place meanwhile: that one is read.
-        if (aside.another && waited < kChangingFileSeconds) {
-          sleepSeconds(kLookAgainSeconds);
-          continue;
-        }
+        // Another file came in its place meanwhile: that one is read (a few
+        // times at most: one put there each time is another program's doing).
+        if (aside.another && ++others <= kFilesFoundPerSave) continue;
         logInfo(subject + " could not be read (" + error + ") and could not be moved to " + shown + " (" +
                 aside.error + "); it was left as it is" + words.keptTail(when));
         found.kind = FoundFile::Kind::kept;
