@@ -237,10 +237,7 @@ core_detail::StoreSite UserDefaults::storeSite(const core_detail::plistio::ReadL
                         }}};
 }
 
-// One walk from the home held: the file's own name (a link there is itself
-// what is moved aside, never what it leads to) and the file it names.
-UserDefaults::FileFound UserDefaults::readFile(core_detail::StoreRead when, const std::string& changes) const {
-  FileFound found = core_detail::StoreFile::read(storeSite(settingsFileLimits()), when, changes);
+UserDefaults::FileFound UserDefaults::taken(FileFound found) const {
   // A value is held whole or not at all: what was read of one that holds an
   // entry left out stays on disk with the rest of it.
   core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
@@ -253,7 +250,10 @@ void UserDefaults::loadLocked() const {
   keptFileLogged_ = false;
   ++generation_;
   changes_.clear();
-  values_ = file_->loaded(readFile(core_detail::StoreRead::load, {}));
+  // One walk from the home held: the file's own name (a link there is itself
+  // what is moved aside, never what it leads to) and the file it names.
+  values_ = file_->loaded(
+      taken(core_detail::StoreFile::read(storeSite(settingsFileLimits()), core_detail::StoreRead::load)));
 }
 
 bool UserDefaults::keptUnread(const std::string& key) const {
@@ -309,9 +309,7 @@ std::shared_ptr<const Dictionary> UserDefaults::fold() {
       merged->insert_or_assign(key, *change.value);
     else
       merged->erase(key);
-    const core_detail::KeyChange made{change.at, change.kind};
-    const auto [it, added] = keys->emplace(key, made);
-    if (!added) it->second.add(made);
+    core_detail::noteChange(*keys, key, {change.at, change.kind});
   }
   std::shared_ptr<const Dictionary> replaced;  // let go of after the lock, here on the writer
   std::shared_ptr<const core_detail::KeyChanges> replacedKeys;
@@ -324,19 +322,14 @@ std::shared_ptr<const Dictionary> UserDefaults::fold() {
   return merged;
 }
 
-std::string UserDefaults::ownChangesLocked() const {
-  std::set<std::string> own;
-  for (const auto& [key, change] : *file_->changes())
-    if (change.kind == core_detail::Stored::change) own.insert(key);
-  for (const auto& [key, change] : changes_)
-    if (change.kind == core_detail::Stored::change) own.insert(key);
-  if (own.empty()) return "no change of this run's";
-  return "this run's changes to " + core_detail::plistio::firstKeysNamed({own.begin(), own.end()});
+core_detail::KeyChanges UserDefaults::pendingChangesLocked() const {
+  core_detail::KeyChanges pending;
+  for (const auto& [key, change] : changes_) core_detail::noteChange(pending, key, {change.at, change.kind});
+  return pending;
 }
 
 bool UserDefaults::takeFileFound(FileFound found, std::uint64_t generation, const core_detail::StoreWords& words) {
-  core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
-  if (!found.leftOut.empty()) logLeftOut(filePath(), domain_, found.leftOut, found.kept);
+  found = taken(std::move(found));
   std::shared_ptr<const Dictionary> replaced;  // let go of after the lock, here on the writer
   std::lock_guard lock(mutex_);
   // The domain was removed or read again meanwhile: its own save follows.
@@ -344,11 +337,7 @@ bool UserDefaults::takeFileFound(FileFound found, std::uint64_t generation, cons
   // The changes not folded yet are this run's changes as well.
   if (!changes_.empty()) {
     auto keys = std::make_shared<core_detail::KeyChanges>(*file_->changes());
-    for (const auto& [key, change] : changes_) {
-      const core_detail::KeyChange made{change.at, change.kind};
-      const auto [it, added] = keys->emplace(key, made);
-      if (!added) it->second.add(made);
-    }
+    for (const auto& [key, change] : pendingChangesLocked()) core_detail::noteChange(*keys, key, change);
     file_->takeChanges(std::move(keys));
   }
   auto merged = file_->merge(
@@ -400,7 +389,7 @@ bool UserDefaults::save() {
   };
   steps.changes = [this] {
     std::lock_guard lock(mutex_);
-    return ownChangesLocked();
+    return file_->changesNamed(pendingChangesLocked());
   };
   steps.take = [this, &generation, &site](FileFound found) {
     return takeFileFound(std::move(found), generation, site.words);
@@ -505,7 +494,9 @@ std::optional<Value> UserDefaults::object(const std::string& key) const {
   return std::nullopt;
 }
 
-void UserDefaults::set(const std::string& key, Value value) { store(key, std::move(value), core_detail::Stored::change); }
+void UserDefaults::set(const std::string& key, Value value) {
+  store(key, std::move(value), core_detail::Stored::change);
+}
 
 void UserDefaults::setFirst(const std::string& key, Value value) {
   store(key, std::move(value), core_detail::Stored::first);

@@ -36,11 +36,11 @@ struct FoundFile;
 struct ReadLimits;
 }
 namespace core_detail {
+struct KeyChange;
 struct Reached;
 class StoreFile;
 struct StoreSite;
 struct StoreWords;
-enum class StoreRead;
 enum class Stored;
 }
 namespace defaults_detail {
@@ -151,11 +151,12 @@ class UserDefaults {
   void store(const std::string& key, Value&& value, core_detail::Stored kind);
   void ensureLoaded() const;
   void loadLocked() const;
-  // Reads the domain's file (see core_detail::StoreFile::read), and logs
-  // what it left out; `changes` names this run's own changes for a save's words.
-  FileFound readFile(core_detail::StoreRead when, const std::string& changes) const;
-  // This run's own changes for a log line.
-  std::string ownChangesLocked() const;
+  // What a read of the domain's file (core_detail::StoreFile::read) found,
+  // as the store takes it: a value read in part is none, and what the read
+  // left out is logged.
+  FileFound taken(FileFound found) const;
+  // The changes not folded yet, as the store file notes changes.
+  std::map<std::string, core_detail::KeyChange> pendingChangesLocked() const;
   // Merges a file a save found in place of the one the domain last read or
   // wrote with this run's changes; false when the save is not to go on (the
   // domain was removed or read again meanwhile, or the file is left as it is).

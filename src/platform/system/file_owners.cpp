@@ -71,15 +71,15 @@ core_detail::StoreSite tableSite(const core_detail::Folder* root) {
                     .asideFolder = "/",
                     .keptTail =
                         [](StoreRead when) {
-                          return when == StoreRead::load
-                                     ? ", every file reads as the user's, and owners given in this run last until it ends"
-                                     : ", and the owners given in this run last until it ends";
+                          return std::string(when == StoreRead::load ? ", every file reads as the user's," : ",") +
+                                 " and the owners given in this run last until it ends";
                         },
                     .asideTail =
                         [](StoreRead when) {
-                          return when == StoreRead::load
-                                     ? std::string(", every file it named reads as the user's, and the table starts empty")
-                                     : std::string(", and the table saves every owner it holds without it");
+                          return std::string(when == StoreRead::load ? ", every file it named reads as the user's, and "
+                                                                       "the table starts empty"
+                                                                     : ", and the table saves every owner it holds "
+                                                                       "without it");
                         }}};
 }
 
@@ -116,7 +116,9 @@ void load(Table& t, const core_detail::Folder* root = nullptr) {
 }
 
 // Notes this run's change of the entry of `path`.
-void changed(Table& t, const std::string& path) { t.file.note(path, {core_detail::changeTime(), core_detail::Stored::change}); }
+void changed(Table& t, const std::string& path) {
+  t.file.note(path, {core_detail::changeTime(), core_detail::Stored::change});
+}
 
 // The entry of `path` kept unread goes: its file was given an owner, moved or removed.
 template <typename Matches>

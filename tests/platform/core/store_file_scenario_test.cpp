@@ -126,7 +126,8 @@ class StoreFiles : public orvane_test::MachineState {
          },
          [this](int n) {
            const auto file = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
-           const Value job(Dictionary{{"Label", Value("app.example.Helper" + std::to_string(n))}, {"OnDemand", Value(true)}});
+           const Value job(
+               Dictionary{{"Label", Value("app.example.Helper" + std::to_string(n))}, {"OnDemand", Value(true)}});
            const Array* jobs = file.contains("LoginJobs") ? file.at("LoginJobs").asArray() : nullptr;
            return jobs && std::find(jobs->begin(), jobs->end(), job) != jobs->end();
          },

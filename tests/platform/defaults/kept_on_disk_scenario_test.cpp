@@ -610,7 +610,9 @@ TEST_F(KeptOnDisk, AnEntryKeptUnreadCostsOnlyItsOwnKeyWhateverTheKey) {
       {"a UID", [&](const std::string& key) { return binaryFile(key, [](auto& b) { return b.uid(3); }); },
        [](const std::string& key) { return key; }},
       {"an integer beyond 64 bits",
-       [&](const std::string& key) { return xmlFile("<key>" + key + "</key><integer>99999999999999999999999</integer>"); },
+       [&](const std::string& key) {
+         return xmlFile("<key>" + key + "</key><integer>99999999999999999999999</integer>");
+       },
        [](const std::string& key) { return key; }},
       {"a malformed number",
        [&](const std::string& key) { return xmlFile("<key>" + key + "</key><integer>12abc</integer>"); },
@@ -659,7 +661,8 @@ TEST_F(KeptOnDisk, AnEntryKeptUnreadCostsOnlyItsOwnKeyWhateverTheKey) {
       EXPECT_EQ(store().object("fooA"), Value(1));
       EXPECT_EQ(store().object("keepMe"), Value(7));
       EXPECT_EQ(store().object(kind.key), kind.stored);
-      EXPECT_EQ(store().keptUnread(keptAs), !kind.stored || keptAs != kind.key) << "the entry kept goes only with its key";
+      EXPECT_EQ(store().keptUnread(keptAs), !kind.stored || keptAs != kind.key)
+          << "the entry kept goes only with its key";
       EXPECT_FALSE(loggedContains("could not be read"));
     }
 }

@@ -441,7 +441,8 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
     EXPECT_EQ(saved.contains("DisplaySets"), !removed) << "the other set of displays";
     EXPECT_EQ(saved.at("Monitors").asArray()->size(), removed ? 1u : 3u) << "the monitor this run never saw";
     EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), brightness) << "as the monitor holds it now";
-    EXPECT_FALSE(saved.contains("Displays")) << "the set attached as the boot set it up, which no change of this run's wrote";
+    EXPECT_FALSE(saved.contains("Displays"))
+        << "the set attached as the boot set it up, which no change of this run's wrote";
     if (removed)
       EXPECT_FALSE(saved.contains("Boots")) << "saved before, and removed since";
     else

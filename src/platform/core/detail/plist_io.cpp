@@ -125,7 +125,8 @@ PlaceRead readPlace(const core_detail::Place& place, const ReadLimits& limits, K
   // What is there is looked at before it is opened: a FIFO, a socket, a
   // device, a link put there since the walk, or the lock is never opened.
   struct stat info {};
-  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return {failure(notOpened(errno)), std::nullopt, std::nullopt};
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return {failure(notOpened(errno)), std::nullopt, std::nullopt};
   const core_detail::FileStamp seen = core_detail::FileStamp::of(info);
   if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), seen, std::nullopt};
   core_detail::fileStep(sim::FileStep::reading, place.path());
@@ -136,7 +137,8 @@ PlaceRead readPlace(const core_detail::Place& place, const ReadLimits& limits, K
   if (fd.get() < 0) {
     const int why = errno;
     if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-      if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), std::nullopt, std::nullopt};
+      if (auto unfit = unfitToRead(info, folder, place.name))
+        return {failure(std::move(*unfit)), std::nullopt, std::nullopt};
     return {failure(notOpened(why)), std::nullopt, std::nullopt};
   }
   if (::fstat(fd.get(), &info) != 0)

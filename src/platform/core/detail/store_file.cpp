@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -24,7 +25,9 @@ std::atomic<std::int64_t>& changeAge() {
   return *age;
 }
 
-double seconds(const struct timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9; }
+double seconds(const struct timespec& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // The wall clock now, to the nanosecond.
 double wallClock() {
@@ -70,19 +73,24 @@ void StoreFile::unreadIs(std::shared_ptr<const plistio::KeptEntries> unread) {
     if (entry.key && !entry.readWhole) unreadKeys_.insert(*entry.key);
 }
 
+void noteChange(KeyChanges& changes, const std::string& key, const KeyChange& change) {
+  const auto [it, added] = changes.emplace(key, change);
+  if (!added) it->second.add(change);
+}
+
 void StoreFile::note(const std::string& key, KeyChange change) {
   auto changes = std::make_shared<KeyChanges>(*changes_);
-  const auto [it, added] = changes->emplace(key, change);
-  if (!added) it->second.add(change);
+  noteChange(*changes, key, change);
   changes_ = std::move(changes);
 }
 
-std::string StoreFile::changesNamed(const std::string& none) const {
-  std::vector<std::string> own;
-  for (const auto& [key, change] : *changes_)
-    if (change.kind == Stored::change) own.push_back(key);
-  if (own.empty()) return none;
-  return "this run's changes to " + plistio::firstKeysNamed(own);
+std::string StoreFile::changesNamed(const KeyChanges& more) const {
+  std::set<std::string> own;
+  for (const KeyChanges* changes : {changes_.get(), &more})
+    for (const auto& [key, change] : *changes)
+      if (change.kind == Stored::change) own.insert(key);
+  if (own.empty()) return "no change of this run's";
+  return "this run's changes to " + plistio::firstKeysNamed({own.begin(), own.end()});
 }
 
 void StoreFile::reset() {

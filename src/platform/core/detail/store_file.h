@@ -80,6 +80,8 @@ struct KeyChange {
   }
 };
 using KeyChanges = std::map<std::string, KeyChange>;
+// Notes `change` of `key` in `changes`, after any change of it noted there.
+void noteChange(KeyChanges& changes, const std::string& key, const KeyChange& change);
 
 // What a store says of its file, in its own words.
 struct StoreWords {
@@ -135,9 +137,9 @@ class StoreFile {
   void note(const std::string& key, KeyChange change);
   // Takes `changes` as this run's changes since (a store that folds its own).
   void takeChanges(std::shared_ptr<const KeyChanges> changes) { changes_ = std::move(changes); }
-  // The keys changed, but for first values, for a log line: "this run's
-  // changes to "a", "b"" (or `none`).
-  std::string changesNamed(const std::string& none = "no change of this run's") const;
+  // The keys changed (with `more`), but for first values, for a log line:
+  // "this run's changes to "a", "b"" (or "no change of this run's").
+  std::string changesNamed(const KeyChanges& more = {}) const;
 
   // --- The file's standing ---
   // The file could not be read and is left as it is: the store never writes over it.
