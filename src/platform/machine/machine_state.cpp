@@ -541,6 +541,7 @@ void noteLive(Saver& s, const Dictionary& live, core_detail::Stored kind,
     const auto part = partOf(key);
     return part && (!only || *part == *only);
   };
+  core_detail::KeyChanges noted;
   auto note = [&](const std::string& key, const Value* value) {
     const auto part = *partOf(key);
     const double at = s.toldAt[partIndex(part)].value_or(core_detail::changeTime());
@@ -548,7 +549,7 @@ void noteLive(Saver& s, const Dictionary& live, core_detail::Stored kind,
       s.held.insert_or_assign(key, *value);
     else
       s.held.erase(key);
-    s.file.note(key, {at, kind});
+    noted.emplace(key, core_detail::KeyChange{at, kind});
   };
   std::vector<std::string> gone;
   for (const auto& [key, value] : s.held)
@@ -559,6 +560,7 @@ void noteLive(Saver& s, const Dictionary& live, core_detail::Stored kind,
     const auto was = s.held.find(key);
     if (was == s.held.end() || !(was->second == value)) note(key, &value);
   }
+  s.file.note(noted);
   if (only)
     s.toldAt[partIndex(*only)].reset();
   else

@@ -78,9 +78,12 @@ void noteChange(KeyChanges& changes, const std::string& key, const KeyChange& ch
   if (!added) it->second.add(change);
 }
 
-void StoreFile::note(const std::string& key, KeyChange change) {
+void StoreFile::note(const std::string& key, KeyChange change) { note(KeyChanges{{key, change}}); }
+
+void StoreFile::note(const KeyChanges& more) {
+  if (more.empty()) return;
   auto changes = std::make_shared<KeyChanges>(*changes_);
-  noteChange(*changes, key, change);
+  for (const auto& [key, change] : more) noteChange(*changes, key, change);
   changes_ = std::move(changes);
 }
 

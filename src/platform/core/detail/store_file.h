@@ -133,8 +133,9 @@ class StoreFile {
   // --- This run's changes since ---
   const std::shared_ptr<const KeyChanges>& changes() const { return changes_; }
   bool changed(const std::string& key) const { return changes_->contains(key); }
-  // Notes a change of `key`, made at `change.at`.
+  // Notes a change of `key`, made at `change.at`; or each of `changes`.
   void note(const std::string& key, KeyChange change);
+  void note(const KeyChanges& changes);
   // Takes `changes` as this run's changes since (a store that folds its own).
   void takeChanges(std::shared_ptr<const KeyChanges> changes) { changes_ = std::move(changes); }
   // The keys changed (with `more`), but for first values, for a log line:
