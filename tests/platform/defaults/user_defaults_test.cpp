@@ -528,8 +528,8 @@ TEST_F(Defaults, ASaveFindingAnotherFileThanTheOneLoadedPutsItsChangesOnTopOfIt)
     EXPECT_EQ(d.dictionaryRepresentation(), c.saved);
     EXPECT_TRUE(loggedContains(c.homeHasFile ? "Settings file " + file.string() +
                                                    " is not the file the domain app.orvane.Orvane last read or "
-                                                   "wrote; it was read, and this run's changes to \"z\" go on top "
-                                                   "of what it holds"
+                                                   "wrote; it was read, and this run's changes to \"z\" are merged "
+                                                   "with what it holds"
                                              : "Settings file " + file.string() +
                                                    " is gone since the domain app.orvane.Orvane last read or wrote "
                                                    "it; this run's changes to \"z\" are saved without it"));

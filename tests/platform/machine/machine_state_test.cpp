@@ -435,7 +435,7 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
     EXPECT_TRUE(loggedContains(removed ? "is gone since the machine last read or wrote it; this run's own entries "
                                          "(0 sets of displays, 1 monitor) are saved without it"
                                        : "is not the file the machine last read or wrote; it was read, and this run's "
-                                         "own entries (0 sets of displays, 1 monitor) go on top of what it holds"));
+                                         "own entries (0 sets of displays, 1 monitor) are merged with what it holds"));
     const auto saved = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
     EXPECT_EQ(saved.contains("Another"), !removed);
     EXPECT_EQ(saved.contains("DisplaySets"), !removed) << "the other set of displays";

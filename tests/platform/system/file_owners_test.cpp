@@ -309,7 +309,7 @@ TEST_F(FileOwners, ASaveFindingAnotherTableThanTheOneLoadedPutsItsChangesOnTopOf
     ASSERT_EQ(run("chown root:wheel '" + c.given + "'"), std::nullopt);
     EXPECT_TRUE(loggedContains(c.rootHasTable ? "File owners table /.owners.plist is not the file this run last read "
                                                 "or wrote; it was read, and this run's changes to \"" + c.given +
-                                                    "\" go on top of what it holds"
+                                                    "\" are merged with what it holds"
                                               : "File owners table /.owners.plist is gone since this run last read or "
                                                 "wrote it; this run's changes to \"" + c.given +
                                                     "\" are saved without it"));

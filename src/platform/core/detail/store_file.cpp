@@ -176,8 +176,8 @@ std::optional<Dictionary> StoreFile::merge(plistio::FoundFile found,
   }
   if (!later.empty())
     logInfo(words.subject() + " was put there after this run's " + (later.size() == 1 ? "change" : "changes") +
-            " to " + plistio::firstKeysNamed(later) + "; the " + (later.size() == 1 ? "value" : "values") +
-            " it holds there stand");
+            " to " + plistio::firstKeysNamed(later) + "; " +
+            (later.size() == 1 ? "the value it holds there stands" : "the values it holds there stand"));
   onFile_ = std::make_shared<const Dictionary>(std::move(found.dictionary));
   unreadIs(std::make_shared<const plistio::KeptEntries>(std::move(found.kept)));
   changes_ = std::move(stand);
@@ -240,7 +240,7 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
       found.leftOut = std::move(load.read->leftOut);
       if (when == StoreRead::save)
         logInfo(subject + " is not the file " + words.reader + " last read or wrote; it was read, and " + changes +
-                " go on top of what it holds");
+                " are merged with what it holds");
       return found;
     }
     const auto& [failure, error] = load.read.error();
