@@ -423,6 +423,25 @@ TEST_F(Defaults, AFailedSaveIsTriedAgain) {
   EXPECT_EQ(d.integerForKey("a"), 2);
 }
 
+// Why the settings are not saved names the file and the folder on its way
+// the one way: under the home as the run holds it (its canonical path),
+// whatever path the home was given by (here one through a link).
+TEST_F(Defaults, WhyTheSettingsAreNotSavedNamesTheFileAndItsFolderTheSameWay) {
+  orvane_test::TempDir base;
+  std::filesystem::create_directories(base.path() / "real/home/Library");
+  std::filesystem::create_directory_symlink(base.path() / "real", base.path() / "link");
+  { std::ofstream(base.path() / "real/home/Library/Preferences") << "not a folder"; }
+  sim::FreshMachineOptions options;
+  options.home = base.path() / "link/home";
+  sim::freshMachine(options);
+  const std::filesystem::path held = std::filesystem::canonical(base.path() / "real/home");
+  EXPECT_EQ(sim::whySettingsAreNotSaved(UserDefaults::standard()),
+            "the settings file " + (held / "Library/Preferences/app.orvane.Orvane.plist").string() +
+                " could not be opened (cannot open the folder " + (held / "Library/Preferences").string() +
+                ": Not a directory)");
+  startMachine();
+}
+
 // A file beyond the size bound is corrupt: moved aside at once, logged, the
 // domain on its defaults, and the next start normal. The file is sparse:
 // refused on its size, never read.
