@@ -59,7 +59,8 @@ std::string dummyPrefsKey(PrefKey key, std::uint32_t serial) {
 
 void applyFirstLaunchDefaults() {
   auto& store = prefs();
-  if (!store.boolForKey(prefsKey(PrefKey::appAlreadyLaunched))) {
+  const bool firstLaunch = !store.boolForKey(prefsKey(PrefKey::appAlreadyLaunched));
+  if (firstLaunch) {
     // Set only because the settings read held none: a settings file met
     // later keeps what it holds.
     store.setFirst(prefsKey(PrefKey::appAlreadyLaunched), true);
@@ -73,8 +74,14 @@ void applyFirstLaunchDefaults() {
     log("Enabling display connection management as default");
   }
   // The build number when it is plain decimal text ("12800"; not "12800b", "" or " 12").
+  // A launch that found no settings stores it only for that reason too: a
+  // settings file met later keeps its own, so that the launch after it still
+  // takes the step of an upgrade against that file.
   auto build = decimalInteger(infoPlistString("CFBundleVersion"));
-  store.set(prefsKey(PrefKey::buildNumber), build.value_or(1));
+  if (firstLaunch)
+    store.setFirst(prefsKey(PrefKey::buildNumber), build.value_or(1));
+  else
+    store.set(prefsKey(PrefKey::buildNumber), build.value_or(1));
   applyMenuLevelDefaults(false);
 }
 

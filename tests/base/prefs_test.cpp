@@ -227,10 +227,36 @@ TEST_F(Prefs, MigrationHappensOnceAcrossRestarts) {
   EXPECT_TRUE(logged().empty());
 }
 
+// The one-time migration is not lost to a launch that found no settings: its
+// build number, stored only because it found none, gives way with its other
+// defaults to a file of an older build met later, so that the next launch
+// takes the step of the upgrade against that file.
+TEST_F(Prefs, ALaunchThatReadNoFileLeavesTheMigrationToTheNextLaunch) {
+  platform::sim::setInfoString("CFBundleVersion", "12900");
+  const std::string file = prefs().filePath();
+  const std::string away = file + ".away";
+  ASSERT_TRUE(platform::core_detail::plistio::writeDictionary(
+      away, {{prefsKey(PrefKey::appAlreadyLaunched), platform::Value(true)},
+             {prefsKey(PrefKey::buildNumber), platform::Value(12700)},
+             {prefsKey(PrefKey::isDisplayConnectionManagement), platform::Value(false)}}));
+  std::filesystem::remove(file);
+  prefs().reload();
+  applyFirstLaunchDefaults();
+  ASSERT_EQ(std::rename(away.c_str(), file.c_str()), 0);
+  ASSERT_TRUE(prefs().synchronize());
+  prefs().reload();
+  EXPECT_EQ(prefs().integerForKey(prefsKey(PrefKey::buildNumber)), 12700) << "the file's own";
+  markLog();
+  applyFirstLaunchDefaults();
+  EXPECT_TRUE(loggedContains("Enabling display connection management as default"));
+  EXPECT_TRUE(prefs().boolForKey(prefsKey(PrefKey::isDisplayConnectionManagement)));
+  EXPECT_EQ(prefs().integerForKey(prefsKey(PrefKey::buildNumber)), 12900);
+}
+
 // A launch whose settings read found no file (a folder of the home
 // exchanged while it loaded) stores the first-launch defaults and menu
 // levels only because it found none: the home's file, met by the first save,
-// keeps its own values, and what a person changed after the launch goes on
+// keeps its own values, and what a person changed after it was back goes on
 // top of it.
 TEST_F(Prefs, TheDefaultsOfALaunchThatReadNoFileGiveWayToTheHomesFile) {
   const std::string file = prefs().filePath();
@@ -246,9 +272,9 @@ TEST_F(Prefs, TheDefaultsOfALaunchThatReadNoFileGiveWayToTheHomesFile) {
   prefs().reload();
   applyFirstLaunchDefaults();
   ASSERT_TRUE(prefs().boolForKey(prefsKey(PrefKey::updaterAutomaticChecks)));
+  ASSERT_EQ(std::rename(home.c_str(), file.c_str()), 0);
   prefs().set(prefsKey(PrefKey::menuLevelContrast), 1);
   prefs().set("z", 1);
-  ASSERT_EQ(std::rename(home.c_str(), file.c_str()), 0);
   ASSERT_TRUE(prefs().synchronize());
   prefs().reload();
   EXPECT_FALSE(prefs().boolForKey(prefsKey(PrefKey::updaterAutomaticChecks)));

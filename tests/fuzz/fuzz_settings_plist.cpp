@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& entry : kept)
     if (entry.key && !dict.contains(*entry.key))
       if (const auto it = again.find(*entry.key); it != again.end()) wholeNow.insert(wholeNow.end(), again.extract(it));
-  if (!plistio::keptReadBack(kept, keptAgain, wholeNow))
+  if (!plistio::keptNotReadBack(kept, keptAgain, wholeNow).empty())
     fail("an entry kept unread does not read again as it was", "", data, size);
   if (!plistio::readsBackAs(platform::Value(again), platform::Value(dict)))
     fail("what was read does not read again as the same values", "", data, size);

@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/core/detail/held_folder.h"
+#include "platform/core/detail/store_file.h"
 #include "platform/core/detail/home_folder.h"
 #include "platform/core/log_sink.h"
 #include "platform/core/detail/reset_hooks.h"
@@ -115,6 +116,10 @@ FileFaults fileFaults() {
 void setFileStepHook(std::function<void(FileStep, const std::filesystem::path&)> hook) {
   core_detail::setFileStepHook(std::move(hook));
 }
+
+void setRenameFlagsUnsupported(bool unsupported) { core_detail::setRenameFlagsUnsupported(unsupported); }
+
+void setStoreChangeAge(double seconds) { core_detail::setChangeAge(seconds); }
 
 }  // namespace sim
 }  // namespace platform

@@ -166,10 +166,12 @@ std::vector<std::string> valuesNotReadBackAlone(const Dictionary& stored,
 struct ReadBack {
   // The keys of the values it does not give back as they were stored.
   std::vector<std::string> lost;
-  // The file as a whole is at fault, not a value: its entries kept unread
-  // did not read back, or the file failed for every value while each of
-  // them alone reads back (a fault of the write, not of the values).
-  enum class Fault { none, kept, write } fault = Fault::none;
+  // The entries kept unread that it does not give back as they were
+  // written (their places among those written).
+  std::vector<std::size_t> keptLost;
+  // The file as a whole is at fault, not a value: it failed for every value
+  // while each of them alone reads back (a fault of the write, not of the values).
+  bool writeFault = false;
   std::string error;  // how the file failed, for a fault of the write
 };
 
@@ -199,16 +201,13 @@ ReadBack readBackWritten(const core_detail::NewFile& file, const Dictionary& sto
     const auto storedLost = std::count_if(out.lost.begin(), out.lost.end(),
                                           [&stored](const std::string& key) { return stored.contains(key); });
     if (stored.empty() || static_cast<std::size_t>(storedLost) < stored.size()) {
-      if (!core_detail::plistio::keptReadBack(kept, readKept, wholeNow)) {
-        out.lost.clear();
-        out.fault = ReadBack::Fault::kept;
-      }
+      out.keptLost = core_detail::plistio::keptNotReadBack(kept, readKept, wholeNow);
       return out;
     }
     out.error = "it gives back none of the " + std::to_string(stored.size()) + " values written";
   }
   out.lost = valuesNotReadBackAlone(stored, limits);
-  if (out.lost.empty()) out.fault = ReadBack::Fault::write;
+  out.writeFault = out.lost.empty();
   return out;
 }
 
@@ -247,6 +246,8 @@ struct SaveState {
   SaveOutcome out;
   std::vector<std::string> changed;
   std::set<std::string> dropped;
+  // The entries kept unread left out (of those the file keeps), not reading back.
+  std::set<const core_detail::plistio::KeptEntry*> keptDropped;
 };
 
 // Whether a round settled the save or another one is to be tried.
@@ -288,13 +289,18 @@ std::shared_ptr<const Dictionary> valuesToWrite(const SaveRequest& request, cons
 }
 
 // The entries the file keeps unread that this round writes back: those of
-// keys the app did not write, and of those whose value is left out.
-std::shared_ptr<const core_detail::plistio::KeptEntries> keptToWrite(const SaveRequest& request,
-                                                                     const SaveState& state) {
+// keys the app did not write, and of those whose value is left out; none
+// left out for not reading back. `from` gets, for each, the entry it copies.
+std::shared_ptr<const core_detail::plistio::KeptEntries> keptToWrite(
+    const SaveRequest& request, const SaveState& state, std::vector<const core_detail::plistio::KeptEntry*>& from) {
   auto entries = std::make_shared<core_detail::plistio::KeptEntries>();
-  for (const core_detail::plistio::KeptEntry& entry : *request.keptOnDisk.entries)
-    if (!entry.key || !request.keptOnDisk.overwritten.contains(*entry.key) || state.out.leftOut->contains(*entry.key))
+  for (const core_detail::plistio::KeptEntry& entry : *request.keptOnDisk.entries) {
+    if (state.keptDropped.contains(&entry)) continue;
+    if (!entry.key || !request.keptOnDisk.changes->contains(*entry.key) || state.out.leftOut->contains(*entry.key)) {
       entries->push_back(entry);
+      from.push_back(&entry);
+    }
+  }
   return entries;
 }
 
@@ -322,6 +328,7 @@ Round notWritten(SaveState& state, std::string error) {
 struct RoundFile {
   std::shared_ptr<const Dictionary> values;
   std::shared_ptr<const core_detail::plistio::KeptEntries> kept;
+  std::vector<const core_detail::plistio::KeptEntry*> keptFrom;  // the entry of the file each of `kept` copies
   std::string bytes;
   core_detail::plistio::BoundPassed passed;  // none when it passes no bound
 };
@@ -329,7 +336,9 @@ struct RoundFile {
 // Builds this round's file. The values are held to every bound of the
 // reader; with the entries kept unread, the file as a whole to its own.
 RoundFile buildFile(const SaveRequest& request, const SaveState& state) {
-  RoundFile file{valuesToWrite(request, state), keptToWrite(request, state), {}, {}};
+  RoundFile file;
+  file.values = valuesToWrite(request, state);
+  file.kept = keptToWrite(request, state, file.keptFrom);
   file.bytes = core_detail::plistio::toBinary(*file.values);
   auto within = core_detail::plistio::withinBounds(file.bytes, request.limits);
   if (!file.kept->empty()) {
@@ -361,25 +370,38 @@ Round leaveOutBeyondBound(const SaveRequest& request, SaveState& state, const Ro
 }
 
 // Decides what to leave out of a file that did not read back as written
-// (`lost`): a changed value is left out; an earlier value kept for a key
-// left out is dropped; a value the file held as it is, or entries kept
-// unread that did not read back, mean the fault is not the values': the
-// save is refused.
-Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const std::vector<std::string>& lost,
-                          bool keptFault) {
-  std::vector<std::string> named, droppedNow;
-  bool onlyValues = !keptFault;
-  for (const std::string& key : lost) {
+// (`read`): a changed value is left out; an earlier value kept for a key
+// left out is dropped, and so is a value not changed (the file then holds
+// none for its key); an entry kept unread is left out. Each is named. When
+// nothing is left to leave out, the save is refused.
+Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const RoundFile& file, const ReadBack& read) {
+  std::vector<std::string> named, droppedNow, unchanged, keptNamed;
+  bool progressed = false;
+  for (const std::string& key : read.lost) {
     if (std::find(state.changed.begin(), state.changed.end(), key) != state.changed.end()) {
       leaveOut(request, state, key);
       named.push_back(key);
-    } else if (state.out.leftOut->contains(key) && state.dropped.insert(key).second) {
+    } else if (state.out.leftOut->contains(key)) {
+      if (!state.dropped.insert(key).second) continue;
       droppedNow.push_back(key);
+    } else if (request.values->contains(key)) {
+      // A value written as the file held it that does not read back: the file holds none for its key.
+      state.out.leftOut->insert(*request.values->find(key));
+      state.dropped.insert(key);
+      unchanged.push_back(key);
     } else {
-      onlyValues = false;
+      continue;
     }
+    progressed = true;
   }
-  if (!onlyValues) return refuse(state, "the file written would not read back");
+  for (const std::size_t i : read.keptLost) {
+    const core_detail::plistio::KeptEntry* entry = file.keptFrom[i];
+    if (!state.keptDropped.insert(entry).second) continue;
+    keptNamed.push_back(core_detail::plistio::keptName(*entry));
+    if (entry->key) state.out.keptLeftOut.push_back(*entry->key);
+    progressed = true;
+  }
+  if (!progressed) return refuse(state, "the file written would not read back");
   if (!named.empty())
     state.out.newlyLeftOut.push_back("the values of " + core_detail::plistio::firstKeysNamed(named) +
                                      ": they would not read back as they were stored. " +
@@ -389,6 +411,18 @@ Round leaveOutNotReadBack(const SaveRequest& request, SaveState& state, const st
     state.out.newlyLeftOut.push_back((droppedNow.size() == 1 ? "the value " : "the values ") + request.shownPath +
                                      " held for " + core_detail::plistio::firstKeysNamed(droppedNow) +
                                      (droppedNow.size() == 1 ? ": it" : ": they") + " would not read back either");
+  if (!unchanged.empty())
+    state.out.newlyLeftOut.push_back(
+        (unchanged.size() == 1 ? "the value of " : "the values of ") +
+        core_detail::plistio::firstKeysNamed(unchanged) + (unchanged.size() == 1 ? ": it" : ": they") +
+        " would not read back as stored, though unchanged. " + request.shownPath + " holds no value for " +
+        (unchanged.size() == 1 ? "it" : "them") + "; the values left out stay in memory until the app quits");
+  if (!keptNamed.empty())
+    state.out.newlyLeftOut.push_back(
+        (keptNamed.size() == 1 ? "the entry of " : "the entries of ") + core_detail::plistio::firstNamed(keptNamed) +
+        " that the file kept unread: " + (keptNamed.size() == 1 ? "it" : "they") +
+        " would not read back as the file held " + (keptNamed.size() == 1 ? "it. " : "them. ") + request.shownPath +
+        " no longer holds " + (keptNamed.size() == 1 ? "it" : "them"));
   return Round::again;
 }
 
@@ -402,10 +436,9 @@ Round writeAndCheck(const SaveRequest& request, SaveState& state, const RoundFil
   auto aside = core_detail::plistio::writeAside(request.place, file.bytes);
   if (!aside) return notWritten(state, std::move(aside).error());
   const ReadBack read = readBackWritten(*aside, *file.values, *file.kept, request.limits);
-  if (read.fault == ReadBack::Fault::write)
+  if (read.writeFault)
     return notWritten(state, aside->path().string() + " did not read back as it was written (" + read.error + ")");
-  if (!read.lost.empty() || read.fault == ReadBack::Fault::kept)
-    return leaveOutNotReadBack(request, state, read.lost, read.fault == ReadBack::Fault::kept);
+  if (!read.lost.empty() || !read.keptLost.empty()) return leaveOutNotReadBack(request, state, file, read);
   auto stamp = aside->stamp();
   if (!stamp) return notWritten(state, std::move(stamp).error());
   const auto placed = core_detail::plistio::moveIntoPlace(*aside, request.place, request.seen);

@@ -53,9 +53,9 @@ struct StoreAccess {
   static std::optional<std::string> whyNotSaved(const UserDefaults& d) {
     std::lock_guard lock(d.mutex_);
     d.ensureLoaded();
-    if (d.fileKept_) return d.keptWhy_;
-    if (!d.saveFailed_.empty()) return d.saveFailed_;
-    return std::nullopt;
+    const std::string& why = d.file_->whyNotSaved();
+    if (why.empty()) return std::nullopt;
+    return why;
   }
   static std::uint64_t changeCount(const UserDefaults& d) {
     std::lock_guard lock(d.mutex_);
@@ -190,17 +190,8 @@ UserDefaults::UserDefaults(std::string domain, const UserDefaults* searchAfter)
       owner_(std::make_shared<Owner>()),
       values_(std::make_shared<const Dictionary>()),
       leftOut_(std::make_shared<const Dictionary>()),
-      keptOnDisk_(std::make_shared<const core_detail::plistio::KeptEntries>()),
-      fileSeen_(std::make_unique<core_detail::plistio::FileSeen>()) {
-  unwritten_ = std::make_shared<const Unwritten>();
+      file_(std::make_unique<core_detail::StoreFile>()) {
   owner_->store = this;
-}
-
-void UserDefaults::keepOnDiskLocked(std::shared_ptr<const core_detail::plistio::KeptEntries> entries) const {
-  keptOnDisk_ = std::move(entries);
-  keptKeys_.clear();
-  for (const core_detail::plistio::KeptEntry& entry : *keptOnDisk_)
-    if (entry.key) keptKeys_[*entry.key] |= !entry.readWhole;
 }
 
 UserDefaults::~UserDefaults() {
@@ -212,43 +203,41 @@ UserDefaults::~UserDefaults() {
 std::string UserDefaults::relativePath() const { return "Library/Preferences/" + domain_ + ".plist"; }
 
 std::string UserDefaults::filePath() const {
-  return (homeDirectory() / standardizedPath(relativePath()).substr(1)).string();
+  // Named under the home as the run holds it, as the folders on its way are.
+  return (core_detail::heldHomePath() / standardizedPath(relativePath()).substr(1)).string();
 }
 
 void UserDefaults::ensureLoaded() const {
   if (!loaded_) loadLocked();
 }
 
-core_detail::StoreFile UserDefaults::storeFile(const core_detail::plistio::ReadLimits& limits) const {
+core_detail::StoreSite UserDefaults::storeSite(const core_detail::plistio::ReadLimits& limits) const {
+  using core_detail::StoreRead;
   const std::string path = filePath();
   const std::string domain = domain_;
-  core_detail::StoreWords words{"Settings file",
-                                path,
-                                "the domain " + domain,
-                                "the settings file " + path,
-                                std::filesystem::path(path).parent_path(),
-                                [domain](core_detail::StoreRead when) {
-                                  return " and the domain " + domain +
-                                         (when == core_detail::StoreRead::load
-                                              ? " runs on its defaults without saving"
-                                              : " keeps this run's values in memory without saving");
-                                },
-                                [domain](core_detail::StoreRead when, const std::string& changes) {
-                                  return " and the domain " + domain +
-                                         (when == core_detail::StoreRead::load ? " starts empty"
-                                                                               : " saves " + changes + " without it");
-                                }};
-  return {[relative = relativePath()](FinalLink last, core_detail::MakeFolders make) {
+  return {.reach = [relative = relativePath()](FinalLink last, core_detail::MakeFolders make) {
             return core_detail::reachInHome(relative, last, make);
           },
-          limits, std::move(words)};
+          .limits = limits,
+          .words = {.noun = "Settings file",
+                    .path = path,
+                    .reader = "the domain " + domain,
+                    .keptNoun = "the settings file " + path,
+                    .asideFolder = std::filesystem::path(path).parent_path(),
+                    .keptTail =
+                        [domain](StoreRead when) {
+                          return " and the domain " + domain +
+                                 (when == StoreRead::load ? " runs on its defaults without saving"
+                                                          : " keeps this run's values in memory without saving");
+                        },
+                    .asideTail =
+                        [domain](StoreRead when) {
+                          return " and the domain " + domain +
+                                 (when == StoreRead::load ? " starts empty" : " saves every value it holds without it");
+                        }}};
 }
 
-// One walk from the home held: the file's own name (a link there is itself
-// what is moved aside, never what it leads to) and the file it names.
-UserDefaults::FileFound UserDefaults::readFile(bool atLoad, const std::string& changes) const {
-  FileFound found = storeFile(settingsFileLimits())
-                        .read(atLoad ? core_detail::StoreRead::load : core_detail::StoreRead::save, changes);
+UserDefaults::FileFound UserDefaults::taken(FileFound found) const {
   // A value is held whole or not at all: what was read of one that holds an
   // entry left out stays on disk with the rest of it.
   core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
@@ -261,64 +250,16 @@ void UserDefaults::loadLocked() const {
   keptFileLogged_ = false;
   ++generation_;
   changes_.clear();
-  unwritten_ = std::make_shared<const Unwritten>();
-  values_ = std::make_shared<const Dictionary>();
-  lastWritten_ = values_;
-  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
-  overwritten_.clear();
-  (void)takeFileLocked(readFile(true, {}));
+  // One walk from the home held: the file's own name (a link there is itself
+  // what is moved aside, never what it leads to) and the file it names.
+  values_ = file_->loaded(
+      taken(core_detail::StoreFile::read(storeSite(settingsFileLimits()), core_detail::StoreRead::load)));
 }
-
-std::shared_ptr<const Dictionary> UserDefaults::takeFileLocked(FileFound found) const {
-  *fileSeen_ = found.seen();
-  fileKept_ = found.kind == FileFound::Kind::kept;
-  keptWhy_ = std::move(found.why);
-  // A file left as it is gives nothing: what is in memory stays.
-  if (fileKept_) return nullptr;
-  auto file = std::make_shared<const Dictionary>(std::move(found.dictionary));
-  std::shared_ptr<const Dictionary> values = file;
-  // What this run changed since it last read or wrote the file (a change
-  // of a key outweighs a first value of it), and its first values.
-  auto pending = std::make_shared<Unwritten>(*unwritten_);
-  for (const auto& [key, change] : changes_) {
-    const auto [it, added] = pending->emplace(key, change.first);
-    if (!added) it->second = it->second && change.first;
-  }
-  if (!pending->empty()) {
-    // This run's own changes go on top of what the file holds; a first
-    // value only where it holds none.
-    auto mine = std::make_shared<Dictionary>(*file);
-    for (auto it = pending->begin(); it != pending->end();) {
-      if (it->second && file->contains(it->first)) {
-        it = pending->erase(it);
-        continue;
-      }
-      if (const Value* value = findLocked(it->first))
-        mine->insert_or_assign(it->first, *value);
-      else
-        mine->erase(it->first);
-      ++it;
-    }
-    values = std::move(mine);
-  }
-  ++generation_;
-  changes_.clear();
-  lastWritten_ = std::move(file);
-  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>(std::move(found.kept)));
-  overwritten_.clear();
-  for (const auto& [key, first] : *pending)
-    if (!first && keptOnDiskLocked(key)) overwritten_.insert(key);
-  unwritten_ = std::move(pending);
-  return std::exchange(values_, std::move(values));
-}
-
-bool UserDefaults::keptOnDiskLocked(const std::string& key) const { return keptKeys_.contains(key); }
 
 bool UserDefaults::keptUnread(const std::string& key) const {
   std::lock_guard lock(mutex_);
   ensureLoaded();
-  const auto it = keptKeys_.find(key);
-  return it != keptKeys_.end() && it->second && !overwritten_.contains(key);
+  return file_->keepsUnread(key) && !file_->changed(key) && !changes_.contains(key);
 }
 
 const Value* UserDefaults::findLocked(const std::string& key) const {
@@ -346,72 +287,73 @@ void UserDefaults::changedLocked() {
 
 std::shared_ptr<const Dictionary> UserDefaults::fold() {
   std::shared_ptr<const Dictionary> base;
-  std::shared_ptr<const Unwritten> unwritten;
-  std::vector<std::tuple<std::string, std::shared_ptr<const Value>, bool>> changes;
+  std::shared_ptr<const core_detail::KeyChanges> folded;
+  std::vector<std::pair<std::string, Change>> changes;
   std::uint64_t generation = 0, upTo = 0;
   {
     std::lock_guard lock(mutex_);
     base = values_;
     if (changes_.empty()) return base;
-    unwritten = unwritten_;
+    folded = file_->changes();
     generation = generation_;
     upTo = sequence_;
-    changes.reserve(changes_.size());
-    for (const auto& [key, change] : changes_) changes.emplace_back(key, change.value, change.first);
+    changes.assign(changes_.begin(), changes_.end());
   }
   // The copies and the changes are made without the lock: the caller's
   // thread is the writer's, and readers and writers of the store go on
-  // meanwhile. The keys folded stay this run's own until a write holds them.
+  // meanwhile. The keys folded stay this run's changes until a write holds them.
   auto merged = std::make_shared<Dictionary>(*base);
-  auto folded = std::make_shared<Unwritten>(*unwritten);
-  for (auto& [key, value, first] : changes) {
-    if (value)
-      merged->insert_or_assign(key, *value);
+  auto keys = std::make_shared<core_detail::KeyChanges>(*folded);
+  for (auto& [key, change] : changes) {
+    if (change.value)
+      merged->insert_or_assign(key, *change.value);
     else
       merged->erase(key);
-    const auto [it, added] = folded->emplace(key, first);
-    if (!added) it->second = it->second && first;
+    core_detail::noteChange(*keys, key, {change.at, change.kind});
   }
   std::shared_ptr<const Dictionary> replaced;  // let go of after the lock, here on the writer
-  std::shared_ptr<const Unwritten> replacedKeys;
+  std::shared_ptr<const core_detail::KeyChanges> replacedKeys;
   std::lock_guard lock(mutex_);
   if (generation != generation_) return merged;
   replaced = std::exchange(values_, merged);
-  replacedKeys = std::exchange(unwritten_, std::move(folded));
+  replacedKeys = file_->changes();
+  file_->takeChanges(std::move(keys));
   std::erase_if(changes_, [upTo](const auto& entry) { return entry.second.sequence <= upTo; });
   return merged;
 }
 
-std::string UserDefaults::ownChangesLocked() const {
-  std::set<std::string> own;
-  for (const auto& [key, first] : *unwritten_)
-    if (!first) own.insert(key);
-  for (const auto& [key, change] : changes_)
-    if (!change.first) own.insert(key);
-  if (own.empty()) return "no change of this run's";
-  return "this run's changes to " + core_detail::plistio::firstKeysNamed({own.begin(), own.end()});
+core_detail::KeyChanges UserDefaults::pendingChangesLocked() const {
+  core_detail::KeyChanges pending;
+  for (const auto& [key, change] : changes_) core_detail::noteChange(pending, key, {change.at, change.kind});
+  return pending;
 }
 
-bool UserDefaults::takeFileFound(std::uint64_t generation) {
-  std::string changes;
-  {
-    std::lock_guard lock(mutex_);
-    changes = ownChangesLocked();
-  }
-  FileFound found = readFile(false, changes);
+bool UserDefaults::takeFileFound(FileFound found, std::uint64_t generation, const core_detail::StoreWords& words) {
+  found = taken(std::move(found));
   std::shared_ptr<const Dictionary> replaced;  // let go of after the lock, here on the writer
   std::lock_guard lock(mutex_);
   // The domain was removed or read again meanwhile: its own save follows.
   if (generation != generation_) return false;
-  replaced = takeFileLocked(std::move(found));
-  return !fileKept_;
+  // The changes not folded yet are this run's changes as well.
+  if (!changes_.empty()) {
+    auto keys = std::make_shared<core_detail::KeyChanges>(*file_->changes());
+    for (const auto& [key, change] : pendingChangesLocked()) core_detail::noteChange(*keys, key, change);
+    file_->takeChanges(std::move(keys));
+  }
+  auto merged = file_->merge(
+      std::move(found), [this](const std::string& key) { return findLocked(key); }, words);
+  if (!merged) return false;
+  ++generation_;
+  changes_.clear();
+  replaced = std::exchange(values_, std::make_shared<const Dictionary>(std::move(*merged)));
+  return true;
 }
 
 bool UserDefaults::save() {
   bool removeFile = false;
   {
     std::lock_guard lock(mutex_);
-    if (fileKept_) {
+    if (file_->isKept()) {
       if (changed_ && !keptFileLogged_) {
         logInfo("Settings of " + domain_ + " were not saved: " + filePath() + " is left as it is");
         keptFileLogged_ = true;
@@ -421,20 +363,22 @@ bool UserDefaults::save() {
     }
     // A store that is not loaded holds nothing to save: writing it would
     // put an empty domain over the file.
-    if (!changed_ || !loaded_) return !unsavable_;
+    if (!loaded_) return true;
+    if (!changed_ && !file_->owesWrite()) return file_->whyNotSaved().empty();
     changed_ = false;
     removeFile = removed_;
   }
   // Every save walks from the home held, and writes over only the file the
-  // domain last read or wrote: another found there is read first, and this
-  // run's changes go on top of it.
+  // domain last read or wrote: another found there is read first, and
+  // merged with this run's changes.
+  const core_detail::StoreSite site = storeSite(settingsFileLimits());
   bool saved = false;
   std::uint64_t generation = 0;
   core_detail::StoreFile::SaveSteps steps;
   steps.seen = [this, &generation] {
     std::lock_guard lock(mutex_);
     generation = generation_;
-    return *fileSeen_;
+    return file_->seen();
   };
   steps.write = [this, removeFile, &saved](const Result<core_detail::Reached, PathLinks>& path,
                                            const core_detail::plistio::FileSeen& seen) {
@@ -443,30 +387,34 @@ bool UserDefaults::save() {
     saved = *wrote;
     return core_detail::StoreFile::Wrote::settled;
   };
-  steps.takeFound = [this, &generation] { return takeFileFound(generation); };
+  steps.changes = [this] {
+    std::lock_guard lock(mutex_);
+    return file_->changesNamed(pendingChangesLocked());
+  };
+  steps.take = [this, &generation, &site](FileFound found) {
+    return takeFileFound(std::move(found), generation, site.words);
+  };
   steps.gaveUp = [this, &saved](const std::string& why) {
     defaults_detail::SaveOutcome outcome;
     outcome.error = why;
     saved = tookOutcome(std::move(outcome));
   };
-  storeFile(settingsFileLimits()).save(removeFile ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes,
-                                       steps);
+  core_detail::StoreFile::save(site, removeFile ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes,
+                               steps);
   return saved;
 }
 
 std::optional<bool> UserDefaults::writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile,
                                             const core_detail::plistio::FileSeen& seen) {
+  const std::shared_ptr<const Dictionary> newest = fold();
   std::shared_ptr<const Dictionary> lastWritten, leftBefore;
-  std::shared_ptr<const core_detail::plistio::KeptEntries> keptOnDisk;
-  std::set<std::string> overwritten;
+  defaults_detail::KeptOnDisk kept;
   {
     std::lock_guard lock(mutex_);
-    lastWritten = lastWritten_;
+    lastWritten = file_->onFile();
     leftBefore = leftOut_;
-    keptOnDisk = keptOnDisk_;
-    overwritten = overwritten_;
+    kept = {file_->unread(), file_->changes()};
   }
-  const std::shared_ptr<const Dictionary> newest = fold();
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
   defaults_detail::SaveOutcome outcome;
@@ -481,8 +429,8 @@ std::optional<bool> UserDefaults::writeFile(const Result<core_detail::Reached, P
       outcome.keptWritten = std::make_shared<const core_detail::plistio::KeptEntries>();
     }
   } else {
-    outcome = defaults_detail::writeLeavingOut(path->place, filePath(), newest, lastWritten, leftBefore,
-                                               {keptOnDisk, std::move(overwritten)}, settingsFileLimits(), seen);
+    outcome = defaults_detail::writeLeavingOut(path->place, filePath(), newest, lastWritten, leftBefore, kept,
+                                               settingsFileLimits(), seen);
     if (outcome.result == defaults_detail::SaveOutcome::Result::another) return std::nullopt;
     if (outcome.result == defaults_detail::SaveOutcome::Result::written) {
       ++defaults_detail::gFilesWritten;
@@ -495,34 +443,32 @@ std::optional<bool> UserDefaults::writeFile(const Result<core_detail::Reached, P
 bool UserDefaults::tookOutcome(defaults_detail::SaveOutcome outcome) {
   std::lock_guard lock(mutex_);
   switch (outcome.result) {
-    case defaults_detail::SaveOutcome::Result::written:
+    case defaults_detail::SaveOutcome::Result::written: {
       for (const std::string& what : outcome.newlyLeftOut)
         logInfo("Settings of " + domain_ + " were saved without " + what);
-      lastWritten_ = outcome.written;
-      *fileSeen_ = outcome.seen;
-      // The file holds what this run changed so far, but for the values left out.
-      {
-        auto leftOutKeys = std::make_shared<Unwritten>();
-        for (const auto& [key, value] : *outcome.leftOut) leftOutKeys->emplace(key, false);
-        unwritten_ = std::move(leftOutKeys);
-      }
-      keepOnDiskLocked(outcome.keptWritten);
-      std::erase_if(overwritten_, [this](const std::string& key) { return !keptOnDiskLocked(key); });
-      unsavable_ = !outcome.leftOut->empty();
+      // The file holds what this run changed so far, but for the values left
+      // out: they stay this run's changes.
+      auto stillChanged = std::make_shared<core_detail::KeyChanges>();
+      for (const auto& [key, value] : *outcome.leftOut)
+        if (const auto it = file_->changes()->find(key); it != file_->changes()->end()) stillChanged->insert(*it);
+      file_->wrote(outcome.written, outcome.keptWritten, outcome.seen, std::move(stillChanged));
+      std::set<std::string> leftOutKeys(outcome.keptLeftOut.begin(), outcome.keptLeftOut.end());
+      for (const auto& [key, value] : *outcome.leftOut) leftOutKeys.insert(key);
+      if (!leftOutKeys.empty())
+        file_->notSaved("the settings file " + filePath() + " was saved without what is stored under " +
+                        core_detail::plistio::firstKeysNamed({leftOutKeys.begin(), leftOutKeys.end()}));
       leftOut_ = std::move(outcome.leftOut);
-      saveFailed_.clear();
-      return !unsavable_;
+      return leftOutKeys.empty();
+    }
     case defaults_detail::SaveOutcome::Result::notWritten:
       logInfo("Settings of " + domain_ + " could not be written: " + outcome.error);
-      saveFailed_ = "the settings file " + filePath() + " could not be written (" + outcome.error + ")";
-      // Still unsaved: the next save tries again.
-      changed_ = true;
+      file_->failed("the settings file " + filePath() + " could not be written (" + outcome.error + ")");
       return false;
     case defaults_detail::SaveOutcome::Result::refused:
       // The last file that reads stays, and the values stay in memory for this session.
       logInfo("Settings of " + domain_ + " were not saved: " + outcome.error + ". " + filePath() +
               " keeps what it held and the values stay in memory until the app quits");
-      unsavable_ = true;
+      file_->notSaved("the settings file " + filePath() + " was not written: " + outcome.error);
       return false;
     case defaults_detail::SaveOutcome::Result::another:
       // Not a save's end: the file found is read and the save goes on.
@@ -548,19 +494,25 @@ std::optional<Value> UserDefaults::object(const std::string& key) const {
   return std::nullopt;
 }
 
-void UserDefaults::set(const std::string& key, Value value) { store(key, std::move(value), false); }
+void UserDefaults::set(const std::string& key, Value value) {
+  store(key, std::move(value), core_detail::Stored::change);
+}
 
-void UserDefaults::setFirst(const std::string& key, Value value) { store(key, std::move(value), true); }
+void UserDefaults::setFirst(const std::string& key, Value value) {
+  store(key, std::move(value), core_detail::Stored::first);
+}
 
-void UserDefaults::store(const std::string& key, Value&& value, bool first) {
+void UserDefaults::store(const std::string& key, Value&& value, core_detail::Stored kind) {
   std::lock_guard lock(mutex_);
   const Value* now = findLocked(key);
   if (now && *now == value) return;
+  auto [it, added] = changes_.try_emplace(key);
+  Change& change = it->second;
   // A first value does not make a change of the key's not saved yet one.
-  if (first)
-    if (const auto it = changes_.find(key); it != changes_.end() && !it->second.first) first = false;
-  changes_.insert_or_assign(key, Change{std::make_shared<const Value>(std::move(value)), ++sequence_, first});
-  if (!first && keptOnDiskLocked(key)) overwritten_.insert(key);
+  if (added || change.kind == core_detail::Stored::first) change.kind = kind;
+  change.value = std::make_shared<const Value>(std::move(value));
+  change.sequence = ++sequence_;
+  change.at = core_detail::changeTime();
   removed_ = false;
   changedLocked();
 }
@@ -568,10 +520,9 @@ void UserDefaults::store(const std::string& key, Value&& value, bool first) {
 void UserDefaults::remove(const std::string& key) {
   std::lock_guard lock(mutex_);
   // A value the file keeps unread goes with its key as well.
-  const bool kept = keptOnDiskLocked(key) && !overwritten_.contains(key);
-  if (kept) overwritten_.insert(key);
+  const bool kept = file_->keepsUnread(key) && !file_->changed(key) && !changes_.contains(key);
   if (!findLocked(key) && !kept) return;
-  changes_.insert_or_assign(key, Change{nullptr, ++sequence_});
+  changes_.insert_or_assign(key, Change{nullptr, ++sequence_, core_detail::changeTime(), core_detail::Stored::change});
   changedLocked();
 }
 
@@ -657,17 +608,12 @@ void UserDefaults::removePersistentDomain() {
   std::shared_ptr<const Dictionary> replaced;  // let go of after the lock
   std::lock_guard lock(mutex_);
   loaded_ = true;
-  fileKept_ = false;
   keptFileLogged_ = false;
   ++generation_;
   replaced = std::exchange(values_, std::make_shared<const Dictionary>());
   changes_.clear();
-  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
-  overwritten_.clear();
   // The whole domain is this run's now: its file goes, whatever is there.
-  unwritten_ = std::make_shared<const Unwritten>();
-  *fileSeen_ = {std::nullopt, std::nullopt, true};
-  keptWhy_.clear();
+  file_->takeOver();
   removed_ = true;
   ++sequence_;
   changedLocked();
@@ -699,16 +645,10 @@ void UserDefaults::reload() {
   ++generation_;
   changes_.clear();
   values_ = std::make_shared<const Dictionary>();
-  lastWritten_ = values_;
   leftOut_ = std::make_shared<const Dictionary>();
-  keepOnDiskLocked(std::make_shared<const core_detail::plistio::KeptEntries>());
-  overwritten_.clear();
-  unwritten_ = std::make_shared<const Unwritten>();
-  *fileSeen_ = {};
+  file_->reset();
   saveQueued_ = false;
   removed_ = false;
-  unsavable_ = false;
-  saveFailed_.clear();
 }
 
 }  // namespace platform

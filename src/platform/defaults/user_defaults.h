@@ -20,9 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/dispatch.h"
@@ -33,14 +31,17 @@
 namespace platform {
 
 namespace core_detail::plistio {
-struct KeptEntry;
 struct FileSeen;
 struct FoundFile;
 struct ReadLimits;
 }
 namespace core_detail {
+struct KeyChange;
 struct Reached;
-struct StoreFile;
+class StoreFile;
+struct StoreSite;
+struct StoreWords;
+enum class Stored;
 }
 namespace defaults_detail {
 struct SaveOutcome;
@@ -66,9 +67,10 @@ class UserDefaults {
   std::optional<Value> object(const std::string& key) const;
   void set(const std::string& key, Value value);
   // Stores a value the app sets only because the store held none for the
-  // key when it was read (a first launch's default, a first reading): no
-  // change of this run's. A file found later in place of the one read
-  // keeps its own value for the key; where it holds none, this one is
+  // key when it was read (a first launch's default, a first reading): a
+  // first value. A file found later in place of the one read keeps its own
+  // value for the key, one the store can read; where it holds none (or
+  // only an entry kept unread, which this one replaces), this one is
   // written. A `set` of the key later is a change as any other.
   void setFirst(const std::string& key, Value value);
   // Removes the key's value, and an entry of the key that the file keeps
@@ -102,23 +104,26 @@ class UserDefaults {
   // Forgets what is in memory, changes not saved yet included (a process that
   // ended without saving); the next access reads the file again.
   void reload();
-  // Where the domain lives on disk. A save never replaces the file with one
-  // the store would not read back: a new file, written beside the old one,
-  // takes its place only when it is within the bounds of the store's reader
-  // and reads back through it as the values meant. Only a value changed
-  // since the last good write is left out: one that would take the file
-  // beyond the bounds (those that take it furthest first) or would not read
-  // back. It is named in the log with what the file keeps for its key (the
-  // value it held, or none), the value stays in memory until the app quits,
-  // and every other value is saved as usual; a value the file holds is
-  // written back as it is. A save that cannot be written at all (no room,
-  // no permission, a file-size limit) keeps the last good file and is tried
+  // Where the domain lives on disk, under the home as the run holds it (its
+  // canonical path, as the folders on its way are named). A save never
+  // replaces the file with one the store would not read back: a new file,
+  // written beside the old one, takes its place only when it is within the
+  // bounds of the store's reader and reads back through it as the values
+  // meant. What keeps it from that is left out, and only that: a value
+  // changed since the last good write that would take the file beyond the
+  // bounds (those that take it furthest first), or any value, or entry kept
+  // unread, that would not read back. It is named in the log with what the
+  // file keeps for its key (the value it held, or none), the value stays in
+  // memory until the app quits, every other value is saved as usual, and
+  // the domain says why it is not saved (sim::whySettingsAreNotSaved) until
+  // a save writes it all. A save that cannot be written at all (no room, no
+  // permission, a file-size limit) keeps the last good file and is tried
   // again with the next change. Reading, an entry of the file that the store
   // cannot hold is left out, named in the log, and the rest is read: the
   // store holds no value for a key whose value held such an entry anywhere
   // inside it (never a part of one), nor for a key the file holds twice,
   // and the file keeps each such entry as it holds it, written back by every
-  // save until the app writes or removes the key.
+  // save until the app stores or removes the key (a first value too).
   std::string filePath() const;
 
   // How long after the first unsaved change the writer saves.
@@ -128,53 +133,41 @@ class UserDefaults {
   friend struct defaults_detail::StoreAccess;
 
   // One change since the values were last folded: the new value, or none
-  // for a removal, and when it was made; `first`: a value set only because
-  // the store held none (setFirst).
+  // for a removal; when it was made (core_detail::changeTime) and why.
   struct Change {
     std::shared_ptr<const Value> value;
     std::uint64_t sequence = 0;
-    bool first = false;
+    double at = 0;
+    core_detail::Stored kind{};
   };
-  // The keys folded into the values since the file was last read or
-  // written, each with whether it holds only a first value.
-  using Unwritten = std::map<std::string, bool>;
 
   using FileFound = core_detail::plistio::FoundFile;
 
   // The file's path under the home folder.
   std::string relativePath() const;
   // The domain's file: how it is reached, read and named.
-  core_detail::StoreFile storeFile(const core_detail::plistio::ReadLimits& limits) const;
-  // set and setFirst: stores `value` under `key`, a first value or a change.
-  void store(const std::string& key, Value&& value, bool first);
+  core_detail::StoreSite storeSite(const core_detail::plistio::ReadLimits& limits) const;
+  // set and setFirst: stores `value` under `key`, as `kind` says.
+  void store(const std::string& key, Value&& value, core_detail::Stored kind);
   void ensureLoaded() const;
   void loadLocked() const;
-  // Reads the domain's file as a load does (a corrupt one is set aside, one
-  // that cannot be opened left as it is), and logs what it found;
-  // `changes` names this run's own changes for a save's words.
-  FileFound readFile(bool atLoad, const std::string& changes) const;
-  // Takes what a read found as what the file holds, with this run's own
-  // changes on top of it; answers the values it replaced (to be let go of
-  // after the lock).
-  std::shared_ptr<const Dictionary> takeFileLocked(FileFound found) const;
-  // This run's own changes for a log line.
-  std::string ownChangesLocked() const;
-  // Reads the file a save found in place of the one the domain last read or
-  // wrote and takes it; false when the save is not to go on (the domain was
-  // removed or read again meanwhile, or the file is left as it is).
-  bool takeFileFound(std::uint64_t generation);
+  // What a read of the domain's file (core_detail::StoreFile::read) found,
+  // as the store takes it: a value read in part is none, and what the read
+  // left out is logged.
+  FileFound taken(FileFound found) const;
+  // The changes not folded yet, as the store file notes changes.
+  std::map<std::string, core_detail::KeyChange> pendingChangesLocked() const;
+  // Merges a file a save found in place of the one the domain last read or
+  // wrote with this run's changes; false when the save is not to go on (the
+  // domain was removed or read again meanwhile, or the file is left as it is).
+  bool takeFileFound(FileFound found, std::uint64_t generation, const core_detail::StoreWords& words);
   // Writes the file where `path` (a save's walk) leads, exchanged in only
-  // for the file `seen` names, or removes it: whether the save did well, or none when
-  // another file was found there (nothing written).
+  // for the file `seen` names, or removes it: whether the save did well, or
+  // none when another file was found there (nothing written).
   std::optional<bool> writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile,
                                 const core_detail::plistio::FileSeen& seen);
   // Takes what a save did.
   bool tookOutcome(defaults_detail::SaveOutcome outcome);
-  // Whether the file keeps an entry of `key` as it holds it, unread or for a
-  // value read whole (see core_detail::plistio::KeptEntry).
-  bool keptOnDiskLocked(const std::string& key) const;
-  // Takes `entries` as those the file keeps, with their keys.
-  void keepOnDiskLocked(std::shared_ptr<const std::vector<core_detail::plistio::KeptEntry>> entries) const;
   // The value the store holds for `key` now; null when it holds none.
   const Value* findLocked(const std::string& key) const;
   // Marks the domain changed and queues a save unless one is queued.
@@ -204,50 +197,24 @@ class UserDefaults {
   // a write costs only its entry in `changes_`.
   mutable std::shared_ptr<const Dictionary> values_;
   mutable std::map<std::string, Change> changes_;
-  // The keys the writer folded since the file was last read or written:
-  // with those of `changes_`, what this run changed since (and the first
-  // values it set), which a save puts on top of a file it found in place of
-  // that one. Replaced whole, never changed once made.
-  mutable std::shared_ptr<const Unwritten> unwritten_;
   // Counts this run's changes of the values (a key stored or removed, the
   // domain removed): each change takes the next number.
   std::uint64_t sequence_ = 0;
   // Counts the times the values were replaced whole (a load, the domain
-  // removed): a fold begun before one is not used.
+  // removed, a file merged): a fold begun before one is not used.
   mutable std::uint64_t generation_ = 0;
   // Changes since the last save began; a save is queued on the writer.
   bool changed_ = false;
   bool saveQueued_ = false;
   // The domain was removed and nothing was stored since: the save removes the file.
   bool removed_ = false;
-  // The file could not be read and was left where it is (unreadable, not a
-  // regular file, or corrupt and not movable aside): the domain runs on
-  // defaults and never writes over it.
-  mutable bool fileKept_ = false;
-  // The last save left values out (or wrote nothing) for a reason the values
-  // themselves give: until they change, the file does not hold them all.
-  bool unsavable_ = false;
   mutable bool keptFileLogged_ = false;
-  // What the file holds, as last read or written; the writer gives a value
-  // it leaves out the one this holds for its key.
-  mutable std::shared_ptr<const Dictionary> lastWritten_;
   // The values the last save left out, by key, as they were then: left out
   // again, without a new log line, while they stay so.
   std::shared_ptr<const Dictionary> leftOut_;
-  // The entries the file holds that the store did not read (as last read or
-  // written), and the keys of those the app wrote or removed since: a save
-  // writes back the others as the file holds them.
-  mutable std::shared_ptr<const std::vector<core_detail::plistio::KeptEntry>> keptOnDisk_;
-  mutable std::set<std::string> overwritten_;
-  // The keys of `keptOnDisk_`, looked up as the app writes: for each,
-  // whether an entry of it is unread (not only kept for a value read whole).
-  mutable std::unordered_map<std::string, bool> keptKeys_;
-  // The file the domain last read or wrote: a save writes over that one only.
-  std::unique_ptr<core_detail::plistio::FileSeen> fileSeen_;
-  // Why the file is left as it is (fileKept_), for whoever asks.
-  mutable std::string keptWhy_;
-  // Why the last save could not write the file (none since one did), for whoever asks.
-  std::string saveFailed_;
+  // The domain's file: what it holds as last read or written, this run's
+  // changes folded since, and its standing (see core_detail::StoreFile).
+  std::unique_ptr<core_detail::StoreFile> file_;
 };
 
 // Conversions shared by the typed reads (also used for dictionary values).

@@ -1,6 +1,8 @@
 #include "platform/machine/kept_monitors.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -28,7 +30,7 @@ Result<KeptMonitor> monitorFrom(const IgnorePart& ignore, const Dictionary& d, c
   auto values = d.find("Values");
   if (values == d.end()) return failure("it has no Values");
   if (!values->second.isDictionary()) return failure("Values " + shown(values->second) + " is not a dictionary");
-  KeptMonitor m{*id, {}, {}, {}, {}, false, {}, {}, {}};
+  KeptMonitor m{.identity = *id, .displayID = {}, .values = {}, .holder = {}, .place = {}, .attachedThisRun = false};
   if (auto it = d.find("DisplayID"); it != d.end()) {
     if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
       m.displayID = static_cast<std::uint32_t>(*wholeNumber(it->second));
@@ -81,7 +83,6 @@ void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, con
       continue;
     }
     monitor.place = place;
-    monitor.base = monitor.values;
     monitors.push_back(std::move(monitor));
   }
 }
@@ -131,8 +132,12 @@ std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<Kept
   for (std::size_t i = 0; i < attaching.size(); ++i) {
     const AttachedMonitor& a = attaching[i];
     if (!chosen[i]) {
-      // What it holds as it attaches is no change of this run's: a file found later keeps its own.
-      monitors.push_back({a.identity, a.displayID, a.values, a.monitor, {}, true, a.values, a.values, {}});
+      monitors.push_back({.identity = a.identity,
+                          .displayID = a.displayID,
+                          .values = a.values,
+                          .holder = a.monitor,
+                          .place = std::nullopt,
+                          .attachedThisRun = true});
       continue;
     }
     KeptMonitor& m = monitors[*chosen[i]];
@@ -147,67 +152,134 @@ std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<Kept
       }
       given[i][code] = value;
     }
-    // What it holds once it took its values back is what the file holds of it.
-    m.base = a.values;
-    for (const auto& [code, value] : given[i]) m.base[code] = value;
-    m.seenHeld = m.base;
   }
   return given;
 }
 
-Value monitorsEntry(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached) {
-  Array list;
-  for (KeptMonitor& m : monitors) {
-    for (const AttachedMonitor& a : attached)
-      if (m.holder.lock() == a.monitor) {
-        m.values = withChanges(m.base, m.seenHeld, a.values);
-        m.heldAtEntry = a.values;
-      }
-    list.push_back(monitorEntry(m));
+namespace {
+
+// The name of a memory among the keyed entries: its identity, and where it
+// was last attached (a memory of an older run's file, which keeps no place,
+// by how many of its identity without one come before it).
+std::string memoryName(const std::vector<KeptMonitor>& monitors, std::size_t i) {
+  const KeptMonitor& m = monitors[i];
+  std::string name = std::string(kMonitorKeys) + std::to_string(m.identity.vendor) + ":" +
+                     std::to_string(m.identity.model) + ":" + std::to_string(m.identity.serial);
+  if (m.displayID) return name + "@" + std::to_string(*m.displayID);
+  std::size_t before = 0;
+  for (std::size_t k = 0; k < i; ++k)
+    if (!monitors[k].displayID && monitors[k].identity == m.identity) ++before;
+  return name + "#" + std::to_string(before);
+}
+
+// The memory a name (memoryName) names, without its values; none for a name
+// that is not one.
+std::optional<KeptMonitor> memoryNamed(std::string_view name) {
+  name.remove_prefix(sizeof kMonitorKeys - 1);
+  const char* at = name.data();
+  const char* const end = name.data() + name.size();
+  // The next number, after `separator` when one is asked for.
+  auto number = [&](char separator) -> std::optional<std::uint32_t> {
+    if (separator) {
+      if (at == end || *at != separator) return std::nullopt;
+      ++at;
+    }
+    std::uint32_t n = 0;
+    const auto [next, fault] = std::from_chars(at, end, n);
+    if (fault != std::errc()) return std::nullopt;
+    at = next;
+    return n;
+  };
+  const auto vendor = number(0), model = number(':'), serial = number(':');
+  if (!vendor || !model || !serial || at == end) return std::nullopt;
+  const bool placed = *at == '@';
+  const auto last = number(placed ? '@' : '#');
+  if (!last || at != end) return std::nullopt;
+  return KeptMonitor{.identity = {*vendor, *model, *serial},
+                     .displayID = placed ? std::optional(*last) : std::nullopt,
+                     .values = {},
+                     .holder = {},
+                     .place = std::nullopt,
+                     .attachedThisRun = false};
+}
+
+// The memories `keyed` holds, by their names, each with its values.
+std::map<std::string, KeptMonitor> memoriesIn(const Dictionary& keyed) {
+  std::map<std::string, KeptMonitor> out;
+  for (auto it = keyed.lower_bound(kMonitorKeys); it != keyed.end() && it->first.starts_with(kMonitorKeys); ++it) {
+    const auto split = it->first.rfind('\x1F');
+    if (split < sizeof kMonitorKeys) continue;
+    const std::string name = it->first.substr(0, split);
+    const auto code = hardware_detail::parseVcpCodeText(it->first.substr(split + 1));
+    const auto value = state_fields::wholeNumber(it->second);
+    if (!code || !value) continue;
+    auto found = out.find(name);
+    if (found == out.end()) {
+      auto memory = memoryNamed(name);
+      if (!memory) continue;
+      found = out.emplace(name, std::move(*memory)).first;
+    }
+    found->second.values[*code] = static_cast<std::uint16_t>(*value);
   }
+  return out;
+}
+
+}  // namespace
+
+void putMonitorEntries(const std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached,
+                       Dictionary& keyed) {
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const KeptMonitor& m = monitors[i];
+    const std::string name = memoryName(monitors, i) + "\x1F";
+    const MonitorValues* values = &m.values;
+    for (const AttachedMonitor& a : attached)
+      if (m.holder.lock() == a.monitor) values = &a.values;
+    for (const auto& [code, value] : *values) keyed[name + codeText(code)] = Value(value);
+  }
+}
+
+Value monitorsList(const Dictionary& keyed, const std::vector<KeptMonitor>& monitors) {
+  auto memories = memoriesIn(keyed);
+  Array list;
+  auto add = [&list](const KeptMonitor& m) { list.push_back(monitorEntry(m)); };
+  for (std::size_t i = 0; i < monitors.size(); ++i)
+    if (const auto it = memories.find(memoryName(monitors, i)); it != memories.end()) {
+      add(it->second);
+      memories.erase(it);
+    }
+  for (const auto& [name, m] : memories) add(m);
   return Value(std::move(list));
 }
 
-void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& going) {
-  for (const AttachedMonitor& a : going)
-    for (KeptMonitor& m : monitors)
-      if (m.holder.lock() == a.monitor) {
-        m.values = withChanges(m.base, m.seenHeld, a.values);
-        m.holder.reset();
-      }
-}
-
-MonitorValues withChanges(MonitorValues base, const MonitorValues& before, const MonitorValues& now) {
-  for (const auto& [code, value] : now) {
-    const auto was = before.find(code);
-    if (was == before.end() || was->second != value || !base.contains(code)) base[code] = value;
-  }
-  return base;
-}
-
-void markWritten(std::vector<KeptMonitor>& monitors) {
-  for (KeptMonitor& m : monitors) {
-    m.base = m.values;
-    if (held(m)) m.seenHeld = m.heldAtEntry;
-  }
-}
-
-void takeFoundMemories(std::vector<KeptMonitor>& monitors, std::vector<KeptMonitor> found) {
-  std::erase_if(monitors, [](const KeptMonitor& m) { return !m.attachedThisRun; });
-  const std::size_t mine = monitors.size();
-  for (KeptMonitor& f : found) {
-    const auto own = std::find_if(monitors.begin(), monitors.begin() + static_cast<std::ptrdiff_t>(mine),
-                                  [&f](const KeptMonitor& m) {
-                                    return m.identity == f.identity && (!f.displayID || m.displayID == f.displayID);
-                                  });
-    if (own == monitors.begin() + static_cast<std::ptrdiff_t>(mine)) {
-      monitors.push_back(std::move(f));
+void takeMonitorEntries(std::vector<KeptMonitor>& monitors, const Dictionary& keyed) {
+  auto memories = memoriesIn(keyed);
+  std::vector<KeptMonitor> kept;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const auto it = memories.find(memoryName(monitors, i));
+    KeptMonitor& m = monitors[i];
+    if (it == memories.end()) {
+      if (held(m)) kept.push_back(std::move(m));
       continue;
     }
-    // An attached one puts what it holds that changed on top at its next entry.
-    if (!held(*own)) own->values = withChanges(f.values, own->base, own->values);
-    own->base = std::move(f.values);
+    if (!held(m)) m.values = std::move(it->second.values);
+    kept.push_back(std::move(m));
+    memories.erase(it);
   }
+  for (auto& [key, m] : memories) kept.push_back(std::move(m));
+  monitors = std::move(kept);
+}
+
+void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& going,
+                   const Dictionary& keyed) {
+  const auto memories = memoriesIn(keyed);
+  for (const AttachedMonitor& a : going)
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+      KeptMonitor& m = monitors[i];
+      if (m.holder.lock() != a.monitor) continue;
+      const auto it = memories.find(memoryName(monitors, i));
+      m.values = it == memories.end() ? a.values : it->second.values;
+      m.holder.reset();
+    }
 }
 
 }  // namespace platform::sim

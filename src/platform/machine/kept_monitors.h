@@ -31,24 +31,14 @@ using MonitorValues = std::map<std::uint8_t, std::uint16_t>;
 struct KeptMonitor {
   state_fields::Identity identity;
   std::optional<std::uint32_t> displayID;  // where it was last attached; empty in files of older runs
+  // What it keeps: while it is away, the values it is given back when it
+  // attaches (while it is attached, the monitor holds its own).
   MonitorValues values;
   std::weak_ptr<hardware_detail::DdcMonitor>
       holder;                                  // the attached monitor it belongs to; empty while that one is away
   std::optional<std::size_t> place;            // its place in the file as read, for what is reported of it
   bool attachedThisRun = false;                // a monitor took it in this run
-  // What the file holds of it, as the machine last read or wrote it (or,
-  // for a monitor given a new memory, what it held when it attached).
-  MonitorValues base;
-  // What the monitor holding it held then: a value it holds now that is
-  // not this one was written in this run since, and goes on top of `base`.
-  MonitorValues seenHeld;
-  // What it held when its entry was last made (written once the file is).
-  MonitorValues heldAtEntry;
 };
-
-// `base` with the values of `now` that are not as they were `before` (or
-// that `base` lacks) on top of it.
-MonitorValues withChanges(MonitorValues base, const MonitorValues& before, const MonitorValues& now);
 
 // A DDC/CI monitor attached now, and what it holds.
 struct AttachedMonitor {
@@ -77,21 +67,26 @@ std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<Kept
                                                                 const std::vector<AttachedMonitor>& attaching,
                                                                 const state_fields::IgnorePart& ignore);
 
-// The "Monitors" list to write: an attached monitor's memory is what it holds
-// now (`attached`, noted in its memory); one away keeps what it held.
-Value monitorsEntry(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached);
-
-// The monitors `going` keep what they hold now while they are away.
-void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& going);
-
-// The memories as their entries were last made (monitorsEntry) are what the
-// file written holds.
-void markWritten(std::vector<KeptMonitor>& monitors);
-
-// Takes the memories a file found in place of the one the machine last read
-// or wrote keeps (`found`): each memory of this run's takes what the file
-// holds for it, with the values written in this run since on top; one of
-// no monitor attached in this run is the file's.
-void takeFoundMemories(std::vector<KeptMonitor>& monitors, std::vector<KeptMonitor> found);
+// The memories as keyed entries of the machine state (core_detail::StoreFile),
+// under keys that start with kMonitorKeys: one a value a memory keeps, by the
+// monitor (its identity and where it was last attached) and the VCP code. An
+// attached monitor's values are what it holds now (`attached`); one away,
+// what its memory keeps.
+inline constexpr char kMonitorKeys[] = "\x01monitor\x1F";
+void putMonitorEntries(const std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached,
+                       Dictionary& keyed);
+// The "Monitors" list of the file that keyed entries `keyed` make: each
+// memory of `monitors` they hold, in that order, then the others they hold.
+Value monitorsList(const Dictionary& keyed, const std::vector<KeptMonitor>& monitors);
+// Takes the memories `keyed` holds (the keyed entries of the machine state
+// after a file found was merged): a memory away keeps what they hold of it,
+// one they no longer hold goes unless a monitor holds it, and one only they
+// hold is added, away.
+void takeMonitorEntries(std::vector<KeptMonitor>& monitors, const Dictionary& keyed);
+// The monitors `going` are away from now on: their memories keep what
+// `keyed` holds of them (the machine state's keyed entries, which hold what
+// they held as they went).
+void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& going,
+                   const Dictionary& keyed);
 
 }  // namespace platform::sim

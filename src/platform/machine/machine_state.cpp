@@ -20,13 +20,21 @@
 //               ({"0x10": 30, ...}),
 //   "LoginItem", "LoginJobs" the registered login items (kept_login_items.h).
 // How a monitor that attaches finds its memory is told in kept_monitors.h.
-// The window server and the monitors say when what they keep changes; the
-// file is written behind, on a queue of its own, half a second after the
-// first change (later ones join it), and at the end of a run; a write that
+//
+// The file is a store of the home (core_detail::StoreFile): its content is
+// keyed entries, a set of displays keyed by its displays, a monitor's value
+// by the monitor and its code, each other entry of the file (the boot count,
+// the login items, what the machine does not know) by its own key. The
+// window server, the monitors and the login items say when what they keep
+// changes; the file is written behind, on a queue of its own, half a second
+// after the first change (later ones join it), and at the end of a run; what
+// changed is told by what they hold against what the machine last noted of
+// them, each key at the time of the change it was told of. A write that
 // fails (no room) leaves what it held to the next, which the next change or
 // the end of the run makes. A save writes over only the file the machine
-// last read or wrote: finding another there, it reads that one first, and
-// writes this run's own entries on top of it (see takeFoundFile).
+// last read or wrote: finding another there, it merges it key by key with
+// this run's changes. What a boot set up of its own accord (the set
+// attached, a monitor's memory where the file kept none) is a first value.
 //
 // What the file holds that does not read (a value of the wrong type or out of
 // range, a display the machine does not have, a second entry for one monitor)
@@ -37,6 +45,7 @@
 #include "platform/machine/machine_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -91,16 +100,11 @@ struct Saver {
   // One queue writes the file, so that two saves never cross.
   Queue writer = makeSerialQueue("com.apple.machine-state.save");
   std::uint64_t generation = 0;  // bumped by every fresh machine: earlier saves are dropped
-  Dictionary file;               // what the file holds, with this run's changes once saved
-  // The entries of the file that hold what the reader left out, as the file
-  // holds them: written back until the machine writes their keys.
-  core_detail::plistio::KeptEntries kept;
   bool restore = false;          // the next boot takes back what the file holds
-  bool fileKept = false;         // a file that could not be opened is left alone, never written
-  bool displaysChanged = false, monitorsChanged = false, loginChanged = false, saveQueued = false;
-  // The last write failed (no room, a file-size limit): `file` holds what
-  // the disk does not, and the next save writes it whatever changed.
-  bool unsaved = false;
+  bool saveQueued = false;
+  // When each part (displays, monitors, login items) last told of a change
+  // not noted yet: the time of that change.
+  std::array<std::optional<double>, 3> toldAt;
   // As read at boot: the set of "Displays" (each entry's place in the file's
   // list in `displayPlaces`), then each whole set of "DisplaySets" (its place
   // in `setPlaces`).
@@ -110,16 +114,12 @@ struct Saver {
   std::vector<KeptMonitor> monitors;       // every monitor's memory, attached or away
   KeptLoginItems loginItems;               // as read at boot
   RestoredMachineState restored;
-  // The file the machine last read or wrote: a save writes over that one only.
-  core_detail::plistio::FileSeen seen;
-  // This run's own entries since it last read or wrote the file, which a
-  // save puts on top of a file it found in place of that one: the sets of
-  // displays configured (by setKey), and whether it changed the login
-  // items. (The monitors' memories say what changed of them themselves; the
-  // boot count is always its own.) What a boot set up of its own accord
-  // (the set attached, a monitor's memory where the file kept none) is none.
-  std::set<std::string> ownSets;
-  bool ownLogin = false;
+  // The file: what it holds as last read or written, keyed; this run's
+  // changes since; and its standing.
+  core_detail::StoreFile file;
+  // The run's own value of each keyed entry it keeps: the sets of displays,
+  // the monitors' memories and the login items as last noted, the boot count.
+  Dictionary held;
 };
 
 Saver& saver() {
@@ -128,26 +128,24 @@ Saver& saver() {
     core_detail::registerResetHook("machine state", [created] {
       std::lock_guard lock(created->mutex);
       ++created->generation;
-      created->file.clear();
-      created->kept.clear();
-      created->fileKept = created->displaysChanged = created->monitorsChanged = created->loginChanged =
-          created->saveQueued = created->unsaved = false;
+      created->saveQueued = false;
+      created->toldAt = {};
       created->keptSets.clear();
       created->displayPlaces.clear();
       created->setPlaces.clear();
       created->monitors.clear();
       created->loginItems = {};
       created->restored = {};
-      created->seen = {};
-      created->ownSets.clear();
-      created->ownLogin = false;
+      created->file.reset();
+      created->held.clear();
     });
     return created;
   }();
   return *s;
 }
 
-std::string filePath() { return (homeDirectory() / kMachineStateFile).string(); }
+// The file, named under the home as the run holds it, as the folders on its way are.
+std::string filePath() { return (core_detail::heldHomePath() / kMachineStateFile).string(); }
 
 // Logs and lists for `info` a part of the file that is passed over (its lock held).
 void ignore(Saver& s, const std::string& what, const std::string& why) {
@@ -166,7 +164,7 @@ constexpr std::int64_t kMaxBoots = 1ll << 40;
 // One display's permanent configuration, or why its entry does not read; an
 // optional field that does not read is ignored on its own. `where` names the
 // entry in reports.
-Result<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string& where) {
+Result<KeptDisplay> displayFrom(const state_fields::IgnorePart& ignore, const Dictionary& d, const std::string& where) {
   const auto id = state_fields::identityOf(d);
   const auto x = field<std::int32_t>(d, "OriginX", -kMaxOrigin, kMaxOrigin);
   const auto y = field<std::int32_t>(d, "OriginY", -kMaxOrigin, kMaxOrigin);
@@ -183,14 +181,14 @@ Result<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string
     if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
       k.unit = static_cast<std::uint32_t>(*wholeNumber(it->second));
     else
-      ignore(s, where + ".Unit", problem);
+      ignore(where + ".Unit", problem);
   }
   if (auto it = d.find("MirrorOf"); it != d.end()) {
     // A place in the file's list: the caller makes it a place among the entries that read.
     if (auto problem = notWithin(it->second, 0, kMaxU32); problem.empty())
       k.mirrorOf = static_cast<std::size_t>(*wholeNumber(it->second));
     else
-      ignore(s, where + ".MirrorOf", problem);
+      ignore(where + ".MirrorOf", problem);
   }
   if (auto place = d.find("PlaceBeforeMirror"); place != d.end()) {
     const Array* xy = place->second.asArray();
@@ -201,20 +199,20 @@ Result<KeptDisplay> displayFrom(Saver& s, const Dictionary& d, const std::string
       k.placeBeforeMirror = std::make_pair(static_cast<std::int32_t>(*wholeNumber((*xy)[0])),
                                            static_cast<std::int32_t>(*wholeNumber((*xy)[1])));
     else
-      ignore(s, where + ".PlaceBeforeMirror", problem);
+      ignore(where + ".PlaceBeforeMirror", problem);
   }
   if (auto it = d.find("Underscan"); it != d.end()) {
     const auto scale = it->second.isBool() ? std::nullopt : it->second.numberAsDouble();
     if (scale && std::isfinite(*scale) && *scale > 0 && *scale <= 1)
       k.underscan = static_cast<float>(*scale);
     else
-      ignore(s, where + ".Underscan", shown(it->second) + " is not a picture scale above 0 and at most 1");
+      ignore(where + ".Underscan", shown(it->second) + " is not a picture scale above 0 and at most 1");
   }
   if (auto it = d.find("HDR"); it != d.end()) {
     if (it->second.isBool())
       k.hdr = *it->second.asBool();
     else
-      ignore(s, where + ".HDR", shown(it->second) + " is not true or false");
+      ignore(where + ".HDR", shown(it->second) + " is not true or false");
   }
   return k;
 }
@@ -244,7 +242,8 @@ Value setEntry(const KeptSet& set) {
 // (named by its place in the file's list) made its place among the entries
 // kept; the place of each entry in the file's list goes to `places`.
 template <class Entries>
-KeptSet keptSetOf(Saver& s, Entries entries, const std::string& key, std::vector<std::size_t>& places) {
+KeptSet keptSetOf(const state_fields::IgnorePart& ignore, Entries entries, const std::string& key,
+                  std::vector<std::size_t>& places) {
   KeptSet set;
   places.clear();
   for (auto& [display, place] : entries) {
@@ -256,7 +255,7 @@ KeptSet keptSetOf(Saver& s, Entries entries, const std::string& key, std::vector
     if (!mirrorOf) continue;
     auto source = std::find(places.begin(), places.end(), *mirrorOf);
     if (source == places.end()) {
-      ignore(s, key + "[" + std::to_string(places[k]) + "].MirrorOf",
+      ignore(key + "[" + std::to_string(places[k]) + "].MirrorOf",
              std::to_string(*mirrorOf) + " is no display of the list that was kept");
       mirrorOf.reset();
     } else {
@@ -272,12 +271,13 @@ KeptSet keptSetOf(Saver& s, Entries entries, const std::string& key, std::vector
 // `setPlaces`).
 std::vector<KeptSet> setsIn(Saver& s, const Dictionary& file, std::vector<std::size_t>& displayPlaces,
                             std::vector<std::size_t>& setPlaces) {
-  auto display = [&](const Dictionary& d, const std::string& where) { return displayFrom(s, d, where); };
+  const state_fields::IgnorePart report = ignoring(s);
+  auto display = [&](const Dictionary& d, const std::string& where) { return displayFrom(report, d, where); };
   // The set attached when the file was saved: an entry that does not read is
   // passed over alone, so that the others still find their places.
   std::vector<KeptSet> out(1);
   if (auto it = file.find("Displays"); it != file.end())
-    out.front() = keptSetOf(s, state_fields::entriesOf(ignoring(s), it->second, "Displays", display), "Displays",
+    out.front() = keptSetOf(report, state_fields::entriesOf(report, it->second, "Displays", display), "Displays",
                             displayPlaces);
   // The other sets are each taken whole or not at all: one that lacks a
   // display is another set.
@@ -287,7 +287,7 @@ std::vector<KeptSet> setsIn(Saver& s, const Dictionary& file, std::vector<std::s
     for (std::size_t i = 0; sets && i < sets->size(); ++i) {
       const std::string key = "DisplaySets[" + std::to_string(i) + "]";
       std::vector<std::size_t> places;
-      KeptSet set = keptSetOf(s, state_fields::entriesOf(ignoring(s), (*sets)[i], key, display, true), key, places);
+      KeptSet set = keptSetOf(report, state_fields::entriesOf(report, (*sets)[i], key, display, true), key, places);
       if (set.empty()) continue;
       out.push_back(std::move(set));
       setPlaces.push_back(i);
@@ -304,6 +304,100 @@ std::vector<KeptMonitor> monitorsIn(Saver& s, const Dictionary& file) {
   return monitors;
 }
 
+using StateFile = core_detail::plistio::FoundFile;
+
+// The parts of the machine that tell of their changes.
+constexpr std::size_t partIndex(MachineStatePart part) { return static_cast<std::size_t>(part); }
+
+// The keyed entries of the sets of displays: one a set, by its displays, and
+// which of them is the set attached ("Displays" in the file), by its key.
+constexpr char kSetKeys[] = "\x01set\x1F";
+constexpr char kAttachedSetKey[] = "\x01attached set";
+constexpr char kLoginItemKey[] = "LoginItem";
+constexpr char kLoginJobsKey[] = "LoginJobs";
+
+// A set of displays by what finds it again: each display's identity and unit number.
+std::string setKey(const KeptSet& set) {
+  std::vector<std::string> displays;
+  for (const KeptDisplay& k : set)
+    displays.push_back(identityText({k.vendor, k.model, k.serial}) + " unit " +
+                       (k.unit ? std::to_string(*k.unit) : std::string("none")));
+  std::sort(displays.begin(), displays.end());
+  std::string key = kSetKeys;
+  for (const std::string& display : displays) key += display + "; ";
+  return key;
+}
+
+// Which part of the machine a keyed entry belongs to; none for an entry the
+// machine only keeps (the boot count, what it does not know).
+std::optional<MachineStatePart> partOf(const std::string& key) {
+  if (key.starts_with(kSetKeys) || key == kAttachedSetKey) return MachineStatePart::displays;
+  if (key.starts_with(kMonitorKeys)) return MachineStatePart::monitors;
+  if (key == kLoginItemKey || key == kLoginJobsKey) return MachineStatePart::loginItems;
+  return std::nullopt;
+}
+
+void putSetEntries(const std::vector<KeptSet>& sets, Dictionary& keyed) {
+  for (const KeptSet& set : sets)
+    if (!set.empty()) keyed.emplace(setKey(set), setEntry(set));
+}
+
+// A set of displays as its keyed entry holds it.
+KeptSet setOf(const Value& entry) {
+  const state_fields::IgnorePart none = [](const std::string&, const std::string&) {};
+  std::vector<std::size_t> places;
+  return keptSetOf(none,
+                   state_fields::entriesOf(none, entry, "",
+                                           [&](const Dictionary& d, const std::string& where) {
+                                             return displayFrom(none, d, where);
+                                           }),
+                   "", places);
+}
+
+// The keyed entries of a file (the file as read, its sets and memories
+// parsed as `sets` and `monitors`).
+Dictionary keyedOf(const Dictionary& file, const std::vector<KeptSet>& sets, const std::vector<KeptMonitor>& monitors) {
+  Dictionary keyed;
+  for (const auto& [key, value] : file)
+    if (key != "Displays" && key != "DisplaySets" && key != "Monitors") keyed.emplace(key, value);
+  putSetEntries(sets, keyed);
+  if (file.contains("Displays") && !sets.empty() && !sets.front().empty())
+    keyed[kAttachedSetKey] = Value(setKey(sets.front()));
+  putMonitorEntries(monitors, {}, keyed);
+  return keyed;
+}
+
+// The file keyed entries make: the set attached as "Displays", the others
+// in `setOrder` (the window server's), then any other; the monitors'
+// memories in the order of `monitors`; every other entry as it is.
+Dictionary fileOf(const Dictionary& keyed, const std::vector<std::string>& setOrder,
+                  const std::vector<KeptMonitor>& monitors) {
+  Dictionary file;
+  std::map<std::string, const Value*> sets;
+  for (const auto& [key, value] : keyed) {
+    if (key.starts_with(kSetKeys))
+      sets.emplace(key, &value);
+    else if (!key.starts_with(kMonitorKeys) && key != kAttachedSetKey)
+      file.emplace(key, value);
+  }
+  auto take = [&sets](const std::string& key) -> std::optional<Value> {
+    const auto it = sets.find(key);
+    if (it == sets.end()) return std::nullopt;
+    Value set = *it->second;
+    sets.erase(it);
+    return set;
+  };
+  if (const auto attached = keyed.find(kAttachedSetKey); attached != keyed.end() && attached->second.asString())
+    if (auto set = take(*attached->second.asString())) file["Displays"] = std::move(*set);
+  Array others;
+  for (const std::string& key : setOrder)
+    if (auto set = take(key)) others.push_back(std::move(*set));
+  for (const auto& [key, value] : sets) others.push_back(*value);
+  if (!others.empty()) file["DisplaySets"] = Value(std::move(others));
+  if (Value list = monitorsList(keyed, monitors); !list.asArray()->empty()) file["Monitors"] = std::move(list);
+  return file;
+}
+
 // Reads the entries of `file` (the file as read, values read in part included).
 void readEntries(Saver& s, const Dictionary& file) {
   if (auto boots = file.find("Boots"); boots != file.end())
@@ -317,34 +411,31 @@ void readEntries(Saver& s, const Dictionary& file) {
   s.loginItems = loginItemsIn(file, ignoring(s));
 }
 
-using StateFile = core_detail::plistio::FoundFile;
-
 // The machine's file: how it is reached, read and named.
-core_detail::StoreFile stateFile() {
+core_detail::StoreSite stateSite() {
   using core_detail::StoreRead;
   core_detail::plistio::ReadLimits limits;
   limits.notHeld = "which the machine state does not hold";
-  return {[](FinalLink last, core_detail::MakeFolders make) {
+  return {.reach = [](FinalLink last, core_detail::MakeFolders make) {
             return core_detail::reachInHome(kMachineStateFile, last, make);
           },
-          limits,
-          {"Machine state file", filePath(), "the machine", filePath(), homeDirectory(),
-           [](StoreRead when) {
-             return when == StoreRead::load
-                        ? " and the machine boots from its description without keeping its state"
-                        : " and the machine keeps its state in memory without saving it";
-           },
-           [](StoreRead when, const std::string& own) {
-             return when == StoreRead::load ? std::string(" and the machine boots from its description")
-                                            : " and the machine saves " + own + " without it";
-           }}};
-}
-
-// Reads the file (see core_detail::StoreFile): at boot, or before a save
-// that found another file than the one the machine last read or wrote
-// (`own` names this run's own entries then).
-StateFile readStateFile(core_detail::StoreRead when, const std::string& own = {}) {
-  return stateFile().read(when, own);
+          .limits = limits,
+          .words = {.noun = "Machine state file",
+                    .path = filePath(),
+                    .reader = "the machine",
+                    .keptNoun = filePath(),
+                    .asideFolder = core_detail::heldHomePath(),
+                    .keptTail =
+                        [](StoreRead when) {
+                          return when == StoreRead::load
+                                     ? " and the machine boots from its description without keeping its state"
+                                     : " and the machine keeps its state in memory without saving it";
+                        },
+                    .asideTail =
+                        [](StoreRead when) {
+                          return when == StoreRead::load ? " and the machine boots from its description"
+                                                         : " and the machine saves all it keeps without it";
+                        }}};
 }
 
 // Notes what a file read holds that the reader left out (its lock held): a
@@ -364,16 +455,15 @@ void noteUnread(Saver& s, const StateFile& found) {
 // Takes what a read of the file found at boot (its lock held): a part that
 // does not read is logged and noted, and the machine boots clean.
 void readFile(Saver& s) {
-  StateFile found = readStateFile(core_detail::StoreRead::load);
-  s.seen = found.seen();
+  StateFile found = core_detail::StoreFile::read(stateSite(), core_detail::StoreRead::load);
   s.restored.problem = found.why;
-  s.fileKept = found.kind == StateFile::Kind::kept;
-  if (found.kind != StateFile::Kind::read) return;
-  noteUnread(s, found);
-  readEntries(s, found.dictionary);
-  core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
-  s.file = std::move(found.dictionary);
-  s.kept = std::move(found.kept);
+  if (found.kind == StateFile::Kind::read) {
+    noteUnread(s, found);
+    readEntries(s, found.dictionary);
+    core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
+    found.dictionary = keyedOf(found.dictionary, s.keptSets, s.monitors);
+  }
+  s.held = *s.file.loaded(std::move(found));
 }
 
 std::int64_t bootsIn(const Dictionary& file) {
@@ -395,18 +485,158 @@ BootTime bootTimeAfter(const Dictionary& file) {
   return BootTime{static_cast<long>(whole), static_cast<long>(std::lround((seconds - whole) * 1e6)) % 1000000};
 }
 
-// The machine writes `value` (none: removes it) at `key` of the file (the saver's lock held).
-void putEntry(Saver& s, const std::string& key, std::optional<Value> value) {
-  std::erase_if(s.kept, [&key](const core_detail::plistio::KeptEntry& entry) { return entry.key == key; });
-  if (value)
-    s.file[key] = std::move(*value);
+// What the machine holds now of its parts, as keyed entries, and the order
+// of the window server's sets.
+struct Live {
+  Dictionary keyed;
+  std::vector<std::string> setOrder;
+  std::vector<AttachedMonitor> attached;
+  std::optional<Array> loginJobs;  // none: the service's job list cannot be read
+};
+
+// The sets of displays the window server keeps (its lock held), into `live`.
+void putSets(const WindowServer& server, Live& live) {
+  putSetEntries(server.kept, live.keyed);
+  for (const KeptSet& set : server.kept) live.setOrder.push_back(setKey(set));
+  if (const KeptSet* attached = server.attachedKept()) live.keyed[kAttachedSetKey] = Value(setKey(*attached));
+}
+
+// Asks the window server, the monitors and the login items what they hold
+// (their own locks taken, the saver's not); the monitors' memories are
+// added under the saver's lock (putMemories).
+Live askLive() {
+  Live live;
+  {
+    auto& server = WindowServer::shared();
+    std::lock_guard lock(server.mutex);
+    putSets(server, live);
+  }
+  {
+    auto& r = iokit_detail::state();
+    std::lock_guard lock(r.mutex);
+    live.attached = attachedMonitors(r);
+  }
+  const auto login = system_detail::login_items::kept();
+  putLoginItems(login, [&live](const std::string& key, std::optional<Value> value) {
+    if (value) live.keyed[key] = std::move(*value);
+  });
+  live.loginJobs = login.jobs;
+  return live;
+}
+
+// Adds the monitors' memories to `live` (the saver's lock held); a job list
+// the service cannot read is what the machine last noted.
+void putMemories(const Saver& s, Live& live) {
+  putMonitorEntries(s.monitors, live.attached, live.keyed);
+  if (!live.loginJobs)
+    if (const auto it = s.held.find(kLoginJobsKey); it != s.held.end()) live.keyed[kLoginJobsKey] = it->second;
+}
+
+// Notes, as `kind`, each entry of the parts `only` names (all when none) that
+// `live` holds otherwise than the machine last noted (the saver's lock held):
+// at the time the part told of it, or now.
+void noteLive(Saver& s, const Dictionary& live, core_detail::Stored kind,
+              std::optional<MachineStatePart> only = std::nullopt) {
+  auto inPart = [&only](const std::string& key) {
+    const auto part = partOf(key);
+    return part && (!only || *part == *only);
+  };
+  core_detail::KeyChanges noted;
+  auto note = [&](const std::string& key, const Value* value) {
+    const auto part = *partOf(key);
+    const double at = s.toldAt[partIndex(part)].value_or(core_detail::changeTime());
+    if (value)
+      s.held.insert_or_assign(key, *value);
+    else
+      s.held.erase(key);
+    noted.emplace(key, core_detail::KeyChange{at, kind});
+  };
+  std::vector<std::string> gone;
+  for (const auto& [key, value] : s.held)
+    if (inPart(key) && !live.contains(key)) gone.push_back(key);
+  for (const std::string& key : gone) note(key, nullptr);
+  for (const auto& [key, value] : live) {
+    if (!inPart(key)) continue;
+    const auto was = s.held.find(key);
+    if (was == s.held.end() || !(was->second == value)) note(key, &value);
+  }
+  s.file.note(noted);
+  if (only)
+    s.toldAt[partIndex(*only)].reset();
   else
-    s.file.erase(key);
+    s.toldAt = {};
+}
+
+// The run's own value of a keyed entry it changed (the saver's lock held).
+std::function<const Value*(const std::string&)> heldValue(const Saver& s) {
+  return [&s](const std::string& key) -> const Value* {
+    const auto it = s.held.find(key);
+    return it == s.held.end() ? nullptr : &it->second;
+  };
+}
+
+// The part of the machine an entry of the file (a key of its root) holds;
+// none for one the machine only keeps.
+std::optional<MachineStatePart> partOfFileKey(const std::string& key) {
+  if (key == "Displays" || key == "DisplaySets") return MachineStatePart::displays;
+  if (key == "Monitors") return MachineStatePart::monitors;
+  return partOf(key);
+}
+
+// What a save writes (the saver's lock held): a part of the machine (the
+// sets of displays, the monitors, the login items) is written when the run
+// changed it, with what the boot or an attach set up of its own accord
+// (first values); until then the file keeps that part as it holds it (an
+// entry of it kept unread too), and those first values stay changes. Every
+// other entry is written with the run's change on top.
+struct ToWrite {
+  std::shared_ptr<const Dictionary> keyed;  // what the file holds once written
+  std::shared_ptr<const core_detail::plistio::KeptEntries> kept;
+  std::shared_ptr<const core_detail::KeyChanges> stillChanged;
+  Dictionary file;
+};
+
+// Whether a save is owed: a change of the run's, or a write that failed.
+bool owesSave(const Saver& s) {
+  if (s.file.owesWrite()) return true;
+  const auto& changes = *s.file.changes();
+  return std::any_of(changes.begin(), changes.end(),
+                     [](const auto& entry) { return entry.second.kind == core_detail::Stored::change; });
+}
+
+ToWrite toWrite(const Saver& s, const std::vector<std::string>& setOrder) {
+  const auto& changes = *s.file.changes();
+  std::array<bool, 3> partWritten{};
+  for (const auto& [key, change] : changes)
+    if (const auto part = partOf(key); part && change.kind == core_detail::Stored::change)
+      partWritten[partIndex(*part)] = true;
+  auto keyed = std::make_shared<Dictionary>(*s.file.onFile());
+  auto still = std::make_shared<core_detail::KeyChanges>();
+  for (const auto& [key, change] : changes) {
+    if (const auto part = partOf(key); part && !partWritten[partIndex(*part)]) {
+      still->emplace(key, change);
+      continue;
+    }
+    if (const auto it = s.held.find(key); it != s.held.end())
+      keyed->insert_or_assign(key, it->second);
+    else
+      keyed->erase(key);
+  }
+  auto kept = std::make_shared<core_detail::plistio::KeptEntries>();
+  for (const core_detail::plistio::KeptEntry& entry : *s.file.unread()) {
+    const auto part = entry.key ? partOfFileKey(*entry.key) : std::nullopt;
+    if (!entry.key || (part ? !partWritten[partIndex(*part)] : !s.file.changed(*entry.key))) kept->push_back(entry);
+  }
+  Dictionary file = fileOf(*keyed, setOrder, s.monitors);
+  // An entry kept as the file holds it stands for what the machine would write there.
+  for (const core_detail::plistio::KeptEntry& entry : *kept)
+    if (entry.key) file.erase(*entry.key);
+  return {std::move(keyed), std::move(kept), std::move(still), std::move(file)};
 }
 
 // The monitors attached now (all, or the one at `only`) take back their
-// memories. The registry's lock held. The IDs of the displays whose monitors
-// took a value back.
+// memories; what the attach sets up is a first value. The registry's lock
+// held. The IDs of the displays whose monitors took a value back.
 std::vector<std::uint32_t> attachMemories(Saver& s, iokit_detail::RegistryState& r,
                                           std::optional<std::uint32_t> only = {}) {
   const auto attaching = attachedMonitors(r, only);
@@ -421,161 +651,131 @@ std::vector<std::uint32_t> attachMemories(Saver& s, iokit_detail::RegistryState&
   return restored;
 }
 
-// A set of displays by what finds it again: each display's identity and unit number.
-std::string setKey(const KeptSet& set) {
-  std::vector<std::string> displays;
-  for (const KeptDisplay& k : set)
-    displays.push_back(identityText({k.vendor, k.model, k.serial}) + " unit " +
-                       (k.unit ? std::to_string(*k.unit) : std::string("none")));
-  std::sort(displays.begin(), displays.end());
-  std::string key;
-  for (const std::string& display : displays) key += display + "; ";
-  return key;
+// The memories as the monitors attached now (the registry's lock held) and
+// the saver (its lock taken) hold them, noted as `kind`.
+void noteMemories(Saver& s, iokit_detail::RegistryState& r, core_detail::Stored kind) {
+  Live live;
+  live.attached = attachedMonitors(r);
+  std::lock_guard lock(s.mutex);
+  putMonitorEntries(s.monitors, live.attached, live.keyed);
+  noteLive(s, live.keyed, kind, MachineStatePart::monitors);
 }
 
 void save(std::uint64_t generation);
 
-void changed(MachineStatePart part, const KeptSet* attached = nullptr) {
+void changed(MachineStatePart part) {
   auto& s = saver();
   std::lock_guard lock(s.mutex);
-  if (attached) s.ownSets.insert(setKey(*attached));
-  if (part == MachineStatePart::loginItems) s.ownLogin = true;
-  (part == MachineStatePart::displays   ? s.displaysChanged
-   : part == MachineStatePart::monitors ? s.monitorsChanged
-                                        : s.loginChanged) = true;
-  if (s.saveQueued || s.fileKept) return;
+  s.toldAt[partIndex(part)] = core_detail::changeTime();
+  if (s.saveQueued || s.file.isKept()) return;
   s.saveQueued = true;
   s.writer.asyncAfter(kSaveDelaySeconds, [generation = s.generation] { save(generation); });
 }
 
-// The parts of the file a save writes anew.
-struct Parts {
-  bool displays = false, monitors = false, login = false;
-};
-
-// Puts what changed in `parts` into the file (the window server's sets, the
-// monitors' memories, the login items), and answers the file and the
-// entries it keeps as they are to be written; none when the machine is no
-// longer the one that queued the save.
-std::optional<std::pair<Dictionary, core_detail::plistio::KeptEntries>> putChanges(Saver& s, std::uint64_t generation,
-                                                                                   const Parts& parts) {
-  // The set attached now (the first kept), and the others.
-  Value displayList = Value(Array{});
-  Array otherSets;
-  if (parts.displays) {
-    auto& server = WindowServer::shared();
-    std::lock_guard lock(server.mutex);
-    for (std::size_t i = 0; i < server.kept.size(); ++i)
-      (i == 0 ? displayList : otherSets.emplace_back()) = setEntry(server.kept[i]);
-  }
-  std::vector<AttachedMonitor> attached;
-  if (parts.monitors) {
-    auto& r = iokit_detail::state();
-    std::lock_guard lock(r.mutex);
-    attached = attachedMonitors(r);
-  }
-  const auto loginItems = parts.login ? std::optional(system_detail::login_items::kept()) : std::nullopt;
-  std::lock_guard lock(s.mutex);
-  if (generation != s.generation) return std::nullopt;
-  if (parts.displays) {
-    putEntry(s, "Displays", std::move(displayList));
-    putEntry(s, "DisplaySets", otherSets.empty() ? std::nullopt : std::optional<Value>(std::move(otherSets)));
-  }
-  if (parts.monitors) putEntry(s, "Monitors", monitorsEntry(s.monitors, attached));
-  if (loginItems)
-    putLoginItems(*loginItems, [&s](const std::string& key, std::optional<Value> value) {
-      putEntry(s, key, std::move(value));
-    });
-  return std::pair{s.file, s.kept};
-}
-
 // This run's own entries for a log line (its lock held).
 std::string ownEntries(const Saver& s) {
-  const auto monitors = std::count_if(s.monitors.begin(), s.monitors.end(),
-                                      [](const KeptMonitor& m) { return m.attachedThisRun; });
+  bool boots = false, login = false;
+  std::size_t sets = 0;
+  std::set<std::string> monitors;
+  for (const auto& [key, change] : *s.file.changes()) {
+    if (change.kind != core_detail::Stored::change) continue;
+    if (key == "Boots") boots = true;
+    if (key.starts_with(kSetKeys)) ++sets;
+    if (key.starts_with(kMonitorKeys)) monitors.insert(key.substr(0, key.rfind('\x1F')));
+    if (partOf(key) == MachineStatePart::loginItems) login = true;
+  }
   auto counted = [](std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
-  return "this run's own entries (the boot count, " + counted(s.ownSets.size(), "set", "sets") +
-         " of displays, " + counted(static_cast<std::size_t>(monitors), "monitor", "monitors") +
-         (s.ownLogin ? " and the login items)" : ")");
+  return "this run's own entries (" + std::string(boots ? "the boot count, " : "") +
+         counted(sets, "set", "sets") + " of displays, " + counted(monitors.size(), "monitor", "monitors") +
+         (login ? " and the login items)" : ")");
 }
 
-// The window server keeps the sets of displays configured in this run since
-// the file was last read or written as it has them (`own`, by setKey), then
-// every other set `found` holds, then those of its own `found` holds none
-// of; the set attached now stays first.
-void takeFoundSets(std::uint64_t generation, const std::set<std::string>& own, std::vector<KeptSet> found) {
+// The window server keeps the sets of displays `merged` holds (the keyed
+// entries after a file found was merged): those it keeps in its own order,
+// then those of the file found in the file's order (`foundOrder`); one it
+// changed since the machine last noted it stays as it is and is noted; the
+// set attached now stays first. The sets noted are what it keeps then.
+void takeMergedSets(std::uint64_t generation, const Dictionary& merged, const std::vector<std::string>& foundOrder) {
   auto& server = WindowServer::shared();
   std::lock_guard lock(server.mutex);
-  {
-    auto& s = saver();
-    std::lock_guard saverLock(s.mutex);
-    if (generation != s.generation) return;
-  }
+  auto& s = saver();
+  std::lock_guard saverLock(s.mutex);
+  if (generation != s.generation) return;
   const KeptSet* attached = server.attachedKept();
-  const std::optional<std::string> attachedKey = attached ? std::optional(setKey(*attached)) : std::nullopt;
   std::vector<KeptSet> sets;
   std::set<std::string> taken;
-  for (const KeptSet& set : server.kept)
-    if (own.contains(setKey(set)) && taken.insert(setKey(set)).second) sets.push_back(set);
-  for (KeptSet& set : found)
-    if (!set.empty() && taken.insert(setKey(set)).second) sets.push_back(std::move(set));
-  for (const KeptSet& set : server.kept)
-    if (taken.insert(setKey(set)).second) sets.push_back(set);
-  if (attachedKey) {
-    const auto first = std::find_if(sets.begin(), sets.end(), [&](const KeptSet& set) { return setKey(set) == *attachedKey; });
-    if (first != sets.end()) std::rotate(sets.begin(), first, first + 1);
+  for (const KeptSet& set : server.kept) {
+    const std::string key = setKey(set);
+    const Value mine = setEntry(set);
+    const auto held = s.held.find(key);
+    const auto there = merged.find(key);
+    const bool changedSince = held == s.held.end() || !(held->second == mine);
+    if (changedSince) {
+      s.file.note(key, {s.toldAt[partIndex(MachineStatePart::displays)].value_or(core_detail::changeTime()),
+                        core_detail::Stored::change});
+    } else if (there == merged.end() && &set != attached) {
+      continue;  // the file found no longer keeps it
+    }
+    taken.insert(key);
+    sets.push_back(changedSince || there == merged.end() || there->second == mine ? set : setOf(there->second));
   }
+  auto add = [&](const std::string& key) {
+    const auto there = merged.find(key);
+    if (there == merged.end() || !taken.insert(key).second) return;
+    if (KeptSet set = setOf(there->second); !set.empty()) sets.push_back(std::move(set));
+  };
+  for (const std::string& key : foundOrder) add(key);
+  for (auto it = merged.lower_bound(kSetKeys); it != merged.end() && it->first.starts_with(kSetKeys); ++it)
+    add(it->first);
   if (sets.size() > kMaxKeptSets) sets.resize(kMaxKeptSets);
   server.kept = std::move(sets);
+  // What the window server keeps now is what the machine noted of it.
+  Live live;
+  putSets(server, live);
+  std::erase_if(s.held, [](const auto& entry) { return partOf(entry.first) == MachineStatePart::displays; });
+  for (auto& [key, value] : live.keyed) s.held.insert_or_assign(key, std::move(value));
 }
 
-// Takes the file a save found in place of the one the machine last read or
-// wrote as what the file holds, with this run's own entries on top of it:
-// the boot count, each set of displays attached in this run (as the window
-// server keeps it now: what those displays show), each monitor attached in
-// this run (as it holds its values now) and the login items if this run
-// changed them. Every other entry of the file found is kept: the sets of
-// displays and the monitors it keeps go to the window server and the
-// monitors' memories, as a boot's file does, and whatever else it holds is
-// written back as it is. `parts` then says what the save writes anew. False
-// when the save is not to go on (the file is left as it is, or the machine
-// is no longer the one that queued the save).
-bool takeFoundFile(std::uint64_t generation, Parts& parts) {
+// Merges the file a save found in place of the one the machine last read or
+// wrote with this run's changes (core_detail::StoreFile::merge), what changed
+// since the machine last noted it noted first: the window server keeps the
+// sets of displays merged, a monitor's memory away what was merged of it
+// (one attached holds its own), and every other entry is written as merged.
+// False when the save is not to go on (the file is left as it is, or the
+// machine is no longer the one that queued the save).
+bool takeFound(std::uint64_t generation, StateFile found, const core_detail::StoreWords& words) {
   auto& s = saver();
-  std::string own;
+  Live live = askLive();
+  std::vector<std::string> foundOrder;
+  Dictionary merged;
   {
     std::lock_guard lock(s.mutex);
     if (generation != s.generation) return false;
-    own = ownEntries(s);
-  }
-  StateFile found = readStateFile(core_detail::StoreRead::save, own);
-  std::vector<KeptSet> sets;
-  std::set<std::string> ownSets;
-  {
-    std::lock_guard lock(s.mutex);
-    if (generation != s.generation) return false;
-    s.seen = found.seen();
-    if (found.kind == StateFile::Kind::kept) {
-      s.fileKept = true;
-      return false;
+    putMemories(s, live);
+    noteLive(s, live.keyed, core_detail::Stored::change);
+    if (found.kind == StateFile::Kind::read) {
+      noteUnread(s, found);
+      std::vector<std::size_t> displayPlaces, setPlaces;
+      const auto sets = setsIn(s, found.dictionary, displayPlaces, setPlaces);
+      const auto monitors = monitorsIn(s, found.dictionary);
+      for (const KeptSet& set : sets)
+        if (!set.empty()) foundOrder.push_back(setKey(set));
+      core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
+      found.dictionary = keyedOf(found.dictionary, sets, monitors);
     }
-    noteUnread(s, found);
-    std::vector<std::size_t> displayPlaces, setPlaces;
-    sets = setsIn(s, found.dictionary, displayPlaces, setPlaces);
-    ownSets = s.ownSets;
+    auto taken = s.file.merge(std::move(found), heldValue(s), words);
+    if (!taken) return false;
+    merged = std::move(*taken);
+    takeMonitorEntries(s.monitors, merged);
+    // The memories noted are what the machine holds of them now.
+    Dictionary memories;
+    putMonitorEntries(s.monitors, live.attached, memories);
+    std::erase_if(s.held, [](const auto& entry) { return entry.first.starts_with(kMonitorKeys); });
+    s.held.merge(memories);
   }
-  takeFoundSets(generation, ownSets, std::move(sets));
-  std::lock_guard lock(s.mutex);
-  if (generation != s.generation) return false;
-  takeFoundMemories(s.monitors, monitorsIn(s, found.dictionary));
-  core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
-  const Dictionary mine = std::exchange(s.file, std::move(found.dictionary));
-  s.kept = std::move(found.kept);
-  for (const char* key : {"Boots", "BootTime"})
-    if (const auto it = mine.find(key); it != mine.end()) putEntry(s, key, it->second);
-  parts = {true, true, parts.login || s.ownLogin};
+  takeMergedSets(generation, merged, foundOrder);
   return true;
 }
 
@@ -583,36 +783,51 @@ bool takeFoundFile(std::uint64_t generation, Parts& parts) {
 // last read or wrote; on the writer queue.
 void save(std::uint64_t generation) {
   auto& s = saver();
-  Parts parts;
   {
     std::lock_guard lock(s.mutex);
-    if (generation != s.generation || s.fileKept) return;
+    if (generation != s.generation || s.file.isKept()) return;
     s.saveQueued = false;
-    parts = {std::exchange(s.displaysChanged, false), std::exchange(s.monitorsChanged, false),
-             std::exchange(s.loginChanged, false)};
-    if (!parts.displays && !parts.monitors && !parts.login && !s.unsaved) return;
   }
-  // The file holds every change taken in so far: a write that fails leaves
+  {
+    Live live = askLive();
+    std::lock_guard lock(s.mutex);
+    if (generation != s.generation) return;
+    putMemories(s, live);
+    noteLive(s, live.keyed, core_detail::Stored::change);
+    if (!owesSave(s)) return;
+  }
+  // The file holds every change noted so far: a write that fails leaves
   // them all to the next save, which the next change or the end of the run makes.
   auto failed = [&s, generation](const std::string& why) {
     logInfo("Machine state file " + filePath() + " could not be written: " + why);
     std::lock_guard lock(s.mutex);
-    if (generation == s.generation) s.unsaved = true;
+    if (generation == s.generation) s.file.failed(filePath() + " could not be written (" + why + ")");
   };
   using Wrote = core_detail::StoreFile::Wrote;
+  const core_detail::StoreSite site = stateSite();
   core_detail::StoreFile::SaveSteps steps;
   steps.seen = [&s] {
     std::lock_guard lock(s.mutex);
-    return s.seen;
+    return s.file.seen();
   };
   steps.write = [&](const Result<core_detail::Reached, PathLinks>& path, const core_detail::plistio::FileSeen& seen) {
-    const auto content = putChanges(s, generation, parts);
-    if (!content) return Wrote::settled;
+    std::vector<std::string> setOrder;
+    {
+      auto& server = WindowServer::shared();
+      std::lock_guard lock(server.mutex);
+      for (const KeptSet& set : server.kept) setOrder.push_back(setKey(set));
+    }
+    ToWrite writing;
+    {
+      std::lock_guard lock(s.mutex);
+      if (generation != s.generation) return Wrote::settled;
+      writing = toWrite(s, setOrder);
+    }
     if (!path) {
       failed(path.error().why());
       return Wrote::settled;
     }
-    const auto written = core_detail::plistio::writeStoreFile(path->place, content->first, content->second, seen);
+    const auto written = core_detail::plistio::writeStoreFile(path->place, writing.file, *writing.kept, seen);
     if (!written) {
       failed(written.error());
       return Wrote::settled;
@@ -620,19 +835,17 @@ void save(std::uint64_t generation) {
     if (!*written) return Wrote::another;
     std::lock_guard lock(s.mutex);
     if (generation != s.generation) return Wrote::settled;
-    // The file holds this run's own entries now.
-    s.unsaved = false;
-    s.seen = core_detail::plistio::FileSeen::written(*path, **written);
-    s.ownSets.clear();
-    s.ownLogin = false;
-    if (parts.monitors) markWritten(s.monitors);
+    s.file.wrote(std::move(writing.keyed), std::move(writing.kept),
+                 core_detail::plistio::FileSeen::written(*path, **written), std::move(writing.stillChanged));
     return Wrote::settled;
   };
-  steps.takeFound = [generation, &parts] { return takeFoundFile(generation, parts); };
-  steps.gaveUp = [&](const std::string& why) {
-    if (putChanges(s, generation, parts)) failed(why);
+  steps.changes = [&s] {
+    std::lock_guard lock(s.mutex);
+    return ownEntries(s);
   };
-  stateFile().save(core_detail::MakeFolders::yes, steps);
+  steps.take = [generation, &site](StateFile found) { return takeFound(generation, std::move(found), site.words); };
+  steps.gaveUp = failed;
+  core_detail::StoreFile::save(site, core_detail::MakeFolders::yes, steps);
 }
 
 Identity identityOf(const KeptDisplay& k) { return {k.vendor, k.model, k.serial}; }
@@ -731,8 +944,8 @@ void readMachineState() {
   if (s.restore)
     readFile(s);
   else
-    s.seen = {std::nullopt, std::nullopt, true};  // a new machine writes its own over whatever is there
-  setBootTime(bootTimeAfter(s.file));
+    s.file.takeOver();  // a new machine writes its own over whatever is there
+  setBootTime(bootTimeAfter(*s.file.onFile()));
 }
 
 void restoreMachineState() {
@@ -752,7 +965,7 @@ void restoreMachineState() {
       missing.push_back({set, entry, display, mode});
     };
     displays = server.restoreKept(std::move(keptSets));
-    server.keptChanged = [](const KeptSet* attached) { changed(MachineStatePart::displays, attached); };
+    server.keptChanged = [](const KeptSet*) { changed(MachineStatePart::displays); };
     // A set restored at a hot plug may lack a mode too: it is named by its display.
     server.keptModeMissing = [](std::size_t, std::size_t, DisplayID display, std::uint32_t mode) {
       auto& s = saver();
@@ -770,24 +983,35 @@ void restoreMachineState() {
     monitors = attachMemories(s, r);
   }
   restoreLoginItems(s);
+  Live live = askLive();
   {
     std::lock_guard lock(s.mutex);
     s.restored.displays = std::move(displays);
     s.restored.monitors = std::move(monitors);
-    if (s.fileKept) return;
+    if (s.file.isKept()) return;
+    // What the boot set up of its own accord gives way to a file found later.
+    putMemories(s, live);
+    noteLive(s, live.keyed, core_detail::Stored::first);
     // The boot itself is kept at once: the next boot counts from it.
     const auto boot = kernelBootTime().value_or(kFirstBootTime);
-    putEntry(s, "Boots", Value(bootsIn(s.file) + 1));
-    putEntry(s, "BootTime", Value(static_cast<double>(boot.seconds) + static_cast<double>(boot.microseconds) / 1e6));
-    s.unsaved = true;
+    const double at = core_detail::changeTime();
+    s.held["Boots"] = Value(bootsIn(*s.file.onFile()) + 1);
+    s.held["BootTime"] =
+        Value(static_cast<double>(boot.seconds) + static_cast<double>(boot.microseconds) / 1e6);
+    s.file.note("Boots", {at, core_detail::Stored::change});
+    s.file.note("BootTime", {at, core_detail::Stored::change});
   }
   saveMachineState();
 }
 
 void monitorPluggedIn(std::uint32_t displayID) {
+  auto& s = saver();
   auto& r = iokit_detail::state();
   std::lock_guard lock(r.mutex);
-  attachMemories(saver(), r, displayID);
+  // What changed before is the run's; what the monitor attaching sets up, a first value.
+  noteMemories(s, r, core_detail::Stored::change);
+  attachMemories(s, r, displayID);
+  noteMemories(s, r, core_detail::Stored::first);
 }
 
 void monitorUnplugging(std::uint32_t displayID) {
@@ -795,8 +1019,9 @@ void monitorUnplugging(std::uint32_t displayID) {
   auto& r = iokit_detail::state();
   std::lock_guard registryLock(r.mutex);
   const auto going = attachedMonitors(r, displayID);
+  noteMemories(s, r, core_detail::Stored::change);
   std::lock_guard lock(s.mutex);
-  keepWhileAway(s.monitors, going);
+  keepWhileAway(s.monitors, going, s.file.content(heldValue(s)));
 }
 
 RestoredMachineState restoredMachineState() {

@@ -31,4 +31,17 @@ enum class FileStep {
 // runs nothing. A fresh machine has none.
 void setFileStepHook(std::function<void(FileStep, const std::filesystem::path&)> hook);
 
+// Makes the file system one that cannot exchange two names nor rename
+// without replacing (as some network file systems are): each such rename
+// fails with EINVAL, and the platform takes the way of a plain rename after
+// a look. A fresh machine's file system can.
+void setRenameFlagsUnsupported(bool unsupported);
+
+// Stamps the changes the stores (the settings, the owners table, the
+// machine state) make from now on `seconds` earlier than the wall clock
+// says, so that a test stands for a file another program put in place after
+// them without waiting for the clock (0: as the clock says; a fresh machine
+// has 0).
+void setStoreChangeAge(double seconds);
+
 }  // namespace platform::sim

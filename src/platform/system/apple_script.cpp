@@ -155,8 +155,13 @@ struct Step {
 };
 
 Result<void> removeFile(const std::string& path) {
-  const auto reached = reachMacPath(path, FinalLink::keep, core_detail::MakeFolders::no, "rm");
-  if (!reached) return failure(reached.error());
+  if (auto checked = checkMacPath(path); !checked) return failure("rm: " + checked.error());
+  // One root from the unlink through the owners table's save: one put in its
+  // place meanwhile keeps its files and its table as they are.
+  const auto root = core_detail::rootFolder(core_detail::MakeFolders::no);
+  if (!root) return failure("rm: " + leaves(path, root.error()));
+  const auto reached = core_detail::reachInRoot(*root, path, FinalLink::keep, core_detail::MakeFolders::no);
+  if (!reached) return failure("rm: " + leaves(path, reached.error()));
   const core_detail::Place& own = reached->own;
   const auto info = statAt(own);
   if (!info) return {};
@@ -164,7 +169,7 @@ Result<void> removeFile(const std::string& path) {
   if (auto lock = notTheLock("rm", path, own); !lock) return lock;
   if (::unlinkat(own.folder.fd(), own.name.c_str(), 0) != 0 && errno != ENOENT)
     return failure("rm: " + path + ": " + std::strerror(errno));
-  system_detail::file_owners::removed(reached->resolved, {info->st_dev, info->st_ino});
+  system_detail::file_owners::removed(*root, reached->resolved, {info->st_dev, info->st_ino});
   return {};
 }
 

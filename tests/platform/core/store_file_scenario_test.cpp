@@ -1,10 +1,14 @@
 // The three stores of the home (the settings, the owners table, the machine
 // state) keep their files one way: a save writes over only the file the
-// store last read or wrote, reads another found there at most three times,
-// and sets aside a corrupt one it meets.
+// store last read or wrote, reads another found there at most three times
+// and merges it with the run's changes, key by key; a file that does not
+// read is looked at again while another program writes it, and one that
+// stays corrupt is set aside as the very file read, costing only itself.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -12,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/core/detail/plist_io.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/user_defaults.h"
@@ -20,6 +25,8 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
 #include "platform/system/detail/file_owners.h"
+#include "platform/system/launch_at_login.h"
+#include "support/file_size_limit.h"
 #include "support/host_files.h"
 #include "support/kept_state.h"
 #include "support/results.h"
@@ -31,47 +38,141 @@ namespace {
 
 class StoreFiles : public orvane_test::MachineState {
  protected:
-  // One store: its file, and a change of its own saved.
+  // One store: its file, a key of its own and another, and how the next run
+  // reads it.
   struct Store {
     const char* name;
     fs::path file;
+    // Changes the store's key to `n` and saves it.
     std::function<void(int)> changeAndSave;
-    // Whether the file holds the change `n` made.
+    // Whether the file holds `n` for that key.
     std::function<bool(int)> holds;
+    // Changes another key of the store by `n` and lets its save run (which
+    // may fail); whether the file holds that change.
+    std::function<void(int)> changeOther;
+    std::function<bool(int)> holdsOther;
+    // Whether the store, as the run holds it, holds `n` for its key.
+    std::function<bool(int)> holdsNow;
+    // Whether what the run holds of the key follows a file merged (the
+    // machine's monitor holds its own value until it attaches again).
+    bool holdsWhatIsMerged;
+    // Another program's file: a copy of the store's file holding `n` for its key.
+    std::function<std::string(int)> theirs;
+    // The next run reads the store's file: `beforeRead` runs once the run
+    // is fresh, just before it reads.
+    std::function<void(const std::function<void()>& beforeRead)> readAgain;
   };
   std::vector<Store> stores() {
     auto& d = UserDefaults::standard();
+    auto settingsFile = [&d] { return orvane_test::valueOf(core_detail::plistio::readDictionary(d.filePath())); };
+    auto ownersFile = [] {
+      return orvane_test::valueOf(core_detail::plistio::readDictionary(hostPath("/.owners.plist").string()));
+    };
+    auto holdsIn = [](const Dictionary& file, const std::string& key, const Value& value) {
+      return file.contains(key) && file.at(key) == value;
+    };
+    auto owner = [](int n) { return Value("root:" + std::to_string(n)); };
     return {
         {"the settings", d.filePath(),
          [&d](int n) {
            d.set("n", Value(n));
            d.synchronize();
          },
+         [=](int n) { return holdsIn(settingsFile(), "n", Value(n)); },
          [&d](int n) {
-           const auto read = core_detail::plistio::readDictionary(d.filePath());
-           return read && read->contains("n") && read->at("n") == Value(n);
+           d.set("m", Value(n));
+           d.synchronize();
+         },
+         [=](int n) { return holdsIn(settingsFile(), "m", Value(n)); },
+         [&d](int n) { return d.object("n") == Value(n); },
+         true,
+         [=](int n) {
+           auto file = settingsFile();
+           file["n"] = Value(n);
+           return core_detail::plistio::toBinary(file);
+         },
+         [this, &d](const std::function<void()>& beforeRead) {
+           restartWith({});
+           beforeRead();
+           d.keys();
          }},
         {"the owners table", hostPath("/.owners.plist"),
-         [](int n) { system_detail::file_owners::setOwner("/Library/file", "root:" + std::to_string(n)); },
-         [](int n) {
-           const auto read = core_detail::plistio::readDictionary(hostPath("/.owners.plist").string());
-           return read && read->contains("/Library/file") &&
-                  read->at("/Library/file") == Value("root:" + std::to_string(n));
+         [=](int n) { system_detail::file_owners::setOwner("/Library/file", *owner(n).asString()); },
+         [=](int n) { return holdsIn(ownersFile(), "/Library/file", owner(n)); },
+         [=](int n) { system_detail::file_owners::setOwner("/Library/other", *owner(n).asString()); },
+         [=](int n) { return holdsIn(ownersFile(), "/Library/other", owner(n)); },
+         [=](int n) { return system_detail::file_owners::ownerOf("/Library/file") == *owner(n).asString(); },
+         true,
+         [=](int n) {
+           auto file = ownersFile();
+           file["/Library/file"] = owner(n);
+           return core_detail::plistio::toBinary(file);
+         },
+         [this](const std::function<void()>& beforeRead) {
+           restartWith({});
+           beforeRead();
+           system_detail::file_owners::ownerOf("/Library/file");
          }},
+        // The machine's other change is its login items: a login helper's job of its own for `n`.
         {"the machine state", stateFile(),
          [this](int n) {
            EXPECT_TRUE(sim::setMonitorValue(2, 0x10, static_cast<std::uint16_t>(n)));
            advance(1.0);  // the save a change queues
          },
-         [this](int n) { return orvane_test::keptMonitorValue(stateFile(), 2, 0x10) == n; }},
+         [this](int n) { return orvane_test::keptMonitorValue(stateFile(), 2, 0x10) == n; },
+         [this](int n) {
+           EXPECT_TRUE(setLoginHelperEnabled("app.example.Helper" + std::to_string(n), true));
+           advance(1.0);
+         },
+         [this](int n) {
+           const auto file = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
+           const Value job(
+               Dictionary{{"Label", Value("app.example.Helper" + std::to_string(n))}, {"OnDemand", Value(true)}});
+           const Array* jobs = file.contains("LoginJobs") ? file.at("LoginJobs").asArray() : nullptr;
+           return jobs && std::find(jobs->begin(), jobs->end(), job) != jobs->end();
+         },
+         [](int n) { return sim::monitorValue(2, 0x10) == n; },
+         false,
+         [this](int n) {
+           auto file = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
+           Array monitors = *file.at("Monitors").asArray();
+           for (Value& entry : monitors) {
+             Dictionary memory = *entry.asDictionary();
+             if (memory.at("DisplayID") != Value(2)) continue;
+             Dictionary values = *memory.at("Values").asDictionary();
+             values["0x10"] = Value(n);
+             memory["Values"] = Value(values);
+             entry = Value(memory);
+           }
+           file["Monitors"] = Value(monitors);
+           return core_detail::plistio::toBinary(file);
+         },
+         [this](const std::function<void()>& beforeRead) { restartWith(beforeRead); }},
     };
   }
-  // Puts a copy of what `file` holds in its place, as another program
-  // writes it: a file of its own.
-  static void replaceWithACopy(const fs::path& file) {
-    const std::string bytes = orvane_test::hostFileBytes(file);
+  // The run ends and the same Mac starts again on its home: `beforeBoot`
+  // runs on the fresh machine (its file-step hook set there lasts), before it boots.
+  void restartWith(const std::function<void()>& beforeBoot) {
+    sim::flushUserDefaults();
+    sim::saveMachineState();
+    sim::FreshMachineOptions options;
+    options.home = home() / "home";
+    options.keptState = sim::KeptState::restore;
+    sim::freshMachine(options);
+    if (beforeBoot) beforeBoot();
+    boot(loaded(kDefaultMachine));
+  }
+  // Puts `bytes` in the place of `file` as another program does: a file of
+  // its own, written beside it and renamed over it.
+  static void putInPlace(const fs::path& file, const std::string& bytes) {
     orvane_test::writeHostFile(file.string() + ".other", bytes);
     ASSERT_EQ(std::rename((file.string() + ".other").c_str(), file.c_str()), 0);
+  }
+  // Puts a copy of what `file` holds in its place, as another program writes it.
+  static void replaceWithACopy(const fs::path& file) { putInPlace(file, orvane_test::hostFileBytes(file)); }
+  // Whether `path`, a file a step names, is a new file written beside `file`.
+  static bool besides(const fs::path& path, const fs::path& file) {
+    return path.filename().string().starts_with(file.filename().string() + ".tmp.");
   }
 };
 
@@ -114,21 +215,219 @@ TEST_F(StoreFiles, ASaveReadsAnotherFileFoundAtMostThreeTimes) {
   }
 }
 
+// A change whose save failed (no room on the disk) or gave up (another file
+// each time it was read) is this run's still: the next save, of a change of
+// another key, writes it too, on top of another file it finds. The
+// settings, the owners table and the machine's login items alike.
+TEST_F(StoreFiles, AChangeWhoseSaveFailedOrGaveUpIsWrittenByTheNextSave) {
+  int n = 30;
+  for (Store& store : stores()) {
+    for (const bool gaveUp : {false, true}) {
+      SCOPED_TRACE(std::string(store.name) + (gaveUp ? ", a save that gave up" : ", a write that failed"));
+      store.changeAndSave(++n);
+      ASSERT_TRUE(store.holds(n));
+      const int other = ++n;
+      {
+        orvane_test::NoRoom full(0);
+        if (gaveUp) full.roomAgain();
+        sim::setFileStepHook([&](sim::FileStep step, const fs::path& path) {
+          if (gaveUp && step == sim::FileStep::openingFolder && path.filename() == store.file.filename())
+            replaceWithACopy(store.file);
+        });
+        store.changeOther(other);
+        sim::setFileStepHook(nullptr);
+      }
+      ASSERT_FALSE(store.holdsOther(other));
+      // The next save meets another file, which holds none of it: the change is put on top.
+      replaceWithACopy(store.file);
+      store.changeAndSave(++n);
+      EXPECT_TRUE(store.holds(n));
+      EXPECT_TRUE(store.holdsOther(other)) << "the change whose save did not write it";
+    }
+  }
+}
+
 // A corrupt file a save meets in place of the one its store last read or
 // wrote is set aside, never written over: it is kept beside under
-// ".corrupt", and the store's changes are saved without it.
-TEST_F(StoreFiles, ACorruptFileMetAtASaveIsSetAside) {
+// ".corrupt", and the save writes everything the store holds (what it last
+// wrote, its changes since), never its changes alone.
+TEST_F(StoreFiles, ACorruptFileMetAtASaveIsSetAsideAndCostsOnlyItself) {
   int n = 20;
   for (Store& store : stores()) {
     SCOPED_TRACE(store.name);
+    store.changeOther(++n);
+    const int other = n;
     store.changeAndSave(++n);
-    ASSERT_TRUE(store.holds(n));
+    ASSERT_TRUE(store.holds(n) && store.holdsOther(other));
     orvane_test::writeHostFile(store.file.string() + ".other", "not a property list");
     ASSERT_EQ(std::rename((store.file.string() + ".other").c_str(), store.file.c_str()), 0);
     store.changeAndSave(++n);
     EXPECT_TRUE(store.holds(n));
+    EXPECT_TRUE(store.holdsOther(other)) << "what the store last wrote";
     EXPECT_EQ(orvane_test::hostFileBytes(store.file.string() + ".corrupt"), "not a property list");
     fs::remove(store.file.string() + ".corrupt");
+  }
+}
+
+// Another program writing a store's file in place (`cp` onto it, a shell's
+// `>`) truncates it, then writes it: a save, or a load, that meets the file
+// in between looks at it again while it changes and reads it once it is
+// whole, 0.6 s later. Nothing is set aside, and nothing of the file or of
+// the run is lost.
+TEST_F(StoreFiles, AFileAnotherProgramWritesInPlaceIsReadOnceItIsWhole) {
+  int n = 40;
+  for (Store& store : stores()) {
+    for (const bool atLoad : {false, true}) {
+      SCOPED_TRACE(std::string(store.name) + (atLoad ? ", at a load" : ", at a save"));
+      store.changeOther(++n);
+      const int other = n;
+      store.changeAndSave(++n);
+      ASSERT_TRUE(store.holds(n) && store.holdsOther(other));
+      // Their file holds a value of the store's key of their own (at a save, where
+      // the run changes the key too, what the file held).
+      const std::string theirs = atLoad ? store.theirs(++n) : orvane_test::hostFileBytes(store.file);
+      const int theirValue = n;
+      bool written = false;
+      double truncatedAt = 0;
+      auto writeInPlace = [&] {
+        std::ofstream(store.file, std::ios::binary | std::ios::trunc).flush();
+        truncatedAt = secondsSinceReferenceDate();
+        sim::setFileStepHook([&](sim::FileStep step, const fs::path& path) {
+          if (written || step != sim::FileStep::reading || path.filename() != store.file.filename()) return;
+          if (secondsSinceReferenceDate() < truncatedAt + 0.6) return;
+          std::ofstream(store.file, std::ios::binary | std::ios::trunc) << theirs;
+          written = true;
+        });
+      };
+      markLog();
+      if (atLoad) {
+        store.readAgain(writeInPlace);
+        EXPECT_TRUE(store.holdsNow(theirValue)) << "what the file holds once whole";
+        // The store saves what it read, and a change of its own.
+        store.changeAndSave(++n);
+      } else {
+        writeInPlace();
+        store.changeAndSave(++n);
+      }
+      sim::setFileStepHook(nullptr);
+      EXPECT_TRUE(written);
+      EXPECT_TRUE(store.holds(n));
+      EXPECT_TRUE(store.holdsOther(other));
+      EXPECT_FALSE(fs::exists(store.file.string() + ".corrupt"));
+      EXPECT_FALSE(loggedContains("could not be read"));
+    }
+  }
+}
+
+// A file that stays corrupt is set aside, and only it: another program that
+// exchanges the store's file with another file of its folder just as the
+// corrupt one goes aside gets no good file moved aside. What moved is
+// checked to be the file read, and put back when it is not; the file at the
+// name is then read. At a load, for each store.
+TEST_F(StoreFiles, AFileExchangedAsTheCorruptOneGoesAsideIsReadNotMovedAside) {
+  int n = 50;
+  for (Store& store : stores()) {
+    SCOPED_TRACE(store.name);
+    store.changeAndSave(++n);
+    ASSERT_TRUE(store.holds(n));
+    const fs::path good = store.file.string() + ".good";
+    bool exchanged = false;
+    markLog();
+    store.readAgain([&] {
+      fs::copy_file(store.file, good, fs::copy_options::overwrite_existing);
+      orvane_test::writeHostFile(store.file, "not a property list");
+      sim::setFileStepHook([&](sim::FileStep step, const fs::path& path) {
+        if (exchanged || step != sim::FileStep::settingAside || path.filename() != store.file.filename()) return;
+        ASSERT_EQ(::renameat2(AT_FDCWD, store.file.c_str(), AT_FDCWD, good.c_str(), RENAME_EXCHANGE), 0);
+        exchanged = true;
+      });
+    });
+    sim::setFileStepHook(nullptr);
+    EXPECT_TRUE(exchanged);
+    EXPECT_TRUE(store.holdsNow(n)) << "the good file was read";
+    EXPECT_FALSE(fs::exists(store.file.string() + ".corrupt")) << "nothing is set aside";
+    EXPECT_EQ(orvane_test::hostFileBytes(good), "not a property list") << "the corrupt file is where it went";
+    fs::remove(good);
+  }
+}
+
+// Where both this run and another program changed one key, the later change
+// wins: the file put in place after the run's change keeps its value of the
+// key, and the run's change made after the file was put there goes on top.
+// The file comes in between the save's look and its exchange; the run's
+// change is stamped ten seconds before or after the clock.
+TEST_F(StoreFiles, TheLaterOfTwoChangesOfAKeyWins) {
+  int n = 60;
+  for (Store& store : stores()) {
+    for (const bool fileIsLater : {true, false}) {
+      SCOPED_TRACE(std::string(store.name) + (fileIsLater ? ", the file later" : ", the run's change later"));
+      store.changeAndSave(++n);
+      ASSERT_TRUE(store.holds(n));
+      const std::string theirs = store.theirs(++n);
+      const int theirValue = n;
+      bool put = false;
+      sim::setFileStepHook([&](sim::FileStep step, const fs::path& path) {
+        if (put || step != sim::FileStep::replacing || !besides(path, store.file)) return;
+        putInPlace(store.file, theirs);
+        put = true;
+      });
+      sim::setStoreChangeAge(fileIsLater ? 10 : -10);
+      store.changeAndSave(++n);
+      sim::setStoreChangeAge(0);
+      sim::setFileStepHook(nullptr);
+      EXPECT_TRUE(put);
+      EXPECT_TRUE(store.holds(fileIsLater ? theirValue : n));
+      if (store.holdsWhatIsMerged) {
+        EXPECT_TRUE(store.holdsNow(fileIsLater ? theirValue : n));
+      }
+    }
+  }
+}
+
+// A file system that cannot exchange two names (nor rename without
+// replacing) still saves each store, by a look and a plain rename: over the
+// file it last wrote, over another file found there once it read it, and
+// past a corrupt one it set aside.
+TEST_F(StoreFiles, AFileSystemThatCannotExchangeTwoNamesStillSaves) {
+  sim::setRenameFlagsUnsupported(true);
+  int n = 70;
+  for (Store& store : stores()) {
+    SCOPED_TRACE(store.name);
+    store.changeAndSave(++n);
+    EXPECT_TRUE(store.holds(n));
+    markLog();
+    replaceWithACopy(store.file);
+    store.changeAndSave(++n);
+    EXPECT_TRUE(store.holds(n));
+    EXPECT_TRUE(loggedContains("is not the file"));
+    putInPlace(store.file, "not a property list");
+    store.changeAndSave(++n);
+    EXPECT_TRUE(store.holds(n));
+    EXPECT_EQ(orvane_test::hostFileBytes(store.file.string() + ".corrupt"), "not a property list");
+    fs::remove(store.file.string() + ".corrupt");
+  }
+}
+
+// A store's name that is a link to its file: a save writes the file the link
+// names and keeps the link's own stamp, so that the next save finds the file
+// it wrote and does not read it again.
+TEST_F(StoreFiles, ASaveThroughALinkKeepsTheLinksStamp) {
+  int n = 80;
+  for (Store& store : stores()) {
+    SCOPED_TRACE(store.name);
+    store.changeAndSave(++n);
+    const fs::path target = store.file.string() + ".target";
+    fs::rename(store.file, target);
+    fs::create_symlink(target.filename(), store.file);
+    store.readAgain([] {});
+    markLog();
+    for (int save = 0; save < 2; ++save) store.changeAndSave(++n);
+    EXPECT_TRUE(fs::is_symlink(store.file));
+    EXPECT_FALSE(loggedContains("is not the file")) << "each save found the file it last wrote";
+    fs::remove(store.file);
+    fs::rename(target, store.file);
+    EXPECT_TRUE(store.holds(n)) << "the file the link names";
+    store.readAgain([] {});
   }
 }
 

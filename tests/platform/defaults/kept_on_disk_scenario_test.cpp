@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -550,6 +551,120 @@ TEST_F(KeptOnDisk, AKeyWithoutAValueIsLeftOutNamedAndKeptAsWritten) {
     EXPECT_TRUE(loggedContains(c.named + " (a key without a value)"));
     EXPECT_FALSE(loggedContains("could not be read"));
   }
+}
+
+// An entry the store keeps unread costs only its own key, whatever the key:
+// each kind of value the reader leaves out or reads oddly (a UID, an integer
+// beyond 64 bits, a malformed number, a key given twice, a NUL in a key, a
+// value past a bound, nesting past a bound) under each kind of key, filled
+// in at a launch as the app fills it in (a foreign key it never touches, a
+// menu level and a control's stored reading it gives a first value where
+// none reads, the first-launch flag, the build number it stores at every
+// launch). A run that then writes one other key saves it all, and the next
+// run reads that key, the file's other key, each key the launch stored as
+// it stored it, and the entry of a key it did not store still kept.
+TEST_F(KeptOnDisk, AnEntryKeptUnreadCostsOnlyItsOwnKeyWhateverTheKey) {
+  const struct {
+    const char* name;
+    std::string key;
+    // What a launch of the app does with the key, and what it then holds.
+    std::function<void(UserDefaults&, const std::string&)> launch;
+    std::optional<Value> stored;
+  } keyKinds[] = {
+      {"a foreign key", "foreign", [](UserDefaults&, const std::string&) {}, std::nullopt},
+      {"a menu level", "menuLevelBrightness",
+       [](UserDefaults& d, const std::string& key) {
+         if (d.integerForKey(key) == 0) d.setFirst(key, Value(1));
+       },
+       Value(1)},
+      {"a control's stored reading", "hardwareBrightness-Quillet.Apple@1:Quillet.Display:37D8832A-",
+       [](UserDefaults& d, const std::string& key) {
+         if (const auto v = d.object(key); !v || !v->isNumber()) d.setFirst(key, Value(0.75f));
+       },
+       Value(0.75f)},
+      {"a first-launch flag", "appAlreadyLaunched",
+       [](UserDefaults& d, const std::string& key) {
+         if (!d.boolForKey(key)) d.setFirst(key, Value(true));
+       },
+       Value(true)},
+      {"the build number", "buildNumber", [](UserDefaults& d, const std::string& key) { d.set(key, Value(12900)); },
+       Value(12900)},
+  };
+  // Each file holds "keepMe" = 7 and the odd entry under the key; `keptAs`
+  // is the key of the entry the store keeps unread (the key itself, unless
+  // the entry's own key is another).
+  auto xmlFile = [](const std::string& entries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+           "<key>keepMe</key><integer>7</integer>\n" +
+           entries + "\n</dict>\n</plist>\n";
+  };
+  auto binaryFile = [](const std::string& key, auto value) {
+    orvane_test::BinaryPlistBuilder b;
+    return b.bytes(b.dictionary({{b.ascii("keepMe"), b.integer(7, 1)}, {b.ascii(key), value(b)}}));
+  };
+  const struct {
+    const char* name;
+    std::function<std::string(const std::string& key)> file;
+    std::function<std::string(const std::string& key)> keptAs;
+  } oddKinds[] = {
+      {"a UID", [&](const std::string& key) { return binaryFile(key, [](auto& b) { return b.uid(3); }); },
+       [](const std::string& key) { return key; }},
+      {"an integer beyond 64 bits",
+       [&](const std::string& key) {
+         return xmlFile("<key>" + key + "</key><integer>99999999999999999999999</integer>");
+       },
+       [](const std::string& key) { return key; }},
+      {"a malformed number",
+       [&](const std::string& key) { return xmlFile("<key>" + key + "</key><integer>12abc</integer>"); },
+       [](const std::string& key) { return key; }},
+      {"a key given twice",
+       [&](const std::string& key) {
+         return xmlFile("<key>" + key + "</key><integer>2</integer><key>" + key + "</key><integer>3</integer>");
+       },
+       [](const std::string& key) { return key; }},
+      {"a NUL in a key",
+       [&](const std::string& key) { return xmlFile("<key>" + key + "&#0;x</key><integer>4</integer>"); },
+       [](const std::string& key) { return key + "\0x"s; }},
+      {"a value past a bound",
+       [&](const std::string& key) {
+         return binaryFile(key, [](auto& b) {
+           auto shared = b.integer(1, 1);
+           for (int level = 0; level < 3; ++level) shared = b.array(std::vector(10, shared));
+           return shared;
+         });
+       },
+       [](const std::string& key) { return key; }},
+      {"nesting past a bound",
+       [&](const std::string& key) {
+         return binaryFile(key, [](auto& b) {
+           auto deep = b.array({});
+           for (int i = 1; i < 80; ++i) deep = b.array({deep});
+           return deep;
+         });
+       },
+       [](const std::string& key) { return key; }},
+  };
+  for (const auto& odd : oddKinds)
+    for (const auto& kind : keyKinds) {
+      SCOPED_TRACE(std::string(odd.name) + " under " + kind.name);
+      sim::setSettingsFileLimits(core_detail::plistio::kMaxFileBytes, 1000);
+      writeFile(odd.file(kind.key));
+      readAgain();
+      const std::string keptAs = odd.keptAs(kind.key);
+      ASSERT_TRUE(store().keptUnread(keptAs));
+      // A launch, then one other key written.
+      kind.launch(store(), kind.key);
+      store().set("fooA", Value(1));
+      EXPECT_TRUE(store().synchronize());
+      EXPECT_EQ(sim::whySettingsAreNotSaved(store()), std::nullopt);
+      readAgain();
+      EXPECT_EQ(store().object("fooA"), Value(1));
+      EXPECT_EQ(store().object("keepMe"), Value(7));
+      EXPECT_EQ(store().object(kind.key), kind.stored);
+      EXPECT_EQ(store().keptUnread(keptAs), !kind.stored || keptAs != kind.key)
+          << "the entry kept goes only with its key";
+      EXPECT_FALSE(loggedContains("could not be read"));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,70 @@ TEST_F(Defaults, AValueThatWouldNotReadBackIsLeftOutOfTheSave) {
     expected.emplace("kept", Value(1));
     expected.emplace("sameMoment", Value(2));
     EXPECT_EQ(d.dictionaryRepresentation(), expected);
+  }
+}
+
+// A key that does not read back costs only itself, whatever made it so (a
+// file spoiled after it was written stands for any cause here): a value
+// changed in this run, one the file held as it is, or an entry the file
+// kept unread. The save writes every other key, names the one left out,
+// and the domain says it is not saved, naming it, until a save writes it
+// all: a new value of that key, saved, clears the reason.
+TEST_F(Defaults, AKeyThatDoesNotReadBackIsLeftOutAndNamedAndTheRestIsSaved) {
+  const struct {
+    const char* what;
+    std::function<void(UserDefaults&)> before;  // what the file holds first, saved
+    std::function<void(UserDefaults&)> change;  // this run's change
+  } cases[] = {
+      {"a value changed in this run", [](UserDefaults&) {},
+       [](UserDefaults& d) {
+         d.set("k", Value(5));
+         d.set("other", Value(2));
+       }},
+      {"a value the file held as it is",
+       [](UserDefaults& d) {
+         d.set("k", Value(5));
+         ASSERT_TRUE(d.synchronize());
+       },
+       [](UserDefaults& d) { d.set("other", Value(2)); }},
+      {"an entry the file kept unread",
+       [&](UserDefaults& d) {
+         writeBytes(d.filePath(), "<plist version=\"1.0\"><dict><key>kept</key><integer>1</integer>"
+                                  "<key>k</key><integer>12abc</integer></dict></plist>");
+         d.reload();
+         ASSERT_TRUE(d.keptUnread("k"));
+       },
+       [](UserDefaults& d) { d.set("other", Value(2)); }},
+  };
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startWithOneValueSaved(d);
+    c.before(d);
+    markLog();
+    // The file written beside its place loses "k" before it is read back.
+    sim::setFileStepHook([&](sim::FileStep step, const std::filesystem::path& file) {
+      if (step != sim::FileStep::written) return;
+      auto written = orvane_test::valueOf(core_detail::plistio::readDictionary(file.string()));
+      if (written.erase("k") == 0 && bytesOf(file.string()).find("<key>k</key>") == std::string::npos) return;
+      writeBytes(file.string(), core_detail::plistio::toBinary(written));
+    });
+    c.change(d);
+    EXPECT_FALSE(d.synchronize());
+    sim::setFileStepHook(nullptr);
+    EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane were saved without the "));
+    EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(path)),
+              (Dictionary{{"kept", Value(1)}, {"other", Value(2)}}))
+        << "every other key is saved";
+    EXPECT_EQ(sim::whySettingsAreNotSaved(d),
+              "the settings file " + path + " was saved without what is stored under \"k\"");
+    // A new value of the key, saved whole: the domain saves again.
+    d.set("k", Value(6));
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_EQ(sim::whySettingsAreNotSaved(d), std::nullopt);
+    restart(d);
+    EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"kept", Value(1)}, {"other", Value(2)}, {"k", Value(6)}}));
   }
 }
 

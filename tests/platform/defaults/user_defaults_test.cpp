@@ -423,6 +423,25 @@ TEST_F(Defaults, AFailedSaveIsTriedAgain) {
   EXPECT_EQ(d.integerForKey("a"), 2);
 }
 
+// Why the settings are not saved names the file and the folder on its way
+// the one way: under the home as the run holds it (its canonical path),
+// whatever path the home was given by (here one through a link).
+TEST_F(Defaults, WhyTheSettingsAreNotSavedNamesTheFileAndItsFolderTheSameWay) {
+  orvane_test::TempDir base;
+  std::filesystem::create_directories(base.path() / "real/home/Library");
+  std::filesystem::create_directory_symlink(base.path() / "real", base.path() / "link");
+  { std::ofstream(base.path() / "real/home/Library/Preferences") << "not a folder"; }
+  sim::FreshMachineOptions options;
+  options.home = base.path() / "link/home";
+  sim::freshMachine(options);
+  const std::filesystem::path held = std::filesystem::canonical(base.path() / "real/home");
+  EXPECT_EQ(sim::whySettingsAreNotSaved(UserDefaults::standard()),
+            "the settings file " + (held / "Library/Preferences/app.orvane.Orvane.plist").string() +
+                " could not be opened (cannot open the folder " + (held / "Library/Preferences").string() +
+                ": Not a directory)");
+  startMachine();
+}
+
 // A file beyond the size bound is corrupt: moved aside at once, logged, the
 // domain on its defaults, and the next start normal. The file is sparse:
 // refused on its size, never read.
@@ -528,8 +547,8 @@ TEST_F(Defaults, ASaveFindingAnotherFileThanTheOneLoadedPutsItsChangesOnTopOfIt)
     EXPECT_EQ(d.dictionaryRepresentation(), c.saved);
     EXPECT_TRUE(loggedContains(c.homeHasFile ? "Settings file " + file.string() +
                                                    " is not the file the domain app.orvane.Orvane last read or "
-                                                   "wrote; it was read, and this run's changes to \"z\" go on top "
-                                                   "of what it holds"
+                                                   "wrote; it was read, and this run's changes to \"z\" are merged "
+                                                   "with what it holds"
                                              : "Settings file " + file.string() +
                                                    " is gone since the domain app.orvane.Orvane last read or wrote "
                                                    "it; this run's changes to \"z\" are saved without it"));
@@ -627,8 +646,8 @@ TEST_F(Defaults, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceItsLa
 
 // A value stored only because the read found none (setFirst) gives way to
 // what a file found later holds for its key, and is written where that file
-// holds none; a key the run changed after it stored the first value goes on
-// top as any change does.
+// holds none; a key the run changed after that file was put there (after
+// it stored the first value) goes on top as any later change does.
 TEST_F(Defaults, AFirstValueGivesWayToAFileFoundLater) {
   auto& d = UserDefaults::standard();
   const std::filesystem::path file = d.filePath();
@@ -637,9 +656,9 @@ TEST_F(Defaults, AFirstValueGivesWayToAFileFoundLater) {
   d.setFirst("menuLevel", Value(1));
   d.setFirst("held", Value(2));
   d.setFirst("stepped", Value(3));
+  writeAsAnotherProgram(file, {{"menuLevel", Value(3)}, {"stepped", Value(0)}, {"updates", Value(false)}});
   d.set("stepped", Value(4));
   d.set("z", Value(1));
-  writeAsAnotherProgram(file, {{"menuLevel", Value(3)}, {"stepped", Value(0)}, {"updates", Value(false)}});
   ASSERT_TRUE(d.synchronize());
   const Dictionary expected{
       {"menuLevel", Value(3)}, {"held", Value(2)}, {"stepped", Value(4)}, {"updates", Value(false)}, {"z", Value(1)}};

@@ -380,14 +380,13 @@ TEST_F(MachineState, AChangeNotYetSavedNeverReachesTheNextMachinesHome) {
 }
 
 // A save writes over only the file the machine last read or wrote. Another
-// program puts another file in its place after the boot read it: the next
-// save (a monitor's value changed) reads that one first and writes this
-// run's own entries on top of it (the boot count, the set of displays
-// attached in this run as the window server keeps it now, each monitor
-// attached in this run as it holds its values now), keeping every other
-// entry of the file found: another set of displays, a monitor this run
-// never saw, a key it does not know, a value the reader leaves out. A file
-// removed meanwhile is none: the save writes this run's own entries alone.
+// program puts another file in its place after the boot wrote it: the next
+// save (a monitor's value changed) reads that one first and merges it with
+// this run's changes since (the monitor's value as it holds it now), keeping
+// every other entry of the file found: another set of displays, a monitor
+// this run never saw, a key it does not know, a value the reader leaves out,
+// the boot count it holds. A file removed meanwhile is none: the save writes
+// this run's changes alone.
 TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTopOfIt) {
   const auto machine = loaded(kDefaultMachine);
   const auto& norvik = machine.displays[1];
@@ -434,17 +433,21 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
     advance(1.0);
     sim::saveMachineState();
     EXPECT_TRUE(loggedContains(removed ? "is gone since the machine last read or wrote it; this run's own entries "
-                                         "(the boot count, 0 sets of displays, 2 monitors) are saved without it"
+                                         "(0 sets of displays, 1 monitor) are saved without it"
                                        : "is not the file the machine last read or wrote; it was read, and this run's "
-                                         "own entries (the boot count, 0 sets of displays, 2 monitors) go on top of "
-                                         "what it holds"));
+                                         "own entries (0 sets of displays, 1 monitor) are merged with what it holds"));
     const auto saved = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
     EXPECT_EQ(saved.contains("Another"), !removed);
     EXPECT_EQ(saved.contains("DisplaySets"), !removed) << "the other set of displays";
-    EXPECT_EQ(saved.at("Monitors").asArray()->size(), removed ? 2u : 3u) << "the monitor this run never saw";
+    EXPECT_EQ(saved.at("Monitors").asArray()->size(), removed ? 1u : 3u) << "the monitor this run never saw";
     EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), brightness) << "as the monitor holds it now";
-    EXPECT_TRUE(saved.contains("Displays")) << "the set attached in this run";
-    EXPECT_EQ(saved.at("Boots"), boots) << "this run's own count";
+    EXPECT_FALSE(saved.contains("Displays"))
+        << "the set attached as the boot set it up, which no change of this run's wrote";
+    if (removed)
+      EXPECT_FALSE(saved.contains("Boots")) << "saved before, and removed since";
+    else
+      EXPECT_EQ(saved.at("Boots"), Value(40)) << "the count the file found holds, put there after this run's";
+    (void)boots;
     EXPECT_EQ(orvane_test::hostFileBytes(stateFile()).find("99999999999999999999999") != std::string::npos, !removed);
     restart(machine);
     EXPECT_EQ(sim::monitorValue(2, 0x10), brightness);

@@ -9,8 +9,10 @@
 
 #include "platform/core/detail/plist_io.h"
 #include "platform/core/paths.h"
+#include "platform/sim/files.h"
 #include "platform/sim/services.h"
 #include "platform/system/apple_script.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/system/detail/file_owners.h"
 #include "platform/sim/reset.h"
 #include "support/file_size_limit.h"
@@ -307,7 +309,7 @@ TEST_F(FileOwners, ASaveFindingAnotherTableThanTheOneLoadedPutsItsChangesOnTopOf
     ASSERT_EQ(run("chown root:wheel '" + c.given + "'"), std::nullopt);
     EXPECT_TRUE(loggedContains(c.rootHasTable ? "File owners table /.owners.plist is not the file this run last read "
                                                 "or wrote; it was read, and this run's changes to \"" + c.given +
-                                                    "\" go on top of what it holds"
+                                                    "\" are merged with what it holds"
                                               : "File owners table /.owners.plist is gone since this run last read or "
                                                 "wrote it; this run's changes to \"" + c.given +
                                                     "\" are saved without it"));
@@ -389,6 +391,58 @@ TEST_F(FileOwners, ALinkToAFileNotThereYetAtTheTablesNameGetsThatFile) {
   EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel");
 }
 
+// When its last entry goes, a table behind a link at its name keeps the
+// link: the file it names no longer holds the entries (it is removed), and
+// the next owner given is written there again.
+TEST_F(FileOwners, AnEmptiedTableBehindALinkKeepsTheLink) {
+  fs::create_directories(hostPath("/Library"));
+  std::ofstream(hostPath("/Library/file")) << "data";
+  fs::create_symlink("owners-target.plist", hostPath("/.owners.plist"));
+  startMachine();
+  ASSERT_EQ(run("chown root:wheel '/Library/file'"), std::nullopt);
+  ASSERT_TRUE(fs::is_regular_file(hostPath("/owners-target.plist")));
+  ASSERT_EQ(run("rm -f '/Library/file'"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(hostPath("/.owners.plist"))) << "the link stays";
+  EXPECT_FALSE(fs::exists(hostPath("/owners-target.plist"))) << "the file it names holds no entry";
+  std::ofstream(hostPath("/Library/again")) << "data";
+  ASSERT_EQ(run("chown root:wheel '/Library/again'"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(hostPath("/.owners.plist")));
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(hostPath("/owners-target.plist").string())),
+            (Dictionary{{"/Library/again", Value("root:wheel")}}));
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/again"), "root:wheel");
+}
+
+// An `rm` drops the owner from the table of the root it removed the file
+// in, that root held from the removal through the save: another program
+// that exchanges the home's `root` with a copy of it just after the
+// removal leaves the copy's table (at `root` now) as it was, and the owner
+// of the copy's file stays.
+TEST_F(FileOwners, AnRmDropsTheOwnerFromTheTableOfTheRootItRemovedTheFileIn) {
+  const fs::path root = hostPath("/"), copy = root.parent_path() / "copy";
+  orvane_test::writeHostFile(hostPath("/Library/file"), "data");
+  orvane_test::writeHostFile(hostPath("/Library/stays"), "data");
+  ASSERT_EQ(run("chown root:wheel '/Library/file' && chown root:wheel '/Library/stays'"), std::nullopt);
+  fs::copy(root, copy, fs::copy_options::recursive);
+  bool exchanged = false;
+  sim::setFileStepHook([&](sim::FileStep step, const fs::path& path) {
+    if (exchanged || step != sim::FileStep::openingFolder || fs::exists(root / "Library/file")) return;
+    ASSERT_EQ(::renameat2(AT_FDCWD, root.c_str(), AT_FDCWD, copy.c_str(), RENAME_EXCHANGE), 0);
+    exchanged = true;
+  });
+  ASSERT_EQ(run("rm -f '/Library/file'"), std::nullopt);
+  sim::setFileStepHook(nullptr);
+  ASSERT_TRUE(exchanged);
+  auto table = [](const fs::path& of) {
+    return orvane_test::valueOf(core_detail::plistio::readDictionary((of / ".owners.plist").string()));
+  };
+  EXPECT_EQ(table(copy), (Dictionary{{"/Library/stays", Value("root:wheel")}})) << "the root the file went from";
+  EXPECT_EQ(table(root), (Dictionary{{"/Library/file", Value("root:wheel")}, {"/Library/stays", Value("root:wheel")}}))
+      << "the other root's table";
+  startMachine();
+  EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel") << "the file at /Library/file now keeps its owner";
+}
+
 // The removal of a file drops the owner of that very file: one removed
 // while the root was exchanged with another folder of the home (the
 // other's file of that path) leaves the root's own file, never removed,
@@ -402,7 +456,9 @@ TEST_F(FileOwners, TheRemovalOfAnotherFoldersFileLeavesTheOwnerOfTheFileAtThatPa
   struct stat removedFile {};
   ASSERT_EQ(::stat((other / "Library/Displays/override").c_str(), &removedFile), 0);
   fs::remove(other / "Library/Displays/override");
-  system_detail::file_owners::removed(path, {removedFile.st_dev, removedFile.st_ino});
+  const auto heldRoot = core_detail::rootFolder(core_detail::MakeFolders::no);
+  ASSERT_TRUE(heldRoot);
+  system_detail::file_owners::removed(*heldRoot, path, {removedFile.st_dev, removedFile.st_ino});
   EXPECT_EQ(sim::adminFileOwner(path), "root:wheel");
   startMachine();
   EXPECT_EQ(sim::adminFileOwner(path), "root:wheel");

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,28 @@ namespace fs = std::filesystem;
 // than a folder holds by accident, few enough to end soon in one that is
 // filled on purpose.
 constexpr int kNamesTried = 100;
+
+// Whether the file system is to behave as one that cannot exchange two names
+// nor rename without replacing (sim::setRenameFlagsUnsupported); a fresh
+// Mac's can.
+std::atomic<bool>& renameFlagsUnsupported() {
+  static std::atomic<bool>* unsupported = [] {
+    auto* made = new std::atomic<bool>(false);
+    registerResetHook("core.renameFlags", [made] { *made = false; });
+    return made;
+  }();
+  return *unsupported;
+}
+
+// renameat2, failing with EINVAL for any flag where the file system is made
+// one that takes none.
+int renameFlagged(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+  if (flags != 0 && renameFlagsUnsupported().load(std::memory_order_relaxed)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
 
 // What a file written whole is first named, beside its place: its own name and this.
 constexpr char kWriteInfix[] = ".orvane-write";
@@ -81,13 +104,6 @@ std::optional<std::string> unfitToWrite(int folder, const char* name, const stru
   if (auto lock = lockFileWords(info)) return lock;
   if (auto kind = oddFileKind(folder, name, info)) return "it is " + *kind + ", not a regular file";
   return std::nullopt;
-}
-
-// What is at `name` in the folder open at `folder`, unfollowed; none when nothing is.
-std::optional<FileIdentity> identityIn(int folder, const std::string& name) {
-  struct stat info {};
-  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return FileIdentity{info.st_dev, info.st_ino};
 }
 
 // Why the thing at `name` in `folder` may not be moved, replaced or removed
@@ -299,12 +315,12 @@ Result<NewFile::Exchanged> NewFile::exchange(const std::string& name, const std:
     return placed();
   };
   if (!expected) {
-    if (::renameat2(folder, name_.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return placed();
+    if (renameFlagged(folder, name_.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return placed();
     if (errno == EEXIST) return Exchanged::another;
     if (errno == EINVAL || errno == ENOSYS) return renamed();
     return cannot(std::strerror(errno));
   }
-  if (::renameat2(folder, name_.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
+  if (renameFlagged(folder, name_.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
     if (errno == ENOENT) return Exchanged::another;  // nothing is there now
     if (errno == EINVAL || errno == ENOSYS) return renamed();
     return cannot(std::strerror(errno));
@@ -319,7 +335,7 @@ Result<NewFile::Exchanged> NewFile::exchange(const std::string& name, const std:
     return Exchanged::placed;
   }
   // Another file came out: it goes back, and this one is let go of.
-  if (::renameat2(folder, name_.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0)
+  if (renameFlagged(folder, name_.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0)
     return cannot(std::strerror(errno));
   return Exchanged::another;
 }
@@ -352,7 +368,7 @@ Result<void> removeFile(const Folder& folder, const std::string& name) {
 }
 
 MovedAside moveAside(const Folder& folder, const std::string& from, const std::string& base,
-                     std::optional<FileIdentity> expected) {
+                     std::optional<FileStamp> expected) {
   MovedAside out;
   out.aside = base;
   if (!folder) {
@@ -364,15 +380,13 @@ MovedAside moveAside(const Folder& folder, const std::string& from, const std::s
     return out;
   }
   fileStep(sim::FileStep::settingAside, folder.path() / from);
-  if (expected && identityIn(folder.fd(), from) != expected) {
-    out.error = "it is no longer the file that was read";
-    return out;
-  }
-  for (int n = 0; n < kNamesTried; ++n) {
+  const int fd = folder.fd();
+  bool moved = false;
+  for (int n = 0; n < kNamesTried && !moved; ++n) {
     out.aside = n == 0 ? base : base + "-" + std::to_string(n);
-    if (::renameat2(folder.fd(), from.c_str(), folder.fd(), out.aside.c_str(), RENAME_NOREPLACE) == 0) {
-      out.moved = true;
-      return out;
+    if (renameFlagged(fd, from.c_str(), fd, out.aside.c_str(), RENAME_NOREPLACE) == 0) {
+      moved = true;
+      break;
     }
     if (errno == EEXIST) continue;
     if (errno != EINVAL && errno != ENOSYS) {
@@ -381,12 +395,30 @@ MovedAside moveAside(const Folder& folder, const std::string& from, const std::s
     }
     // A file system that cannot rename without replacing: look first.
     struct stat info {};
-    if (::fstatat(folder.fd(), out.aside.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) continue;
-    out.moved = ::renameat(folder.fd(), from.c_str(), folder.fd(), out.aside.c_str()) == 0;
-    out.error = out.moved ? "" : std::strerror(errno);
+    if (::fstatat(fd, out.aside.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) continue;
+    if (::renameat(fd, from.c_str(), fd, out.aside.c_str()) != 0) {
+      out.error = std::strerror(errno);
+      return out;
+    }
+    moved = true;
+  }
+  if (!moved) {
+    out.error = "it and the " + std::to_string(kNamesTried - 1) + " names after it are taken";
     return out;
   }
-  out.error = "it and the " + std::to_string(kNamesTried - 1) + " names after it are taken";
+  // What moved is checked to be the very file that was read: another put at
+  // the name since goes back to it.
+  if (expected && stampAt(folder, out.aside) != expected) {
+    const bool back = renameFlagged(fd, out.aside.c_str(), fd, from.c_str(), RENAME_NOREPLACE) == 0 ||
+                      ((errno == EINVAL || errno == ENOSYS) && !stampAt(folder, from) &&
+                       ::renameat(fd, out.aside.c_str(), fd, from.c_str()) == 0);
+    out.another = back;
+    out.error = back ? "it is no longer the file that was read"
+                     : "it is no longer the file that was read, and it stays at " + out.aside + " (" +
+                           std::strerror(errno) + ")";
+    return out;
+  }
+  out.moved = true;
   return out;
 }
 
@@ -436,6 +468,8 @@ void clearLockFile() {
   std::lock_guard lock(l.mutex);
   l.held = false;
 }
+
+void setRenameFlagsUnsupported(bool unsupported) { renameFlagsUnsupported() = unsupported; }
 
 void setFileStepHook(std::function<void(sim::FileStep, const fs::path&)> hook) {
   auto& h = stepHook();

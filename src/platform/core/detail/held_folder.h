@@ -202,6 +202,8 @@ Result<void> removeFile(const Folder& folder, const std::string& name);
 // What moveAside did: the name the file went to (or was to go to), and why it did not.
 struct MovedAside {
   bool moved = false;
+  // Not moved: another file than the one expected was at the name (it is there again).
+  bool another = false;
   std::string aside;
   std::string error;
 };
@@ -209,10 +211,11 @@ struct MovedAside {
 // Moves what is at `from` in `folder` (a link itself, never what it leads
 // to) to `base`, or to `base-1`, `base-2`, ... (the first name at which
 // nothing is), never replacing anything that is there. With `expected`,
-// only while what is at `from` is still that file (the very one a load
-// read), never one put there since.
+// what moved is then checked to be that file (the very one a load read, as
+// it was read): another put there since goes back to `from`, and is not
+// moved.
 MovedAside moveAside(const Folder& folder, const std::string& from, const std::string& base,
-                     std::optional<FileIdentity> expected = std::nullopt);
+                     std::optional<FileStamp> expected = std::nullopt);
 
 // The names in `folder` (a folder that cannot be listed gives none).
 std::vector<std::string> namesIn(const Folder& folder);
@@ -224,6 +227,10 @@ std::optional<std::string> oddFileKind(int folder, const char* name, const struc
 
 // Gives the hook the step about to be taken on `path` (see sim::FileStep).
 void fileStep(sim::FileStep step, const std::filesystem::path& path);
+
+// Makes the file system one that cannot exchange two names nor rename
+// without replacing (sim::setRenameFlagsUnsupported hands it here).
+void setRenameFlagsUnsupported(bool unsupported);
 
 // Runs `hook` at each step of sim::FileStep (sim::setFileStepHook, the
 // inspection side's, hands it here).

@@ -283,14 +283,20 @@ Result<Walk, PathLinks> walkFromHome(const std::vector<std::string>& parts, Fina
   return walk;
 }
 
+// Walks a path of the simulated Mac down from the root folder `root`.
+Result<Walk, PathLinks> walkBelow(Folder root, const std::string& macPath, FinalLink last, MakeFolders make,
+                                  bool lastIsFolder = false) {
+  Walk walk(std::move(root), AbsoluteTargets::fromTop, PathLinks::Trouble::leadsOutside);
+  if (auto walked = walk.run(partsOf(standardizedPath(macPath)), last, make, lastIsFolder); !walked)
+    return failure(std::move(walked).error());
+  return walk;
+}
+
 Result<Walk, PathLinks> walkFromRoot(const std::string& macPath, FinalLink last, MakeFolders make,
                                      bool lastIsFolder = false) {
   auto root = walkFromHome({"root"}, FinalLink::follow, make, true);
   if (!root) return failure(std::move(root).error());
-  Walk walk(root->folder(), AbsoluteTargets::fromTop, PathLinks::Trouble::leadsOutside);
-  if (auto walked = walk.run(partsOf(standardizedPath(macPath)), last, make, lastIsFolder); !walked)
-    return failure(std::move(walked).error());
-  return walk;
+  return walkBelow(root->folder(), macPath, last, make, lastIsFolder);
 }
 
 }  // namespace
@@ -311,6 +317,15 @@ bool isHeldHome(int fd) {
          held.st_ino == other.st_ino;
 }
 
+std::filesystem::path heldHomePath() {
+  {
+    auto& h = heldHome();
+    std::lock_guard lock(h.mutex);
+    if (h.folder) return h.folder.path();
+  }
+  return homeDirectory();
+}
+
 Result<Reached, PathLinks> reachInHome(const std::string& relativePath, FinalLink last, MakeFolders make) {
   // "." and ".." of the path given are resolved as the Mac resolves them, never above its top.
   auto walk = walkFromHome(partsOf(standardizedPath(relativePath)), last, make);
@@ -320,6 +335,19 @@ Result<Reached, PathLinks> reachInHome(const std::string& relativePath, FinalLin
 
 Result<Reached, PathLinks> reachInRoot(const std::string& macPath, FinalLink last, MakeFolders make) {
   auto walk = walkFromRoot(macPath, last, make);
+  if (!walk) return failure(std::move(walk).error());
+  return walk->reached();
+}
+
+Result<Folder, PathLinks> rootFolder(MakeFolders make) {
+  auto root = walkFromHome({"root"}, FinalLink::follow, make, true);
+  if (!root) return failure(std::move(root).error());
+  return root->folder();
+}
+
+Result<Reached, PathLinks> reachInRoot(const Folder& root, const std::string& macPath, FinalLink last,
+                                       MakeFolders make) {
+  auto walk = walkBelow(root.again(), macPath, last, make);
   if (!walk) return failure(std::move(walk).error());
   return walk->reached();
 }

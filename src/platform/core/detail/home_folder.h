@@ -26,6 +26,10 @@ void holdHomeFolder(Folder home);
 void letGoOfHomeFolder();
 // Whether `fd` is the home held now (the same folder, whatever its name).
 bool isHeldHome(int fd);
+// The path the home held was opened by (its canonical path), by which its
+// files and folders are named in what is said of them (a folder on a walk's
+// way is named under it too); the home as given while none is held.
+std::filesystem::path heldHomePath();
 
 // What a walk reached.
 struct Reached {
@@ -56,6 +60,14 @@ Result<Reached, PathLinks> reachInHome(const std::string& relativePath, FinalLin
 // of the root (or `root` itself out of the home), round a loop, or no home
 // is held. Folders are made as reachInHome makes them.
 Result<Reached, PathLinks> reachInRoot(const std::string& macPath, FinalLink last, MakeFolders make);
+// The simulated Mac's root (the home's folder `root`), held open, so that
+// several steps act in one root whatever is put in its place meanwhile; one
+// that is not there is not open and says why. Refused as reachInRoot is.
+Result<Folder, PathLinks> rootFolder(MakeFolders make);
+// A path of the simulated Mac below `root` (rootFolder's), as reachInRoot
+// reaches it below the root the home holds now.
+Result<Reached, PathLinks> reachInRoot(const Folder& root, const std::string& macPath, FinalLink last,
+                                       MakeFolders make);
 // The folder at a path of the simulated Mac, held open (made, with the
 // folders on its way, when asked); refused as reachInRoot is. One that is not
 // there (or is no folder) is not open and says why.

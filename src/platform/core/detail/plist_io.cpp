@@ -107,25 +107,28 @@ Result<Reading, ReadError> readOpenFile(int fd, const struct stat& info, const R
 
 namespace {
 
-// What was read at a place, and the stamp of the file opened there.
+// What was read at a place, the stamp of the file opened there and its
+// status change time.
 struct PlaceRead {
   Result<Reading, ReadError> read;
   std::optional<core_detail::FileStamp> opened;
+  std::optional<double> changedAt;
 };
 
 PlaceRead readPlace(const core_detail::Place& place, const ReadLimits& limits, Keep keep) {
   if (!place.folder)
     return {failure(place.folder.missing() ? ReadError{ReadFailure::missing, place.folder.error()}
                                            : ReadError{ReadFailure::unreadable, place.folder.error()}),
-            std::nullopt};
+            std::nullopt, std::nullopt};
   const int folder = place.folder.fd();
   const char* name = place.name.c_str();
   // What is there is looked at before it is opened: a FIFO, a socket, a
   // device, a link put there since the walk, or the lock is never opened.
   struct stat info {};
-  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return {failure(notOpened(errno)), std::nullopt};
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return {failure(notOpened(errno)), std::nullopt, std::nullopt};
   const core_detail::FileStamp seen = core_detail::FileStamp::of(info);
-  if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), seen};
+  if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), seen, std::nullopt};
   core_detail::fileStep(sim::FileStep::reading, place.path());
   // Opened in its folder held open, without following a link and without
   // blocking, so that what was put in its place since cannot lead elsewhere
@@ -134,14 +137,16 @@ PlaceRead readPlace(const core_detail::Place& place, const ReadLimits& limits, K
   if (fd.get() < 0) {
     const int why = errno;
     if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-      if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), std::nullopt};
-    return {failure(notOpened(why)), std::nullopt};
+      if (auto unfit = unfitToRead(info, folder, place.name))
+        return {failure(std::move(*unfit)), std::nullopt, std::nullopt};
+    return {failure(notOpened(why)), std::nullopt, std::nullopt};
   }
   if (::fstat(fd.get(), &info) != 0)
-    return {failure(ReadError{ReadFailure::unreadable, std::strerror(errno)}), std::nullopt};
+    return {failure(ReadError{ReadFailure::unreadable, std::strerror(errno)}), std::nullopt, std::nullopt};
   const core_detail::FileStamp opened = core_detail::FileStamp::of(info);
-  if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), opened};
-  return {readOpenFile(fd.get(), info, limits, keep), opened};
+  const double changedAt = static_cast<double>(info.st_ctim.tv_sec) + static_cast<double>(info.st_ctim.tv_nsec) / 1e9;
+  if (auto unfit = unfitToRead(info, folder, place.name)) return {failure(std::move(*unfit)), opened, changedAt};
+  return {readOpenFile(fd.get(), info, limits, keep), opened, changedAt};
 }
 
 }  // namespace
@@ -157,22 +162,21 @@ Load loadFile(const core_detail::Reached& reached, const ReadLimits& limits, Kee
   const bool link = reached.own.folder &&
                     ::fstatat(reached.own.folder.fd(), reached.own.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
                     S_ISLNK(own.st_mode);
-  auto [read, opened] = readPlace(reached.place, limits, keep);
-  return {std::move(read), link ? std::optional(core_detail::FileStamp::of(own)) : opened, opened};
+  auto [read, opened, changedAt] = readPlace(reached.place, limits, keep);
+  return {std::move(read), link ? std::optional(core_detail::FileStamp::of(own)) : opened, opened, changedAt};
 }
 
 Load loadReached(const Result<core_detail::Reached, PathLinks>& reached, const ReadLimits& limits, Keep keep) {
   if (reached) return loadFile(*reached, limits, keep);
-  return {failure(ReadError{ReadFailure::unreadable, reached.error().why()}), std::nullopt, std::nullopt};
+  return {failure(ReadError{ReadFailure::unreadable, reached.error().why()}), std::nullopt, std::nullopt, std::nullopt};
 }
 
 core_detail::MovedAside setAside(const core_detail::Reached& reached, const Load& load, const std::string& suffix) {
-  return core_detail::moveAside(reached.own.folder, reached.own.name, reached.own.name + suffix,
-                                load.file ? std::optional(load.file->file) : std::nullopt);
+  return core_detail::moveAside(reached.own.folder, reached.own.name, reached.own.name + suffix, load.file);
 }
 
 bool FileSeen::isAt(const core_detail::Reached& reached) const {
-  return replacesAny || (core_detail::stampAt(reached.own.folder, reached.own.name) == stamp &&
+  return over == Over::anyFile || (core_detail::stampAt(reached.own.folder, reached.own.name) == stamp &&
                          core_detail::stampAt(reached.place.folder, reached.place.name) == placed);
 }
 
@@ -180,7 +184,12 @@ FileSeen FileSeen::written(const core_detail::Reached& reached, const core_detai
   // A link at the path's own name stays the link it was; else the name holds the file written.
   const auto own = core_detail::stampAt(reached.own.folder, reached.own.name);
   const bool link = reached.own.folder.fd() >= 0 && own && own != written;
-  return {link ? own : std::optional(written), written, false};
+  return {.stamp = link ? own : std::optional(written), .placed = written, .over = Over::fileSeen};
+}
+
+FileSeen FileSeen::removed(const core_detail::Reached& reached) {
+  return {.stamp = core_detail::stampAt(reached.own.folder, reached.own.name), .placed = std::nullopt,
+          .over = Over::fileSeen};
 }
 
 Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits, Keep keep) {
@@ -290,7 +299,7 @@ Result<void> moveIntoPlace(core_detail::NewFile& aside, const core_detail::Place
 
 Result<core_detail::NewFile::Exchanged> moveIntoPlace(core_detail::NewFile& aside, const core_detail::Place& place,
                                                        const FileSeen& seen) {
-  if (seen.replacesAny) {
+  if (seen.over == FileSeen::Over::anyFile) {
     if (auto placed = aside.replace(place.name); !placed) return failure(std::move(placed).error());
     return core_detail::NewFile::Exchanged::placed;
   }
@@ -406,7 +415,8 @@ bool keepsUnread(const KeptEntries& entries) {
   return std::any_of(entries.begin(), entries.end(), [](const KeptEntry& e) { return !e.readWhole; });
 }
 
-bool keptReadBack(const KeptEntries& written, const KeptEntries& readKept, const Dictionary& read) {
+std::vector<std::size_t> keptNotReadBack(const KeptEntries& written, const KeptEntries& readKept,
+                                         const Dictionary& read) {
   // The entries read back of each key (none: a key that is not text), in the
   // file's order, which is the order they were written in: each written one
   // is the next of its key, or read whole now.
@@ -418,7 +428,9 @@ bool keptReadBack(const KeptEntries& written, const KeptEntries& readKept, const
   OfKey withoutText;
   for (const KeptEntry& entry : readKept)
     if (!entry.readWhole) (entry.key ? byKey[*entry.key] : withoutText).entries.push_back(&entry);
-  for (const KeptEntry& entry : written) {
+  std::vector<std::size_t> lost;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const KeptEntry& entry = written[i];
     if (entry.readWhole) continue;
     OfKey* ofKey = &withoutText;
     if (entry.key) {
@@ -429,9 +441,9 @@ bool keptReadBack(const KeptEntries& written, const KeptEntries& readKept, const
       ++ofKey->next;
       continue;
     }
-    if (!(entry.key && read.contains(*entry.key))) return false;
+    if (!(entry.key && read.contains(*entry.key))) lost.push_back(i);
   }
-  return true;
+  return lost;
 }
 
 std::string valueForLog(const Value& v) {

@@ -170,6 +170,8 @@ struct Load {
   std::optional<core_detail::FileStamp> file;
   // The file opened where the path leads (none when nothing was there).
   std::optional<core_detail::FileStamp> opened;
+  // The status change time of the file opened (seconds since 1970).
+  std::optional<double> changedAt;
 };
 // Reads the file a walk reached (its own last part followed when it is a link).
 Load loadFile(const core_detail::Reached& reached, const ReadLimits& limits, Keep keep);
@@ -180,28 +182,38 @@ Load loadReached(const Result<core_detail::Reached, PathLinks>& reached, const R
 // Which file a store last read or wrote at its name, so that a save writes
 // over only that one (the same device and inode, size and modification
 // time). Finding another there (or one where none was, or none where one
-// was), the store reads what it finds as a load does and writes its own
-// changes on top of it.
+// was), the store reads what it finds as a load does and merges it with its
+// own changes (see core_detail::StoreFile).
 struct FileSeen {
+  // What a save may write over.
+  enum class Over {
+    fileSeen,  // only the file seen (none: only where nothing is)
+    anyFile,   // whatever is there: the store's own content replaces it (a new machine, a domain removed whole)
+  };
   std::optional<core_detail::FileStamp> stamp;  // at the path's own name (a link itself); none: nothing was there
   // Where the path leads (the same file but for a link at its name); none: nothing was there.
   std::optional<core_detail::FileStamp> placed;
-  // The store writes its own over whatever is there (a new machine, a
-  // domain removed whole): nothing there is another's to keep.
-  bool replacesAny = false;
+  Over over = Over::fileSeen;
+
+  // A store that writes over whatever is there.
+  static FileSeen anyFile() { return {.stamp = std::nullopt, .placed = std::nullopt, .over = Over::anyFile}; }
   // Whether a save's walk (its last link followed) reached that file, at
   // the path's own name and where it leads.
   bool isAt(const core_detail::Reached& reached) const;
   // What a store saw once it wrote `written` where the walk `reached` leads.
   static FileSeen written(const core_detail::Reached& reached, const core_detail::FileStamp& written);
+  // What a store saw once it removed the file where the walk `reached` leads
+  // (a link at the path's own name stays).
+  static FileSeen removed(const core_detail::Reached& reached);
 };
 
 // What a store's read of its file found, as the store takes it.
 struct FoundFile {
   enum class Kind {
-    read,  // a dictionary
-    none,  // no file: none there, or a corrupt one set aside
-    kept,  // one that could not be read, left as it is and never written over
+    read,      // a dictionary
+    none,      // no file there
+    setAside,  // a corrupt one, moved aside: nothing is at the name now
+    kept,      // one that could not be read, left as it is and never written over
   } kind = Kind::none;
   Dictionary dictionary;
   KeptEntries kept;
@@ -210,10 +222,13 @@ struct FoundFile {
   // there itself), or none; and the file read where the name leads.
   std::optional<core_detail::FileStamp> stamp;
   std::optional<core_detail::FileStamp> placed;
+  // When the file read was put where it is or last written (its status
+  // change time, seconds since 1970 by the wall clock); none for no file.
+  std::optional<double> changedAt;
   std::string why;  // kept, or set aside: why, in the words a person is told
 
   // Which file the store read, for its next save.
-  FileSeen seen() const { return {stamp, placed, false}; }
+  FileSeen seen() const { return {.stamp = stamp, .placed = placed, .over = FileSeen::Over::fileSeen}; }
 };
 // Moves the file a load read aside, to its own name with `suffix` after it
 // (or the first such name at which nothing is): the path's own name in its
@@ -302,13 +317,14 @@ std::string toBinary(const Dictionary& dict);
 // the place of the value of its key). A reader takes the entries of `dict`
 // first, so what it makes of them does not depend on the kept ones.
 std::string fileBytes(const Dictionary& dict, const KeptEntries& kept);
-// Whether the entries kept in a file written with `written` read back from
-// it as they were written: each is kept again as it was, or (being within
-// the bounds now) is read whole into `read`. Entries are looked up by key
-// and matched in the order the file holds them, so the check is linear in
-// the file. An entry kept for a value read whole is none of this: its value
-// is checked as a value.
-bool keptReadBack(const KeptEntries& written, const KeptEntries& readKept, const Dictionary& read);
+// The entries kept in a file written with `written` that do not read back
+// from it as they were written (their places in `written`): each that does
+// is kept again as it was, or (being within the bounds now) is read whole
+// into `read`. Entries are looked up by key and matched in the order the
+// file holds them, so the check is linear in the file. An entry kept for a
+// value read whole is none of this: its value is checked as a value.
+std::vector<std::size_t> keptNotReadBack(const KeptEntries& written, const KeptEntries& readKept,
+                                         const Dictionary& read);
 // Serialises to XML property-list text, valid UTF-8 the same way, every
 // integer as it is. XML holds a date in whole seconds within the years 1000
 // to 9999 (one beyond them is written at the nearest end of that range), and

@@ -1,78 +1,309 @@
 #include "platform/core/detail/store_file.h"
 
+#include <time.h>
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/core/detail/reset_hooks.h"
+#include "platform/core/dispatch.h"
 #include "platform/core/log_sink.h"
 
 namespace platform::core_detail {
+namespace {
 
-plistio::FoundFile StoreFile::read(StoreRead when, const std::string& changes) const {
-  using plistio::FoundFile;
-  using plistio::ReadFailure;
-  const auto reached = reach(FinalLink::follow, MakeFolders::no);
-  // A save of an earlier run that ended half way left its file beside this one.
-  if (reached) plistio::removeStaleTemporaries(reached->place);
-  auto load = plistio::loadReached(reached, limits, plistio::Keep::unread);
-  FoundFile found;
-  found.stamp = load.file;
-  found.placed = load.opened;
-  const std::string subject = words.subject();
-  if (load.read) {
-    found.kind = FoundFile::Kind::read;
-    found.dictionary = std::move(load.read->dictionary);
-    found.kept = std::move(load.read->kept);
-    found.leftOut = std::move(load.read->leftOut);
-    if (when == StoreRead::save)
-      logInfo(subject + " is not the file " + words.reader + " last read or wrote; it was read, and " + changes +
-              " go on top of what it holds");
-    return found;
-  }
-  const auto& [failure, error] = load.read.error();
-  switch (failure) {
-    case ReadFailure::missing:
-      // What the name holds stays stamped: a link there to a file not there yet is the file to write.
-      if (when == StoreRead::save)
-        logInfo(subject + " is gone since " + words.reader + " last read or wrote it; " + changes +
-                " are saved without it");
-      return found;
-    case ReadFailure::notRegularFile:
-    case ReadFailure::unreadable:
-      break;
-    case ReadFailure::corrupt:
-    case ReadFailure::lockFile:
-      if (!reached) break;
-      // The very file read is moved aside: its own name, a link there itself.
-      const auto aside = plistio::setAside(*reached, load, ".corrupt");
-      const std::string shown = (words.asideFolder / aside.aside).string();
-      if (aside.moved) {
-        logInfo(subject + " could not be read (" + error + "); it was moved to " + shown +
-                words.asideTail(when, changes));
-        found.why = words.keptNoun + " could not be read (" + error + ")";
-        found.stamp.reset();
-        found.placed.reset();
-        return found;
-      }
-      logInfo(subject + " could not be read (" + error + ") and could not be moved to " + shown + " (" +
-              aside.error + "); it was left as it is" + words.keptTail(when));
-      found.kind = FoundFile::Kind::kept;
-      found.why = words.keptNoun + " could not be read (" + error + ") nor moved aside (" + aside.error + ")";
-      return found;
-  }
-  // Nothing says the file is bad: it is left as it is, and nothing is saved over it.
-  logInfo(subject + " could not be opened (" + error + "); it was left as it is" + words.keptTail(when));
-  found.kind = FoundFile::Kind::kept;
-  found.why = words.keptNoun + " could not be opened (" + error + ")";
-  return found;
+// How much older than the wall clock a change is stamped, in nanoseconds (a test's setting).
+std::atomic<std::int64_t>& changeAge() {
+  static std::atomic<std::int64_t>* age = [] {
+    auto* made = new std::atomic<std::int64_t>(0);
+    registerResetHook("core.storeChangeAge", [made] { *made = 0; });
+    return made;
+  }();
+  return *age;
 }
 
-void StoreFile::save(MakeFolders make, const SaveSteps& steps) const {
+double seconds(const struct timespec& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The wall clock now, to the nanosecond.
+double wallClock() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return seconds(now);
+}
+
+// Whether a file that did not read (`load`) may still be being written by
+// another program: it changed less than kChangingFileSeconds ago, and the
+// read has not waited that long for it yet.
+bool mayStillChange(const plistio::Load& load, double waited) {
+  return waited < kChangingFileSeconds && load.changedAt && wallClock() - *load.changedAt < kChangingFileSeconds;
+}
+
+// The entries of `entries` of each key, in their order.
+std::unordered_map<std::string, std::vector<const plistio::KeptEntry*>> byKey(const plistio::KeptEntries& entries) {
+  std::unordered_map<std::string, std::vector<const plistio::KeptEntry*>> out;
+  for (const plistio::KeptEntry& entry : entries)
+    if (entry.key) out[*entry.key].push_back(&entry);
+  return out;
+}
+
+}  // namespace
+
+double changeTime() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return seconds(now) - static_cast<double>(changeAge().load(std::memory_order_relaxed)) / 1e9;
+}
+
+void setChangeAge(double seconds) { changeAge() = static_cast<std::int64_t>(seconds * 1e9); }
+
+StoreFile::StoreFile()
+    : onFile_(std::make_shared<const Dictionary>()),
+      unread_(std::make_shared<const plistio::KeptEntries>()),
+      changes_(std::make_shared<const KeyChanges>()) {}
+
+void StoreFile::unreadIs(std::shared_ptr<const plistio::KeptEntries> unread) {
+  unread_ = std::move(unread);
+  unreadKeys_.clear();
+  for (const plistio::KeptEntry& entry : *unread_)
+    if (entry.key && !entry.readWhole) unreadKeys_.insert(*entry.key);
+}
+
+void noteChange(KeyChanges& changes, const std::string& key, const KeyChange& change) {
+  const auto [it, added] = changes.emplace(key, change);
+  if (!added) it->second.add(change);
+}
+
+void StoreFile::note(const std::string& key, KeyChange change) { note(KeyChanges{{key, change}}); }
+
+void StoreFile::note(const KeyChanges& more) {
+  if (more.empty()) return;
+  auto changes = std::make_shared<KeyChanges>(*changes_);
+  for (const auto& [key, change] : more) noteChange(*changes, key, change);
+  changes_ = std::move(changes);
+}
+
+std::string StoreFile::changesNamed(const KeyChanges& more) const {
+  std::set<std::string> own;
+  for (const KeyChanges* changes : {changes_.get(), &more})
+    for (const auto& [key, change] : *changes)
+      if (change.kind == Stored::change) own.insert(key);
+  if (own.empty()) return "no change of this run's";
+  return "this run's changes to " + plistio::firstKeysNamed({own.begin(), own.end()});
+}
+
+void StoreFile::reset() {
+  onFile_ = std::make_shared<const Dictionary>();
+  unreadIs(std::make_shared<const plistio::KeptEntries>());
+  changes_ = std::make_shared<const KeyChanges>();
+  seen_ = {};
+  kept_ = owed_ = false;
+  why_.clear();
+}
+
+void StoreFile::takeOver() {
+  reset();
+  seen_ = plistio::FileSeen::anyFile();
+}
+
+std::shared_ptr<const Dictionary> StoreFile::loaded(plistio::FoundFile found) {
+  reset();
+  seen_ = found.seen();
+  kept_ = found.kind == plistio::FoundFile::Kind::kept;
+  why_ = kept_ ? std::move(found.why) : std::string();
+  if (found.kind != plistio::FoundFile::Kind::read) return onFile_;
+  onFile_ = std::make_shared<const Dictionary>(std::move(found.dictionary));
+  unreadIs(std::make_shared<const plistio::KeptEntries>(std::move(found.kept)));
+  return onFile_;
+}
+
+std::optional<Dictionary> StoreFile::merge(plistio::FoundFile found,
+                                           const std::function<const Value*(const std::string&)>& current,
+                                           const StoreWords& words) {
+  using Kind = plistio::FoundFile::Kind;
+  seen_ = found.seen();
+  if (found.kind == Kind::kept) {
+    kept_ = true;
+    why_ = std::move(found.why);
+    return std::nullopt;
+  }
+  if (found.kind == Kind::setAside) {
+    // What was there is set aside: the run holds all it last read or wrote.
+    found.dictionary = *onFile_;
+    found.kept = *unread_;
+    found.changedAt.reset();
+  }
+  // Whether the file found holds for `key` what the run last read or wrote of it.
+  const bool anyKept = !unread_->empty() || !found.kept.empty();
+  const auto keptBefore = anyKept ? byKey(*unread_) : decltype(byKey(*unread_)){};
+  const auto keptNow = anyKept ? byKey(found.kept) : decltype(byKey(found.kept)){};
+  auto sameOnFile = [&](const std::string& key, const Value* was, const Value* now) {
+    if (!was != !now || (was && !plistio::readsBackAs(*now, *was))) return false;
+    if (!anyKept) return true;
+    const auto before = keptBefore.find(key), after = keptNow.find(key);
+    const std::size_t count = before == keptBefore.end() ? 0 : before->second.size();
+    if (count != (after == keptNow.end() ? 0 : after->second.size())) return false;
+    for (std::size_t i = 0; i < count; ++i)
+      if (!plistio::sameKept(*before->second[i], *after->second[i])) return false;
+    return true;
+  };
+  Dictionary values = found.dictionary;
+  auto stand = std::make_shared<KeyChanges>();
+  std::vector<std::string> later;
+  for (const auto& [key, change] : *changes_) {
+    const auto wasIt = onFile_->find(key);
+    const auto nowIt = found.dictionary.find(key);
+    const Value* was = wasIt == onFile_->end() ? nullptr : &wasIt->second;
+    const Value* now = nowIt == found.dictionary.end() ? nullptr : &nowIt->second;
+    if (!sameOnFile(key, was, now)) {
+      // Both changed the key.
+      if (change.kind == Stored::first) {
+        if (now) continue;  // a value the store can read stands over a first value
+      } else if (found.changedAt && *found.changedAt >= change.at + kChangeTimeMargin) {
+        later.push_back(key);
+        continue;
+      }
+    }
+    stand->emplace(key, change);
+    if (const Value* mine = current(key))
+      values.insert_or_assign(key, *mine);
+    else
+      values.erase(key);
+  }
+  if (!later.empty())
+    logInfo(words.subject() + " was put there after this run's " + (later.size() == 1 ? "change" : "changes") +
+            " to " + plistio::firstKeysNamed(later) + "; " +
+            (later.size() == 1 ? "the value it holds there stands" : "the values it holds there stand"));
+  onFile_ = std::make_shared<const Dictionary>(std::move(found.dictionary));
+  unreadIs(std::make_shared<const plistio::KeptEntries>(std::move(found.kept)));
+  changes_ = std::move(stand);
+  kept_ = false;
+  return values;
+}
+
+Dictionary StoreFile::content(const std::function<const Value*(const std::string&)>& current) const {
+  Dictionary out = *onFile_;
+  for (const auto& [key, change] : *changes_) {
+    if (const Value* value = current(key))
+      out.insert_or_assign(key, *value);
+    else
+      out.erase(key);
+  }
+  return out;
+}
+
+plistio::KeptEntries StoreFile::keptToWrite() const {
+  plistio::KeptEntries out;
+  for (const plistio::KeptEntry& entry : *unread_)
+    if (!entry.key || !changes_->contains(*entry.key)) out.push_back(entry);
+  return out;
+}
+
+void StoreFile::wrote(std::shared_ptr<const Dictionary> onFile, std::shared_ptr<const plistio::KeptEntries> unread,
+                      plistio::FileSeen seen, std::shared_ptr<const KeyChanges> stillChanged) {
+  onFile_ = std::move(onFile);
+  unreadIs(std::move(unread));
+  seen_ = std::move(seen);
+  changes_ = stillChanged ? std::move(stillChanged) : std::make_shared<const KeyChanges>();
+  owed_ = false;
+  why_.clear();
+}
+
+void StoreFile::failed(std::string why) {
+  owed_ = true;
+  why_ = std::move(why);
+}
+
+plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const std::string& changes) {
+  using plistio::FoundFile;
+  using plistio::ReadFailure;
+  const StoreWords& words = site.words;
+  const std::string subject = words.subject();
+  int others = 0;  // files put at the name as one was set aside
+  for (double waited = 0;;) {
+    const auto reached = site.reach(FinalLink::follow, MakeFolders::no);
+    // A save of an earlier run that ended half way left its file beside this one.
+    if (reached) plistio::removeStaleTemporaries(reached->place);
+    auto load = plistio::loadReached(reached, site.limits, plistio::Keep::unread);
+    FoundFile found;
+    found.stamp = load.file;
+    found.placed = load.opened;
+    found.changedAt = load.changedAt;
+    if (load.read) {
+      found.kind = FoundFile::Kind::read;
+      found.dictionary = std::move(load.read->dictionary);
+      found.kept = std::move(load.read->kept);
+      found.leftOut = std::move(load.read->leftOut);
+      if (when == StoreRead::save)
+        logInfo(subject + " is not the file " + words.reader + " last read or wrote; it was read, and " + changes +
+                " are merged with what it holds");
+      return found;
+    }
+    const auto& [failure, error] = load.read.error();
+    switch (failure) {
+      case ReadFailure::missing:
+        // What the name holds stays stamped: a link there to a file not there yet is the file to write.
+        if (when == StoreRead::save)
+          logInfo(subject + " is gone since " + words.reader + " last read or wrote it; " + changes +
+                  " are saved without it");
+        return found;
+      case ReadFailure::notRegularFile:
+      case ReadFailure::unreadable:
+        break;
+      case ReadFailure::corrupt:
+      case ReadFailure::lockFile: {
+        if (!reached) break;
+        // Another program writing it in place (truncated, then written) is given the time to end.
+        if (failure == ReadFailure::corrupt && mayStillChange(load, waited)) {
+          sleepSeconds(kLookAgainSeconds);
+          waited += kLookAgainSeconds;
+          continue;
+        }
+        // The very file read is moved aside: its own name, a link there itself.
+        const auto aside = plistio::setAside(*reached, load, ".corrupt");
+        const std::string shown = (words.asideFolder / aside.aside).string();
+        if (aside.moved) {
+          logInfo(subject + " could not be read (" + error + "); it was moved to " + shown + words.asideTail(when));
+          found.kind = FoundFile::Kind::setAside;
+          found.why = words.keptNoun + " could not be read (" + error + ")";
+          found.stamp.reset();
+          found.placed.reset();
+          found.changedAt.reset();
+          return found;
+        }
+        // Another file came in its place meanwhile: that one is read (a few
+        // times at most: one put there each time is another program's doing).
+        if (aside.another && ++others <= kFilesFoundPerSave) continue;
+        logInfo(subject + " could not be read (" + error + ") and could not be moved to " + shown + " (" +
+                aside.error + "); it was left as it is" + words.keptTail(when));
+        found.kind = FoundFile::Kind::kept;
+        found.why = words.keptNoun + " could not be read (" + error + ") nor moved aside (" + aside.error + ")";
+        return found;
+      }
+    }
+    // Nothing says the file is bad: it is left as it is, and nothing is saved over it.
+    logInfo(subject + " could not be opened (" + error + "); it was left as it is" + words.keptTail(when));
+    found.kind = FoundFile::Kind::kept;
+    found.why = words.keptNoun + " could not be opened (" + error + ")";
+    return found;
+  }
+}
+
+void StoreFile::save(const StoreSite& site, MakeFolders make, const SaveSteps& steps) {
   for (int found = 0;; ++found) {
-    const auto reached = reach(FinalLink::follow, make);
+    const auto reached = site.reach(FinalLink::follow, make);
     const plistio::FileSeen seen = steps.seen();
     if ((!reached || seen.isAt(*reached)) && steps.write(reached, seen) == Wrote::settled) return;
     if (found == kFilesFoundPerSave) {
-      steps.gaveUp(words.path + " was another file each of the " + std::to_string(found) + " times it was read");
+      steps.gaveUp(site.words.path + " was another file each of the " + std::to_string(found) +
+                   " times it was read");
       return;
     }
-    if (!steps.takeFound()) return;
+    if (!steps.take(read(site, StoreRead::save, steps.changes()))) return;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/core/value.h"
 #include "platform/core/detail/plist_io.h"
+#include "platform/core/detail/store_file.h"
 
 namespace platform::defaults_detail {
 
@@ -33,17 +34,21 @@ struct SaveOutcome {
   std::optional<core_detail::FileStamp> stamp;
   // Which file the store saw at its name once it wrote (or removed) it.
   core_detail::plistio::FileSeen seen;
+  // The keys of the entries kept unread that were left out, not reading
+  // back (written).
+  std::vector<std::string> keptLeftOut;
   // Why the values not left out before were left out this time and what the
   // file keeps for them, one line each.
   std::vector<std::string> newlyLeftOut;
   std::string error;
 };
 
-// What the file holds that the store did not read: its entries, and the
-// keys of those the app wrote or removed since.
+// What the file holds that the store did not read: its entries, and this
+// run's changes since it was last read or written (an entry of a key
+// changed is not written back, a first value's key included).
 struct KeptOnDisk {
   std::shared_ptr<const core_detail::plistio::KeptEntries> entries;
-  std::set<std::string> overwritten;
+  std::shared_ptr<const core_detail::KeyChanges> changes;
 };
 
 // Writes `values` as the file at `place`, never replacing it with one the
@@ -57,10 +62,11 @@ struct KeptOnDisk {
 // beyond a bound with every changed value left out, nothing is written. A
 // value of `leftBefore` that is still the same is left out at once. An
 // earlier value kept for a key left out that does not read back itself is
-// dropped as well. The entries of `kept` go in after the values as the
-// file holds them (those of a key the app wrote or removed, only while a
-// value of that key is left out), and may read back either kept again or
-// whole. `shownPath` names the file in what is said of it; `limits` are the
+// dropped as well, and so is a value not changed that does not read back.
+// The entries of `kept` go in after the values as the file holds them
+// (those of a key the app wrote or removed, only while a value of that key
+// is left out), and may read back either kept again or whole; one that does
+// not is left out. `shownPath` names the file in what is said of it; `limits` are the
 // bounds of the store's reader. The new file is exchanged in only for the
 // file `seen` names (by default, whatever is there).
 SaveOutcome writeLeavingOut(const core_detail::Place& place, const std::string& shownPath,
@@ -68,6 +74,6 @@ SaveOutcome writeLeavingOut(const core_detail::Place& place, const std::string& 
                             const std::shared_ptr<const Dictionary>& lastWritten,
                             const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& kept,
                             const core_detail::plistio::ReadLimits& limits,
-                            const core_detail::plistio::FileSeen& seen = {std::nullopt, std::nullopt, true});
+                            const core_detail::plistio::FileSeen& seen = core_detail::plistio::FileSeen::anyFile());
 
 }  // namespace platform::defaults_detail

@@ -22,9 +22,10 @@ namespace platform::system_detail::file_owners {
 std::optional<std::string> ownerOf(const std::string& macPath);
 // Gives the file there to `owner`.
 void setOwner(const std::string& macPath, const std::string& owner);
-// The file `file` (its device and inode) was removed from there: its
-// owner goes, unless the path names another file now.
-void removed(const std::string& macPath, const core_detail::FileIdentity& file);
+// The file `file` (its device and inode) was removed from there below
+// `root`, the root the removal walked from, held: its owner goes from that
+// root's table, unless the path names another file now.
+void removed(const core_detail::Folder& root, const std::string& macPath, const core_detail::FileIdentity& file);
 // The file or folder `from` was moved to `to`: the owners of it, and of
 // everything under a folder, go with it.
 void moved(const std::string& from, const std::string& to);
