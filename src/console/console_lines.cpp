@@ -192,11 +192,19 @@ std::optional<std::string> whySettingsAreNotSaved() {
 
 SettingsMark::SettingsMark() : changes_(platform::sim::settingsChangeCount(platform::UserDefaults::standard())) {}
 
+SettingsMark::Now SettingsMark::Now::read() {
+  return {platform::sim::settingsChangeCount(platform::UserDefaults::standard()), whySettingsAreNotSaved()};
+}
+
 std::string SettingsMark::notSavedTail() const {
-  if (platform::sim::settingsChangeCount(platform::UserDefaults::standard()) == changes_) return "";
-  const auto why = whySettingsAreNotSaved();
-  if (!why) return "";
-  return "; not saved, it holds for this run only: " + *why;
+  const auto changes = platform::sim::settingsChangeCount(platform::UserDefaults::standard());
+  if (changes == changes_) return "";
+  return notSavedTail({changes, whySettingsAreNotSaved()});
+}
+
+std::string SettingsMark::notSavedTail(const Now& now) const {
+  if (now.changes == changes_ || !now.whyNotSaved) return "";
+  return "; not saved, it holds for this run only: " + *now.whyNotSaved;
 }
 
 std::string controlValueText(const Controller& controller, Control control) {

@@ -86,9 +86,20 @@ std::optional<std::string> whySettingsAreNotSaved();
 class SettingsMark {
  public:
   SettingsMark();
+  // The settings at one moment: how many times they had changed, and why
+  // this run does not save them, if it does not. Read where the store may be
+  // read: never under the console's output lock, since the store logs under
+  // its own.
+  struct Now {
+    std::uint64_t changes = 0;
+    std::optional<std::string> whyNotSaved;
+    static Now read();
+  };
   // "; not saved, it holds for this run only: WHY" when this run does not
   // save the settings and they changed since the mark; else nothing.
   std::string notSavedTail() const;
+  // The same, with the settings as `now` has them.
+  std::string notSavedTail(const Now& now) const;
 
  private:
   std::uint64_t changes_ = 0;

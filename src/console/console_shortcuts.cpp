@@ -258,16 +258,17 @@ bool shortcut(Console& console, const Args& args) {
   const auto known = initRawValue<ShortcutName>(name);
   if (!known || *known == ShortcutName::none)
     return console.error("no shortcut named " + quotedText(name) + " (such as brightnessUp or mute)");
-  if (args[1] == "none") {
-    platform::GlobalShortcuts::setShortcut(name, std::nullopt);
-    console.print("shortcut " + name + ": none");
-    return true;
+  std::optional<platform::Shortcut> recorded;
+  if (args[1] != "none") {
+    const auto combination = parseCombination(args[1]);
+    if (!combination) return console.error(quotedText(args[1]) + " is not a key with modifiers (control+F1)");
+    recorded = platform::Shortcut{combination->first, sim::carbonModifiersForFlags(combination->second)};
   }
-  auto combination = parseCombination(args[1]);
-  if (!combination) return console.error(quotedText(args[1]) + " is not a key with modifiers (control+F1)");
-  platform::GlobalShortcuts::setShortcut(
-      name, platform::Shortcut{combination->first, sim::carbonModifiersForFlags(combination->second)});
-  console.print("shortcut " + name + ": " + args[1]);
+  // The recorder stores what it recorded in the settings, so a run that does
+  // not save them says so after the answer.
+  const auto answer = console.beginAnswer("shortcut " + name + ": " + args[1]);
+  platform::GlobalShortcuts::setShortcut(name, recorded);
+  console.finishAnswer(answer);
   return true;
 }
 

@@ -264,12 +264,40 @@ TEST_F(ChangeAnswers, EveryAnswerThatStoresASettingThisRunCannotSaveSaysSo) {
   const std::string half = "slider combinedBrightness value=0.5 left=\"50% Min HW\" right=\"\" enabled";
   EXPECT_EQ(step("slide 2 combinedBrightness 0.5"), std::vector<std::string>{half + notSaved});
   EXPECT_EQ(step("slide 2 combinedBrightness 0.5"), std::vector<std::string>{half});
-  step("shortcut brightnessDown control+F1");
+  // The shortcut recorder stores what it recorded.
+  EXPECT_EQ(step("shortcut brightnessDown control+F1"),
+            std::vector<std::string>{"shortcut brightnessDown: control+F1" + notSaved});
   step("mouse 2496 540");
   const auto key = step("key F1 control");
   ASSERT_FALSE(key.empty());
   EXPECT_TRUE(key.back().ends_with("key up F1 control: hot key (1 handlers)" + notSaved)) << key.back();
   EXPECT_EQ(step("defaults write x -int 1"), std::vector<std::string>{"stored x = 1" + notSaved});
+}
+
+// An alert's button that stores settings (Create New Dummy's "Connect",
+// and "No", which stores the dummy as not connected) says so when the run
+// does not save them, and so does the click that opened the alert, whose
+// answer the alert prints before the click has returned.
+TEST_F(ChangeAnswers, AnAlertThatStoresSettingsThisRunCannotSaveSaysSo) {
+  const auto home = home_.path() / "file";
+  std::filesystem::create_directories(home / "Library");
+  { std::ofstream(home / "Library" / "Preferences") << "not a folder"; }
+  boot(defaultMachine(), /*echoLog=*/false, "file");
+  const std::string notSaved = "; not saved, it holds for this run only: the settings file " +
+                               (home / "Library/Preferences/app.orvane.Orvane.plist").string() +
+                               " could not be opened (cannot open the folder " +
+                               (home / "Library/Preferences").string() + ": Not a directory)";
+  ASSERT_EQ(runScript("wait 1.1\nclick Tools > Create New Dummy > 4:3 - VGA\nanswer 1\n"
+                      "click Tools > Create New Dummy > 4:3 - VGA\nanswer 2\n"),
+            0);
+  const auto lines = output();
+  const std::string vga = "clicked \"Tools\" > \"Create New Dummy\" > \"4:3 - VGA\"; alert ";
+  EXPECT_EQ(startingWith(lines, vga),
+            (std::vector<std::string>{vga + "\"Dummy 16:12 was created!\" opened" + notSaved,
+                                      vga + "\"Dummy 16:12 was created!\" opened" + notSaved}));
+  EXPECT_EQ(startingWith(lines, "answered "),
+            (std::vector<std::string>{"answered \"Connect\": alert \"Dummy 16:12 was created!\" closed" + notSaved,
+                                      "answered \"No\": alert \"Dummy 16:12 was created!\" closed" + notSaved}));
 }
 
 // The small answers: help's nearest command, the Option-only brightness key's
