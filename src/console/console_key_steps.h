@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/console_lines.h"
 #include "console/console_unheard_steps.h"
 #include "keyboard/keyboard.h"
@@ -46,6 +47,10 @@ struct KeyStep {
   std::uint64_t dropped = 0;  // the shortcut presses the app dropped so far
   std::optional<std::int64_t> stepToken;  // numbers the app's resolution steps
   std::vector<std::string> sameKey;  // for a key that runs no shortcut: those recorded for it with other modifiers
+  // For a key that runs no shortcut while a window is key (the only place
+  // such a key can go on to): what was on screen, to tell whether the key
+  // changed it. None without a key window: the key then changes nothing.
+  std::optional<Console::ScreenMark> screen;
 
   // Reads what the step may change, now.
   void read();

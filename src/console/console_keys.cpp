@@ -56,7 +56,6 @@ bool key(Console& console, const Args& args) {
   KeyAnswer answer(console);
   meetQueuedWork(console);
   const auto before = keyStep(console, *code, *mods);
-  const auto screen = screenBeforeKey(console, before);
   sim::pressKey(*code, *mods);
   letInputRun(console, 0);
   answer.takeEvents();
@@ -66,7 +65,7 @@ bool key(Console& console, const Args& args) {
     if (now && now != recording->shortcut)
       answer.add("recorded " + platform::ShortcutRecorder::displayText(*now) + " for " + recording->name);
   } else {
-    explainShortcut(console, *code, before, screen, answer);
+    explainShortcut(console, *code, before, answer);
   }
   answer.finish();
   return true;
@@ -93,14 +92,13 @@ bool hold(Console& console, const Args& args) {
   KeyAnswer answer(console);
   meetQueuedWork(console);
   const auto before = isMediaKey ? mediaStep(console, mediaKeyType, *mods) : keyStep(console, keyCode, *mods);
-  const auto screen = screenBeforeKey(console, before);
   const auto release =
       isMediaKey ? sim::holdMediaKey(mediaKeyType, *seconds, *mods) : sim::holdKey(keyCode, *seconds, *mods);
   letHoldRun(console, *seconds, release);
   if (isMediaKey)
     explainUntakenKey(console, mediaKeyType, before, answer);
   else
-    explainShortcut(console, keyCode, before, screen, answer);
+    explainShortcut(console, keyCode, before, answer);
   answer.finish();
   return true;
 }

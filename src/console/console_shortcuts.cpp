@@ -201,9 +201,10 @@ void findRecording(const std::shared_ptr<platform::View>& view, std::optional<Re
 }  // namespace
 
 KeyStep keyStep(Console& console, std::uint16_t code, std::uint64_t mods) {
-  return onMainThread(console, [code, mods] {
+  return onMainThread(console, [&console, code, mods] {
     KeyStep step;
     step.shortcut = shortcutFor(code, platform::currentModifierFlags() | mods, step.sameKey);
+    if (!step.shortcut && platform::Application::shared()->keyWindow()) step.screen = console.screenMark();
     if (step.shortcut && app && app->keyboard) {
       const auto& keyboard = *app->keyboard;
       aimStep(step, keyboard.shortcutTarget(*step.shortcut),
@@ -215,11 +216,13 @@ KeyStep keyStep(Console& console, std::uint16_t code, std::uint64_t mods) {
   });
 }
 
-void explainShortcut(Console& console, std::uint16_t code, const KeyStep& before, const Console::ScreenMark& screen,
-                     KeyAnswer& answer) {
+void explainShortcut(Console& console, std::uint16_t code, const KeyStep& before, KeyAnswer& answer) {
   const auto first = answer.takeEvents();
   if (!before.shortcut) {
-    if (first.reachedAppAlone && onMainThread(console, [&] { return console.changesSince(screen).empty(); }))
+    // A key nothing took goes on to the key window alone: without one it
+    // changed nothing, and only with one is the screen read again.
+    if (first.reachedAppAlone &&
+        (!before.screen || onMainThread(console, [&] { return console.changesSince(*before.screen).empty(); })))
       answer.add(noShortcutText(code, first.modifiers, before.sameKey));
     return;
   }
@@ -234,11 +237,6 @@ void explainShortcut(Console& console, std::uint16_t code, const KeyStep& before
   if (noDisplay) answer.add(*noDisplay);
   if (dropped) answer.add(std::move(*dropped));
   reportResolutionSwitch(console, before, after);
-}
-
-Console::ScreenMark screenBeforeKey(Console& console, const KeyStep& before) {
-  if (before.shortcut || before.media) return {};
-  return onMainThread(console, [&console] { return console.screenMark(); });
 }
 
 std::optional<Recording> recordingNow(Console& console) {
