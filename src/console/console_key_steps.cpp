@@ -49,6 +49,12 @@ std::string aimText(KeyboardTarget target, const std::vector<std::shared_ptr<Dis
   return targetWords(target, one) + ", display" + (one ? " " : "s ") + listedText(names, " and ");
 }
 
+std::string leftOutText(KeyboardTarget target, const std::string& aim, std::size_t count) {
+  const bool each = count == 1 || target == KeyboardTarget::all || target == KeyboardTarget::allButBuiltIn;
+  return aim + ", " + (each ? "is left out by its setting" : "are left out by their setting") +
+         " \"Keyboard control affects this display\" (off in the settings' Displays pane)";
+}
+
 void KeyStep::read() {
   bezels = sim::osdShowCount();
   opened = sim::openedItems().size();

@@ -27,6 +27,12 @@ namespace orvane::console {
 // and 2 "Norvik 27Q"" (see targetWords); empty for no display.
 std::string aimText(KeyboardTarget target, const std::vector<std::shared_ptr<Display>>& displays);
 
+// That the displays a key aims at (`aim`, their aimText; `count` of them)
+// are left out by their setting: "the display under the pointer, display 3
+// "Helmar S24", is left out by its setting "Keyboard control affects this
+// display" (off in the settings' Displays pane)".
+std::string leftOutText(KeyboardTarget target, const std::string& aim, std::size_t count);
+
 // A key command's step as the app meets it, read before the key goes down
 // and after it has run its course (main thread): the shortcut it presses, the
 // displays it aims at (those left out by their setting among them), and what
@@ -51,6 +57,9 @@ struct KeyStep {
   // such a key can go on to): what was on screen, to tell whether the key
   // changed it. None without a key window: the key then changes nothing.
   std::optional<Console::ScreenMark> screen;
+  // Every display it aims at is left out by its setting "Keyboard control
+  // affects this display", so the app steps none.
+  bool leftOut = false;
 
   // Reads what the step may change, now.
   void read();

@@ -119,9 +119,7 @@ std::optional<std::string> leftOutBySetting(Console& console, int mediaType, std
     const auto aimed = keyboard.mediaKeyTargetDisplays(*key, modifiers, DisabledDisplays::kept);
     if (!target || aimed.empty() || !keyboard.mediaKeyTargetDisplays(*key, modifiers, DisabledDisplays::leftOut).empty())
       return std::nullopt;
-    const bool each = aimed.size() == 1 || *target == KeyboardTarget::all || *target == KeyboardTarget::allButBuiltIn;
-    return aimText(*target, aimed) + ", " + (each ? "is left out by its setting" : "are left out by their setting") +
-           " \"Keyboard control affects this display\" (off in the settings' Displays pane)";
+    return leftOutText(*target, aimText(*target, aimed), aimed.size());
   });
 }
 

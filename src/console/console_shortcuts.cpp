@@ -11,10 +11,12 @@
 #include "display/display.h"
 #include "display/display_arrangement.h"
 #include "display/display_lookup.h"
+#include "controls/ddc.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/shortcut_name.h"
 #include "platform/core/dispatch.h"
 #include "platform/input/shortcuts.h"
+#include "platform/sim/graphics.h"
 #include "platform/sim/input.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/shortcut_recorder.h"
@@ -169,15 +171,96 @@ void reportResolutionSwitch(Console& console, const KeyStep& before, const KeySt
   });
 }
 
-// Why a shortcut that steps the display under the pointer, and that the app
-// ran, stepped none (main thread): no display is under the pointer.
-std::optional<std::string> noDisplayForShortcut(const KeyStep& before, const KeyStep& after, const FirstEvent& first,
-                                                bool dropped) {
-  if (before.arrangement || !first.hotKey || dropped || !before.aimed.empty()) return std::nullopt;
-  if (before.target != KeyboardTarget::underPointer || after.bezels != before.bezels) return std::nullopt;
-  const auto outside = noDisplayUnderPointer();
-  if (!outside) return std::nullopt;
-  return "no display takes the shortcut " + std::string(rawValue(*before.shortcut)) + ": " + *outside;
+// What a shortcut needs of a display it aims at for its command to change
+// anything there, as the words of what the display lacks ("no volume
+// control"); none for a shortcut any display takes.
+struct NeededControl {
+  const char* lacking;
+  bool (*has)(const Display& display);
+};
+
+bool hasControl(const Display& display, Control control) {
+  const auto it = display.controller.find(control);
+  return it != display.controller.end() && it->second;
+}
+
+std::optional<NeededControl> neededControl(ShortcutName name) {
+  using S = ShortcutName;
+  switch (name) {
+    case S::volumeUp: case S::volumeDown: case S::volumeFineUp: case S::volumeFineDown:
+      return NeededControl{"no volume control", [](const Display& d) { return hasControl(d, Control::volume); }};
+    case S::mute:
+      return NeededControl{"no mute control", [](const Display& d) { return hasControl(d, Control::mute); }};
+    case S::contrastUp: case S::contrastsDown: case S::contrastFineUp: case S::contrastFineDown:
+      return NeededControl{"no contrast control", [](const Display& d) {
+                             return hasControl(d, Control::contrast) || hasControl(d, Control::hardwareContrast);
+                           }};
+    case S::gammaUp: case S::gammaDown:
+      return NeededControl{"no gamma control", [](const Display& d) { return hasControl(d, Control::gamma); }};
+    case S::temperatureUp: case S::temperatureDown:
+      return NeededControl{"no colour temperature control",
+                           [](const Display& d) { return hasControl(d, Control::temperature); }};
+    case S::ddcInput1: case S::ddcInput2: case S::ddcInput3: case S::ddcInput4: case S::ddcInput5:
+      return NeededControl{"no DDC/CI input source control", [](const Display& d) {
+                             const auto ddc = ddcController(d);
+                             return ddc && !ddc->prefsBool(PrefKey::ddcControlIsUnavailable, Control::hardwareInputSource);
+                           }};
+    case S::powerOff:
+      return NeededControl{"no DDC/CI power control",
+                           [](const Display& d) { return ddcController(d) != nullptr; }};
+    case S::backlightOn: case S::backlightOff:
+      return NeededControl{"no DDC/CI backlight control",
+                           [](const Display& d) { return ddcController(d) != nullptr; }};
+    case S::toggleHDR:
+      return NeededControl{"no HDR", [](const Display& d) { return d.hasHDR; }};
+    default:
+      return std::nullopt;
+  }
+}
+
+// The display-connection shortcuts, which only log their key.
+bool connectsDisplays(ShortcutName name) {
+  return name == ShortcutName::disconnectDisplayWithMouse || name == ShortcutName::connectAllDisplays ||
+         name == ShortcutName::disconnectAllDisplaysButMain;
+}
+
+bool stepsNightShift(ShortcutName name) {
+  return name == ShortcutName::blueLightUp || name == ShortcutName::blueLightDown;
+}
+
+// Why a shortcut the app ran, one that changes no arrangement, changed
+// nothing the console can read (it showed no bezel) (main thread), the first
+// of these that holds: no display is under the pointer for one that acts on
+// the display there; every display it aims at is left out by its setting;
+// none of them has the control it works; Night Shift is off for a step of
+// its strength, which then stays as it is; or it is one of the
+// display-connection shortcuts, which do nothing by design. None when none holds.
+std::optional<std::string> changedNothingLine(const KeyStep& before, const KeyStep& after, const FirstEvent& first,
+                                              bool dropped) {
+  if (before.arrangement || !first.hotKey || dropped || after.bezels != before.bezels) return std::nullopt;
+  const auto name = *before.shortcut;
+  const std::string shortcut = "the shortcut " + std::string(rawValue(name));
+  if (before.aimed.empty() && before.target == KeyboardTarget::underPointer)
+    if (const auto outside = noDisplayUnderPointer()) return "no display takes " + shortcut + ": " + *outside;
+  const std::string nothing = shortcut + " changed nothing";
+  if (before.leftOut && before.target) return nothing + ": " + leftOutText(*before.target, before.aim, before.aimed.size());
+  if (const auto needed = neededControl(name); needed && !before.aimed.empty()) {
+    std::vector<std::string> lacking;
+    for (const auto id : before.aimed)
+      if (const auto display = displayWithID(id); display && !needed->has(*display))
+        lacking.push_back(std::to_string(id) + " " + quotedText(display->displayedName()));
+    if (lacking.size() == before.aimed.size()) {
+      const bool one = lacking.size() == 1;
+      const std::string what = before.aim.empty() ? "display" + std::string(one ? " " : "s ") + listedText(lacking, " and ")
+                                                  : before.aim;
+      return nothing + " for " + what + ": " + (one ? "it has " : "they have ") + needed->lacking;
+    }
+  }
+  if (stepsNightShift(name) && !platform::sim::nightShiftState().enabled)
+    return nothing + ": Night Shift is off, and its strength steps only while it is on (`nightshift` shows it)";
+  if (connectsDisplays(name))
+    return nothing + ": it does nothing by design (the app only logs its key)";
+  return std::nullopt;
 }
 
 // What a key that runs no shortcut says: that none is recorded for it, and
@@ -209,6 +292,8 @@ KeyStep keyStep(Console& console, std::uint16_t code, std::uint64_t mods) {
       const auto& keyboard = *app->keyboard;
       aimStep(step, keyboard.shortcutTarget(*step.shortcut),
               keyboard.shortcutTargetDisplays(*step.shortcut, DisabledDisplays::kept));
+      step.leftOut = !step.aimed.empty() &&
+                     keyboard.shortcutTargetDisplays(*step.shortcut, DisabledDisplays::leftOut).empty();
       if (changesArrangement(*step.shortcut)) step.arrangement.emplace();
     }
     step.read();
@@ -228,13 +313,13 @@ void explainShortcut(Console& console, std::uint16_t code, const KeyStep& before
   }
   const auto after = onMainThread(console, [&before] { return before.readAgain(); });
   auto dropped = droppedShortcut(before, after);
-  const auto [lines, noDisplay] = onMainThread(console, [&] {
+  const auto [lines, nothing] = onMainThread(console, [&] {
     return std::make_pair(arrangementLines(before, after, first, dropped.has_value()),
-                          noDisplayForShortcut(before, after, first, dropped.has_value()));
+                          changedNothingLine(before, after, first, dropped.has_value()));
   });
   for (const auto& line : lines) answer.add(line);
   for (auto& line : unheardSteps(before, after)) answer.add(std::move(line));
-  if (noDisplay) answer.add(*noDisplay);
+  if (nothing) answer.add(*nothing);
   if (dropped) answer.add(std::move(*dropped));
   reportResolutionSwitch(console, before, after);
 }

@@ -217,6 +217,54 @@ TEST_F(ChangeAnswers, AShortcutThatChangedNothingSaysWhy) {
   });
 }
 
+// A shortcut the app ran that changed nothing on the displays it aims at
+// says why, the first reason that holds: the display is left out by its
+// setting, it has no such control, Night Shift is off for a step of its
+// strength, or (the display-connection shortcuts) it does nothing by design.
+// One that changed something says nothing more than its keys.
+TEST_F(ChangeAnswers, AShortcutThatChangedNothingOnItsDisplaysSaysWhy) {
+  step("defaults write disableKeyboardControl@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403- -bool true");
+  const std::string helmar = "the display under the pointer, display 3 \"Helmar S24\"";
+  const std::string laptop = "the display under the pointer, display 1 \"Color LCD\"";
+  struct Case {
+    std::string mouse;
+    std::string shortcut;
+    std::string why;  // empty: the answer is the key's events alone
+  };
+  for (const auto& c : std::vector<Case>{
+           {"-960 600", "brightnessDown",
+            "changed nothing: " + helmar +
+                ", is left out by its setting \"Keyboard control affects this display\" (off in the settings' "
+                "Displays pane)"},
+           {"700 400", "volumeDown", "changed nothing for " + laptop + ": it has no volume control"},
+           {"700 400", "ddcInput1", "changed nothing for " + laptop + ": it has no DDC/CI input source control"},
+           {"700 400", "backlightOff", "changed nothing for " + laptop + ": it has no DDC/CI backlight control"},
+           {"700 400", "toggleHDR", "changed nothing for " + laptop + ": it has no HDR"},
+           {"700 400", "blueLightUp",
+            "changed nothing: Night Shift is off, and its strength steps only while it is on (`nightshift` shows "
+            "it)"},
+           {"700 400", "connectAllDisplays", "changed nothing: it does nothing by design (the app only logs its key)"},
+           {"2496 540", "brightnessDown", ""},
+           {"2496 540", "ddcInput1", ""},
+       }) {
+    step("mouse " + c.mouse);
+    step("shortcut " + c.shortcut + " control+F1");
+    const auto answer = step("key F1 control");
+    ASSERT_FALSE(answer.empty()) << c.shortcut;
+    if (c.why.empty())
+      EXPECT_NE(answer.back().find(" key up F1 control: hot key ("), std::string::npos) << c.shortcut << ": " << answer.back();
+    else
+      EXPECT_EQ(answer.back(), "the shortcut " + c.shortcut + " " + c.why) << c.mouse;
+    step("shortcut " + c.shortcut + " none");
+  }
+  // A held key's answer says it once, after its events.
+  step("mouse -960 600");
+  step("shortcut brightnessDown control+F1");
+  const auto held = step("hold F1 0.5 control");
+  EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const auto& l) { return l.find("changed nothing") != std::string::npos; }), 1);
+  EXPECT_TRUE(held.back().starts_with("the shortcut brightnessDown changed nothing: " + helmar)) << held.back();
+}
+
 // When the run cannot save the settings (their folder a link leading out
 // of the home), a change of them says that it holds for this run only and
 // why, the log being off; nothing is written outside the home.
