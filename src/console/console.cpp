@@ -222,8 +222,12 @@ platform::Result<void> Console::boot(const ConsoleOptions& options) {
   platform::sim::setStandardOutputEcho([this](const std::string& line) { print("stdout: " + oneLine(line)); });
   platform::sim::setAlertResponder([this](const platform::sim::AlertRecord& alert) { return runAlert(alert); });
   platform::sim::setPanelResponder([this](const platform::sim::PanelRecord& panel) { return runPanel(panel); });
-  // Quit in the app's own menu ends the run as the quit command does.
-  platform::Application::shared()->onTerminate = [this] { requestQuit(); };
+  // Quit in the app's own menu (or its quit shortcut) ends the run as the
+  // quit command does, and says so: the lines after it are not carried out.
+  platform::Application::shared()->onTerminate = [this] {
+    print("the app quit: the console ends here and carries out no further line");
+    requestQuit();
+  };
   // The administrator's credentials prompt is answered like an alert: the
   // first button approves, the second cancels.
   platform::sim::setCredentialResponder([this](const std::string& source) {

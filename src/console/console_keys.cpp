@@ -113,8 +113,10 @@ const std::vector<Command>& keyCommands() {
        "press and release a key (F1, a, Up, Escape, ...; MODS such as control+option); a shortcut stepping a display "
        "none of whose writes reach its monitor names it and why, one that changes the arrangement (a resolution "
        "among them) names the main display, each display in another mode and each display that moved (a resolution "
-       "step when it switches, 1.0 s after its key), one that acts on no display or changed nothing says why, one "
-       "the app dropped says so, for which display and why, and a key that runs no shortcut says none is recorded",
+       "step when it switches, 1.0 s after its key), one that acts on no display or changed nothing says why (left "
+       "out by a display's setting, no such control there, Night Shift off, by design), one the app dropped says so, "
+       "for which display and why, a resolution key while an earlier step's switch is still to come says so, and a "
+       "key that runs no shortcut says none is recorded",
        key,
        NeedsApp::yes, WhileAlertOpen::refused, 1, 2},
       {"hold", "NAME SECONDS [MODS]",

@@ -1,5 +1,7 @@
 #include "console/console_shortcuts.h"
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "app/app_delegate.h"
@@ -263,6 +265,23 @@ std::optional<std::string> changedNothingLine(const KeyStep& before, const KeySt
   return std::nullopt;
 }
 
+// When a resolution shortcut other than a step, which the app ran, left the
+// switch of an earlier resolution step still to come: that it is, and when;
+// the switch steps from the mode the display under the pointer has then.
+std::optional<std::string> switchStillToCome(const KeyStep& before, const KeyStep& after, bool dropped) {
+  const auto name = *before.shortcut;
+  if (dropped || !isResolutionShortcut(name) || isResolutionStep(name) || !after.ddc.moment.switchIn) return std::nullopt;
+  const double in = *after.ddc.moment.switchIn;
+  // Up to the next tenth past the switch, so the wait holds it.
+  const double wait = std::ceil((in + 0.05) * 10 - 1e-9) / 10;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "the switch of an earlier resolution step is still to come, %.1f s from now: it then steps the display "
+                "under the pointer from the mode it has at that moment (`wait %.1f` to see it)",
+                in, wait);
+  return std::string(text);
+}
+
 // What a key that runs no shortcut says: that none is recorded for it, and
 // which are recorded for the same key with other modifiers ("no shortcut is
 // recorded for F1 (brightnessDown is recorded for ⌃F1)").
@@ -321,6 +340,7 @@ void explainShortcut(Console& console, std::uint16_t code, const KeyStep& before
   for (auto& line : unheardSteps(before, after)) answer.add(std::move(line));
   if (nothing) answer.add(*nothing);
   if (dropped) answer.add(std::move(*dropped));
+  if (auto still = switchStillToCome(before, after, dropped.has_value())) answer.add(std::move(*still));
   reportResolutionSwitch(console, before, after);
 }
 
@@ -360,7 +380,9 @@ bool shortcut(Console& console, const Args& args) {
 const std::vector<Command>& shortcutCommands() {
   static const std::vector<Command> part = {
       {"shortcut", "NAME KEYS",
-       "record one of the app's shortcuts as the settings' recorder does (control+F1, or none)", shortcut,
+       "record one of the app's shortcuts as the settings' recorder does (control+F1, or none); when this run does "
+       "not save the settings, the answer says so",
+       shortcut,
        NeedsApp::yes, WhileAlertOpen::refused, 2, 2},
   };
   return part;
