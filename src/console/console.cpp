@@ -82,7 +82,7 @@ void Console::print(const std::string& line) {
 }
 
 void Console::printOwn(const std::string& line) {
-  printOwn(line, SettingsMark::Now::read());
+  printOwn(line, settingsNow());
 }
 
 void Console::printOwn(const std::string& line, const SettingsMark::Now& settings) {
@@ -115,8 +115,18 @@ void Console::printAnswers(std::size_t end, const SettingsMark::Now& settings) {
   for (auto& line : held) writeLine(line);
 }
 
+SettingsMark::Now Console::settingsNow() {
+  // The reason is read only when an answer waiting changed the settings, so
+  // an answer costs the same whether the run saves them or not.
+  return SettingsMark::Now::read([this](std::uint64_t changes) {
+    std::lock_guard lock(outMutex_);
+    return std::any_of(answers_.begin(), answers_.end(),
+                       [changes](const PendingAnswer& a) { return a.settings.changedBy(changes); });
+  });
+}
+
 void Console::printAllAnswers() {
-  const auto settings = SettingsMark::Now::read();
+  const auto settings = settingsNow();
   std::lock_guard lock(outMutex_);
   printAnswers(answers_.size(), settings);
 }
@@ -159,7 +169,7 @@ void Console::reportMovedDisplays(AnswerTicket ticket, std::vector<std::uint32_t
 
 void Console::finishAnswer(AnswerTicket ticket, const std::string& more) {
   // The settings are read outside the output's lock, as they were marked.
-  const auto settings = SettingsMark::Now::read();
+  const auto settings = settingsNow();
   std::lock_guard lock(outMutex_);
   for (std::size_t i = 0; i < answers_.size(); ++i)
     if (answers_[i].ticket == ticket) {
@@ -170,7 +180,7 @@ void Console::finishAnswer(AnswerTicket ticket, const std::string& more) {
 
 bool Console::error(const std::string& why) {
   lastError_ = why;
-  const auto settings = SettingsMark::Now::read();
+  const auto settings = settingsNow();
   std::lock_guard lock(outMutex_);
   // The error is the command's answer: its own answer line gives way.
   const int depth = depth_;
@@ -363,7 +373,7 @@ bool Console::execute(const std::string& line) {
   // The answers this command leaves (its own, an alert's it answered) are
   // printed now, then the lines that waited for them.
   {
-    const auto settings = SettingsMark::Now::read();
+    const auto settings = settingsNow();
     std::lock_guard lock(outMutex_);
     const int depth = depth_;
     std::size_t end = 0;

@@ -218,6 +218,8 @@ class Console {
   void printAnswers(std::size_t end, const SettingsMark::Now& settings);
   // Every answer waiting (outMutex_ not held).
   void printAllAnswers();
+  // The settings as they are now, for the answers waiting (outMutex_ not held).
+  SettingsMark::Now settingsNow();
   void writeLine(const std::string& line);
   // An open or save panel on screen: its kind and how the console names it.
   struct OpenPanel {

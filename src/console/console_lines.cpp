@@ -192,8 +192,10 @@ std::optional<std::string> whySettingsAreNotSaved() {
 
 SettingsMark::SettingsMark() : changes_(platform::sim::settingsChangeCount(platform::UserDefaults::standard())) {}
 
-SettingsMark::Now SettingsMark::Now::read() {
-  return {platform::sim::settingsChangeCount(platform::UserDefaults::standard()), whySettingsAreNotSaved()};
+SettingsMark::Now SettingsMark::Now::read(const std::function<bool(std::uint64_t changes)>& changedSince) {
+  Now now{platform::sim::settingsChangeCount(platform::UserDefaults::standard()), std::nullopt};
+  if (changedSince(now.changes)) now.whyNotSaved = whySettingsAreNotSaved();
+  return now;
 }
 
 std::string SettingsMark::notSavedTail() const {

@@ -10,10 +10,10 @@
 #include "console/console_menu.h"
 #include "console/console_text.h"
 #include "console/console_unheard_steps.h"
+#include "controls/ddc.h"
 #include "display/display.h"
 #include "display/display_arrangement.h"
 #include "display/display_lookup.h"
-#include "controls/ddc.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/shortcut_name.h"
 #include "platform/core/dispatch.h"
@@ -205,7 +205,8 @@ std::optional<NeededControl> neededControl(ShortcutName name) {
     case S::ddcInput1: case S::ddcInput2: case S::ddcInput3: case S::ddcInput4: case S::ddcInput5:
       return NeededControl{"no DDC/CI input source control", [](const Display& d) {
                              const auto ddc = ddcController(d);
-                             return ddc && !ddc->prefsBool(PrefKey::ddcControlIsUnavailable, Control::hardwareInputSource);
+                             return ddc &&
+                                    !ddc->prefsBool(PrefKey::ddcControlIsUnavailable, Control::hardwareInputSource);
                            }};
     case S::powerOff:
       return NeededControl{"no DDC/CI power control",
@@ -245,7 +246,8 @@ std::optional<std::string> changedNothingLine(const KeyStep& before, const KeySt
   if (before.aimed.empty() && before.target == KeyboardTarget::underPointer)
     if (const auto outside = noDisplayUnderPointer()) return "no display takes " + shortcut + ": " + *outside;
   const std::string nothing = shortcut + " changed nothing";
-  if (before.leftOut && before.target) return nothing + ": " + leftOutText(*before.target, before.aim, before.aimed.size());
+  if (before.leftOut && before.target)
+    return nothing + ": " + leftOutText(*before.target, before.aim, before.aimed.size());
   if (const auto needed = neededControl(name); needed && !before.aimed.empty()) {
     std::vector<std::string> lacking;
     for (const auto id : before.aimed)
@@ -253,8 +255,8 @@ std::optional<std::string> changedNothingLine(const KeyStep& before, const KeySt
         lacking.push_back(std::to_string(id) + " " + quotedText(display->displayedName()));
     if (lacking.size() == before.aimed.size()) {
       const bool one = lacking.size() == 1;
-      const std::string what = before.aim.empty() ? "display" + std::string(one ? " " : "s ") + listedText(lacking, " and ")
-                                                  : before.aim;
+      const std::string what =
+          before.aim.empty() ? "display" + std::string(one ? " " : "s ") + listedText(lacking, " and ") : before.aim;
       return nothing + " for " + what + ": " + (one ? "it has " : "they have ") + needed->lacking;
     }
   }
@@ -270,7 +272,8 @@ std::optional<std::string> changedNothingLine(const KeyStep& before, const KeySt
 // the switch steps from the mode the display under the pointer has then.
 std::optional<std::string> switchStillToCome(const KeyStep& before, const KeyStep& after, bool dropped) {
   const auto name = *before.shortcut;
-  if (dropped || !isResolutionShortcut(name) || isResolutionStep(name) || !after.ddc.moment.switchIn) return std::nullopt;
+  if (dropped || !isResolutionShortcut(name) || isResolutionStep(name) || !after.ddc.moment.switchIn)
+    return std::nullopt;
   const double in = *after.ddc.moment.switchIn;
   // Up to the next tenth past the switch, so the wait holds it.
   const double wait = std::ceil((in + 0.05) * 10 - 1e-9) / 10;
