@@ -57,9 +57,6 @@ struct KeyStep {
   // such a key can go on to): what was on screen, to tell whether the key
   // changed it. None without a key window: the key then changes nothing.
   std::optional<Console::ScreenMark> screen;
-  // Every display it aims at is left out by its setting "Keyboard control
-  // affects this display", so the app steps none.
-  bool leftOut = false;
 
   // Reads what the step may change, now.
   void read();

@@ -246,8 +246,11 @@ std::optional<std::string> changedNothingLine(const KeyStep& before, const KeySt
   if (before.aimed.empty() && before.target == KeyboardTarget::underPointer)
     if (const auto outside = noDisplayUnderPointer()) return "no display takes " + shortcut + ": " + *outside;
   const std::string nothing = shortcut + " changed nothing";
-  if (before.leftOut && before.target)
-    return nothing + ": " + leftOutText(*before.target, before.aim, before.aimed.size());
+  // Read only now, for a shortcut that showed nothing: a key that steps a
+  // display costs no more for it. The setting does not change with the key.
+  const bool leftOut = !before.aimed.empty() && app && app->keyboard &&
+                       app->keyboard->shortcutTargetDisplays(name, DisabledDisplays::leftOut).empty();
+  if (leftOut && before.target) return nothing + ": " + leftOutText(*before.target, before.aim, before.aimed.size());
   if (const auto needed = neededControl(name); needed && !before.aimed.empty()) {
     std::vector<std::string> lacking;
     for (const auto id : before.aimed)
@@ -314,8 +317,6 @@ KeyStep keyStep(Console& console, std::uint16_t code, std::uint64_t mods) {
       const auto& keyboard = *app->keyboard;
       aimStep(step, keyboard.shortcutTarget(*step.shortcut),
               keyboard.shortcutTargetDisplays(*step.shortcut, DisabledDisplays::kept));
-      step.leftOut = !step.aimed.empty() &&
-                     keyboard.shortcutTargetDisplays(*step.shortcut, DisabledDisplays::leftOut).empty();
       if (changesArrangement(*step.shortcut)) step.arrangement.emplace();
     }
     step.read();

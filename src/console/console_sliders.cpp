@@ -284,7 +284,7 @@ std::string sliderValueText(const Slider& slider) {
     // The app-wide night-shift controller leaves its slider as it is when it
     // sets the strength: what the slider shows is where its knob stands.
     const auto owner = c->controller.lock();
-    if (owner && !owner->device.lock() && c->keenSlider)
+    if (owner && owner->device.expired() && c->keenSlider)
       return plainNumber(valueAtKnob(c->keenSlider->floatValue(), c->minValue, c->maxValue));
     return plainNumber(c->value);
   }
