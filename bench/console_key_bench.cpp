@@ -9,6 +9,11 @@
 // monitor under the pointer. The answer reads only the displays the key
 // reaches, so neither should cost much more with 32 displays than with 4.
 //
+// And `key F2` with 19,000 settings in the app's domain, in a home that saves
+// them and in one that cannot (its Library/Preferences a plain file): an
+// answer tells a change of the settings by a count the store keeps, so the
+// two cost about the same.
+//
 // Each reports the events a hold made and the events still recorded after
 // the measured commands, and fails when a key command printed anything but its
 // own key down and key up (and, for a key that is no shortcut, the line that
@@ -17,9 +22,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
+#include "platform/defaults/user_defaults.h"
+#include "platform/sim/defaults.h"
 #include "platform/sim/input.h"
 #include "platform/sim/monitor.h"
 #include "support/console_bench.h"
@@ -132,6 +141,53 @@ void BM_KeyCommandOnDisplays(benchmark::State& state) {
   state.counters["bus_transactions"] = static_cast<double>(writes);
 }
 
+// `key F2` with 19,000 settings stored, in a home that saves them (saves:1)
+// or cannot (saves:0).
+void BM_KeyCommandWithManySettings(benchmark::State& state) {
+  constexpr int kSettings = 19000;
+  const bool saves = state.range(0) != 0;
+  orvane_bench::BenchConsole bench("orvane-bench-console-key-settings-home");
+  const auto prepare = [saves](const std::filesystem::path& home) {
+    if (saves) return;
+    std::filesystem::create_directories(home / "Library");
+    std::ofstream(home / "Library" / "Preferences") << "not a folder";
+  };
+  if (const auto booted = bench.boot(orvane_bench::defaultMachinePath(), prepare); !booted) {
+    state.SkipWithError(("the machine did not boot: " + booted.error()).c_str());
+    return;
+  }
+  auto& store = platform::UserDefaults::standard();
+  for (int i = 0; i < kSettings; ++i) store.set("bench.setting." + std::to_string(i), platform::Value(std::int64_t{i}));
+  // A home that saves writes them now, before the presses.
+  bench.console.execute("wait 1");
+  const auto held = store.keys().size();
+  const bool notSaved = platform::sim::whySettingsAreNotSaved(store).has_value();
+  auto& out = bench.out;
+  std::size_t printed = 0, commands = 0;
+  for (auto _ : state) {
+    out.str({});
+    bench.console.execute("key F2");
+    printed += lineCount(out.str());
+    ++commands;
+  }
+  const auto recorded = platform::sim::eventDeliveries().size();
+  bench.end();
+
+  if (held < static_cast<std::size_t>(kSettings)) {
+    state.SkipWithError(("the settings held only " + std::to_string(held) + " keys").c_str());
+    return;
+  }
+  if (notSaved == saves) {
+    state.SkipWithError(saves ? "the home that saves does not save the settings" : "the home saves the settings");
+    return;
+  }
+  if (const auto fault = keyAnswersFault(KeyKind::noShortcut, printed, commands, recorded)) {
+    state.SkipWithError(fault->c_str());
+    return;
+  }
+  state.counters["settings"] = static_cast<double>(held);
+}
+
 }  // namespace
 
 // No hold, and ten minutes of F2 held (about 7,000 repeats) before the presses.
@@ -139,6 +195,13 @@ BENCHMARK(BM_KeyCommandAfterHeldKey)
     ->ArgName("held_seconds")
     ->Arg(0)
     ->Arg(600)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+// A home that cannot save the settings, and one that saves them.
+BENCHMARK(BM_KeyCommandWithManySettings)
+    ->ArgName("saves")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
 // The default machine's 4 displays and 32; a key that is no shortcut, and a brightness shortcut.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -53,8 +54,11 @@ struct BenchConsole {
   // Boots the machine (the default one unless another description is given)
   // in a fresh home and lets the app's first reconfiguration pass run;
   // refused, saying why, when it does not boot.
-  platform::Result<void> boot(const std::filesystem::path& machine = defaultMachinePath()) {
+  // `prepareHome`, when given, lays out the fresh home before the boot.
+  platform::Result<void> boot(const std::filesystem::path& machine = defaultMachinePath(),
+                              const std::function<void(const std::filesystem::path&)>& prepareHome = {}) {
     std::filesystem::remove_all(home);
+    if (prepareHome) prepareHome(home);
     orvane::console::ConsoleOptions options;
     options.machine = machine;
     options.home = home;

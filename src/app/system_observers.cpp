@@ -157,6 +157,7 @@ void AppDelegate::wakeNotification() {
   for (auto& display : liveDisplays())
     if (auto stream = streamViewController(pipWindowOf(*display))) stream->startStream();
   isSleep = false;
+  takeBackChangesMadeAsleep();
   log("Wake intercepted, removed temporary display if present");
   if (appPrefsBool(PrefKey::reconnectAfterSleep)) {
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();

@@ -38,7 +38,11 @@ const std::vector<Command>& commandTable() {
              &sliderCommands(),
              &arrangementCommands(),
              &pictureCommands(),
-             &inputCommands(),
+             &keyCommands(),
+             &mediaKeyCommands(),
+             &pointerCommands(),
+             &shortcutCommands(),
+             &applicationCommands(),
              &osdCommands(),
              &virtualCommands(),
              &dummyCommands(),
@@ -72,31 +76,9 @@ const Command* findCommand(std::string_view name) {
   return nullptr;
 }
 
-namespace {
-
-// How many letters must be added, removed or changed to make `a` into `b`.
-std::size_t editDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-}  // namespace
-
 const Command* nearestCommand(std::string_view name) {
-  // A slip: one letter for a short word, one for every three letters of a longer one.
-  const std::size_t slip = std::max<std::size_t>(1, name.size() / 3);
   const Command* nearest = nullptr;
-  std::size_t best = slip + 1;
+  std::size_t best = slipOf(name) + 1;
   for (const auto& command : commandTable())
     if (const std::size_t d = editDistance(name, command.name); d < best) {
       best = d;

@@ -83,7 +83,11 @@ const std::vector<Command>& widgetCommands();   // console_widgets.cpp
 const std::vector<Command>& sliderCommands();   // console_sliders.cpp
 const std::vector<Command>& arrangementCommands();  // console_arrangement.cpp
 const std::vector<Command>& pictureCommands();      // console_pictures.cpp
-const std::vector<Command>& inputCommands();    // console_input.cpp
+const std::vector<Command>& keyCommands();      // console_keys.cpp
+const std::vector<Command>& mediaKeyCommands(); // console_media_keys.cpp
+const std::vector<Command>& pointerCommands();  // console_pointer.cpp
+const std::vector<Command>& shortcutCommands(); // console_shortcuts.cpp
+const std::vector<Command>& applicationCommands();  // console_applications.cpp
 const std::vector<Command>& osdCommands();      // console_osd.cpp
 const std::vector<Command>& virtualCommands();  // console_virtuals.cpp
 const std::vector<Command>& dummyCommands();    // console_dummies.cpp

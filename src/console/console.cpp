@@ -82,20 +82,27 @@ void Console::print(const std::string& line) {
 }
 
 void Console::printOwn(const std::string& line) {
+  printOwn(line, settingsNow());
+}
+
+void Console::printOwn(const std::string& line, const SettingsMark::Now& settings) {
   std::lock_guard lock(outMutex_);
-  if (!answers_.empty()) printAnswers(answers_.size());
+  if (!answers_.empty()) printAnswers(answers_.size(), settings);
   writeLine(line);
 }
 
-void Console::printAnswers(std::size_t end) {
+void Console::printAnswers(std::size_t end, const SettingsMark::Now& settings) {
   end = std::min(end, answers_.size());
   for (std::size_t i = 0; i < end; ++i) {
     const auto& answer = answers_[i];
+    // Whatever prints it (its command's end, an alert opening, an error
+    // after it), an answer that stored settings this run does not save says so.
+    const auto tail = answer.settings.notSavedTail(settings);
     if (!answer.lines) {
-      writeLine(answer.words + changesSince(answer.mark) + answer.tail);
+      writeLine(answer.words + changesSince(answer.mark) + tail);
     } else {
       auto lines = answer.lines();
-      if (!lines.empty()) lines.back() += answer.tail;
+      if (!lines.empty()) lines.back() += tail;
       for (const auto& line : lines) writeLine(line);
     }
     if (!answer.places) continue;
@@ -108,6 +115,22 @@ void Console::printAnswers(std::size_t end) {
   for (auto& line : held) writeLine(line);
 }
 
+SettingsMark::Now Console::settingsNow() {
+  // The reason is read only when an answer waiting changed the settings, so
+  // an answer costs the same whether the run saves them or not.
+  return SettingsMark::Now::read([this](std::uint64_t changes) {
+    std::lock_guard lock(outMutex_);
+    return std::any_of(answers_.begin(), answers_.end(),
+                       [changes](const PendingAnswer& a) { return a.settings.changedBy(changes); });
+  });
+}
+
+void Console::printAllAnswers() {
+  const auto settings = settingsNow();
+  std::lock_guard lock(outMutex_);
+  printAnswers(answers_.size(), settings);
+}
+
 Console::AnswerTicket Console::addAnswer(std::string words, std::function<std::vector<std::string>()> lines,
                                          int printAt) {
   // Read before the output's lock: the settings store logs under its own.
@@ -115,7 +138,7 @@ Console::AnswerTicket Console::addAnswer(std::string words, std::function<std::v
   std::lock_guard lock(outMutex_);
   const int depth = depth_;
   answers_.push_back({nextTicket_, std::move(words), std::move(lines), screenMark(), depth, depth + printAt, {}, {},
-                      std::move(settings), {}});
+                      std::move(settings)});
   return nextTicket_++;
 }
 
@@ -145,30 +168,24 @@ void Console::reportMovedDisplays(AnswerTicket ticket, std::vector<std::uint32_t
 }
 
 void Console::finishAnswer(AnswerTicket ticket, const std::string& more) {
-  // The settings are read again outside the output's lock, as they were marked.
-  std::optional<SettingsMark> settings;
-  {
-    std::lock_guard lock(outMutex_);
-    for (auto& answer : answers_)
-      if (answer.ticket == ticket) settings.emplace(std::move(answer.settings));
-  }
-  const auto tail = settings ? settings->notSavedTail() : std::string();
+  // The settings are read outside the output's lock, as they were marked.
+  const auto settings = settingsNow();
   std::lock_guard lock(outMutex_);
   for (std::size_t i = 0; i < answers_.size(); ++i)
     if (answers_[i].ticket == ticket) {
       answers_[i].words += more;
-      answers_[i].tail = tail;
-      return printAnswers(i + 1);
+      return printAnswers(i + 1, settings);
     }
 }
 
 bool Console::error(const std::string& why) {
   lastError_ = why;
+  const auto settings = settingsNow();
   std::lock_guard lock(outMutex_);
   // The error is the command's answer: its own answer line gives way.
   const int depth = depth_;
   std::erase_if(answers_, [depth](const PendingAnswer& a) { return a.madeAt == depth; });
-  printOwn("error: " + why);
+  printOwn("error: " + why, settings);
   return false;
 }
 
@@ -215,8 +232,12 @@ platform::Result<void> Console::boot(const ConsoleOptions& options) {
   platform::sim::setStandardOutputEcho([this](const std::string& line) { print("stdout: " + oneLine(line)); });
   platform::sim::setAlertResponder([this](const platform::sim::AlertRecord& alert) { return runAlert(alert); });
   platform::sim::setPanelResponder([this](const platform::sim::PanelRecord& panel) { return runPanel(panel); });
-  // Quit in the app's own menu ends the run as the quit command does.
-  platform::Application::shared()->onTerminate = [this] { requestQuit(); };
+  // Quit in the app's own menu (or its quit shortcut) ends the run as the
+  // quit command does, and says so: the lines after it are not carried out.
+  platform::Application::shared()->onTerminate = [this] {
+    print("the app quit: the console ends here and carries out no further line");
+    requestQuit();
+  };
   // The administrator's credentials prompt is answered like an alert: the
   // first button approves, the second cancels.
   platform::sim::setCredentialResponder([this](const std::string& source) {
@@ -273,10 +294,7 @@ platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& r
     shown_.push_back(panel ? panel->name : "alert " + quotedText(record.messageText));
   }
   // The commands the alert's loop reads come after the answers of those that opened it.
-  {
-    std::lock_guard lock(outMutex_);
-    printAnswers(answers_.size());
-  }
+  printAllAnswers();
   (void)findCommand("alert")->handler(*this, {});  // the person sees it open
   // The alert is modal: commands come from the modal source until a button is
   // pressed. Quitting (or the input ending) presses the first button, the one
@@ -322,10 +340,7 @@ platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& r
   }
   // No command is running to print the answer when it ends (an alert the
   // app opened by itself, in real time): print it now.
-  if (depth_ == 0) {
-    std::lock_guard lock(outMutex_);
-    printAnswers(answers_.size());
-  }
+  if (depth_ == 0) printAllAnswers();
   return answer;
 }
 
@@ -358,12 +373,13 @@ bool Console::execute(const std::string& line) {
   // The answers this command leaves (its own, an alert's it answered) are
   // printed now, then the lines that waited for them.
   {
+    const auto settings = settingsNow();
     std::lock_guard lock(outMutex_);
     const int depth = depth_;
     std::size_t end = 0;
     for (std::size_t i = 0; i < answers_.size(); ++i)
       if (answers_[i].printAt >= depth) end = i + 1;
-    printAnswers(end);
+    printAnswers(end, settings);
   }
   --depth_;
   return ok;

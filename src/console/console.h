@@ -205,12 +205,21 @@ class Console {
   // line and carried it out.
   bool settleDragBefore(const std::string& line, const Args& words);
   // A line the command itself prints in place of its answer (an error, its
-  // usage): printed at once, after the answers that came before it.
+  // usage): printed at once, after the answers that came before it. The
+  // settings as they are now (read before the output's lock) give those
+  // answers their end.
   void printOwn(const std::string& line);
+  void printOwn(const std::string& line, const SettingsMark::Now& settings);
   // Prints the answers not yet printed, in order, up to the one at `end`
-  // (exclusive), each with what changed since it began; then, when none is
-  // left waiting, the lines that waited for them (outMutex_ held).
-  void printAnswers(std::size_t end);
+  // (exclusive), each with what changed since it began and, when it changed
+  // settings this run does not save, that it holds for this run only (from
+  // `settings`, read before outMutex_ was taken); then, when none is left
+  // waiting, the lines that waited for them (outMutex_ held).
+  void printAnswers(std::size_t end, const SettingsMark::Now& settings);
+  // Every answer waiting (outMutex_ not held).
+  void printAllAnswers();
+  // The settings as they are now, for the answers waiting (outMutex_ not held).
+  SettingsMark::Now settingsNow();
   void writeLine(const std::string& line);
   // An open or save panel on screen: its kind and how the console names it.
   struct OpenPanel {
@@ -265,7 +274,6 @@ class Console {
     std::optional<std::map<std::uint32_t, std::string>> places;
     std::vector<std::uint32_t> named;
     SettingsMark settings;  // the settings as it began
-    std::string tail;       // what finishAnswer adds after the words or the last line
   };
   AnswerTicket addAnswer(std::string words, std::function<std::vector<std::string>()> lines, int printAt);
   std::vector<PendingAnswer> answers_;

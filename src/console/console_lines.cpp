@@ -192,11 +192,21 @@ std::optional<std::string> whySettingsAreNotSaved() {
 
 SettingsMark::SettingsMark() : changes_(platform::sim::settingsChangeCount(platform::UserDefaults::standard())) {}
 
+SettingsMark::Now SettingsMark::Now::read(const std::function<bool(std::uint64_t changes)>& changedSince) {
+  Now now{platform::sim::settingsChangeCount(platform::UserDefaults::standard()), std::nullopt};
+  if (changedSince(now.changes)) now.whyNotSaved = whySettingsAreNotSaved();
+  return now;
+}
+
 std::string SettingsMark::notSavedTail() const {
-  if (platform::sim::settingsChangeCount(platform::UserDefaults::standard()) == changes_) return "";
-  const auto why = whySettingsAreNotSaved();
-  if (!why) return "";
-  return "; not saved, it holds for this run only: " + *why;
+  const auto changes = platform::sim::settingsChangeCount(platform::UserDefaults::standard());
+  if (changes == changes_) return "";
+  return notSavedTail({changes, whySettingsAreNotSaved()});
+}
+
+std::string SettingsMark::notSavedTail(const Now& now) const {
+  if (now.changes == changes_ || !now.whyNotSaved) return "";
+  return "; not saved, it holds for this run only: " + *now.whyNotSaved;
 }
 
 std::string controlValueText(const Controller& controller, Control control) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,9 +87,23 @@ std::optional<std::string> whySettingsAreNotSaved();
 class SettingsMark {
  public:
   SettingsMark();
+  // The settings at one moment: how many times they had changed, and why
+  // this run does not save them, if it does not (read only for marks they
+  // changed since: see read). Read where the store may be read: never under
+  // the console's output lock, since the store logs under its own.
+  struct Now {
+    std::uint64_t changes = 0;
+    std::optional<std::string> whyNotSaved;
+    // The count now; the reason too when `changedSince` answers true for it.
+    static Now read(const std::function<bool(std::uint64_t changes)>& changedSince);
+  };
   // "; not saved, it holds for this run only: WHY" when this run does not
   // save the settings and they changed since the mark; else nothing.
   std::string notSavedTail() const;
+  // The same, with the settings as `now` has them.
+  std::string notSavedTail(const Now& now) const;
+  // Whether the settings changed since the mark, when `changes` is their count now.
+  bool changedBy(std::uint64_t changes) const { return changes != changes_; }
 
  private:
   std::uint64_t changes_ = 0;

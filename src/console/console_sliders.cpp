@@ -64,18 +64,29 @@ void collectMenuSliders(const platform::Menu& menu, std::vector<std::shared_ptr<
 
 namespace {
 
+using TakeSlider = std::function<bool(const std::string&, const std::shared_ptr<Slider>&)>;
+
+// Hands the slider of each control of `controllers` (the device's own, or the
+// app's for none) to `take`, named by its control, each once and with its
+// row built, until it answers true; whether one was taken.
+bool visitControllerSliders(const std::shared_ptr<Device>& device,
+                            const std::map<Control, std::shared_ptr<Controller>>& controllers, std::set<Slider*>& seen,
+                            const TakeSlider& take) {
+  for (const auto& [control, controller] : controllers) {
+    auto slider = sliderForControl(device, control);
+    if (!slider || !seen.insert(slider.get()).second) continue;
+    if (!slider->keenSlider) slider->makeView(false);
+    if (take(describe(control), slider)) return true;
+  }
+  return false;
+}
+
 // Hands each of the display's sliders, named as displaySliders names them and
 // in its order, to `take` until it answers true; the status menu is walked
 // for the stream sliders only when none before them was taken.
-void visitDisplaySliders(const std::shared_ptr<Display>& display,
-                         const std::function<bool(const std::string&, const std::shared_ptr<Slider>&)>& take) {
+void visitDisplaySliders(const std::shared_ptr<Display>& display, const TakeSlider& take) {
   std::set<Slider*> seen;
-  for (const auto& [control, controller] : display->controller) {
-    auto slider = sliderForControl(display, control);
-    if (!slider || !seen.insert(slider.get()).second) continue;
-    if (!slider->keenSlider) slider->makeView(false);
-    if (take(describe(control), slider)) return;
-  }
+  if (visitControllerSliders(display, display->controller, seen, take)) return;
   auto resolution = display->resolutionSlider ? display->resolutionSlider : makeResolutionSliderForMenu(display);
   if (resolution && take("resolution", resolution)) return;
   // The stream sliders exist only as rows of the display's stream submenus,
@@ -150,23 +161,93 @@ std::string companionText(const Slider& slider) {
   return value && std::holds_alternative<bool>(*value) && std::get<bool>(*value) ? " muted" : "";
 }
 
-std::shared_ptr<Display> appDisplay(Console& console, const std::string& text) {
-  auto id = console.displayArgument(text);
-  if (!id) return nullptr;
-  auto display = displayWithID(*id);
-  if (!display) console.noAppDisplay(text);
-  return display;
+// The word that names the app's own sliders where a display ID would stand:
+// those of its app-wide controllers (Night Shift's strength), which the
+// status menu's Tools entry holds.
+constexpr std::string_view kAppSliders = "tools";
+
+// Whose sliders a command works: a display's, or (no display) the app's own.
+struct SliderOwner {
+  std::shared_ptr<Display> display;
+  std::string argument;  // as typed: the display ID or "tools"
+};
+
+// The app's own sliders, in the order of its controllers' controls (see visitDisplaySliders).
+void visitAppSliders(const TakeSlider& take) {
+  if (!app) return;
+  std::set<Slider*> seen;
+  visitControllerSliders(nullptr, app->controller, seen, take);
 }
 
-std::shared_ptr<Slider> findSlider(Console& console, const std::shared_ptr<Display>& display, const std::string& name) {
+void visitSliders(const SliderOwner& owner, const TakeSlider& take) {
+  if (owner.display)
+    visitDisplaySliders(owner.display, take);
+  else
+    visitAppSliders(take);
+}
+
+// The display an ID argument names, or the app for "tools"; nothing, after
+// printing why, for an ID the app has no display of.
+std::optional<SliderOwner> sliderOwner(Console& console, const std::string& text) {
+  if (text == kAppSliders) return SliderOwner{nullptr, text};
+  auto id = console.displayArgument(text);
+  if (!id) return std::nullopt;
+  auto display = displayWithID(*id);
+  if (!display) {
+    console.noAppDisplay(text);
+    return std::nullopt;
+  }
+  return SliderOwner{display, text};
+}
+
+std::shared_ptr<Slider> namedSlider(const SliderOwner& owner, const std::string& name) {
   std::shared_ptr<Slider> found;
-  visitDisplaySliders(display, [&](const std::string& control, const std::shared_ptr<Slider>& slider) {
+  visitSliders(owner, [&](const std::string& control, const std::shared_ptr<Slider>& slider) {
     if (control == name) found = slider;
     return found != nullptr;
   });
-  if (found) return found;
-  console.error("display " + std::to_string(display->identifier) + " has no slider " + quotedText(name) +
-                " (see sliders)");
+  return found;
+}
+
+// The slider of `owner` a name that is none of them may have meant: one whose
+// name holds it (any case) or is a slip of a letter or two away, the one the
+// menu shows first.
+std::optional<std::string> nearestSliderName(const SliderOwner& owner, const std::string& name) {
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  std::optional<std::string> nearest;
+  bool nearestShown = false;
+  visitSliders(owner, [&](const std::string& control, const std::shared_ptr<Slider>& slider) {
+    if (lower(control).find(lower(name)) == std::string::npos && editDistance(name, control) > slipOf(name))
+      return false;
+    const bool shown = menuPlace(*slider) == "menu=yes";
+    if (!nearest || (shown && !nearestShown)) {
+      nearest = control;
+      nearestShown = shown;
+    }
+    return false;
+  });
+  return nearest;
+}
+
+std::shared_ptr<Slider> findSlider(Console& console, const SliderOwner& owner, const std::string& name) {
+  if (auto found = namedSlider(owner, name)) return found;
+  const std::string see = "see sliders " + owner.argument;
+  if (!owner.display) {
+    console.error("the app has no slider " + quotedText(name) + " of its own (" + see + ")");
+    return nullptr;
+  }
+  std::string why = "display " + std::to_string(owner.display->identifier) + " has no slider " + quotedText(name);
+  if (namedSlider(SliderOwner{nullptr, std::string(kAppSliders)}, name))
+    why += ": it is the app's own, in the status menu's Tools (slide " + std::string(kAppSliders) + " " + name +
+           " VALUE; see sliders " + std::string(kAppSliders) + ")";
+  else if (const auto nearest = nearestSliderName(owner, name))
+    why += " (did you mean " + *nearest + "? " + see + ")";
+  else
+    why += " (" + see + ")";
+  console.error(why);
   return nullptr;
 }
 
@@ -199,7 +280,14 @@ enum class ShowRange { no, yes };
 
 // A slider's value as its line shows it.
 std::string sliderValueText(const Slider& slider) {
-  if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) return plainNumber(c->value);
+  if (auto* c = dynamic_cast<const ControllerSlider*>(&slider)) {
+    // The app-wide night-shift controller leaves its slider as it is when it
+    // sets the strength: what the slider shows is where its knob stands.
+    const auto owner = c->controller.lock();
+    if (owner && owner->device.expired() && c->keenSlider)
+      return plainNumber(valueAtKnob(c->keenSlider->floatValue(), c->minValue, c->maxValue));
+    return plainNumber(c->value);
+  }
   if (auto* r = dynamic_cast<const ResolutionSlider*>(&slider)) return std::to_string(r->value);
   // A generic slider hands its value to its owner: the value is where its knob stands.
   if (auto* g = dynamic_cast<const GenericSlider*>(&slider); g && g->keenSlider)
@@ -210,14 +298,17 @@ std::string sliderValueText(const Slider& slider) {
 // A step of a display's slider as it began: the display's DDC/CI values, the
 // slider's value and the settings.
 struct SliderStep {
-  std::uint32_t display = 0;
+  std::vector<std::uint32_t> display;  // none for the app's own slider
   const Slider* slider = nullptr;
   DDCControlValues ddc;
   std::string value;
   SettingsMark settings;
 
-  SliderStep(std::uint32_t id, const Slider& moved)
-      : display(id), slider(&moved), ddc(ddcControlValues({id})), value(sliderValueText(moved)) {}
+  SliderStep(const SliderOwner& owner, const Slider& moved)
+      : display(owner.display ? std::vector<std::uint32_t>{owner.display->identifier} : std::vector<std::uint32_t>{}),
+        slider(&moved),
+        ddc(ddcControlValues(display)),
+        value(sliderValueText(moved)) {}
 
   // The lines naming the display when none of the step's writes reach its
   // monitor. A smoothed control's slider that moved counts as moved: its
@@ -230,7 +321,8 @@ struct SliderStep {
         const auto& smoothed = controller->smoothedControls();
         if (std::find(smoothed.begin(), smoothed.end(), c->control) != smoothed.end()) moved = SliderMoved::yes;
       }
-    return unheardStepLines(ddc, ddcControlValues({display}), {display}, step, StepShown::slider, moved);
+    if (display.empty()) return {};
+    return unheardStepLines(ddc, ddcControlValues(display), display, step, StepShown::slider, moved);
   }
 };
 
@@ -250,12 +342,15 @@ std::string sliderLine(const std::string& control, const Slider& slider, ShowRan
 
 // Each slider's line with its range, then where the menu has it: `menu=yes|hidden|no [submenu="TITLE"]`.
 bool sliders(Console& console, const Args& args) {
-  auto display = appDisplay(console, args[0]);
-  if (!display) return false;
-  const auto all = displaySliders(display);
-  if (all.empty()) console.print("no sliders");
-  for (const auto& [control, slider] : all)
-    console.print(sliderLine(control, *slider, ShowRange::yes) + " " + menuPlace(*slider));
+  const auto owner = sliderOwner(console, args[0]);
+  if (!owner) return false;
+  std::vector<std::string> lines;
+  visitSliders(*owner, [&lines](const std::string& control, const std::shared_ptr<Slider>& slider) {
+    lines.push_back(sliderLine(control, *slider, ShowRange::yes) + " " + menuPlace(*slider));
+    return false;
+  });
+  if (lines.empty()) console.print("no sliders");
+  for (const auto& line : lines) console.print(line);
   return true;
 }
 
@@ -299,11 +394,11 @@ bool slide(Console& console, const Args& args) {
   std::optional<double> held;
   if (args.size() == 5 && !(held = parseSeconds(args[4])))
     return console.error(quotedText(args[4]) + " is not a number of seconds");
-  auto display = appDisplay(console, args[0]);
-  if (!display) return false;
+  const auto owner = sliderOwner(console, args[0]);
+  if (!owner) return false;
   auto value = parseNumber(args[2]);
   if (!value) return console.error(quotedText(args[2]) + " is not a number");
-  auto slider = findSlider(console, display, args[1]);
+  auto slider = findSlider(console, *owner, args[1]);
   if (!slider) return false;
   // The knob goes where the value lies: a control's value in its range, a
   // resolution's entry index; a value beyond the range goes to its end.
@@ -318,7 +413,7 @@ bool slide(Console& console, const Args& args) {
   const auto bar = slider->keenSlider;
   // A display none of the slide's writes reach is named after what the
   // slider shows (the slide steps its own display alone).
-  const SliderStep step(display->identifier, *slider);
+  const SliderStep step(*owner, *slider);
   if (!held) {
     if (!platform::sim::slide(*bar, knob)) return console.error("the slider " + args[1] + " is disabled");
     // The work the move queued runs with the next moves of this slider, or
@@ -344,13 +439,13 @@ bool slide(Console& console, const Args& args) {
 }
 
 bool scroll(Console& console, const Args& args) {
-  auto display = appDisplay(console, args[0]);
-  if (!display) return false;
+  const auto owner = sliderOwner(console, args[0]);
+  if (!owner) return false;
   auto delta = parseNumber(args[2]);
   if (!delta) return console.error(quotedText(args[2]) + " is not a number");
-  auto slider = findSlider(console, display, args[1]);
+  auto slider = findSlider(console, *owner, args[1]);
   if (!slider) return false;
-  const SliderStep step(display->identifier, *slider);
+  const SliderStep step(*owner, *slider);
   platform::sim::scroll(*slider->keenSlider, 0, *delta);
   console.settle();
   console.print(sliderLine(args[1], *slider) + step.settings.notSavedTail());
@@ -362,20 +457,22 @@ bool scroll(Console& console, const Args& args) {
 
 const std::vector<Command>& sliderCommands() {
   static const std::vector<Command> part = {
-      {"sliders", "ID",
-       "a display's sliders (its stream submenus' fullScreenWindowUnderscan and pipWindowAlpha last): control, value, "
-       "range (min=, max=), value boxes, enabled, muted, and whether the menu shows it (menu=yes), holds it hidden now (menu=hidden) or "
-       "has it not (menu=no), and the submenu that holds it (submenu=\"TITLE\")",
+      {"sliders", "ID|tools",
+       "a display's sliders (its stream submenus' fullScreenWindowUnderscan and pipWindowAlpha last), or with tools "
+       "the app's own (blueLight: Night Shift's strength, in Tools > System Colors): control, value, range (min=, "
+       "max=), value boxes, enabled, muted, and whether the menu shows it (menu=yes), holds it hidden now "
+       "(menu=hidden) or has it not (menu=no), and the submenu that holds it (submenu=\"TITLE\")",
        sliders, NeedsApp::yes, WhileAlertOpen::refused, 1, 1},
-      {"slide", "ID CONTROL VALUE [hold SECONDS] | ID VALUE",
-       "drag a display's slider to VALUE (a resolution slider's: the entry index; beyond the range, held at its end "
-       "and said so); hold keeps the mouse down that long; a display none of whose writes reach its monitor, or that "
-       "the app leaves as it is while the Mac sleeps, is named and why; with two arguments, the key window's slider "
-       "of that identifier",
+      {"slide", "ID|tools CONTROL VALUE [hold SECONDS] | ID VALUE",
+       "drag a display's slider, or with tools one of the app's own (slide tools blueLight 0.8), to VALUE (a "
+       "resolution slider's: the entry index; beyond the range, held at its end and said so); hold keeps the mouse "
+       "down that long; a display none of whose writes reach its monitor, or that the app leaves as it is while the "
+       "Mac sleeps, is named and why; a CONTROL it has not names the slider meant; with two arguments, the key "
+       "window's slider of that identifier",
        slide, NeedsApp::yes, WhileAlertOpen::refused, 2, 5},
-      {"scroll", "ID CONTROL DELTA",
-       "turn the scroll wheel over a display's slider (up is positive); a display none of whose writes reach its "
-       "monitor is named and why, as for slide",
+      {"scroll", "ID|tools CONTROL DELTA",
+       "turn the scroll wheel over a display's slider, or one of the app's own (up is positive); a display none of "
+       "whose writes reach its monitor is named and why, as for slide",
        scroll,
        NeedsApp::yes, WhileAlertOpen::refused, 3, 3},
   };

@@ -1,5 +1,6 @@
 #include "console/console_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -185,5 +186,22 @@ std::optional<unsigned> parseHexCode(std::string_view text) {
   if (ec != std::errc() || end != digits.data() + digits.size() || value > 0xFF) return std::nullopt;
   return value;
 }
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::size_t slipOf(std::string_view typed) { return std::max<std::size_t>(1, typed.size() / 3); }
 
 }  // namespace orvane::console

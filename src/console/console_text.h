@@ -1,6 +1,7 @@
 // How the console writes values: one fact a line, stable enough for scripts.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ std::string listedText(const std::vector<std::string>& texts, std::string_view l
 // Texts joined by ", ", each run of three or more that count up by one
 // (F1, F2, ... F20; a, b, ... z) written by its ends: "F1 to F20, a to z, Up".
 std::string runsText(const std::vector<std::string>& texts);
+
+// How many letters must be added, removed or changed to make `a` into `b`.
+std::size_t editDistance(std::string_view a, std::string_view b);
+// How many letters a word typed as `typed` may be off and still be a slip of
+// the one meant: one for a short word, one for every three letters of a longer one.
+std::size_t slipOf(std::string_view typed);
 
 // The words of a command line, split at blanks; everything from a word that
 // starts with '#' (outside quotes) on is a comment. Double quotes keep blanks (and '#') in a word, as a

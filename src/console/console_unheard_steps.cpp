@@ -66,21 +66,23 @@ AppMoment appMoment() {
   return moment;
 }
 
-std::string untilConfiguredText(const AppMoment& moment) {
+std::string configuredAgainText(const AppMoment& moment) {
   char text[200];
   if (moment.switchIn) {
     // Up to the next tenth, so the wait is never short of the pass.
     const double wait = std::ceil((*moment.switchIn + kReconfigurationDelay + 0.1) * 10 - 1e-9) / 10;
     std::snprintf(text, sizeof text,
-                  "until its displays are configured again, %.1f s after they changed (`wait %.1f` first: a "
+                  "its displays are configured again, %.1f s after they changed (`wait %.1f` first: a "
                   "resolution step switches %.1f s after its key, and its pass follows)",
                   kReconfigurationDelay, wait, Keyboard::kResolutionSwitchDelay);
     return text;
   }
-  std::snprintf(text, sizeof text, "until its displays are configured again, %.1f s after they changed (`wait %.1f` first)",
+  std::snprintf(text, sizeof text, "its displays are configured again, %.1f s after they changed (`wait %.1f` first)",
                 kReconfigurationDelay, kReconfigurationDelay + 0.1);
   return text;
 }
+
+std::string untilConfiguredText(const AppMoment& moment) { return "until " + configuredAgainText(moment); }
 
 std::optional<std::string> keysHeldText(const AppMoment& moment) {
   if (!moment.keysHeld) return std::nullopt;

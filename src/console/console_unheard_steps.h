@@ -48,7 +48,9 @@ AppMoment appMoment();
 // How long the app waits while a pass is pending: "until its displays are
 // configured again, 1.0 s after they changed (`wait 1.1` first)"; with a
 // resolution step's switch to come, the wait holds it and its pass.
+// configuredAgainText is the same without its first word.
 std::string untilConfiguredText(const AppMoment& moment);
+std::string configuredAgainText(const AppMoment& moment);
 // When the app's keyboard commands do nothing at `moment`: "while the Mac
 // sleeps" or untilConfiguredText; none when they run.
 std::optional<std::string> keysHeldText(const AppMoment& moment);

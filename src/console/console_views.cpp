@@ -2,6 +2,7 @@
 // them, the app's devices, the monitors and their buses, and the settings
 // (which the defaults tool in Terminal can also write).
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -125,8 +126,13 @@ platform::Result<platform::Value> typedValue(const std::string& type, const std:
     const double d = std::strtod(text.c_str(), &end);
     if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(d)) value = platform::Value(d);
   } else if (type == "-bool") {
-    if (text == "true" || text == "YES" || text == "1") value = platform::Value(true);
-    if (text == "false" || text == "NO" || text == "0") value = platform::Value(false);
+    // As Terminal's tool takes them: the words in any case, or 1 and 0.
+    std::string word = text;
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (word == "true" || word == "yes" || word == "1") value = platform::Value(true);
+    if (word == "false" || word == "no" || word == "0") value = platform::Value(false);
+    if (!value)
+      return platform::failure("\"" + text + "\" is not a value for -bool (true, false, yes or no, in any case, or 1 or 0)");
   } else if (type == "-string") {
     value = platform::Value(text);
   } else {
@@ -220,8 +226,8 @@ const std::vector<Command>& viewCommands() {
        1, 2},
       {"defaults", "[PREFIX] | write KEY -int|-float|-bool|-string VALUE | write KEY -array [TYPE VALUE]... | delete KEY",
        "the app's settings; write stores one (or a list) and delete removes one, as the defaults tool in Terminal does "
-       "(quotes keep blanks); each answers what the key holds then, and when this run does not save the settings, "
-       "why",
+       "(quotes keep blanks; -bool takes true, false, yes or no in any case, or 1 or 0); each answers what the key "
+       "holds then, and when this run does not save the settings, why",
        defaults, NeedsApp::yes, WhileAlertOpen::allowed, 0, kManyArguments},
   };
   return part;

@@ -17,6 +17,7 @@
 #include "console/console_menu_paths.h"
 #include "console/console_sliders.h"
 #include "console/console_text.h"
+#include "console/console_unheard_steps.h"
 #include "platform/graphics/displays.h"
 #include "platform/sim/widgets.h"
 #include "platform/widgets/application.h"
@@ -24,6 +25,29 @@
 
 namespace orvane::console {
 namespace {
+
+// What a menu entry or item not found may be waiting for: while the app's
+// displays wait for their pass (a dummy just made, a display plugged in),
+// its menu still shows them as they were: " yet: the app builds its menu
+// anew once its displays are configured again, 1.0 s after they changed
+// (`wait 1.1` first)". Empty otherwise.
+std::string notYetText(const Console& console) {
+  if (!console.passPending() || console.beforeFirstPass()) return "";
+  const auto moment = appMoment();
+  if (moment.asleep) return "";
+  return " yet: the app builds its menu anew once " + configuredAgainText(moment);
+}
+
+// Whether the menu has an entry headed `title`, or an item of that title outside the entries.
+bool hasEntryOrItem(const platform::Menu& menu, const std::string& title) {
+  for (const auto& entry : menuEntries(menu)) {
+    if (!entry.title.empty() && entry.title == title) return true;
+    if (entry.title.empty())
+      for (const auto& item : entry.items)
+        if (item->displayedTitle() == title) return true;
+  }
+  return false;
+}
 
 std::string joined(const std::vector<std::string>& words, std::size_t from) {
   std::string out;
@@ -104,7 +128,8 @@ bool menuCommand(Console& console, const Args& args) {
   }
   if (headers.empty() && console.beforeFirstPass())
     return console.error("the menu has no entry " + quotedText(header) + " yet: " + Console::firstPassHint());
-  return console.error("the menu has no entry " + quotedText(header) + " (its entries: " + listedText(headers) + ")");
+  return console.error("the menu has no entry " + quotedText(header) + notYetText(console) + " (its entries: " +
+                       listedText(headers) + ")");
 }
 
 // How a button is named: by identifier, else by title, else by the selector it sends.
@@ -187,7 +212,9 @@ bool click(Console& console, const Args& args) {
     return console.error("the path " + path + " has an empty title");
   auto matches = itemsAtPath(*status->menu, segments);
   if (matches.empty())
-    return console.error("the menu has no item " + path + " (" + whereThePathBroke(*status->menu, segments) + ")");
+    return console.error("the menu has no item " + path +
+                         (hasEntryOrItem(*status->menu, segments.front()) ? "" : notYetText(console)) + " (" +
+                         whereThePathBroke(*status->menu, segments) + ")");
   // Items the person cannot see do not make a path ambiguous (unless none shows).
   std::vector<ItemMatch> shown;
   for (auto& m : matches)
@@ -349,7 +376,7 @@ bool press(Console& console, const Args& args) {
         found = true;
         collectButtons(entry.items, quotedText(entry.title), candidates);
       }
-    if (!found) return console.error("the menu has no entry " + quotedText(segments[0]));
+    if (!found) return console.error("the menu has no entry " + quotedText(segments[0]) + notYetText(console));
   } else if (menuOpen) {
     for (auto& entry : menuEntries(*status->menu))
       collectButtons(entry.items, entry.title.empty() ? std::string() : quotedText(entry.title), candidates);
@@ -512,7 +539,8 @@ const std::vector<Command>& widgetCommands() {
       {"press", "[HEADER >] ID | close|minimise|zoom [WINDOW]",
        "click a button (identifier, title or action) in the open menu (in one entry with HEADER) or the key window; "
        "or a title-bar button of WINDOW (its number or title in windows), else of the key window, else of the front "
-       "window with a title bar; answers what was pressed and what opened",
+       "window with a title bar; answers what was pressed and what opened; an entry the app's next pass adds (a "
+       "dummy just made) says to wait for it",
        press, NeedsApp::yes, WhileAlertOpen::refused, 1, kManyArguments},
       {"type", "ID TEXT", "type TEXT into a text field and commit it", type, NeedsApp::yes, WhileAlertOpen::refused, 2,
        kManyArguments},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/app_state.h"
 #include "base/log.h"
@@ -168,6 +169,7 @@ bool Controller::setValue(std::optional<Control> control, std::optional<ControlI
     if (const float* f = std::get_if<float>(&*input)) next = *f;
   if (!next) next = recordOf(c).value;
   if (!next) return false;
+  noteChangeWhileAsleep(c, *next);
   record(c).value = *next;
   if (auto slider = recordOf(c).slider) slider->refresh();
   storeValue(c, *next);
@@ -221,6 +223,29 @@ void Controller::syncSeekerToValue(std::optional<Control> control, bool skipSeek
   else
     for (Control c : supportedControls()) sync(c);
   if (!skipSeek) seek(Transition::smoothed, -1);
+}
+
+void Controller::noteChangeWhileAsleep(Control control, float next) {
+  if (!app || !app->isSleep || !heldWhileAsleep(control)) return;
+  const ControlRecord& r = recordOf(control);
+  // What the output shows: where the last seek left it, else the value.
+  const auto shown = isSmoothed(control) && r.seekerValue ? r.seekerValue : r.value;
+  if (!shown) return;
+  const auto stored = hasStoredValue(control) ? storedValue(control) : std::nullopt;
+  asleepChanges_.try_emplace(control, AsleepChange{*shown, stored, next}).first->second.left = next;
+}
+
+void Controller::takeBackChangesMadeAsleep() {
+  for (const auto& [control, change] : std::exchange(asleepChanges_, {})) {
+    // Set since (a reading of the hardware): the value is the output's again.
+    if (recordOf(control).value != change.left) continue;
+    record(control).value = change.before;
+    if (change.stored)
+      storeValue(control, *change.stored);
+    else
+      prefs().remove(prefsKey(control));
+    if (auto slider = recordOf(control).slider) slider->refresh();
+  }
 }
 
 bool Controller::smoothingAllowed() const {

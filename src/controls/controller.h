@@ -118,6 +118,12 @@ class Controller : public std::enable_shared_from_this<Controller> {
   // Copies values into seeker values (one control, or all) and, unless
   // skipSeek, applies them at once.
   virtual void syncSeekerToValue(std::optional<Control> control, bool skipSeek = false);
+  // After a wake: a change made while the screens slept to a control whose
+  // output it never reached (see heldWhileAsleep) is taken back, unless
+  // something set the control since: its value goes back to what the output
+  // showed, stored and shown on its slider, so the slider shows what the
+  // display shows.
+  void takeBackChangesMadeAsleep();
   // One smoothing step (all the way when instant); token -1 starts a new sequence.
   virtual void seek(Transition transition, std::int64_t token);
   virtual void didFinishSeeking() {}
@@ -145,6 +151,9 @@ class Controller : public std::enable_shared_from_this<Controller> {
   static constexpr float kRestoreDimmingFloor = 0.15f;
 
  protected:
+  // Whether a change of the control made while the screens sleep stays off
+  // the output: a smoothed control's does (its seek stops at once then).
+  virtual bool heldWhileAsleep(Control control) const { return isSmoothed(control); }
   // Writes the number under prefsKey(control).
   void storeValue(Control control, float number);
   // The same for a value read from the hardware: the first, where none is
@@ -155,10 +164,23 @@ class Controller : public std::enable_shared_from_this<Controller> {
   bool isToggle(Control control) const;
 
  private:
+  // Notes a change of the control to `next` made while the screens sleep,
+  // when its output does not take it.
+  void noteChangeWhileAsleep(Control control, float next);
   // Whether smoothing may move the controls of this device at all.
   bool smoothingAllowed() const;
   float seekTarget(Control control) const;
   std::string devicePrefsId() const;
+
+  // The changes made while the screens sleep that the output did not take,
+  // per control: the value the output showed before the first and what the
+  // settings held then (none: nothing), and the value the last one left.
+  struct AsleepChange {
+    float before = 0;
+    std::optional<float> stored;
+    float left = 0;
+  };
+  std::map<Control, AsleepChange> asleepChanges_;
 };
 
 // The first controller in the device's map that is a T; empty when none is.

@@ -149,6 +149,9 @@ class DDC : public Controller {
 
  protected:
   DDC();
+  // The app sends its monitors nothing while the screens sleep: no change
+  // of a monitor's control made then reaches it.
+  bool heldWhileAsleep(Control) const override { return true; }
 
  private:
   mutable std::mutex serviceMutex_;

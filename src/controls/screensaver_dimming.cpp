@@ -1,6 +1,7 @@
 #include "controls/screensaver_dimming.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/app_state.h"
 #include "base/prefs.h"
@@ -83,6 +84,15 @@ void refreshBacklightState() {
       backlightOnLater(ddc);
       display->restoreState.backlightScreenSaverOff = false;
     }
+  }
+}
+
+void takeBackChangesMadeAsleep() {
+  for (const auto& display : allDisplays()) {
+    // A controller that serves several controls is looked at once.
+    std::set<Controller*> seen;
+    for (const auto& [control, controller] : display->controller)
+      if (controller && seen.insert(controller.get()).second) controller->takeBackChangesMadeAsleep();
   }
 }
 

@@ -13,6 +13,10 @@ void dimForScreensaver();
 void refreshBacklightState();
 // Raises a combined or software brightness left below 0.15 after wake.
 void raiseDimmedBrightnessAfterWake();
+// After wake, each display's controls that a change made while the screens
+// slept moved, which never reached the screens, go back to what the screens
+// show (Controller::takeBackChangesMadeAsleep).
+void takeBackChangesMadeAsleep();
 
 // The delay of the second backlight switch-on after the screensaver.
 inline constexpr double kBacklightRestoreDelay = 2.0;

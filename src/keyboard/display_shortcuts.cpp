@@ -56,12 +56,24 @@ void Keyboard::resetDisplayController() {
   }
 }
 
+std::string Keyboard::inputShortcutPrefsId(int n) {
+  const auto prefsIdKey = ddcInputKey(n, "KeyboardDisplayPrefsId");
+  if (!prefsIdKey) return {};
+  return prefs().stringForKey(prefsKey(*prefsIdKey)).value_or("");
+}
+
+std::vector<std::shared_ptr<Display>> Keyboard::inputShortcutDisplays(int n, DisabledDisplays disabled) const {
+  const std::string prefsId = inputShortcutPrefsId(n);
+  if (prefsId.empty()) return targetDisplays(BuiltInOnly::no, AllDisplays::no, disabled);
+  if (auto display = displayWithPrefsId(prefsId)) return {display};
+  return {};
+}
+
 void Keyboard::selectDDCInput(int n) {
   if (dropsCommandNow()) return;
-  const auto prefsIdKey = ddcInputKey(n, "KeyboardDisplayPrefsId");
   const auto valueKey = ddcInputKey(n, "KeyboardValue");
-  if (!prefsIdKey || !valueKey) return;
-  const std::string prefsId = prefs().stringForKey(prefsKey(*prefsIdKey)).value_or("");
+  if (!valueKey) return;
+  const std::string prefsId = inputShortcutPrefsId(n);
   const std::int64_t value = prefs().integerForKey(prefsKey(*valueKey));
   log("ddcInput", n, "was pressed for display", prefsId, "input source", value);
   // Only 16 bits reach the wire: a larger or negative stored value would
@@ -71,13 +83,7 @@ void Keyboard::selectDDCInput(int n) {
         " is outside 0...65535, nothing is sent");
     return;
   }
-  std::vector<std::shared_ptr<Display>> displays;
-  if (prefsId.empty()) {
-    displays = targetDisplays(BuiltInOnly::no, AllDisplays::no);
-  } else if (auto display = displayWithPrefsId(prefsId)) {
-    displays.push_back(display);
-  }
-  for (const auto& display : displays) {
+  for (const auto& display : inputShortcutDisplays(n, DisabledDisplays::leftOut)) {
     auto ddc = ddcController(*display);
     if (!ddc || ddc->prefsBool(PrefKey::ddcControlIsUnavailable, Control::hardwareInputSource)) continue;
     ddc->sendCommand(Control::hardwareInputSource, static_cast<std::uint16_t>(value));

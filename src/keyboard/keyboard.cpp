@@ -87,8 +87,15 @@ const StepCommand* stepCommand(ShortcutName name) {
 }
 
 // Which of the keyboard's display lists a name's command acts on: the video
-// target's, the audio target's, the display under the pointer alone, or none.
-enum class Aim { none, video, audio, pointer };
+// target's, the audio target's, the display under the pointer alone, an
+// input shortcut's, or none.
+enum class Aim { none, video, audio, pointer, input };
+
+// The n (1 ... 5) of the input shortcut ddcInput<n>; none for another name.
+std::optional<int> inputNumber(ShortcutName name) {
+  if (name < S::ddcInput1 || name > S::ddcInput5) return std::nullopt;
+  return static_cast<int>(name) - static_cast<int>(S::ddcInput1) + 1;
+}
 
 Aim aimOf(ShortcutName name) {
   if (const StepCommand* step = stepCommand(name)) {
@@ -106,6 +113,7 @@ Aim aimOf(ShortcutName name) {
         return Aim::none;
     }
   }
+  if (inputNumber(name)) return Aim::input;
   switch (name) {
     case S::mute:
       return Aim::audio;
@@ -147,6 +155,9 @@ std::optional<KeyboardTarget> Keyboard::shortcutTarget(ShortcutName name) const 
       return audioTarget();
     case Aim::pointer:
       return KeyboardTarget::underPointer;
+    case Aim::input:
+      if (inputShortcutPrefsId(*inputNumber(name)).empty()) return videoTarget(BuiltInOnly::no, AllDisplays::no);
+      break;
     case Aim::none:
       break;
   }
@@ -163,6 +174,8 @@ std::vector<std::shared_ptr<Display>> Keyboard::shortcutTargetDisplays(ShortcutN
     case Aim::pointer:
       if (auto display = activeDisplay(UseMainScreen::no)) return {display};
       return {};
+    case Aim::input:
+      return inputShortcutDisplays(*inputNumber(name), disabled);
     case Aim::none:
       break;
   }
@@ -255,7 +268,7 @@ void Keyboard::performCommand(ShortcutName name, StepSource source) {
     case S::resetDisplayController:
       return resetDisplayController();
     case S::ddcInput1: case S::ddcInput2: case S::ddcInput3: case S::ddcInput4: case S::ddcInput5:
-      return selectDDCInput(static_cast<int>(name) - static_cast<int>(S::ddcInput1) + 1);
+      return selectDDCInput(*inputNumber(name));
     case S::powerOff:
       return powerOff();
     case S::backlightOn: case S::backlightOff:

@@ -114,14 +114,22 @@ class Keyboard : public PresslaneDelegate, public platform::Object, public std::
   std::vector<std::shared_ptr<Display>> mediaKeyTargetDisplays(MediaKey key, std::optional<std::uint64_t> modifiers,
                                                                DisabledDisplays disabled) const;
   // What a shortcut's command aims at, and its displays: a brightness,
-  // contrast, gamma or colour-temperature step and a display controller's
-  // reset the video target, a volume step and mute the audio target, and the
-  // commands that act on the display under the pointer alone (a resolution,
-  // a rotation, the main screen, power, backlight, HDR) that display; none for
-  // a command that aims at no display of these (night shift, streams, virtual
-  // displays, an input stored for a display, the swap of identical displays).
+  // contrast, gamma or colour-temperature step, a display controller's reset
+  // and an input with no display stored for it the video target, a volume
+  // step and mute the audio target, and the commands that act on the display
+  // under the pointer alone (a resolution, a rotation, the main screen,
+  // power, backlight, HDR) that display; none for a command that aims at no
+  // display of these (night shift, streams, virtual displays, the swap of
+  // identical displays), nor for an input stored for a display, whose
+  // displays are that one alone.
   std::optional<KeyboardTarget> shortcutTarget(ShortcutName name) const;
   std::vector<std::shared_ptr<Display>> shortcutTargetDisplays(ShortcutName name, DisabledDisplays disabled) const;
+  // The prefsId of the display stored for the input shortcut ddcInput<n>
+  // (n is 1 ... 5); empty when none is stored.
+  static std::string inputShortcutPrefsId(int n);
+  // The displays ddcInput<n> switches: the display stored for it, else the
+  // keyboard target displays.
+  std::vector<std::shared_ptr<Display>> inputShortcutDisplays(int n, DisabledDisplays disabled) const;
   // Whether the media-key tap takes the volume keys and mute.
   bool audioKeysNeeded() const;
   // Registers a key-down handler for every name and a key-up handler for every

@@ -217,6 +217,54 @@ TEST_F(ChangeAnswers, AShortcutThatChangedNothingSaysWhy) {
   });
 }
 
+// A shortcut the app ran that changed nothing on the displays it aims at
+// says why, the first reason that holds: the display is left out by its
+// setting, it has no such control, Night Shift is off for a step of its
+// strength, or (the display-connection shortcuts) it does nothing by design.
+// One that changed something says nothing more than its keys.
+TEST_F(ChangeAnswers, AShortcutThatChangedNothingOnItsDisplaysSaysWhy) {
+  step("defaults write disableKeyboardControl@1:Quillet.Display:E2F54B70-6C1A-4F38-9A7B-11D3C0A22403- -bool true");
+  const std::string helmar = "the display under the pointer, display 3 \"Helmar S24\"";
+  const std::string laptop = "the display under the pointer, display 1 \"Color LCD\"";
+  struct Case {
+    std::string mouse;
+    std::string shortcut;
+    std::string why;  // empty: the answer is the key's events alone
+  };
+  for (const auto& c : std::vector<Case>{
+           {"-960 600", "brightnessDown",
+            "changed nothing: " + helmar +
+                ", is left out by its setting \"Keyboard control affects this display\" (off in the settings' "
+                "Displays pane)"},
+           {"700 400", "volumeDown", "changed nothing for " + laptop + ": it has no volume control"},
+           {"700 400", "ddcInput1", "changed nothing for " + laptop + ": it has no DDC/CI input source control"},
+           {"700 400", "backlightOff", "changed nothing for " + laptop + ": it has no DDC/CI backlight control"},
+           {"700 400", "toggleHDR", "changed nothing for " + laptop + ": it has no HDR"},
+           {"700 400", "blueLightUp",
+            "changed nothing: Night Shift is off, and its strength steps only while it is on (`nightshift` shows "
+            "it)"},
+           {"700 400", "connectAllDisplays", "changed nothing: it does nothing by design (the app only logs its key)"},
+           {"2496 540", "brightnessDown", ""},
+           {"2496 540", "ddcInput1", ""},
+       }) {
+    step("mouse " + c.mouse);
+    step("shortcut " + c.shortcut + " control+F1");
+    const auto answer = step("key F1 control");
+    ASSERT_FALSE(answer.empty()) << c.shortcut;
+    if (c.why.empty())
+      EXPECT_NE(answer.back().find(" key up F1 control: hot key ("), std::string::npos) << c.shortcut << ": " << answer.back();
+    else
+      EXPECT_EQ(answer.back(), "the shortcut " + c.shortcut + " " + c.why) << c.mouse;
+    step("shortcut " + c.shortcut + " none");
+  }
+  // A held key's answer says it once, after its events.
+  step("mouse -960 600");
+  step("shortcut brightnessDown control+F1");
+  const auto held = step("hold F1 0.5 control");
+  EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const auto& l) { return l.find("changed nothing") != std::string::npos; }), 1);
+  EXPECT_TRUE(held.back().starts_with("the shortcut brightnessDown changed nothing: " + helmar)) << held.back();
+}
+
 // When the run cannot save the settings (their folder a link leading out
 // of the home), a change of them says that it holds for this run only and
 // why, the log being off; nothing is written outside the home.
@@ -264,12 +312,40 @@ TEST_F(ChangeAnswers, EveryAnswerThatStoresASettingThisRunCannotSaveSaysSo) {
   const std::string half = "slider combinedBrightness value=0.5 left=\"50% Min HW\" right=\"\" enabled";
   EXPECT_EQ(step("slide 2 combinedBrightness 0.5"), std::vector<std::string>{half + notSaved});
   EXPECT_EQ(step("slide 2 combinedBrightness 0.5"), std::vector<std::string>{half});
-  step("shortcut brightnessDown control+F1");
+  // The shortcut recorder stores what it recorded.
+  EXPECT_EQ(step("shortcut brightnessDown control+F1"),
+            std::vector<std::string>{"shortcut brightnessDown: control+F1" + notSaved});
   step("mouse 2496 540");
   const auto key = step("key F1 control");
   ASSERT_FALSE(key.empty());
   EXPECT_TRUE(key.back().ends_with("key up F1 control: hot key (1 handlers)" + notSaved)) << key.back();
   EXPECT_EQ(step("defaults write x -int 1"), std::vector<std::string>{"stored x = 1" + notSaved});
+}
+
+// An alert's button that stores settings (Create New Dummy's "Connect",
+// and "No", which stores the dummy as not connected) says so when the run
+// does not save them, and so does the click that opened the alert, whose
+// answer the alert prints before the click has returned.
+TEST_F(ChangeAnswers, AnAlertThatStoresSettingsThisRunCannotSaveSaysSo) {
+  const auto home = home_.path() / "file";
+  std::filesystem::create_directories(home / "Library");
+  { std::ofstream(home / "Library" / "Preferences") << "not a folder"; }
+  boot(defaultMachine(), /*echoLog=*/false, "file");
+  const std::string notSaved = "; not saved, it holds for this run only: the settings file " +
+                               (home / "Library/Preferences/app.orvane.Orvane.plist").string() +
+                               " could not be opened (cannot open the folder " +
+                               (home / "Library/Preferences").string() + ": Not a directory)";
+  ASSERT_EQ(runScript("wait 1.1\nclick Tools > Create New Dummy > 4:3 - VGA\nanswer 1\n"
+                      "click Tools > Create New Dummy > 4:3 - VGA\nanswer 2\n"),
+            0);
+  const auto lines = output();
+  const std::string vga = "clicked \"Tools\" > \"Create New Dummy\" > \"4:3 - VGA\"; alert ";
+  EXPECT_EQ(startingWith(lines, vga),
+            (std::vector<std::string>{vga + "\"Dummy 16:12 was created!\" opened" + notSaved,
+                                      vga + "\"Dummy 16:12 was created!\" opened" + notSaved}));
+  EXPECT_EQ(startingWith(lines, "answered "),
+            (std::vector<std::string>{"answered \"Connect\": alert \"Dummy 16:12 was created!\" closed" + notSaved,
+                                      "answered \"No\": alert \"Dummy 16:12 was created!\" closed" + notSaved}));
 }
 
 // The small answers: help's nearest command, the Option-only brightness key's

@@ -120,6 +120,32 @@ TEST_F(DroppedSteps, ABrightnessSlideWhileTheMacSleepsNamesTheDisplay) {
   EXPECT_EQ(sim::monitorValue(kNorvik, 0x10), brightness);
 }
 
+// What a slide or a scroll changed while the Mac slept never reached the
+// displays; after the wake every slider shows what its display shows again,
+// and the settings hold what they held before the sleep: the laptop's
+// combined brightness (whose slider once stayed where it was slid), the 27"'s,
+// a colour-table control and a monitor's own contrast and volume.
+TEST_F(DroppedSteps, AfterTheWakeEverySliderShowsWhatItsDisplayShows) {
+  boot(defaultMachine(), /*echoLog=*/false);
+  step("wait 1.1");
+  const auto seen = [this] {
+    auto lines = step("sliders 1");
+    for (auto& line : step("sliders 2")) lines.push_back(line);
+    for (auto& line : step("defaults")) lines.push_back(line);
+    for (auto& line : step("displays")) lines.push_back(line);
+    return lines;
+  };
+  const auto before = seen();
+  step("sleep");
+  for (const char* slide : {"slide 1 combinedBrightness 0.5", "slide 2 combinedBrightness 0.5", "slide 1 contrast 0.3",
+                            "slide 2 hardwareContrast 0.3", "scroll 2 volume -20"})
+    EXPECT_EQ(step(slide).size(), 2u) << slide;  // the slider's line, and that the display took none of it
+  step("wake");
+  step("wait 3");
+  EXPECT_EQ(seen(), before);
+  EXPECT_EQ(sim::monitorValue(kNorvik, 0x12), 50);
+}
+
 // A shortcut pressed straight after a change of the arrangement meets the
 // pass the change asked for: a rotation (a one-shot shortcut) and a
 // brightness step are dropped alike, and say so; the 27" keeps its

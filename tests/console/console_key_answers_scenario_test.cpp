@@ -191,6 +191,13 @@ TEST_F(KeyAnswers, AShortcutThatActsOnNothingSaysWhy) {
   EXPECT_EQ(step("key F1").back(),
             "no shortcut is recorded for F1 (brightnessUp is recorded for ⌘F1 and brightnessDown is recorded for ⌃F1)");
   EXPECT_EQ(step("key g option").back(), "no shortcut is recorded for option+g");
+  // With a window key, a key nothing took goes on to it: one that changed
+  // nothing there still says none is recorded, one that closed it does not.
+  step("settings General");
+  EXPECT_EQ(step("key F1").back(),
+            "no shortcut is recorded for F1 (brightnessUp is recorded for ⌘F1 and brightnessDown is recorded for ⌃F1)");
+  const auto closing = step("key w command");
+  EXPECT_TRUE(std::all_of(closing.begin(), closing.end(), isEventLine)) << ::testing::PrintToString(closing);
   step("mouse 2496 540");
   const auto taken = step("key F1 control");
   EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), isEventLine)) << ::testing::PrintToString(taken);

@@ -249,12 +249,19 @@ TEST_F(Script, DefaultsWriteStoresTypedValuesAndRefusesBadOnes) {
                       "defaults write zz.none -array\n"
                       "defaults write zz.bad -array -int\n"
                       "defaults write zz.bad -array -int 7 -int x\n"
+                      "defaults write zz.true -bool TRUE\n"
+                      "defaults write zz.yes -bool yes\n"
+                      "defaults write zz.false -bool False\n"
+                      "defaults write zz.bad -bool maybe\n"
                       "defaults zz.\n"),
             0);
   const auto lines = output();
   EXPECT_EQ(startingWith(lines, "zz."),
-            (std::vector<std::string>{"zz.bool = 1", "zz.float = 0.25", "zz.int = -3", "zz.list = (7, 5)",
-                                      "zz.mixed = (a, 0)", "zz.none = ()", "zz.text = hello"}));
+            (std::vector<std::string>{"zz.bool = 1", "zz.false = 0", "zz.float = 0.25", "zz.int = -3",
+                                      "zz.list = (7, 5)", "zz.mixed = (a, 0)", "zz.none = ()", "zz.text = hello",
+                                      "zz.true = 1", "zz.yes = 1"}));
+  EXPECT_TRUE(
+      contains(lines, "error: \"maybe\" is not a value for -bool (true, false, yes or no, in any case, or 1 or 0)"));
   EXPECT_TRUE(contains(lines, "error: defaults write KEY -array takes pairs of a type and a value"));
   EXPECT_TRUE(contains(lines, "error: \"x\" is not a value for -int"));
   EXPECT_TRUE(contains(lines, "error: \"1.5\" is not a value for -int"));

@@ -151,9 +151,30 @@ TEST_F(SliderCommands, ScrollingAndSwitchingTheResolution) {
   step("wait 2");
   EXPECT_TRUE(contains(startingWith(step("modes 2"), "mode 5 "),
                        "mode 5 3840x2160 lodpi \"60Hz\" 8bpc \"3840x2160 LoDPI, 60Hz, 8 bpc, Native\" current native"));
-  EXPECT_EQ(step("slide 2 nothing 1"), refusal("slide 2 nothing 1", "display 2 has no slider \"nothing\" (see sliders)"));
+  EXPECT_EQ(step("slide 2 nothing 1"), refusal("slide 2 nothing 1", "display 2 has no slider \"nothing\" (see sliders 2)"));
   EXPECT_EQ(step("slide 2 hardwareContrast x"), refusal("slide 2 hardwareContrast x", "\"x\" is not a number"));
   EXPECT_EQ(step("sliders 9"), refusal("sliders 9", noDefaultDisplay("9")));
+}
+
+// The app's own sliders (Night Shift's strength, in Tools > System Colors)
+// are listed and dragged with `tools` for the display ID; a name a display
+// has not says where the slider is, or the one meant.
+TEST_F(SliderCommands, TheAppsOwnSlidersAreListedAndDraggedAsTools) {
+  EXPECT_EQ(step("sliders tools"), std::vector<std::string>{"slider blueLight value=0.5 min=0 max=1 left=\"0.0\" "
+                                                             "right=\"\" enabled menu=yes submenu=\"System Colors\""});
+  EXPECT_EQ(step("slide tools blueLight 0.8"),
+            std::vector<std::string>{"slider blueLight value=0.8 left=\"6.0\" right=\"\" enabled"});
+  EXPECT_NEAR(platform::sim::nightShiftState().strength, 0.8, 1e-6);
+  for (const auto& [command, why] : std::vector<std::pair<std::string, std::string>>{
+           {"slide 1 blueLight 0.8",
+            "display 1 has no slider \"blueLight\": it is the app's own, in the status menu's Tools (slide tools "
+            "blueLight VALUE; see sliders tools)"},
+           {"slide 2 brightness 0.3", "display 2 has no slider \"brightness\" (did you mean combinedBrightness? see "
+                                      "sliders 2)"},
+           {"scroll 2 contrst 1", "display 2 has no slider \"contrst\" (did you mean contrast? see sliders 2)"},
+           {"slide tools nothing 1", "the app has no slider \"nothing\" of its own (see sliders tools)"},
+       })
+    EXPECT_EQ(step(command), refusal(command, why));
 }
 
 TEST_F(SliderCommands, HoldingTheResolutionKnobStillStoresItsStopAsAFavourite) {
@@ -179,8 +200,8 @@ TEST_F(SliderCommands, HoldingTheResolutionKnobStillStoresItsStopAsAFavourite) {
   EXPECT_EQ(favourites(), stored);
 
   for (const auto& [line, error] : std::vector<std::pair<std::string, std::string>>{
-           {"slide 2 resolution 4 hold", "usage: slide ID CONTROL VALUE [hold SECONDS] | ID VALUE"},
-           {"slide 2 resolution 4 keep 1", "usage: slide ID CONTROL VALUE [hold SECONDS] | ID VALUE"},
+           {"slide 2 resolution 4 hold", "usage: slide ID|tools CONTROL VALUE [hold SECONDS] | ID VALUE"},
+           {"slide 2 resolution 4 keep 1", "usage: slide ID|tools CONTROL VALUE [hold SECONDS] | ID VALUE"},
            {"slide 2 resolution 4 hold -1", "\"-1\" is not a number of seconds"},
        })
     EXPECT_EQ(step(line), refusal(line, error)) << line;

@@ -96,6 +96,56 @@ TEST_F(SmallAnswers, TheAnswerToTheReopenAlertSaysTheStatusMenuOpened) {
 
 // A home whose folder on the way the run may not pass through (search) is
 // refused naming that folder, though the home itself is there.
+// The app's own Quit (the status menu's button, or its quit shortcut) ends
+// the run as quit does, and the console says so: no line after it runs.
+TEST_F(SmallAnswers, TheAppsOwnQuitSaysTheConsoleEnds) {
+  const std::string ended = "the app quit: the console ends here and carries out no further line";
+  for (const std::string quitting : {"menu\npress terminate:\n", "shortcut quitApp control+q\nkey q control\n"}) {
+    boot(defaultMachine(), /*echoLog=*/false, "quit" + std::to_string(quitting.size()));
+    out_.str({});
+    EXPECT_EQ(runScript("wait 1.1\n" + quitting + "displays\n"), 0);
+    const auto lines = output();
+    ASSERT_FALSE(lines.empty()) << quitting;
+    EXPECT_EQ(lines.back(), ended) << quitting;
+    EXPECT_TRUE(startingWith(lines, "display ").empty()) << quitting;
+    EXPECT_TRUE(console().quitRequested());
+  }
+}
+
+// A menu entry the app adds at its displays' next pass (a dummy just made
+// and connected) is not there before the pass, and the answer says when it
+// comes; after the wait it is.
+TEST_F(SmallAnswers, AnEntryTheNextPassAddsSaysToWait) {
+  const std::string yet =
+      " yet: the app builds its menu anew once its displays are configured again, 1.0 s after they changed (`wait "
+      "1.1` first)";
+  ASSERT_EQ(runScript("action createDummy: 30\nanswer 1\npress \"Dummy 16:12\" > moreOptionsClicked:\n"
+                      "menu Dummy 16:12\nclick Dummy 16:12 > Disconnect\nwait 1.1\n"
+                      "press \"Dummy 16:12\" > moreOptionsClicked:\n"),
+            0);
+  const auto lines = output();
+  EXPECT_TRUE(contains(lines, "error: the menu has no entry \"Dummy 16:12\"" + yet)) << ::testing::PrintToString(lines);
+  EXPECT_FALSE(startingWith(lines, "error: the menu has no entry \"Dummy 16:12\"" + yet + " (its entries: ").empty());
+  EXPECT_FALSE(startingWith(lines, "error: the menu has no item \"Dummy 16:12\" > \"Disconnect\"" + yet + " (").empty());
+  EXPECT_FALSE(startingWith(lines, "pressed \"Dummy 16:12\" > ").empty()) << ::testing::PrintToString(lines);
+}
+
+// A resolution shortcut pressed while an earlier resolution step's switch is
+// still to come says so, and when; the step's switch then says what it did.
+TEST_F(SmallAnswers, AResolutionKeyBeforeAStepsSwitchSaysTheSwitchIsToCome) {
+  step("shortcut resolutionUp control+F1");
+  step("shortcut resolutionNative control+F2");
+  step("mouse 2496 540");
+  step("key F1 control");
+  step("wait 0.5");
+  EXPECT_EQ(step("key F2 control").back(),
+            "the switch of an earlier resolution step is still to come, 0.5 s from now: it then steps the display "
+            "under the pointer from the mode it has at that moment (`wait 0.6` to see it)");
+  EXPECT_TRUE(contains(step("wait 0.6"),
+                       "the shortcut resolutionUp changed nothing for the display under the pointer, display 2 "
+                       "\"Norvik 27Q\": its mode and the arrangement are as they were"));
+}
+
 TEST_F(SmallAnswers, AHomeBehindAFolderTheRunMayNotPassThroughNamesThatFolder) {
   console_.reset();
   const auto blocked = home_.path() / "blocked";
