@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "base/app_state.h"
 #include "console/command_table.h"
 #include "console/console.h"
 #include "console/console_key_window.h"
