@@ -107,14 +107,17 @@ class MachineState : public FreshMachine {
     std::ifstream in(stateFile(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // The run ends and the same Mac boots again on its home, from `description`.
+  // The run ends and the same Mac boots again on its home, from `description`;
+  // `beforeBoot` runs on the fresh machine, before it boots.
   void restart(const platform::machine::MachineDescription& description,
-               platform::sim::KeptState kept = platform::sim::KeptState::restore) {
+               platform::sim::KeptState kept = platform::sim::KeptState::restore,
+               const std::function<void()>& beforeBoot = {}) {
     platform::sim::saveMachineState();
     platform::sim::FreshMachineOptions options;
     options.home = home() / "home";
     options.keptState = kept;
     platform::sim::freshMachine(options);
+    if (beforeBoot) beforeBoot();
     boot(description);
   }
 };

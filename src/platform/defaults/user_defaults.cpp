@@ -61,6 +61,8 @@ struct StoreAccess {
     std::lock_guard lock(d.mutex_);
     return d.sequence_;
   }
+  static void fileSteps(UserDefaults& d, core_detail::StoreFile::SaveSteps& steps, std::uint64_t& generation,
+                        const core_detail::StoreWords& words);
 };
 
 }  // namespace defaults_detail
@@ -271,6 +273,17 @@ const Value* UserDefaults::findLocked(const std::string& key) const {
 
 void UserDefaults::changedLocked() {
   changed_ = true;
+  // The file is looked at soon after the change: what another program put
+  // there before it is merged before that program may write again.
+  if (const auto delay = file_->lookDelay())
+    writer_.asyncAfter(*delay, [owner = owner_] {
+      std::lock_guard alive(owner->mutex);
+      if (UserDefaults* store = owner->store) store->look();
+    });
+  queueSaveLocked();
+}
+
+void UserDefaults::queueSaveLocked() {
   if (saveQueued_) return;
   saveQueued_ = true;
   writer_.asyncAfter(kSaveDelaySeconds, [owner = owner_] {
@@ -349,8 +362,54 @@ bool UserDefaults::takeFileFound(FileFound found, std::uint64_t generation, cons
   return true;
 }
 
+namespace defaults_detail {
+
+// The steps a save and a look take on a store: the file it last read or
+// wrote (and the generation of the values that goes with, to `generation`),
+// its changes for the words of a read, a file found taken, and the files
+// set aside kept in sight.
+void StoreAccess::fileSteps(UserDefaults& d, core_detail::StoreFile::SaveSteps& steps, std::uint64_t& generation,
+                            const core_detail::StoreWords& words) {
+  steps.seen = [&d, &generation] {
+    std::lock_guard lock(d.mutex_);
+    generation = d.generation_;
+    return d.file_->seen();
+  };
+  steps.changes = [&d] {
+    std::lock_guard lock(d.mutex_);
+    return d.file_->changesNamed(d.pendingChangesLocked());
+  };
+  steps.take = [&d, &generation, &words](UserDefaults::FileFound found) {
+    return d.takeFileFound(std::move(found), generation, words);
+  };
+  steps.aside = [&d] {
+    std::lock_guard lock(d.mutex_);
+    return d.file_->asideInSight();
+  };
+}
+
+}  // namespace defaults_detail
+
+void UserDefaults::look() {
+  {
+    std::lock_guard lock(mutex_);
+    file_->lookStarted();
+    // Not loaded (read again meanwhile), removed whole or left as it is: nothing to look for.
+    if (!loaded_ || removed_ || file_->isKept()) return;
+  }
+  const core_detail::StoreSite site = storeSite(settingsFileLimits());
+  std::uint64_t generation = 0;
+  core_detail::StoreFile::SaveSteps steps;
+  defaults_detail::StoreAccess::fileSteps(*this, steps, generation, site.words);
+  core_detail::StoreFile::look(site, steps);
+  // A file set aside that was taken is owed to the file at the name.
+  std::lock_guard lock(mutex_);
+  if (file_->owesWrite()) queueSaveLocked();
+}
+
 bool UserDefaults::save() {
   bool removeFile = false;
+  bool changed = false;
   {
     std::lock_guard lock(mutex_);
     if (file_->isKept()) {
@@ -364,8 +423,9 @@ bool UserDefaults::save() {
     // A store that is not loaded holds nothing to save: writing it would
     // put an empty domain over the file.
     if (!loaded_) return true;
-    if (!changed_ && !file_->owesWrite()) return file_->whyNotSaved().empty();
-    changed_ = false;
+    // A file set aside is looked at again, and written from once it reads.
+    if (!changed_ && !file_->owesWrite() && !file_->watchesAside()) return file_->whyNotSaved().empty();
+    changed = std::exchange(changed_, false);
     removeFile = removed_;
   }
   // Every save walks from the home held, and writes over only the file the
@@ -375,10 +435,11 @@ bool UserDefaults::save() {
   bool saved = false;
   std::uint64_t generation = 0;
   core_detail::StoreFile::SaveSteps steps;
-  steps.seen = [this, &generation] {
+  defaults_detail::StoreAccess::fileSteps(*this, steps, generation, site.words);
+  steps.owes = [this, changed, &saved] {
     std::lock_guard lock(mutex_);
-    generation = generation_;
-    return file_->seen();
+    saved = file_->whyNotSaved().empty();
+    return changed || file_->owesWrite();
   };
   steps.write = [this, removeFile, &saved](const Result<core_detail::Reached, PathLinks>& path,
                                            const core_detail::plistio::FileSeen& seen) {
@@ -386,13 +447,6 @@ bool UserDefaults::save() {
     if (!wrote) return core_detail::StoreFile::Wrote::another;
     saved = *wrote;
     return core_detail::StoreFile::Wrote::settled;
-  };
-  steps.changes = [this] {
-    std::lock_guard lock(mutex_);
-    return file_->changesNamed(pendingChangesLocked());
-  };
-  steps.take = [this, &generation, &site](FileFound found) {
-    return takeFileFound(std::move(found), generation, site.words);
   };
   steps.gaveUp = [this, &saved](const std::string& why) {
     defaults_detail::SaveOutcome outcome;

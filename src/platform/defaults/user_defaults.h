@@ -170,8 +170,13 @@ class UserDefaults {
   bool tookOutcome(defaults_detail::SaveOutcome outcome);
   // The value the store holds for `key` now; null when it holds none.
   const Value* findLocked(const std::string& key) const;
-  // Marks the domain changed and queues a save unless one is queued.
+  // Marks the domain changed and queues a look at its file and a save,
+  // each unless one is queued.
   void changedLocked();
+  // Queues a save unless one is queued.
+  void queueSaveLocked();
+  // The writer's look at the file soon after a change (core_detail::StoreFile::look).
+  void look();
   // Folds the changes made so far into the values, without the lock: a new
   // set of values takes the place of the old one, and the changes made
   // meanwhile stay changes. Answers the values as of the fold.

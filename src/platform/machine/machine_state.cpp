@@ -114,6 +114,10 @@ struct Saver {
   std::vector<KeptMonitor> monitors;       // every monitor's memory, attached or away
   KeptLoginItems loginItems;               // as read at boot
   RestoredMachineState restored;
+  // The boot counted itself on no file: the one it read did not read and was
+  // set aside. The first file taken later (that one once it reads, or
+  // another) gives the count this boot is counted on top of.
+  bool bootCountedOnNothing = false;
   // The file: what it holds as last read or written, keyed; this run's
   // changes since; and its standing.
   core_detail::StoreFile file;
@@ -136,6 +140,7 @@ Saver& saver() {
       created->monitors.clear();
       created->loginItems = {};
       created->restored = {};
+      created->bootCountedOnNothing = false;
       created->file.reset();
       created->held.clear();
     });
@@ -457,6 +462,7 @@ void noteUnread(Saver& s, const StateFile& found) {
 void readFile(Saver& s) {
   StateFile found = core_detail::StoreFile::read(stateSite(), core_detail::StoreRead::load);
   s.restored.problem = found.why;
+  s.bootCountedOnNothing = found.kind == StateFile::Kind::setAside;
   if (found.kind == StateFile::Kind::read) {
     noteUnread(s, found);
     readEntries(s, found.dictionary);
@@ -662,14 +668,25 @@ void noteMemories(Saver& s, iokit_detail::RegistryState& r, core_detail::Stored 
 }
 
 void save(std::uint64_t generation);
+void look(std::uint64_t generation);
+
+// Queues a save unless one is queued (the saver's lock held).
+void queueSave(Saver& s) {
+  if (s.saveQueued || s.file.isKept()) return;
+  s.saveQueued = true;
+  s.writer.asyncAfter(kSaveDelaySeconds, [generation = s.generation] { save(generation); });
+}
 
 void changed(MachineStatePart part) {
   auto& s = saver();
   std::lock_guard lock(s.mutex);
   s.toldAt[partIndex(part)] = core_detail::changeTime();
-  if (s.saveQueued || s.file.isKept()) return;
-  s.saveQueued = true;
-  s.writer.asyncAfter(kSaveDelaySeconds, [generation = s.generation] { save(generation); });
+  if (s.file.isKept()) return;
+  // The file is looked at soon after the change: what another program put
+  // there before it is merged before that program may write again.
+  if (const auto delay = s.file.lookDelay())
+    s.writer.asyncAfter(*delay, [generation = s.generation] { look(generation); });
+  queueSave(s);
 }
 
 // This run's own entries for a log line (its lock held).
@@ -738,6 +755,26 @@ void takeMergedSets(std::uint64_t generation, const Dictionary& merged, const st
   for (auto& [key, value] : live.keyed) s.held.insert_or_assign(key, std::move(value));
 }
 
+// This boot is counted on top of the count a file found keeps (`foundBoots`),
+// where the file's count stood over the run's (`merged`, the keyed entries
+// after the merge: a file another program put there later), or where the
+// boot counted itself on no file (one that was set aside, a slow write of
+// which the boot could not wait for). The saver's lock held.
+void countThisBoot(Saver& s, Dictionary& merged, std::optional<std::int64_t> foundBoots) {
+  const auto held = s.held.find("Boots");
+  if (held == s.held.end() || !foundBoots) return;
+  const bool onNothing = std::exchange(s.bootCountedOnNothing, false);
+  if (!onNothing && (s.file.changed("Boots") || s.file.written().contains("Boots"))) return;
+  const double at = core_detail::changeTime();
+  held->second = Value(*foundBoots + 1);
+  merged.insert_or_assign("Boots", held->second);
+  s.file.note("Boots", {at, core_detail::Stored::change});
+  if (const auto time = s.held.find("BootTime"); time != s.held.end()) {
+    merged.insert_or_assign("BootTime", time->second);
+    s.file.note("BootTime", {at, core_detail::Stored::change});
+  }
+}
+
 // Merges the file a save found in place of the one the machine last read or
 // wrote with this run's changes (core_detail::StoreFile::merge), what changed
 // since the machine last noted it noted first: the window server keeps the
@@ -755,7 +792,9 @@ bool takeFound(std::uint64_t generation, StateFile found, const core_detail::Sto
     if (generation != s.generation) return false;
     putMemories(s, live);
     noteLive(s, live.keyed, core_detail::Stored::change);
+    std::optional<std::int64_t> foundBoots;
     if (found.kind == StateFile::Kind::read) {
+      if (found.dictionary.contains("Boots")) foundBoots = bootsIn(found.dictionary);
       noteUnread(s, found);
       std::vector<std::size_t> displayPlaces, setPlaces;
       const auto sets = setsIn(s, found.dictionary, displayPlaces, setPlaces);
@@ -768,6 +807,7 @@ bool takeFound(std::uint64_t generation, StateFile found, const core_detail::Sto
     auto taken = s.file.merge(std::move(found), heldValue(s), words);
     if (!taken) return false;
     merged = std::move(*taken);
+    countThisBoot(s, merged, foundBoots);
     takeMonitorEntries(s.monitors, merged);
     // The memories noted are what the machine holds of them now.
     Dictionary memories;
@@ -777,6 +817,52 @@ bool takeFound(std::uint64_t generation, StateFile found, const core_detail::Sto
   }
   takeMergedSets(generation, merged, foundOrder);
   return true;
+}
+
+// The steps a save and a look take on the machine's file: the file it
+// last read or wrote, its own entries for the words of a read, a file found
+// taken, and the files set aside kept in sight.
+void fileSteps(core_detail::StoreFile::SaveSteps& steps, std::uint64_t generation, const core_detail::StoreSite& site) {
+  auto& s = saver();
+  steps.seen = [&s] {
+    std::lock_guard lock(s.mutex);
+    return s.file.seen();
+  };
+  steps.changes = [&s] {
+    std::lock_guard lock(s.mutex);
+    return ownEntries(s);
+  };
+  steps.take = [generation, &site](StateFile found) { return takeFound(generation, std::move(found), site.words); };
+  steps.aside = [&s] {
+    std::lock_guard lock(s.mutex);
+    return s.file.asideInSight();
+  };
+}
+
+// The writer's look at the file soon after a change (core_detail::StoreFile::look).
+void look(std::uint64_t generation) {
+  auto& s = saver();
+  {
+    std::lock_guard lock(s.mutex);
+    if (generation != s.generation) return;
+    s.file.lookStarted();
+    if (s.file.isKept()) return;
+  }
+  {
+    // What changed is noted first, at the time each part told of it.
+    Live live = askLive();
+    std::lock_guard lock(s.mutex);
+    if (generation != s.generation) return;
+    putMemories(s, live);
+    noteLive(s, live.keyed, core_detail::Stored::change);
+  }
+  const core_detail::StoreSite site = stateSite();
+  core_detail::StoreFile::SaveSteps steps;
+  fileSteps(steps, generation, site);
+  core_detail::StoreFile::look(site, steps);
+  // A file set aside that was taken is owed to the file at the name.
+  std::lock_guard lock(s.mutex);
+  if (generation == s.generation && s.file.owesWrite()) queueSave(s);
 }
 
 // Writes what changed since the last save, over only the file the machine
@@ -794,7 +880,8 @@ void save(std::uint64_t generation) {
     if (generation != s.generation) return;
     putMemories(s, live);
     noteLive(s, live.keyed, core_detail::Stored::change);
-    if (!owesSave(s)) return;
+    // A file set aside is looked at again, and written from once it reads.
+    if (!owesSave(s) && !s.file.watchesAside()) return;
   }
   // The file holds every change noted so far: a write that fails leaves
   // them all to the next save, which the next change or the end of the run makes.
@@ -806,9 +893,10 @@ void save(std::uint64_t generation) {
   using Wrote = core_detail::StoreFile::Wrote;
   const core_detail::StoreSite site = stateSite();
   core_detail::StoreFile::SaveSteps steps;
-  steps.seen = [&s] {
+  fileSteps(steps, generation, site);
+  steps.owes = [&s] {
     std::lock_guard lock(s.mutex);
-    return s.file.seen();
+    return owesSave(s);
   };
   steps.write = [&](const Result<core_detail::Reached, PathLinks>& path, const core_detail::plistio::FileSeen& seen) {
     std::vector<std::string> setOrder;
@@ -839,11 +927,6 @@ void save(std::uint64_t generation) {
                  core_detail::plistio::FileSeen::written(*path, **written), std::move(writing.stillChanged));
     return Wrote::settled;
   };
-  steps.changes = [&s] {
-    std::lock_guard lock(s.mutex);
-    return ownEntries(s);
-  };
-  steps.take = [generation, &site](StateFile found) { return takeFound(generation, std::move(found), site.words); };
   steps.gaveUp = failed;
   core_detail::StoreFile::save(site, core_detail::MakeFolders::yes, steps);
 }

@@ -187,6 +187,9 @@ void save(Table& t, const core_detail::Folder* root = nullptr) {
     return true;
   };
   steps.gaveUp = failed;
+  steps.aside = [&t] { return t.file.asideInSight(); };
+  // A change not written yet, a write that failed, or a file set aside taken.
+  steps.owes = [&t] { return !t.file.changes()->empty() || t.file.owesWrite(); };
   const bool empty = t.owners.empty() && t.file.keptToWrite().empty();
   core_detail::StoreFile::save(site, empty ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes, steps);
 }
@@ -269,7 +272,8 @@ void moved(const std::string& source, const std::string& target) {
 void saveUnsaved() {
   Table& t = table();
   std::lock_guard lock(t.mutex);
-  if (t.file.owesWrite()) save(t);
+  // A file set aside is looked at again, and written from once it reads.
+  if (t.file.owesWrite() || t.file.watchesAside()) save(t);
 }
 
 }  // namespace platform::system_detail::file_owners

@@ -8,11 +8,16 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,8 +48,14 @@ class StoreFiles : public orvane_test::MachineState {
   struct Store {
     const char* name;
     fs::path file;
-    // Changes the store's key to `n` and saves it.
-    std::function<void(int)> changeAndSave;
+    // Changes the store's key to `n` (the look at the file the change
+    // queues done), then saves it.
+    std::function<void(int)> change;
+    std::function<void()> save;
+    void changeAndSave(int n) const {
+      change(n);
+      save();
+    }
     // Whether the file holds `n` for that key.
     std::function<bool(int)> holds;
     // Changes another key of the store by `n` and lets its save run (which
@@ -58,6 +69,10 @@ class StoreFiles : public orvane_test::MachineState {
     bool holdsWhatIsMerged;
     // Another program's file: a copy of the store's file holding `n` for its key.
     std::function<std::string(int)> theirs;
+    // An entry another program writes of its own: its key in the file, and
+    // its value for `n`.
+    std::string theirKey;
+    std::function<Value(int)> theirEntry;
     // The next run reads the store's file: `beforeRead` runs once the run
     // is fresh, just before it reads.
     std::function<void(const std::function<void()>& beforeRead)> readAgain;
@@ -74,10 +89,12 @@ class StoreFiles : public orvane_test::MachineState {
     auto owner = [](int n) { return Value("root:" + std::to_string(n)); };
     return {
         {"the settings", d.filePath(),
-         [&d](int n) {
+         [this, &d](int n) {
+           advance(1.0);  // a save queued before and done since finds nothing more
            d.set("n", Value(n));
-           d.synchronize();
+           advance(0.1);
          },
+         [&d] { d.synchronize(); },
          [=](int n) { return holdsIn(settingsFile(), "n", Value(n)); },
          [&d](int n) {
            d.set("m", Value(n));
@@ -91,13 +108,16 @@ class StoreFiles : public orvane_test::MachineState {
            file["n"] = Value(n);
            return core_detail::plistio::toBinary(file);
          },
+         "x", [](int n) { return Value(n); },
          [this, &d](const std::function<void()>& beforeRead) {
            restartWith({});
            beforeRead();
            d.keys();
          }},
+        // A change of the owners table is saved as it is made.
         {"the owners table", hostPath("/.owners.plist"),
-         [=](int n) { system_detail::file_owners::setOwner("/Library/file", *owner(n).asString()); },
+         [this](int n) { pendingOwner_ = n; },
+         [this, owner] { system_detail::file_owners::setOwner("/Library/file", *owner(pendingOwner_).asString()); },
          [=](int n) { return holdsIn(ownersFile(), "/Library/file", owner(n)); },
          [=](int n) { system_detail::file_owners::setOwner("/Library/other", *owner(n).asString()); },
          [=](int n) { return holdsIn(ownersFile(), "/Library/other", owner(n)); },
@@ -108,6 +128,7 @@ class StoreFiles : public orvane_test::MachineState {
            file["/Library/file"] = owner(n);
            return core_detail::plistio::toBinary(file);
          },
+         "/Library/x", owner,
          [this](const std::function<void()>& beforeRead) {
            restartWith({});
            beforeRead();
@@ -117,8 +138,9 @@ class StoreFiles : public orvane_test::MachineState {
         {"the machine state", stateFile(),
          [this](int n) {
            EXPECT_TRUE(sim::setMonitorValue(2, 0x10, static_cast<std::uint16_t>(n)));
-           advance(1.0);  // the save a change queues
+           advance(0.1);
          },
+         [this] { advance(1.0); },  // the save a change queues
          [this](int n) { return orvane_test::keptMonitorValue(stateFile(), 2, 0x10) == n; },
          [this](int n) {
            EXPECT_TRUE(setLoginHelperEnabled("app.example.Helper" + std::to_string(n), true));
@@ -147,9 +169,12 @@ class StoreFiles : public orvane_test::MachineState {
            file["Monitors"] = Value(monitors);
            return core_detail::plistio::toBinary(file);
          },
+         // An entry the machine does not know, which it keeps as it is.
+         "x", [](int n) { return Value(n); },
          [this](const std::function<void()>& beforeRead) { restartWith(beforeRead); }},
     };
   }
+  int pendingOwner_ = 0;
   // The run ends and the same Mac starts again on its home: `beforeBoot`
   // runs on the fresh machine (its file-step hook set there lasts), before it boots.
   void restartWith(const std::function<void()>& beforeBoot) {
@@ -167,6 +192,17 @@ class StoreFiles : public orvane_test::MachineState {
   static void putInPlace(const fs::path& file, const std::string& bytes) {
     orvane_test::writeHostFile(file.string() + ".other", bytes);
     ASSERT_EQ(std::rename((file.string() + ".other").c_str(), file.c_str()), 0);
+  }
+  // `bytes` (a file of the store's) with the other program's entry holding `n`.
+  static std::string withTheirEntry(const Store& store, const std::string& bytes, int n) {
+    auto file = orvane_test::valueOf(core_detail::plistio::fromBytes(bytes)).dictionary;
+    file[store.theirKey] = store.theirEntry(n);
+    return core_detail::plistio::toBinary(file);
+  }
+  // Whether the store's file holds the other program's entry holding `n`.
+  static bool holdsTheirEntry(const Store& store, int n) {
+    const auto file = orvane_test::valueOf(core_detail::plistio::readDictionary(store.file.string()));
+    return file.contains(store.theirKey) && file.at(store.theirKey) == store.theirEntry(n);
   }
   // Puts a copy of what `file` holds in its place, as another program writes it.
   static void replaceWithACopy(const fs::path& file) { putInPlace(file, orvane_test::hostFileBytes(file)); }
@@ -188,6 +224,7 @@ TEST_F(StoreFiles, ASaveReadsAnotherFileFoundAtMostThreeTimes) {
       SCOPED_TRACE(std::string(store.name) + ", replaced at " + std::to_string(replacedAtReads) + " reads");
       store.changeAndSave(++n);
       ASSERT_TRUE(store.holds(n));
+      store.change(++n);
       replaceWithACopy(store.file);
       // Put in its place once the read is over, as the save walks to it again.
       int reads = 0;
@@ -198,7 +235,7 @@ TEST_F(StoreFiles, ASaveReadsAnotherFileFoundAtMostThreeTimes) {
         if (step == sim::FileStep::openingFolder && std::exchange(readJustNow, false)) replaceWithACopy(store.file);
       });
       markLog();
-      store.changeAndSave(++n);
+      store.save();
       sim::setFileStepHook(nullptr);
       const bool gaveUp = replacedAtReads == 3;
       EXPECT_EQ(reads, 3);
@@ -478,6 +515,98 @@ TEST_F(StoreFiles, EachFieldOfTheStampAloneMakesAFileAnother) {
     ASSERT_TRUE(d.synchronize());
     EXPECT_EQ(loggedContains("is not the file the domain"), c.another);
     EXPECT_EQ(d.stringForKey("k"), "v");
+  }
+}
+
+// Another program writing a store's file in place more slowly than a read
+// waits for (truncated, then written whole 1.5 s later: a backup restored, a
+// copy from a slow disk) finishes its write into the file set aside. The
+// store keeps that file in sight, and once it reads, takes it as a file
+// found: at a load, what the run set up of its own accord (the machine's
+// monitor values of a clean boot) gives way to it, and the boot is counted
+// on top of its count; at a save, its later value of the store's key wins.
+// The run's own later change goes on top, nothing the other program wrote
+// is lost, and the next run reads it.
+TEST_F(StoreFiles, AFileSetAsideIsTakenOnceTheSlowWriteIntoItEnds) {
+  int n = 1;  // a monitor's brightness: at most 100
+  for (Store& store : stores()) {
+    for (const bool atLoad : {true, false}) {
+      SCOPED_TRACE(std::string(store.name) + (atLoad ? ", at a load" : ", at a save"));
+      // The run's changes before the other program's write ends are older than it.
+      sim::setStoreChangeAge(10);
+      store.changeAndSave(++n);
+      ASSERT_TRUE(store.holds(n));
+      // Their file: a value of the store's key and an entry of their own.
+      const int theirValue = ++n;
+      const std::string theirs = withTheirEntry(store, store.theirs(theirValue), theirValue);
+      const auto boots = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string())).at("Boots");
+      // Opened and truncated as a shell's `>` does; written whole once the store set it aside.
+      int writer = -1;
+      auto truncate = [&] {
+        writer = ::open(store.file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+      };
+      markLog();
+      if (atLoad) {
+        store.readAgain([&] {
+          sim::setStoreChangeAge(10);
+          truncate();
+        });
+      } else {
+        truncate();
+        store.changeOther(++n);  // its save meets the file truncated
+      }
+      ASSERT_TRUE(loggedContains("could not be read")) << "the read waited, then set the file aside";
+      ASSERT_TRUE(fs::exists(store.file.string() + ".corrupt"));
+      ASSERT_EQ(::write(writer, theirs.data(), theirs.size()), static_cast<ssize_t>(theirs.size()));
+      ::close(writer);
+      sim::setStoreChangeAge(0);
+      // A change of the run's own after it.
+      store.changeOther(++n);
+      EXPECT_TRUE(loggedContains("when it did not read, reads now (another program was still writing it)"));
+      EXPECT_TRUE(store.holds(theirValue)) << "their value of the store's key";
+      EXPECT_TRUE(holdsTheirEntry(store, theirValue)) << "their entry";
+      EXPECT_TRUE(store.holdsOther(n)) << "the run's own change after it";
+      if (store.file == stateFile()) {
+        const auto file = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
+        EXPECT_EQ(file.at("Boots"), Value(*boots.numberAsInteger() + (atLoad ? 1 : 0)))
+            << "a boot their file did not count is counted on top of their count";
+      }
+      store.readAgain([] {});
+      EXPECT_TRUE(store.holdsNow(theirValue));
+      fs::remove(store.file.string() + ".corrupt");
+    }
+  }
+}
+
+// Another program writes the store's key, then, a moment after the run
+// changed that key, writes an entry of its own, its file still holding its
+// value of the key (it read the file, which held it). The store looked at
+// its file just after the run's change and merged that program's first
+// write then: its second write changes only its own entry, and the run's
+// change, later than the first, stands. On the real clock: the files'
+// times are the file system's.
+TEST_F(StoreFiles, AChangeMadeBetweenTwoWritesOfAnotherProgramStands) {
+  int n = 40;
+  for (Store& store : stores()) {
+    SCOPED_TRACE(store.name);
+    store.changeAndSave(++n);
+    ASSERT_TRUE(store.holds(n));
+    const int theirValue = ++n;
+    putInPlace(store.file, store.theirs(theirValue));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int mine = ++n;
+    store.change(mine);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Their second write: the file as they read it, with their entry.
+    const int theirEntry = ++n;
+    putInPlace(store.file, withTheirEntry(store, orvane_test::hostFileBytes(store.file), theirEntry));
+    store.save();
+    EXPECT_TRUE(store.holds(mine)) << "the run's change, later than their first write";
+    EXPECT_TRUE(holdsTheirEntry(store, theirEntry));
+    if (store.holdsWhatIsMerged) {
+      EXPECT_TRUE(store.holdsNow(mine));
+    }
   }
 }
 

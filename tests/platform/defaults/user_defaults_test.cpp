@@ -564,8 +564,10 @@ TEST_F(Defaults, ASaveFindingAnotherFileThanTheOneLoadedPutsItsChangesOnTopOfIt)
   // The file the save wrote is the one the next save writes over; one written
   // over in place (its inode the same, its size and time not) is another.
   markLog();
+  sim::setStoreChangeAge(10);  // older than the file written in place after it
   d.set("y", Value(2));
   ASSERT_TRUE(d.synchronize());
+  sim::setStoreChangeAge(0);
   EXPECT_FALSE(loggedContains("is not the file"));
   std::ofstream(file, std::ios::binary | std::ios::trunc) << oneEntryPlist("w", "in place");
   d.set("x", Value(3));
@@ -631,9 +633,11 @@ TEST_F(Defaults, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceItsLa
   auto& d = UserDefaults::standard();
   const std::filesystem::path file = d.filePath();
   d.removePersistentDomain();
+  sim::setStoreChangeAge(10);  // older than the file put there after it
   d.set("k", Value(3));
   d.set("gone", Value(1));
   ASSERT_TRUE(d.synchronize());
+  sim::setStoreChangeAge(0);
   writeAsAnotherProgram(file, {{"k", Value(1)}, {"other", Value(9)}, {"gone", Value(5)}});
   d.remove("gone");
   d.set("z", Value(1));
@@ -642,6 +646,53 @@ TEST_F(Defaults, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceItsLa
   EXPECT_EQ(d.dictionaryRepresentation(), expected);
   d.reload();
   EXPECT_EQ(d.dictionaryRepresentation(), expected);
+}
+
+// A backup tool exchanges the settings folder with a copy of it beside it
+// for a moment, and back: the keys the run saves meanwhile go into the
+// copy's file, and are the run's changes still, later than the home's file
+// put back, which the next save finds and writes them into. A folder another
+// program puts in the place of the settings folder whole (a backup restored)
+// whose file was written after the run's change keeps its later value.
+TEST_F(Defaults, AFolderPutBackGetsTheKeysTheRunSavedWhileItWasAway) {
+  auto& d = UserDefaults::standard();
+  const std::filesystem::path file = d.filePath();
+  const std::filesystem::path folder = file.parent_path();
+  const std::filesystem::path beside = folder.parent_path() / "Preferences.copy";
+  d.removePersistentDomain();
+  d.set("k", Value(1));
+  ASSERT_TRUE(d.synchronize());
+
+  std::filesystem::copy(folder, beside, std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(orvane_test::exchangeHostPaths(folder, beside));
+  for (int i = 0; i < 40; ++i) {
+    d.set("a" + std::to_string(i), Value(i));
+    advance(0.03);  // saved now and then, each save into the copy's file
+  }
+  ASSERT_TRUE(d.synchronize());
+  ASSERT_TRUE(orvane_test::exchangeHostPaths(folder, beside));
+  d.set("b", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  d.reload();
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(d.object("a" + std::to_string(i)), Value(i)) << "a" << i;
+  EXPECT_EQ(d.object("b"), Value(1));
+  EXPECT_EQ(d.object("k"), Value(1));
+
+  // A backup restored whole, its file written after the run's change of "k".
+  sim::setStoreChangeAge(10);
+  d.set("k", Value(2));
+  ASSERT_TRUE(d.synchronize());
+  sim::setStoreChangeAge(0);
+  std::filesystem::remove_all(beside);
+  std::filesystem::create_directories(beside);
+  writeBytes(beside / file.filename(), oneEntryPlist("k", "5"));
+  ASSERT_TRUE(orvane_test::exchangeHostPaths(folder, beside));
+  d.set("z", Value(1));
+  ASSERT_TRUE(d.synchronize());
+  d.reload();
+  EXPECT_EQ(d.stringForKey("k"), "5") << "the backup's later value";
+  EXPECT_EQ(d.object("z"), Value(1));
+  EXPECT_FALSE(d.objectExists("b")) << "not in the backup, and saved before it";
 }
 
 // A value stored only because the read found none (setFirst) gives way to

@@ -15,6 +15,7 @@
 #include "platform/graphics/display_settings.h"
 #include "platform/graphics/displays.h"
 #include "platform/iokit/registry.h"
+#include "platform/sim/files.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
@@ -385,8 +386,9 @@ TEST_F(MachineState, AChangeNotYetSavedNeverReachesTheNextMachinesHome) {
 // this run's changes since (the monitor's value as it holds it now), keeping
 // every other entry of the file found: another set of displays, a monitor
 // this run never saw, a key it does not know, a value the reader leaves out,
-// the boot count it holds. A file removed meanwhile is none: the save writes
-// this run's changes alone.
+// the boot count it holds, with this boot counted on top of it. A file
+// removed meanwhile (after the boot wrote its count) is none: the save
+// writes this run's changes since alone.
 TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTopOfIt) {
   const auto machine = loaded(kDefaultMachine);
   const auto& norvik = machine.displays[1];
@@ -417,7 +419,9 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
 
   for (const bool removed : {false, true}) {
     SCOPED_TRACE(removed ? "the file removed" : "another file");
-    restart(machine);
+    // The boot's own entries are older than the file put there after them.
+    restart(machine, sim::KeptState::restore, [] { sim::setStoreChangeAge(10); });
+    sim::setStoreChangeAge(0);
     const Value boots = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string())).at("Boots");
     markLog();
     // Put in place of the file the boot read, as another program does.
@@ -446,7 +450,8 @@ TEST_F(MachineState, ASaveFindingAnotherFileThanTheOneReadPutsItsOwnEntriesOnTop
     if (removed)
       EXPECT_FALSE(saved.contains("Boots")) << "saved before, and removed since";
     else
-      EXPECT_EQ(saved.at("Boots"), Value(40)) << "the count the file found holds, put there after this run's";
+      EXPECT_EQ(saved.at("Boots"), Value(41)) << "this boot on top of the count the file found holds, put there "
+                                                 "after this run's";
     (void)boots;
     EXPECT_EQ(orvane_test::hostFileBytes(stateFile()).find("99999999999999999999999") != std::string::npos, !removed);
     restart(machine);
@@ -467,10 +472,13 @@ void putInPlaceAsAnotherProgram(const std::filesystem::path& stateFile, const Di
 // before and a monitor value it saved before give way to that file's later
 // ones, while a monitor value and the login items it changed since go on top.
 TEST_F(MachineState, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceItsLastWrite) {
+  // What the run wrote is older than the file put there after it.
+  sim::setStoreChangeAge(10);
   ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 2, 0, 0); }), GraphicsStatus::success);
   ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 12));
   advance(1.0);
   sim::saveMachineState();
+  sim::setStoreChangeAge(0);
   auto theirs = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
   Array displays = *theirs.at("Displays").asArray();
   for (Value& entry : displays) {

@@ -360,7 +360,10 @@ TEST_F(FileOwners, AMoveCarriesTheOwnersOfThePathAndOfWhatIsUnderItAlone) {
 TEST_F(FileOwners, ASaveFindingAnotherTablePutsOnTopOnlyWhatTheRunChangedSinceItsLastWrite) {
   fs::create_directories(hostPath("/Library"));
   for (const char* file : {"a", "b", "c", "d"}) std::ofstream(hostPath(std::string("/Library/") + file)) << "data";
+  // What the run wrote is older than the table put there after it.
+  sim::setStoreChangeAge(10);
   ASSERT_EQ(run("chown root:wheel '/Library/a' && chown root:wheel '/Library/d'"), std::nullopt);
+  sim::setStoreChangeAge(0);
   orvane_test::BinaryPlistBuilder b;
   orvane_test::writeHostFile(hostPath("/.owners.plist.other"),
                              b.bytes(b.dictionary({{b.ascii("/Library/a"), b.ascii("root:admin")},

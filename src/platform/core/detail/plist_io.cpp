@@ -208,6 +208,10 @@ Result<Reading, ReadError> readBack(const core_detail::NewFile& file, const Read
   return readOpenFile(file.fd(), info, limits, keep);
 }
 
+Result<Reading, ReadError> readOpen(int fd, const struct stat& info, const ReadLimits& limits, Keep keep) {
+  return readOpenFile(fd, info, limits, keep);
+}
+
 void removePartlyRead(Dictionary& dict, const KeptEntries& kept) {
   for (const KeptEntry& entry : kept)
     if (entry.partlyRead && entry.key) dict.erase(*entry.key);

@@ -18,7 +18,8 @@
 #include "platform/core/value.h"
 
 namespace platform::core_detail {
-struct Reached;  // detail/home_folder.h
+struct Reached;    // detail/home_folder.h
+class AsideFile;   // detail/store_file.h
 }
 
 namespace platform::core_detail::plistio {
@@ -226,6 +227,12 @@ struct FoundFile {
   // change time, seconds since 1970 by the wall clock); none for no file.
   std::optional<double> changedAt;
   std::string why;  // kept, or set aside: why, in the words a person is told
+  // Set aside: the file moved aside, held open and kept in sight (none when
+  // it could not be held: it is then only kept on disk).
+  std::shared_ptr<core_detail::AsideFile> aside;
+  // Read: the file is one set aside earlier that reads now, not the file at
+  // the store's name (which stays the one the store last read or wrote).
+  bool readAside = false;
 
   // Which file the store read, for its next save.
   FileSeen seen() const { return {.stamp = stamp, .placed = placed, .over = FileSeen::Over::fileSeen}; }
@@ -244,6 +251,9 @@ void removePartlyRead(Dictionary& dict, const KeptEntries& kept);
 // its place (writeAside), as readFile reads one.
 Result<Reading, ReadError> readBack(const core_detail::NewFile& file, const ReadLimits& limits = {},
                                     Keep keep = Keep::none);
+// Reads the file open at `fd` as readFile reads one (`info`, its status, says
+// what it is), from its start whatever was read of it before.
+Result<Reading, ReadError> readOpen(int fd, const struct stat& info, const ReadLimits& limits, Keep keep);
 // Writes atomically: a temporary file beside it, then a rename. The entries
 // of `kept` go in after those of `dict` as the file they were read from
 // held them (see fileBytes). Done (the stamp of the file written), or why

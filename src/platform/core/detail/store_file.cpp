@@ -1,5 +1,7 @@
 #include "platform/core/detail/store_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/core/clock.h"
 #include "platform/core/detail/reset_hooks.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/log_sink.h"
@@ -51,7 +54,66 @@ std::unordered_map<std::string, std::vector<const plistio::KeptEntry*>> byKey(co
   return out;
 }
 
+// Takes each file set aside that reads now (`steps.take`); false when the
+// save or look is not to go on.
+bool takeAside(const StoreSite& site, const StoreFile::SaveSteps& steps) {
+  if (!steps.aside) return true;
+  for (const std::shared_ptr<AsideFile>& file : steps.aside()) {
+    auto found = file->lookAgain(site.limits);
+    if (!found) continue;
+    logInfo(site.words.subject() + ", set aside as " + file->shown().string() +
+            " when it did not read, reads now (another program was still writing it); it was read and merged "
+            "with what " +
+            site.words.reader + " holds");
+    if (!steps.take(std::move(*found))) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::shared_ptr<AsideFile> AsideFile::hold(const Reached& reached, const plistio::Load& load,
+                                           const std::string& aside, std::filesystem::path shown) {
+  if (!load.opened) return nullptr;
+  // A link at the name was moved aside itself: the file it leads to stays where it is.
+  const bool link = load.file != load.opened;
+  const Place& at = link ? reached.place : reached.own;
+  const std::string& name = link ? reached.place.name : aside;
+  if (!at.folder) return nullptr;
+  Descriptor fd(::openat(at.folder.fd(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      FileStamp::of(info).file != load.opened->file)
+    return nullptr;
+  // Looked at again from what was read: a write since the read is seen.
+  return std::make_shared<AsideFile>(std::move(fd), *load.opened, std::move(shown));
+}
+
+std::optional<plistio::FoundFile> AsideFile::lookAgain(const plistio::ReadLimits& limits) {
+  std::lock_guard lock(mutex_);
+  if (taken_) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd_.get(), &info) != 0) return std::nullopt;
+  const FileStamp now = FileStamp::of(info);
+  if (now == stamp_) return std::nullopt;
+  stamp_ = now;
+  auto read = plistio::readOpen(fd_.get(), info, limits, plistio::Keep::unread);
+  if (!read) return std::nullopt;
+  taken_ = true;
+  plistio::FoundFile found;
+  found.kind = plistio::FoundFile::Kind::read;
+  found.readAside = true;
+  found.dictionary = std::move(read->dictionary);
+  found.kept = std::move(read->kept);
+  found.leftOut = std::move(read->leftOut);
+  found.changedAt = seconds(info.st_ctim);
+  return found;
+}
+
+bool AsideFile::taken() const {
+  std::lock_guard lock(mutex_);
+  return taken_;
+}
 
 double changeTime() {
   struct timespec now {};
@@ -96,13 +158,31 @@ std::string StoreFile::changesNamed(const KeyChanges& more) const {
   return "this run's changes to " + plistio::firstKeysNamed({own.begin(), own.end()});
 }
 
+std::optional<double> StoreFile::lookDelay() {
+  if (lookQueued_) return std::nullopt;
+  lookQueued_ = true;
+  if (!lastLook_) return 0.0;
+  const double now = secondsSinceReferenceDate();
+  return *lastLook_ + kChangeTimeMargin > now ? *lastLook_ + kChangeTimeMargin - now : 0.0;
+}
+
+void StoreFile::lookStarted() {
+  lookQueued_ = false;
+  lastLook_ = secondsSinceReferenceDate();
+}
+
 void StoreFile::reset() {
   onFile_ = std::make_shared<const Dictionary>();
   unreadIs(std::make_shared<const plistio::KeptEntries>());
   changes_ = std::make_shared<const KeyChanges>();
+  written_.clear();
+  aside_.clear();
   seen_ = {};
   kept_ = owed_ = false;
   why_.clear();
+  // A look queued before is dropped with the machine, or finds nothing to look at.
+  lookQueued_ = false;
+  lastLook_.reset();
 }
 
 void StoreFile::takeOver() {
@@ -115,6 +195,7 @@ std::shared_ptr<const Dictionary> StoreFile::loaded(plistio::FoundFile found) {
   seen_ = found.seen();
   kept_ = found.kind == plistio::FoundFile::Kind::kept;
   why_ = kept_ ? std::move(found.why) : std::string();
+  if (found.aside) aside_.push_back(std::move(found.aside));
   if (found.kind != plistio::FoundFile::Kind::read) return onFile_;
   onFile_ = std::make_shared<const Dictionary>(std::move(found.dictionary));
   unreadIs(std::make_shared<const plistio::KeptEntries>(std::move(found.kept)));
@@ -125,14 +206,18 @@ std::optional<Dictionary> StoreFile::merge(plistio::FoundFile found,
                                            const std::function<const Value*(const std::string&)>& current,
                                            const StoreWords& words) {
   using Kind = plistio::FoundFile::Kind;
-  seen_ = found.seen();
+  // A file set aside earlier is not the one at the name: that one stays the one to write over.
+  const bool aside = found.readAside;
+  if (!aside) seen_ = found.seen();
+  std::erase_if(aside_, [](const std::shared_ptr<AsideFile>& file) { return file->taken(); });
   if (found.kind == Kind::kept) {
     kept_ = true;
     why_ = std::move(found.why);
     return std::nullopt;
   }
   if (found.kind == Kind::setAside) {
-    // What was there is set aside: the run holds all it last read or wrote.
+    // What was there is set aside, and kept in sight: the run holds all it last read or wrote.
+    if (found.aside) aside_.push_back(std::move(found.aside));
     found.dictionary = *onFile_;
     found.kept = *unread_;
     found.changedAt.reset();
@@ -154,25 +239,48 @@ std::optional<Dictionary> StoreFile::merge(plistio::FoundFile found,
   Dictionary values = found.dictionary;
   auto stand = std::make_shared<KeyChanges>();
   std::vector<std::string> later;
-  for (const auto& [key, change] : *changes_) {
-    const auto wasIt = onFile_->find(key);
-    const auto nowIt = found.dictionary.find(key);
-    const Value* was = wasIt == onFile_->end() ? nullptr : &wasIt->second;
-    const Value* now = nowIt == found.dictionary.end() ? nullptr : &nowIt->second;
-    if (!sameOnFile(key, was, now)) {
-      // Both changed the key.
-      if (change.kind == Stored::first) {
-        if (now) continue;  // a value the store can read stands over a first value
-      } else if (found.changedAt && *found.changedAt >= change.at + kChangeTimeMargin) {
-        later.push_back(key);
-        continue;
-      }
+  // Whether the run's change of `key` stands over what the file found holds
+  // (`sameFile`: the file holds what the run last read or wrote of it).
+  auto stands = [&](const std::string& key, const KeyChange& change, bool sameFile, const Value* now) {
+    if (sameFile) return true;
+    // Both changed the key.
+    if (change.kind == Stored::first) return now == nullptr;  // a value the store can read stands over a first value
+    if (found.changedAt && *found.changedAt >= change.at + kChangeTimeMargin) {
+      later.push_back(key);
+      return false;
     }
+    return true;
+  };
+  auto standing = [&](const std::string& key, const KeyChange& change) {
     stand->emplace(key, change);
     if (const Value* mine = current(key))
       values.insert_or_assign(key, *mine);
     else
       values.erase(key);
+  };
+  auto onFileOf = [](const Dictionary& file, const std::string& key) -> const Value* {
+    const auto it = file.find(key);
+    return it == file.end() ? nullptr : &it->second;
+  };
+  for (const auto& [key, change] : *changes_) {
+    const Value* now = onFileOf(found.dictionary, key);
+    if (stands(key, change, sameOnFile(key, onFileOf(*onFile_, key), now), now)) standing(key, change);
+    written_.erase(key);
+  }
+  // A change already written stands where the file found still holds what
+  // was written; where it holds another value, as any change of the run's
+  // (a file put back that is older than it keeps the run's value). A file
+  // removed was removed after the store last saw it, so after every change
+  // it wrote: those go with it.
+  for (auto it = written_.begin(); it != written_.end();) {
+    const auto& [key, change] = *it;
+    const Value* now = onFileOf(found.dictionary, key);
+    if (sameOnFile(key, onFileOf(*onFile_, key), now)) {
+      ++it;
+      continue;
+    }
+    if (found.kind != Kind::none && stands(key, change, false, now)) standing(key, change);
+    it = written_.erase(it);
   }
   if (!later.empty())
     logInfo(words.subject() + " was put there after this run's " + (later.size() == 1 ? "change" : "changes") +
@@ -182,6 +290,8 @@ std::optional<Dictionary> StoreFile::merge(plistio::FoundFile found,
   unreadIs(std::make_shared<const plistio::KeptEntries>(std::move(found.kept)));
   changes_ = std::move(stand);
   kept_ = false;
+  // The file at the name does not hold what was set aside: a write puts it there.
+  if (aside) owed_ = true;
   return values;
 }
 
@@ -208,6 +318,8 @@ void StoreFile::wrote(std::shared_ptr<const Dictionary> onFile, std::shared_ptr<
   onFile_ = std::move(onFile);
   unreadIs(std::move(unread));
   seen_ = std::move(seen);
+  for (const auto& [key, change] : *changes_)
+    if (!stillChanged || !stillChanged->contains(key)) written_.insert_or_assign(key, change);
   changes_ = stillChanged ? std::move(stillChanged) : std::make_shared<const KeyChanges>();
   owed_ = false;
   why_.clear();
@@ -270,6 +382,8 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
           logInfo(subject + " could not be read (" + error + "); it was moved to " + shown + words.asideTail(when));
           found.kind = FoundFile::Kind::setAside;
           found.why = words.keptNoun + " could not be read (" + error + ")";
+          // Another program may still be writing it, only slowly: it is kept in sight (never the lock).
+          if (failure == ReadFailure::corrupt) found.aside = AsideFile::hold(*reached, load, aside.aside, shown);
           found.stamp.reset();
           found.placed.reset();
           found.changedAt.reset();
@@ -294,6 +408,9 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
 }
 
 void StoreFile::save(const StoreSite& site, MakeFolders make, const SaveSteps& steps) {
+  steps.seen();  // the store notes what a file taken is merged with
+  if (!takeAside(site, steps)) return;
+  if (steps.owes && !steps.owes()) return;
   for (int found = 0;; ++found) {
     const auto reached = site.reach(FinalLink::follow, make);
     const plistio::FileSeen seen = steps.seen();
@@ -305,6 +422,15 @@ void StoreFile::save(const StoreSite& site, MakeFolders make, const SaveSteps& s
     }
     if (!steps.take(read(site, StoreRead::save, steps.changes()))) return;
   }
+}
+
+void StoreFile::look(const StoreSite& site, const SaveSteps& steps) {
+  steps.seen();
+  if (!takeAside(site, steps)) return;
+  const auto reached = site.reach(FinalLink::follow, MakeFolders::no);
+  // A walk refused is the save's to report.
+  if (!reached || steps.seen().isAt(*reached)) return;
+  steps.take(read(site, StoreRead::save, steps.changes()));
 }
 
 }  // namespace platform::core_detail

@@ -14,17 +14,26 @@
 // The file is reached from the home held, its last link followed. A file
 // that does not read is looked at again while it keeps changing (another
 // program writing it in place), then set aside (moved, and checked to be
-// the file read, else put back); one that cannot be opened is left as it
-// is and never written over. A save writes over only the file last read or
-// written: finding another there, it reads it and merges it with this run's
-// changes (merge), at most kFilesFoundPerSave times a save; and the new file
-// is exchanged in, what came out checked to be that file.
+// the file read, else put back) and kept in sight: held open, it is looked
+// at again with every look and save, and once it reads (the other program
+// was only slow) it is taken as a file found; one that cannot be opened is
+// left as it is and never written over. A save writes over only the file
+// last read or written: finding another there, it reads it and merges it
+// with this run's changes (merge), at most kFilesFoundPerSave times a save;
+// and the new file is exchanged in, what came out checked to be that file.
+// The store looks at its file soon after each change of the run (look), so
+// that what another program put there is merged before the run changes it
+// again: a change of the file is dated by the file the store first saw it
+// in, not by a later write of another key. A change of the run keeps its
+// time once written, so that a file found that is older than it (a folder
+// moved away and put back) keeps the run's value.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -104,6 +113,38 @@ struct StoreWords {
   std::string subject() const { return noun + " " + path; }
 };
 
+// A file a store set aside, kept in sight: held open by a descriptor of its
+// own, wherever it is moved, so that what another program still writes into
+// it is not lost. It is looked at with each look and save of the store.
+class AsideFile {
+ public:
+  // Holds the file `load` read at `reached` and set aside at `aside` in the
+  // same folder (for a link at the name, the file it leads to, which stays
+  // where it is); none when what is there now is another file.
+  static std::shared_ptr<AsideFile> hold(const Reached& reached, const plistio::Load& load, const std::string& aside,
+                                         std::filesystem::path shown);
+
+  // What it holds, once it changed since it was set aside (or last looked
+  // at) and reads: a file found (readAside), dated by its status change.
+  // Taken once; none while it is unchanged, or changed but still not read.
+  std::optional<plistio::FoundFile> lookAgain(const plistio::ReadLimits& limits);
+  // Whether it was taken (it is no longer looked at).
+  bool taken() const;
+  // Where it was set aside, as shown.
+  const std::filesystem::path& shown() const { return shown_; }
+
+  AsideFile(Descriptor fd, FileStamp stamp, std::filesystem::path shown)
+      : fd_(std::move(fd)), stamp_(stamp), shown_(std::move(shown)) {}
+
+ private:
+  mutable std::mutex mutex_;
+  Descriptor fd_;
+  FileStamp stamp_;
+  bool taken_ = false;
+  std::filesystem::path shown_;
+};
+using AsideFiles = std::vector<std::shared_ptr<AsideFile>>;
+
 // How a store's file is reached, read and named (made when it is used: the
 // home is another on each machine).
 struct StoreSite {
@@ -131,7 +172,11 @@ class StoreFile {
   const plistio::FileSeen& seen() const { return seen_; }
 
   // --- This run's changes since ---
+  // Those not written yet; each written one keeps its time (written()).
   const std::shared_ptr<const KeyChanges>& changes() const { return changes_; }
+  // The run's changes that a write holds, by key, each as last written:
+  // a file found that is older than one of them keeps the run's value.
+  const KeyChanges& written() const { return written_; }
   bool changed(const std::string& key) const { return changes_->contains(key); }
   // Notes a change of `key`, made at `change.at`; or each of `changes`.
   void note(const std::string& key, KeyChange change);
@@ -149,8 +194,23 @@ class StoreFile {
   bool owesWrite() const { return owed_; }
   // Why the store does not save, in the words a person is told; empty while it saves.
   const std::string& whyNotSaved() const { return why_; }
+  // Whether a file set aside is kept in sight (looked at by every look and save).
+  bool watchesAside() const { return !aside_.empty(); }
+  // The files set aside kept in sight, for a look without the store's lock.
+  const AsideFiles& asideInSight() const { return aside_; }
   // The store does not save what it holds (a value left out, a save refused), for `why`.
   void notSaved(std::string why) { why_ = std::move(why); }
+
+  // --- When the store looks at its file (look) ---
+  // One look is queued at a time, as soon as a change is made, but no
+  // sooner than kChangeTimeMargin after the last, so that a burst of
+  // changes costs a look now and then (a file put there within the margin
+  // of a change is not later than it anyway). The delay to queue a look
+  // with after a change made now; none when one is queued already (which
+  // costs no reading of the clock).
+  std::optional<double> lookDelay();
+  // A look starts now: a change from now on queues the next.
+  void lookStarted();
 
   // --- What happens to the file ---
   // Forgets everything (a store that reads its file again, a fresh machine).
@@ -159,7 +219,7 @@ class StoreFile {
   // whole, a new machine): the next save writes over whatever is there.
   void takeOver();
   // Takes what a load read; answers the dictionary it found (empty for none),
-  // which is what the file holds from now on.
+  // which is what the file holds from now on. A file it set aside is kept in sight.
   std::shared_ptr<const Dictionary> loaded(plistio::FoundFile found);
   // Merges `found`, read in place of the file last read or written, with
   // this run's changes, key by key: a key only the file changed keeps the
@@ -173,7 +233,12 @@ class StoreFile {
   // (the file's, with the run's changes that stand on top; `current` gives
   // the run's value of a key it changed, null for none), or none when the
   // file is left as it is. The file found is what the store last read from
-  // now on.
+  // now on. A change the run already wrote counts as a change here too:
+  // where the file found holds another value than the one written, the
+  // later change wins, and the run's, standing, is written again; a file
+  // that holds none (one removed) keeps the run's. A file set aside earlier
+  // that reads now (readAside) is merged the same way, but the file at the
+  // name stays the one the store last read or wrote, and a write is owed.
   std::optional<Dictionary> merge(plistio::FoundFile found,
                                   const std::function<const Value*(const std::string&)>& current,
                                   const StoreWords& words);
@@ -183,7 +248,8 @@ class StoreFile {
   // did not change.
   plistio::KeptEntries keptToWrite() const;
   // The file holds `onFile` and `unread` now, seen as `seen`: the run's
-  // changes are written, but for `stillChanged` (left out of the file).
+  // changes are written (each keeping its time), but for `stillChanged`
+  // (left out of the file).
   void wrote(std::shared_ptr<const Dictionary> onFile, std::shared_ptr<const plistio::KeptEntries> unread,
              plistio::FileSeen seen, std::shared_ptr<const KeyChanges> stillChanged = nullptr);
   // A write failed (or gave up) for `why`: the changes stay, and a write is owed.
@@ -217,10 +283,22 @@ class StoreFile {
     // The save gave up, another file being there each time (`why`): the
     // store keeps its changes for the next save, as for a write that failed.
     std::function<void(const std::string& why)> gaveUp;
+    // The files set aside kept in sight (asideInSight()).
+    std::function<AsideFiles()> aside;
+    // Whether a write is owed once the files set aside were looked at: a
+    // change of the run's, a write that failed, or a file set aside taken.
+    std::function<bool()> owes;
   };
   // Saves over only the file the store last read or wrote (see above), the
-  // folders on the way made as `make` says.
+  // folders on the way made as `make` says; first takes a file set aside
+  // that reads now, and writes nothing when no write is owed then.
   static void save(const StoreSite& site, MakeFolders make, const SaveSteps& steps);
+  // Looks at the file, as soon after a change of the run as the store's
+  // writer comes to it: a file set aside that reads now is taken, and a
+  // file at the name that is another than the one last read or written is
+  // read and merged at once (take), before another program may write it
+  // again. Writes nothing.
+  static void look(const StoreSite& site, const SaveSteps& steps);
 
  private:
   void unreadIs(std::shared_ptr<const plistio::KeptEntries> unread);
@@ -229,10 +307,14 @@ class StoreFile {
   std::shared_ptr<const plistio::KeptEntries> unread_;
   std::unordered_set<std::string> unreadKeys_;
   std::shared_ptr<const KeyChanges> changes_;
+  KeyChanges written_;
+  AsideFiles aside_;
   plistio::FileSeen seen_;
   bool kept_ = false;
   bool owed_ = false;
   std::string why_;
+  bool lookQueued_ = false;
+  std::optional<double> lastLook_;
 };
 
 }  // namespace platform::core_detail
