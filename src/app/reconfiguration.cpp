@@ -98,6 +98,7 @@ void AppDelegate::runPass(std::int64_t token, FullPass fullPass) {
   displayConfigurationSemaphore->signal();
   enforceProtections();
   refreshBacklightState();
+  resumeSeeksStoppedBySleep();
 }
 
 }  // namespace orvane

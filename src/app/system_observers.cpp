@@ -114,6 +114,7 @@ void AppDelegate::registerObservers() {
 void AppDelegate::sleepNotification() {
   if (isSleep) return;
   isSleep = true;
+  stopSeeksForSleep();
   if (keyboard && keyboard->presslane) keyboard->presslane->stop();
   for (auto& display : liveDisplays()) {
     auto it = display->controller.find(Control::hardwareBrightness);
@@ -165,6 +166,9 @@ void AppDelegate::wakeNotification() {
       if (auto self = weakSelf.lock()) self->reconnectDummiesAfterWake();
     });
   }
+  // The pass this asks for ends by taking every ramp the sleep stopped the
+  // rest of the way (resumeSeeksStoppedBySleep): until it has run the
+  // monitors take no write.
   configureWithToken(0, AppDelegate::ForcePass::no, AppDelegate::FullPass::no);
   refreshBacklightState();
   raiseDimmedBrightnessAfterWake();

@@ -33,6 +33,9 @@ class Apple : public Controller {
   void seek(Transition transition, std::int64_t token) override;
   void didFinishSeeking() override;
   bool isSeeking(std::optional<Control> control = std::nullopt) const override;
+  // The sequence keeps its number across the sleep: a refresh then takes no
+  // reading of where it stopped for the value, and it goes on after the wake.
+  void stopSeekForSleep() override { noteSeekStoppedBySleep(); }
   void applySeekerValues() override;
   void applyValue(Control control) override;
   // Reads the brightness into the value unless a seek runs.

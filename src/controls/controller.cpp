@@ -227,12 +227,12 @@ void Controller::syncSeekerToValue(std::optional<Control> control, bool skipSeek
 
 void Controller::noteChangeWhileAsleep(Control control, float next) {
   if (!app || !app->isSleep || !heldWhileAsleep(control)) return;
-  const ControlRecord& r = recordOf(control);
-  // What the output shows: where the last seek left it, else the value.
-  const auto shown = isSmoothed(control) && r.seekerValue ? r.seekerValue : r.value;
-  if (!shown) return;
+  // The value before: the output shows it, or, where the sleep stopped a
+  // ramp towards it, goes on to it after the wake.
+  const auto before = recordOf(control).value;
+  if (!before) return;
   const auto stored = hasStoredValue(control) ? storedValue(control) : std::nullopt;
-  asleepChanges_.try_emplace(control, AsleepChange{*shown, stored, next}).first->second.left = next;
+  asleepChanges_.try_emplace(control, AsleepChange{*before, stored, next}).first->second.left = next;
 }
 
 void Controller::takeBackChangesMadeAsleep() {
@@ -246,6 +246,25 @@ void Controller::takeBackChangesMadeAsleep() {
       prefs().remove(prefsKey(control));
     if (auto slider = recordOf(control).slider) slider->refresh();
   }
+}
+
+bool Controller::noteSeekStoppedBySleep() {
+  if (seekerToken->value || isSeeking()) seekStoppedBySleep_ = true;
+  return seekStoppedBySleep_;
+}
+
+void Controller::stopSeekForSleep() {
+  if (!noteSeekStoppedBySleep()) return;
+  seekerToken->value.reset();
+  seekerToken->lastAccess = platform::secondsSinceReferenceDate();
+}
+
+void Controller::resumeSeekStoppedBySleep() {
+  if (!std::exchange(seekStoppedBySleep_, false)) return;
+  // A sequence that kept its number goes on under it; any other starts anew
+  // from where the output was left (one within the tolerance of its target
+  // applies the target).
+  seek(Transition::smoothed, seekerToken->value.value_or(-1));
 }
 
 bool Controller::smoothingAllowed() const {

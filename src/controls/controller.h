@@ -120,10 +120,19 @@ class Controller : public std::enable_shared_from_this<Controller> {
   virtual void syncSeekerToValue(std::optional<Control> control, bool skipSeek = false);
   // After a wake: a change made while the screens slept to a control whose
   // output it never reached (see heldWhileAsleep) is taken back, unless
-  // something set the control since: its value goes back to what the output
-  // showed, stored and shown on its slider, so the slider shows what the
-  // display shows.
+  // something set the control since: its value goes back to what it was
+  // before the first such change, the settings to what they held then, and
+  // its slider shows it. Where the sleep stopped a ramp short of that value,
+  // resumeSeekStoppedBySleep takes the output the rest of the way.
   void takeBackChangesMadeAsleep();
+  // At the sleep: a seek under way stops where it is (its next step is
+  // refused). Were it let run to a wake before its next step, the wake's
+  // pending pass would keep its writes from a monitor.
+  virtual void stopSeekForSleep();
+  // After a wake, once the outputs take values again: a seek the sleep
+  // stopped goes on to the control's value, so the output ends where the
+  // slider and the settings are.
+  void resumeSeekStoppedBySleep();
   // One smoothing step (all the way when instant); token -1 starts a new sequence.
   virtual void seek(Transition transition, std::int64_t token);
   virtual void didFinishSeeking() {}
@@ -154,6 +163,9 @@ class Controller : public std::enable_shared_from_this<Controller> {
   // Whether a change of the control made while the screens sleep stays off
   // the output: a smoothed control's does (its seek stops at once then).
   virtual bool heldWhileAsleep(Control control) const { return isSmoothed(control); }
+  // Notes, when a seek is under way (a sequence runs, or an output is short
+  // of its target), that the sleep stops it; whether one was.
+  bool noteSeekStoppedBySleep();
   // Writes the number under prefsKey(control).
   void storeValue(Control control, float number);
   // The same for a value read from the hardware: the first, where none is
@@ -173,7 +185,7 @@ class Controller : public std::enable_shared_from_this<Controller> {
   std::string devicePrefsId() const;
 
   // The changes made while the screens sleep that the output did not take,
-  // per control: the value the output showed before the first and what the
+  // per control: the value the control had before the first and what the
   // settings held then (none: nothing), and the value the last one left.
   struct AsleepChange {
     float before = 0;
@@ -181,6 +193,8 @@ class Controller : public std::enable_shared_from_this<Controller> {
     float left = 0;
   };
   std::map<Control, AsleepChange> asleepChanges_;
+  // The sleep stopped a seek under way.
+  bool seekStoppedBySleep_ = false;
 };
 
 // The first controller in the device's map that is a T; empty when none is.

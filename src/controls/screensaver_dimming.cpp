@@ -29,6 +29,23 @@ float dimLevel(const Display& display) {
              : 0.5f;
 }
 
+// The app is awake and no reconfiguration request is pending: the displays'
+// outputs, the monitors' writes among them, take what they are sent.
+bool outputsTakeValues() {
+  return app && !app->isSleep && !(app->displayReconfigurationToken && app->displayReconfigurationToken->value);
+}
+
+// Calls `act` on every controller of every display, once each (a controller
+// may serve several controls).
+template <class Act>
+void forEachController(Act act) {
+  for (const auto& display : allDisplays()) {
+    std::set<Controller*> seen;
+    for (const auto& [control, controller] : display->controller)
+      if (controller && seen.insert(controller.get()).second) act(*controller);
+  }
+}
+
 void backlightOnLater(const std::shared_ptr<DDC>& ddc) {
   std::weak_ptr<Controller> weak = ddc;
   platform::globalQueue(platform::QoS::background).asyncAfter(kBacklightRestoreDelay, [weak] {
@@ -65,7 +82,7 @@ void dimForScreensaver() {
 }
 
 void refreshBacklightState() {
-  if (!app || app->isSleep || (app->displayReconfigurationToken && app->displayReconfigurationToken->value)) return;
+  if (!outputsTakeValues()) return;
   for (auto& display : allDisplays()) {
     if (!display->restoreState.dimBrightnessOnScreensaverRestoreValue) continue;
     auto [control, controller] = display->brightnessController();
@@ -88,12 +105,16 @@ void refreshBacklightState() {
 }
 
 void takeBackChangesMadeAsleep() {
-  for (const auto& display : allDisplays()) {
-    // A controller that serves several controls is looked at once.
-    std::set<Controller*> seen;
-    for (const auto& [control, controller] : display->controller)
-      if (controller && seen.insert(controller.get()).second) controller->takeBackChangesMadeAsleep();
-  }
+  forEachController([](Controller& controller) { controller.takeBackChangesMadeAsleep(); });
+}
+
+void stopSeeksForSleep() {
+  forEachController([](Controller& controller) { controller.stopSeekForSleep(); });
+}
+
+void resumeSeeksStoppedBySleep() {
+  if (!outputsTakeValues()) return;
+  forEachController([](Controller& controller) { controller.resumeSeekStoppedBySleep(); });
 }
 
 void raiseDimmedBrightnessAfterWake() {

@@ -14,9 +14,17 @@ void refreshBacklightState();
 // Raises a combined or software brightness left below 0.15 after wake.
 void raiseDimmedBrightnessAfterWake();
 // After wake, each display's controls that a change made while the screens
-// slept moved, which never reached the screens, go back to what the screens
-// show (Controller::takeBackChangesMadeAsleep).
+// slept moved, which never reached the screens, go back to what they were
+// before it (Controller::takeBackChangesMadeAsleep).
 void takeBackChangesMadeAsleep();
+// At sleep, every seek of every display under way stops where it is
+// (Controller::stopSeekForSleep).
+void stopSeeksForSleep();
+// After wake, every seek of every display that was under way at the sleep
+// goes on to its control's value (Controller::resumeSeekStoppedBySleep);
+// does nothing while the app sleeps or a reconfiguration request is pending,
+// when a monitor takes no write: the wake's pass ends by calling it.
+void resumeSeeksStoppedBySleep();
 
 // The delay of the second backlight switch-on after the screensaver.
 inline constexpr double kBacklightRestoreDelay = 2.0;

@@ -3,7 +3,9 @@
 // steps the 27" monitor (a media key, a recorded shortcut pressed or held, a
 // slide, a scroll) names the display and the app's reason, and the monitor
 // keeps its values; a shortcut pressed straight after an arrangement change
-// meets the pass that change asked for, and says it was dropped.
+// meets the pass that change asked for, and says it was dropped. After the
+// wake the displays show what their sliders and the settings hold: a change
+// made while asleep is taken back, and a ramp the sleep stopped goes on.
 #include <gtest/gtest.h>
 
 #include "console/console_fixture.h"
@@ -144,6 +146,82 @@ TEST_F(DroppedSteps, AfterTheWakeEverySliderShowsWhatItsDisplayShows) {
   step("wait 3");
   EXPECT_EQ(seen(), before);
   EXPECT_EQ(sim::monitorValue(kNorvik, 0x12), 50);
+}
+
+// A slide the sleep cut short goes on to its value after the wake, and ends
+// where one that settled before the sleep does: the laptop's panel (its
+// combined brightness, and its own hardware slider) and the 27"'s monitor
+// (its DDC brightness, code 0x10) with its slider and its stored value, whether the Mac slept at once or a
+// moment after, for a while or not, and when a slide made while it slept is
+// taken back.
+TEST_F(DroppedSteps, ASlideTheSleepCutShortGoesOnToItsValueAfterTheWake) {
+  struct Slide {
+    std::string display;
+    std::string control;
+    std::string value;
+    std::string whileAsleep;  // a slide of the same control made while the Mac sleeps
+    // What the display (or its monitor), the slider and the store show once
+    // the slide settled: a line starting so holds the text.
+    std::vector<std::pair<std::string, std::string>> settled;
+  };
+  const std::vector<Slide> slides = {
+      {"1", "combinedBrightness", "0.6", "0.3",
+       {{"display 1 ", " brightness=0.505 "},
+        {"slider combinedBrightness ", " value=0.6 "},
+        {"combinedBrightness-Quillet.Combined@1:", " = 0.6000000238418579"}}},
+      // The laptop's own hardware slider: its native brightness seeks on its own.
+      {"1", "hardwareBrightness", "0.3", "0.8",
+       {{"display 1 ", " brightness=0.300 "},
+        {"slider hardwareBrightness ", " value=0.3 "},
+        {"hardwareBrightness-Quillet.Apple@1:", " = 0.30000001192092896"}}},
+      {"2", "hardwareBrightness", "0.2", "0.9",
+       {{"vcp 0x10 ", " current=20 "},
+        {"slider hardwareBrightness ", " value=0.2 "},
+        {"hardwareBrightness-Quillet.DDC@1:", " = 0.20000000298023224"}}},
+  };
+  struct Timing {
+    std::string name;
+    std::vector<std::string> untilWake;  // between the slide and the wake
+  };
+  const std::vector<Timing> timings = {
+      {"asleep at once, awake at once", {"sleep"}},
+      {"asleep part way, awake at once", {"wait 0.1", "sleep"}},
+      {"asleep at once for a while", {"sleep", "wait 2"}},
+      {"a slide while asleep", {"sleep", "slide*"}},
+  };
+  int home = 0;
+  for (const auto& slide : slides) {
+    SCOPED_TRACE("display " + slide.display);
+    const std::string slideLine = "slide " + slide.display + " " + slide.control + " ";
+    // The 27"'s brightness, the display's line, its sliders and the whole store.
+    const auto seen = [&] {
+      std::vector<std::string> lines = {"vcp 0x10 current=" +
+                                        std::to_string(sim::monitorValue(kNorvik, 0x10).value_or(0)) + " "};
+      for (auto& line : startingWith(step("displays"), "display " + slide.display + " ")) lines.push_back(line);
+      for (auto& line : step("sliders " + slide.display)) lines.push_back(line);
+      for (auto& line : step("defaults")) lines.push_back(line);
+      return lines;
+    };
+    const auto run = [&](const std::vector<std::string>& untilWake) {
+      boot(defaultMachine(), /*echoLog=*/false, "home" + std::to_string(++home));
+      step("wait 1.1");
+      step(slideLine + slide.value);
+      for (const auto& line : untilWake) step(line == "slide*" ? slideLine + slide.whileAsleep : line);
+      step("wake");
+      step("wait 3");
+      return seen();
+    };
+    const auto settled = run({"wait 2", "sleep"});
+    for (const auto& [start, text] : slide.settled) {
+      const auto lines = startingWith(settled, start);
+      EXPECT_TRUE(lines.size() == 1 && lines[0].find(text) != std::string::npos)
+          << start << "..." << text << " in " << ::testing::PrintToString(settled);
+    }
+    for (const auto& timing : timings) {
+      SCOPED_TRACE(timing.name);
+      EXPECT_EQ(run(timing.untilWake), settled);
+    }
+  }
 }
 
 // A shortcut pressed straight after a change of the arrangement meets the
