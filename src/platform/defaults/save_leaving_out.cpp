@@ -183,14 +183,13 @@ ReadBack readBackWritten(const core_detail::NewFile& file, const Dictionary& sto
                          const core_detail::plistio::KeptEntries& kept,
                          const core_detail::plistio::ReadLimits& limits) {
   ReadBack out;
-  if (auto reading = core_detail::plistio::readBack(file, limits, core_detail::plistio::Keep::unread); !reading) {
+  if (auto reading = core_detail::StoreFile::readBack(file, limits); !reading) {
     out.error = std::move(reading).error().why;
   } else {
     Dictionary& read = reading->dictionary;
     const core_detail::plistio::KeptEntries& readKept = reading->kept;
     // An entry kept on disk reads back kept again, or whole now that it is
     // within the bounds: then it is no value of the store's.
-    core_detail::plistio::removePartlyRead(read, readKept);
     Dictionary wholeNow;
     for (const core_detail::plistio::KeptEntry& entry : kept)
       if (entry.key && !stored.contains(*entry.key))
@@ -294,9 +293,13 @@ std::shared_ptr<const Dictionary> valuesToWrite(const SaveRequest& request, cons
 std::shared_ptr<const core_detail::plistio::KeptEntries> keptToWrite(
     const SaveRequest& request, const SaveState& state, std::vector<const core_detail::plistio::KeptEntry*>& from) {
   auto entries = std::make_shared<core_detail::plistio::KeptEntries>();
+  // The app writes a key it changed, unless its value is left out.
+  const auto writes = [&](const std::string& key) {
+    return request.keptOnDisk.changes->contains(key) && !state.out.leftOut->contains(key);
+  };
   for (const core_detail::plistio::KeptEntry& entry : *request.keptOnDisk.entries) {
     if (state.keptDropped.contains(&entry)) continue;
-    if (!entry.key || !request.keptOnDisk.changes->contains(*entry.key) || state.out.leftOut->contains(*entry.key)) {
+    if (core_detail::goesBack(entry, writes)) {
       entries->push_back(entry);
       from.push_back(&entry);
     }

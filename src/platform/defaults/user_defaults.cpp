@@ -61,8 +61,6 @@ struct StoreAccess {
     std::lock_guard lock(d.mutex_);
     return d.sequence_;
   }
-  static void fileSteps(UserDefaults& d, core_detail::StoreFile::SaveSteps& steps, std::uint64_t& generation,
-                        const core_detail::StoreWords& words);
 };
 
 }  // namespace defaults_detail
@@ -239,23 +237,73 @@ core_detail::StoreSite UserDefaults::storeSite(const core_detail::plistio::ReadL
                         }}};
 }
 
-UserDefaults::FileFound UserDefaults::taken(FileFound found) const {
-  // A value is held whole or not at all: what was read of one that holds an
-  // entry left out stays on disk with the rest of it.
-  core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
-  if (!found.leftOut.empty()) logLeftOut(filePath(), domain_, found.leftOut, found.kept);
-  return found;
-}
+namespace defaults_detail {
+
+// A domain as a store of the home (core_detail::KeyedStore): its content is
+// its values by key. Made for one load, save or look: a load is made under
+// the domain's lock, which its caller holds throughout; a save or a look
+// takes it around each step on the domain. What a save writes is what the
+// domain holds as of its last fold, leaving out what would not read back
+// (writeLeavingOut).
+class DomainStore final : public core_detail::KeyedStore {
+ public:
+  enum class Lock { heldByCaller, takenEachStep };
+  // `changed`: the domain changed since its last save began; `removeFile`:
+  // it was removed whole, and its file goes.
+  DomainStore(UserDefaults& d, Lock lock, bool changed = false, bool removeFile = false)
+      : d_(d), lock_(lock), changed_(changed), removeFile_(removeFile) {}
+
+  std::unique_lock<std::mutex> lock() override {
+    return lock_ == Lock::heldByCaller ? std::unique_lock<std::mutex>() : std::unique_lock(d_.mutex_);
+  }
+  core_detail::StoreFile& file() override { return *d_.file_; }
+  // The domain read again or removed, or a file merged (its values replaced whole).
+  void began() override { generation_ = d_.generation_; }
+  bool stale() const override { return generation_ != d_.generation_; }
+  // What the read left out is logged.
+  Dictionary keyedOf(core_detail::plistio::FoundFile& found, core_detail::StoreRead) override {
+    if (!found.leftOut.empty()) logLeftOut(d_.filePath(), d_.domain_, found.leftOut, found.kept);
+    return std::move(found.dictionary);
+  }
+  const Value* current(const std::string& key) override { return d_.findLocked(key); }
+  // The changes not folded yet are this run's changes as well.
+  void merging() override {
+    if (d_.changes_.empty()) return;
+    auto keys = std::make_shared<core_detail::KeyChanges>(*d_.file_->changes());
+    for (const auto& [key, change] : d_.pendingChangesLocked()) core_detail::noteChange(*keys, key, change);
+    d_.file_->takeChanges(std::move(keys));
+  }
+  void take(std::shared_ptr<const Dictionary> content) override {
+    ++d_.generation_;
+    d_.changes_.clear();
+    replaced_ = std::exchange(d_.values_, std::move(content));  // let go of after the lock
+  }
+  bool owes() override { return changed_ || d_.file_->owesWrite(); }
+  std::string changesNamed() override { return d_.file_->changesNamed(d_.pendingChangesLocked()); }
+  Wrote write(const core_detail::StoreSite& site, const Result<core_detail::Reached, PathLinks>& path,
+              const core_detail::plistio::FileSeen& seen) override;
+
+ private:
+  // Takes what a save did (the domain's lock held).
+  void tookOutcome(const core_detail::StoreSite& site, SaveOutcome outcome);
+
+  UserDefaults& d_;
+  Lock lock_;
+  bool changed_;
+  bool removeFile_;
+  std::uint64_t generation_ = 0;
+  std::shared_ptr<const Dictionary> replaced_;
+};
+
+}  // namespace defaults_detail
 
 void UserDefaults::loadLocked() const {
   loaded_ = true;
   keptFileLogged_ = false;
-  ++generation_;
-  changes_.clear();
   // One walk from the home held: the file's own name (a link there is itself
   // what is moved aside, never what it leads to) and the file it names.
-  values_ = file_->loaded(
-      taken(core_detail::StoreFile::read(storeSite(settingsFileLimits()), core_detail::StoreRead::load)));
+  defaults_detail::DomainStore store(const_cast<UserDefaults&>(*this), defaults_detail::DomainStore::Lock::heldByCaller);
+  core_detail::StoreFile::load(storeSite(settingsFileLimits()), store);
 }
 
 bool UserDefaults::keptUnread(const std::string& key) const {
@@ -341,55 +389,6 @@ core_detail::KeyChanges UserDefaults::pendingChangesLocked() const {
   return pending;
 }
 
-bool UserDefaults::takeFileFound(FileFound found, std::uint64_t generation, const core_detail::StoreWords& words) {
-  found = taken(std::move(found));
-  std::shared_ptr<const Dictionary> replaced;  // let go of after the lock, here on the writer
-  std::lock_guard lock(mutex_);
-  // The domain was removed or read again meanwhile: its own save follows.
-  if (generation != generation_) return false;
-  // The changes not folded yet are this run's changes as well.
-  if (!changes_.empty()) {
-    auto keys = std::make_shared<core_detail::KeyChanges>(*file_->changes());
-    for (const auto& [key, change] : pendingChangesLocked()) core_detail::noteChange(*keys, key, change);
-    file_->takeChanges(std::move(keys));
-  }
-  auto merged = file_->merge(
-      std::move(found), [this](const std::string& key) { return findLocked(key); }, words);
-  if (!merged) return false;
-  ++generation_;
-  changes_.clear();
-  replaced = std::exchange(values_, std::make_shared<const Dictionary>(std::move(*merged)));
-  return true;
-}
-
-namespace defaults_detail {
-
-// The steps a save and a look take on a store: the file it last read or
-// wrote (and the generation of the values that goes with, to `generation`),
-// its changes for the words of a read, a file found taken, and the files
-// set aside kept in sight.
-void StoreAccess::fileSteps(UserDefaults& d, core_detail::StoreFile::SaveSteps& steps, std::uint64_t& generation,
-                            const core_detail::StoreWords& words) {
-  steps.seen = [&d, &generation] {
-    std::lock_guard lock(d.mutex_);
-    generation = d.generation_;
-    return d.file_->seen();
-  };
-  steps.changes = [&d] {
-    std::lock_guard lock(d.mutex_);
-    return d.file_->changesNamed(d.pendingChangesLocked());
-  };
-  steps.take = [&d, &generation, &words](UserDefaults::FileFound found) {
-    return d.takeFileFound(std::move(found), generation, words);
-  };
-  steps.aside = [&d] {
-    std::lock_guard lock(d.mutex_);
-    return d.file_->asideInSight();
-  };
-}
-
-}  // namespace defaults_detail
-
 void UserDefaults::look() {
   {
     std::lock_guard lock(mutex_);
@@ -397,11 +396,8 @@ void UserDefaults::look() {
     // Not loaded (read again meanwhile), removed whole or left as it is: nothing to look for.
     if (!loaded_ || removed_ || file_->isKept()) return;
   }
-  const core_detail::StoreSite site = storeSite(settingsFileLimits());
-  std::uint64_t generation = 0;
-  core_detail::StoreFile::SaveSteps steps;
-  defaults_detail::StoreAccess::fileSteps(*this, steps, generation, site.words);
-  core_detail::StoreFile::look(site, steps);
+  defaults_detail::DomainStore store(*this, defaults_detail::DomainStore::Lock::takenEachStep);
+  core_detail::StoreFile::look(storeSite(settingsFileLimits()), store);
   // A file set aside that was taken is owed to the file at the name.
   std::lock_guard lock(mutex_);
   if (file_->owesWrite()) queueSaveLocked();
@@ -431,105 +427,92 @@ bool UserDefaults::save() {
   // Every save walks from the home held, and writes over only the file the
   // domain last read or wrote: another found there is read first, and
   // merged with this run's changes.
-  const core_detail::StoreSite site = storeSite(settingsFileLimits());
-  bool saved = false;
-  std::uint64_t generation = 0;
-  core_detail::StoreFile::SaveSteps steps;
-  defaults_detail::StoreAccess::fileSteps(*this, steps, generation, site.words);
-  steps.owes = [this, changed, &saved] {
-    std::lock_guard lock(mutex_);
-    saved = file_->whyNotSaved().empty();
-    return changed || file_->owesWrite();
-  };
-  steps.write = [this, removeFile, &saved](const Result<core_detail::Reached, PathLinks>& path,
-                                           const core_detail::plistio::FileSeen& seen) {
-    const auto wrote = writeFile(path, removeFile, seen);
-    if (!wrote) return core_detail::StoreFile::Wrote::another;
-    saved = *wrote;
-    return core_detail::StoreFile::Wrote::settled;
-  };
-  steps.gaveUp = [this, &saved](const std::string& why) {
-    defaults_detail::SaveOutcome outcome;
-    outcome.error = why;
-    saved = tookOutcome(std::move(outcome));
-  };
-  core_detail::StoreFile::save(site, removeFile ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes,
-                               steps);
-  return saved;
+  defaults_detail::DomainStore store(*this, defaults_detail::DomainStore::Lock::takenEachStep, changed, removeFile);
+  core_detail::StoreFile::save(storeSite(settingsFileLimits()),
+                               removeFile ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes, store);
+  std::lock_guard lock(mutex_);
+  return file_->whyNotSaved().empty();
 }
 
-std::optional<bool> UserDefaults::writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile,
-                                            const core_detail::plistio::FileSeen& seen) {
-  const std::shared_ptr<const Dictionary> newest = fold();
+namespace defaults_detail {
+
+DomainStore::Wrote DomainStore::write(const core_detail::StoreSite& site,
+                                      const Result<core_detail::Reached, PathLinks>& path,
+                                      const core_detail::plistio::FileSeen& seen) {
+  const std::shared_ptr<const Dictionary> newest = d_.fold();
   std::shared_ptr<const Dictionary> lastWritten, leftBefore;
-  defaults_detail::KeptOnDisk kept;
+  KeptOnDisk kept;
   {
-    std::lock_guard lock(mutex_);
-    lastWritten = file_->onFile();
-    leftBefore = leftOut_;
-    kept = {file_->unread(), file_->changes()};
+    std::lock_guard lock(d_.mutex_);
+    lastWritten = d_.file_->onFile();
+    leftBefore = d_.leftOut_;
+    kept = {d_.file_->unread(), d_.file_->changes()};
   }
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.
-  defaults_detail::SaveOutcome outcome;
+  SaveOutcome outcome;
   if (!path) {
     outcome.error = path.error().why();
-  } else if (removeFile) {
+  } else if (removeFile_) {
     if (auto removed = core_detail::removeFile(path->own.folder, path->own.name); !removed) {
       outcome.error = removed.error();
     } else {
-      outcome.result = defaults_detail::SaveOutcome::Result::written;
+      outcome.result = SaveOutcome::Result::written;
       outcome.written = newest;
       outcome.keptWritten = std::make_shared<const core_detail::plistio::KeptEntries>();
     }
   } else {
-    outcome = defaults_detail::writeLeavingOut(path->place, filePath(), newest, lastWritten, leftBefore, kept,
-                                               settingsFileLimits(), seen);
-    if (outcome.result == defaults_detail::SaveOutcome::Result::another) return std::nullopt;
-    if (outcome.result == defaults_detail::SaveOutcome::Result::written) {
-      ++defaults_detail::gFilesWritten;
+    outcome = writeLeavingOut(path->place, d_.filePath(), newest, lastWritten, leftBefore, kept,
+                              settingsFileLimits(), seen);
+    if (outcome.result == SaveOutcome::Result::another) return Wrote::another;
+    if (outcome.result == SaveOutcome::Result::written) {
+      ++gFilesWritten;
       outcome.seen = core_detail::plistio::FileSeen::written(*path, *outcome.stamp);
     }
   }
-  return tookOutcome(std::move(outcome));
+  std::lock_guard lock(d_.mutex_);
+  if (!stale()) tookOutcome(site, std::move(outcome));
+  return Wrote::settled;
 }
 
-bool UserDefaults::tookOutcome(defaults_detail::SaveOutcome outcome) {
-  std::lock_guard lock(mutex_);
+void DomainStore::tookOutcome(const core_detail::StoreSite& site, SaveOutcome outcome) {
+  const std::string& domain = d_.domain_;
+  const std::string path = d_.filePath();
   switch (outcome.result) {
-    case defaults_detail::SaveOutcome::Result::written: {
+    case SaveOutcome::Result::written: {
       for (const std::string& what : outcome.newlyLeftOut)
-        logInfo("Settings of " + domain_ + " were saved without " + what);
+        logInfo("Settings of " + domain + " were saved without " + what);
       // The file holds what this run changed so far, but for the values left
       // out: they stay this run's changes.
       auto stillChanged = std::make_shared<core_detail::KeyChanges>();
+      const auto& changes = *d_.file_->changes();
       for (const auto& [key, value] : *outcome.leftOut)
-        if (const auto it = file_->changes()->find(key); it != file_->changes()->end()) stillChanged->insert(*it);
-      file_->wrote(outcome.written, outcome.keptWritten, outcome.seen, std::move(stillChanged));
+        if (const auto it = changes.find(key); it != changes.end()) stillChanged->insert(*it);
+      d_.file_->wrote(outcome.written, outcome.keptWritten, outcome.seen, std::move(stillChanged));
       std::set<std::string> leftOutKeys(outcome.keptLeftOut.begin(), outcome.keptLeftOut.end());
       for (const auto& [key, value] : *outcome.leftOut) leftOutKeys.insert(key);
       if (!leftOutKeys.empty())
-        file_->notSaved("the settings file " + filePath() + " was saved without what is stored under " +
-                        core_detail::plistio::firstKeysNamed({leftOutKeys.begin(), leftOutKeys.end()}));
-      leftOut_ = std::move(outcome.leftOut);
-      return leftOutKeys.empty();
+        d_.file_->notSaved("the settings file " + path + " was saved without what is stored under " +
+                           core_detail::plistio::firstKeysNamed({leftOutKeys.begin(), leftOutKeys.end()}));
+      d_.leftOut_ = std::move(outcome.leftOut);
+      return;
     }
-    case defaults_detail::SaveOutcome::Result::notWritten:
-      logInfo("Settings of " + domain_ + " could not be written: " + outcome.error);
-      file_->failed("the settings file " + filePath() + " could not be written (" + outcome.error + ")");
-      return false;
-    case defaults_detail::SaveOutcome::Result::refused:
+    case SaveOutcome::Result::notWritten:
+      d_.file_->failed(site.words, outcome.error);
+      return;
+    case SaveOutcome::Result::refused:
       // The last file that reads stays, and the values stay in memory for this session.
-      logInfo("Settings of " + domain_ + " were not saved: " + outcome.error + ". " + filePath() +
+      logInfo("Settings of " + domain + " were not saved: " + outcome.error + ". " + path +
               " keeps what it held and the values stay in memory until the app quits");
-      file_->notSaved("the settings file " + filePath() + " was not written: " + outcome.error);
-      return false;
-    case defaults_detail::SaveOutcome::Result::another:
+      d_.file_->notSaved("the settings file " + path + " was not written: " + outcome.error);
+      return;
+    case SaveOutcome::Result::another:
       // Not a save's end: the file found is read and the save goes on.
-      return false;
+      return;
   }
-  return false;
 }
+
+}  // namespace defaults_detail
 
 bool UserDefaults::objectExists(const std::string& key) const {
   {

@@ -31,20 +31,16 @@
 namespace platform {
 
 namespace core_detail::plistio {
-struct FileSeen;
-struct FoundFile;
 struct ReadLimits;
 }
 namespace core_detail {
 struct KeyChange;
-struct Reached;
 class StoreFile;
 struct StoreSite;
-struct StoreWords;
 enum class Stored;
 }
 namespace defaults_detail {
-struct SaveOutcome;
+class DomainStore;
 struct StoreAccess;
 }
 
@@ -131,6 +127,7 @@ class UserDefaults {
 
  private:
   friend struct defaults_detail::StoreAccess;
+  friend class defaults_detail::DomainStore;
 
   // One change since the values were last folded: the new value, or none
   // for a removal; when it was made (core_detail::changeTime) and why.
@@ -141,8 +138,6 @@ class UserDefaults {
     core_detail::Stored kind{};
   };
 
-  using FileFound = core_detail::plistio::FoundFile;
-
   // The file's path under the home folder.
   std::string relativePath() const;
   // The domain's file: how it is reached, read and named.
@@ -151,23 +146,8 @@ class UserDefaults {
   void store(const std::string& key, Value&& value, core_detail::Stored kind);
   void ensureLoaded() const;
   void loadLocked() const;
-  // What a read of the domain's file (core_detail::StoreFile::read) found,
-  // as the store takes it: a value read in part is none, and what the read
-  // left out is logged.
-  FileFound taken(FileFound found) const;
   // The changes not folded yet, as the store file notes changes.
   std::map<std::string, core_detail::KeyChange> pendingChangesLocked() const;
-  // Merges a file a save found in place of the one the domain last read or
-  // wrote with this run's changes; false when the save is not to go on (the
-  // domain was removed or read again meanwhile, or the file is left as it is).
-  bool takeFileFound(FileFound found, std::uint64_t generation, const core_detail::StoreWords& words);
-  // Writes the file where `path` (a save's walk) leads, exchanged in only
-  // for the file `seen` names, or removes it: whether the save did well, or
-  // none when another file was found there (nothing written).
-  std::optional<bool> writeFile(const Result<core_detail::Reached, PathLinks>& path, bool removeFile,
-                                const core_detail::plistio::FileSeen& seen);
-  // Takes what a save did.
-  bool tookOutcome(defaults_detail::SaveOutcome outcome);
   // The value the store holds for `key` now; null when it holds none.
   const Value* findLocked(const std::string& key) const;
   // Marks the domain changed and queues a look at its file and a save,

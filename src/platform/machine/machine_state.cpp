@@ -457,21 +457,6 @@ void noteUnread(Saver& s, const StateFile& found) {
               ", until the machine writes that key");
 }
 
-// Takes what a read of the file found at boot (its lock held): a part that
-// does not read is logged and noted, and the machine boots clean.
-void readFile(Saver& s) {
-  StateFile found = core_detail::StoreFile::read(stateSite(), core_detail::StoreRead::load);
-  s.restored.problem = found.why;
-  s.bootCountedOnNothing = found.kind == StateFile::Kind::setAside;
-  if (found.kind == StateFile::Kind::read) {
-    noteUnread(s, found);
-    readEntries(s, found.dictionary);
-    core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
-    found.dictionary = keyedOf(found.dictionary, s.keptSets, s.monitors);
-  }
-  s.held = *s.file.loaded(std::move(found));
-}
-
 std::int64_t bootsIn(const Dictionary& file) {
   auto it = file.find("Boots");
   if (it == file.end() || !notWithin(it->second, 0, kMaxBoots).empty()) return 0;
@@ -587,57 +572,6 @@ std::optional<MachineStatePart> partOfFileKey(const std::string& key) {
   if (key == "Displays" || key == "DisplaySets") return MachineStatePart::displays;
   if (key == "Monitors") return MachineStatePart::monitors;
   return partOf(key);
-}
-
-// What a save writes (the saver's lock held): a part of the machine (the
-// sets of displays, the monitors, the login items) is written when the run
-// changed it, with what the boot or an attach set up of its own accord
-// (first values); until then the file keeps that part as it holds it (an
-// entry of it kept unread too), and those first values stay changes. Every
-// other entry is written with the run's change on top.
-struct ToWrite {
-  std::shared_ptr<const Dictionary> keyed;  // what the file holds once written
-  std::shared_ptr<const core_detail::plistio::KeptEntries> kept;
-  std::shared_ptr<const core_detail::KeyChanges> stillChanged;
-  Dictionary file;
-};
-
-// Whether a save is owed: a change of the run's, or a write that failed.
-bool owesSave(const Saver& s) {
-  if (s.file.owesWrite()) return true;
-  const auto& changes = *s.file.changes();
-  return std::any_of(changes.begin(), changes.end(),
-                     [](const auto& entry) { return entry.second.kind == core_detail::Stored::change; });
-}
-
-ToWrite toWrite(const Saver& s, const std::vector<std::string>& setOrder) {
-  const auto& changes = *s.file.changes();
-  std::array<bool, 3> partWritten{};
-  for (const auto& [key, change] : changes)
-    if (const auto part = partOf(key); part && change.kind == core_detail::Stored::change)
-      partWritten[partIndex(*part)] = true;
-  auto keyed = std::make_shared<Dictionary>(*s.file.onFile());
-  auto still = std::make_shared<core_detail::KeyChanges>();
-  for (const auto& [key, change] : changes) {
-    if (const auto part = partOf(key); part && !partWritten[partIndex(*part)]) {
-      still->emplace(key, change);
-      continue;
-    }
-    if (const auto it = s.held.find(key); it != s.held.end())
-      keyed->insert_or_assign(key, it->second);
-    else
-      keyed->erase(key);
-  }
-  auto kept = std::make_shared<core_detail::plistio::KeptEntries>();
-  for (const core_detail::plistio::KeptEntry& entry : *s.file.unread()) {
-    const auto part = entry.key ? partOfFileKey(*entry.key) : std::nullopt;
-    if (!entry.key || (part ? !partWritten[partIndex(*part)] : !s.file.changed(*entry.key))) kept->push_back(entry);
-  }
-  Dictionary file = fileOf(*keyed, setOrder, s.monitors);
-  // An entry kept as the file holds it stands for what the machine would write there.
-  for (const core_detail::plistio::KeptEntry& entry : *kept)
-    if (entry.key) file.erase(*entry.key);
-  return {std::move(keyed), std::move(kept), std::move(still), std::move(file)};
 }
 
 // The monitors attached now (all, or the one at `only`) take back their
@@ -775,68 +709,120 @@ void countThisBoot(Saver& s, Dictionary& merged, std::optional<std::int64_t> fou
   }
 }
 
-// Merges the file a save found in place of the one the machine last read or
-// wrote with this run's changes (core_detail::StoreFile::merge), what changed
-// since the machine last noted it noted first: the window server keeps the
-// sets of displays merged, a monitor's memory away what was merged of it
-// (one attached holds its own), and every other entry is written as merged.
-// False when the save is not to go on (the file is left as it is, or the
-// machine is no longer the one that queued the save).
-bool takeFound(std::uint64_t generation, StateFile found, const core_detail::StoreWords& words) {
-  auto& s = saver();
-  Live live = askLive();
-  std::vector<std::string> foundOrder;
-  Dictionary merged;
-  {
+// The machine's file as a store of the home (core_detail::KeyedStore): its
+// content is keyed entries, a set of displays by its displays, which set is
+// attached, a monitor's value by the monitor and its code, the login items,
+// every other entry of the file by its own key. A part of the machine (the
+// sets of displays, the monitors, the login items) is written once the run
+// changed it, with what the boot or an attach set up of its own accord
+// (first values); until then the file keeps that part as it holds it (an
+// entry of it kept unread too), and those first values stay changes. Made
+// for one load, save or look of the machine `generation`.
+class MachineStore final : public core_detail::KeyedStore {
+ public:
+  enum class Step { load, saveOrLook };
+  MachineStore(std::uint64_t generation, Step step) : generation_(generation), step_(step) {}
+
+  std::unique_lock<std::mutex> lock() override { return std::unique_lock(saver().mutex); }
+  core_detail::StoreFile& file() override { return saver().file; }
+  bool stale() const override { return saver().generation != generation_; }
+  // What changed since the machine last noted it is noted first, at the
+  // time each part told of it.
+  void noteChanges() override {
+    live_ = askLive();
+    auto& s = saver();
     std::lock_guard lock(s.mutex);
-    if (generation != s.generation) return false;
-    putMemories(s, live);
-    noteLive(s, live.keyed, core_detail::Stored::change);
-    std::optional<std::int64_t> foundBoots;
-    if (found.kind == StateFile::Kind::read) {
-      if (found.dictionary.contains("Boots")) foundBoots = bootsIn(found.dictionary);
-      noteUnread(s, found);
-      std::vector<std::size_t> displayPlaces, setPlaces;
-      const auto sets = setsIn(s, found.dictionary, displayPlaces, setPlaces);
-      const auto monitors = monitorsIn(s, found.dictionary);
-      for (const KeptSet& set : sets)
-        if (!set.empty()) foundOrder.push_back(setKey(set));
-      core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
-      found.dictionary = keyedOf(found.dictionary, sets, monitors);
+    if (generation_ != s.generation) return;
+    putMemories(s, live_);
+    noteLive(s, live_.keyed, core_detail::Stored::change);
+  }
+
+  // A part that does not read is logged and noted (at a load, the machine
+  // boots clean of it); the sets and memories are read from the file as
+  // read, a value read in part included.
+  Dictionary keyedOf(StateFile& found, core_detail::StoreRead when) override {
+    auto& s = saver();
+    noteUnread(s, found);
+    const Dictionary asRead = found.asRead();
+    if (when == core_detail::StoreRead::load) {
+      readEntries(s, asRead);
+      return sim::keyedOf(found.dictionary, s.keptSets, s.monitors);
     }
-    auto taken = s.file.merge(std::move(found), heldValue(s), words);
-    if (!taken) return false;
-    merged = std::move(*taken);
-    countThisBoot(s, merged, foundBoots);
-    takeMonitorEntries(s.monitors, merged);
+    if (asRead.contains("Boots")) foundBoots_ = bootsIn(asRead);
+    std::vector<std::size_t> displayPlaces, setPlaces;
+    const auto sets = setsIn(s, asRead, displayPlaces, setPlaces);
+    const auto monitors = monitorsIn(s, asRead);
+    for (const KeptSet& set : sets)
+      if (!set.empty()) foundOrder_.push_back(setKey(set));
+    return sim::keyedOf(found.dictionary, sets, monitors);
+  }
+  const Value* current(const std::string& key) override { return heldValue(saver())(key); }
+  // At a load, what the file holds; after a merge, a monitor's memory away
+  // keeps what was merged of it (one attached holds its own), this boot is
+  // counted, and the window server keeps the sets merged (tookMerge).
+  void take(std::shared_ptr<const Dictionary> content) override {
+    auto& s = saver();
+    if (step_ == Step::load) {
+      s.held = *content;
+      return;
+    }
+    merged_ = *content;
+    takeMonitorEntries(s.monitors, merged_);
     // The memories noted are what the machine holds of them now.
     Dictionary memories;
-    putMonitorEntries(s.monitors, live.attached, memories);
+    putMonitorEntries(s.monitors, live_.attached, memories);
     std::erase_if(s.held, [](const auto& entry) { return entry.first.starts_with(kMonitorKeys); });
     s.held.merge(memories);
+    countThisBoot(s, merged_, foundBoots_);
   }
-  takeMergedSets(generation, merged, foundOrder);
-  return true;
-}
+  void tookMerge() override { takeMergedSets(generation_, merged_, foundOrder_); }
+  // The set attached as "Displays", the others in the window server's
+  // order, the memories in the machine's.
+  Dictionary fileOf(Dictionary keyed) override {
+    std::vector<std::string> setOrder;
+    {
+      auto& server = WindowServer::shared();
+      std::lock_guard lock(server.mutex);
+      for (const KeptSet& set : server.kept) setOrder.push_back(setKey(set));
+    }
+    auto& s = saver();
+    std::lock_guard lock(s.mutex);
+    return sim::fileOf(keyed, setOrder, s.monitors);
+  }
 
-// The steps a save and a look take on the machine's file: the file it
-// last read or wrote, its own entries for the words of a read, a file found
-// taken, and the files set aside kept in sight.
-void fileSteps(core_detail::StoreFile::SaveSteps& steps, std::uint64_t generation, const core_detail::StoreSite& site) {
-  auto& s = saver();
-  steps.seen = [&s] {
-    std::lock_guard lock(s.mutex);
-    return s.file.seen();
-  };
-  steps.changes = [&s] {
-    std::lock_guard lock(s.mutex);
-    return ownEntries(s);
-  };
-  steps.take = [generation, &site](StateFile found) { return takeFound(generation, std::move(found), site.words); };
-  steps.aside = [&s] {
-    std::lock_guard lock(s.mutex);
-    return s.file.asideInSight();
-  };
+  void writing() override {
+    partWritten_ = {};
+    for (const auto& [key, change] : *saver().file.changes())
+      if (const auto part = partOf(key); part && change.kind == core_detail::Stored::change)
+        partWritten_[partIndex(*part)] = true;
+  }
+  bool writesNow(const std::string& key) override {
+    const auto part = partOf(key);
+    return !part || partWritten_[partIndex(*part)];
+  }
+  bool writes(const std::string& fileKey) override {
+    const auto part = partOfFileKey(fileKey);
+    return part ? partWritten_[partIndex(*part)] : saver().file.changed(fileKey);
+  }
+  std::string changesNamed() override { return ownEntries(saver()); }
+
+ private:
+  std::uint64_t generation_;
+  Step step_;
+  Live live_;
+  std::optional<std::int64_t> foundBoots_;
+  std::vector<std::string> foundOrder_;
+  Dictionary merged_;
+  std::array<bool, 3> partWritten_{};
+};
+
+// Takes what a read of the file found at boot (its lock held): a part that
+// does not read is logged and noted, and the machine boots clean.
+void readFile(Saver& s) {
+  MachineStore store(s.generation, MachineStore::Step::load);
+  const auto loaded = core_detail::StoreFile::load(stateSite(), store);
+  s.restored.problem = loaded.why;
+  s.bootCountedOnNothing = loaded.kind == StateFile::Kind::setAside;
 }
 
 // The writer's look at the file soon after a change (core_detail::StoreFile::look).
@@ -848,25 +834,16 @@ void look(std::uint64_t generation) {
     s.file.lookStarted();
     if (s.file.isKept()) return;
   }
-  {
-    // What changed is noted first, at the time each part told of it.
-    Live live = askLive();
-    std::lock_guard lock(s.mutex);
-    if (generation != s.generation) return;
-    putMemories(s, live);
-    noteLive(s, live.keyed, core_detail::Stored::change);
-  }
-  const core_detail::StoreSite site = stateSite();
-  core_detail::StoreFile::SaveSteps steps;
-  fileSteps(steps, generation, site);
-  core_detail::StoreFile::look(site, steps);
+  MachineStore store(generation, MachineStore::Step::saveOrLook);
+  core_detail::StoreFile::look(stateSite(), store);
   // A file set aside that was taken is owed to the file at the name.
   std::lock_guard lock(s.mutex);
   if (generation == s.generation && s.file.owesWrite()) queueSave(s);
 }
 
 // Writes what changed since the last save, over only the file the machine
-// last read or wrote; on the writer queue.
+// last read or wrote; on the writer queue. A write that fails leaves what it
+// held to the next, which the next change or the end of the run makes.
 void save(std::uint64_t generation) {
   auto& s = saver();
   {
@@ -874,61 +851,8 @@ void save(std::uint64_t generation) {
     if (generation != s.generation || s.file.isKept()) return;
     s.saveQueued = false;
   }
-  {
-    Live live = askLive();
-    std::lock_guard lock(s.mutex);
-    if (generation != s.generation) return;
-    putMemories(s, live);
-    noteLive(s, live.keyed, core_detail::Stored::change);
-    // A file set aside is looked at again, and written from once it reads.
-    if (!owesSave(s) && !s.file.watchesAside()) return;
-  }
-  // The file holds every change noted so far: a write that fails leaves
-  // them all to the next save, which the next change or the end of the run makes.
-  auto failed = [&s, generation](const std::string& why) {
-    logInfo("Machine state file " + filePath() + " could not be written: " + why);
-    std::lock_guard lock(s.mutex);
-    if (generation == s.generation) s.file.failed(filePath() + " could not be written (" + why + ")");
-  };
-  using Wrote = core_detail::StoreFile::Wrote;
-  const core_detail::StoreSite site = stateSite();
-  core_detail::StoreFile::SaveSteps steps;
-  fileSteps(steps, generation, site);
-  steps.owes = [&s] {
-    std::lock_guard lock(s.mutex);
-    return owesSave(s);
-  };
-  steps.write = [&](const Result<core_detail::Reached, PathLinks>& path, const core_detail::plistio::FileSeen& seen) {
-    std::vector<std::string> setOrder;
-    {
-      auto& server = WindowServer::shared();
-      std::lock_guard lock(server.mutex);
-      for (const KeptSet& set : server.kept) setOrder.push_back(setKey(set));
-    }
-    ToWrite writing;
-    {
-      std::lock_guard lock(s.mutex);
-      if (generation != s.generation) return Wrote::settled;
-      writing = toWrite(s, setOrder);
-    }
-    if (!path) {
-      failed(path.error().why());
-      return Wrote::settled;
-    }
-    const auto written = core_detail::plistio::writeStoreFile(path->place, writing.file, *writing.kept, seen);
-    if (!written) {
-      failed(written.error());
-      return Wrote::settled;
-    }
-    if (!*written) return Wrote::another;
-    std::lock_guard lock(s.mutex);
-    if (generation != s.generation) return Wrote::settled;
-    s.file.wrote(std::move(writing.keyed), std::move(writing.kept),
-                 core_detail::plistio::FileSeen::written(*path, **written), std::move(writing.stillChanged));
-    return Wrote::settled;
-  };
-  steps.gaveUp = failed;
-  core_detail::StoreFile::save(site, core_detail::MakeFolders::yes, steps);
+  MachineStore store(generation, MachineStore::Step::saveOrLook);
+  core_detail::StoreFile::save(stateSite(), core_detail::MakeFolders::yes, store);
 }
 
 Identity identityOf(const KeptDisplay& k) { return {k.vendor, k.model, k.serial}; }

@@ -98,21 +98,37 @@ void logEntries(const Dictionary& dict, const std::vector<core_detail::plistio::
           "; their files read as the user's, and the table keeps those entries as it holds them");
 }
 
-// What a read of the table's file found, as the table takes it. A bad entry
-// costs only itself: the others are owners as usual, and one the reader left
-// out anywhere inside it is not read at all.
-Found tableRead(Found found) {
-  if (found.kind != Found::Kind::read) return found;
-  core_detail::plistio::removePartlyRead(found.dictionary, found.kept);
-  logEntries(found.dictionary, found.leftOut);
-  return found;
-}
+// The table as a store of the home: its content is the owners by path. Its
+// lock is held by whoever reads or changes it, through the whole load or save.
+class TableStore final : public core_detail::KeyedStore {
+ public:
+  explicit TableStore(Table& t) : t_(t) {}
+  std::unique_lock<std::mutex> lock() override { return {}; }
+  core_detail::StoreFile& file() override { return t_.file; }
+  // A bad entry costs only itself: the others are owners as usual, and one
+  // the reader left out anywhere inside it is not read at all.
+  Dictionary keyedOf(Found& found, core_detail::StoreRead) override {
+    logEntries(found.dictionary, found.leftOut);
+    return std::move(found.dictionary);
+  }
+  const Value* current(const std::string& path) override {
+    const auto it = t_.owners.find(path);
+    return it == t_.owners.end() ? nullptr : &it->second;
+  }
+  void take(std::shared_ptr<const Dictionary> owners) override { t_.owners = *owners; }
+  // An empty table is no file (the file a link at its name leads to is removed, the link stays).
+  bool removesWhenEmpty() const override { return true; }
+
+ private:
+  Table& t_;
+};
 
 // Reads the table once per machine (its lock held), from `root` when given.
 void load(Table& t, const core_detail::Folder* root = nullptr) {
   if (t.loaded) return;
   t.loaded = true;
-  t.owners = *t.file.loaded(tableRead(core_detail::StoreFile::read(tableSite(root), core_detail::StoreRead::load)));
+  TableStore store(t);
+  core_detail::StoreFile::load(tableSite(root), store);
 }
 
 // Notes this run's change of the entry of `path`.
@@ -134,64 +150,16 @@ bool forgetKept(Table& t, Matches gone) {
 
 // Writes the table behind a change (its lock held), over only the file it
 // last read or wrote, reached from `root` when given: another found there is
-// read and merged with this run's changes. An empty table is no file (the
-// file a link at its name leads to is removed, the link stays). One that
-// cannot be written stays owed, and is tried again.
+// read and merged with this run's changes. One that cannot be written stays
+// owed, and is tried again.
 void save(Table& t, const core_detail::Folder* root = nullptr) {
   if (t.file.isKept()) return;
-  const core_detail::StoreSite site = tableSite(root);
-  auto failed = [&t](const std::string& why) {
-    logInfo(kTable + " could not be written (" + why +
-            "); it is tried again with the next change and at the end of the run");
-    t.file.failed("the file owners table " + std::string(kTableFile) + " could not be written (" + why + ")");
-  };
-  using Wrote = core_detail::StoreFile::Wrote;
-  core_detail::StoreFile::SaveSteps steps;
-  steps.seen = [&t] { return t.file.seen(); };
-  steps.write = [&t, &failed](const Result<core_detail::Reached, PathLinks>& reached,
-                              const core_detail::plistio::FileSeen& seen) {
-    if (!reached) {
-      failed(reached.error().why());
-      return Wrote::settled;
-    }
-    auto kept = std::make_shared<const core_detail::plistio::KeptEntries>(t.file.keptToWrite());
-    auto owners = std::make_shared<const Dictionary>(t.owners);
-    if (owners->empty() && kept->empty()) {
-      if (auto removed = core_detail::removeFile(reached->place.folder, reached->place.name); !removed) {
-        failed(removed.error());
-        return Wrote::settled;
-      }
-      t.file.wrote(std::move(owners), std::move(kept), core_detail::plistio::FileSeen::removed(*reached));
-      return Wrote::settled;
-    }
-    auto written = core_detail::plistio::writeStoreFile(reached->place, *owners, *kept, seen);
-    if (!written) {
-      failed(written.error());
-      return Wrote::settled;
-    }
-    if (!*written) return Wrote::another;
-    t.file.wrote(std::move(owners), std::move(kept), core_detail::plistio::FileSeen::written(*reached, **written));
-    return Wrote::settled;
-  };
-  steps.changes = [&t] { return t.file.changesNamed(); };
-  steps.take = [&t, &site](Found found) {
-    auto merged = t.file.merge(
-        tableRead(std::move(found)),
-        [&t](const std::string& path) {
-          const auto it = t.owners.find(path);
-          return it == t.owners.end() ? nullptr : &it->second;
-        },
-        site.words);
-    if (!merged) return false;
-    t.owners = std::move(*merged);
-    return true;
-  };
-  steps.gaveUp = failed;
-  steps.aside = [&t] { return t.file.asideInSight(); };
-  // A change not written yet, a write that failed, or a file set aside taken.
-  steps.owes = [&t] { return !t.file.changes()->empty() || t.file.owesWrite(); };
-  const bool empty = t.owners.empty() && t.file.keptToWrite().empty();
-  core_detail::StoreFile::save(site, empty ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes, steps);
+  TableStore store(t);
+  const bool empty = t.owners.empty() && core_detail::keptWrittenBack(*t.file.unread(), [&t](const std::string& key) {
+                                            return t.file.changed(key);
+                                          }).empty();
+  core_detail::StoreFile::save(tableSite(root), empty ? core_detail::MakeFolders::no : core_detail::MakeFolders::yes,
+                               store);
 }
 
 // Whether `path` is `folder` or lies under it.

@@ -128,8 +128,8 @@ TEST_F(FileSteps, ASettingsFolderSwappedForALinkIsNeverFollowed) {
     EXPECT_EQ(filesUnder(outside.path()), before) << "nothing made, written or removed outside";
     EXPECT_EQ(loggedContains("could not be written"), !moment.written);
     if (moment.step == sim::FileStep::openingFolder) {
-      EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written: " +
-                                 std::string(kLeadsOutsideTheHome)));
+      EXPECT_TRUE(loggedContains("Settings file " + UserDefaults::standard().filePath() + " could not be written (" +
+                                 std::string(kLeadsOutsideTheHome) + "); it is tried again with the next change"));
     }
     EXPECT_FALSE(loggedContains("were saved without"));
     EXPECT_FALSE(loggedContains("were not saved"));

@@ -304,7 +304,7 @@ TEST_F(Defaults, AFileThatReadsBackWithNoneOfItsValuesIsAWriteTriedAgain) {
     EXPECT_FALSE(d.synchronize());
     sim::setFileStepHook(nullptr);
     ASSERT_TRUE(spoiled);
-    EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written: " + path + ".tmp." +
+    EXPECT_TRUE(loggedContains("Settings file " + path + " could not be written (" + path + ".tmp." +
                                std::to_string(::getpid()) + " did not read back as it was written ("));
     EXPECT_FALSE(loggedContains("were saved without"));
     EXPECT_FALSE(loggedContains("were not saved"));

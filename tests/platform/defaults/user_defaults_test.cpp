@@ -417,7 +417,7 @@ TEST_F(Defaults, AFailedSaveIsTriedAgain) {
     EXPECT_FALSE(d.synchronize());
   }
   ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-  EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written"));
+  EXPECT_TRUE(loggedContains("Settings file " + d.filePath() + " could not be written ("));
   EXPECT_TRUE(d.synchronize());
   d.reload();
   EXPECT_EQ(d.integerForKey("a"), 2);
@@ -597,8 +597,8 @@ TEST_F(DefaultsUnderAFileSizeLimit, ASaveBeyondTheLimitIsRefusedAndTheAppRunsOn)
   advance(5.0);
   EXPECT_FALSE(d.synchronize());
   full.roomAgain();
-  EXPECT_TRUE(loggedContains("Settings of app.orvane.Orvane could not be written: cannot write " + path + ".tmp." +
-                             std::to_string(::getpid()) + ": File too large"));
+  EXPECT_TRUE(loggedContains("Settings file " + path + " could not be written (cannot write " + path + ".tmp." +
+                             std::to_string(::getpid()) + ": File too large)"));
   EXPECT_EQ(bytesOf(path), good);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}), 1)
       << "nothing left beside the file";

@@ -566,7 +566,7 @@ TEST_F(MachineStateWithoutRoom, WhatCouldNotBeWrittenIsWrittenByTheNextChangeOrT
   noRoom();
   markLog();
   restart(loaded(kDefaultMachine));
-  EXPECT_TRUE(loggedContains("could not be written: ")) << "the boot's own write";
+  EXPECT_TRUE(loggedContains("could not be written (")) << "the boot's own write";
   EXPECT_EQ(keptBoots(), 1);
   roomAgain();
   restart(loaded(kDefaultMachine));
@@ -579,7 +579,7 @@ TEST_F(MachineStateWithoutRoom, WhatCouldNotBeWrittenIsWrittenByTheNextChangeOrT
   ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 4, 1536, -1080); }), GraphicsStatus::success);
   ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   advance(1.0);
-  EXPECT_TRUE(loggedContains("Machine state file " + stateFile().string() + " could not be written: "));
+  EXPECT_TRUE(loggedContains("Machine state file " + stateFile().string() + " could not be written ("));
   EXPECT_NE(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), 66);
   roomAgain();
   const auto arranged = seen();

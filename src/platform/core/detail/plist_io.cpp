@@ -212,9 +212,12 @@ Result<Reading, ReadError> readOpen(int fd, const struct stat& info, const ReadL
   return readOpenFile(fd, info, limits, keep);
 }
 
-void removePartlyRead(Dictionary& dict, const KeptEntries& kept) {
-  for (const KeptEntry& entry : kept)
-    if (entry.partlyRead && entry.key) dict.erase(*entry.key);
+void removePartlyRead(Dictionary& dict, const KeptEntries& kept, Dictionary* readInPart) {
+  for (const KeptEntry& entry : kept) {
+    if (!entry.partlyRead || !entry.key) continue;
+    auto node = dict.extract(*entry.key);
+    if (node && readInPart) readInPart->insert(std::move(node));
+  }
 }
 
 namespace {

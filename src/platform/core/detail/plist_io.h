@@ -217,6 +217,10 @@ struct FoundFile {
     kept,      // one that could not be read, left as it is and never written over
   } kind = Kind::none;
   Dictionary dictionary;
+  // What was read of the values that hold an entry left out, by key: no key
+  // holds such a value (its entry is kept unread whole), so a store's file
+  // moves them out of `dictionary` (see core_detail::StoreFile).
+  Dictionary readInPart;
   KeptEntries kept;
   std::vector<LeftOut> leftOut;
   // What is at the file's own name after the read: the file read (a link
@@ -236,6 +240,12 @@ struct FoundFile {
 
   // Which file the store read, for its next save.
   FileSeen seen() const { return {.stamp = stamp, .placed = placed, .over = FileSeen::Over::fileSeen}; }
+  // The file as read: `dictionary` with the values read in part.
+  Dictionary asRead() const {
+    Dictionary out = dictionary;
+    for (const auto& [key, value] : readInPart) out.insert_or_assign(key, value);
+    return out;
+  }
 };
 // Moves the file a load read aside, to its own name with `suffix` after it
 // (or the first such name at which nothing is): the path's own name in its
@@ -245,8 +255,9 @@ core_detail::MovedAside setAside(const core_detail::Reached& reached, const Load
 Result<Reading, ReadError> readFile(const std::string& path, const ReadLimits& limits = {}, Keep keep = Keep::none);
 // The dictionary alone, or why not (a host path).
 Result<Dictionary> readDictionary(const std::string& path);
-// `dict` without the values read in part of the entries `kept` holds whole.
-void removePartlyRead(Dictionary& dict, const KeptEntries& kept);
+// `dict` without the values read in part of the entries `kept` holds whole
+// (moved to `readInPart` when given).
+void removePartlyRead(Dictionary& dict, const KeptEntries& kept, Dictionary* readInPart = nullptr);
 // Reads back, through the descriptor that wrote it, a file written beside
 // its place (writeAside), as readFile reads one.
 Result<Reading, ReadError> readBack(const core_detail::NewFile& file, const ReadLimits& limits = {},

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <set>
@@ -54,20 +55,9 @@ std::unordered_map<std::string, std::vector<const plistio::KeptEntry*>> byKey(co
   return out;
 }
 
-// Takes each file set aside that reads now (`steps.take`); false when the
-// save or look is not to go on.
-bool takeAside(const StoreSite& site, const StoreFile::SaveSteps& steps) {
-  if (!steps.aside) return true;
-  for (const std::shared_ptr<AsideFile>& file : steps.aside()) {
-    auto found = file->lookAgain(site.limits);
-    if (!found) continue;
-    logInfo(site.words.subject() + ", set aside as " + file->shown().string() +
-            " when it did not read, reads now (another program was still writing it); it was read and merged "
-            "with what " +
-            site.words.reader + " holds");
-    if (!steps.take(std::move(*found))) return false;
-  }
-  return true;
+// A value read in part is held by no key: its entry is kept unread whole.
+void moveReadInPart(plistio::FoundFile& found) {
+  plistio::removePartlyRead(found.dictionary, found.kept, &found.readInPart);
 }
 
 }  // namespace
@@ -107,6 +97,7 @@ std::optional<plistio::FoundFile> AsideFile::lookAgain(const plistio::ReadLimits
   found.kept = std::move(read->kept);
   found.leftOut = std::move(read->leftOut);
   found.changedAt = seconds(info.st_ctim);
+  moveReadInPart(found);
   return found;
 }
 
@@ -306,13 +297,6 @@ Dictionary StoreFile::content(const std::function<const Value*(const std::string
   return out;
 }
 
-plistio::KeptEntries StoreFile::keptToWrite() const {
-  plistio::KeptEntries out;
-  for (const plistio::KeptEntry& entry : *unread_)
-    if (!entry.key || !changes_->contains(*entry.key)) out.push_back(entry);
-  return out;
-}
-
 void StoreFile::wrote(std::shared_ptr<const Dictionary> onFile, std::shared_ptr<const plistio::KeptEntries> unread,
                       plistio::FileSeen seen, std::shared_ptr<const KeyChanges> stillChanged) {
   onFile_ = std::move(onFile);
@@ -325,9 +309,11 @@ void StoreFile::wrote(std::shared_ptr<const Dictionary> onFile, std::shared_ptr<
   why_.clear();
 }
 
-void StoreFile::failed(std::string why) {
+void StoreFile::failed(const StoreWords& words, const std::string& why) {
+  logInfo(words.subject() + " could not be written (" + why +
+          "); it is tried again with the next change and at the end of the run");
   owed_ = true;
-  why_ = std::move(why);
+  why_ = words.keptNoun + " could not be written (" + why + ")";
 }
 
 plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const std::string& changes) {
@@ -350,6 +336,7 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
       found.dictionary = std::move(load.read->dictionary);
       found.kept = std::move(load.read->kept);
       found.leftOut = std::move(load.read->leftOut);
+      moveReadInPart(found);
       if (when == StoreRead::save)
         logInfo(subject + " is not the file " + words.reader + " last read or wrote; it was read, and " + changes +
                 " are merged with what it holds");
@@ -407,30 +394,197 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
   }
 }
 
-void StoreFile::save(const StoreSite& site, MakeFolders make, const SaveSteps& steps) {
-  steps.seen();  // the store notes what a file taken is merged with
-  if (!takeAside(site, steps)) return;
-  if (steps.owes && !steps.owes()) return;
+Result<plistio::FoundFile, plistio::ReadError> StoreFile::readBack(const NewFile& file,
+                                                                  const plistio::ReadLimits& limits) {
+  auto reading = plistio::readBack(file, limits, plistio::Keep::unread);
+  if (!reading) return failure(std::move(reading).error());
+  plistio::FoundFile found;
+  found.kind = plistio::FoundFile::Kind::read;
+  found.dictionary = std::move(reading->dictionary);
+  found.kept = std::move(reading->kept);
+  found.leftOut = std::move(reading->leftOut);
+  moveReadInPart(found);
+  return found;
+}
+
+Dictionary KeyedStore::keyedOf(plistio::FoundFile& found, StoreRead) { return std::move(found.dictionary); }
+
+Dictionary KeyedStore::fileOf(Dictionary keyed) { return keyed; }
+
+bool KeyedStore::owes() {
+  const KeyChanges& changes = *file().changes();
+  return file().owesWrite() || std::any_of(changes.begin(), changes.end(), [](const auto& entry) {
+           return entry.second.kind == Stored::change;
+         });
+}
+
+bool KeyedStore::writesNow(const std::string&) { return true; }
+
+bool KeyedStore::writes(const std::string& fileKey) { return file().changed(fileKey); }
+
+std::string KeyedStore::changesNamed() { return file().changesNamed(); }
+
+KeyedStore::Wrote KeyedStore::write(const StoreSite& site, const Result<Reached, PathLinks>& reached,
+                                    const plistio::FileSeen& seen) {
+  return StoreFile::write(site, *this, reached, seen);
+}
+
+StoreFile::Loaded StoreFile::load(const StoreSite& site, KeyedStore& store) {
+  plistio::FoundFile found = read(site, StoreRead::load);
+  Loaded out{found.kind, found.why};
+  if (found.kind == plistio::FoundFile::Kind::read) found.dictionary = store.keyedOf(found, StoreRead::load);
+  store.take(store.file().loaded(std::move(found)));
+  return out;
+}
+
+bool StoreFile::take(const StoreSite& site, KeyedStore& store, plistio::FoundFile found) {
+  store.noteChanges();
+  {
+    const auto lock = store.lock();
+    if (store.stale()) return false;
+    if (found.kind == plistio::FoundFile::Kind::read) found.dictionary = store.keyedOf(found, StoreRead::save);
+    store.merging();
+    auto merged = store.file().merge(
+        std::move(found), [&store](const std::string& key) { return store.current(key); }, site.words);
+    if (!merged) return false;
+    store.take(std::make_shared<const Dictionary>(std::move(*merged)));
+    // The store's content is new: the steps go on from it.
+    store.began();
+  }
+  store.tookMerge();
+  return true;
+}
+
+bool StoreFile::takeAside(const StoreSite& site, KeyedStore& store) {
+  AsideFiles aside;
+  {
+    const auto lock = store.lock();
+    aside = store.file().asideInSight();
+  }
+  for (const std::shared_ptr<AsideFile>& file : aside) {
+    auto found = file->lookAgain(site.limits);
+    if (!found) continue;
+    logInfo(site.words.subject() + ", set aside as " + file->shown().string() +
+            " when it did not read, reads now (another program was still writing it); it was read and merged "
+            "with what " +
+            site.words.reader + " holds");
+    if (!take(site, store, std::move(*found))) return false;
+  }
+  return true;
+}
+
+KeyedStore::Wrote StoreFile::write(const StoreSite& site, KeyedStore& store, const Result<Reached, PathLinks>& reached,
+                                   const plistio::FileSeen& seen) {
+  using Wrote = KeyedStore::Wrote;
+  auto failing = [&](const std::string& why) {
+    const auto lock = store.lock();
+    if (!store.stale()) store.file().failed(site.words, why);
+    return Wrote::settled;
+  };
+  if (!reached) return failing(reached.error().why());
+  auto keyed = std::make_shared<Dictionary>();
+  auto kept = std::make_shared<plistio::KeptEntries>();
+  auto still = std::make_shared<KeyChanges>();
+  bool remove = false;
+  {
+    const auto lock = store.lock();
+    if (store.stale()) return Wrote::settled;
+    StoreFile& file = store.file();
+    store.writing();
+    *keyed = *file.onFile();
+    for (const auto& [key, change] : *file.changes()) {
+      if (!store.writesNow(key)) {
+        still->emplace(key, change);
+        continue;
+      }
+      if (const Value* value = store.current(key))
+        keyed->insert_or_assign(key, *value);
+      else
+        keyed->erase(key);
+    }
+    *kept = keptWrittenBack(*file.unread(), [&store](const std::string& key) { return store.writes(key); });
+    remove = store.removesWhenEmpty() && keyed->empty() && kept->empty();
+  }
+  auto done = [&](plistio::FileSeen now) {
+    const auto lock = store.lock();
+    if (!store.stale()) store.file().wrote(std::move(keyed), std::move(kept), std::move(now), std::move(still));
+    return Wrote::settled;
+  };
+  if (remove) {
+    if (auto removed = removeFile(reached->place.folder, reached->place.name); !removed)
+      return failing(removed.error());
+    return done(plistio::FileSeen::removed(*reached));
+  }
+  Dictionary file = store.fileOf(*keyed);
+  // An entry kept as the file holds it stands for what the store would write there.
+  for (const plistio::KeptEntry& entry : *kept)
+    if (entry.key) file.erase(*entry.key);
+  const auto written = plistio::writeStoreFile(reached->place, file, *kept, seen);
+  if (!written) return failing(written.error());
+  if (!*written) return Wrote::another;
+  return done(plistio::FileSeen::written(*reached, **written));
+}
+
+void StoreFile::save(const StoreSite& site, MakeFolders make, KeyedStore& store) {
+  store.noteChanges();
+  {
+    const auto lock = store.lock();
+    store.began();
+  }
+  if (!takeAside(site, store)) return;
+  {
+    const auto lock = store.lock();
+    if (store.stale() || !store.owes()) return;
+  }
   for (int found = 0;; ++found) {
     const auto reached = site.reach(FinalLink::follow, make);
-    const plistio::FileSeen seen = steps.seen();
-    if ((!reached || seen.isAt(*reached)) && steps.write(reached, seen) == Wrote::settled) return;
-    if (found == kFilesFoundPerSave) {
-      steps.gaveUp(site.words.path + " was another file each of the " + std::to_string(found) +
-                   " times it was read");
-      return;
+    plistio::FileSeen seen;
+    {
+      const auto lock = store.lock();
+      store.began();
+      seen = store.file().seen();
     }
-    if (!steps.take(read(site, StoreRead::save, steps.changes()))) return;
+    if ((!reached || seen.isAt(*reached)) && store.write(site, reached, seen) == KeyedStore::Wrote::settled) return;
+    std::string changes;
+    {
+      const auto lock = store.lock();
+      if (store.stale()) return;
+      // Another program puts a file of its own there each time it is read: the next change tries again.
+      if (found == kFilesFoundPerSave) {
+        store.file().failed(site.words, site.words.path + " was another file each of the " + std::to_string(found) +
+                                            " times it was read");
+        return;
+      }
+      changes = store.changesNamed();
+    }
+    if (!take(site, store, read(site, StoreRead::save, changes))) return;
   }
 }
 
-void StoreFile::look(const StoreSite& site, const SaveSteps& steps) {
-  steps.seen();
-  if (!takeAside(site, steps)) return;
+void StoreFile::look(const StoreSite& site, KeyedStore& store) {
+  store.noteChanges();
+  {
+    const auto lock = store.lock();
+    store.began();
+  }
+  if (!takeAside(site, store)) return;
   const auto reached = site.reach(FinalLink::follow, MakeFolders::no);
   // A walk refused is the save's to report.
-  if (!reached || steps.seen().isAt(*reached)) return;
-  steps.take(read(site, StoreRead::save, steps.changes()));
+  if (!reached) return;
+  plistio::FileSeen seen;
+  {
+    const auto lock = store.lock();
+    store.began();
+    seen = store.file().seen();
+  }
+  if (seen.isAt(*reached)) return;
+  std::string changes;
+  {
+    const auto lock = store.lock();
+    if (store.stale()) return;
+    changes = store.changesNamed();
+  }
+  take(site, store, read(site, StoreRead::save, changes));
 }
 
 }  // namespace platform::core_detail

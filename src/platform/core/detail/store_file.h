@@ -27,6 +27,15 @@
 // in, not by a later write of another key. A change of the run keeps its
 // time once written, so that a file found that is older than it (a folder
 // moved away and put back) keeps the run's value.
+//
+// A store of the home is written from this header alone: it implements
+// KeyedStore (its lock, its StoreFile, how its content maps to keyed
+// entries and back, the run's value of a key, and what it takes of a merge)
+// and hands it, with its StoreSite, to StoreFile::load, save and look,
+// which take every step on the file: the read (a value read in part is
+// held by no key), the merge, the write (which entries kept unread go back,
+// the exchange, what was written or why it failed, logged), and the look
+// at a file set aside.
 #pragma once
 
 #include <filesystem>
@@ -154,9 +163,100 @@ struct StoreSite {
   StoreWords words;
 };
 
+// The one rule of what a save writes back of the entries a file keeps
+// unread: each goes back, unless the save writes its key (`writes`: the run
+// changed it); an entry without a key as text always does.
+template <class Writes>
+bool goesBack(const plistio::KeptEntry& entry, Writes writes) {
+  return !entry.key || !writes(*entry.key);
+}
+template <class Writes>
+plistio::KeptEntries keptWrittenBack(const plistio::KeptEntries& unread, Writes writes) {
+  plistio::KeptEntries out;
+  for (const plistio::KeptEntry& entry : unread)
+    if (goesBack(entry, writes)) out.push_back(entry);
+  return out;
+}
+
+class StoreFile;
+
+// What a store of the home is to its file, for StoreFile::load, save and
+// look: each call is made under the store's lock (lock()) but where it says
+// "without the lock"; the component holds the lock around each call on the
+// store's state and never across a step on the file.
+class KeyedStore {
+ public:
+  virtual ~KeyedStore() = default;
+
+  // --- The store's state ---
+  // Takes the store's lock (an empty one for a store whose caller holds it
+  // through the whole load, save or look). Without the lock.
+  virtual std::unique_lock<std::mutex> lock() = 0;
+  // Its file, and what it knows of it.
+  virtual StoreFile& file() = 0;
+  // A step begins (at each walk to the file): whether the store is still the
+  // one it began on is asked at each later step (stale), and a step that
+  // finds it is not (read again, removed whole, a new machine) ends.
+  virtual void began() {}
+  virtual bool stale() const { return false; }
+  // Notes what changed of the store's parts since it last noted them, before
+  // a file is merged or written (the machine asks its parts). Without the lock.
+  virtual void noteChanges() {}
+
+  // --- How its content maps to keyed entries and back ---
+  // The keyed entries of a file read, at a load or at a save (`when`):
+  // `found.dictionary` holds the values read whole, `found.asRead()` the
+  // file as read (values read in part too), and what the store cannot hold
+  // is logged here. By default the file's own entries.
+  virtual Dictionary keyedOf(plistio::FoundFile& found, StoreRead when);
+  // The run's value of a key; null for none.
+  virtual const Value* current(const std::string& key) = 0;
+  // The store's content is `content` from now on: what a load read, or what
+  // a merge gave (the file found with the run's changes that stand on top).
+  virtual void take(std::shared_ptr<const Dictionary> content) = 0;
+  // After a merge, without the lock (the machine hands the window server its sets).
+  virtual void tookMerge() {}
+  // The file keyed entries make. Without the lock. By default the entries themselves.
+  virtual Dictionary fileOf(Dictionary keyed);
+  // Just before a merge: the store's changes not noted in its file yet are.
+  virtual void merging() {}
+
+  // --- What a save writes ---
+  // Whether a write is owed (files set aside looked at): by default a
+  // change of the run's that is no first value, or a write owed.
+  virtual bool owes();
+  // A write begins (the machine decides which of its parts it writes).
+  virtual void writing() {}
+  // Whether the run's change of `key` is written now (by default yes; else it stays a change).
+  virtual bool writesNow(const std::string& key);
+  // Whether the save writes the file's entry `fileKey`, so that an entry
+  // kept unread of it does not go back: by default, when the run changed it.
+  virtual bool writes(const std::string& fileKey);
+  // Whether a store holding nothing removes its file rather than write an empty one.
+  virtual bool removesWhenEmpty() const { return false; }
+  // This run's own changes, for the words of a read at a save.
+  virtual std::string changesNamed();
+
+  // What a write of the store did.
+  enum class Wrote {
+    settled,  // written (or removed), or failed: the save is over
+    another,  // another file was found in the exchange: it is read first
+  };
+  // Writes (or removes) the file where the walk leads, exchanging it in only
+  // for the file `seen` names; a walk refused is a write that failed.
+  // Without the lock. By default the component's write (StoreFile::write):
+  // the keyed entries (writesNow) as fileOf makes them, the entries kept
+  // unread that go back, exchanged in; a store that writes its own way
+  // (leaving out what would not read back) tells its file what it wrote
+  // (StoreFile::wrote) or why it could not (StoreFile::failed).
+  virtual Wrote write(const StoreSite& site, const Result<Reached, PathLinks>& reached,
+                      const plistio::FileSeen& seen);
+};
+
 // A store's file and what the store knows of it. The state is read and
-// changed under the lock of the store that owns it; read and save take no
-// lock of it and touch none of it.
+// changed under the lock of the store that owns it; the steps on the file
+// (load, save, look) take that lock only around what they read or change
+// of it.
 class StoreFile {
  public:
   StoreFile();
@@ -242,65 +342,63 @@ class StoreFile {
   std::optional<Dictionary> merge(plistio::FoundFile found,
                                   const std::function<const Value*(const std::string&)>& current,
                                   const StoreWords& words);
-  // What a save writes: `onFile` with each key changed set to `current`'s value.
+  // What the file holds once a save writes the run's changes: `onFile`
+  // with each key changed set to `current`'s value.
   Dictionary content(const std::function<const Value*(const std::string&)>& current) const;
-  // The entries kept unread that a save writes back: those of keys the run
-  // did not change.
-  plistio::KeptEntries keptToWrite() const;
   // The file holds `onFile` and `unread` now, seen as `seen`: the run's
   // changes are written (each keeping its time), but for `stillChanged`
   // (left out of the file).
   void wrote(std::shared_ptr<const Dictionary> onFile, std::shared_ptr<const plistio::KeptEntries> unread,
              plistio::FileSeen seen, std::shared_ptr<const KeyChanges> stillChanged = nullptr);
-  // A write failed (or gave up) for `why`: the changes stay, and a write is owed.
-  void failed(std::string why);
+  // A write failed (or a save gave up) for `why`: logged as the store's
+  // `words` say, the changes stay, a write is owed (with the next change and
+  // at the end of the run), and `why` is why the store does not save.
+  void failed(const StoreWords& words, const std::string& why);
 
-  // --- The steps on the file, without the store's lock ---
-  // Reads the file (its own temporary files of an earlier run removed): one
-  // that gives no dictionary is found as none (not there), set aside
-  // (corrupt) or kept (one that cannot be opened, or set aside), each
-  // logged; at a save, what was found is said too, with `changes`, this
-  // run's own changes named.
-  static plistio::FoundFile read(const StoreSite& site, StoreRead when, const std::string& changes = {});
-
-  // What a write of the store did.
-  enum class Wrote {
-    settled,  // written (or removed), or failed: the save is over
-    another,  // another file was found in the exchange: it is read first
+  // --- The steps on the file ---
+  // What a load found.
+  struct Loaded {
+    plistio::FoundFile::Kind kind = plistio::FoundFile::Kind::none;
+    std::string why;  // kept, or set aside: why, in the words a person is told
   };
-  // The steps of a save the store takes itself, each under its own lock
-  // where it touches the store.
-  struct SaveSteps {
-    // The file the store last read or wrote (seen()).
-    std::function<plistio::FileSeen()> seen;
-    // Writes (or removes) the file where the walk leads, exchanging it in
-    // only for the file `seen` names; a walk refused is a write that failed.
-    std::function<Wrote(const Result<Reached, PathLinks>&, const plistio::FileSeen&)> write;
-    // This run's own changes, for the words of a read.
-    std::function<std::string()> changes;
-    // Takes the file found there instead (merge); false when the save is not to go on.
-    std::function<bool(plistio::FoundFile)> take;
-    // The save gave up, another file being there each time (`why`): the
-    // store keeps its changes for the next save, as for a write that failed.
-    std::function<void(const std::string& why)> gaveUp;
-    // The files set aside kept in sight (asideInSight()).
-    std::function<AsideFiles()> aside;
-    // Whether a write is owed once the files set aside were looked at: a
-    // change of the run's, a write that failed, or a file set aside taken.
-    std::function<bool()> owes;
-  };
-  // Saves over only the file the store last read or wrote (see above), the
-  // folders on the way made as `make` says; first takes a file set aside
-  // that reads now, and writes nothing when no write is owed then.
-  static void save(const StoreSite& site, MakeFolders make, const SaveSteps& steps);
-  // Looks at the file, as soon after a change of the run as the store's
-  // writer comes to it: a file set aside that reads now is taken, and a
-  // file at the name that is another than the one last read or written is
-  // read and merged at once (take), before another program may write it
+  // Reads `store`'s file (its own temporary files of an earlier run
+  // removed) and makes what it holds the store's content (KeyedStore::take):
+  // one that gives no dictionary is found as none (not there), set aside
+  // (corrupt, and kept in sight) or kept (one that cannot be opened, or set
+  // aside), each logged. Under the store's lock, which it holds throughout.
+  static Loaded load(const StoreSite& site, KeyedStore& store);
+  // Saves `store` over only the file it last read or wrote (see above), the
+  // folders on the way made as `make` says: first takes a file set aside
+  // that reads now, and writes nothing when no write is owed then; a file
+  // found in its place is read and merged (at most kFilesFoundPerSave times,
+  // then the save gives up and fails); then writes (KeyedStore::write).
+  static void save(const StoreSite& site, MakeFolders make, KeyedStore& store);
+  // Looks at `store`'s file, as soon after a change of the run as the
+  // store's writer comes to it: a file set aside that reads now is taken,
+  // and a file at the name that is another than the one last read or
+  // written is read and merged at once, before another program may write it
   // again. Writes nothing.
-  static void look(const StoreSite& site, const SaveSteps& steps);
+  static void look(const StoreSite& site, KeyedStore& store);
+  // Reads back, through the descriptor that wrote it, a file written beside
+  // a store's file, as a store reads its file (a value read in part held by
+  // no key): for a store that writes its own way and checks what it wrote.
+  static Result<plistio::FoundFile, plistio::ReadError> readBack(const NewFile& file,
+                                                                 const plistio::ReadLimits& limits);
+  // The component's write of `store` (KeyedStore::write's own).
+  static KeyedStore::Wrote write(const StoreSite& site, KeyedStore& store, const Result<Reached, PathLinks>& reached,
+                                 const plistio::FileSeen& seen);
 
  private:
+  // Reads the file; at a save, what was found is said too, with `changes`,
+  // this run's own changes named. A value read in part is moved to
+  // `readInPart`: no key holds it.
+  static plistio::FoundFile read(const StoreSite& site, StoreRead when, const std::string& changes = {});
+  // Merges `found`, read at a save (or set aside earlier), into the store;
+  // false when the step is not to go on.
+  static bool take(const StoreSite& site, KeyedStore& store, plistio::FoundFile found);
+  // Takes each file set aside that reads now; false when the step is not to go on.
+  static bool takeAside(const StoreSite& site, KeyedStore& store);
+
   void unreadIs(std::shared_ptr<const plistio::KeptEntries> unread);
 
   std::shared_ptr<const Dictionary> onFile_;
