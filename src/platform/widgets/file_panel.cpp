@@ -44,6 +44,7 @@ ModalResponse SavePanel::runModal() {
       core_detail::fatal("a " + kind() + " was shown with no scripted answer: " + sim::describePanel(record));
     answer = responder(record);
   }
+  // An aborted session chooses nothing, whatever else the answer holds.
   if (answer->aborted) *answer = sim::PanelAnswer::unanswered();
   // The path is typed: a path that cannot be typed chooses nothing.
   if (answer->ok && answer->path) {
