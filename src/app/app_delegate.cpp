@@ -116,8 +116,9 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
         "To use the app, use the menu bar icon in the macOS menu bar!\n\nThe menu bar icon was hidden but it is now "
         "set to visible. You can hide it again in Settings.";
   }
-  alert.runModal();
-  if (statusItem) statusItem->popUpMenu();
+  // The menu opens once the person has read the alert; an alert the run's end
+  // closed opens nothing.
+  if (alert.runModal() != platform::kModalResponseAbort && statusItem) statusItem->popUpMenu();
   return false;
 }
 

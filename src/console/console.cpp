@@ -239,13 +239,14 @@ platform::Result<void> Console::boot(const ConsoleOptions& options) {
     requestQuit();
   };
   // The administrator's credentials prompt is answered like an alert: the
-  // first button approves, the second cancels.
+  // first button approves; the second, or the run ending, cancels.
   platform::sim::setCredentialResponder([this](const std::string& source) {
     platform::sim::AlertRecord prompt;
     prompt.messageText = "Administrator credentials requested";
     prompt.informativeText = source;
     prompt.buttons = {"Allow", "Cancel"};
-    return runAlert(prompt).button == 0;
+    const auto answer = runAlert(prompt);
+    return !answer.modalResponse && answer.button == 0;
   });
   return {};
 }
@@ -262,7 +263,9 @@ platform::sim::PanelAnswer Console::runPanel(const platform::sim::PanelRecord& p
   path.editable = true;
   prompt.accessory.push_back(path);
   const auto answer = runAlert(prompt, OpenPanel{panel.kind, panel.kind + " " + quotedText(panel.title)});
-  platform::sim::PanelAnswer result{answer.button == 0, std::nullopt};
+  if (answer.modalResponse) return platform::sim::PanelAnswer::unanswered();
+  platform::sim::PanelAnswer result;
+  result.ok = answer.button == 0;
   if (result.ok && !answer.edits.empty()) result.path = answer.edits.front().text;
   return result;
 }
@@ -276,7 +279,11 @@ std::optional<std::string> Console::openPanelKind() const {
 std::optional<std::string> Console::openAlertName() const {
   std::lock_guard lock(alertMutex_);
   if (!openAlert_) return std::nullopt;
-  return openPanel_ ? openPanel_->name : "alert " + quotedText(openAlert_->messageText);
+  return alertName(*openAlert_, openPanel_);
+}
+
+std::string Console::alertName(const platform::sim::AlertRecord& alert, const std::optional<OpenPanel>& panel) {
+  return panel ? panel->name : "alert " + quotedText(alert.messageText);
 }
 
 platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& record,
@@ -291,14 +298,14 @@ platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& r
     outerPanel = std::exchange(openPanel_, panel);
     pressed_.reset();
     typed_.clear();
-    shown_.push_back(panel ? panel->name : "alert " + quotedText(record.messageText));
+    shown_.push_back(alertName(record, panel));
   }
   // The commands the alert's loop reads come after the answers of those that opened it.
   printAllAnswers();
   (void)findCommand("alert")->handler(*this, {});  // the person sees it open
   // The alert is modal: commands come from the modal source until a button is
-  // pressed. Quitting (or the input ending) presses the first button, the one
-  // Return would press, so the app can go on to its termination pass.
+  // pressed, or until the run ends (`quit`, the end of the input, an ending
+  // signal, an output that closed), which presses none.
   while (!quit_) {
     {
       std::lock_guard lock(alertMutex_);
@@ -320,24 +327,30 @@ platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& r
     execute(*line);
     if (modalLineDone_) modalLineDone_();
   }
-  platform::sim::AlertAnswer answer;
+  // Ended with no button pressed, the alert answers none: its caller takes
+  // none of its actions, and the run goes on to the app's termination pass.
+  auto answer = platform::sim::AlertAnswer::unanswered();
   {
     std::lock_guard lock(alertMutex_);
-    answer.button = pressed_.value_or(0);
-    // The texts go into the editable fields in the order the alert shows them.
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < record.accessory.size() && next < typed_.size(); ++i)
-      if (record.accessory[i].editable) {
-        platform::sim::AccessoryEdit edit;
-        edit.index = i;
-        edit.text = typed_[next++];
-        answer.edits.push_back(std::move(edit));
-      }
+    if (pressed_) {
+      answer = platform::sim::AlertAnswer::pressing(*pressed_);
+      // The texts go into the editable fields in the order the alert shows them.
+      std::size_t next = 0;
+      for (std::size_t i = 0; i < record.accessory.size() && next < typed_.size(); ++i)
+        if (record.accessory[i].editable) {
+          platform::sim::AccessoryEdit edit;
+          edit.index = i;
+          edit.text = typed_[next++];
+          answer.edits.push_back(std::move(edit));
+        }
+    }
     openAlert_ = std::move(outer);
     openPanel_ = std::move(outerPanel);
     pressed_.reset();
     typed_.clear();
   }
+  // Said as the answer of the command that opened it, which goes on now.
+  if (answer.modalResponse) beginAnswer(alertName(record, panel) + " closed unanswered: the run ends");
   // No command is running to print the answer when it ends (an alert the
   // app opened by itself, in real time): print it now.
   if (depth_ == 0) printAllAnswers();

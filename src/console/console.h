@@ -226,6 +226,8 @@ class Console {
     std::string kind;
     std::string name;
   };
+  // How the console names an alert or panel (`alert "TEXT"`, `savePanel "TITLE"`).
+  static std::string alertName(const platform::sim::AlertRecord& alert, const std::optional<OpenPanel>& panel);
   platform::sim::AlertAnswer runAlert(const platform::sim::AlertRecord& alert,
                                       const std::optional<OpenPanel>& panel = std::nullopt);
   platform::sim::PanelAnswer runPanel(const platform::sim::PanelRecord& panel);

@@ -121,8 +121,10 @@ const std::vector<Command>& sessionCommands() {
        "the button, what closed and what opened; an open or save panel's field is a path of the simulated Mac "
        "(/Users/Shared/x.bin), which lies under the home's root/ folder: answer prints where",
        answer, NeedsApp::yes, WhileAlertOpen::allowed, 1, kManyArguments},
-      {"quit", "", "end the app and the console (the app's own Quit does too, and says so)", quit, NeedsApp::yes,
-       WhileAlertOpen::allowed, 0, 0},
+      {"quit", "",
+       "end the app and the console (the app's own Quit does too, and says so); an open alert or panel closes "
+       "with no button pressed",
+       quit, NeedsApp::yes, WhileAlertOpen::allowed, 0, 0},
   };
   return part;
 }

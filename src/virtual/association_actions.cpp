@@ -109,11 +109,13 @@ void allowMultipleAssociatedDisplays(platform::Object* sender) {
   auto dummy = dummyOfSender(sender);
   if (!dummy) return;
   const auto associations = dummy->associatedDisplays();
+  // Only "Proceed" goes on: "Cancel", or the run ending with the question
+  // open, leaves the mode and the associations as they are.
   if (!associations.empty() &&
       runAlert(platform::AlertStyle::warning, "Switching association mode",
                "This operation will disassociate the dummy from all displays. You will need to set up association "
                "again.",
-               {"Proceed", "Cancel"}) == platform::kAlertSecondButtonReturn)
+               {"Proceed", "Cancel"}) != platform::kAlertFirstButtonReturn)
     return;
   offerDisconnectIfHeldBy(*dummy, associations);
   dummy->disassociateDisplay(std::nullopt);

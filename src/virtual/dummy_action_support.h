@@ -30,7 +30,8 @@ inline constexpr std::string_view kAspectNotViable =
 std::shared_ptr<Dummy> dummyOfSender(platform::Object* sender, TaggedSender kinds = TaggedSender::menuItem);
 
 // Runs a modal alert with the buttons in order (none: the platform's single
-// default button); the answer (1000 for the first button, 1001 for the second).
+// default button); the answer (1000 for the first button, 1001 for the
+// second, kModalResponseAbort when the run ended with the alert open).
 int runAlert(platform::AlertStyle style, std::string_view message, std::string_view information,
              const std::vector<std::string>& buttons = {},
              const std::shared_ptr<platform::View>& accessory = nullptr);

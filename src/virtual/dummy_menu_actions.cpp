@@ -22,7 +22,9 @@ namespace {
 constexpr std::string_view kConnectQuestion =
     "Would you like to connect your new dummy?\n\nYou can connect/disconnect dummies any time in the app menu.";
 
-// Which answers of the connect offer connect the new dummy.
+// Which answers of the connect offer connect the new dummy. An offer ended
+// with no button pressed (the run ended while it was open) connects it on
+// neither.
 enum class ConnectsOn { firstButton, anyButSecond };
 
 // The connect offer's texts and buttons for one way of creating a dummy.
@@ -44,8 +46,9 @@ const ConnectOffer kForDisplayOffer{
 void offerConnection(Dummy& dummy, const ConnectOffer& offer) {
   const int answer = runAlert(platform::AlertStyle::warning, dummy.name() + " was created!", offer.question,
                               {offer.connect, offer.dontConnect});
-  const bool connect = offer.connectsOn == ConnectsOn::firstButton ? answer == platform::kAlertFirstButtonReturn
-                                                                   : answer != platform::kAlertSecondButtonReturn;
+  const bool connect = offer.connectsOn == ConnectsOn::firstButton
+                           ? answer == platform::kAlertFirstButtonReturn
+                           : answer != platform::kAlertSecondButtonReturn && answer != platform::kModalResponseAbort;
   if (connect && !dummy.connect(Dummy::ConnectIf::always))
     runAlert(platform::AlertStyle::warning, kUnableToConnectDummy, offer.failure);
 }

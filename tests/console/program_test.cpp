@@ -332,6 +332,58 @@ TEST_F(Program, EveryOrderlyEndKeepsTheLastChangesAndLetsGoOfTheHome) {
   }
 }
 
+// An ending signal while an alert is open answers it with no button, on
+// either clock: the console says it closed unanswered and the app takes none
+// of its actions. On the virtual clock the 27"'s factory reset is asked (the
+// machine keeps the brightness set before, not the 75 a reset leaves); in real
+// time, where the app has no displays before its first pass, a custom dummy
+// (none is stored).
+TEST_F(Program, AnEndingSignalWithAnAlertOpenPressesNoButton) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int signal;
+  };
+  const std::vector<Case> cases = {
+      {"SIGHUP", {}, SIGHUP},
+      {"SIGTERM", {}, SIGTERM},
+      {"SIGINT", {}, SIGINT},
+      {"SIGHUP on the virtual clock", {"--virtual"}, SIGHUP},
+      {"SIGTERM on the virtual clock", {"--virtual"}, SIGTERM},
+      {"SIGINT on the virtual clock", {"--virtual"}, SIGINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home());
+    const bool onVirtualClock = !c.args.empty();
+    const std::string name = onVirtualClock ? "alert \"Display Factory Reset\"" : "alert \"Create a custom dummy\"";
+    auto args = c.args;
+    args.insert(args.end(), {"--home", home(), "--log", "off"});
+    auto child = start(args, std::nullopt, {}, Output::pipe);
+    const std::string input = onVirtualClock ? "wait 1.1\nmonitor 2 set 0x10 60\naction ddcFactoryReset: 2\n"
+                                         : "action createCustomDummy:\n";
+    ASSERT_EQ(::write(openInput_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    // The alert as `alert` shows it: it is open, waiting for its answer.
+    ASSERT_NE(readOutputUntil("\n" + name + " \"").find("\n" + name + " \""), std::string::npos)
+        << "the output ended first";
+    ASSERT_EQ(::kill(child.pid(), c.signal), 0);
+    const std::string closed = name + " closed unanswered: the run ends\n";
+    const std::string rest = readOutputUntil(closed);
+    auto run = finish(child);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(rest.find(closed), std::string::npos) << rest;
+    if (onVirtualClock) {
+      EXPECT_EQ(keptMonitorValue(home() + "/machine-state.plist", 2, 0x10), 60);
+    } else {
+      auto saved =
+          platform::core_detail::plistio::readDictionary(home() + "/Library/Preferences/app.orvane.Orvane.plist");
+      ASSERT_TRUE(saved) << saved.error();
+      const auto* serials = saved->contains("dummySerialList") ? saved->at("dummySerialList").asArray() : nullptr;
+      EXPECT_TRUE(!serials || serials->empty());
+    }
+  }
+}
+
 // A run whose output nobody reads any more (`orvane | tee log` after
 // Control-C, which ends tee too) ends as the end of its input ends it, on
 // either clock: the first line that finds the output closed (the termination

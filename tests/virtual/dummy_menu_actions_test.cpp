@@ -39,11 +39,14 @@ TEST_F(DummyMenuActions, TheConnectOfferConnectsOnTheAnswersOfEachWayOfCreating)
     int response;
     bool connects;
   };
-  // 1000 is the first button, 1001 the second; -1001 ends the alert without a button.
+  // 1000 is the first button, 1001 the second; -1000 ends the session with
+  // another answer (a stop), -1001 with none at all (an abort: the run ended
+  // with the offer open), which connects on no way of creating.
   const Case cases[] = {
       {Way::preset, 1000, true},      {Way::preset, 1001, false},     {Way::preset, -1001, false},
       {Way::custom, 1000, true},      {Way::custom, 1001, false},     {Way::custom, -1001, false},
-      {Way::forDisplay, 1000, true},  {Way::forDisplay, 1001, false}, {Way::forDisplay, -1001, true},
+      {Way::forDisplay, 1000, true},  {Way::forDisplay, 1001, false}, {Way::forDisplay, -1000, true},
+      {Way::forDisplay, -1001, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.way)) + " answered " + std::to_string(c.response));

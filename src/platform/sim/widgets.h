@@ -117,13 +117,19 @@ struct AlertAnswer {
   std::optional<std::string> accessoryText;  // text of the accessory view's first editable field
   std::optional<bool> suppression;         // state of the suppression checkbox
   // Ends the modal session with this answer instead of a button's, as the
-  // application does when it stops or aborts the session (-1001 for an abort).
+  // application does when it stops or aborts the session (kModalResponseAbort).
   std::optional<int> modalResponse;
 
   // Presses the button at `index` and changes nothing else.
   static AlertAnswer pressing(int index) {
     AlertAnswer answer;
     answer.button = index;
+    return answer;
+  }
+  // Presses nothing: the session is aborted (the run ends with the alert open).
+  static AlertAnswer unanswered() {
+    AlertAnswer answer;
+    answer.modalResponse = kModalResponseAbort;
     return answer;
   }
 };
@@ -161,6 +167,15 @@ std::string describeAlert(const AlertRecord& alert);
 struct PanelAnswer {
   bool ok = false;                  // OK or Cancel
   std::optional<std::string> path;  // OK with a path, or with none
+  // Neither: the session is aborted (the run ends with the panel open), and
+  // runModal answers ModalResponse::abort.
+  bool aborted = false;
+
+  static PanelAnswer unanswered() {
+    PanelAnswer answer;
+    answer.aborted = true;
+    return answer;
+  }
 };
 struct PanelRecord {
   std::string kind;  // "openPanel" or "savePanel"

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "platform/widgets/button.h"
+#include "platform/widgets/modal_response.h"
 #include "platform/widgets/view.h"
 
 namespace platform {
 
 enum class AlertStyle { warning = 0, informational = 1, critical = 2 };
 
-// What runModal answers: the first button 1000, the second 1001, the third 1002, ...
+// What runModal answers: the first button 1000, the second 1001, the third
+// 1002, ...; kModalResponseAbort when the session ended with no button pressed.
 inline constexpr int kAlertFirstButtonReturn = 1000;
 inline constexpr int kAlertSecondButtonReturn = 1001;
 inline constexpr int kAlertThirdButtonReturn = 1002;
@@ -39,7 +41,8 @@ class Alert {
 
   // Shows the alert and waits for the answer in a modal loop nested in the
   // caller's work: while it is open, work queued on the main queue still runs
-  // as it falls due. Answers 1000 + the index of the button pressed.
+  // as it falls due. Answers 1000 + the index of the button pressed, or
+  // kModalResponseAbort when the session ended with none pressed.
   int runModal();
 
  private:

@@ -44,6 +44,8 @@ ModalResponse SavePanel::runModal() {
       core_detail::fatal("a " + kind() + " was shown with no scripted answer: " + sim::describePanel(record));
     answer = responder(record);
   }
+  // An aborted session chooses nothing, whatever else the answer holds.
+  if (answer->aborted) *answer = sim::PanelAnswer::unanswered();
   // The path is typed: a path that cannot be typed chooses nothing.
   if (answer->ok && answer->path) {
     if (auto why = sim::whyNotTypeable(*answer->path)) {
@@ -63,8 +65,12 @@ ModalResponse SavePanel::runModal() {
   // with New Folder: the folder exists afterwards.
   if (path_ && !dynamic_cast<OpenPanel*>(this))
     (void)core_detail::reachInRoot(*path_, FinalLink::follow, core_detail::MakeFolders::yes);
-  logInfo(kind() + " answered " + (answer->ok ? "OK" : "Cancel") + (path_ ? " with " + *path_ : ""));
+  if (answer->aborted)
+    logInfo(kind() + " closed unanswered");
+  else
+    logInfo(kind() + " answered " + (answer->ok ? "OK" : "Cancel") + (path_ ? " with " + *path_ : ""));
   panelScript().record(record);
+  if (answer->aborted) return ModalResponse::abort;
   return answer->ok ? ModalResponse::ok : ModalResponse::cancel;
 }
 

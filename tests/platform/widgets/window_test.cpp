@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "platform/core/paths.h"
 #include "platform/sim/widgets.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/graphics/screens.h"
@@ -355,6 +357,8 @@ TEST_F(Windows, FilePanelsTakeTheScriptedOutcome) {
   sim::queuePanelAnswer({true, "/Users/me/edid.bin"});
   sim::queuePanelAnswer({true, std::nullopt});
   sim::queuePanelAnswer({false, "/ignored"});
+  // A session ended from outside chooses nothing, whatever the answer held.
+  sim::queuePanelAnswer({true, "/Users/me/aborted/edid.bin", true});
   OpenPanel open;
   open.allowedContentTypes = {"bin"};
   open.message = "Choose an EDID file";
@@ -366,8 +370,11 @@ TEST_F(Windows, FilePanelsTakeTheScriptedOutcome) {
   save.nameFieldStringValue = "settings.plist";
   EXPECT_EQ(save.runModal(), ModalResponse::cancel);
   EXPECT_EQ(save.path(), std::nullopt);
+  EXPECT_EQ(save.runModal(), ModalResponse::abort);
+  EXPECT_EQ(save.path(), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(hostPath("/Users/me/aborted"))) << "no folder picked or made";
   auto shown = sim::panelsShown();
-  ASSERT_EQ(shown.size(), 3u);
+  ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[0].kind, "openPanel");
   EXPECT_EQ(shown[0].allowedContentTypes, std::vector<std::string>{"bin"});
   EXPECT_EQ(shown[2].nameFieldStringValue, "settings.plist");
