@@ -698,7 +698,7 @@ void countThisBoot(Saver& s, Dictionary& merged, std::optional<std::int64_t> fou
   const auto held = s.held.find("Boots");
   if (held == s.held.end() || !foundBoots) return;
   const bool onNothing = std::exchange(s.bootCountedOnNothing, false);
-  if (!onNothing && (s.file.changed("Boots") || s.file.written().contains("Boots"))) return;
+  if (!onNothing && (s.file.changed("Boots") || s.file.wroteChange("Boots"))) return;
   const double at = core_detail::changeTime();
   held->second = Value(*foundBoots + 1);
   merged.insert_or_assign("Boots", held->second);

@@ -19,6 +19,9 @@
 namespace platform::core_detail {
 namespace {
 
+// How many batches of written changes a store file keeps before it folds them into one.
+constexpr std::size_t kWrittenBatches = 16;
+
 // How much older than the wall clock a change is stamped, in nanoseconds (a test's setting).
 std::atomic<std::int64_t>& changeAge() {
   static std::atomic<std::int64_t>* age = [] {
@@ -253,17 +256,18 @@ std::optional<Dictionary> StoreFile::merge(plistio::FoundFile found,
     const auto it = file.find(key);
     return it == file.end() ? nullptr : &it->second;
   };
+  KeyChanges written = writtenByKey();
   for (const auto& [key, change] : *changes_) {
     const Value* now = onFileOf(found.dictionary, key);
     if (stands(key, change, sameOnFile(key, onFileOf(*onFile_, key), now), now)) standing(key, change);
-    written_.erase(key);
+    written.erase(key);
   }
   // A change already written stands where the file found still holds what
   // was written; where it holds another value, as any change of the run's
   // (a file put back that is older than it keeps the run's value). A file
   // removed was removed after the store last saw it, so after every change
   // it wrote: those go with it.
-  for (auto it = written_.begin(); it != written_.end();) {
+  for (auto it = written.begin(); it != written.end();) {
     const auto& [key, change] = *it;
     const Value* now = onFileOf(found.dictionary, key);
     if (sameOnFile(key, onFileOf(*onFile_, key), now)) {
@@ -271,8 +275,10 @@ std::optional<Dictionary> StoreFile::merge(plistio::FoundFile found,
       continue;
     }
     if (found.kind != Kind::none && stands(key, change, false, now)) standing(key, change);
-    it = written_.erase(it);
+    it = written.erase(it);
   }
+  written_.clear();
+  if (!written.empty()) written_.push_back(std::make_shared<const KeyChanges>(std::move(written)));
   if (!later.empty())
     logInfo(words.subject() + " was put there after this run's " + (later.size() == 1 ? "change" : "changes") +
             " to " + plistio::firstKeysNamed(later) + "; " +
@@ -302,11 +308,28 @@ void StoreFile::wrote(std::shared_ptr<const Dictionary> onFile, std::shared_ptr<
   onFile_ = std::move(onFile);
   unreadIs(std::move(unread));
   seen_ = std::move(seen);
-  for (const auto& [key, change] : *changes_)
-    if (!stillChanged || !stillChanged->contains(key)) written_.insert_or_assign(key, change);
+  // Kept as the batch it is (a key still changed in it is a change first).
+  if (!changes_->empty()) written_.push_back(changes_);
+  if (written_.size() > kWrittenBatches) {
+    auto byKey = std::make_shared<const KeyChanges>(writtenByKey());
+    written_.assign(1, std::move(byKey));
+  }
   changes_ = stillChanged ? std::move(stillChanged) : std::make_shared<const KeyChanges>();
   owed_ = false;
   why_.clear();
+}
+
+bool StoreFile::wroteChange(const std::string& key) const {
+  return std::any_of(written_.begin(), written_.end(),
+                     [&key](const std::shared_ptr<const KeyChanges>& batch) { return batch->contains(key); });
+}
+
+KeyChanges StoreFile::writtenByKey() const {
+  if (written_.size() == 1) return *written_.front();
+  KeyChanges out;
+  for (const auto& batch : written_)
+    for (const auto& [key, change] : *batch) out.insert_or_assign(key, change);
+  return out;
 }
 
 void StoreFile::failed(const StoreWords& words, const std::string& why) {

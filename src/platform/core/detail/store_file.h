@@ -274,9 +274,9 @@ class StoreFile {
   // --- This run's changes since ---
   // Those not written yet; each written one keeps its time (written()).
   const std::shared_ptr<const KeyChanges>& changes() const { return changes_; }
-  // The run's changes that a write holds, by key, each as last written:
-  // a file found that is older than one of them keeps the run's value.
-  const KeyChanges& written() const { return written_; }
+  // Whether a write holds a change of the run's of `key`: a file found that
+  // is older than the change keeps the run's value.
+  bool wroteChange(const std::string& key) const;
   bool changed(const std::string& key) const { return changes_->contains(key); }
   // Notes a change of `key`, made at `change.at`; or each of `changes`.
   void note(const std::string& key, KeyChange change);
@@ -405,7 +405,11 @@ class StoreFile {
   std::shared_ptr<const plistio::KeptEntries> unread_;
   std::unordered_set<std::string> unreadKeys_;
   std::shared_ptr<const KeyChanges> changes_;
-  KeyChanges written_;
+  // The run's changes written, each batch as a write held them, the latest
+  // last (a key's latest batch gives its time): folded into one by a merge,
+  // which reads them by key, and once they are many.
+  std::vector<std::shared_ptr<const KeyChanges>> written_;
+  KeyChanges writtenByKey() const;
   AsideFiles aside_;
   plistio::FileSeen seen_;
   bool kept_ = false;
