@@ -58,9 +58,16 @@ std::unordered_map<std::string, std::vector<const plistio::KeptEntry*>> byKey(co
   return out;
 }
 
-// A value read in part is held by no key: its entry is kept unread whole.
-void moveReadInPart(plistio::FoundFile& found) {
+// A file found that gave `reading`, as a store reads it: a value read in
+// part is held by no key (its entry is kept unread whole).
+plistio::FoundFile foundRead(plistio::Reading reading) {
+  plistio::FoundFile found;
+  found.kind = plistio::FoundFile::Kind::read;
+  found.dictionary = std::move(reading.dictionary);
+  found.kept = std::move(reading.kept);
+  found.leftOut = std::move(reading.leftOut);
   plistio::removePartlyRead(found.dictionary, found.kept, &found.readInPart);
+  return found;
 }
 
 }  // namespace
@@ -93,14 +100,9 @@ std::optional<plistio::FoundFile> AsideFile::lookAgain(const plistio::ReadLimits
   auto read = plistio::readOpen(fd_.get(), info, limits, plistio::Keep::unread);
   if (!read) return std::nullopt;
   taken_ = true;
-  plistio::FoundFile found;
-  found.kind = plistio::FoundFile::Kind::read;
+  plistio::FoundFile found = foundRead(std::move(*read));
   found.readAside = true;
-  found.dictionary = std::move(read->dictionary);
-  found.kept = std::move(read->kept);
-  found.leftOut = std::move(read->leftOut);
   found.changedAt = seconds(info.st_ctim);
-  moveReadInPart(found);
   return found;
 }
 
@@ -355,11 +357,11 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
     found.placed = load.opened;
     found.changedAt = load.changedAt;
     if (load.read) {
-      found.kind = FoundFile::Kind::read;
-      found.dictionary = std::move(load.read->dictionary);
-      found.kept = std::move(load.read->kept);
-      found.leftOut = std::move(load.read->leftOut);
-      moveReadInPart(found);
+      FoundFile read = foundRead(std::move(*load.read));
+      read.stamp = found.stamp;
+      read.placed = found.placed;
+      read.changedAt = found.changedAt;
+      found = std::move(read);
       if (when == StoreRead::save)
         logInfo(subject + " is not the file " + words.reader + " last read or wrote; it was read, and " + changes +
                 " are merged with what it holds");
@@ -421,13 +423,7 @@ Result<plistio::FoundFile, plistio::ReadError> StoreFile::readBack(const NewFile
                                                                   const plistio::ReadLimits& limits) {
   auto reading = plistio::readBack(file, limits, plistio::Keep::unread);
   if (!reading) return failure(std::move(reading).error());
-  plistio::FoundFile found;
-  found.kind = plistio::FoundFile::Kind::read;
-  found.dictionary = std::move(reading->dictionary);
-  found.kept = std::move(reading->kept);
-  found.leftOut = std::move(reading->leftOut);
-  moveReadInPart(found);
-  return found;
+  return foundRead(std::move(*reading));
 }
 
 Dictionary KeyedStore::keyedOf(plistio::FoundFile& found, StoreRead) { return std::move(found.dictionary); }
@@ -548,66 +544,59 @@ KeyedStore::Wrote StoreFile::write(const StoreSite& site, KeyedStore& store, con
   return done(plistio::FileSeen::written(*reached, **written));
 }
 
-void StoreFile::save(const StoreSite& site, MakeFolders make, KeyedStore& store) {
+bool StoreFile::begin(const StoreSite& site, KeyedStore& store) {
   store.noteChanges();
   {
     const auto lock = store.lock();
     store.began();
   }
-  if (!takeAside(site, store)) return;
+  return takeAside(site, store);
+}
+
+bool StoreFile::takeAnother(const StoreSite& site, KeyedStore& store) {
+  std::string changes;
+  {
+    const auto lock = store.lock();
+    if (store.stale()) return false;
+    changes = store.changesNamed();
+  }
+  return take(site, store, read(site, StoreRead::save, changes));
+}
+
+plistio::FileSeen StoreFile::seenAgain(KeyedStore& store) {
+  const auto lock = store.lock();
+  store.began();
+  return store.file().seen();
+}
+
+void StoreFile::save(const StoreSite& site, MakeFolders make, KeyedStore& store) {
+  if (!begin(site, store)) return;
   {
     const auto lock = store.lock();
     if (store.stale() || !store.owes()) return;
   }
   for (int found = 0;; ++found) {
     const auto reached = site.reach(FinalLink::follow, make);
-    plistio::FileSeen seen;
-    {
-      const auto lock = store.lock();
-      store.began();
-      seen = store.file().seen();
-    }
+    const plistio::FileSeen seen = seenAgain(store);
     if ((!reached || seen.isAt(*reached)) && store.write(site, reached, seen) == KeyedStore::Wrote::settled) return;
-    std::string changes;
-    {
+    // Another program puts a file of its own there each time it is read: the next change tries again.
+    if (found == kFilesFoundPerSave) {
       const auto lock = store.lock();
-      if (store.stale()) return;
-      // Another program puts a file of its own there each time it is read: the next change tries again.
-      if (found == kFilesFoundPerSave) {
+      if (!store.stale())
         store.file().failed(site.words, site.words.path + " was another file each of the " + std::to_string(found) +
                                             " times it was read");
-        return;
-      }
-      changes = store.changesNamed();
+      return;
     }
-    if (!take(site, store, read(site, StoreRead::save, changes))) return;
+    if (!takeAnother(site, store)) return;
   }
 }
 
 void StoreFile::look(const StoreSite& site, KeyedStore& store) {
-  store.noteChanges();
-  {
-    const auto lock = store.lock();
-    store.began();
-  }
-  if (!takeAside(site, store)) return;
+  if (!begin(site, store)) return;
   const auto reached = site.reach(FinalLink::follow, MakeFolders::no);
   // A walk refused is the save's to report.
-  if (!reached) return;
-  plistio::FileSeen seen;
-  {
-    const auto lock = store.lock();
-    store.began();
-    seen = store.file().seen();
-  }
-  if (seen.isAt(*reached)) return;
-  std::string changes;
-  {
-    const auto lock = store.lock();
-    if (store.stale()) return;
-    changes = store.changesNamed();
-  }
-  take(site, store, read(site, StoreRead::save, changes));
+  if (!reached || seenAgain(store).isAt(*reached)) return;
+  takeAnother(site, store);
 }
 
 }  // namespace platform::core_detail

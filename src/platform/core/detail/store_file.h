@@ -398,6 +398,13 @@ class StoreFile {
   static bool take(const StoreSite& site, KeyedStore& store, plistio::FoundFile found);
   // Takes each file set aside that reads now; false when the step is not to go on.
   static bool takeAside(const StoreSite& site, KeyedStore& store);
+  // A save or look begins: the store notes its changes, and a file set
+  // aside that reads now is taken; false when the step is not to go on.
+  static bool begin(const StoreSite& site, KeyedStore& store);
+  // Which file the store last read or wrote, as a walk to it begins.
+  static plistio::FileSeen seenAgain(KeyedStore& store);
+  // Reads another file found at the name and merges it; false when the step is not to go on.
+  static bool takeAnother(const StoreSite& site, KeyedStore& store);
 
   void unreadIs(std::shared_ptr<const plistio::KeptEntries> unread);
 
