@@ -322,6 +322,29 @@ TEST_F(ChangeAnswers, EveryAnswerThatStoresASettingThisRunCannotSaveSaysSo) {
   EXPECT_EQ(step("defaults write x -int 1"), std::vector<std::string>{"stored x = 1" + notSaved});
 }
 
+// "Reset App Settings" changes what the run holds, not whether it can save:
+// its answer says it is not saved, and so do `info` and the next answers.
+TEST_F(ChangeAnswers, AResetThisRunCannotSaveSaysSo) {
+  const auto home = home_.path() / "file";
+  std::filesystem::create_directories(home / "Library");
+  { std::ofstream(home / "Library" / "Preferences") << "not a folder"; }
+  boot(defaultMachine(), /*echoLog=*/false, "file");
+  const std::string why = "the settings file " + (home / "Library/Preferences/app.orvane.Orvane.plist").string() +
+                          " could not be opened (cannot open the folder " + (home / "Library/Preferences").string() +
+                          ": Not a directory)";
+  const std::string notSaved = "; not saved, it holds for this run only: " + why;
+  ASSERT_EQ(runScript("wait 1.1\nsettings Advanced\npress \"Reset App Settings\"\nanswer 2\ninfo\n"
+                      "defaults write x -int 2\n"),
+            0);
+  const auto lines = output();
+  EXPECT_EQ(startingWith(lines, "answered "),
+            std::vector<std::string>{"answered \"Reset\": alert \"Are sure you want to reset app settings?\" closed" +
+                                     notSaved});
+  EXPECT_EQ(startingWith(lines, "settings of "),
+            std::vector<std::string>{"settings of app.orvane.Orvane not saved this run: " + why});
+  EXPECT_EQ(startingWith(lines, "stored "), std::vector<std::string>{"stored x = 2" + notSaved});
+}
+
 // An alert's button that stores settings (Create New Dummy's "Connect",
 // and "No", which stores the dummy as not connected) says so when the run
 // does not save them, and so does the click that opened the alert, whose

@@ -447,6 +447,21 @@ DomainStore::Wrote DomainStore::write(const core_detail::StoreSite& site,
     lastWritten = d_.file_->onFile();
     leftBefore = d_.leftOut_;
     kept = {d_.file_->unread(), d_.file_->changes()};
+    // The changes put back what the file holds (a change taken back): nothing is written.
+    if (path && !removeFile_ && leftBefore->empty() && !stale()) {
+      const auto& changes = *kept.changes;
+      const auto keptBack = std::count_if(kept.entries->begin(), kept.entries->end(), [&](const auto& entry) {
+        return core_detail::goesBack(entry, [&](const std::string& key) { return changes.contains(key); });
+      });
+      auto valueNow = [&](const std::string& key) -> const Value* {
+        const auto it = newest->find(key);
+        return it == newest->end() ? nullptr : &it->second;
+      };
+      if (d_.file_->holdsAlready(seen, changes, valueNow, static_cast<std::size_t>(keptBack))) {
+        d_.file_->wrote(lastWritten, kept.entries, seen);
+        return Wrote::settled;
+      }
+    }
   }
   // The file is written without the store's lock: readers and writers of the
   // store go on meanwhile, and what they change is saved next time.

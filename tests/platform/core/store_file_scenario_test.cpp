@@ -18,6 +18,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -608,6 +610,88 @@ TEST_F(StoreFiles, AChangeMadeBetweenTwoWritesOfAnotherProgramStands) {
       EXPECT_TRUE(store.holdsNow(mine));
     }
   }
+}
+
+// The later-change rule at its boundaries, on the real clock (the files'
+// times are the file system's). Another program's write 0.2 s after the
+// run's change is later than it, whatever modification time that program
+// gives its file (an hour back, as a copy keeping its times does): its
+// status change dates it, and its value stands. A write within the margin
+// of the change is not known to be later: the run's change stands.
+TEST_F(StoreFiles, AFileFoundIsDatedByItsStatusChangeBeyondTheMargin) {
+  auto hourBack = [](const fs::path& file) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  };
+  int n = 60;
+  for (Store& store : stores()) {
+    // The owners table saves a change as it is made: no write comes between.
+    if (store.file == hostPath("/.owners.plist")) continue;
+    SCOPED_TRACE(store.name);
+    store.changeAndSave(++n);
+    const int mine = ++n;
+    store.change(mine);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int theirs = ++n;
+    putInPlace(store.file, store.theirs(theirs));
+    hourBack(store.file);
+    store.save();
+    EXPECT_TRUE(store.holds(theirs)) << "their write, 0.2 s after the run's change";
+    if (store.holdsWhatIsMerged) {
+      EXPECT_TRUE(store.holdsNow(theirs));
+    }
+  }
+  // Within the margin: their file is put there as the run's change is made.
+  auto& d = UserDefaults::standard();
+  const Store settings = stores().front();
+  advance(1.0);
+  d.set("n", Value(++n));
+  putInPlace(settings.file, settings.theirs(n + 1));
+  settings.save();
+  EXPECT_TRUE(settings.holds(n));
+  EXPECT_EQ(d.object("n"), Value(n));
+}
+
+// A change taken back before it is saved (one made while the screens
+// sleep, taken back at the wake) leaves the file as it is: a save that
+// would write what the file holds already writes nothing.
+TEST_F(StoreFiles, AChangeTakenBackBeforeItsSaveWritesNothing) {
+  auto& d = UserDefaults::standard();
+  struct Case {
+    const char* name;
+    fs::path file;
+    std::function<void(int)> change;  // not saved yet
+    std::function<void()> save;
+  };
+  const Case cases[] = {
+      {"the settings", d.filePath(), [&d](int n) { d.set("n", Value(n)); }, [&d] { d.synchronize(); }},
+      {"the machine state", stateFile(),
+       [](int n) { EXPECT_TRUE(sim::setMonitorValue(2, 0x10, static_cast<std::uint16_t>(n))); },
+       [this] { advance(1.0); }},
+  };
+  auto stamp = [](const fs::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0);
+    return std::tuple(info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change(21);
+    c.save();
+    const auto before = stamp(c.file);
+    const std::string bytes = orvane_test::hostFileBytes(c.file);
+    c.change(22);
+    c.change(21);
+    c.save();
+    EXPECT_EQ(stamp(c.file), before);
+    EXPECT_EQ(orvane_test::hostFileBytes(c.file), bytes);
+    // The next change is written as ever.
+    c.change(23);
+    c.save();
+    EXPECT_NE(stamp(c.file), before);
+  }
+  EXPECT_EQ(d.integerForKey("n"), 23);
+  EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), 23);
 }
 
 }  // namespace

@@ -182,7 +182,11 @@ void StoreFile::reset() {
 }
 
 void StoreFile::takeOver() {
+  // What the store holds changes, not whether it can save: why it cannot
+  // stays until a write says otherwise.
+  std::string why = std::move(why_);
   reset();
+  why_ = std::move(why);
   seen_ = plistio::FileSeen::anyFile();
 }
 
@@ -319,6 +323,19 @@ void StoreFile::wrote(std::shared_ptr<const Dictionary> onFile, std::shared_ptr<
   changes_ = stillChanged ? std::move(stillChanged) : std::make_shared<const KeyChanges>();
   owed_ = false;
   why_.clear();
+}
+
+bool StoreFile::holdsAlready(const plistio::FileSeen& seen, const KeyChanges& writing,
+                             const std::function<const Value*(const std::string&)>& current,
+                             std::size_t keptBack) const {
+  // A file written over whatever is there, or none there, is written.
+  if (owed_ || seen.over != plistio::FileSeen::Over::fileSeen || !seen.placed || keptBack != unread_->size())
+    return false;
+  return std::all_of(writing.begin(), writing.end(), [&](const auto& entry) {
+    const Value* now = current(entry.first);
+    const auto held = onFile_->find(entry.first);
+    return held == onFile_->end() ? now == nullptr : now != nullptr && *now == held->second;
+  });
 }
 
 bool StoreFile::wroteChange(const std::string& key) const {
@@ -523,6 +540,18 @@ KeyedStore::Wrote StoreFile::write(const StoreSite& site, KeyedStore& store, con
     }
     *kept = keptWrittenBack(*file.unread(), [&store](const std::string& key) { return store.writes(key); });
     remove = store.removesWhenEmpty() && keyed->empty() && kept->empty();
+    // The changes put back what the file holds (a change taken back): nothing is written.
+    if (!remove && still->empty() &&
+        file.holdsAlready(
+            seen, *file.changes(),
+            [&](const std::string& key) -> const Value* {
+              const auto it = keyed->find(key);
+              return it == keyed->end() ? nullptr : &it->second;
+            },
+            kept->size())) {
+      file.wrote(file.onFile(), file.unread(), seen);
+      return Wrote::settled;
+    }
   }
   auto done = [&](plistio::FileSeen now) {
     const auto lock = store.lock();

@@ -345,6 +345,14 @@ class StoreFile {
   // What the file holds once a save writes the run's changes: `onFile`
   // with each key changed set to `current`'s value.
   Dictionary content(const std::function<const Value*(const std::string&)>& current) const;
+  // Whether the file `seen` (the one last read or written, at the name)
+  // holds already what a write of the run's changes `writing` would put
+  // there (`current` gives a key's value then, `keptBack` how many entries
+  // kept unread go back): no write is owed, and every key changed holds the
+  // value the file holds. A write is then none: the store tells its file it
+  // wrote (wrote, with what the file holds), and nothing is written.
+  bool holdsAlready(const plistio::FileSeen& seen, const KeyChanges& writing,
+                    const std::function<const Value*(const std::string&)>& current, std::size_t keptBack) const;
   // The file holds `onFile` and `unread` now, seen as `seen`: the run's
   // changes are written (each keeping its time), but for `stillChanged`
   // (left out of the file).
