@@ -467,16 +467,12 @@ Round saveRound(const SaveRequest& request, SaveState& state) {
 
 }  // namespace
 
-SaveOutcome writeLeavingOut(const core_detail::Place& place, const std::string& shownPath,
-                            const std::shared_ptr<const Dictionary>& values,
-                            const std::shared_ptr<const Dictionary>& lastWritten,
-                            const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& keptOnDisk,
-                            const core_detail::plistio::ReadLimits& limits,
-                            const core_detail::plistio::FileSeen& seen) {
+SaveOutcome writeLeavingOut(const DomainWrite& write) {
   const Dictionary noneKept;
-  const SaveRequest request{place,       shownPath,  values, lastWritten.get(), lastWritten ? *lastWritten : noneKept,
-                            keptOnDisk, limits,     seen};
-  SaveState state = startSave(request, *leftBefore);
+  const SaveRequest request{write.place,        write.shownPath, write.values, write.lastWritten.get(),
+                            write.lastWritten ? *write.lastWritten : noneKept,
+                            write.kept,         write.limits,    write.seen};
+  SaveState state = startSave(request, write.leftBefore ? *write.leftBefore : noneKept);
   while (saveRound(request, state) == Round::again) {
   }
   return std::move(state.out);

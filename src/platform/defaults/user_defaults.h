@@ -16,32 +16,18 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/core/dispatch.h"
-#include "platform/core/paths.h"
 #include "platform/core/result.h"
 #include "platform/core/value.h"
 
 namespace platform {
 
-namespace core_detail::plistio {
-struct ReadLimits;
-}
-namespace core_detail {
-struct KeyChange;
-class StoreFile;
-struct StoreSite;
-enum class Stored;
-}
 namespace defaults_detail {
-class DomainStore;
-struct StoreAccess;
+class Domain;
 }
 
 class UserDefaults {
@@ -126,80 +112,12 @@ class UserDefaults {
   static constexpr double kSaveDelaySeconds = 0.5;
 
  private:
-  friend struct defaults_detail::StoreAccess;
-  friend class defaults_detail::DomainStore;
-
-  // One change since the values were last folded: the new value, or none
-  // for a removal; when it was made (core_detail::changeTime) and why.
-  struct Change {
-    std::shared_ptr<const Value> value;
-    std::uint64_t sequence = 0;
-    double at = 0;
-    core_detail::Stored kind{};
-  };
-
-  // The file's path under the home folder.
-  std::string relativePath() const;
-  // The domain's file: how it is reached, read and named.
-  core_detail::StoreSite storeSite(const core_detail::plistio::ReadLimits& limits) const;
-  // set and setFirst: stores `value` under `key`, as `kind` says.
-  void store(const std::string& key, Value&& value, core_detail::Stored kind);
-  void ensureLoaded() const;
-  void loadLocked() const;
-  // The changes not folded yet, as the store file notes changes.
-  std::map<std::string, core_detail::KeyChange> pendingChangesLocked() const;
-  // The value the store holds for `key` now; null when it holds none.
-  const Value* findLocked(const std::string& key) const;
-  // Marks the domain changed and queues a look at its file and a save,
-  // each unless one is queued.
-  void changedLocked();
-  // Queues a save unless one is queued.
-  void queueSaveLocked();
-  // The writer's look at the file soon after a change (core_detail::StoreFile::look).
-  void look();
-  // Folds the changes made so far into the values, without the lock: a new
-  // set of values takes the place of the old one, and the changes made
-  // meanwhile stay changes. Answers the values as of the fold.
-  std::shared_ptr<const Dictionary> fold();
-  // The writer's work: saves the newest state when it is not saved yet.
-  bool save();
-
-  // What the writer's queued work reaches the store through: emptied by the
-  // destructor, so that work still queued then does nothing.
-  struct Owner {
-    std::mutex mutex;
-    UserDefaults* store = nullptr;
-  };
+  friend class defaults_detail::Domain;
 
   std::string domain_;
   const UserDefaults* searchAfter_ = nullptr;
-  Queue writer_;
-  std::shared_ptr<Owner> owner_;
-  mutable std::mutex mutex_;
-  mutable bool loaded_ = false;
-  // The domain's values as of the last fold, never changed once made: a save
-  // takes a reference and writes them while readers and writers go on, and
-  // a write costs only its entry in `changes_`.
-  mutable std::shared_ptr<const Dictionary> values_;
-  mutable std::map<std::string, Change> changes_;
-  // Counts this run's changes of the values (a key stored or removed, the
-  // domain removed): each change takes the next number.
-  std::uint64_t sequence_ = 0;
-  // Counts the times the values were replaced whole (a load, the domain
-  // removed, a file merged): a fold begun before one is not used.
-  mutable std::uint64_t generation_ = 0;
-  // Changes since the last save began; a save is queued on the writer.
-  bool changed_ = false;
-  bool saveQueued_ = false;
-  // The domain was removed and nothing was stored since: the save removes the file.
-  bool removed_ = false;
-  mutable bool keptFileLogged_ = false;
-  // The values the last save left out, by key, as they were then: left out
-  // again, without a new log line, while they stay so.
-  std::shared_ptr<const Dictionary> leftOut_;
-  // The domain's file: what it holds as last read or written, this run's
-  // changes folded since, and its standing (see core_detail::StoreFile).
-  std::unique_ptr<core_detail::StoreFile> file_;
+  // What the store keeps, and its file.
+  std::unique_ptr<defaults_detail::Domain> impl_;
 };
 
 // Conversions shared by the typed reads (also used for dictionary values).

@@ -281,8 +281,6 @@ class StoreFile {
   // Notes a change of `key`, made at `change.at`; or each of `changes`.
   void note(const std::string& key, KeyChange change);
   void note(const KeyChanges& changes);
-  // Takes `changes` as this run's changes since (a store that folds its own).
-  void takeChanges(std::shared_ptr<const KeyChanges> changes) { changes_ = std::move(changes); }
   // The keys changed (with `more`), but for first values, for a log line:
   // "this run's changes to "a", "b"" (or "no change of this run's").
   std::string changesNamed(const KeyChanges& more = {}) const;

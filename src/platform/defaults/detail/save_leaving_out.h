@@ -51,7 +51,20 @@ struct KeptOnDisk {
   std::shared_ptr<const core_detail::KeyChanges> changes;
 };
 
-// Writes `values` as the file at `place`, never replacing it with one the
+// What a save of a domain writes, and what it knows of the file.
+struct DomainWrite {
+  const core_detail::Place& place;  // where the file goes
+  const std::string& shownPath;     // the file as it is named in what is said of it
+  std::shared_ptr<const Dictionary> values;       // the domain's values
+  std::shared_ptr<const Dictionary> lastWritten;  // what the file holds (none before the first save)
+  std::shared_ptr<const Dictionary> leftBefore;   // what the last save left out, as it was then
+  KeptOnDisk kept;
+  core_detail::plistio::ReadLimits limits;  // the bounds of the store's reader
+  // The file the new one is exchanged in for (by default, whatever is there).
+  core_detail::plistio::FileSeen seen = core_detail::plistio::FileSeen::anyFile();
+};
+
+// Writes `write.values` as the file at `write.place`, never replacing it with one the
 // store would not read back: the new file goes beside the old one and
 // replaces it only when it is within the reader's bounds and reads back,
 // through the same reader, as what was meant. What is left out is only ever
@@ -66,14 +79,7 @@ struct KeptOnDisk {
 // The entries of `kept` go in after the values as the file holds them
 // (those of a key the app wrote or removed, only while a value of that key
 // is left out), and may read back either kept again or whole; one that does
-// not is left out. `shownPath` names the file in what is said of it; `limits` are the
-// bounds of the store's reader. The new file is exchanged in only for the
-// file `seen` names (by default, whatever is there).
-SaveOutcome writeLeavingOut(const core_detail::Place& place, const std::string& shownPath,
-                            const std::shared_ptr<const Dictionary>& values,
-                            const std::shared_ptr<const Dictionary>& lastWritten,
-                            const std::shared_ptr<const Dictionary>& leftBefore, const KeptOnDisk& kept,
-                            const core_detail::plistio::ReadLimits& limits,
-                            const core_detail::plistio::FileSeen& seen = core_detail::plistio::FileSeen::anyFile());
+// not is left out. The new file is exchanged in only for the file `seen` names.
+SaveOutcome writeLeavingOut(const DomainWrite& write);
 
 }  // namespace platform::defaults_detail
