@@ -20,12 +20,12 @@ std::filesystem::path benchHome() {
   return p;
 }
 
-// The app's domain on a fresh machine, with 1,000 keys of every kind, saved.
-UserDefaults& filledDomain() {
+// The app's domain on a fresh machine, with `keys` keys of every kind, saved.
+UserDefaults& filledDomain(int keys = 1000) {
   sim::freshMachine({benchHome()});
   auto& d = UserDefaults::standard();
   d.removePersistentDomain();
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < keys; ++i) {
     std::string key = "key" + std::to_string(i);
     switch (i % 4) {
       case 0: d.set(key, Value(i % 2 == 0)); break;
@@ -51,9 +51,10 @@ void BM_SetInDomain1000Keys(benchmark::State& state) {
 }
 BENCHMARK(BM_SetInDomain1000Keys);
 
-// One change, then the save of the whole domain.
-void BM_SaveDomain1000Keys(benchmark::State& state) {
-  auto& d = filledDomain();
+// One change, then the save of the whole domain (of 1,000 keys, and of
+// 19,000: a Mac that met a thousand displays).
+void BM_SaveDomain(benchmark::State& state) {
+  auto& d = filledDomain(static_cast<int>(state.range(0)));
   const auto writesBefore = sim::settingsFileWrites();
   std::int64_t n = 1000000;  // never a value filledDomain() stored
   for (auto _ : state) {
@@ -63,7 +64,7 @@ void BM_SaveDomain1000Keys(benchmark::State& state) {
   if (sim::settingsFileWrites() - writesBefore != static_cast<std::uint64_t>(state.iterations()))
     state.SkipWithError("a save wrote no file");
 }
-BENCHMARK(BM_SaveDomain1000Keys);
+BENCHMARK(BM_SaveDomain)->Arg(1000)->Arg(19000);
 
 void BM_LoadDomain1000Keys(benchmark::State& state) {
   auto& d = filledDomain();
