@@ -22,9 +22,11 @@
 # src/platform/ that is no room is refused too. A room's detail/ is its own:
 # a facility includes a header of another room's detail/ only where
 # floors.cmake shares that room's internals with it (shared_details), the
-# simulation's rooms any. A file of a room's detail/ declares its names in
-# the room's internals, the one namespace floors.cmake lists beside the room
-# (or one inside it), which the object check reads.
+# simulation's rooms any; neither directly nor through the headers of
+# another room it includes (a public header of that room that includes the
+# room's own detail/), however deep. A file of a room's detail/ declares its
+# names in the room's internals, the one namespace floors.cmake lists beside
+# the room (or one inside it), which the object check reads.
 #
 # The fence between the system and the simulation: no file of the system
 # (anything under src/ but the platform, the console and the program entry)
@@ -60,9 +62,11 @@
 #     that a file of the object includes in a spelling the first reading names
 #     is that reading's to judge; any other was included in a spelling it
 #     cannot read, and is judged here (see "What the compiler included").
-# Both hold the fence and the wrapped libraries at every depth, and name the
-# first header on each way in that the system may not include, not what that
-# header brings in after it.
+# Both hold the fence and the wrapped libraries at every depth, and a
+# facility to the detail/ of the rooms that do not share it, through the
+# headers of the other rooms; each names the first header on each way in that
+# the system (or the facility) may not include, not what that header brings
+# in after it.
 #
 # Runs as a script:
 #   cmake -DSOURCE_DIR=<tree> -P check_fence.cmake
@@ -306,6 +310,19 @@ function(includes_of file out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Sets `out` to the headers the file `rel` (named from src/) includes, as
+# includes_of names them: each file is read once, whether the check reads it
+# as a file of its own or walks it as a header another file includes.
+function(includes_of_file rel out)
+  get_property(read GLOBAL PROPERTY "includes_read:${rel}" SET)
+  if(NOT read)
+    includes_of(${SOURCE_DIR}/src/${rel} found)
+    set_property(GLOBAL PROPERTY "includes_read:${rel}" "${found}")
+  endif()
+  get_property(found GLOBAL PROPERTY "includes_read:${rel}")
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 # Sets the variable `name` to the file that `spelled` (an include of `rel`
 # named from src/) really is, and records the link it passes through.
 macro(real_include rel spelled name)
@@ -334,20 +351,72 @@ function(fenced_kind header out)
   set(${out} "${kind}" PARENT_SCOPE)
 endfunction()
 
-# Sets `out` to what the system may not include that `includer` (a file named
-# from src/) brings in by including `header` (of the platform or of a library
-# it wraps), at any depth of the platform's headers, as the compiler would:
+# Sets `out` to who a file reads headers as, for what it may not include at
+# any depth, from whether it is a file of the system (place_of) and its room
+# of the platform (room_of, empty for a file outside it): `@system` for a
+# file of the system (a name no room has: platform/system/ is a room), its
+# room for a file of a facility; empty for any other (the simulation's rooms,
+# the console), which may include all the platform's headers.
+function(reader_of system room out)
+  if(system)
+    set(${out} @system PARENT_SCOPE)
+  elseif(room IN_LIST platform_facilities)
+    set(${out} ${room} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Sets `out` to the kind of header `header` (named from src/) is that
+# `reader` (as reader_of names it) may not include, at any depth: for the
+# system, as fenced_kind names it for a header of the fence or a wrapped
+# library; for a facility, `detail` for a header of another room's detail/
+# that cmake/floors.cmake does not share with it. Empty for any other.
+function(barred_kind reader header out)
+  set(${out} "" PARENT_SCOPE)
+  if(reader STREQUAL "@system")
+    if(header MATCHES "${fenced_header}|${third_party}")
+      fenced_kind(${header} kind)
+      set(${out} ${kind} PARENT_SCOPE)
+    endif()
+  elseif(header MATCHES "^platform/[^/]+/detail/")
+    room_of(${header} other)
+    if(NOT other STREQUAL reader)
+      uses_details_of(platform/${reader} ${other} shared)
+      if(NOT shared)
+        set(${out} detail PARENT_SCOPE)
+      endif()
+    endif()
+  endif()
+endfunction()
+
+# Sets `out` to what `reader` (the system, or a facility by its room) may
+# not include that `includer` (a file named from src/) brings in by including
+# `header`, at any depth of the headers it reaches, as the compiler would:
 # one entry "<kind>|<header it reaches>|<way>" for each, its way from the
-# include ("platform/x/outer.h, which includes platform/x/detail/y.h"). A way
-# ends at the first such header: what that one brings in is its own.
-function(fenced_from includer header out)
+# include ("platform/x/outer.h, which includes platform/x/detail/y.h"). The
+# system's way goes through the platform's headers (to a wrapped library's
+# too); a facility's through those of the other rooms, its own being files of
+# its own that are judged apart. A way ends at the first such header: what
+# that one brings in is its own.
+function(fenced_from reader includer header out)
   set(found "")
-  if(header MATCHES "${fenced_header}|${third_party}")
+  barred_kind(${reader} ${header} kind)
+  set(onward FALSE)
+  if(header MATCHES "^platform/")
+    set(onward TRUE)
+    if(NOT reader STREQUAL "@system")
+      room_of(${header} other)
+      if(other STREQUAL reader)
+        set(onward FALSE)
+      endif()
+    endif()
+  endif()
+  if(kind)
     shown(${includer} ${header} way)
-    fenced_kind(${header} kind)
     set(found "${kind}|${header}|${way}")
-  elseif(header MATCHES "^platform/")
-    fenced_through(${header} deeper)
+  elseif(onward)
+    fenced_through(${reader} ${header} deeper)
     if(deeper)
       shown(${includer} ${header} way)
     endif()
@@ -359,11 +428,11 @@ function(fenced_from includer header out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# Sets `out` to what the header `header` of the platform brings in that the
-# system may not include, as fenced_from names it for each of its includes.
-# Each header is read and walked once however many files include it.
-function(fenced_through header out)
-  string(MAKE_C_IDENTIFIER "${header}" key)
+# Sets `out` to what the header `header` of the platform brings in that
+# `reader` may not include, as fenced_from names it for each of its includes.
+# Each header is read and walked once a reader however many files include it.
+function(fenced_through reader header out)
+  string(MAKE_C_IDENTIFIER "${reader}>${header}" key)
   # What a header brings in is kept after a mark that it was walked.
   get_property(found GLOBAL PROPERTY fenced_${key})
   if(NOT found)
@@ -371,12 +440,12 @@ function(fenced_through header out)
     set_property(GLOBAL PROPERTY fenced_${key} walked)
     set(inner "")
     if(EXISTS ${SOURCE_DIR}/src/${header})
-      includes_of(${SOURCE_DIR}/src/${header} inner)
+      includes_of_file(${header} inner)
     endif()
     set(found walked)
     foreach(second ${inner})
       if(second MATCHES "^platform/|${third_party}")
-        fenced_from(${header} ${second} entries)
+        fenced_from(${reader} ${header} ${second} entries)
         list(APPEND found ${entries})
       endif()
     endforeach()
@@ -384,6 +453,15 @@ function(fenced_through header out)
   endif()
   list(POP_FRONT found)
   set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to the break of `way` ("src/a.cpp includes ..."), by which a
+# file of the facility `room` reaches `header`, a header of another room's
+# detail/ that cmake/floors.cmake does not share with it.
+function(unshared_detail way room header out)
+  room_of(${header} other)
+  set(${out} "${way} (an internal header of ${other}/, which cmake/floors.cmake does not share with ${room}/)"
+      PARENT_SCOPE)
 endfunction()
 
 # Sets `out` to the name under which a break of `kind` reaching `header` is
@@ -396,11 +474,15 @@ function(fenced_key kind header out)
   endif()
 endfunction()
 
-# Appends `way` (the way in from a file of the system to `header`, which it may
-# not include as a header of `kind`) to the list of breaks of its kind, the
-# reason after it for a header kept for the simulation.
-macro(append_fenced kind header way)
-  if("${kind}" STREQUAL "library")
+# Appends `way` (the way in from a file of `reader`, the system or a facility,
+# to `header`, which it may not include as a header of `kind`) to the list of
+# breaks of its kind, the reason after it for a header kept for the
+# simulation and for another room's detail/.
+macro(append_fenced reader kind header way)
+  if("${kind}" STREQUAL "detail")
+    unshared_detail("${way}" ${reader} ${header} appended_break)
+    list(APPEND detail_offenders "${appended_break}")
+  elseif("${kind}" STREQUAL "library")
     list(APPEND third_party_offenders "${way}")
   elseif("${kind}" STREQUAL "fence")
     list(APPEND offenders "${way}")
@@ -468,9 +550,9 @@ function(room_break rel room header out out_detail)
   elseif(header MATCHES "^platform/[^/]+/detail/" AND NOT other STREQUAL room)
     uses_details_of(platform/${room} ${other} shared)
     if(NOT shared)
-      shown(${rel} ${header} header)
-      set(${out_detail} "src/${rel} includes ${header} (an internal header of ${other}/, which cmake/floors.cmake \
-does not share with ${room}/)" PARENT_SCOPE)
+      shown(${rel} ${header} shown_header)
+      unshared_detail("src/${rel} includes ${shown_header}" ${room} ${header} found)
+      set(${out_detail} "${found}" PARENT_SCOPE)
     endif()
   endif()
 endfunction()
@@ -515,8 +597,9 @@ macro(report_fence_breaks)
   report_breaks(roomless "a folder of src/platform/ is no room of the platform: " "${roomless_rule}" BRIEF)
   report_breaks(room_offenders "a file of the platform includes a room above its own" "${room_rule}")
   report_breaks(detail_offenders "a room of the platform includes another room's internal header"
-                "A room's detail/ is its own: another facility includes a header of it only where cmake/floors.cmake \
-shares the room's internals with it (shared_details); the simulation's rooms include any room's.")
+                "A room's detail/ is its own: another facility includes a header of it, directly or through the \
+headers of another room however deep, only where cmake/floors.cmake shares the room's internals with it \
+(shared_details); the simulation's rooms include any room's.")
   report_breaks(internals_offenders "a file of a room's detail/ declares names outside the room's internals"
                 "A room's internals are declared in the one namespace cmake/floors.cmake lists beside the room, \
 which the object check reads, or in one inside it spelled in full (namespace platform::core_detail::plistio); \
@@ -583,10 +666,13 @@ if(DEFINED OBJECTS)
   # The fence is held at every depth: an object of the system compiles no
   # header of the simulation, of a facility's detail/, kept for the
   # simulation or of a library the platform wraps, whichever header brought
-  # it in. The message follows the way in from the file of the system
-  # (`src/a.cpp includes platform/x.h, which includes platform/x/detail/y.h`),
-  # naming the first such header on the way (the first of each library), not
-  # every one that came with it nor what it brought in.
+  # it in; nor does an object of a facility compile a header of another
+  # room's detail/ that is not shared with it, which a header of another room
+  # brought in. The message follows the way in from the file of the system
+  # (or of the facility: `src/platform/a/b.cpp includes platform/x/y.h, which
+  # includes platform/x/detail/z.h`), naming the first such header on the way
+  # (the first of each library), not every one that came with it nor what it
+  # brought in.
   if(NOT NINJA)
     set(NINJA ninja)
   endif()
@@ -764,9 +850,9 @@ hold: build the objects from this tree, or look for a link that leads out of it 
   endfunction()
 
   # Sets `out` to the way in to the entry `key` of object `index`, from the
-  # file of the system that brought it in: "src/a.cpp includes x.h, which
-  # includes y.h".
-  function(way_in index key out)
+  # file of `reader` (the system, or a facility by its room) that brought it
+  # in: "src/a.cpp includes x.h, which includes y.h".
+  function(way_in reader index key out)
     set(way "${name_${index}_${key}}")
     foreach(step RANGE 64)
       set(includer "${includer_${index}_${key}}")
@@ -774,7 +860,8 @@ hold: build the objects from this tree, or look for a link that leads out of it 
         break()
       endif()
       place_of(${includer} folder system)
-      if(system OR includer MATCHES "[.]cpp$")
+      room_of(${includer} room)
+      if((reader STREQUAL "@system" AND system) OR room STREQUAL reader OR includer MATCHES "[.]cpp$")
         set(way "src/${includer} includes ${way}")
         break()
       endif()
@@ -790,9 +877,10 @@ hold: build the objects from this tree, or look for a link that leads out of it 
   foreach(index RANGE ${last})
     set(source "")
     set(window "")
+    set(reader "")
     set(libraries_in "")
-    # The headers of the object that the system may not include, and those
-    # they brought in.
+    # The headers of the object that the system (or the facility) may not
+    # include, and those they brought in.
     set(fenced_in "")
     # The sources still to come: of a unity batch, a later file that spells a
     # header's name may include it too, where the record lists it no more.
@@ -828,8 +916,8 @@ hold: build the objects from this tree, or look for a link that leads out of it 
         endif()
         set(includer_${index}_${key} ${includer})
         if(NOT includer IN_LIST fenced_in)
-          way_in(${index} ${key} way)
-          append_fenced(library ${name} "${way}")
+          way_in(@system ${index} ${key} way)
+          append_fenced(@system library ${name} "${way}")
         endif()
         continue()
       endif()
@@ -839,6 +927,8 @@ hold: build the objects from this tree, or look for a link that leads out of it 
         set(source ${entry})
         set(window ${entry})
         place_of(${entry} folder system)
+        room_of(${entry} room)
+        reader_of(${system} "${room}" reader)
         read_includes(${entry})
         set(seen_${index}_${key} TRUE)
         continue()
@@ -880,15 +970,23 @@ hold: build the objects from this tree, or look for a link that leads out of it 
         endif()
       endif()
       set(includer_${index}_${key} ${includer})
-      # A header that one the system may not include brings in is that one's.
-      if(system)
+      # A header that one the system (or the facility) may not include
+      # brings in is that one's. A facility's file that includes a header of
+      # a detail/ not shared with it is judged by its include line (above, or
+      # by the quick check); what the headers of another room bring in, here.
+      if(reader)
         if(fenced_in AND includer IN_LIST fenced_in)
           list(APPEND fenced_in ${entry})
-        elseif(entry MATCHES "${fenced_header}")
-          list(APPEND fenced_in ${entry})
-          fenced_kind(${entry} kind)
-          way_in(${index} ${key} way)
-          append_fenced(${kind} ${entry} "${way}")
+        else()
+          barred_kind(${reader} ${entry} kind)
+          if(kind)
+            list(APPEND fenced_in ${entry})
+            room_of("${includer}" includer_room)
+            if(system OR NOT includer_room STREQUAL reader)
+              way_in(${reader} ${index} ${key} way)
+              append_fenced(${reader} ${kind} ${entry} "${way}")
+            endif()
+          endif()
         endif()
       endif()
       read_includes(${entry})
@@ -928,7 +1026,8 @@ foreach(rel ${files})
   if(system)
     math(EXPR checked "${checked} + 1")
   endif()
-  includes_of(${SOURCE_DIR}/src/${rel} headers)
+  includes_of_file(${rel} headers)
+  set(room "")
   if(folder STREQUAL "platform")
     # Every file of the platform stands in one of its rooms.
     room_of(${rel} room)
@@ -951,14 +1050,26 @@ foreach(rel ${files})
       endforeach()
     endif()
   endif()
-  # What the system may not include, as the compiled reading finds it: at
-  # every depth of the platform's headers, once each (a library once) a file.
+  # What the system, or a facility, may not include, as the compiled reading
+  # finds it: at every depth of the headers it reaches, once each (a library
+  # once) a file. A facility's own include of another room's detail/ is
+  # judged above; here, what the headers of the other rooms bring in.
+  reader_of(${system} "${room}" reader)
   set(reached "")
   foreach(header ${headers})
     floor_break(${rel} "${folder}" ${header} found)
     list(APPEND floor_offenders ${found})
-    if(system AND header MATCHES "^platform/|${third_party}")
-      fenced_from(${rel} ${header} entries)
+    set(walked FALSE)
+    if(system)
+      set(walked TRUE)
+    elseif(reader AND header MATCHES "^platform/" AND NOT header MATCHES "^platform/${reader}/")
+      barred_kind(${reader} ${header} kind)
+      if(NOT kind)
+        set(walked TRUE)
+      endif()
+    endif()
+    if(walked AND header MATCHES "^platform/|${third_party}")
+      fenced_from(${reader} ${rel} ${header} entries)
       list(APPEND reached ${entries})
     endif()
   endforeach()
@@ -971,7 +1082,7 @@ foreach(rel ${files})
       fenced_key(${kind} ${header} reported_key)
       if(NOT reported_key IN_LIST reported)
         list(APPEND reported ${reported_key})
-        append_fenced(${kind} ${header} "src/${rel} includes ${CMAKE_MATCH_3}")
+        append_fenced(${reader} ${kind} ${header} "src/${rel} includes ${CMAKE_MATCH_3}")
       endif()
     endforeach()
   endif()

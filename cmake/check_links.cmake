@@ -47,8 +47,10 @@
 #   - an object of the system that makes a file call of its own: opens,
 #     makes, writes, renames or removes a file or a folder with the C
 #     library's calls (fopen, rename, ...), the C++ library's file streams or
-#     std::filesystem's steps and folder listings (directory_iterator and
-#     recursive_directory_iterator), or that starts a shell or a program that
+#     std::filesystem's steps, or lists a folder or walks a tree (the C
+#     library's opendir, scandir, glob, ftw, nftw, fts_open and wordexp,
+#     std::filesystem's directory_iterator and recursive_directory_iterator),
+#     or that starts a shell or a program that
 #     would (popen, system, the exec and posix_spawn calls). The system
 #     reaches files only through the platform, which walks from the home the
 #     run holds; the platform and the console (the person's eyes and hands)
@@ -184,15 +186,22 @@ set(detail_namespace "${platform_name}([0-9]+)([a-z_0-9]+_detail)")
 set(namespace_symbol "_Z[A-Z]*N[KVrRO]*(6orvane|8platform)")
 # The file calls of the C and C++ libraries, as an object that makes one
 # itself uses them: opening a file or a folder, making, renaming and removing
-# them, and writing one whole by its name. The C library's by their names
-# (and the forms the compiler's checked builds call); the C++ library's file
+# them, writing one whole by its name, and listing a folder or walking a
+# tree. The C library's by their names (and the forms the compiler's checked
+# builds and a build with 64-bit file offsets call); the C++ library's file
 # streams by their classes (a constructor, the file buffer's open, a table of
-# virtual functions), and std::filesystem's steps by their functions, as the
-# GNU library and the LLVM one (std::__1, std::__fs) spell them.
+# virtual functions), and std::filesystem's steps and folder listings by their
+# functions, as the GNU library and the LLVM one (std::__1, std::__fs) spell
+# them.
 set(c_file_calls open open64 openat openat64 creat creat64 __open_2 __open64_2 __openat_2 __openat64_2
     fopen fopen64 freopen freopen64 tmpfile tmpfile64 mkstemp mkstemp64 mkostemp mkostemp64 mkstemps mkdtemp
-    opendir fdopendir scandir rename renameat renameat2 remove unlink unlinkat mkdir mkdirat rmdir link linkat
+    rename renameat renameat2 remove unlink unlinkat mkdir mkdirat rmdir link linkat
     symlink symlinkat truncate truncate64 mkfifo mkfifoat mknod mknodat)
+# The C library's folder listings: a folder read entry by entry or at once,
+# the names a pattern matches (glob, and wordexp, which expands a pattern as
+# a shell does), and a tree walked (ftw, nftw, fts_open).
+set(c_folder_listings opendir fdopendir scandir scandir64 scandirat scandirat64 glob glob64 wordexp
+    ftw ftw64 nftw nftw64 fts_open fts64_open)
 # A shell or a program started from the system's own code makes its file calls
 # unseen: the calls that start one (a shell with its command line, a program in
 # place of the process or beside it) are refused as the file calls are.
@@ -208,12 +217,13 @@ foreach(step ${filesystem_steps})
 endforeach()
 list(JOIN steps "|" steps)
 list(JOIN c_file_calls "|" c_calls)
+list(JOIN c_folder_listings "|" folder_listings)
 list(JOIN c_process_calls "|" process_calls)
 set(file_stream "_Z(T[VTIS])?N?[KVrRO]*St(3__1)?(13basic_filebuf|14basic_ofstream|14basic_ifstream|13basic_fstream)I")
 set(filesystem_step "_ZNSt(3__14__fs)?10filesystem(${steps})E")
 set(folder_reading "_ZNSt(3__14__fs)?10filesystem(7__cxx11)?(18directory_iterator|28recursive_directory_iterator)C[12]")
 set(cxx_file_call "(${file_stream}|${filesystem_step}|${folder_reading})")
-set(c_file_call "(${c_calls}|${process_calls})")
+set(c_file_call "(${c_calls}|${folder_listings}|${process_calls})")
 # What the check keeps of the symbol tables: the names of the two namespaces,
 # the weak definitions of a room's internals (an inline function, a table of
 # virtual functions or type information compiled from them, and, as GCC marks
@@ -845,8 +855,8 @@ objects: what another room defines goes in that room's namespace." SORTED)
 report_breaks(file_callers "an object of the system makes a file call of its own"
               "The system reaches files only through the platform, which walks from the home the run holds: no \
 object of the system (a folder of src/ but the platform and the console) opens, makes, writes, renames or removes \
-a file or a folder with the C or C++ library's calls itself, nor starts a shell or a program (popen, system, the \
-exec and posix_spawn calls) that would." SORTED)
+a file or a folder, lists a folder or walks a tree with the C or C++ library's calls itself, nor starts a shell or \
+a program (popen, system, the exec and posix_spawn calls) that would." SORTED)
 report_breaks(unlisted_internals "a name of the platform is declared in a namespace of internals that no room lists"
               "A namespace of the platform spelled as internals (platform::<name>_detail) is the internals of the \
 room cmake/floors.cmake lists it beside, which the checks keep to that room; a public header keeps its names \

@@ -249,6 +249,12 @@ const ShortcutRow kShortcutRows[] = {
      {{10, makeRect(4640, 0, 1280, 1024)}}},
     {"a new display meeting one only at a corner", [] {}, [] { plugAt(10, 4640, 1024); }, true,
      {{10, makeRect(4640, 1022, 1280, 1024)}}},
+    // Beside one along a single row of its edge, or below it along a single
+    // column: no more contact than a corner, so it slides to share two.
+    {"a new display beside one along a single row", [] {}, [] { plugAt(10, 4640, 1023); }, true,
+     {{10, makeRect(4640, 1022, 1280, 1024)}}},
+    {"a new display below one along a single column", [] {}, [] { plugAt(10, 4639, 1024); }, true,
+     {{10, makeRect(4638, 1024, 1280, 1024)}}},
     {"a new display one point apart", [] {}, [] { plugAt(10, 4641, 0); }, true, {{10, makeRect(4640, 0, 1280, 1024)}}},
     {"a new display overlapping one", [] {}, [] { plugAt(10, 4000, 0); }, true,
      {{10, makeRect(4000, 0, 1280, 1024)}, {3, makeRect(3360, 1024, 1280, 1024)}}},

@@ -3,3 +3,4 @@
 #include "platform/graphics/detail/window_server.h"
 #include "platform/sim/graphics.h"
 #include "platform/sim/machine.h"
+#include "platform/defaults/leaky_store.h"

@@ -1,0 +1,4 @@
+#pragma once
+namespace platform::defaults_detail {
+int fixtureCachedKeys();
+}  // namespace platform::defaults_detail

@@ -1,0 +1,5 @@
+// The store includes its own public header, and so its own internals: nothing wrong.
+#include "platform/defaults/leaky_store.h"
+namespace platform {
+int fixtureStoreKeys() { return defaults_detail::fixtureCachedKeys(); }
+}  // namespace platform
