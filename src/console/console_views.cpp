@@ -144,11 +144,11 @@ platform::Result<platform::Value> typedValue(const std::string& type, const std:
 
 // What the app's own settings hold for `key` now (its domain alone, not the
 // global one read after it), as the end of an answer: " = VALUE" as
-// `defaults` prints it, or ": no value stored".
+// `defaults` prints it, or ": no value stored". It reads that key alone, so
+// an answer costs the same however many settings the domain holds.
 std::string settingNow(const std::string& key) {
-  const auto own = platform::UserDefaults::standard().dictionaryRepresentation();
-  const auto value = own.find(key);
-  return value != own.end() ? " = " + oneLine(value->second.description()) : ": no value stored";
+  const auto value = platform::UserDefaults::standard().ownObject(key);
+  return value ? " = " + oneLine(value->description()) : ": no value stored";
 }
 
 // Stores a value and answers the one the store then holds (`stored KEY = VALUE`);
@@ -191,9 +191,7 @@ bool defaultsDelete(Console& console, const Args& args) {
   const auto key = platform::sim::defaultsArgument(args[1]);
   if (!key) return console.error(key.error());
   auto& store = platform::UserDefaults::standard();
-  const auto keys = store.keys();
-  if (std::find(keys.begin(), keys.end(), *key) == keys.end() && !store.keptUnread(*key))
-    return console.error("no setting " + quotedText(*key));
+  if (!store.ownObject(*key) && !store.keptUnread(*key)) return console.error("no setting " + quotedText(*key));
   const auto answer =
       console.beginReadBack([key = *key] { return "deleted " + oneLine(key) + settingNow(key); });
   store.remove(*key);
