@@ -11,6 +11,7 @@
 #include "base/token.h"
 #include "console/console_lines.h"
 #include "console/console_menu.h"
+#include "console/console_protections.h"
 #include "console/console_text.h"
 #include "platform/core/clock.h"
 #include "platform/core/dispatch.h"
@@ -60,6 +61,8 @@ void Console::end() {
     platform::sim::setCredentialResponder(nullptr);
     platform::sim::setPanelResponder(nullptr);
     platform::Application::shared()->onTerminate = nullptr;
+    if (mainWatch_) platform::removeReconfigurationCallback(*mainWatch_);
+    mainWatch_.reset();
     tearDownApplication();
   }
   // The settings and what the machine keeps across restarts are on disk, and
@@ -360,6 +363,7 @@ platform::sim::AlertAnswer Console::runAlert(const platform::sim::AlertRecord& r
 void Console::launch() {
   if (launched_ || !booted_) return;
   launched_ = true;
+  mainWatch_ = watchMainDisplayProtection(*this);
   launchApplication();
   if (virtual_) platform::sim::virtualClock().advance(0);
 }

@@ -19,6 +19,7 @@
 #include "console/command_table.h"
 #include "console/console_lines.h"
 #include "platform/core/result.h"
+#include "platform/graphics/display_configuration.h"
 #include "platform/sim/widgets.h"
 
 namespace orvane::console {
@@ -284,6 +285,8 @@ class Console {
   std::atomic<int> depth_{0};
   // The display ID and control of the drag left unsettled, while one is.
   std::optional<std::pair<std::string, std::string>> unsettledDrag_;
+  // The watch on the main display, from the launch on (see console_protections.h).
+  std::optional<platform::ReconfigurationCallbackToken> mainWatch_;
 };
 
 }  // namespace orvane::console

@@ -197,7 +197,10 @@ std::string Console::noDisplayText(const std::string& idText) {
 
 const std::vector<Command>& actionCommands() {
   static const std::vector<Command> part = {
-      {"wait", "SECONDS", "let time pass (an open alert's modal loop runs the app meanwhile)", wait, NeedsApp::yes,
+      {"wait", "SECONDS",
+       "let time pass (an open alert's modal loop runs the app meanwhile); the app's main-display protection putting "
+       "its display back says so",
+       wait, NeedsApp::yes,
        WhileAlertOpen::allowed, 1, 1},
       {"sleep", "", "the Mac goes to sleep; answers the state it is in", systemSleep, NeedsApp::yes,
        WhileAlertOpen::refused, 0, 0},

@@ -119,9 +119,8 @@ Arrangement arrangementNow() {
   return arrangement;
 }
 
-std::vector<std::string> arrangementChangeLines(const Arrangement& before) {
+std::vector<std::string> modeAndRotationChangeLines(const Arrangement& before) {
   std::vector<std::string> lines;
-  if (const auto main = platform::mainDisplayID(); main != before.main) lines.push_back(mainDisplayText(main));
   for (const auto& [display, was] : before.modes)
     if (const auto state = platform::sim::displayState(display); state && modeText(*state) != was)
       lines.push_back("display " + std::to_string(display) + " is in mode " + modeText(*state));
@@ -129,6 +128,14 @@ std::vector<std::string> arrangementChangeLines(const Arrangement& before) {
     if (const auto state = platform::sim::displayState(display); state && state->rotation != was)
       lines.push_back("display " + std::to_string(display) + " is turned by " + std::to_string(state->rotation) +
                       " degrees");
+  return lines;
+}
+
+std::vector<std::string> arrangementChangeLines(const Arrangement& before) {
+  std::vector<std::string> lines;
+  if (const auto main = platform::mainDisplayID(); main != before.main) lines.push_back(mainDisplayText(main));
+  const auto shapes = modeAndRotationChangeLines(before);
+  lines.insert(lines.end(), shapes.begin(), shapes.end());
   const auto moved = movedDisplayLines(before.places);
   lines.insert(lines.end(), moved.begin(), moved.end());
   return lines;
@@ -204,9 +211,11 @@ std::string SettingsMark::notSavedTail() const {
   return notSavedTail({changes, whySettingsAreNotSaved()});
 }
 
+std::string notSavedText(const std::string& why) { return "; not saved, it holds for this run only: " + why; }
+
 std::string SettingsMark::notSavedTail(const Now& now) const {
   if (now.changes == changes_ || !now.whyNotSaved) return "";
-  return "; not saved, it holds for this run only: " + *now.whyNotSaved;
+  return notSavedText(*now.whyNotSaved);
 }
 
 std::string controlValueText(const Controller& controller, Control control) {

@@ -54,10 +54,14 @@ struct Arrangement {
   bool operator==(const Arrangement&) const = default;
 };
 Arrangement arrangementNow();
+// Each display in another mode than in `before` ("display 1 is in mode
+// 3072x1920@60"), then each display turned ("display 2 is turned by 90
+// degrees"), a line each.
+std::vector<std::string> modeAndRotationChangeLines(const Arrangement& before);
 // What changed since `before`, a line each: the main display (as
-// mainDisplayText), each display in another mode ("display 1 is in mode
-// 3072x1920@60"), each display turned ("display 2 is turned by 90
-// degrees"), then each display that moved (as movedDisplayLines).
+// mainDisplayText), each display in another mode and each display turned (as
+// modeAndRotationChangeLines), then each display that moved (as
+// movedDisplayLines).
 std::vector<std::string> arrangementChangeLines(const Arrangement& before);
 
 // `vcp 0xCODE current=N max=N` per VCP code of a display's DDC/CI monitor, then
@@ -79,6 +83,10 @@ std::vector<std::string> settingLines(const std::string& prefix);
 // be opened, or was corrupt and could not be set aside), on one line; none
 // while it saves them.
 std::optional<std::string> whySettingsAreNotSaved();
+
+// The end of an answer whose change this run does not save, for `why`:
+// "; not saved, it holds for this run only: WHY".
+std::string notSavedText(const std::string& why);
 
 // How many times the app's settings had changed as a command began (a count
 // the store keeps, so a mark costs the same whether the run saves or not): a

@@ -231,9 +231,25 @@ bool stepsNightShift(ShortcutName name) {
   return name == ShortcutName::blueLightUp || name == ShortcutName::blueLightDown;
 }
 
+// For an input shortcut stored for one display (the settings' Keyboard pane
+// picks it), when no display of the app is that one (it is unplugged): that
+// it is not connected, and which it was (main thread).
+std::optional<std::string> storedDisplayAway(ShortcutName name, const KeyStep& before) {
+  if (name < ShortcutName::ddcInput1 || name > ShortcutName::ddcInput5 || !before.aimed.empty()) return std::nullopt;
+  const int n = static_cast<int>(name) - static_cast<int>(ShortcutName::ddcInput1) + 1;
+  const std::string prefsId = Keyboard::inputShortcutPrefsId(n);
+  if (prefsId.empty() || displayWithPrefsId(prefsId)) return std::nullopt;
+  // A display that was unplugged stays known to the app, offline, under its name.
+  const auto away = displayWithPrefsId(prefsId, IncludeMementos::yes);
+  const std::string which = away ? "display " + std::to_string(away->identifier) + " " + quotedText(away->displayedName())
+                                 : "the display of prefs ID " + prefsId;
+  return "the display stored for it, " + which + ", is not connected";
+}
+
 // Why a shortcut the app ran, one that changes no arrangement, changed
 // nothing the console can read (it showed no bezel) (main thread), the first
-// of these that holds: no display is under the pointer for one that acts on
+// of these that holds: the display stored for an input shortcut is not
+// connected; no display is under the pointer for one that acts on
 // the display there; every display it aims at is left out by its setting;
 // none of them has the control it works; Night Shift is off for a step of
 // its strength, which then stays as it is; or it is one of the
@@ -243,9 +259,10 @@ std::optional<std::string> changedNothingLine(const KeyStep& before, const KeySt
   if (before.arrangement || !first.hotKey || dropped || after.bezels != before.bezels) return std::nullopt;
   const auto name = *before.shortcut;
   const std::string shortcut = "the shortcut " + std::string(rawValue(name));
+  const std::string nothing = shortcut + " changed nothing";
+  if (const auto away = storedDisplayAway(name, before)) return nothing + ": " + *away;
   if (before.aimed.empty() && before.target == KeyboardTarget::underPointer)
     if (const auto outside = noDisplayUnderPointer()) return "no display takes " + shortcut + ": " + *outside;
-  const std::string nothing = shortcut + " changed nothing";
   // Read only now, for a shortcut that showed nothing: a key that steps a
   // display costs no more for it. The setting does not change with the key.
   const bool leftOut = !before.aimed.empty() && app && app->keyboard &&

@@ -12,6 +12,7 @@
 #include "display/display_lookup.h"
 #include "keyboard/keyboard.h"
 #include "platform/core/clock.h"
+#include "platform/sim/i2c_trace.h"
 #include "platform/sim/monitor.h"
 
 namespace orvane::console {
@@ -133,6 +134,42 @@ std::vector<std::string> unheardStepLines(const DDCControlValues& before, const 
       continue;
     }
     if (const auto why = held ? held : whyUnheard(id, changed)) name(id, now->second.name, *why);
+  }
+  return lines;
+}
+
+BusMark BusMark::now() { return {sim::i2cTraceLength()}; }
+
+std::vector<std::string> ignoredWriteLines(const BusMark& mark, std::string_view step) {
+  // What each display's monitor made of the writes: those it ignored, as
+  // "WHAT (WHY)" (or WHY alone where the note names no value), and whether
+  // it took any. A read's request and its reply are no writes.
+  struct Writes {
+    std::vector<std::string> ignored;
+    bool taken = false;
+  };
+  std::map<std::uint32_t, Writes> byDisplay;
+  constexpr std::string_view kIgnored = "ignored: ";
+  for (const auto& entry : sim::i2cTraceFrom(mark.length)) {
+    const auto at = entry.note.find(kIgnored);
+    if (at == std::string::npos) {
+      if (entry.note.starts_with("set ")) byDisplay[entry.displayID].taken = true;
+      continue;
+    }
+    std::string what = entry.note.substr(0, at);
+    while (!what.empty() && what.back() == ' ') what.pop_back();
+    const std::string why = entry.note.substr(at + kIgnored.size());
+    auto& ignored = byDisplay[entry.displayID].ignored;
+    const std::string text = what.empty() ? why : what + " (" + why + ")";
+    if (std::find(ignored.begin(), ignored.end(), text) == ignored.end()) ignored.push_back(text);
+  }
+  std::vector<std::string> lines;
+  for (const auto& [id, writes] : byDisplay) {
+    if (writes.taken || writes.ignored.empty()) continue;
+    const auto display = displayWithID(id, IncludeMementos::yes);
+    const std::string name = display ? " " + quotedText(display->displayedName()) : "";
+    lines.push_back("display " + std::to_string(id) + name + " ignored the " + std::string(step) + "'s write" +
+                    (writes.ignored.size() == 1 ? "" : "s") + ": " + listedText(writes.ignored, " and "));
   }
   return lines;
 }

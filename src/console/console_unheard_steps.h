@@ -12,6 +12,7 @@
 // app's reason first, read as the app met the step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -95,5 +96,20 @@ enum class SliderMoved { no, yes };
 std::vector<std::string> unheardStepLines(const DDCControlValues& before, const DDCControlValues& after,
                                           const std::vector<std::uint32_t>& stepped, std::string_view step,
                                           StepShown shown, SliderMoved moved = SliderMoved::no);
+
+// Where the I2C buses' trace stood at a moment: the transactions they
+// carried since are a step's.
+struct BusMark {
+  std::size_t length = 0;
+  static BusMark now();
+};
+
+// A line for each display whose monitor ignored every write it was sent
+// since `mark` (a retry of the same write counts once), naming the display,
+// what was written and why the monitor ignored it, as `bus` shows it: a
+// click on an input the monitor lacks, `display 3 "Helmar S24" ignored the
+// click's write: set 0x60 = 1 (no such input)`. A display that took one of
+// the writes is not named. `step` names what wrote ("click", "action").
+std::vector<std::string> ignoredWriteLines(const BusMark& mark, std::string_view step);
 
 }  // namespace orvane::console

@@ -17,6 +17,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
 #include "platform/sim/graphics.h"
+#include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
 #include "platform/sim/widgets.h"
 
@@ -73,9 +74,15 @@ bool monitor(Console& console, const Args& args) {
     if (!code) return console.error("\"" + args[2] + "\" is not a VCP code (0x00 to 0xFF)");
     auto value = parseUnsigned(args[3], 0xFFFF);
     if (!value) return console.error("\"" + args[3] + "\" is not a value (0 to 65535)");
-    // The value the monitor holds now, as `monitor ID` lists it.
-    const auto answer = console.beginReadBack([display = *display, code = static_cast<std::uint8_t>(*code)] {
-      return "monitor " + std::to_string(display) + " " + vcpLine(display, code);
+    // The value the monitor holds now, as `monitor ID` lists it; the monitor
+    // keeps it across a restart as the machine state does, so a run that
+    // does not save that says so, as an answer that stored a setting does.
+    const auto before = platform::sim::monitorValue(*display, static_cast<std::uint8_t>(*code));
+    const auto answer = console.beginReadBack([display = *display, code = static_cast<std::uint8_t>(*code), before] {
+      std::string line = "monitor " + std::to_string(display) + " " + vcpLine(display, code);
+      if (platform::sim::monitorValue(display, code) != before)
+        if (const auto why = platform::sim::whyMachineStateIsNotSaved()) line += notSavedText(oneLine(*why));
+      return line;
     });
     if (!platform::sim::setMonitorValue(*display, static_cast<std::uint8_t>(*code),
                                         static_cast<std::uint16_t>(*value)))
@@ -144,11 +151,11 @@ platform::Result<platform::Value> typedValue(const std::string& type, const std:
 
 // What the app's own settings hold for `key` now (its domain alone, not the
 // global one read after it), as the end of an answer: " = VALUE" as
-// `defaults` prints it, or ": no value stored".
+// `defaults` prints it, or ": no value stored". It reads that key alone, so
+// an answer costs the same however many settings the domain holds.
 std::string settingNow(const std::string& key) {
-  const auto own = platform::UserDefaults::standard().dictionaryRepresentation();
-  const auto value = own.find(key);
-  return value != own.end() ? " = " + oneLine(value->second.description()) : ": no value stored";
+  const auto value = platform::UserDefaults::standard().ownObject(key);
+  return value ? " = " + oneLine(value->description()) : ": no value stored";
 }
 
 // Stores a value and answers the one the store then holds (`stored KEY = VALUE`);
@@ -191,9 +198,7 @@ bool defaultsDelete(Console& console, const Args& args) {
   const auto key = platform::sim::defaultsArgument(args[1]);
   if (!key) return console.error(key.error());
   auto& store = platform::UserDefaults::standard();
-  const auto keys = store.keys();
-  if (std::find(keys.begin(), keys.end(), *key) == keys.end() && !store.keptUnread(*key))
-    return console.error("no setting " + quotedText(*key));
+  if (!store.ownObject(*key) && !store.keptUnread(*key)) return console.error("no setting " + quotedText(*key));
   const auto answer =
       console.beginReadBack([key = *key] { return "deleted " + oneLine(key) + settingNow(key); });
   store.remove(*key);
@@ -220,7 +225,8 @@ const std::vector<Command>& viewCommands() {
        0, 0},
       {"monitor", "ID [set 0xCODE N]",
        "the monitor behind a display: the EDID it serves, its values, power and input; set changes a value with its "
-       "own buttons and answers the value it holds then",
+       "own buttons and answers the value it holds then, and when this run does not save what the Mac keeps across a "
+       "restart, why",
        monitor, NeedsApp::yes, WhileAlertOpen::refused, 1, 4},
       {"bus", "ID [N]", "the last N (20) I2C transactions of a display", bus, NeedsApp::yes, WhileAlertOpen::refused,
        1, 2},

@@ -190,9 +190,17 @@ std::string hiddenWay(const platform::Menu& menu, const std::shared_ptr<platform
                                    : "the item is inside the hidden item " + quotedText(hidden->displayedTitle());
   for (auto& entry : menuEntries(menu)) {
     if (std::find(entry.items.begin(), entry.items.end(), top) == entry.items.end()) continue;
+    const std::string scope = entry.title.empty() ? std::string() : quotedText(entry.title) + " > ";
+    // A submenu that folds some of its items away (the inputs a monitor
+    // seldom has) shows them with a button of its own, in a row beside them.
+    if (const auto holder = item->menu(); hidden == item && holder && holder.get() != &menu) {
+      std::vector<ButtonMatch> own;
+      collectButtons(holder->items(), "", own);
+      for (auto& b : own)
+        if (b.button->action) return why + " (press " + scope + *b.button->action + " to show more of its submenu)";
+    }
     std::vector<ButtonMatch> buttons;
     collectButtons(entry.items, "", buttons);
-    const std::string scope = entry.title.empty() ? std::string() : quotedText(entry.title) + " > ";
     const std::pair<const char*, const char*> reveals[] = {{"moreOptionsClicked:", "show the entry's more options"},
                                                             {"collapsibleClicked:", "expand the entry"}};
     for (auto& [action, what] : reveals)
@@ -200,6 +208,40 @@ std::string hiddenWay(const platform::Menu& menu, const std::shared_ptr<platform
         if (b.button->action == action) return why + " (press " + scope + action + " to " + what + ")";
   }
   return why;
+}
+
+// The titles and states of the items of the menu that holds `item`, in order.
+using ItemStates = std::vector<std::pair<std::string, platform::ControlState>>;
+ItemStates siblingStates(const platform::MenuItem& item) {
+  ItemStates states;
+  if (const auto menu = item.menu())
+    for (const auto& sibling : menu->items()) states.emplace_back(sibling->displayedTitle(), sibling->state);
+  return states;
+}
+
+// The state a click left a toggle in, as "; on" or "; off": an item whose
+// state the click turned while every other item of its menu kept its own (a
+// choice among several, such as a resolution, turns another one off, and
+// says nothing). The item is found again at its path, since what the click
+// did may have rebuilt the menu; nothing when it is gone.
+std::string toggledItemState(const platform::Menu& menu, const std::vector<std::string>& segments,
+                             const ItemMatch& clicked, const ItemStates& before) {
+  for (const auto& now : itemsAtPath(menu, segments)) {
+    const auto holder = now.item->menu();
+    if (now.path != clicked.path || !holder) continue;
+    const auto& items = holder->items();
+    if (items.size() != before.size()) return "";
+    std::vector<std::size_t> turned;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i]->displayedTitle() != before[i].first) return "";
+      if (items[i]->state != before[i].second) turned.push_back(i);
+    }
+    if (turned.size() != 1 || items[turned.front()] != now.item) return "";
+    if (now.item->state == platform::ControlState::on) return "; on";
+    if (now.item->state == platform::ControlState::off) return "; off";
+    return "";
+  }
+  return "";
 }
 
 bool click(Console& console, const Args& args) {
@@ -230,10 +272,13 @@ bool click(Console& console, const Args& args) {
   if (!itemShows(match.item)) return console.error("cannot click " + path + ": " + hiddenWay(*status->menu, match.item));
   const auto answer = console.beginAnswer("clicked " + match.path);
   console.reportMovedDisplays(answer);
+  const auto statesBefore = siblingStates(*match.item);
+  const auto bus = BusMark::now();
   const auto selected = platform::sim::selectItem(match.item);
   console.settle();
   if (!selected) return console.error("cannot click " + path + ": " + selected.error());
-  console.finishAnswer(answer);
+  console.finishAnswer(answer, toggledItemState(*status->menu, segments, match, statesBefore));
+  for (const auto& line : ignoredWriteLines(bus, "click")) console.print(line);
   return true;
 }
 
@@ -287,6 +332,7 @@ bool clickButton(Console& console, const ButtonMatch& match, const std::string& 
   const auto rowsBefore = window ? windowRows(*window) : std::vector<std::string>{};
   const auto answer = console.beginAnswer("pressed " + describeButton(match));
   console.reportMovedDisplays(answer);
+  const auto bus = BusMark::now();
   button->performClick();
   console.settle();
   std::string state = toggledState(*button, window);
@@ -298,6 +344,7 @@ bool clickButton(Console& console, const ButtonMatch& match, const std::string& 
   console.finishAnswer(answer, state);
   if (window && !window->isClosed())
     for (auto& line : rowChanges(rowsBefore, windowRows(*window))) console.print(line);
+  for (const auto& line : ignoredWriteLines(bus, "press")) console.print(line);
   return true;
 }
 
@@ -496,26 +543,29 @@ bool action(Console& console, const Args& args) {
   if (args.size() >= 2 && console.beforeFirstPass())
     return console.error("the app has no device with tag " + args[1].substr(0, args[1].find(':')) + " yet: " +
                          Console::firstPassHint());
-  // The answer reads back what the action changed: the main display, the
-  // windows (opened or closed), the settings and, a line each, the displays
-  // that moved.
-  const auto mainBefore = platform::mainDisplayID();
+  // The answer reads back what the action changed: the main display, each
+  // display's mode and rotation (as a resolution or rotation shortcut's
+  // answer names them), the windows (opened or closed), the settings and, a
+  // line each, the displays that moved.
   const auto settingsBefore = settingLines("");
   const auto screenBefore = console.screenMark();
   const auto answer = console.beginAnswer("sent " + selector + (args.size() >= 2 ? " with tag " + args[1] : "") +
                                           (args.size() == 3 ? " and identifier " + quotedText(args[2]) : ""));
   console.reportMovedDisplays(answer);
-  const auto placesBefore = displayPlaces();
+  const auto arrangementBefore = arrangementNow();
+  const auto bus = BusMark::now();
   application->sendAction(selector, delegate, item.get());
   console.settle();
   std::string changed;
-  if (const auto main = platform::mainDisplayID(); main != mainBefore)
+  if (const auto main = platform::mainDisplayID(); main != arrangementBefore.main)
     changed += "; " + mainDisplayText(main);
+  for (const auto& line : modeAndRotationChangeLines(arrangementBefore)) changed += "; " + line;
   if (const auto keys = changedSettings(settingsBefore, settingLines("")); !keys.empty())
     changed += "; settings changed: " + listedText(keys);
-  if (changed.empty() && console.changesSince(screenBefore).empty() && displayPlaces() == placesBefore)
+  if (changed.empty() && console.changesSince(screenBefore).empty() && arrangementNow() == arrangementBefore)
     changed = "; the main display, the arrangement, the windows and the settings are as they were";
   console.finishAnswer(answer, changed);
+  for (const auto& line : ignoredWriteLines(bus, "action")) console.print(line);
   return true;
 }
 
@@ -534,7 +584,8 @@ const std::vector<Command>& widgetCommands() {
        menuCommand, NeedsApp::yes, WhileAlertOpen::refused, 0, kManyArguments},
       {"click", "PATH",
        "select a menu item by its titles, submenus separated by \" > \"; the first may be an entry's header title; "
-       "answers what was clicked, what opened and each display it moved",
+       "answers what was clicked, the state a toggle took (on or off), what opened and each display it moved; a "
+       "monitor that ignored the click's writes is named with why",
        click, NeedsApp::yes, WhileAlertOpen::refused, 1, kManyArguments},
       {"press", "[HEADER >] ID | close|minimise|zoom [WINDOW]",
        "click a button (identifier, title or action) in the open menu (in one entry with HEADER) or the key window; "
@@ -548,7 +599,8 @@ const std::vector<Command>& widgetCommands() {
        kManyArguments},
       {"action", "SELECTOR [TAG[:VALUE]] [IDENTIFIER]",
        "send an action to the application delegate from a menu item with that tag (VALUE in bits 24-47) and identifier; "
-       "answers what it changed (the main display, settings, windows) and each display it moved",
+       "answers what it changed (the main display, each display's mode and rotation, settings, windows) and each "
+       "display it moved; a monitor that ignored its writes is named with why",
        action, NeedsApp::yes, WhileAlertOpen::refused, 1, 3},
   };
   return part;

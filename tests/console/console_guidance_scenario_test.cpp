@@ -121,7 +121,7 @@ TEST_F(FirstPassConsoleTest, WhatThePersonDidIsAnsweredInOneLine) {
        "pressed \"Norvik 27Q\" > button image=chevron.compact.down tag=2 action=moreOptionsClicked:; more options shown",
        ""},
       {"click \"Norvik 27Q\" > DDC Input Source > HDMI 1", "clicked \"Norvik 27Q\" > \"DDC Input Source\" > \"HDMI 1\"", ""},
-      {"click System Colors > Enable Dark Mode", "clicked \"Tools\" > \"System Colors\" > \"Enable Dark Mode\"", ""},
+      {"click System Colors > Enable Dark Mode", "clicked \"Tools\" > \"System Colors\" > \"Enable Dark Mode\"; on", ""},
       {"menu", "", ""},
       {"press prefsClicked:", "pressed button image=gearshape.circle action=prefsClicked:; window \"General\" opened", ""},
       {"settings Displays", "", ""},

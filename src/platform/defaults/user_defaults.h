@@ -47,6 +47,9 @@ class UserDefaults {
 
   bool objectExists(const std::string& key) const;
   std::optional<Value> object(const std::string& key) const;
+  // The value of `key` in this domain alone (not the domain read after it),
+  // at the cost of finding that one key.
+  std::optional<Value> ownObject(const std::string& key) const;
   void set(const std::string& key, Value value);
   // Stores a value the app sets only because the store held none for the
   // key when it was read (a first launch's default, a first reading): a

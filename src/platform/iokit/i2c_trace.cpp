@@ -23,6 +23,18 @@ std::vector<I2CTraceEntry> i2cTraceOf(std::uint32_t displayID) {
   return out;
 }
 
+std::size_t i2cTraceLength() {
+  std::lock_guard lock(state().mutex);
+  return state().trace.size();
+}
+
+std::vector<I2CTraceEntry> i2cTraceFrom(std::size_t first) {
+  std::lock_guard lock(state().mutex);
+  const auto& trace = state().trace;
+  if (first >= trace.size()) return {};
+  return {trace.begin() + static_cast<std::ptrdiff_t>(first), trace.end()};
+}
+
 void clearI2CTrace() {
   std::lock_guard lock(state().mutex);
   state().trace.clear();

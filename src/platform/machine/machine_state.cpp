@@ -1047,4 +1047,12 @@ void saveMachineState() {
   s.writer.sync([generation] { save(generation); });
 }
 
+std::optional<std::string> whyMachineStateIsNotSaved() {
+  auto& s = saver();
+  std::lock_guard lock(s.mutex);
+  const std::string& why = s.file.whyNotSaved();
+  if (why.empty()) return std::nullopt;
+  return why;
+}
+
 }  // namespace platform::sim

@@ -2,6 +2,7 @@
 // they carried, and its one text form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ struct I2CTraceEntry {
 
 std::vector<I2CTraceEntry> i2cTrace();
 std::vector<I2CTraceEntry> i2cTraceOf(std::uint32_t displayID);
+// How many transactions the trace holds, and those from the `first`th on (a
+// length read earlier): what the buses carried since, at the cost of that alone.
+std::size_t i2cTraceLength();
+std::vector<I2CTraceEntry> i2cTraceFrom(std::size_t first);
 void clearI2CTrace();
 // The one text form of a transaction, for people and scripts (the console's
 // `bus` prints it), the time counted from `since`:

@@ -46,6 +46,12 @@ struct RestoredMachineState {
 RestoredMachineState restoredMachineState();
 // Writes now what the machine has not saved yet (a run ends).
 void saveMachineState();
+// Why this run does not save what the machine keeps across restarts (its
+// state file could not be opened or read and is left as it is, or its last
+// save could not write it, and each change tries again), in the words of the
+// log: a monitor's value set now holds for this run only until a save
+// writes it. None while it is saved.
+std::optional<std::string> whyMachineStateIsNotSaved();
 
 // A display override file the machine read for one of its displays (at boot,
 // or when the display connected), and what came of it the last time.
