@@ -190,11 +190,7 @@ std::optional<Value> UserDefaults::object(const std::string& key) const {
   return std::nullopt;
 }
 
-std::optional<Value> UserDefaults::ownObject(const std::string& key) const {
-  std::lock_guard lock(mutex_);
-  if (const Value* value = findLocked(key)) return *value;
-  return std::nullopt;
-}
+std::optional<Value> UserDefaults::ownObject(const std::string& key) const { return impl_->object(key); }
 
 void UserDefaults::set(const std::string& key, Value value) {
   impl_->store(key, std::move(value), core_detail::Stored::change);
