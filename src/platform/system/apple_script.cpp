@@ -106,8 +106,9 @@ std::string leaves(const std::string& path, const PathLinks& refusal) {
          (refusal.trouble == PathLinks::Trouble::leadsOutside ? "" : " (" + refusal.why() + ")");
 }
 
-// An absolute path of the simulated Mac, checked to stay inside its root.
-Result<void> checkMacPath(const std::string& path) {
+// An absolute path of the simulated Mac, checked to stay inside its root
+// (`root`, held, when given; else the root the home holds).
+Result<void> checkMacPath(const std::string& path, const core_detail::Folder* root = nullptr) {
   if (path.empty() || path.front() != '/') return failure("path " + path + " is not absolute");
   for (std::size_t start = 1; start <= path.size();) {
     const auto end = path.find('/', start);
@@ -116,19 +117,56 @@ Result<void> checkMacPath(const std::string& path) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (auto reached = core_detail::reachInRoot(path, FinalLink::follow, core_detail::MakeFolders::no); !reached)
-    return failure(leaves(path, reached.error()));
+  const auto reached = root ? core_detail::reachInRoot(*root, path, FinalLink::follow, core_detail::MakeFolders::no)
+                            : core_detail::reachInRoot(path, FinalLink::follow, core_detail::MakeFolders::no);
+  if (!reached) return failure(leaves(path, reached.error()));
   return {};
 }
 
-// Checks a path again just before its step acts on it (the folders on the way
-// may have changed while the credentials prompt was open) and reaches it from
-// the home held: the step acts on the very folders the walk opened, never on
-// a name resolved again. `command` leads the reason it is refused with.
-Result<core_detail::Reached> reachMacPath(const std::string& path, FinalLink last, core_detail::MakeFolders make,
-                                          const std::string& command) {
-  if (auto checked = checkMacPath(path); !checked) return failure(command + ": " + checked.error());
-  auto reached = core_detail::reachInRoot(path, last, make);
+// The simulated Mac's root, held for one script from its first step through
+// its last: every walk of its commands, every step on a file and the owners
+// table's read and save act in that one root, as a script's shell acts in
+// one file system, so that another folder put in its place meanwhile (by
+// another program, between two commands or within one) keeps its files and
+// its table as they are. A root that is not there when the first step comes
+// is held once a step makes it.
+class ScriptRoot {
+ public:
+  // The root held, for a step that makes the folders missing on its way as
+  // `make` says; refused as a walk is.
+  Result<const core_detail::Folder*, PathLinks> hold(core_detail::MakeFolders make) {
+    if (!held_ || (!*held_ && held_->missing() && make == core_detail::MakeFolders::yes)) {
+      auto root = core_detail::rootFolder(make);
+      if (!root) return failure(std::move(root).error());
+      held_ = std::move(*root);
+    }
+    return &*held_;
+  }
+  // The root held, once a step's walk held it.
+  const core_detail::Folder& folder() const { return *held_; }
+
+ private:
+  std::optional<core_detail::Folder> held_;
+};
+
+// The script's root, for a step of `command` on `path`, checked again just
+// before the step acts on it (the folders on the way may have changed while
+// the credentials prompt was open). `command` leads the reason it is refused with.
+Result<const core_detail::Folder*> checkedRoot(ScriptRoot& root, const std::string& path,
+                                               core_detail::MakeFolders make, const std::string& command) {
+  const auto held = root.hold(make);
+  if (!held) return failure(command + ": " + leaves(path, held.error()));
+  if (auto checked = checkMacPath(path, *held); !checked) return failure(command + ": " + checked.error());
+  return *held;
+}
+
+// Reaches a path below the script's root, checked (checkedRoot): the step
+// acts on the very folders the walk opened, never on a name resolved again.
+Result<core_detail::Reached> reachMacPath(ScriptRoot& root, const std::string& path, FinalLink last,
+                                          core_detail::MakeFolders make, const std::string& command) {
+  const auto held = checkedRoot(root, path, make, command);
+  if (!held) return failure(held.error());
+  auto reached = core_detail::reachInRoot(**held, path, last, make);
   if (!reached) return failure(command + ": " + leaves(path, reached.error()));
   return std::move(*reached);
 }
@@ -148,20 +186,15 @@ Result<void> notTheLock(const std::string& command, const std::string& path, con
   return {};
 }
 
-// One command the Mac knows, ready to run: done, or the error message.
+// One command the Mac knows, ready to run in the script's root: done, or the error message.
 struct Step {
   std::string text;
-  std::function<Result<void>()> run;
+  std::function<Result<void>(ScriptRoot&)> run;
 };
 
-Result<void> removeFile(const std::string& path) {
-  if (auto checked = checkMacPath(path); !checked) return failure("rm: " + checked.error());
-  // One root from the unlink through the owners table's save: one put in its
-  // place meanwhile keeps its files and its table as they are.
-  const auto root = core_detail::rootFolder(core_detail::MakeFolders::no);
-  if (!root) return failure("rm: " + leaves(path, root.error()));
-  const auto reached = core_detail::reachInRoot(*root, path, FinalLink::keep, core_detail::MakeFolders::no);
-  if (!reached) return failure("rm: " + leaves(path, reached.error()));
+Result<void> removeFile(ScriptRoot& root, const std::string& path) {
+  const auto reached = reachMacPath(root, path, FinalLink::keep, core_detail::MakeFolders::no, "rm");
+  if (!reached) return failure(reached.error());
   const core_detail::Place& own = reached->own;
   const auto info = statAt(own);
   if (!info) return {};
@@ -169,25 +202,26 @@ Result<void> removeFile(const std::string& path) {
   if (auto lock = notTheLock("rm", path, own); !lock) return lock;
   if (::unlinkat(own.folder.fd(), own.name.c_str(), 0) != 0 && errno != ENOENT)
     return failure("rm: " + path + ": " + std::strerror(errno));
-  system_detail::file_owners::removed(*root, reached->resolved, {info->st_dev, info->st_ino});
+  system_detail::file_owners::removed(root.folder(), reached->resolved, {info->st_dev, info->st_ino});
   return {};
 }
 
-Result<void> makeDirectories(const std::string& path) {
-  if (auto checked = checkMacPath(path); !checked) return failure("mkdir: " + checked.error());
-  auto folder = core_detail::folderInRoot(path, core_detail::MakeFolders::yes);
+Result<void> makeDirectories(ScriptRoot& root, const std::string& path) {
+  const auto held = checkedRoot(root, path, core_detail::MakeFolders::yes, "mkdir");
+  if (!held) return failure(held.error());
+  auto folder = core_detail::folderInRoot(**held, path, core_detail::MakeFolders::yes);
   if (!folder) return failure("mkdir: " + leaves(path, folder.error()));
   if (*folder) return {};
   // Something that is no folder stands in its way, or its folder cannot be made.
-  const auto reached = core_detail::reachInRoot(path, FinalLink::follow, core_detail::MakeFolders::no);
+  const auto reached = core_detail::reachInRoot(**held, path, FinalLink::follow, core_detail::MakeFolders::no);
   if (reached && statAt(reached->place)) return failure("mkdir: " + path + ": File exists");
   return failure("mkdir: " + path + ": " + folder->error());
 }
 
-Result<void> moveFile(const std::string& from, const std::string& to) {
-  const auto source = reachMacPath(from, FinalLink::keep, core_detail::MakeFolders::no, "mv");
+Result<void> moveFile(ScriptRoot& root, const std::string& from, const std::string& to) {
+  const auto source = reachMacPath(root, from, FinalLink::keep, core_detail::MakeFolders::no, "mv");
   if (!source) return failure(source.error());
-  auto target = reachMacPath(to, FinalLink::follow, core_detail::MakeFolders::no, "mv");
+  auto target = reachMacPath(root, to, FinalLink::follow, core_detail::MakeFolders::no, "mv");
   if (!target) return failure(target.error());
   if (!statAt(source->own)) return failure("mv: " + from + ": No such file or directory");
   // Into a folder that is there, under the source's own name.
@@ -206,14 +240,14 @@ Result<void> moveFile(const std::string& from, const std::string& to) {
                                  into.name.c_str()) != 0)
     return failure("mv: rename " + from + " to " + to + ": " +
                    (into.folder ? std::strerror(errno) : into.folder.error()));
-  system_detail::file_owners::moved(source->resolved, moved);
+  system_detail::file_owners::moved(root.folder(), source->resolved, moved);
   return {};
 }
 
-Result<void> writeBool(const std::string& domain, const std::string& key, bool value) {
+Result<void> writeBool(ScriptRoot& root, const std::string& domain, const std::string& key, bool value) {
   const std::string macPath =
       domain.front() == '/' ? domain + ".plist" : "/var/root/Library/Preferences/" + domain + ".plist";
-  const auto reached = reachMacPath(macPath, FinalLink::follow, core_detail::MakeFolders::yes, "defaults");
+  const auto reached = reachMacPath(root, macPath, FinalLink::follow, core_detail::MakeFolders::yes, "defaults");
   if (!reached) return failure(reached.error());
   Dictionary dict;
   // What the reader cannot hold stays in the file as it is, but under the key written.
@@ -236,16 +270,16 @@ Result<void> writeBool(const std::string& domain, const std::string& key, bool v
 // The simulated Mac has no other users: chown records the owner in the
 // simulated file system (the files under its root belong to whoever runs the
 // simulation). As chown does, it gives the file a link leads to.
-Result<void> changeOwner(const std::string& path, const std::string& owner) {
-  const auto reached = reachMacPath(path, FinalLink::follow, core_detail::MakeFolders::no, "chown");
+Result<void> changeOwner(ScriptRoot& root, const std::string& path, const std::string& owner) {
+  const auto reached = reachMacPath(root, path, FinalLink::follow, core_detail::MakeFolders::no, "chown");
   if (!reached) return failure(reached.error());
   if (!statAt(reached->place)) return failure("chown: " + path + ": No such file or directory");
-  system_detail::file_owners::setOwner(reached->resolved, owner);
+  system_detail::file_owners::setOwner(root.folder(), reached->resolved, owner);
   return {};
 }
 
-Result<void> changeMode(const std::string& path) {
-  const auto reached = reachMacPath(path, FinalLink::follow, core_detail::MakeFolders::no, "chmod");
+Result<void> changeMode(ScriptRoot& root, const std::string& path) {
+  const auto reached = reachMacPath(root, path, FinalLink::follow, core_detail::MakeFolders::no, "chmod");
   if (!reached) return failure(reached.error());
   const core_detail::Place& place = reached->place;
   if (!statAt(place)) return failure("chmod: " + path + ": No such file or directory");
@@ -267,18 +301,21 @@ Result<Step> parseStep(const std::string& text) {
     }
     return {};
   };
-  auto step = [&](std::initializer_list<std::size_t> paths, std::function<Result<void>()> run) -> Result<Step> {
+  auto step = [&](std::initializer_list<std::size_t> paths,
+                  std::function<Result<void>(ScriptRoot&)> run) -> Result<Step> {
     if (auto checked = quotedPaths(paths); !checked) return failure(checked.error());
     return Step{text, std::move(run)};
   };
-  if (t.size() == 3 && word(0, "rm") && word(1, "-f")) return step({2}, [p = t[2].text] { return removeFile(p); });
+  if (t.size() == 3 && word(0, "rm") && word(1, "-f"))
+    return step({2}, [p = t[2].text](ScriptRoot& root) { return removeFile(root, p); });
   if (t.size() == 3 && word(0, "mkdir") && word(1, "-p"))
-    return step({2}, [p = t[2].text] { return makeDirectories(p); });
+    return step({2}, [p = t[2].text](ScriptRoot& root) { return makeDirectories(root, p); });
   if (t.size() == 3 && word(0, "mv"))
-    return step({1, 2}, [a = t[1].text, b = t[2].text] { return moveFile(a, b); });
+    return step({1, 2}, [a = t[1].text, b = t[2].text](ScriptRoot& root) { return moveFile(root, a, b); });
   if (t.size() == 3 && word(0, "chown") && word(1, "root:wheel"))
-    return step({2}, [p = t[2].text] { return changeOwner(p, "root:wheel"); });
-  if (t.size() == 3 && word(0, "chmod") && word(1, "644")) return step({2}, [p = t[2].text] { return changeMode(p); });
+    return step({2}, [p = t[2].text](ScriptRoot& root) { return changeOwner(root, p, "root:wheel"); });
+  if (t.size() == 3 && word(0, "chmod") && word(1, "644"))
+    return step({2}, [p = t[2].text](ScriptRoot& root) { return changeMode(root, p); });
   if (t.size() == 6 && word(0, "defaults") && word(1, "write") && word(4, "-bool") && (word(5, "YES") || word(5, "NO"))) {
     const std::string& domain = t[2].text;
     // A domain given as a path names the file with ".plist" added: that is the path checked.
@@ -288,7 +325,9 @@ Result<Step> parseStep(const std::string& text) {
       return failure("domain " + domain + " is neither a path nor a name");
     }
     if (t[3].text.find('/') != std::string::npos) return failure("key " + t[3].text + " is not a key");
-    return step({}, [domain, key = t[3].text, on = word(5, "YES")] { return writeBool(domain, key, on); });
+    return step({}, [domain, key = t[3].text, on = word(5, "YES")](ScriptRoot& root) {
+      return writeBool(root, domain, key, on);
+    });
   }
   return failure("not a command this Mac carries out");
 }
@@ -393,9 +432,10 @@ std::optional<Dictionary> AppleScript::execute() const {
     store(record);
     return record.error;
   }
+  ScriptRoot root;
   for (auto& step : steps) {
     record.commandsRun.push_back(step.text);
-    if (auto done = step.run(); !done) {
+    if (auto done = step.run(root); !done) {
       record.error = errorInfo(1, done.error());
       store(record);
       return record.error;

@@ -131,21 +131,27 @@ void load(Table& t, const core_detail::Folder* root = nullptr) {
   core_detail::StoreFile::load(tableSite(root), store);
 }
 
-// Notes this run's change of the entry of `path`.
-void changed(Table& t, const std::string& path) {
-  t.file.note(path, {core_detail::changeTime(), core_detail::Stored::change});
-}
+// This run's changes of the table's entries that one command makes, noted
+// in the table's file at once: a folder moved with many owned files under it
+// costs one note, not one a path.
+class Changes {
+ public:
+  // The entry of `path` changes.
+  void add(const std::string& path) { core_detail::noteChange(changes_, path, {at_, core_detail::Stored::change}); }
+  bool any() const { return !changes_.empty(); }
+  const core_detail::KeyChanges& noted() const { return changes_; }
 
-// The entry of `path` kept unread goes: its file was given an owner, moved or removed.
+ private:
+  double at_ = core_detail::changeTime();
+  core_detail::KeyChanges changes_;
+};
+
+// The entries kept unread of the paths `gone` names go: their files were
+// given an owner, moved or removed.
 template <typename Matches>
-bool forgetKept(Table& t, Matches gone) {
-  bool any = false;
+void forgetKept(const Table& t, Changes& changes, Matches gone) {
   for (const core_detail::plistio::KeptEntry& entry : *t.file.unread())
-    if (entry.key && gone(*entry.key) && !t.file.changed(*entry.key)) {
-      changed(t, *entry.key);
-      any = true;
-    }
-  return any;
+    if (entry.key && gone(*entry.key) && !t.file.changed(*entry.key)) changes.add(*entry.key);
 }
 
 // Writes the table behind a change (its lock held), over only the file it
@@ -168,6 +174,30 @@ bool isAtOrUnder(const std::string& path, const std::string& folder) {
                             (folder == "/" || path[folder.size()] == '/'));
 }
 
+// Makes `change` of the table of `root` (of the root the home holds when
+// none is given), read from there first, under the table's lock; the changes
+// it notes are noted in the table's file at once, and the table is saved
+// there when there are any.
+template <typename Change>
+void changeTable(const core_detail::Folder* root, Change change) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  load(t, root);
+  Changes changes;
+  change(t, changes);
+  if (!changes.any()) return;
+  t.file.note(changes.noted());
+  save(t, root);
+}
+
+// Gives the file at `path` to `owner` in the table of `root` (see changeTable).
+void giveOwner(const core_detail::Folder* root, const std::string& path, const std::string& owner) {
+  changeTable(root, [&](Table& t, Changes& changes) {
+    t.owners[path] = Value(owner);
+    changes.add(path);
+  });
+}
+
 }  // namespace
 
 std::optional<std::string> ownerOf(const std::string& path) {
@@ -179,14 +209,11 @@ std::optional<std::string> ownerOf(const std::string& path) {
   return *it->second.asString();
 }
 
-void setOwner(const std::string& path, const std::string& owner) {
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
-  load(t);
-  t.owners[path] = Value(owner);
-  changed(t, path);
-  save(t);
+void setOwner(const core_detail::Folder& root, const std::string& path, const std::string& owner) {
+  giveOwner(&root, path, owner);
 }
+
+void setOwner(const std::string& path, const std::string& owner) { giveOwner(nullptr, path, owner); }
 
 void removed(const core_detail::Folder& root, const std::string& path, const core_detail::FileIdentity& file) {
   // The path names another file now than the one removed (a folder on its
@@ -194,47 +221,39 @@ void removed(const core_detail::Folder& root, const std::string& path, const cor
   if (const auto reached = core_detail::reachInRoot(root, path, FinalLink::keep, core_detail::MakeFolders::no))
     if (const auto there = core_detail::stampAt(reached->own.folder, reached->own.name); there && there->file != file)
       return;
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
-  load(t, &root);
-  const bool keptGone = forgetKept(t, [&](const std::string& key) { return key == path; });
-  if (t.owners.erase(path) == 0 && !keptGone) return;
-  changed(t, path);
-  save(t, &root);
+  changeTable(&root, [&](Table& t, Changes& changes) {
+    forgetKept(t, changes, [&](const std::string& key) { return key == path; });
+    if (t.owners.erase(path) != 0) changes.add(path);
+  });
 }
 
-void moved(const std::string& source, const std::string& target) {
+void moved(const core_detail::Folder& root, const std::string& source, const std::string& target) {
   if (source == target) return;
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
-  load(t);
-  // What was at the target is replaced; what was at the source is there now.
-  // An entry kept unread names no owner to carry: it goes from both, as it
-  // goes with a file removed, and the file reads as the user's, as it did.
-  bool any = false;
-  std::erase_if(t.owners, [&](const auto& entry) {
-    if (!isAtOrUnder(entry.first, target)) return false;
-    changed(t, entry.first);
-    any = true;
-    return true;
-  });
-  any = forgetKept(t, [&](const std::string& key) { return isAtOrUnder(key, target) || isAtOrUnder(key, source); }) ||
-        any;
-  Dictionary carried;
-  for (auto it = t.owners.begin(); it != t.owners.end();) {
-    if (!isAtOrUnder(it->first, source)) {
-      ++it;
-      continue;
+  changeTable(&root, [&](Table& t, Changes& changes) {
+    // What was at the target is replaced; what was at the source is there now.
+    // An entry kept unread names no owner to carry: it goes from both, as it
+    // goes with a file removed, and the file reads as the user's, as it did.
+    std::erase_if(t.owners, [&](const auto& entry) {
+      if (!isAtOrUnder(entry.first, target)) return false;
+      changes.add(entry.first);
+      return true;
+    });
+    forgetKept(t, changes,
+               [&](const std::string& key) { return isAtOrUnder(key, target) || isAtOrUnder(key, source); });
+    Dictionary carried;
+    for (auto it = t.owners.begin(); it != t.owners.end();) {
+      if (!isAtOrUnder(it->first, source)) {
+        ++it;
+        continue;
+      }
+      const std::string to = target + it->first.substr(source.size());
+      changes.add(it->first);
+      changes.add(to);
+      carried[to] = std::move(it->second);
+      it = t.owners.erase(it);
     }
-    const std::string to = target + it->first.substr(source.size());
-    changed(t, it->first);
-    changed(t, to);
-    carried[to] = std::move(it->second);
-    it = t.owners.erase(it);
-    any = true;
-  }
-  t.owners.merge(carried);
-  if (any) save(t);
+    t.owners.merge(carried);
+  });
 }
 
 void saveUnsaved() {

@@ -416,34 +416,121 @@ TEST_F(FileOwners, AnEmptiedTableBehindALinkKeepsTheLink) {
   EXPECT_EQ(sim::adminFileOwner("/Library/again"), "root:wheel");
 }
 
-// An `rm` drops the owner from the table of the root it removed the file
-// in, that root held from the removal through the save: another program
-// that exchanges the home's `root` with a copy of it just after the
-// removal leaves the copy's table (at `root` now) as it was, and the owner
-// of the copy's file stays.
-TEST_F(FileOwners, AnRmDropsTheOwnerFromTheTableOfTheRootItRemovedTheFileIn) {
-  const fs::path root = hostPath("/"), copy = root.parent_path() / "copy";
-  orvane_test::writeHostFile(hostPath("/Library/file"), "data");
-  orvane_test::writeHostFile(hostPath("/Library/stays"), "data");
-  ASSERT_EQ(run("chown root:wheel '/Library/file' && chown root:wheel '/Library/stays'"), std::nullopt);
-  fs::copy(root, copy, fs::copy_options::recursive);
-  bool exchanged = false;
-  sim::setFileStepHook([&](sim::FileStep step, const fs::path& path) {
-    if (exchanged || step != sim::FileStep::openingFolder || fs::exists(root / "Library/file")) return;
-    ASSERT_EQ(::renameat2(AT_FDCWD, root.c_str(), AT_FDCWD, copy.c_str(), RENAME_EXCHANGE), 0);
-    exchanged = true;
-  });
-  ASSERT_EQ(run("rm -f '/Library/file'"), std::nullopt);
-  sim::setFileStepHook(nullptr);
-  ASSERT_TRUE(exchanged);
-  auto table = [](const fs::path& of) {
-    return orvane_test::valueOf(core_detail::plistio::readDictionary((of / ".owners.plist").string()));
+// A script's commands that change what the owners table says (an `rm`, a
+// `chown`, an `mv` of a file or of a folder, and the steps of an install as
+// the app runs them) change the table of the root they walked, that root
+// held from the script's first walk through its last table save. Another
+// program exchanges the home's `root` with another folder of the home, which
+// has none of the script's files, at each moment of the script in turn (each
+// folder a walk opens): before the script's first walk, it finds nothing
+// there and changes nothing of the root; after it, the script acts on the
+// root's files, whole, and the root's table (at the other folder's name now)
+// says so. The other folder's table is left as it was, either way; put back,
+// the root reads every owner as the script left it.
+TEST_F(FileOwners, ACommandChangesTheTableOfTheRootItWalkedWhateverIsPutInItsPlace) {
+  const fs::path root = hostPath("/"), other = root.parent_path() / "other";
+  using Owners = std::map<std::string, std::string>;
+  const std::string wheel = "root:wheel";
+  const Owners rootTable = {{"/Library/file", wheel}, {"/Library/folder/a", wheel}, {"/Library/folder/b", wheel},
+                            {"/Library/stays", wheel}};
+  const Owners otherTable = {{"/Library/stays", "root:admin"}};
+  const struct {
+    const char* command;
+    std::string gone, there;  // what the script takes from the root's files, and puts there
+    Owners after;             // the root's table once the script acted on the root's files
+  } cases[] = {
+      {"rm -f '/Library/file'", "/Library/file", "",
+       {{"/Library/folder/a", wheel}, {"/Library/folder/b", wheel}, {"/Library/stays", wheel}}},
+      {"chown root:wheel '/Library/new'", "", "/Library/new",
+       {{"/Library/file", wheel}, {"/Library/folder/a", wheel}, {"/Library/folder/b", wheel},
+        {"/Library/new", wheel}, {"/Library/stays", wheel}}},
+      {"mv '/Library/file' '/Library/moved'", "/Library/file", "/Library/moved",
+       {{"/Library/moved", wheel}, {"/Library/folder/a", wheel}, {"/Library/folder/b", wheel},
+        {"/Library/stays", wheel}}},
+      {"mv '/Library/folder' '/Library/renamed'", "/Library/folder", "/Library/renamed/b",
+       {{"/Library/file", wheel}, {"/Library/renamed/a", wheel}, {"/Library/renamed/b", wheel},
+        {"/Library/stays", wheel}}},
+      {"rm -f '/Library/folder/c' && mkdir -p '/Library/folder' && mv '/Library/new' '/Library/folder/c' && "
+       "chown root:wheel '/Library/folder/c' && chmod 644 '/Library/folder/c'",
+       "/Library/new", "/Library/folder/c",
+       {{"/Library/file", wheel}, {"/Library/folder/a", wheel}, {"/Library/folder/b", wheel},
+        {"/Library/folder/c", wheel}, {"/Library/stays", wheel}}},
   };
-  EXPECT_EQ(table(copy), (Dictionary{{"/Library/stays", Value("root:wheel")}})) << "the root the file went from";
-  EXPECT_EQ(table(root), (Dictionary{{"/Library/file", Value("root:wheel")}, {"/Library/stays", Value("root:wheel")}}))
-      << "the other root's table";
-  startMachine();
-  EXPECT_EQ(sim::adminFileOwner("/Library/file"), "root:wheel") << "the file at /Library/file now keeps its owner";
+  auto tableOf = [](const fs::path& top) {
+    Owners owners;
+    for (const auto& [path, owner] :
+         orvane_test::valueOf(core_detail::plistio::readDictionary((top / ".owners.plist").string())))
+      owners[path] = owner.isString() ? *owner.asString() : "(not text)";
+    return owners;
+  };
+  auto tableFile = [](const Owners& owners) {
+    Dictionary table;
+    for (const auto& [path, owner] : owners) table[path] = Value(owner);
+    return core_detail::plistio::toBinary(table);
+  };
+  // A fresh root and other folder, the table read from the root before the
+  // script when `tableRead` (else by the script's own first change); the
+  // folders a walk opens from now on are counted, and at the `exchangeAt`-th
+  // (none: never) the two are exchanged.
+  int opened = 0;
+  bool exchanged = false;
+  auto prepare = [&](bool tableRead, std::optional<int> exchangeAt) {
+    fs::remove_all(root);
+    fs::remove_all(other);
+    for (const char* file : {"file", "folder/a", "folder/b", "new", "stays"})
+      orvane_test::writeHostFile(root / "Library" / file, "data");
+    orvane_test::writeHostFile(other / "Library/stays", "data");
+    orvane_test::writeHostFile(root / ".owners.plist", tableFile(rootTable));
+    orvane_test::writeHostFile(other / ".owners.plist", tableFile(otherTable));
+    startMachine();
+    if (tableRead) {
+      ASSERT_EQ(sim::adminFileOwner("/Library/stays"), "root:wheel");
+    }
+    opened = 0;
+    exchanged = false;
+    sim::setFileStepHook([&, exchangeAt](sim::FileStep step, const fs::path&) {
+      if (step != sim::FileStep::openingFolder || ++opened != exchangeAt) return;
+      EXPECT_TRUE(orvane_test::exchangeHostPaths(root, other));
+      exchanged = true;
+    });
+  };
+  for (const auto& c : cases) {
+    for (const bool tableRead : {true, false}) {
+      SCOPED_TRACE(std::string(c.command) +
+                   (tableRead ? ", the table read before" : ", the table read by the script"));
+      prepare(tableRead, std::nullopt);
+      ASSERT_EQ(run(c.command), std::nullopt);
+      sim::setFileStepHook(nullptr);
+      ASSERT_EQ(tableOf(root), c.after) << "undisturbed";
+      const int moments = opened;
+      ASSERT_GT(moments, 0);
+      for (int at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("exchanged as the walks open their folder " + std::to_string(at) + " of " +
+                     std::to_string(moments));
+        prepare(tableRead, at);
+        const auto answer = run(c.command);
+        sim::setFileStepHook(nullptr);
+        ASSERT_TRUE(exchanged);
+        // The root is at the other folder's name now, and the other at its.
+        // Whether the script acted on the root's files: what it takes from
+        // them is gone (a chown takes nothing: it was carried out).
+        const fs::path& rootNow = other;
+        const bool acted = c.gone.empty() ? !answer : !fs::exists(rootNow / c.gone.substr(1));
+        if (acted) {
+          EXPECT_EQ(answer ? *answer->at(kScriptErrorMessage).asString() : "no error", "no error")
+              << "the script was carried out whole";
+          EXPECT_TRUE(c.there.empty() || fs::exists(rootNow / c.there.substr(1))) << c.there;
+        }
+        EXPECT_EQ(tableOf(rootNow), acted ? c.after : rootTable)
+            << (acted ? "acted on the root's files" : "found none of them");
+        EXPECT_EQ(tableOf(root), otherTable) << "the other folder's table";
+        ASSERT_TRUE(orvane_test::exchangeHostPaths(root, other));
+        startMachine();
+        for (const auto& [path, owner] : acted ? c.after : rootTable)
+          EXPECT_EQ(sim::adminFileOwner(path), owner) << path;
+      }
+    }
+  }
 }
 
 // The removal of a file drops the owner of that very file: one removed

@@ -358,4 +358,10 @@ Result<Folder, PathLinks> folderInRoot(const std::string& macPath, MakeFolders m
   return walk->folder();
 }
 
+Result<Folder, PathLinks> folderInRoot(const Folder& root, const std::string& macPath, MakeFolders make) {
+  auto walk = walkBelow(root.again(), macPath, FinalLink::follow, make, true);
+  if (!walk) return failure(std::move(walk).error());
+  return walk->folder();
+}
+
 }  // namespace platform::core_detail

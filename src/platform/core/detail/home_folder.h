@@ -72,5 +72,7 @@ Result<Reached, PathLinks> reachInRoot(const Folder& root, const std::string& ma
 // folders on its way, when asked); refused as reachInRoot is. One that is not
 // there (or is no folder) is not open and says why.
 Result<Folder, PathLinks> folderInRoot(const std::string& macPath, MakeFolders make);
+// The same below `root` (rootFolder's).
+Result<Folder, PathLinks> folderInRoot(const Folder& root, const std::string& macPath, MakeFolders make);
 
 }  // namespace platform::core_detail
