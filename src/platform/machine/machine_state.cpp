@@ -939,10 +939,10 @@ void restoreLoginItems(Saver& s) {
 
 void machineStateChanged(MachineStatePart part) { changed(part); }
 
-void useKeptMachineState(bool restore) {
+void useKeptMachineState(NextBoot next) {
   auto& s = saver();
   std::lock_guard lock(s.mutex);
-  s.restore = restore;
+  s.restore = next == NextBoot::restart;
 }
 
 void readMachineState() {

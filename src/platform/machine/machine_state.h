@@ -9,9 +9,10 @@
 
 namespace platform::sim {
 
-// Whether the next boot takes back what the home kept (a restart) or boots a
-// new machine that reads none of it (and writes its own over it).
-void useKeptMachineState(bool restore);
+// What the next boot is to what the home kept: a restart takes it back; a
+// new machine reads none of it and writes its own over it.
+enum class NextBoot { restart, newMachine };
+void useKeptMachineState(NextBoot next);
 // Reads what the home keeps (a file that cannot be read is logged and the
 // machine boots clean) and gives this boot its own boot time. First step of a boot.
 void readMachineState();

@@ -47,7 +47,7 @@ Result<void> tryFreshMachine(const FreshMachineOptions& options) {
   UserDefaults::global().reload();
   defaults_detail::resetFilesWritten();
   core_detail::runResetHooks();
-  useKeptMachineState(options.keptState == KeptState::restore);
+  useKeptMachineState(options.keptState == KeptState::restore ? NextBoot::restart : NextBoot::newMachine);
   return {};
 }
 
