@@ -510,6 +510,54 @@ TEST_F(MachineState, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceI
   EXPECT_EQ(saved.at("LoginItem"), Value("enabled"));
 }
 
+// The file lists the other sets of displays as the window server keeps them:
+// the last attached first.
+TEST_F(MachineState, TheFileListsTheOtherSetsOfDisplaysTheLastAttachedFirst) {
+  for (const std::uint32_t display : {4u, 3u}) {
+    ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(display)));
+    advance(1.0);
+  }
+  const auto saved = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
+  EXPECT_EQ(saved.at("Displays").asArray()->size(), 2u);
+  std::vector<std::size_t> others;
+  for (const Value& set : *saved.at("DisplaySets").asArray()) others.push_back(set.asArray()->size());
+  EXPECT_EQ(others, (std::vector<std::size_t>{3, 4}));
+}
+
+// The set of displays a file found later gives the window server is what the
+// machine notes of it from then on: the run's next configuration of those
+// displays is a change of its own, saved over it, though it is the very one
+// the run saved before that file came.
+TEST_F(MachineState, TheRunsNextConfigurationOfASetAFileFoundGaveIsSavedOverIt) {
+  sim::setStoreChangeAge(10);  // older than the file put there after it
+  ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 2, 0, 0); }), GraphicsStatus::success);
+  advance(1.0);
+  sim::saveMachineState();
+  sim::setStoreChangeAge(0);
+  const auto mine = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
+  auto theirs = mine;
+  Array displays = *theirs.at("Displays").asArray();
+  for (Value& entry : displays) {
+    Dictionary d = *entry.asDictionary();
+    d["OriginY"] = Value(*d.at("OriginY").asInteger() + 8);
+    entry = Value(d);
+  }
+  theirs["Displays"] = Value(displays);
+  putInPlaceAsAnotherProgram(stateFile(), theirs);
+  ASSERT_TRUE(sim::setMonitorValue(3, 0x12, 20));
+  advance(1.0);
+  ASSERT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string())).at("Displays"),
+            theirs.at("Displays"))
+      << "their later set stands";
+
+  // The television's underscan changed and changed back: the displays are as the run first saved them.
+  ASSERT_EQ(setDisplayUnderscan(4, 0.9f), GraphicsStatus::success);
+  ASSERT_EQ(setDisplayUnderscan(4, 1.0f), GraphicsStatus::success);
+  advance(1.0);
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string())).at("Displays"),
+            mine.at("Displays"));
+}
+
 // A boot that read no file (moved away while the machine booted, put back
 // after) set up the attached set and each monitor's memory of its own
 // accord: they give way to what the file found later keeps, and only what
