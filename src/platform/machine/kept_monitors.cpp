@@ -306,6 +306,23 @@ void takeAttachedValues(std::vector<KeptMonitor>& monitors, const std::vector<At
   }
 }
 
+std::optional<std::string> memoryEntryNamed(const std::string& key) {
+  if (!key.starts_with(kMonitorKeys)) return std::nullopt;
+  const auto split = key.rfind('\x1F');
+  if (split < sizeof kMonitorKeys) return std::nullopt;
+  const std::string name = key.substr(0, split);
+  const auto memory = memoryNamed(name);
+  if (!memory) return std::nullopt;
+  const std::string identity = "(" + state_fields::identityText(memory->identity) + ")";
+  if (memory->displayID)
+    return "the monitor at display " + std::to_string(*memory->displayID) + " " + identity + ", code " +
+           key.substr(split + 1);
+  // A memory of an older run's file, which keeps no place: which of its identity it is.
+  const auto before = std::stoul(name.substr(name.rfind('#') + 1));
+  return "the monitor " + identity + (before ? ", memory " + std::to_string(before + 1) + " of its identity" : "") +
+         ", code " + key.substr(split + 1);
+}
+
 Value monitorsList(const Dictionary& keyed, const std::vector<KeptMonitor>& monitors) {
   Array list;
   std::set<std::string> listed;

@@ -91,6 +91,10 @@ state_fields::EntryChanges memoryChanges(const Dictionary& held, const std::vect
 // keyed entry that changed of them goes to `changed`.
 void takeAttachedValues(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached,
                         state_fields::EntryChanges& changed);
+// How a person knows what a keyed entry of the memories names ("the monitor
+// at display 3 (vendor 0x…, model 0x…, serial 1), code 0x10"); none for a
+// key of no memory.
+std::optional<std::string> memoryEntryNamed(const std::string& key);
 // The "Monitors" list of the file that keyed entries `keyed` make: each
 // memory of `monitors` they hold, in that order, then the others they hold.
 Value monitorsList(const Dictionary& keyed, const std::vector<KeptMonitor>& monitors);

@@ -248,6 +248,28 @@ void moveSetsToFile(Dictionary& keyed, const std::vector<std::string>& order, Di
   if (!others.empty()) file["DisplaySets"] = Value(std::move(others));
 }
 
+std::optional<std::string> setEntryNamed(const std::string& key) {
+  if (key == kAttachedSetKey) return "which set of displays is attached";
+  if (!key.starts_with(kSetKeys)) return std::nullopt;
+  // Each display of the key is "IDENTITY unit N; ".
+  std::string named = "the set of displays [";
+  std::string_view rest(key);
+  rest.remove_prefix(sizeof kSetKeys - 1);
+  for (bool first = true; !rest.empty(); first = false) {
+    const auto end = rest.find("; ");
+    std::string_view display = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+    std::string_view unit;
+    if (const auto at = display.rfind(" unit "); at != std::string_view::npos) {
+      unit = display.substr(at + 6);
+      display = display.substr(0, at);
+    }
+    named += (first ? "" : "; ") + std::string(display);
+    if (!unit.empty() && unit != "none") named += " (unit " + std::string(unit) + ")";
+  }
+  return named + "]";
+}
+
 std::vector<std::uint32_t> restoreKeptSets(const KeptSetsRead& read,
                                            const std::function<bool(const KeptDisplay&)>& described,
                                            const IgnorePart& ignore, std::function<void()> changed) {

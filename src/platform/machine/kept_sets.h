@@ -68,6 +68,11 @@ void putSetEntries(const KeptSetsRead& read, bool displays, Dictionary& keyed);
 // "Displays", the others in `order` (the window server's, by key), then any
 // other, as "DisplaySets". The entries of the sets leave `keyed`.
 void moveSetsToFile(Dictionary& keyed, const std::vector<std::string>& order, Dictionary& file);
+// How a person knows what a keyed entry of the sets names ("the set of
+// displays [vendor 0x…, model 0x…, serial 1 (unit 0); …]"); none for a key
+// of no set.
+std::optional<std::string> setEntryNamed(const std::string& key);
+
 // Gives the booted window server the sets a file keeps (`read`), and from
 // now on tells `changed` of each change of its sets. A display of "Displays"
 // that `described` (the machine's description) does not have is passed over

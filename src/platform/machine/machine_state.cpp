@@ -216,6 +216,14 @@ void readEntries(Saver& s, const Dictionary& file) {
   s.loginItems = loginItemsIn(file, ignoring(s));
 }
 
+// A keyed entry as a person knows it: a set of displays by its displays, a
+// monitor's value by the monitor and its code, any other by its key.
+std::string entryNamed(const std::string& key) {
+  if (auto named = setEntryNamed(key)) return *named;
+  if (auto named = memoryEntryNamed(key)) return *named;
+  return core_detail::plistio::quoteForLog(key);
+}
+
 // The machine's file: how it is reached, read and named.
 core_detail::StoreSite stateSite() {
   using core_detail::StoreRead;
@@ -240,7 +248,8 @@ core_detail::StoreSite stateSite() {
                         [](StoreRead when) {
                           return when == StoreRead::load ? " and the machine boots from its description"
                                                          : " and the machine saves all it keeps without it";
-                        }}};
+                        },
+                    .keyNamed = entryNamed}};
 }
 
 // Notes what a file read holds that the reader left out (its lock held): a
