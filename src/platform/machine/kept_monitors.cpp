@@ -67,10 +67,14 @@ Value monitorEntry(const KeptMonitor& m) {
 
 }  // namespace
 
-void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, const IgnorePart& ignore) {
-  auto read = state_fields::entriesOf(ignore, list, "Monitors", [&](const Dictionary& d, const std::string& where) {
-    return monitorFrom(ignore, d, where);
-  });
+std::vector<KeptMonitor> readKeptMonitors(const Dictionary& file, const IgnorePart& ignore) {
+  std::vector<KeptMonitor> monitors;
+  const auto list = file.find("Monitors");
+  if (list == file.end()) return monitors;
+  auto read = state_fields::entriesOf(ignore, list->second, "Monitors",
+                                      [&](const Dictionary& d, const std::string& where) {
+                                        return monitorFrom(ignore, d, where);
+                                      });
   for (auto& [monitor, place] : read) {
     // One monitor at one place has one memory: a second entry is a copy.
     // Entries without a place (files of older runs, one per monitor attached
@@ -86,6 +90,7 @@ void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, con
     monitor.place = place;
     monitors.push_back(std::move(monitor));
   }
+  return monitors;
 }
 
 std::vector<AttachedMonitor> attachedMonitors(iokit_detail::RegistryState& r, const AskedMonitors& asked) {

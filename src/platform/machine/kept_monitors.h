@@ -52,10 +52,10 @@ struct AttachedMonitor {
   std::map<std::uint8_t, std::uint16_t> maxima;  // every code's maximum
 };
 
-// Reads the file's "Monitors" list (`list`) into `monitors`; an entry or a
-// stored value that does not read, and a second entry for one monitor at one
-// place, goes to `ignore` and is passed over.
-void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, const state_fields::IgnorePart& ignore);
+// The memories `file` (the file as read) keeps in its "Monitors" list; an
+// entry or a stored value that does not read, and a second entry for one
+// monitor at one place, goes to `ignore` and is passed over.
+std::vector<KeptMonitor> readKeptMonitors(const Dictionary& file, const state_fields::IgnorePart& ignore);
 
 // Which of the DDC/CI monitors attached are asked for.
 struct AskedMonitors {

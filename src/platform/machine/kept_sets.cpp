@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/graphics/detail/window_server.h"
+#include "platform/sim/machine.h"
 
 namespace platform::sim {
 namespace {
@@ -123,10 +124,19 @@ KeptSet keptSetOf(const IgnorePart& ignore, Entries entries, const std::string& 
 
 Identity identityOfDisplay(const KeptDisplay& k) { return {k.vendor, k.model, k.serial}; }
 
+// Whether a display of this identity is in the machine's description (attached at boot or a spare).
+bool describedDisplay(const KeptDisplay& k) {
+  const auto& machine = bootedMachine();
+  for (const auto* list : {&machine.displays, &machine.spares})
+    for (const auto& d : *list)
+      if (d.vendor == k.vendor && d.model == k.model && d.serial == k.serial) return true;
+  return false;
+}
+
 // The sets the window server is to take back, of those `read` keeps (see
 // restoreKeptSets); `names` gets each entry's name in the file, set by set.
-std::vector<KeptSet> setsToRestore(const KeptSetsRead& read, const std::function<bool(const KeptDisplay&)>& described,
-                                   const IgnorePart& ignore, std::vector<std::vector<std::string>>& names) {
+std::vector<KeptSet> setsToRestore(const KeptSetsRead& read, const IgnorePart& ignore,
+                                   std::vector<std::vector<std::string>>& names) {
   std::vector<KeptSet> sets;
   names.clear();
   for (std::size_t i = 0; i < read.sets.size(); ++i) {
@@ -136,10 +146,10 @@ std::vector<KeptSet> setsToRestore(const KeptSetsRead& read, const std::function
     for (std::size_t k = 0; k < set.size(); ++k)
       entries.push_back(i == 0 ? key + "[" + std::to_string(read.displayPlaces[k]) + "]"
                                : key + "[" + std::to_string(k) + "]");
-    const auto stranger = std::find_if(set.begin(), set.end(), [&](auto& k) { return !described(k); });
+    const auto stranger = std::find_if(set.begin(), set.end(), [](auto& k) { return !describedDisplay(k); });
     if (i == 0) {
       for (std::size_t k = 0; k < set.size(); ++k)
-        if (!described(set[k]))
+        if (!describedDisplay(set[k]))
           ignore(entries[k], "no display of this machine is " + identityText(identityOfDisplay(set[k])));
     } else if (stranger != set.end()) {
       ignore(key, "no display of this machine is " + identityText(identityOfDisplay(*stranger)));
@@ -270,11 +280,10 @@ std::optional<std::string> setEntryNamed(const std::string& key) {
   return named + "]";
 }
 
-std::vector<std::uint32_t> restoreKeptSets(const KeptSetsRead& read,
-                                           const std::function<bool(const KeptDisplay&)>& described,
-                                           const IgnorePart& ignore, std::function<void()> changed) {
+std::vector<std::uint32_t> restoreKeptSets(const KeptSetsRead& read, const IgnorePart& ignore,
+                                           std::function<void()> changed) {
   std::vector<std::vector<std::string>> names;
-  std::vector<KeptSet> sets = setsToRestore(read, described, ignore, names);
+  std::vector<KeptSet> sets = setsToRestore(read, ignore, names);
   auto& server = graphics_detail::WindowServer::shared();
   std::lock_guard lock(server.mutex);
   server.keptModeMissing = [&](std::size_t set, std::size_t entry, DisplayID display,

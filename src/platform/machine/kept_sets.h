@@ -75,14 +75,14 @@ std::optional<std::string> setEntryNamed(const std::string& key);
 
 // Gives the booted window server the sets a file keeps (`read`), and from
 // now on tells `changed` of each change of its sets. A display of "Displays"
-// that `described` (the machine's description) does not have is passed over
-// alone; a set of "DisplaySets" with one can never attach; sets beyond those
-// the window server keeps are passed over; a kept mode a display does not
-// have (now, or in a set restored at a later hot plug) is passed over; each
-// goes to `ignore`. The IDs of the displays restored, the main display first.
-std::vector<std::uint32_t> restoreKeptSets(const KeptSetsRead& read,
-                                           const std::function<bool(const KeptDisplay&)>& described,
-                                           const state_fields::IgnorePart& ignore, std::function<void()> changed);
+// that the machine's description does not have (attached at boot or a
+// spare) is passed over alone; a set of "DisplaySets" with one can never
+// attach; sets beyond those the window server keeps are passed over; a kept
+// mode a display does not have (now, or in a set restored at a later hot
+// plug) is passed over; each goes to `ignore`. The IDs of the displays
+// restored, the main display first.
+std::vector<std::uint32_t> restoreKeptSets(const KeptSetsRead& read, const state_fields::IgnorePart& ignore,
+                                           std::function<void()> changed);
 
 // The sets of displays as the machine last noted them: the window server's,
 // in its order, each with its key. What the machine holds under the key of

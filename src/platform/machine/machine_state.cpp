@@ -153,14 +153,6 @@ state_fields::IgnorePart ignoring(Saver& s) {
 
 constexpr std::int64_t kMaxBoots = 1ll << 40;
 
-// The monitors' memories `file` keeps (the file as read).
-std::vector<KeptMonitor> monitorsIn(Saver& s, const Dictionary& file) {
-  std::vector<KeptMonitor> monitors;
-  const auto monitorList = file.find("Monitors");
-  readKeptMonitors(monitorList == file.end() ? Value(Array{}) : monitorList->second, monitors, ignoring(s));
-  return monitors;
-}
-
 using StateFile = core_detail::plistio::FoundFile;
 
 // The parts of the machine that tell of their changes.
@@ -212,7 +204,7 @@ void readEntries(Saver& s, const Dictionary& file) {
     if (!seconds || !std::isfinite(*seconds)) ignore(s, "BootTime", shown(at->second) + " is not a time");
   }
   s.keptSets = readKeptSets(file, ignoring(s));
-  s.monitors = monitorsIn(s, file);
+  s.monitors = readKeptMonitors(file, ignoring(s));
   s.loginItems = loginItemsIn(file, ignoring(s));
 }
 
@@ -538,7 +530,7 @@ class MachineStore final : public core_detail::KeyedStore {
     }
     if (asRead.contains("Boots")) foundBoots_ = bootsIn(asRead);
     const auto sets = readKeptSets(asRead, ignoring(s));
-    const auto monitors = monitorsIn(s, asRead);
+    const auto monitors = readKeptMonitors(asRead, ignoring(s));
     for (const KeptSet& set : sets.sets)
       if (!set.empty()) foundOrder_.push_back(setKey(set));
     return sim::keyedOf(found.dictionary, sets, monitors);
@@ -635,15 +627,6 @@ void save(std::uint64_t generation) {
   core_detail::StoreFile::save(stateSite(), core_detail::MakeFolders::yes, store);
 }
 
-// Whether a display of this identity is in the machine's description (attached at boot or a spare).
-bool describedDisplay(const KeptDisplay& k) {
-  const auto& machine = bootedMachine();
-  for (const auto* list : {&machine.displays, &machine.spares})
-    for (const auto& d : *list)
-      if (d.vendor == k.vendor && d.model == k.model && d.serial == k.serial) return true;
-  return false;
-}
-
 // The login items the machine kept go back to the service, which from now on
 // tells the machine of every change; what went back is noted for `info`.
 void restoreLoginItems(Saver& s) {
@@ -712,7 +695,7 @@ void restoreMachineState() {
     ignore(s, what, why);
   };
   std::vector<std::uint32_t> displays =
-      restoreKeptSets(read, describedDisplay, report, [] { changed(MachineStatePart::displays); });
+      restoreKeptSets(read, report, [] { changed(MachineStatePart::displays); });
   std::vector<std::uint32_t> monitors;
   {
     auto& r = iokit_detail::state();
