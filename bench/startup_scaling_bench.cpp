@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
 #include "app/application.h"
 #include "app/display_registry.h"
@@ -18,35 +17,16 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/reset.h"
 #include "platform/sim/temporary_folder.h"
+#include "support/many_monitors.h"
 
 using namespace orvane;
 namespace sim = platform::sim;
 
 namespace {
 
-platform::machine::MachineDescription manyMonitors(int count) {
-  platform::machine::MachineDescription m;
-  for (int i = 0; i < count; ++i) {
-    platform::machine::DisplayDescription d;
-    d.name = "monitor" + std::to_string(i);
-    d.displayID = static_cast<std::uint32_t>(100 + i);
-    d.vendor = 0x59B2;
-    d.model = 0xA000 + static_cast<std::uint32_t>(i % 16);
-    d.serial = static_cast<std::uint32_t>(i + 1);
-    d.placeAutomatically = true;
-    d.modes.resize(1);
-    d.modes[0].width = 1920;
-    d.modes[0].height = 1080;
-    d.modes[0].native = true;
-    d.ddc = nlohmann::json{{"vcp", {{"0x10", {{"current", 50}}}, {"0x12", {{"current", 50}}}}}};
-    m.displays.push_back(std::move(d));
-  }
-  return m;
-}
-
 void BM_StartupDisplayPass(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const auto machine = manyMonitors(count);
+  const auto machine = orvane_bench::manyMonitors(count);
   const auto home = platform::sim::processFolder("orvane-bench-startup-home");
   std::size_t listed = 0;
   for (auto _ : state) {

@@ -8,6 +8,10 @@
 #include "platform/core/machine_description.h"
 #include "platform/core/result.h"
 
+namespace platform::hardware_detail {
+class DdcMonitor;
+}
+
 namespace platform::sim {
 
 // The window server (graphics_boot.cpp).
@@ -29,6 +33,9 @@ void registryDisplayIDChanged(std::uint32_t oldID, std::uint32_t newID);
 // (machine_state.cpp saves it behind).
 enum class MachineStatePart { displays, monitors, loginItems };
 void machineStateChanged(MachineStatePart part);
+// A monitor's memory changed: the monitors' part, and which monitor (told
+// with the registry's lock held).
+void monitorMemoryChanged(const hardware_detail::DdcMonitor& monitor);
 // The small system services: audio devices, ... (services_boot.cpp).
 Result<void> bootSystemServices(const machine::MachineDescription& description);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <string_view>
 #include <cstdio>
 #include <string>
@@ -66,10 +67,14 @@ Value monitorEntry(const KeptMonitor& m) {
 
 }  // namespace
 
-void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, const IgnorePart& ignore) {
-  auto read = state_fields::entriesOf(ignore, list, "Monitors", [&](const Dictionary& d, const std::string& where) {
-    return monitorFrom(ignore, d, where);
-  });
+std::vector<KeptMonitor> readKeptMonitors(const Dictionary& file, const IgnorePart& ignore) {
+  std::vector<KeptMonitor> monitors;
+  const auto list = file.find("Monitors");
+  if (list == file.end()) return monitors;
+  auto read = state_fields::entriesOf(ignore, list->second, "Monitors",
+                                      [&](const Dictionary& d, const std::string& where) {
+                                        return monitorFrom(ignore, d, where);
+                                      });
   for (auto& [monitor, place] : read) {
     // One monitor at one place has one memory: a second entry is a copy.
     // Entries without a place (files of older runs, one per monitor attached
@@ -85,15 +90,18 @@ void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, con
     monitor.place = place;
     monitors.push_back(std::move(monitor));
   }
+  return monitors;
 }
 
-std::vector<AttachedMonitor> attachedMonitors(iokit_detail::RegistryState& r, std::optional<std::uint32_t> only) {
+std::vector<AttachedMonitor> attachedMonitors(iokit_detail::RegistryState& r, const AskedMonitors& asked) {
   std::vector<AttachedMonitor> out;
   const double now = secondsSinceReferenceDate();
   for (auto& [handle, fb] : r.framebuffers) {
+    if (asked.at && fb.displayID != *asked.at) continue;
     auto monitor = std::dynamic_pointer_cast<DdcMonitor>(fb.monitor);
+    if (!monitor || (asked.among && !asked.among->contains(monitor.get()))) continue;
     const auto* node = r.node(handle);
-    if (!monitor || !monitor->hasDdc() || !node || node->terminated || (only && fb.displayID != *only)) continue;
+    if (!monitor->hasDdc() || !node || node->terminated) continue;
     const Dictionary& p = r.node(fb.display)->properties;
     auto property = [&](const char* key) {
       auto it = p.find(key);
@@ -104,7 +112,8 @@ std::vector<AttachedMonitor> attachedMonitors(iokit_detail::RegistryState& r, st
                       fb.displayID,
                       monitor->storedValues(now),
                       {}};
-    for (const auto& [code, entry] : monitor->entries(now)) a.maxima[code] = entry.maximum;
+    if (asked.maxima)
+      for (const auto& [code, entry] : monitor->entries(now)) a.maxima[code] = entry.maximum;
     out.push_back(std::move(a));
   }
   return out;
@@ -158,13 +167,18 @@ std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<Kept
 
 namespace {
 
+// What the names of the memories of one identity start with.
+std::string identityName(const state_fields::Identity& id) {
+  return std::string(kMonitorKeys) + std::to_string(id.vendor) + ":" + std::to_string(id.model) + ":" +
+         std::to_string(id.serial);
+}
+
 // The name of a memory among the keyed entries: its identity, and where it
 // was last attached (a memory of an older run's file, which keeps no place,
 // by how many of its identity without one come before it).
 std::string memoryName(const std::vector<KeptMonitor>& monitors, std::size_t i) {
   const KeptMonitor& m = monitors[i];
-  std::string name = std::string(kMonitorKeys) + std::to_string(m.identity.vendor) + ":" +
-                     std::to_string(m.identity.model) + ":" + std::to_string(m.identity.serial);
+  std::string name = identityName(m.identity);
   if (m.displayID) return name + "@" + std::to_string(*m.displayID);
   std::size_t before = 0;
   for (std::size_t k = 0; k < i; ++k)
@@ -203,51 +217,131 @@ std::optional<KeptMonitor> memoryNamed(std::string_view name) {
                      .attachedThisRun = false};
 }
 
-// The memories `keyed` holds, by their names, each with its values.
-std::map<std::string, KeptMonitor> memoriesIn(const Dictionary& keyed) {
+// The VCP code and value of a keyed entry of a memory (its key's last part
+// the code); none for one that does not read.
+std::optional<std::pair<std::uint8_t, std::uint16_t>> codeValue(const std::string& key, std::size_t split,
+                                                                const Value& value) {
+  const auto code = hardware_detail::parseVcpCodeText(key.substr(split + 1));
+  const auto number = state_fields::wholeNumber(value);
+  if (!code || !number) return std::nullopt;
+  return std::pair{*code, static_cast<std::uint16_t>(*number)};
+}
+
+// The values `keyed` holds of the memory `name`: false when it holds none.
+bool valuesIn(const Dictionary& keyed, const std::string& name, MonitorValues& values) {
+  const std::string prefix = name + "\x1F";
+  for (auto it = keyed.lower_bound(prefix); it != keyed.end() && it->first.starts_with(prefix); ++it)
+    if (const auto read = codeValue(it->first, name.size(), it->second)) values[read->first] = read->second;
+  return !values.empty();
+}
+
+// The memories `keyed` holds, by their names, each with its values; but
+// those named in `skip`.
+std::map<std::string, KeptMonitor> memoriesIn(const Dictionary& keyed, const std::set<std::string>& skip = {}) {
   std::map<std::string, KeptMonitor> out;
   for (auto it = keyed.lower_bound(kMonitorKeys); it != keyed.end() && it->first.starts_with(kMonitorKeys); ++it) {
     const auto split = it->first.rfind('\x1F');
     if (split < sizeof kMonitorKeys) continue;
     const std::string name = it->first.substr(0, split);
-    const auto code = hardware_detail::parseVcpCodeText(it->first.substr(split + 1));
-    const auto value = state_fields::wholeNumber(it->second);
-    if (!code || !value) continue;
+    const auto read = codeValue(it->first, split, it->second);
+    if (!read || skip.contains(name)) continue;
     auto found = out.find(name);
     if (found == out.end()) {
       auto memory = memoryNamed(name);
       if (!memory) continue;
       found = out.emplace(name, std::move(*memory)).first;
     }
-    found->second.values[*code] = static_cast<std::uint16_t>(*value);
+    found->second.values[read->first] = read->second;
   }
   return out;
 }
 
 }  // namespace
 
-void putMonitorEntries(const std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached,
-                       Dictionary& keyed) {
+void putMonitorEntries(const std::vector<KeptMonitor>& monitors, Dictionary& keyed,
+                       const state_fields::Identity* only) {
   for (std::size_t i = 0; i < monitors.size(); ++i) {
     const KeptMonitor& m = monitors[i];
+    if (only && !(m.identity == *only)) continue;
     const std::string name = memoryName(monitors, i) + "\x1F";
-    const MonitorValues* values = &m.values;
-    for (const AttachedMonitor& a : attached)
-      if (m.holder.lock() == a.monitor) values = &a.values;
-    for (const auto& [code, value] : *values) keyed[name + codeText(code)] = Value(value);
+    for (const auto& [code, value] : m.values) keyed[name + codeText(code)] = Value(value);
   }
 }
 
-Value monitorsList(const Dictionary& keyed, const std::vector<KeptMonitor>& monitors) {
-  auto memories = memoriesIn(keyed);
-  Array list;
-  auto add = [&list](const KeptMonitor& m) { list.push_back(monitorEntry(m)); };
+state_fields::EntryChanges memoryChanges(const Dictionary& held, const std::vector<KeptMonitor>& monitors,
+                                         const state_fields::Identity* only) {
+  Dictionary now;
+  putMonitorEntries(monitors, now, only);
+  state_fields::EntryChanges changed;
+  // The memories of one identity are named "IDENTITY@DISPLAY" or "IDENTITY#N".
+  auto gone = [&](const std::string& prefix) {
+    for (auto it = held.lower_bound(prefix); it != held.end() && it->first.starts_with(prefix); ++it)
+      if (!now.contains(it->first)) changed.emplace(it->first, std::nullopt);
+  };
+  if (only) {
+    gone(identityName(*only) + "@");
+    gone(identityName(*only) + "#");
+  } else {
+    gone(kMonitorKeys);
+  }
+  for (auto& [key, value] : now)
+    if (const auto was = held.find(key); was == held.end() || !(was->second == value))
+      changed.emplace(key, std::move(value));
+  return changed;
+}
+
+void takeAttachedValues(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached,
+                        state_fields::EntryChanges& changed) {
+  std::map<const DdcMonitor*, std::size_t> memoryOf;
   for (std::size_t i = 0; i < monitors.size(); ++i)
-    if (const auto it = memories.find(memoryName(monitors, i)); it != memories.end()) {
-      add(it->second);
-      memories.erase(it);
-    }
-  for (const auto& [name, m] : memories) add(m);
+    if (const auto holder = monitors[i].holder.lock()) memoryOf.emplace(holder.get(), i);
+  for (const AttachedMonitor& a : attached) {
+    const auto memory = memoryOf.find(a.monitor.get());
+    if (memory == memoryOf.end()) continue;
+    const std::size_t i = memory->second;
+    KeptMonitor& m = monitors[i];
+    if (m.values == a.values) continue;
+    const std::string name = memoryName(monitors, i) + "\x1F";
+    for (const auto& [code, value] : m.values)
+      if (!a.values.contains(code)) changed.insert_or_assign(name + codeText(code), std::nullopt);
+    for (const auto& [code, value] : a.values)
+      if (const auto was = m.values.find(code); was == m.values.end() || was->second != value)
+        changed.insert_or_assign(name + codeText(code), Value(value));
+    m.values = a.values;
+  }
+}
+
+std::optional<std::string> memoryEntryNamed(const std::string& key) {
+  if (!key.starts_with(kMonitorKeys)) return std::nullopt;
+  const auto split = key.rfind('\x1F');
+  if (split < sizeof kMonitorKeys) return std::nullopt;
+  const std::string name = key.substr(0, split);
+  const auto memory = memoryNamed(name);
+  if (!memory) return std::nullopt;
+  const std::string identity = "(" + state_fields::identityText(memory->identity) + ")";
+  if (memory->displayID)
+    return "the monitor at display " + std::to_string(*memory->displayID) + " " + identity + ", code " +
+           key.substr(split + 1);
+  // A memory of an older run's file, which keeps no place: which of its identity it is.
+  const auto before = std::stoul(name.substr(name.rfind('#') + 1));
+  return "the monitor " + identity + (before ? ", memory " + std::to_string(before + 1) + " of its identity" : "") +
+         ", code " + key.substr(split + 1);
+}
+
+Value monitorsList(const Dictionary& keyed, const std::vector<KeptMonitor>& monitors) {
+  Array list;
+  std::set<std::string> listed;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    std::string name = memoryName(monitors, i);
+    KeptMonitor m{.identity = monitors[i].identity,
+                  .displayID = monitors[i].displayID,
+                  .values = {},
+                  .holder = {},
+                  .place = std::nullopt,
+                  .attachedThisRun = false};
+    if (valuesIn(keyed, name, m.values) && listed.insert(std::move(name)).second) list.push_back(monitorEntry(m));
+  }
+  for (const auto& [name, m] : memoriesIn(keyed, listed)) list.push_back(monitorEntry(m));
   return Value(std::move(list));
 }
 
@@ -270,16 +364,11 @@ void takeMonitorEntries(std::vector<KeptMonitor>& monitors, const Dictionary& ke
 }
 
 void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& going,
-                   const Dictionary& keyed) {
-  const auto memories = memoriesIn(keyed);
+                   state_fields::EntryChanges& changed) {
+  takeAttachedValues(monitors, going, changed);
   for (const AttachedMonitor& a : going)
-    for (std::size_t i = 0; i < monitors.size(); ++i) {
-      KeptMonitor& m = monitors[i];
-      if (m.holder.lock() != a.monitor) continue;
-      const auto it = memories.find(memoryName(monitors, i));
-      m.values = it == memories.end() ? a.values : it->second.values;
-      m.holder.reset();
-    }
+    for (KeptMonitor& m : monitors)
+      if (m.holder.lock() == a.monitor) m.holder.reset();
 }
 
 }  // namespace platform::sim

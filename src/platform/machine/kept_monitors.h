@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -31,8 +33,9 @@ using MonitorValues = std::map<std::uint8_t, std::uint16_t>;
 struct KeptMonitor {
   state_fields::Identity identity;
   std::optional<std::uint32_t> displayID;  // where it was last attached; empty in files of older runs
-  // What it keeps: while it is away, the values it is given back when it
-  // attaches (while it is attached, the monitor holds its own).
+  // What it keeps as the machine last noted it: while it is away, the values
+  // it is given back when it attaches; while it is attached, what the
+  // monitor held then (the monitor holds its own).
   MonitorValues values;
   std::weak_ptr<hardware_detail::DdcMonitor>
       holder;                                  // the attached monitor it belongs to; empty while that one is away
@@ -49,15 +52,21 @@ struct AttachedMonitor {
   std::map<std::uint8_t, std::uint16_t> maxima;  // every code's maximum
 };
 
-// Reads the file's "Monitors" list (`list`) into `monitors`; an entry or a
-// stored value that does not read, and a second entry for one monitor at one
-// place, goes to `ignore` and is passed over.
-void readKeptMonitors(const Value& list, std::vector<KeptMonitor>& monitors, const state_fields::IgnorePart& ignore);
+// The memories `file` (the file as read) keeps in its "Monitors" list; an
+// entry or a stored value that does not read, and a second entry for one
+// monitor at one place, goes to `ignore` and is passed over.
+std::vector<KeptMonitor> readKeptMonitors(const Dictionary& file, const state_fields::IgnorePart& ignore);
 
-// The DDC/CI monitors attached now (all, or the one at `only`), in registry
-// order. The registry's lock held: asking a monitor applies its reverts that
-// fell due, which may call back into the machine state.
-std::vector<AttachedMonitor> attachedMonitors(iokit_detail::RegistryState& r, std::optional<std::uint32_t> only = {});
+// Which of the DDC/CI monitors attached are asked for.
+struct AskedMonitors {
+  std::optional<std::uint32_t> at;  // the one at this display; none: any
+  const std::set<const hardware_detail::DdcMonitor*>* among = nullptr;  // only these; none: any
+  bool maxima = true;                                                     // each code's maximum too
+};
+// The DDC/CI monitors attached now that are `asked` for, in registry order.
+// The registry's lock held: asking a monitor applies its reverts that fell
+// due, which may call back into the machine state.
+std::vector<AttachedMonitor> attachedMonitors(iokit_detail::RegistryState& r, const AskedMonitors& asked = {});
 
 // Gives each attaching monitor its memory of `monitors`, chosen as above. What
 // each is to take back: nothing for a monitor given a new memory; a value
@@ -69,12 +78,23 @@ std::vector<std::map<std::uint8_t, std::uint16_t>> giveMemories(std::vector<Kept
 
 // The memories as keyed entries of the machine state (core_detail::StoreFile),
 // under keys that start with kMonitorKeys: one a value a memory keeps, by the
-// monitor (its identity and where it was last attached) and the VCP code. An
-// attached monitor's values are what it holds now (`attached`); one away,
-// what its memory keeps.
+// monitor (its identity and where it was last attached) and the VCP code.
+// Those of every memory, or of the memories of `only`'s identity.
 inline constexpr char kMonitorKeys[] = "\x01monitor\x1F";
-void putMonitorEntries(const std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached,
-                       Dictionary& keyed);
+void putMonitorEntries(const std::vector<KeptMonitor>& monitors, Dictionary& keyed,
+                       const state_fields::Identity* only = nullptr);
+// The keyed entries of the memories (all, or those of `only`'s identity)
+// that hold otherwise than `held` (the keyed entries the machine holds).
+state_fields::EntryChanges memoryChanges(const Dictionary& held, const std::vector<KeptMonitor>& monitors,
+                                         const state_fields::Identity* only = nullptr);
+// The memories the monitors `attached` hold take what they hold now; each
+// keyed entry that changed of them goes to `changed`.
+void takeAttachedValues(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& attached,
+                        state_fields::EntryChanges& changed);
+// How a person knows what a keyed entry of the memories names ("the monitor
+// at display 3 (vendor 0x…, model 0x…, serial 1), code 0x10"); none for a
+// key of no memory.
+std::optional<std::string> memoryEntryNamed(const std::string& key);
 // The "Monitors" list of the file that keyed entries `keyed` make: each
 // memory of `monitors` they hold, in that order, then the others they hold.
 Value monitorsList(const Dictionary& keyed, const std::vector<KeptMonitor>& monitors);
@@ -83,10 +103,9 @@ Value monitorsList(const Dictionary& keyed, const std::vector<KeptMonitor>& moni
 // one they no longer hold goes unless a monitor holds it, and one only they
 // hold is added, away.
 void takeMonitorEntries(std::vector<KeptMonitor>& monitors, const Dictionary& keyed);
-// The monitors `going` are away from now on: their memories keep what
-// `keyed` holds of them (the machine state's keyed entries, which hold what
-// they held as they went).
+// The monitors `going` are away from now on: their memories keep what they
+// hold as they go (each keyed entry that changed of them goes to `changed`).
 void keepWhileAway(std::vector<KeptMonitor>& monitors, const std::vector<AttachedMonitor>& going,
-                   const Dictionary& keyed);
+                   state_fields::EntryChanges& changed);
 
 }  // namespace platform::sim

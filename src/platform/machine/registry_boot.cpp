@@ -139,7 +139,7 @@ void addDisplay(const DisplayDescription& d, const RegistryDetails& details,
   // their own, whatever EDID an override file has the system record.
   if (ddc || (d.kind != DisplayKind::builtIn && !ownEDID.empty())) {
     auto monitor = std::make_shared<hardware_detail::DdcMonitor>(std::move(ddc), ownEDID);
-    monitor->onMemoryChanged([] { sim::machineStateChanged(sim::MachineStatePart::monitors); });
+    monitor->onMemoryChanged([changed = monitor.get()] { sim::monitorMemoryChanged(*changed); });
     fb.monitor = std::move(monitor);
   }
   s.addFramebuffer(fbNode, std::move(fb));

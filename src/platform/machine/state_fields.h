@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -22,6 +23,10 @@ namespace platform::sim::state_fields {
 using IgnorePart = std::function<void(const std::string& what, const std::string& why)>;
 
 inline constexpr std::int64_t kMaxU32 = 0xFFFFFFFF;
+
+// Keyed entries of the machine state that changed: each one's new value,
+// none for an entry gone.
+using EntryChanges = std::map<std::string, std::optional<Value>>;
 
 // A display's or a monitor's identity, as its EDID gives it.
 struct Identity {

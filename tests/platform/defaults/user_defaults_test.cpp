@@ -578,6 +578,27 @@ TEST_F(Defaults, ASaveFindingAnotherFileThanTheOneLoadedPutsItsChangesOnTopOfIt)
   EXPECT_EQ(d.dictionaryRepresentation(), (Dictionary{{"w", Value("in place")}, {"x", Value(3)}}));
 }
 
+// The look that follows a change finds another file put there after a save
+// wrote that change: it is read, and the log says this run has no change of
+// its own left to merge with it.
+TEST_F(Defaults, ALookFindingAnotherFileWhenNoChangeOfTheRunIsLeftSaysSo) {
+  auto& d = UserDefaults::standard();
+  const std::string path = d.filePath();
+  d.set("a", Value(1));
+  advance(0.01);  // the look after it
+  // The next look comes no sooner than the margin after that one; the save is now.
+  d.set("b", Value(2));
+  ASSERT_TRUE(d.synchronize());
+  writeBytes(path + ".other", oneEntryPlist("c", "3"));
+  ASSERT_EQ(std::rename((path + ".other").c_str(), path.c_str()), 0);
+  markLog();
+  advance(1.0);
+  EXPECT_TRUE(loggedContains("Settings file " + path +
+                             " is not the file the domain app.orvane.Orvane last read or wrote; it was read, and this "
+                             "run has no change of its own to merge with what it holds"));
+  EXPECT_EQ(d.stringForKey("c"), std::optional<std::string>("3"));
+}
+
 // A suite of its own: the file-size limit (ulimit -f) is the process's. A
 // save beyond it is a refused save like any failed write: logged, the last
 // good file kept, nothing left beside it, and the app runs on; the next

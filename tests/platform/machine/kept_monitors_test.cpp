@@ -5,6 +5,7 @@
 #include "platform/core/detail/plist_io.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/monitor.h"
+#include "support/hardware_fixture.h"
 #include "support/kept_state.h"
 #include "support/results.h"
 
@@ -50,6 +51,27 @@ TEST_F(MachineState, EveryMonitorKeepsItsValuesWhileItIsAwayAndHasThemAgainWhenI
     monitors.emplace_back(*m.at("DisplayID").asInteger(), *m.at("Values").asDictionary()->at("0x10").asInteger());
   }
   EXPECT_EQ(monitors, (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 33}, {3, 11}, {5, 14}}));
+}
+
+// A monitor plugged in during a run (a spare never seen, or one back at
+// another display) is kept where it attached, with every value it holds, once
+// the machine writes its monitors: one entry a monitor.
+TEST_F(MachineState, AMonitorPluggedInIsKeptWhereItAttachedWithEveryValue) {
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplay("norvik27b")));
+  auto helmar = loaded(kDefaultMachine).displays[2];
+  ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(helmar.displayID)));
+  helmar.displayID = 9;
+  ASSERT_TRUE(orvane_test::succeeded(sim::plugDisplayAgain(helmar)));
+  ASSERT_TRUE(sim::setMonitorValue(2, 0x10, 12));
+  advance(1.0);
+  for (const std::uint32_t display : {5u, 9u})
+    for (const std::uint8_t code : {0x10, 0x12, 0x60}) {
+      const auto held = sim::monitorValue(display, code);
+      ASSERT_TRUE(held) << "display " << display;
+      EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), display, code), *held)
+          << "display " << display << ", code " << int{code};
+    }
+  EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 3, 0x10), std::nullopt) << "the 24\" monitor is at 9 now";
 }
 
 // Two monitors of one identity (vendor, model and serial) are told apart by
@@ -127,6 +149,24 @@ TEST_F(MachineState, AStoredValueUpToTheMaximumIsGivenBackAtAttach) {
   for (const auto& c : cases) EXPECT_EQ(sim::monitorValue(3, c.code), c.expected) << codeName(c.code);
   EXPECT_EQ(sim::restoredMachineState().ignored,
             std::vector<std::string>{"Monitors[0].Values.0x12: 101 is above the monitor's maximum 100"});
+}
+
+// A monitor that does not keep a value it is given over its bus takes it back
+// after a while: its memory keeps the value it went back to, though nothing
+// asked the monitor after the save that kept the value it was given.
+class MonitorMemoryOnTheBus : public orvane_test::RegistryMachine {};
+
+TEST_F(MonitorMemoryOnTheBus, AValueTheMonitorTakesBackLaterIsWhatItsMemoryKeeps) {
+  const auto file = home() / "home" / sim::kMachineStateFile;
+  const auto given = sim::monitorValue(orvane_test::kStudio, 0x10);
+  ASSERT_TRUE(sim::setMonitorRevertAfter(orvane_test::kStudio, 2.0));
+  ASSERT_TRUE(transact(orvane_test::kStudio, 1, writeRequest(setVcp(0x10, 80))).ok());
+  advance(1.0);
+  sim::saveMachineState();
+  EXPECT_EQ(orvane_test::keptMonitorValue(file, orvane_test::kStudio, 0x10), 80);
+  advance(5.0);
+  sim::saveMachineState();  // as the end of the run does
+  EXPECT_EQ(orvane_test::keptMonitorValue(file, orvane_test::kStudio, 0x10), given);
 }
 
 }  // namespace

@@ -471,6 +471,8 @@ void putInPlaceAsAnotherProgram(const std::filesystem::path& stateFile, const Di
 // run changed since it last read or wrote the file: the arrangement it saved
 // before and a monitor value it saved before give way to that file's later
 // ones, while a monitor value and the login items it changed since go on top.
+// The log names what gave way as a person knows it: the monitor and its
+// code, the set of displays by its displays.
 TEST_F(MachineState, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceItsLastWrite) {
   // What the run wrote is older than the file put there after it.
   sim::setStoreChangeAge(10);
@@ -499,6 +501,7 @@ TEST_F(MachineState, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceI
   theirs["LoginItem"] = Value("notRegistered");
   putInPlaceAsAnotherProgram(stateFile(), theirs);
 
+  markLog();
   ASSERT_TRUE(orvane_test::succeeded(registerMainAppLoginItem()));
   ASSERT_TRUE(sim::setMonitorValue(3, 0x12, 20));
   advance(1.0);
@@ -508,6 +511,72 @@ TEST_F(MachineState, ASaveFindingAnotherFilePutsOnTopOnlyWhatTheRunChangedSinceI
   EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), 77);
   EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 3, 0x12), 20);
   EXPECT_EQ(saved.at("LoginItem"), Value("enabled"));
+
+  std::string line;
+  for (const std::string& message : logged())
+    if (message.find("was put there after") != std::string::npos) line = message;
+  auto identity = [](const machine::DisplayDescription& d) {
+    char text[80];
+    std::snprintf(text, sizeof text, "vendor 0x%X, model 0x%X, serial %u", d.vendor, d.model, d.serial);
+    return std::string(text);
+  };
+  const auto machine = loaded(kDefaultMachine);
+  EXPECT_NE(line.find(" after this run's changes to the monitor at display 2 (" + identity(machine.displays[1]) +
+                      "), code 0x10; the set of displays ["),
+            std::string::npos)
+      << line;
+  for (const auto& display : machine.displays)
+    EXPECT_NE(line.find(identity(display) + " (unit "), std::string::npos) << line;
+  EXPECT_NE(line.find(")]; the values it holds there stand"), std::string::npos) << line;
+  EXPECT_EQ(line.find("\\u00"), std::string::npos) << "no key of the machine's own: " << line;
+}
+
+// The file lists the other sets of displays as the window server keeps them:
+// the last attached first.
+TEST_F(MachineState, TheFileListsTheOtherSetsOfDisplaysTheLastAttachedFirst) {
+  for (const std::uint32_t display : {4u, 3u}) {
+    ASSERT_TRUE(orvane_test::succeeded(sim::unplugDisplay(display)));
+    advance(1.0);
+  }
+  const auto saved = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
+  EXPECT_EQ(saved.at("Displays").asArray()->size(), 2u);
+  std::vector<std::size_t> others;
+  for (const Value& set : *saved.at("DisplaySets").asArray()) others.push_back(set.asArray()->size());
+  EXPECT_EQ(others, (std::vector<std::size_t>{3, 4}));
+}
+
+// The set of displays a file found later gives the window server is what the
+// machine notes of it from then on: the run's next configuration of those
+// displays is a change of its own, saved over it, though it is the very one
+// the run saved before that file came.
+TEST_F(MachineState, TheRunsNextConfigurationOfASetAFileFoundGaveIsSavedOverIt) {
+  sim::setStoreChangeAge(10);  // older than the file put there after it
+  ASSERT_EQ(permanently([](ConfigurationRef c) { configureDisplayOrigin(c, 2, 0, 0); }), GraphicsStatus::success);
+  advance(1.0);
+  sim::saveMachineState();
+  sim::setStoreChangeAge(0);
+  const auto mine = orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string()));
+  auto theirs = mine;
+  Array displays = *theirs.at("Displays").asArray();
+  for (Value& entry : displays) {
+    Dictionary d = *entry.asDictionary();
+    d["OriginY"] = Value(*d.at("OriginY").asInteger() + 8);
+    entry = Value(d);
+  }
+  theirs["Displays"] = Value(displays);
+  putInPlaceAsAnotherProgram(stateFile(), theirs);
+  ASSERT_TRUE(sim::setMonitorValue(3, 0x12, 20));
+  advance(1.0);
+  ASSERT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string())).at("Displays"),
+            theirs.at("Displays"))
+      << "their later set stands";
+
+  // The television's underscan changed and changed back: the displays are as the run first saved them.
+  ASSERT_EQ(setDisplayUnderscan(4, 0.9f), GraphicsStatus::success);
+  ASSERT_EQ(setDisplayUnderscan(4, 1.0f), GraphicsStatus::success);
+  advance(1.0);
+  EXPECT_EQ(orvane_test::valueOf(core_detail::plistio::readDictionary(stateFile().string())).at("Displays"),
+            mine.at("Displays"));
 }
 
 // A boot that read no file (moved away while the machine booted, put back

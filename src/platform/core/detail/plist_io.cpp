@@ -463,10 +463,13 @@ std::string valueForLog(const Value& v) {
   return v.description();
 }
 
-std::string firstNamed(const std::vector<std::string>& names) {
+std::string firstNamed(const std::vector<std::string>& names, std::string_view separator) {
   constexpr std::size_t kNamed = 10;
   std::string out;
-  for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) out += (i ? ", " : "") + names[i];
+  for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
+    if (i) out += separator;
+    out += names[i];
+  }
   if (names.size() > kNamed) out += " and " + std::to_string(names.size() - kNamed) + " more";
   return out;
 }

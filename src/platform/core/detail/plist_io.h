@@ -362,9 +362,9 @@ Result<Reading> fromBytes(const std::string& bytes, const ReadLimits& limits = {
 // `text` for a log line: valid UTF-8 in double quotes, with a quote, a
 // backslash and every control character (U+0000 among them) escaped.
 std::string quoteForLog(std::string_view text);
-// `names` (each as it is to be shown) joined for a log line: the first ten,
-// and how many more.
-std::string firstNamed(const std::vector<std::string>& names);
+// `names` (each as it is to be shown) joined for a log line by `separator`:
+// the first ten, and how many more.
+std::string firstNamed(const std::vector<std::string>& names, std::string_view separator = ", ");
 // The same for keys, each quoted as quoteForLog writes it.
 std::string firstKeysNamed(const std::vector<std::string>& keys);
 // `value` for a log line: text as quoteForLog writes it, a number, true or

@@ -150,8 +150,17 @@ std::string StoreFile::changesNamed(const KeyChanges& more) const {
   for (const KeyChanges* changes : {changes_.get(), &more})
     for (const auto& [key, change] : *changes)
       if (change.kind == Stored::change) own.insert(key);
-  if (own.empty()) return "no change of this run's";
+  if (own.empty()) return {};
   return "this run's changes to " + plistio::firstKeysNamed({own.begin(), own.end()});
+}
+
+std::string StoreWords::keysNamed(const std::vector<std::string>& keys) const {
+  if (!keyNamed) return plistio::firstKeysNamed(keys);
+  std::vector<std::string> named;
+  named.reserve(keys.size());
+  for (const std::string& key : keys) named.push_back(keyNamed(key));
+  // A name may hold commas of its own.
+  return plistio::firstNamed(named, "; ");
 }
 
 std::optional<double> StoreFile::lookDelay() {
@@ -287,7 +296,7 @@ std::optional<Dictionary> StoreFile::merge(plistio::FoundFile found,
   if (!written.empty()) written_.push_back(std::make_shared<const KeyChanges>(std::move(written)));
   if (!later.empty())
     logInfo(words.subject() + " was put there after this run's " + (later.size() == 1 ? "change" : "changes") +
-            " to " + plistio::firstKeysNamed(later) + "; " +
+            " to " + words.keysNamed(later) + "; " +
             (later.size() == 1 ? "the value it holds there stands" : "the values it holds there stand"));
   onFile_ = std::make_shared<const Dictionary>(std::move(found.dictionary));
   unreadIs(std::make_shared<const plistio::KeptEntries>(std::move(found.kept)));
@@ -380,8 +389,9 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
       read.changedAt = found.changedAt;
       found = std::move(read);
       if (when == StoreRead::save)
-        logInfo(subject + " is not the file " + words.reader + " last read or wrote; it was read, and " + changes +
-                " are merged with what it holds");
+        logInfo(subject + " is not the file " + words.reader + " last read or wrote; it was read, and " +
+                (changes.empty() ? "this run has no change of its own to merge with what it holds"
+                                 : changes + " are merged with what it holds"));
       return found;
     }
     const auto& [failure, error] = load.read.error();
@@ -389,8 +399,9 @@ plistio::FoundFile StoreFile::read(const StoreSite& site, StoreRead when, const 
       case ReadFailure::missing:
         // What the name holds stays stamped: a link there to a file not there yet is the file to write.
         if (when == StoreRead::save)
-          logInfo(subject + " is gone since " + words.reader + " last read or wrote it; " + changes +
-                  " are saved without it");
+          logInfo(subject + " is gone since " + words.reader + " last read or wrote it; " +
+                  (changes.empty() ? "this run has no change of its own to save without it"
+                                   : changes + " are saved without it"));
         return found;
       case ReadFailure::notRegularFile:
       case ReadFailure::unreadable:

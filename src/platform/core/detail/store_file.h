@@ -118,8 +118,14 @@ struct StoreWords {
   // What the store does when a corrupt file was moved aside (after "it was
   // moved to A"), at the load or at a save.
   std::function<std::string(StoreRead)> asideTail;
+  // How a key of the store's content is named in a log line, as a person
+  // knows what it holds ("the monitor ..., code 0x10"); none: the key
+  // quoted.
+  std::function<std::string(const std::string& key)> keyNamed = nullptr;
 
   std::string subject() const { return noun + " " + path; }
+  // The first of `keys`, each named as keyNamed names it, for a log line.
+  std::string keysNamed(const std::vector<std::string>& keys) const;
 };
 
 // A file a store set aside, kept in sight: held open by a descriptor of its
@@ -234,7 +240,8 @@ class KeyedStore {
   virtual bool writes(const std::string& fileKey);
   // Whether a store holding nothing removes its file rather than write an empty one.
   virtual bool removesWhenEmpty() const { return false; }
-  // This run's own changes, for the words of a read at a save.
+  // This run's own changes, for the words of a read at a save ("this run's
+  // changes to ..."); empty when there is none.
   virtual std::string changesNamed();
 
   // What a write of the store did.
@@ -282,7 +289,7 @@ class StoreFile {
   void note(const std::string& key, KeyChange change);
   void note(const KeyChanges& changes);
   // The keys changed (with `more`), but for first values, for a log line:
-  // "this run's changes to "a", "b"" (or "no change of this run's").
+  // "this run's changes to "a", "b"" (empty when there is none).
   std::string changesNamed(const KeyChanges& more = {}) const;
 
   // --- The file's standing ---

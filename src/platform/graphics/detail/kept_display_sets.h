@@ -26,6 +26,8 @@ struct KeptDisplay {
   std::optional<std::pair<std::int32_t, std::int32_t>> placeBeforeMirror;
   std::optional<float> underscan;  // the picture's scale, for a display that has underscan
   std::optional<bool> hdr;         // whether HDR is on, for a display that has it; none in files of older runs
+
+  bool operator==(const KeptDisplay&) const = default;
 };
 
 // The permanent configuration of one set of the machine's displays, an entry

@@ -84,6 +84,9 @@ class DdcMonitor : public iokit_detail::BusDevice {
 
   // Inspection.
   std::optional<VcpEntry> entry(std::uint8_t code, double now);
+  // Whether a value it holds is still to revert (setRevertAfter): its memory
+  // changes then, when the monitor is next asked.
+  bool revertsPending() const { return !reverts_.empty(); }
   std::map<std::uint8_t, VcpEntry> entries(double now);
   bool poweredOn() const;
   bool answering() const;  // false while switched to another input that silences it
