@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -24,7 +25,9 @@
 #include <vector>
 
 #include "platform/core/clock.h"
+#include "platform/core/detail/home_folder.h"
 #include "platform/core/detail/plist_io.h"
+#include "platform/core/detail/store_file.h"
 #include "platform/core/paths.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/sim/defaults.h"
@@ -692,6 +695,68 @@ TEST_F(StoreFiles, AChangeTakenBackBeforeItsSaveWritesNothing) {
   }
   EXPECT_EQ(d.integerForKey("n"), 23);
   EXPECT_EQ(orvane_test::keptMonitorValue(stateFile(), 2, 0x10), 23);
+}
+
+// A store written from the store file's header alone: its content is its
+// values by key, and every step on its file is the component's. A save
+// whose changes put back what the file holds writes nothing; the next
+// change is written as ever.
+TEST_F(StoreFiles, AStoreOfItsOwnWritesNothingWhenItsChangesPutBackWhatTheFileHolds) {
+  class Notes final : public core_detail::KeyedStore {
+   public:
+    std::unique_lock<std::mutex> lock() override { return std::unique_lock(mutex_); }
+    core_detail::StoreFile& file() override { return file_; }
+    const Value* current(const std::string& key) override {
+      const auto it = values_.find(key);
+      return it == values_.end() ? nullptr : &it->second;
+    }
+    void take(std::shared_ptr<const Dictionary> content) override { values_ = *content; }
+    void set(const std::string& key, int n) {
+      std::lock_guard lock(mutex_);
+      values_.insert_or_assign(key, Value(n));
+      file_.note(key, {core_detail::changeTime(), core_detail::Stored::change});
+    }
+
+   private:
+    std::mutex mutex_;
+    core_detail::StoreFile file_;
+    Dictionary values_;
+  };
+  const fs::path file = home() / "home" / "notes.plist";
+  const core_detail::StoreSite site{
+      .reach = [](FinalLink last,
+                  core_detail::MakeFolders make) { return core_detail::reachInHome("notes.plist", last, make); },
+      .limits = {},
+      .words = {.noun = "Notes file",
+                .path = file.string(),
+                .reader = "the notes",
+                .keptNoun = "the notes file",
+                .asideFolder = file.parent_path(),
+                .keptTail = [](core_detail::StoreRead) { return std::string(); },
+                .asideTail = [](core_detail::StoreRead) { return std::string(); }}};
+  Notes notes;
+  {
+    const auto lock = notes.lock();
+    core_detail::StoreFile::load(site, notes);
+  }
+  auto save = [&] { core_detail::StoreFile::save(site, core_detail::MakeFolders::yes, notes); };
+  auto stamp = [&file] {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0);
+    return std::tuple(info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
+  };
+  notes.set("a", 1);
+  save();
+  const auto before = stamp();
+  notes.set("a", 2);
+  notes.set("a", 1);
+  save();
+  EXPECT_EQ(stamp(), before);
+  notes.set("a", 3);
+  save();
+  EXPECT_NE(stamp(), before);
+  const auto onDisk = orvane_test::valueOf(core_detail::plistio::readDictionary(file.string()));
+  EXPECT_EQ(onDisk, (Dictionary{{"a", Value(3)}}));
 }
 
 }  // namespace
