@@ -43,9 +43,10 @@ bool runAsAdmin(const std::string& command) {
 bool ownersUnder(const std::string& folder, std::int64_t files) {
   const auto table = core_detail::plistio::readDictionary(hostPath("/.owners.plist").string());
   if (!table || table->size() != static_cast<std::size_t>(files)) return false;
+  const Value admin("root:wheel");
   for (std::int64_t i = 0; i < files; ++i) {
     const auto it = table->find(fileIn(folder, i));
-    if (it == table->end() || it->second != Value("root:wheel")) return false;
+    if (it == table->end() || it->second != admin) return false;
   }
   return sim::adminFileOwner(fileIn(folder, 0)) == "root:wheel" &&
          sim::adminFileOwner(fileIn(folder, files - 1)) == "root:wheel";

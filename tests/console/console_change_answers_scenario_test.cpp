@@ -32,6 +32,18 @@ class ChangeAnswers : public FirstPassConsoleTest {
       EXPECT_EQ(step(c.command), c.answer) << c.command;
     }
   }
+  // Boots the default machine in a home whose settings folder is a plain
+  // file, so that the run cannot save the settings; answers why, as the
+  // answers say it.
+  std::string bootWhereSettingsCannotBeSaved() {
+    const auto home = home_.path() / "file";
+    std::filesystem::create_directories(home / "Library");
+    { std::ofstream(home / "Library" / "Preferences") << "not a folder"; }
+    boot(defaultMachine(), /*echoLog=*/false, "file");
+    return "the settings file " + (home / "Library/Preferences/app.orvane.Orvane.plist").string() +
+           " could not be opened (cannot open the folder " + (home / "Library/Preferences").string() +
+           ": Not a directory)";
+  }
 };
 
 // Each command form that changes the machine answers one line, read back
@@ -291,13 +303,7 @@ TEST_F(ChangeAnswers, AChangeOfSettingsThisRunCannotSaveSaysSo) {
 // an answer that stored none (a slide to where the slider stands, a
 // checkbox whose state the machine keeps) has no such end.
 TEST_F(ChangeAnswers, EveryAnswerThatStoresASettingThisRunCannotSaveSaysSo) {
-  const auto home = home_.path() / "file";
-  std::filesystem::create_directories(home / "Library");
-  { std::ofstream(home / "Library" / "Preferences") << "not a folder"; }
-  boot(defaultMachine(), /*echoLog=*/false, "file");
-  const std::string why = "the settings file " + (home / "Library/Preferences/app.orvane.Orvane.plist").string() +
-                          " could not be opened (cannot open the folder " + (home / "Library/Preferences").string() +
-                          ": Not a directory)";
+  const std::string why = bootWhereSettingsCannotBeSaved();
   const std::string notSaved = "; not saved, it holds for this run only: " + why;
   EXPECT_EQ(startingWith(step("info"), "settings "),
             std::vector<std::string>{"settings of app.orvane.Orvane not saved this run: " + why});
@@ -325,13 +331,7 @@ TEST_F(ChangeAnswers, EveryAnswerThatStoresASettingThisRunCannotSaveSaysSo) {
 // "Reset App Settings" changes what the run holds, not whether it can save:
 // its answer says it is not saved, and so do `info` and the next answers.
 TEST_F(ChangeAnswers, AResetThisRunCannotSaveSaysSo) {
-  const auto home = home_.path() / "file";
-  std::filesystem::create_directories(home / "Library");
-  { std::ofstream(home / "Library" / "Preferences") << "not a folder"; }
-  boot(defaultMachine(), /*echoLog=*/false, "file");
-  const std::string why = "the settings file " + (home / "Library/Preferences/app.orvane.Orvane.plist").string() +
-                          " could not be opened (cannot open the folder " + (home / "Library/Preferences").string() +
-                          ": Not a directory)";
+  const std::string why = bootWhereSettingsCannotBeSaved();
   const std::string notSaved = "; not saved, it holds for this run only: " + why;
   ASSERT_EQ(runScript("wait 1.1\nsettings Advanced\npress \"Reset App Settings\"\nanswer 2\ninfo\n"
                       "defaults write x -int 2\n"),
@@ -350,14 +350,7 @@ TEST_F(ChangeAnswers, AResetThisRunCannotSaveSaysSo) {
 // does not save them, and so does the click that opened the alert, whose
 // answer the alert prints before the click has returned.
 TEST_F(ChangeAnswers, AnAlertThatStoresSettingsThisRunCannotSaveSaysSo) {
-  const auto home = home_.path() / "file";
-  std::filesystem::create_directories(home / "Library");
-  { std::ofstream(home / "Library" / "Preferences") << "not a folder"; }
-  boot(defaultMachine(), /*echoLog=*/false, "file");
-  const std::string notSaved = "; not saved, it holds for this run only: the settings file " +
-                               (home / "Library/Preferences/app.orvane.Orvane.plist").string() +
-                               " could not be opened (cannot open the folder " +
-                               (home / "Library/Preferences").string() + ": Not a directory)";
+  const std::string notSaved = "; not saved, it holds for this run only: " + bootWhereSettingsCannotBeSaved();
   ASSERT_EQ(runScript("wait 1.1\nclick Tools > Create New Dummy > 4:3 - VGA\nanswer 1\n"
                       "click Tools > Create New Dummy > 4:3 - VGA\nanswer 2\n"),
             0);
